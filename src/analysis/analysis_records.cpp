@@ -1,0 +1,6 @@
+// Definitions of the analysis records.
+#include "analysis/analysis.h"
+
+SurfaceResults surfres{};
+FitAtoms fitatoms{};
+MultiQuery mquery{};

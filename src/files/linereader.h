@@ -1,0 +1,31 @@
+// Line reader (LF, CR or CRLF line ends) and the keyword tokenizer shared by
+// the text readers.
+#pragma once
+
+#include <cstdio>
+
+constexpr int LINE_MAX_CHARS = 1000;     // read_line keeps at most this many characters
+constexpr int TOK_EOL = 1000;            // lintok.pos after the last token
+constexpr int TOK_MAX_CHARS = 19;        // a longer token is cut to this many characters
+enum { TOK_NUM = 1, TOK_WORD = 2, TOK_SIGNED = 3 };
+
+struct LineTokens {
+    char line[LINE_MAX_CHARS + 1];   // the current line (room for all that read_line keeps)
+    int pos;                         // 1-based position of the next token; TOK_EOL at the end
+    char tok[TOK_MAX_CHARS + 1];     // current token, at most 19 characters
+    int kind;                        // TOK_NUM, TOK_WORD, TOK_SIGNED; 0 before the first
+    int start;                       // 0-based index in line where the current token began
+};
+extern LineTokens lintok;
+
+// Reads one line without its line end into buffer (LINE_MAX_CHARS + 1 bytes).
+// Returns 1 when a line was read (also an empty one), 0 at end of file.
+int read_line(FILE* file, char* buffer);
+
+// As read_line; *cut is set to 1 when the line was longer than
+// LINE_MAX_CHARS and its end was dropped, else 0.
+int read_line_checked(FILE* file, char* buffer, int* cut);
+
+// Reads the next token of lintok.line from lintok.pos. Words are upper-cased;
+// a word and a number written together are two tokens.
+void next_token();

@@ -1,0 +1,70 @@
+// Definitions of the force-field selection state and the term switches, and
+// the choice of energy terms per force field.
+#include "forcefield/setup/ffield.h"
+
+#include "shell/state.h"
+
+int ffparm = FF_QFX;
+double dielectric = 1.0;
+int lptype = 20;
+FFTerms ffterms{};
+
+void clear_ffterms()
+{
+    FFTerms& t = ffterms;
+    t.use_bond = t.use_angle = t.use_strbnd = t.use_urey = t.use_angang = t.use_oop = 0;
+    t.use_improper = t.use_imptor = t.use_torsion = t.use_strtor = t.use_pitors = 0;
+    t.use_lj = t.use_buck = t.use_mmffvdw = t.use_bgauss = 0;
+    t.use_charge = t.use_mmffqq = t.use_dipole = t.use_gbsa = 0;
+    t.use_fixdist = t.use_pi = t.use_hbond = t.use_coord = t.use_wilson = 0;
+}
+
+void set_ffterms()
+{
+    // Everything but the user's solvation choice and the box set-up's switches.
+    FFTerms keep = ffterms;
+    ffterms = FFTerms{};
+    ffterms.use_gbsa = keep.use_gbsa;
+    ffterms.use_pbc = keep.use_pbc;
+    ffterms.use_minimage = keep.use_minimage;
+    ffterms.use_lattice = keep.use_lattice;
+    ffterms.use_tordamp = keep.use_tordamp;
+    ffterms.use_ewald = keep.use_ewald;
+
+    FFTerms& t = ffterms;
+    const int qq = elecmode == ELEC_QQ ? 1 : 0;
+    switch (ffparm) {
+    case FF_QFX:
+        t.use_bond = t.use_angle = t.use_strbnd = t.use_oop = t.use_torsion = 1;
+        t.use_buck = 1;
+        t.use_charge = qq;
+        t.use_dipole = 1 - qq;
+        t.use_hbond = hbondopt == 1 ? 1 : 0;
+        break;
+    case FF_MM2TEST:
+        t.use_bond = t.use_angle = t.use_strbnd = t.use_oop = t.use_torsion = 1;
+        t.use_lj = 1;
+        t.use_charge = 1;
+        break;
+    case FF_MM3:
+        t.use_bond = t.use_angle = t.use_strbnd = t.use_angang = t.use_oop = 1;
+        t.use_torsion = t.use_strtor = 1;
+        t.use_buck = 1;
+        t.use_charge = qq;
+        t.use_dipole = 1 - qq;
+        break;
+    case FF_MMFF94:
+        t.use_bond = t.use_angle = t.use_strbnd = t.use_torsion = 1;
+        t.use_mmffvdw = t.use_mmffqq = t.use_wilson = 1;
+        break;
+    case FF_AMBER:
+    case FF_OPLSAA:
+    case FF_OPLSUA:
+        t.use_bond = t.use_angle = t.use_imptor = t.use_torsion = 1;
+        t.use_lj = 1;
+        t.use_charge = 1;
+        break;
+    default:
+        break;   // FF_CHARMM22, FF_OTHER: no force-field term
+    }
+}

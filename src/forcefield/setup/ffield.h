@@ -1,0 +1,39 @@
+// Force-field codes, the force field of the loaded parameter file and the
+// energy-term switches. The parameter tables themselves live in params.h.
+#pragma once
+
+// Force-field codes (FF_*), as stored in files and in ffparm/ffsel/fftyped.
+enum {
+    FF_QFX = 1,
+    FF_MM2TEST = 2,
+    FF_MM3 = 3,
+    FF_AMBER = 5,
+    FF_CHARMM22 = 6,
+    FF_MMFF94 = 7,
+    FF_OPLSUA = 8,
+    FF_OPLSAA = 9,
+    FF_OTHER = 10,
+};
+
+extern int ffparm;          // FF_* code of the loaded parameter file
+extern double dielectric;   // dielectric constant (a unit constant of the parameter file)
+extern int lptype;          // lone-pair atom type of the loaded scheme (20 or 0)
+
+// Energy-term switches, each 0 (off) or 1 (on), in their fixed order.
+struct FFTerms {
+    int use_bond, use_angle, use_strbnd, use_urey, use_angang, use_oop, use_improper,
+        use_imptor, use_torsion, use_strtor, use_pitors, use_lj, use_buck, use_mmffvdw,
+        use_bgauss, use_charge, use_mmffqq, use_dipole, use_gbsa, use_fixdist, use_pi,
+        use_hbond, use_coord, use_wilson, use_pbc, use_minimage, use_lattice, use_tordamp,
+        use_ewald, use_hicoord;
+};
+extern FFTerms ffterms;
+
+// Sets the term switches of the loaded force field (ffparm), refined by the
+// electrostatics kind and the H-bond option; the solvation, periodic-box,
+// torsion-damping and Ewald switches keep their values.
+void set_ffterms();
+
+// Clears use_bond .. use_wilson (use_gbsa included); the periodic-box
+// switches, use_tordamp and use_hicoord stay.
+void clear_ffterms();

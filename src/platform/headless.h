@@ -1,0 +1,35 @@
+// The headless side of the user-interface seam, linked into the native and
+// Windows unit tests: it records what the program showed and answers
+// questions from a script the test sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct Shown {
+    std::string kind;      // "error", "question", "progress", "status", "title", "refresh"
+    std::string text;
+    std::string caption;
+};
+
+// Everything shown since the last clear(), in order.
+std::vector<Shown>& shown();
+
+// Forgets what was shown and the scripted answers.
+void clear();
+
+// Answers for the next questions, in order; when the script is empty a
+// question gets the default answer (1, as if the box was closed).
+void script_answers(const std::vector<int>& answers);
+int next_answer();
+
+// The command line init_program sees (the program path first).
+void set_command_line(const std::string& cmdline);
+
+// Number of shown records of a kind, and the last one (empty when none).
+int count(const std::string& kind);
+Shown last(const std::string& kind);
+
+} // namespace headless

@@ -1,0 +1,10 @@
+// Message boxes used by the whole program. Portable code reports through
+// these; the product shows real message boxes, the native tests record them.
+#pragma once
+
+// Warning box (exclamation icon, OK) with no owner window; returns when closed.
+void show_error(const char* text, const char* caption);
+
+// Yes/No question captioned "Erase", owned by the main window. Returns 1
+// unless the user chose No (closing the box counts as Yes), else 0.
+int ask_erase(const char* text);

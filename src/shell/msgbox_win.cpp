@@ -1,0 +1,18 @@
+// Message boxes of the product, and the process command line.
+#include <windows.h>
+
+#include "shell/mainwin_win.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+
+void show_error(const char* text, const char* caption)
+{
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ask_erase(const char* text)
+{
+    return MessageBoxA(hwnd_main, text, "Erase", MB_YESNO) == IDNO ? 0 : 1;
+}
+
+const char* process_command_line() { return GetCommandLineA(); }

@@ -1,0 +1,166 @@
+// Texts of the Output window summary, the progress lines, the status bar and
+// the caption. Both the window code and the headless seam draw from these.
+#include "shell/outwin.h"
+
+#include <cstdio>
+
+#include "calc/calc.h"
+#include "forcefield/setup/ffield.h"
+#include "model/atoms.h"
+#include "shell/program.h"
+#include "shell/state.h"
+
+int progress_line = 22;
+
+namespace {
+
+const char* status_ff_name(int ff)
+{
+    switch (ff) {
+    case FF_QFX: return "QFX";
+    case FF_MM3: return "MM3";
+    case FF_MMFF94: return "MMFF94";
+    case FF_AMBER: return "AMBER";
+    case FF_OPLSAA: return "OPLSAA";
+    case FF_OPLSUA: return "OPLSUA";
+    case FF_MM2TEST: return "MM2";
+    default: return "Unknown";
+    }
+}
+
+const char* output_ff_line(int ff)
+{
+    switch (ff) {
+    case FF_QFX: return "ForceField = QFX";
+    case FF_MM3: return "ForceField = MM3";
+    case FF_MMFF94: return "ForceField = MMFF94";
+    case FF_AMBER: return "ForceField = Amber";
+    case FF_OPLSAA: return "ForceField = Oplsaa";
+    case FF_OPLSUA: return "ForceField = OplsUA";
+    default: return "ForceField = Unknown";
+    }
+}
+
+} // namespace
+
+void format_status_bar(char* buf, int size)
+{
+    std::snprintf(buf, size,
+                  "Force Field: %s    Hydrogens: %s    Natom: %d     HBond: %s   Dielc: %4.1f   "
+                  "Electstat: %s   Print: %s  Const: %s",
+                  status_ff_name(ffsel), toolstate.hydrogens == 1 ? "On" : "Off", natom,
+                  ffterms.use_hbond == 1 ? "On" : "Off", dielectric, elecmode == ELEC_QQ ? "q-q" : "DP-DP",
+                  printlevel == 0 ? "min" : "full", addconst == 0 ? "Std" : "Add");
+}
+
+void format_title(char* buf, int size)
+{
+    std::snprintf(buf, size, "VORANEX v%5.2f     %s", VORANEX_VERSION, title);
+}
+
+int format_output_line(int n, char* buf, int size)
+{
+    buf[0] = '\0';
+    const Energies& e = energies;
+    switch (n) {
+    case 1:
+        std::snprintf(buf, size, "Steric Energy = %-8.3f", e.total);
+        break;
+    case 2:
+        if (ffparm == FF_QFX || ffparm == FF_MM3)
+            std::snprintf(buf, size, "Heat Form = %-6.2f Strain E = %-5.1f", molprops.heatform, molprops.strain);
+        else
+            std::snprintf(buf, size, "Heat Formation = Not Supported");
+        break;
+    case 3:
+        std::snprintf(buf, size, "Dip Moment = %-8.3f", molprops.dipole);
+        break;
+    case 6:
+        std::snprintf(buf, size, "MW = %8.2f, ExtMass = %-9.4f", molprops.molweight, molprops.exactmass);
+        break;
+    case 8:
+        std::snprintf(buf, size, "%s", output_ff_line(ffsel));
+        break;
+    case 9:
+        std::snprintf(buf, size, "Steric Energy Components");
+        break;
+    case 10:
+        std::snprintf(buf, size, "Str        = %-8.3f", e.str);
+        break;
+    case 11:
+        std::snprintf(buf, size, "Bnd        = %-8.3f", e.bnd);
+        break;
+    case 12:
+        std::snprintf(buf, size, "OOP        = %-8.3f", e.oop);
+        break;
+    case 13:
+        std::snprintf(buf, size, "StrBnd     = %-8.3f", e.strbnd);
+        break;
+    case 14:
+        std::snprintf(buf, size, "Tor        = %-8.3f", e.tor);
+        break;
+    case 15:
+        std::snprintf(buf, size, "VDW        = %-8.3f", e.vdw + e.vdw14 + e.hb);
+        break;
+    case 16:
+        if (ffterms.use_dipole)
+            std::snprintf(buf, size, "DPDP       = %-8.3f", e.qq);
+        else
+            std::snprintf(buf, size, "QQ         = %-8.3f", e.qq);
+        break;
+    case 17:
+        if (ffparm == FF_MM3)
+            std::snprintf(buf, size, "AA         = %-8.3f", e.aa);
+        else if (ffparm == FF_AMBER || ffparm == FF_OPLSAA)
+            std::snprintf(buf, size, "Imptor     = %-8.3f", e.imptor);
+        break;
+    case 18:
+        if (ffparm == FF_MM3)
+            std::snprintf(buf, size, "StrTor     = %-8.3f", e.strtor);
+        break;
+    case 19:
+        if (ffterms.use_gbsa)
+            std::snprintf(buf, size, "Esolv      = %-8.3f", e.solv);
+        break;
+    case 20:
+        std::snprintf(buf, size, "Energies in Kcal/mol");
+        break;
+    case 33:
+        if (fixtor.count >= 1)
+            std::snprintf(buf, size, "Dihed Driver: %d - %d", fixtor.target[0], fixtor.target[1]);
+        break;
+    default:
+        break;
+    }
+    return buf[0] != '\0';
+}
+
+ProgressLine next_progress_line(int step, double value, double energy)
+{
+    ProgressLine p{};
+    const bool dyn = dynset.running == 1;
+    if (step == 5) {
+        p.refresh = 1;
+        std::snprintf(p.header, sizeof p.header, "%s", dyn ? "Time Temp Pot_E" : "Iter Grms Energy");
+        progress_line = 21;
+    }
+    if (progress_line == 32) {
+        p.refresh = 1;
+        const char* h = dyn ? "Time Temp Pot_E" : (value >= 0.0001 ? "Iter Move Energy" : "Iter MovX1000 Energy");
+        std::snprintf(p.header, sizeof p.header, "%s", h);
+        progress_line = 22;
+    }
+    if (!dyn) {
+        if (value > 99.0)
+            value = 99.0;
+        if (value < 0.0001)
+            value *= 1000.0;
+    }
+    if (dyn)
+        std::snprintf(p.text, sizeof p.text, "%5d %5.1f %8.3f", step, value, energy);
+    else
+        std::snprintf(p.text, sizeof p.text, "%4ld %5.3f %8.3f", static_cast<long>(step), value, energy);
+    ++progress_line;
+    p.line = progress_line;
+    return p;
+}

@@ -1,0 +1,82 @@
+// Start-up initialisation of the program state: the log voran.out in the
+// working directory, the program directory, the title and the seed.
+#include "shell/program.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "files/fileio.h"
+#include "model/atoms.h"
+#include "shell/outwin.h"
+
+FILE* outfile = nullptr;
+char workdir[261] = "";
+char progdir[264] = "";
+char title[101] = "Untitled";
+
+void command_line_file_name(const char* cmdline, char* out, size_t outsize)
+{
+    // The first 91 characters, quotation marks dropped.
+    size_t n = 0;
+    for (size_t i = 0; cmdline[i] != '\0' && i < 91; ++i) {
+        if (cmdline[i] == '"')
+            continue;
+        if (n + 1 < outsize)
+            out[n++] = cmdline[i];
+    }
+    if (outsize > 0)
+        out[n] = '\0';
+}
+
+void program_dir_from_command_line(const char* cmdline, char* out, size_t outsize)
+{
+    char path[264];
+    size_t n = 0;
+    const char* p = cmdline;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '"') {
+        ++p;
+        while (*p != '\0' && *p != '"' && n < sizeof path - 1)
+            path[n++] = *p++;
+    } else {
+        while (*p != '\0' && *p != ' ' && *p != '\t' && n < sizeof path - 1)
+            path[n++] = *p++;
+    }
+    path[n] = '\0';
+    char* slash = std::strrchr(path, '\\');
+    if (slash == nullptr)
+        slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        // A bare program name: the program directory is the current one.
+        std::snprintf(out, outsize, "%s", "");
+        return;
+    }
+    *slash = '\0';
+    std::snprintf(out, outsize, "%s", path);
+}
+
+void init_program()
+{
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    std::snprintf(workdir, sizeof workdir, "%s", ec ? "." : cwd.c_str());
+    outfile = open_file_or_exit(workdir, "voran.out", "w");
+
+    program_dir_from_command_line(process_command_line(), progdir, sizeof progdir);
+    if (progdir[0] == '\0')
+        std::snprintf(progdir, sizeof progdir, "%s", workdir);
+    std::fprintf(outfile, "Outfile: %s\n", workdir);
+    std::fprintf(outfile, "Vrxwindir: %s %d\n", progdir, static_cast<int>(std::strlen(progdir)));
+    std::fflush(outfile);
+
+    std::memset(title, ' ', sizeof title - 1);
+    std::snprintf(title, sizeof title, "%s", "Untitled");
+    update_title();
+
+    empty_structure_tables();
+
+    std::srand(51277);
+}

@@ -1,0 +1,175 @@
+// Output window texts, progress lines, status bar and caption.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "calc/calc.h"
+#include "forcefield/setup/ffield.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "shell/outwin.h"
+#include "shell/program.h"
+#include "shell/state.h"
+
+namespace {
+
+std::string line(int n)
+{
+    char buf[128];
+    format_output_line(n, buf, sizeof buf);
+    return buf;
+}
+
+class OutputTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        energies = Energies{};
+        molprops = MolProps{};
+        fixtor = FixTor{};
+        ffterms = FFTerms{};
+        ffsel = FF_QFX;
+        ffparm = FF_QFX;
+        dynset.running = 0;
+        progress_line = 22;
+        headless::clear();
+    }
+};
+
+TEST_F(OutputTexts, SummaryLines)
+{
+    energies.total = 12.3456;
+    energies.vdw = 1.0;
+    energies.vdw14 = 2.0;
+    energies.hb = -0.5;
+    energies.qq = -3.25;
+    molprops.heatform = -17.891;
+    molprops.strain = 3.04;
+    molprops.molweight = 78.11;
+    molprops.exactmass = 78.04696;
+    EXPECT_EQ(line(1), "Steric Energy = 12.346  ");
+    EXPECT_EQ(line(2), "Heat Form = -17.89 Strain E = 3.0  ");
+    EXPECT_EQ(line(6), "MW =    78.11, ExtMass = 78.0470  ");
+    EXPECT_EQ(line(8), "ForceField = QFX");
+    EXPECT_EQ(line(15), "VDW        = 2.500   ");
+    EXPECT_EQ(line(16), "QQ         = -3.250  ");
+    ffterms.use_dipole = 1;
+    EXPECT_EQ(line(16), "DPDP       = -3.250  ");
+    EXPECT_EQ(line(17), "");
+    EXPECT_EQ(line(19), "");
+    EXPECT_EQ(line(33), "");
+}
+
+TEST_F(OutputTexts, LinesThatDependOnTheForceField)
+{
+    struct Case {
+        int ff;
+        const char* ffline;
+        const char* line2;
+        const char* line17;
+        const char* line18;
+    } cases[] = {
+        {FF_QFX, "ForceField = QFX", "Heat Form = 0.00   Strain E = 0.0  ", "", ""},
+        {FF_MM3, "ForceField = MM3", "Heat Form = 0.00   Strain E = 0.0  ", "AA         = 0.000   ",
+         "StrTor     = 0.000   "},
+        {FF_MMFF94, "ForceField = MMFF94", "Heat Formation = Not Supported", "", ""},
+        {FF_AMBER, "ForceField = Amber", "Heat Formation = Not Supported", "Imptor     = 0.000   ", ""},
+        {FF_OPLSAA, "ForceField = Oplsaa", "Heat Formation = Not Supported", "Imptor     = 0.000   ", ""},
+        {FF_OPLSUA, "ForceField = OplsUA", "Heat Formation = Not Supported", "", ""},
+        {FF_OTHER, "ForceField = Unknown", "Heat Formation = Not Supported", "", ""},
+    };
+    for (const Case& c : cases) {
+        ffsel = c.ff;
+        ffparm = c.ff;
+        EXPECT_EQ(line(8), c.ffline);
+        EXPECT_EQ(line(2), c.line2);
+        EXPECT_EQ(line(17), c.line17);
+        EXPECT_EQ(line(18), c.line18);
+    }
+}
+
+TEST_F(OutputTexts, SolvationAndDriverLines)
+{
+    ffterms.use_gbsa = 1;
+    energies.solv = -4.5;
+    EXPECT_EQ(line(19), "Esolv      = -4.500  ");
+    fixtor.count = 2;
+    fixtor.target[0] = 60;
+    fixtor.target[1] = -120;
+    EXPECT_EQ(line(33), "Dihed Driver: 60 - -120");
+}
+
+TEST_F(OutputTexts, ProgressBlocksWrapAfterEleven)
+{
+    ProgressLine p = next_progress_line(5, 1.5, -10.0);
+    EXPECT_EQ(p.refresh, 1);
+    EXPECT_STREQ(p.header, "Iter Grms Energy");
+    EXPECT_EQ(p.line, 22);
+    EXPECT_STREQ(p.text, "   5 1.500  -10.000");
+    int last = 22;
+    for (int step = 6; step <= 15; ++step) {
+        p = next_progress_line(step, 1.0, 0.0);
+        EXPECT_EQ(p.refresh, 0);
+        EXPECT_EQ(p.line, ++last);
+    }
+    EXPECT_EQ(last, 32);
+    // The twelfth line repaints the summary and starts on grid line 23.
+    p = next_progress_line(16, 0.00005, 1.0);
+    EXPECT_EQ(p.refresh, 1);
+    EXPECT_STREQ(p.header, "Iter MovX1000 Energy");
+    EXPECT_EQ(p.line, 23);
+    EXPECT_STREQ(p.text, "  16 0.050    1.000");
+}
+
+TEST_F(OutputTexts, ProgressValuesAreClamped)
+{
+    next_progress_line(5, 1.0, 0.0);
+    EXPECT_STREQ(next_progress_line(6, 150.0, 2.0).text, "   6 99.000    2.000");
+    dynset.running = 1;
+    ProgressLine p = next_progress_line(5, 300.0, -5.0);
+    EXPECT_STREQ(p.header, "Time Temp Pot_E");
+    EXPECT_STREQ(p.text, "    5 300.0   -5.000");
+}
+
+TEST_F(OutputTexts, StatusBar)
+{
+    char buf[512];
+    natom = 12;
+    toolstate.hydrogens = 1;
+    ffterms.use_hbond = 1;
+    dielectric = 1.5;
+    elecmode = ELEC_QQ;
+    printlevel = 0;
+    addconst = 0;
+    format_status_bar(buf, sizeof buf);
+    EXPECT_STREQ(buf, "Force Field: QFX    Hydrogens: On    Natom: 12     HBond: On   Dielc:  1.5   Electstat: q-q   "
+                      "Print: min  Const: Std");
+    ffsel = FF_AMBER;
+    toolstate.hydrogens = 0;
+    ffterms.use_hbond = 0;
+    elecmode = ELEC_DPDP;
+    printlevel = 1;
+    addconst = 1;
+    format_status_bar(buf, sizeof buf);
+    EXPECT_STREQ(buf, "Force Field: AMBER    Hydrogens: Off    Natom: 12     HBond: Off   Dielc:  1.5   Electstat: "
+                      "DP-DP   Print: full  Const: Add");
+    natom = 0;
+    dielectric = 1.0;
+    elecmode = ELEC_QQ;
+    printlevel = 0;
+    addconst = 0;
+}
+
+TEST_F(OutputTexts, TitleOfFortyCharacters)
+{
+    char saved[101];
+    std::memcpy(saved, title, sizeof saved);
+    std::snprintf(title, sizeof title, "%s", std::string(40, 'T').c_str());
+    char buf[256];
+    format_title(buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "VORANEX v 9.30     " + std::string(40, 'T'));
+    std::memcpy(title, saved, sizeof saved);
+}
+
+} // namespace

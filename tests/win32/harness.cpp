@@ -1,0 +1,295 @@
+// GUI test harness: process start, window search, input, message-box
+// dismissal and screen capture.
+#include "win32/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace gui {
+
+namespace {
+// CTest passes host paths; under Wine the host's root is drive Z:.
+std::string windows_path(std::string p)
+{
+    if (!p.empty() && p[0] == '/') {
+        for (char& c : p)
+            if (c == '/')
+                c = '\\';
+        p = "Z:" + p;
+    }
+    return p;
+}
+} // namespace
+
+std::string program_path()
+{
+    const char* p = std::getenv("VORANEX_EXE");
+    return windows_path(p ? p : "voranex.exe");
+}
+
+std::string shots_dir()
+{
+    const char* p = std::getenv("VORANEX_SHOTS");
+    std::string d = windows_path(p ? p : ".");
+    CreateDirectoryA(d.c_str(), nullptr);
+    return d;
+}
+
+std::string make_work_dir(const std::string& name)
+{
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    std::string dir = std::string(tmp) + "vxgui_" + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string pattern = dir + "\\*";
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    return dir;
+}
+
+bool start_program(Program& p, const std::string& args, const std::string& workdir)
+{
+    std::string cmd = "\"" + program_path() + "\"";
+    if (!args.empty())
+        cmd += " " + args;
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, workdir.c_str(), &si, &p.pi))
+        return false;
+    p.pid = p.pi.dwProcessId;
+    WaitForInputIdle(p.pi.hProcess, 20000);
+    return true;
+}
+
+DWORD wait_exit(Program& p, DWORD ms)
+{
+    if (p.pi.hProcess == nullptr)
+        return STILL_ACTIVE;
+    WaitForSingleObject(p.pi.hProcess, ms);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(p.pi.hProcess, &code);
+    return code;
+}
+
+void kill_program(Program& p)
+{
+    if (p.pi.hProcess != nullptr) {
+        if (wait_exit(p, 0) == STILL_ACTIVE)
+            TerminateProcess(p.pi.hProcess, 99);
+        WaitForSingleObject(p.pi.hProcess, 5000);
+        CloseHandle(p.pi.hProcess);
+        CloseHandle(p.pi.hThread);
+        p.pi = PROCESS_INFORMATION{};
+    }
+}
+
+namespace {
+struct FindCtx {
+    DWORD pid;
+    const char* cls;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK find_proc(HWND w, LPARAM lp)
+{
+    FindCtx* c = reinterpret_cast<FindCtx*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (c->pid != 0 && pid != c->pid)
+        return TRUE;
+    if (class_name(w) != c->cls)
+        return TRUE;
+    if (c->caption != nullptr && window_text(w) != c->caption)
+        return TRUE;
+    c->found = w;
+    return FALSE;
+}
+} // namespace
+
+HWND find_window(DWORD pid, const char* cls, const char* caption, DWORD ms)
+{
+    FindCtx ctx{pid, cls, caption, nullptr};
+    wait_for([&] {
+        EnumWindows(find_proc, reinterpret_cast<LPARAM>(&ctx));
+        return ctx.found != nullptr;
+    }, ms);
+    return ctx.found;
+}
+
+HWND find_child(HWND parent, const char* cls) { return FindWindowExA(parent, nullptr, cls, nullptr); }
+
+std::string window_text(HWND w)
+{
+    char buf[1024] = "";
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buf;
+}
+
+std::string class_name(HWND w)
+{
+    char buf[256] = "";
+    GetClassNameA(w, buf, sizeof buf);
+    return buf;
+}
+
+void send_command(HWND w, int id) { PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+void click(HWND w, int x, int y, UINT down, UINT up, WPARAM keys)
+{
+    LPARAM pos = MAKELPARAM(x, y);
+    PostMessageA(w, WM_MOUSEMOVE, keys, pos);
+    PostMessageA(w, down, keys, pos);
+    PostMessageA(w, up, keys, pos);
+}
+
+void key(HWND w, int vk)
+{
+    PostMessageA(w, WM_KEYDOWN, vk, 1);
+    PostMessageA(w, WM_KEYUP, vk, 0xC0000001);
+}
+
+BoxCloser::BoxCloser(DWORD pid) : pid_(pid)
+{
+    InitializeCriticalSection(&lock_);
+    thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+}
+
+BoxCloser::~BoxCloser()
+{
+    InterlockedExchange(&stop_, 1);
+    WaitForSingleObject(thread_, 5000);
+    CloseHandle(thread_);
+    DeleteCriticalSection(&lock_);
+}
+
+std::vector<std::string> BoxCloser::captions()
+{
+    EnterCriticalSection(&lock_);
+    auto v = captions_;
+    LeaveCriticalSection(&lock_);
+    return v;
+}
+
+std::vector<std::string> BoxCloser::texts()
+{
+    EnterCriticalSection(&lock_);
+    auto v = texts_;
+    LeaveCriticalSection(&lock_);
+    return v;
+}
+
+DWORD WINAPI BoxCloser::run(void* self)
+{
+    BoxCloser* b = static_cast<BoxCloser*>(self);
+    while (!b->stop_) {
+        HWND box = FindWindowA("#32770", nullptr);
+        DWORD pid = 0;
+        if (box != nullptr)
+            GetWindowThreadProcessId(box, &pid);
+        if (box != nullptr && (b->pid_ == 0 || pid == b->pid_)) {
+            // The message text is the box's text static (its id differs
+            // between systems): take the first static child with text.
+            std::string text;
+            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
+                if (class_name(c) == "Static")
+                    text = window_text(c);
+            EnterCriticalSection(&b->lock_);
+            b->captions_.push_back(window_text(box));
+            b->texts_.push_back(text);
+            LeaveCriticalSection(&b->lock_);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            PostMessageA(box, WM_CLOSE, 0, 0);
+            Sleep(200);
+        }
+        Sleep(50);
+    }
+    return 0;
+}
+
+COLORREF Shot::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return CLR_INVALID;
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return RGB(p[0], p[1], p[2]);
+}
+
+int Shot::count(const RECT& r, COLORREF c, int tol) const
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF p = at(x, y);
+            if (p == CLR_INVALID)
+                continue;
+            if (std::abs(GetRValue(p) - GetRValue(c)) <= tol && std::abs(GetGValue(p) - GetGValue(c)) <= tol &&
+                std::abs(GetBValue(p) - GetBValue(c)) <= tol)
+                ++n;
+        }
+    return n;
+}
+
+Shot screenshot(const std::string& name)
+{
+    Shot s;
+    HDC screen = GetDC(nullptr);
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;   // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const int stride = ((w * 3 + 3) / 4) * 4;
+    s.w = w;
+    s.h = h;
+    s.rgb.resize(static_cast<size_t>(w) * h * 3);
+    const unsigned char* src = static_cast<const unsigned char*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = src + y * stride + x * 3;   // BGR
+            unsigned char* q = &s.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    // Keep the picture for people to look at.
+    std::string path = shots_dir() + "\\" + name + ".bmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f != nullptr) {
+        BITMAPFILEHEADER fh{};
+        BITMAPINFOHEADER ih = bi.bmiHeader;
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = fh.bfOffBits + stride * h;
+        std::fwrite(&fh, sizeof fh, 1, f);
+        std::fwrite(&ih, sizeof ih, 1, f);
+        std::fwrite(bits, stride, h, f);
+        std::fclose(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return s;
+}
+
+} // namespace gui
