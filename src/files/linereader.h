@@ -5,7 +5,9 @@
 #include <cstdio>
 
 constexpr int LINE_MAX_CHARS = 1000;     // read_line keeps at most this many characters
-constexpr int TOK_EOL = 1000;            // lintok.pos after the last token
+// lintok.pos after the last token. It lies beyond every position a token of a
+// full 1,000-character line can leave (up to 1,002), so no token is lost.
+constexpr int TOK_EOL = 2 * LINE_MAX_CHARS;
 constexpr int TOK_MAX_CHARS = 19;        // a longer token is cut to this many characters
 enum { TOK_NUM = 1, TOK_WORD = 2, TOK_SIGNED = 3 };
 

@@ -1,0 +1,151 @@
+// Fuzz target of the native structure reader. Each input is read as
+// structure n (replacing, or merged into a small structure), then the tables
+// are checked: bonds symmetric and inside the table, counts within capacity.
+// A structure that was read must save to a file that reads back, and saving
+// that again must give the same text. The coordinate reader walks the input
+// as well.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "calc/calc.h"
+#include "files/filestate.h"
+#include "files/vrx.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/setup/ffield.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "platform/headless.h"
+#include "shell/program.h"
+#include "shell/state.h"
+
+namespace {
+
+// Clears what a read can have filled, touching only the records in use.
+void reset_tables()
+{
+    for (int i = 0; i <= natom + 1 && i < MAXATOM; ++i)
+        clear_atom_record(i);
+    natom = 0;
+    std::memset(&substr, 0, sizeof substr);
+    substr.cur = -1;
+    reslist.count = 0;
+    fixdist.count = fixang.count = fixtor.count = 0;
+    std::memset(tsbonds, 0, sizeof tsbonds);
+    energies = Energies{};
+    molprops = MolProps{};
+    pbcbox = PBCBox{};
+    elecmode = ELEC_QQ;
+    pistuf = PiOptions{1, 0, 1, 0};
+    filetypes = FF_QFX;
+    ffsel = ffparm = fftyped = FF_QFX;
+    std::snprintf(title, sizeof title, "Untitled");
+    headless::clear();
+}
+
+void check_tables()
+{
+    if (natom < 0 || natom >= MAXATOM_USABLE)
+        std::abort();
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            int j = atoms[i].iat[k];
+            if (j == 0)
+                continue;
+            if (j < 1 || j > natom || j == i)
+                std::abort();
+            int back = 0;
+            for (int s = 0; s < MAXIAT; ++s)
+                back += atoms[j].iat[s] == i && atoms[j].bo[s] == atoms[i].bo[k];
+            if (back != 1)
+                std::abort();
+        }
+    if (fixdist.count < 0 || fixdist.count > MAXFIXDIST || fixang.count > MAXFIXANG || fixtor.count > MAXFIXTOR ||
+        reslist.count > MAXRES)
+        std::abort();
+    for (int i = 0; i < fixdist.count; ++i)
+        if (fixdist.a[i] < 1 || fixdist.a[i] > natom || fixdist.b[i] < 1 || fixdist.b[i] > natom)
+            std::abort();
+}
+
+std::string write_text()
+{
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    write_vrx_stream(f);
+    std::fclose(f);
+    std::string s(buf, len);
+    std::free(buf);
+    return s;
+}
+
+int read_text(const std::string& text)
+{
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    int r = read_vrx_stream(f, 1, 0);
+    std::fclose(f);
+    return r;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    int n = 1 + data[0] % 3;
+    int merge = data[1] % 2;
+    const char* text = reinterpret_cast<const char*>(data + 2);
+    size_t len = size - 2;
+
+    reset_tables();
+    if (merge) {
+        makeatom(1, 0, 0, 0, "");
+        makeatom(6, 1.4, 0, 0, "");
+        make_bond(1, 2, 1);
+        substr.cur = 1;
+    }
+    FILE* f = fmemopen(const_cast<char*>(text), len, "r");
+    if (f == nullptr)
+        return 0;   // fmemopen refuses an empty buffer
+    int r = read_vrx_stream(f, n, merge);
+    std::fclose(f);
+    check_tables();
+
+    if (r == 1) {
+        std::string a = write_text();
+        reset_tables();
+        if (read_text(a) != 1)
+            std::abort();   // what was read and saved must read back
+        check_tables();
+        std::string b = write_text();
+        reset_tables();
+        if (read_text(b) != 1)
+            std::abort();
+        std::string c = write_text();
+        if (b != c)
+            std::abort();   // and saving it again changes nothing
+    }
+
+    // The coordinate reader over the same input, into whatever is loaded.
+    static const std::string path = "/tmp/vx_fuzz_vrx_" + std::to_string(::getpid());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    std::fwrite(text, 1, len, out);
+    std::fclose(out);
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", path.c_str());
+    step_vrx_file(0, 0);
+    for (int k = 1; k <= 3; ++k)
+        if (step_vrx_file(k, 0) != 0)
+            break;
+    step_vrx_file(-1, 0);
+    check_tables();
+    return 0;
+}

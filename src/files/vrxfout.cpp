@@ -1,0 +1,269 @@
+// Writing the current structure in the native format, to the chosen output
+// file or to the backup voran.bak. Writing never changes the structure: a
+// save that leaves out lone pairs renumbers the atoms in the file only.
+#include "files/vrx.h"
+
+#include <cstring>
+#include <vector>
+
+#include "calc/calc.h"
+#include "files/fileio.h"
+#include "files/filestate.h"
+#include "files/formats.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/setup/ffield.h"
+#include "model/atoms.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int QFX_LONE_PAIR = 20;
+constexpr int METAL_TYPE = 300;
+
+// A lone pair that the force fields other than QFX do without: what
+// remove_lone_pairs(1) would delete. Lone pairs on halogens and metals, and
+// free-standing ones, stay.
+bool dropped_lone_pair(int i)
+{
+    const Atom& at = atoms[i];
+    if (at.type_qfx != QFX_LONE_PAIR)
+        return false;
+    int n1 = at.iat[0], n2 = at.iat[1];
+    if (n1 == 0 && n2 == 0)
+        return false;
+    if (n1 > 0 && n1 < MAXATOM) {
+        int t = atoms[n1].type_qfx;
+        if ((t >= 11 && t <= 14) || t >= METAL_TYPE)
+            return false;
+    }
+    if (n2 > 0 && n2 < MAXATOM && atoms[n2].type_qfx >= METAL_TYPE)
+        return false;
+    return true;
+}
+
+// The type column written for each force field, and the ATOMTYPES code that
+// names it. A force field whose types cannot be read back (OPLS-UA and the
+// rest) is written in QFX types, which can.
+int written_family()
+{
+    switch (fftyped) {
+    case FF_QFX:
+    case FF_MM2TEST:
+    case FF_MM3:
+    case FF_AMBER:
+    case FF_MMFF94:
+    case FF_OPLSAA: return fftyped;
+    default: return FF_QFX;
+    }
+}
+
+int written_type(const Atom& at, int family)
+{
+    switch (family) {
+    case FF_MM3: return at.type_mm3;
+    case FF_AMBER: return at.type_amber;
+    case FF_MMFF94: return at.type_mmff;
+    case FF_OPLSAA: return at.type_oplsaa;
+    default: return at.type_qfx;
+    }
+}
+
+// Metal settings as the M field's two values; -1 where a value is not written.
+void metal_values(uint32_t flags, int* first, int* second)
+{
+    bool b1 = flags & AF_METAL1, b2 = flags & AF_METAL2, b3 = flags & AF_METAL3, b4 = flags & AF_METAL4;
+    *first = (b1 && b2) ? 1 : b2 ? 2 : b1 ? 0 : -1;
+    *second = (b3 && b4) ? 2 : b4 ? 1 : b3 ? 0 : -1;
+    if (*first < 0)
+        *second = -1;
+}
+
+FILE* open_plain(const char* dir, const char* name, const char* mode)
+{
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(dir, name, path, sizeof path);
+    return std::fopen(path, mode);
+}
+
+int clamp_count(int count, int capacity)
+{
+    return count < 0 ? 0 : count > capacity ? capacity : count;
+}
+
+} // namespace
+
+void write_vrx_stream(FILE* f)
+{
+    int n = clamp_count(natom, MAXATOM - 1);
+
+    // Numbers in the file: lone pairs are left out when the active force field
+    // works without them.
+    bool drop_lp = false;
+    if (fftyped != FF_QFX)
+        for (int i = 1; i <= n && !drop_lp; ++i)
+            drop_lp = atoms[i].type_qfx == QFX_LONE_PAIR;
+    std::vector<int> num(n + 2, 0);
+    int nwritten = 0;
+    for (int i = 1; i <= n; ++i)
+        num[i] = (drop_lp && dropped_lone_pair(i)) ? 0 : ++nwritten;
+    auto file_atom = [&](int a) { return (a >= 1 && a <= n) ? num[a] : 0; };
+
+    // Substructures are written in slot order and numbered from 0 in the file,
+    // so names and memberships stay together whatever slots are free.
+    int slotnum[MAXSUBSTR];
+    int nslots = 0;
+    for (int s = 0; s < MAXSUBSTR; ++s)
+        slotnum[s] = substr.used[s] ? nslots++ : -1;
+
+    char line_title[sizeof title];
+    std::snprintf(line_title, sizeof line_title, "%.*s", static_cast<int>(sizeof title) - 1, title);
+    for (char* p = line_title; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20)
+            *p = ' ';
+    std::fprintf(f, "{VRX %s\n", line_title);
+    std::fprintf(f, "NA %d\n", nwritten);
+
+    std::fprintf(f, "FL EINT%d ", elecmode);
+    if (pistuf.scf != 0)
+        std::fprintf(f, "UV%d ", pistuf.scf);
+    if (pistuf.planar != 0)
+        std::fprintf(f, "PIPL%d ", pistuf.planar);
+    if (pistuf.pipr != 0)
+        std::fprintf(f, "PIPR%d ", pistuf.pipr);
+    if (dielectric != 1.5)
+        std::fprintf(f, "DIELC%f ", dielectric);
+    std::fprintf(f, "\n");
+
+    int family = written_family();
+    std::fprintf(f, "ATOMTYPES %d\n", family);
+    for (int s = 0; s < MAXSUBSTR; ++s)
+        if (substr.used[s])
+            std::fprintf(f, "SSNAME %.31s\n", substr.name[s]);
+    if (pbcbox.nmol > 0)
+        std::fprintf(f, "NMOL %d DENSITY %f BOX %f %f %f\n", pbcbox.nmol, pbcbox.density, pbcbox.a, pbcbox.b,
+                     pbcbox.c);
+
+    for (int i = 1; i <= n; ++i) {
+        if (num[i] == 0)
+            continue;
+        const Atom& at = atoms[i];
+        std::fprintf(f, "AT %d %d %8.4f %8.4f %8.4f", num[i], written_type(at, family), at.x, at.y, at.z);
+        std::fprintf(f, " B");
+        for (int s = 0; s < MAXIAT; ++s) {
+            int j = file_atom(at.iat[s]);
+            if (at.iat[s] != 0 && j != 0)
+                std::fprintf(f, " %d %d", j, at.bo[s]);
+        }
+        if (at.restype > 0)
+            std::fprintf(f, " D %d N %d", at.restype, at.resnum);
+        if (at.substr != 0) {
+            int slot = 0;
+            for (int s = MAXSUBSTR - 1; s >= 0; --s)
+                if ((at.substr & (1u << s)) && substr.used[s]) {
+                    slot = slotnum[s];
+                    break;
+                }
+            std::fprintf(f, " S %d ", slot);
+        }
+        if (at.flags & AF_HBH)
+            std::fprintf(f, " H ");
+        if (at.flags & AF_PI)
+            std::fprintf(f, " P ");
+        if (at.type_qfx >= METAL_TYPE) {
+            int first, second;
+            metal_values(at.flags, &first, &second);
+            if (first >= 0) {
+                std::fprintf(f, " M %d", first);
+                if (second >= 0)
+                    std::fprintf(f, " %d", second);
+            }
+            std::fprintf(f, " R %g", at.radius);
+        }
+        if (at.charge != 0.0)
+            std::fprintf(f, " C %g", at.charge);
+        if (pbcbox.nmol > 0)
+            std::fprintf(f, " ML %d", at.molnum);
+        std::fprintf(f, "\n");
+    }
+
+    // Every restraint is written; one that names a left-out lone pair has no
+    // atom to name in the file.
+    int ntor = clamp_count(fixtor.count, MAXFIXTOR);
+    for (int i = 0; i < ntor; ++i) {
+        int q[4] = {file_atom(fixtor.a[i]), file_atom(fixtor.b[i]), file_atom(fixtor.c[i]), file_atom(fixtor.d[i])};
+        if (q[0] == 0 || q[1] == 0 || q[2] == 0 || q[3] == 0)
+            q[0] = q[1] = q[2] = q[3] = 0;
+        std::fprintf(f, "DD %d %d %d %d FROM %d TO %d BY %d\n", q[0], q[1], q[2], q[3], fixtor.start[i],
+                     fixtor.end[i], fixtor.step[i]);
+    }
+    int ndist = clamp_count(fixdist.count, MAXFIXDIST);
+    for (int i = 0; i < ndist; ++i) {
+        int a = file_atom(fixdist.a[i]), b = file_atom(fixdist.b[i]);
+        if (a != 0 && b != 0)
+            std::fprintf(f, "FIX DIS %d %d R %7.3f K %7.3f\n", a, b, fixdist.r0[i], fixdist.k[i]);
+    }
+    int nang = clamp_count(fixang.count, MAXFIXANG);
+    for (int i = 0; i < nang; ++i) {
+        int a = file_atom(fixang.a[i]), b = file_atom(fixang.b[i]), c = file_atom(fixang.c[i]);
+        if (a != 0 && b != 0 && c != 0)
+            std::fprintf(f, "FIX ANG %d %d %d A %7.3f K %7.3f\n", a, b, c, fixang.theta0[i], fixang.k[i]);
+    }
+
+    bool any_ts = false;
+    for (float v : tsbonds)
+        any_ts = any_ts || v > 0.0f;
+    if (any_ts) {
+        std::fprintf(f, "FBND");
+        for (float v : tsbonds)
+            std::fprintf(f, " %5.3f", v);
+        std::fprintf(f, "\n");
+    }
+
+    int nres = clamp_count(reslist.count, MAXRES);
+    for (int i = 0; i < nres; ++i) {
+        // A residue that starts at a left-out lone pair starts at the next atom written.
+        int first = reslist.first_atom[i];
+        int fa = 0;
+        for (int a = first; a >= 1 && a <= n && fa == 0; ++a)
+            fa = num[a];
+        std::fprintf(f, "Residue %d  %d  %d\n", reslist.index[i], reslist.restype[i], fa);
+    }
+
+    if (ffsel == FF_QFX)
+        std::fprintf(f, "mmenergy QFX %f\n", energies.total);
+    else if (ffsel == FF_MM3)
+        std::fprintf(f, "mmenergy MM3 %f\n", energies.total);
+    else if (ffsel == FF_AMBER || ffsel == FF_MMFF94 || ffsel == FF_OPLSAA)
+        std::fprintf(f, "mmenergy MMFF94 %f\n", energies.total);
+    std::fprintf(f, "dipole_moment %f\n", molprops.dipole);
+    if (ffsel == FF_QFX || ffsel == FF_MM3)
+        std::fprintf(f, "heat_formation %f\n", molprops.heatform);
+    std::fprintf(f, "moment_inertia %f %f %f\n", molprops.ix, molprops.iy, molprops.iz);
+    std::fprintf(f, "}\n");
+}
+
+int VRXFOUT(int mode)
+{
+    FILE* f = nullptr;
+    if (mode == 1 || mode == 3)
+        f = open_plain(outdir, outname, get_append_flag() ? "a" : "w");
+    else if (mode == 2 || mode == 4)
+        f = open_plain(workdir, "voran.bak", "w");
+    else
+        return 0;
+    if (f == nullptr) {
+        show_error("Error opening file in VRXFOUT. Cannot create file", "VRX File");
+        return 0;
+    }
+    write_vrx_stream(f);
+    bool bad = std::ferror(f) != 0;
+    if (std::fclose(f) != 0)
+        bad = true;
+    if (bad) {
+        show_error("Error writing file in VRXFOUT. The file is incomplete", "VRX File");
+        return 0;
+    }
+    return 1;
+}

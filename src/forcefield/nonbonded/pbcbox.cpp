@@ -1,0 +1,4 @@
+// Definition of the periodic box record; no box at start-up.
+#include "forcefield/nonbonded/pbcbox.h"
+
+PBCBox pbcbox{};

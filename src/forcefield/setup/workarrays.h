@@ -1,0 +1,148 @@
+// Per-calculation work arrays: made once per calculation, sized by the
+// structure (atoms, largest active type, torsion count), freed at its end.
+// Every index range starts at 0; "over atoms" means 0..natom+1.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+// A matrix of rows 0..rows()-1 and columns 0..cols()-1 in one block.
+template <typename T>
+class WorkMatrix {
+public:
+    class Row {
+    public:
+        Row(T* p, int n) : p_(p), n_(n) {}
+        T& operator[](int c) const
+        {
+            assert(c >= 0 && c < n_);
+            return p_[c];
+        }
+        T* data() const { return p_; }
+
+    private:
+        T* p_;
+        int n_;
+    };
+
+    void make(int rows, int cols)
+    {
+        assert(rows >= 0 && cols >= 0);
+        data_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), T{});
+        rows_ = rows;
+        cols_ = cols;
+    }
+    void release()
+    {
+        std::vector<T>().swap(data_);
+        rows_ = cols_ = 0;
+    }
+    Row operator[](int r)
+    {
+        assert(r >= 0 && r < rows_);
+        return Row(data_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_), cols_);
+    }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    bool empty() const { return rows_ == 0; }
+
+private:
+    std::vector<T> data_;
+    int rows_ = 0;
+    int cols_ = 0;
+};
+
+// Per-term gradients, rows over atoms, columns 0..3 (x, y, z in 0..2).
+struct Gradients {
+    WorkMatrix<double> g;        // total, summed by the gradient driver
+    WorkMatrix<double> gstr;     // bond stretching
+    WorkMatrix<double> gbnd;     // angle bending
+    WorkMatrix<double> gstrbnd;  // stretch-bend
+    WorkMatrix<double> goop;     // out-of-plane bending
+    WorkMatrix<double> gtor;     // torsions
+    WorkMatrix<double> gvdw14;   // 1-4 van der Waals
+    WorkMatrix<double> gvdw;     // van der Waals
+    WorkMatrix<double> gqq;      // electrostatics
+    WorkMatrix<double> gaa;      // angle-angle
+    WorkMatrix<double> gstrtor;  // stretch-torsion
+    WorkMatrix<double> ghb;      // hydrogen bonds
+    WorkMatrix<double> gimp;     // improper dihedrals and torsions
+    WorkMatrix<double> gurey;    // Urey-Bradley
+    WorkMatrix<double> gsolv;    // solvation (not cleared by the allocation)
+};
+extern Gradients gradients;
+
+extern std::vector<int> nbmark;     // exclusion marks of the non-bonded pair loops, over atoms
+extern std::vector<double> dbrad;   // Born-radius scratch of the solvation gradient, over atoms
+
+// Van der Waals pair parameters by active type, all six square over
+// types 0..maxtype+1; filled by the van der Waals parameter step.
+struct VdwPairs {
+    int maxtype;                 // largest active type of any atom
+    WorkMatrix<int> key;         // 0 unassigned, else smaller*1000 + larger type
+    WorkMatrix<int> disp;        // 1 keeps the dispersion term of the pair
+    WorkMatrix<float> rad;       // pair distance
+    WorkMatrix<float> eps;       // well depth
+    WorkMatrix<float> rad14;     // pair distance of 1-4 pairs
+    WorkMatrix<float> eps14;     // well depth of 1-4 pairs
+};
+extern VdwPairs vdwpair;
+
+// The torsion list (atoms in columns 0..3) and the torsion parameters,
+// rows 0..T with T the count of the torsion sizing; empty when T is 0.
+extern WorkMatrix<int> torsions;
+extern std::array<std::vector<float>, 6> torsv;      // V1..V6 per torsion
+extern std::array<std::vector<int>, 6> torsphase;    // phase sign of each term
+extern int ntorsalloc;                               // T the torsion arrays were made for
+
+// Hessian row buffers of the current row atom: rows over atoms, columns 0..3.
+extern WorkMatrix<float> hessrowx, hessrowy, hessrowz;
+
+// The 3- to 6-membered rings of the force-field terms: rows 0..2*natom+20,
+// columns 0..size, each ring's atoms sorted; counts kept by the ring code.
+struct FFRings {
+    WorkMatrix<int> ring3, ring4, ring5, ring6;
+    int nring3, nring4, nring5, nring6;
+};
+extern FFRings ffrings;
+
+// 1-3 and 1-4 partners: counts over atoms, tables [slot][atom].
+extern std::vector<int> count13, count14;
+extern WorkMatrix<int> partners13;   // slots 0..20
+extern WorkMatrix<int> partners14;   // slots 0..144
+
+// Particle-mesh Ewald work arrays, made only for a box that holds molecules.
+struct PmeArrays {
+    std::array<std::vector<int>, 3> fftfac;      // factor tables, 0..12
+    std::array<std::vector<double>, 3> fr;       // scaled fractional coordinates, over atoms
+    std::array<WorkMatrix<double>, 3> theta;     // B-spline values, over atoms x 0..12
+    std::array<WorkMatrix<double>, 3> dtheta;    // B-spline derivatives, over atoms x 0..12
+};
+extern PmeArrays pmework;
+
+// GB/SA work arrays, made only when use_gbsa is on; over atoms.
+struct GbsaArrays {
+    std::vector<double> asolv, rsolv, rborn;   // always
+    std::vector<double> vsolv, gpol;           // GB_STILL
+    std::vector<double> shct;                  // GB_HCT
+};
+extern GbsaArrays gbsawork;
+
+constexpr int MAXPARTNER13 = 20;    // highest 1-3 partner slot
+constexpr int MAXPARTNER14 = 144;   // highest 1-4 partner slot
+constexpr int PME_ORDER_COLS = 13;  // columns 0..12 of the B-spline tables
+
+// Makes the arrays for natom atoms, the largest active type, ntors torsions
+// (no torsion arrays when 0), the periodic box when it holds molecules and
+// the GB/SA method when use_gbsa is on; clears what the energy code expects
+// clear. ntors is the upper bound of the torsion list (count_torsions). An
+// allocation failure is fatal.
+void alloc_calc_arrays_sized(int ntors);
+
+// Frees every work array (the vectors give their memory back).
+void free_calc_arrays();
+
+// Largest active type over atoms 1..natom (0 for an empty table).
+int max_active_type();

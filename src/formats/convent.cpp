@@ -1,0 +1,336 @@
+// Shared routines of the exchange-format readers and writers: column fields,
+// element symbols, the distance-based bond-order pass, merge masks, the atoms
+// a writer writes and the structure title.
+#include "formats/convent.h"
+
+#include <cassert>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/cleantitle.h"
+#include "files/fileio.h"
+#include "files/filestate.h"
+#include "files/formats.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr int QFX_LONE_PAIR = 20;
+constexpr int METAL_TYPE = 300;
+constexpr int TITLE_MAX = 99;
+
+// The characters of a fixed-width field, stopping at the line end.
+void copy_field(const char* line, int col, int width, char* out)
+{
+    int n = 0;
+    size_t len = std::strlen(line);
+    for (int k = 0; k < width && static_cast<size_t>(col + k) < len; ++k)
+        out[n++] = line[col + k];
+    out[n] = '\0';
+}
+
+bool blank_only(const char* s)
+{
+    for (; *s != '\0'; ++s)
+        if (*s != ' ' && *s != '\t')
+            return false;
+    return true;
+}
+
+int elem(int atom) { return atoms[atom].atnum; }
+
+// Bond-order sum of an atom, coordinated bonds left out.
+int order_sum(int atom)
+{
+    int s = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != 9)
+            s += atoms[atom].bo[k];
+    return s;
+}
+
+int neighbour_count(int atom)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atoms[atom].iat[k] != 0;
+    return n;
+}
+
+int slot_order(int a, int b)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[a].iat[k] == b)
+            return atoms[a].bo[k];
+    return 0;
+}
+
+// Number of terminal oxygens of centre that already carry a double bond to it.
+int double_oxygens(int centre)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int o = atoms[centre].iat[k];
+        if (o != 0 && elem(o) == 8 && atoms[centre].bo[k] == 2)
+            ++n;
+    }
+    return n;
+}
+
+// An oxygen that stays single on a carboxylate, phosphate or sulfate centre
+// is the charged terminal oxygen in the QFX, MM3 and MMFF94 columns.
+void mark_terminal_oxygen(int oxygen) { store_fftypes(oxygen, 66, 7, 32, 0, 0); }
+
+} // namespace
+
+void get_pdb_str4(const char* line, int col, char* out)
+{
+    copy_field(line, col, 4, out);
+}
+
+bool get_pdb_float8_checked(const char* line, int col, float* value)
+{
+    char field[9];
+    copy_field(line, col, 8, field);
+    char* end = nullptr;
+    double v = std::strtod(field, &end);
+    *value = 0.0f;
+    if (end == field || !blank_only(end) || !std::isfinite(v) || std::fabs(v) > 1e30)
+        return false;
+    *value = static_cast<float>(v);
+    return true;
+}
+
+float get_pdb_float8(const char* line, int col)
+{
+    float v = 0.0f;
+    get_pdb_float8_checked(line, col, &v);
+    return v;
+}
+
+int get_pdb_int4(const char* line, int col)
+{
+    return parse_int_cols(line, col, col + 3);
+}
+
+bool parse_int_cols_checked(const char* line, int first, int last, int* value)
+{
+    *value = 0;
+    if (first < 0 || last < first || last - first >= 20)
+        return false;
+    char field[21];
+    copy_field(line, first, last - first + 1, field);
+    const char* p = field;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-') {
+        sign = *p == '-' ? -1 : 1;
+        ++p;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long v = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        v = v * 10 + (*p - '0');
+        if (v > 2000000000LL)
+            return false;
+        ++p;
+    }
+    *value = static_cast<int>(sign * v);
+    return blank_only(p);
+}
+
+int parse_int_cols(const char* line, int first, int last)
+{
+    if (first < 0 || last < first || last - first >= 20)
+        return 0;
+    char field[21];
+    copy_field(line, first, last - first + 1, field);
+    const char* p = field;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-') {
+        sign = *p == '-' ? -1 : 1;
+        ++p;
+    }
+    long long v = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p)) && v <= 2000000000LL) {
+        v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (v > 2000000000LL)
+        v = 2000000000LL;
+    return static_cast<int>(sign * v);
+}
+
+int norm_element(char* symbol)
+{
+    int n = 0;
+    while (symbol[n] != '\0' && !std::isdigit(static_cast<unsigned char>(symbol[n])))
+        ++n;
+    symbol[n] = '\0';
+    if (n == 2)
+        symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
+    return n;
+}
+
+uint32_t read_substr_mask(int merge)
+{
+    if (merge != 1)
+        return 1u;
+    int cur = substr.cur;
+    if (cur < 0 || cur >= MAXSUBSTR) {
+        // Called without a chosen slot: take the first free one.
+        for (cur = 1; cur < MAXSUBSTR && substr.used[cur]; ++cur) {
+        }
+        if (cur >= MAXSUBSTR)
+            return 1u;
+        substr.cur = cur;
+    }
+    substr.used[cur] = 1;
+    return 1u << cur;
+}
+
+int writer_atom_numbers(std::vector<int>& number)
+{
+    number.assign(static_cast<size_t>(natom) + 1, 0);
+    int n = 0;
+    for (int i = 1; i <= natom; ++i) {
+        const Atom& a = atoms[i];
+        bool left_out = false;
+        if (a.type_qfx == QFX_LONE_PAIR) {
+            int n1 = a.iat[0], n2 = a.iat[1];
+            bool keep = (n1 == 0 && n2 == 0) ||
+                        (n1 != 0 && ((atoms[n1].type_qfx >= 11 && atoms[n1].type_qfx <= 14) ||
+                                     atoms[n1].type_qfx >= METAL_TYPE)) ||
+                        (n2 != 0 && atoms[n2].type_qfx >= METAL_TYPE);
+            left_out = !keep;
+        }
+        if (!left_out)
+            number[i] = ++n;
+    }
+    return n;
+}
+
+void set_title_from(const char* text)
+{
+    char buf[TITLE_MAX + 1];
+    int n = 0;
+    for (; text[n] != '\0' && text[n] != '\n' && text[n] != '\r' && n < TITLE_MAX; ++n)
+        buf[n] = text[n];
+    buf[n] = '\0';
+    clean_title(buf);
+    std::snprintf(title, sizeof title, "%s", buf);
+}
+
+int assign_multiple_bonds(int first, int last)
+{
+    if (first < 1)
+        first = 1;
+    if (last > natom)
+        last = natom;
+    for (int a = first; a < last; ++a) {
+        int ea = elem(a);
+        if (ea != 6 && ea != 7 && ea != 8 && ea != 15 && ea != 16)
+            continue;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int c = atoms[a].iat[k];
+            if (c == 0 || c > natom)
+                continue;
+            int ec = elem(c);
+            if (ec != 6 && ec != 7 && ec != 8 && ec != 15 && ec != 16)
+                continue;
+            float dx = static_cast<float>(atoms[a].x - atoms[c].x);
+            float dy = static_cast<float>(atoms[a].y - atoms[c].y);
+            float dz = static_cast<float>(atoms[a].z - atoms[c].z);
+            if (std::fabs(dx) > 2.3f || std::fabs(dy) > 2.3f || std::fabs(dz) > 2.3f)
+                continue;
+            float r = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz)));
+            bool lower = a < c;
+
+            // Carbonyl; a carbon with a C=O already makes this oxygen the charged one.
+            if (((ea == 6 && ec == 8) || (ea == 8 && ec == 6)) && r <= 1.25 + 0.05) {
+                int carbon = ea == 6 ? a : c;
+                int oxygen = ea == 6 ? c : a;
+                bool other_double = false;
+                for (int s = 0; s < 4; ++s) {
+                    int o = atoms[carbon].iat[s];
+                    if (o != 0 && o != oxygen && elem(o) == 8 && atoms[carbon].bo[s] == 2)
+                        other_double = true;
+                }
+                if (other_double)
+                    mark_terminal_oxygen(oxygen);
+                else if (lower)
+                    make_bond(a, c, 2);
+            }
+            if (ea == 6 && ec == 6 && r < 1.25f && lower)
+                make_bond(a, c, 3);
+            // Phosphoryl and sulfonyl oxygens: only a terminal oxygen takes a
+            // double bond, one on phosphorus and two on sulphur; further
+            // terminal oxygens stay single and charged.
+            if (((ea == 15 || ea == 16) && ec == 8) || (ea == 8 && (ec == 15 || ec == 16))) {
+                int centre = ea == 8 ? c : a;
+                int oxygen = ea == 8 ? a : c;
+                int limit = elem(centre) == 15 ? 1 : 2;
+                if (neighbour_count(oxygen) == 1 && slot_order(centre, oxygen) == 1) {
+                    if (double_oxygens(centre) < limit) {
+                        if (lower)
+                            make_bond(a, c, 2);
+                    } else {
+                        mark_terminal_oxygen(oxygen);
+                    }
+                }
+            }
+            bool cn = (ea == 6 && ec == 7) || (ea == 7 && ec == 6);
+            if (cn && r < 1.18 && lower)
+                make_bond(a, c, 2);
+            if (cn && r <= 1.35f) {
+                int nitrogen = ea == 7 ? a : c;
+                int carbon = ea == 6 ? a : c;
+                if (order_sum(nitrogen) <= 2 && order_sum(carbon) <= 3) {
+                    if (lower)
+                        make_bond(a, c, 1);
+                    break;   // this atom is done
+                }
+            }
+            if (ea == 6 && ec == 6 && r <= 1.42f && order_sum(a) <= 3 && order_sum(c) <= 3 && lower)
+                make_bond(a, c, 2);
+        }
+    }
+    return last - 1;
+}
+
+namespace {
+FilePtr open_reported(const char* dir, const char* name, const char* mode, const char* caption)
+{
+    char path[520];
+    join_path(dir, name, path, sizeof path);
+    FilePtr f(std::fopen(path, mode));
+    if (!f) {
+        char msg[600];
+        std::snprintf(msg, sizeof msg, "Cannot open file %s", path);
+        show_error(msg, caption);
+    }
+    return f;
+}
+} // namespace
+
+FilePtr open_input_file(const char* caption)
+{
+    // Binary, so that the offsets the SD-file index remembers are the ones
+    // fseek takes on Windows too; read_line deals with CR LF itself.
+    return open_reported(indir, inname, "rb", caption);
+}
+
+FilePtr open_output_file(const char* caption)
+{
+    return open_reported(outdir, outname, get_append_flag() ? "a" : "w", caption);
+}

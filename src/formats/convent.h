@@ -1,0 +1,70 @@
+// What every exchange-format reader and writer shares: fixed-column fields,
+// element-symbol clean-up, the bond-order pass for formats without orders,
+// the substructure bit of a merge read and the atoms a writer writes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+constexpr double VORANEX_FILE_VERSION = 9.3;   // written with "%5.2f" into file headers
+
+// Bond-order pass over atoms first..last-1 by bond length (C, N, O, P, S
+// pairs); returns last - 1.
+int assign_multiple_bonds(int first, int last);
+
+// The 4 characters at 0-based column col of line (fewer when the line ends
+// first) into out, NUL-terminated; out holds 5 characters.
+void get_pdb_str4(const char* line, int col, char* out);
+// A float from the 8 characters at column col and nothing beyond; 0 when
+// they hold no number.
+float get_pdb_float8(const char* line, int col);
+// Like get_pdb_float8, but tells whether the field held a finite number.
+bool get_pdb_float8_checked(const char* line, int col, float* value);
+// An int from the 4 characters at column col and nothing beyond; 0 when none.
+int get_pdb_int4(const char* line, int col);
+
+// The int held by characters first..last (0-based, inclusive, at most 20) of
+// line: leading blanks skipped, optional sign, digits up to the first other
+// character; 0 when there are no digits.
+int parse_int_cols(const char* line, int first, int last);
+// Like parse_int_cols, but false when the columns hold no digits or hold
+// anything besides blanks around the number.
+bool parse_int_cols_checked(const char* line, int first, int last, int* value);
+
+// Cuts symbol at its first digit and, when two characters remain, lower-cases
+// the second (CL1 -> Cl, C12 -> C). Returns the new length.
+int norm_element(char* symbol);
+
+// Substructure mask of the atoms a read makes: the bit of substr.cur for a
+// merge read (marking that slot in use), substructure 0 otherwise.
+uint32_t read_substr_mask(int merge);
+
+// Atoms a writer writes: every atom except the lone pairs that the writers
+// leave out (those removable from a neighbour that is no halogen or metal).
+// number[i] is the atom's number in the file, 0 for a left-out atom; the
+// result is the count written. The atom table itself is not changed.
+int writer_atom_numbers(std::vector<int>& number);
+
+// Copies text into the structure title (at most 99 characters, cut at the
+// first line end, unprintable characters made blanks, trailing blanks cut).
+void set_title_from(const char* text);
+
+// An open file that closes itself.
+struct FileCloser {
+    void operator()(FILE* f) const
+    {
+        if (f != nullptr)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Opens indir/inname for reading, in binary mode (lines are split by
+// read_line, which takes LF, CR and CR LF); when it cannot be opened the user is told
+// (a box with the given caption) and the result is empty.
+FilePtr open_input_file(const char* caption);
+// Opens outdir/outname for writing, appending after an Append answer; as above
+// on failure.
+FilePtr open_output_file(const char* caption);

@@ -1,0 +1,744 @@
+// PDB reader and writer. The reader checks a whole model before it makes any
+// atom, so a damaged file leaves the structure and the residue tables as they
+// were; the writer keeps the fixed columns that other programs read.
+#include "formats/pdb.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "build/perceive.h"
+#include "build/placement.h"
+#include "calc/metaltype.h"
+#include "files/linereader.h"
+#include "forcefield/setup/ffield.h"
+#include "forcefield/setup/params.h"
+#include "forcefield/setup/typing.h"
+#include "formats/convent.h"
+#include "graphics/colours.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/elements.h"
+#include "shell/msgbox.h"
+#include "shell/program.h"
+
+const std::array<const char*, NRESNAMES + 1> resnames = {
+    "",    "ALA", "ARG", "ASN", "ASP", "CYSH", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU",
+    "LYS", "MET", "PHE", "PRO", "SER", "THR",  "TRP", "TYR", "VAL", "ASX", "GLX", "PCA", "HYP",
+    "A",   "C",   "G",   "T",   "U",   "UNK",  "ACE", "FOR", "HOH", "DOD", "SO4", "PO4",
+};
+
+ChainTable chaintab{};
+
+namespace {
+
+const char* const CAPTION = "PDB Setup";
+constexpr int METAL_TYPE = 300;
+constexpr int QFX_LONE_PAIR = 20;
+constexpr int MAX_PDB_ATOM = 19999;   // make_pdbatom's own limit
+
+bool in(const char* s, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (std::strcmp(s, n) == 0)
+            return true;
+    return false;
+}
+
+bool begins(const char* name, std::initializer_list<const char*> prefixes)
+{
+    for (const char* p : prefixes)
+        if (name[0] == p[0] && name[0] != '\0' && name[1] == p[1])
+            return true;
+    return false;
+}
+
+// The rules that type an atom name within a residue of the table; 0 when
+// none fits, -2 for an atom of ACE that is accepted without a type.
+int type_in_residue(const char* nm, const char* rs)
+{
+    if (in(nm, {"N"}))
+        return 8;
+    if (in(nm, {"C"}))
+        return 3;
+    if (in(nm, {"CA"}))
+        return 1;
+    if (begins(nm, {"CG"}) && in(rs, {"ASN", "ASP"}))
+        return 3;
+    if (begins(nm, {"CD"}) && in(rs, {"GLN", "GLU"}))
+        return 3;
+    if (begins(nm, {"CZ"}) && in(rs, {"ARG"}))
+        return 2;
+    if (begins(nm, {"CG", "CD", "CE"}) && in(rs, {"HIS"}))
+        return 2;
+    if (begins(nm, {"CG", "CD", "CE", "CZ"}) && in(rs, {"PHE", "TYR", "TRP"}))
+        return 2;
+    if (in(nm, {"CH2"}))
+        return 2;
+    if (in(nm, {"CH3"}))
+        return 1;
+    if (begins(nm, {"CB", "CG", "CD", "CE"}))
+        return 1;
+    if (in(nm, {"C1*", "C2*", "C3*", "C4*", "C5*"}))
+        return 1;
+    if (in(nm, {"C2"}) && in(rs, {"A", "G"}))
+        return 2;
+    if (in(nm, {"C4", "C5"}) && in(rs, {"A", "G"}))
+        return 2;
+    if (in(nm, {"C6"}) && in(rs, {"A"}))
+        return 2;
+    if (in(nm, {"C6"}) && in(rs, {"G"}))
+        return 3;
+    if (in(nm, {"C8"}) && in(rs, {"A", "G"}))
+        return 2;
+    if (in(nm, {"C2"}) && in(rs, {"C", "T"}))
+        return 3;
+    if (in(nm, {"C5", "C6"}) && in(rs, {"C", "T"}))
+        return 2;
+    if (in(nm, {"C4"}) && in(rs, {"C"}))
+        return 2;
+    if (in(nm, {"C4"}) && in(rs, {"T"}))
+        return 3;
+    if (in(nm, {"C5M"}))
+        return 1;
+    if (begins(nm, {"NZ"}))
+        return 8;
+    if (begins(nm, {"NE"}) && in(rs, {"ARG"}))
+        return 8;
+    if (begins(nm, {"NE"}) && in(rs, {"HIS"}))
+        return 37;
+    if (begins(nm, {"NH"}))
+        return 37;
+    if (begins(nm, {"ND", "NE"}))
+        return 9;
+    if (in(nm, {"N7"}))
+        return 37;
+    if (in(nm, {"N9"}))
+        return 9;
+    if (in(nm, {"N3"}) && in(rs, {"A", "C"}))
+        return 37;
+    if (in(nm, {"N3"}) && in(rs, {"G", "T"}))
+        return 9;
+    if (in(nm, {"N1"}) && in(rs, {"A", "C", "G", "T"}))
+        return 37;
+    if (in(nm, {"N4", "N6", "N2"}))
+        return 9;
+    if (in(nm, {"O"}) && in(rs, {"HOH", "DOD"}))
+        return 6;
+    if (in(nm, {"O"}))
+        return 7;
+    if (in(nm, {"O1P", "O2P", "OD1", "OE1"}))
+        return 7;
+    if (in(nm, {"OG1"}))
+        return 6;
+    if (begins(nm, {"OD", "OE", "OG", "OZ", "OH", "OX"}))
+        return 6;
+    if (in(nm, {"O2", "O4", "O6"}))
+        return 7;
+    if (in(nm, {"O3*", "O4*", "O5*"}))
+        return 6;
+    if (in(nm, {"H", "D", "HN", "DN"}))
+        return 23;
+    if (nm[0] == 'H' || (std::isdigit(static_cast<unsigned char>(nm[0])) && nm[1] == 'H'))
+        return 5;
+    if (in(nm, {"SG", "SD", "S"}))
+        return 15;
+    if (in(nm, {"P"}))
+        return 25;
+    if (in(nm, {"CAY"}) && in(rs, {"ACE"}))
+        return 1;
+    if (in(nm, {"CY"}) && in(rs, {"ACE"}))
+        return 3;
+    if (in(nm, {"OY"}) && in(rs, {"ACE"}))
+        return 7;
+    if (in(rs, {"ACE"}))
+        return -2;
+    return 0;
+}
+
+bool same_ignore_case(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The element-like part of a name: letters, "+" and "-" up to the first
+// digit, at most two, the first upper case.
+void element_part(const char* name, char* out)
+{
+    int n = 0;
+    for (const char* p = name; *p != '\0' && n < 2; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            break;
+        if (std::isalpha(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-')
+            out[n++] = *p;
+    }
+    out[n] = '\0';
+    if (n > 0)
+        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+}
+
+// The type of a loaded parameter-file type name, 0 when none matches.
+int type_named(const char* sym)
+{
+    if (sym[0] == '\0')
+        return 0;
+    for (int t = 1; t < MAXPRMTYPE; ++t)
+        if (atomprm[t].symbol[0] != '\0' && same_ignore_case(atomprm[t].symbol, sym))
+            return t;
+    return 0;
+}
+
+// The record name: the leading letters of the line, upper-cased, as the
+// keyword tokenizer reads it (a word ends where a digit begins).
+void record_word(const char* line, char* out, size_t size)
+{
+    const char* p = line;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    size_t n = 0;
+    while (*p != '\0' && std::isalpha(static_cast<unsigned char>(*p)) && n + 1 < size)
+        out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+    out[n] = '\0';
+}
+
+bool starts_nocase(const char* line, const char* word)
+{
+    size_t n = std::strlen(word);
+    for (size_t k = 0; k < n; ++k) {
+        if (line[k] == '\0')
+            return false;
+        if (std::toupper(static_cast<unsigned char>(line[k])) != word[k])
+            return false;
+    }
+    return true;
+}
+
+struct PdbAtom {
+    int serial;
+    char name[8];          // trimmed atom name
+    char element[4];       // element symbol for residues outside the table ("" = from the name)
+    int rescode;
+    int resno;             // residue number of the file
+    int type;              // QFX type; -1 = from the name when made
+    float x, y, z;
+};
+
+struct PdbItem {
+    int kind;              // 0 atom, 1 TER
+    int atom;              // index into atoms of the model
+};
+
+struct PdbModel {
+    std::vector<PdbAtom> atoms;
+    std::vector<PdbItem> items;
+    std::vector<std::pair<int, int>> conect;   // serial pairs, lower first
+    bool has_title = false;
+    std::string title;
+    char altloc = ' ';     // the alternate location kept
+};
+
+void report_line(const char* what, int lineno)
+{
+    char msg[200];
+    std::snprintf(msg, sizeof msg, "%s (line %d). The file was not read.", what, lineno);
+    show_error(msg, CAPTION);
+}
+
+// One ATOM or HETATM record into the model; false when it cannot be read
+// (after the message).
+bool parse_atom_record(const char* line, int lineno, PdbModel& m)
+{
+    PdbAtom a{};
+    // Of alternate locations only the first one named in the model is kept:
+    // the others would put a second copy of the atoms in the same place.
+    char alt = std::strlen(line) > 16 ? line[16] : ' ';
+    if (alt != ' ') {
+        if (m.altloc == ' ')
+            m.altloc = alt;
+        else if (alt != m.altloc)
+            return true;
+    }
+    // The serial's own columns, so five-digit serials that touch the record
+    // name still count; an unreadable serial becomes the atom number.
+    if (!parse_int_cols_checked(line, 6, 10, &a.serial))
+        a.serial = 0;
+    char field[5];
+    get_pdb_str4(line, 12, field);
+    std::snprintf(a.name, sizeof a.name, "%s", field);
+    trim_pdb_name(a.name);
+    char res[5];
+    get_pdb_str4(line, 17, res);
+    res[3] = '\0';
+    if (res[0] != '\0' && res[1] == ' ')
+        res[1] = '\0';
+    a.resno = get_pdb_int4(line, 22);
+    if (!get_pdb_float8_checked(line, 30, &a.x) || !get_pdb_float8_checked(line, 38, &a.y) ||
+        !get_pdb_float8_checked(line, 46, &a.z)) {
+        report_line("An atom record holds no coordinates", lineno);
+        return false;
+    }
+    // The element columns, when the file has them, name the element of an
+    // atom outside the residue table better than its name does.
+    char el[3] = "";
+    if (std::strlen(line) >= 78) {
+        int n = 0;
+        for (int k = 76; k <= 77; ++k)
+            if (std::isalpha(static_cast<unsigned char>(line[k])))
+                el[n++] = line[k];
+        el[n] = '\0';
+        if (n == 2)
+            el[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(el[1])));
+        if (element_number(el) == 0)
+            el[0] = '\0';
+    }
+    std::snprintf(a.element, sizeof a.element, "%s", el);
+    int type = 0;
+    if (!match_pdb_atom_name(a.name, res, &a.rescode, &type))
+        return false;
+    a.type = type;
+    if (type == 0 && a.rescode != RES_UNK)
+        return true;   // an unlisted atom of ACE: not made
+    m.items.push_back({0, static_cast<int>(m.atoms.size())});
+    m.atoms.push_back(a);
+    return true;
+}
+
+// A CONECT record by its fixed 5-column fields: each partner listed k times
+// in the record of the lower-numbered atom adds k bond orders.
+void parse_conect(const char* line, PdbModel& m)
+{
+    int s = 0;
+    if (!parse_int_cols_checked(line, 6, 10, &s)) {
+        // Not in columns: blank-separated numbers up to the first other word.
+        const char* p = line + 6;
+        char* end = nullptr;
+        long v = std::strtol(p, &end, 10);
+        if (end == p || v < -99999999 || v > 99999999)
+            return;
+        s = static_cast<int>(v);
+        for (int k = 0; k < 15; ++k) {
+            p = end;
+            long t = std::strtol(p, &end, 10);
+            if (end == p || (*end != '\0' && *end != ' ' && *end != '\t') || t < -99999999 || t > 99999999)
+                break;
+            if (s < t)
+                m.conect.emplace_back(s, static_cast<int>(t));
+        }
+        return;
+    }
+    int len = static_cast<int>(std::strlen(line));
+    for (int k = 0; k < 15; ++k) {
+        int col = 11 + 5 * k;
+        if (col >= len)
+            break;
+        int t = 0;
+        if (!parse_int_cols_checked(line, col, col + 4, &t))
+            break;
+        if (s < t)
+            m.conect.emplace_back(s, t);
+    }
+}
+
+// Reads the chosen model's records. Returns false after a message when the
+// model cannot be read whole.
+bool parse_model(FILE* f, int n, PdbModel& m)
+{
+    static char line[LINE_MAX_CHARS + 1];
+    int lineno = 0;
+    if (n > 1) {
+        int headings = 0;
+        bool found = false;
+        while (read_line(f, line)) {
+            ++lineno;
+            if (starts_nocase(line, "HEADER") || starts_nocase(line, "MODEL")) {
+                if (++headings == n - 1) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+        bool ended = false;
+        while (found && read_line(f, line)) {
+            ++lineno;
+            if (starts_nocase(line, "END")) {
+                ended = true;
+                break;
+            }
+        }
+        if (!ended) {
+            char msg[120];
+            std::snprintf(msg, sizeof msg, "The file holds no structure %d. The file was not read.", n);
+            show_error(msg, CAPTION);
+            return false;
+        }
+    }
+    while (read_line(f, line)) {
+        ++lineno;
+        char word[20];
+        record_word(line, word, sizeof word);
+        if (std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0) {
+            if (!parse_atom_record(line, lineno, m))
+                return false;
+        } else if (std::strcmp(word, "COMPND") == 0) {
+            const char* p = line + 6;
+            while (*p == ' ')
+                ++p;
+            char t[61];
+            std::snprintf(t, sizeof t, "%.60s", p);
+            m.title = t;
+            m.has_title = true;
+        } else if (std::strcmp(word, "CONECT") == 0) {
+            parse_conect(line, m);
+        } else if (std::strcmp(word, "TER") == 0) {
+            m.items.push_back({1, 0});
+        } else if (std::strcmp(word, "END") == 0 || std::strcmp(word, "ENDMDL") == 0) {
+            break;
+        }
+    }
+    return true;
+}
+
+void conect_atoms(int a, int b);
+
+// Makes the model's atoms, residues, chains and bonds.
+void commit_model(const PdbModel& m, int merge)
+{
+    reslist.count = 0;
+    chaintab.nchain = 0;
+    chaintab.chainend.fill(0);
+    int offset = natom;
+    uint32_t mask = read_substr_mask(merge);
+    int prev_resno = -1000;
+    bool residues_dropped = false, no_atnum = false;
+    for (const PdbItem& it : m.items) {
+        if (it.kind == 1) {
+            // Entries 1..9 hold the TER records; further ones are not kept.
+            if (chaintab.nchain < MAXCHAIN - 1) {
+                ++chaintab.nchain;
+                chaintab.chainend[chaintab.nchain] = reslist.count;
+            }
+            continue;
+        }
+        const PdbAtom& a = m.atoms[it.atom];
+        if (a.resno != prev_resno) {
+            if (reslist.count < MAXRES) {
+                reslist.index[reslist.count] = a.resno;
+                reslist.restype[reslist.count] = a.rescode;
+                reslist.first_atom[reslist.count] = natom + 1;
+                ++reslist.count;
+            } else {
+                residues_dropped = true;
+            }
+            prev_resno = a.resno;
+        }
+        int type = a.type;
+        if (type < 0) {
+            if (a.element[0] != '\0') {
+                type = set_type_from_name(a.element);
+            } else {
+                // A carbon-like name that is not Ca, Cr, Cu or Co stands for
+                // carbon, and any H name for hydrogen.
+                char cut[8];
+                std::snprintf(cut, sizeof cut, "%s", a.name);
+                if ((cut[0] == 'C' || cut[0] == 'c') && cut[1] != 'a' && cut[1] != 'r' && cut[1] != 'u' &&
+                    cut[1] != 'o')
+                    cut[1] = '\0';
+                else if (cut[0] == 'H')
+                    cut[1] = '\0';
+                type = set_type_from_name(cut);
+            }
+        }
+        int id = make_pdbatom(type, a.x, a.y, a.z, a.serial != 0 ? a.serial + offset : 0, a.rescode);
+        if (id < 0)
+            break;   // cannot happen: capacity was checked before
+        if (residues_dropped)
+            atoms[id].resnum = 0;
+        if (type >= METAL_TYPE) {
+            const char* sym = a.element[0] != '\0' ? a.element : a.name;
+            int t = 0, an = 0;
+            float radius = 0.0f, mass = 0.0f;
+            find_metal_type(sym, &t, &radius, &mass, &an);
+            std::snprintf(atoms[id].name, sizeof atoms[id].name, "%s", a.name);
+            atoms[id].radius = radius;
+            atoms[id].mass = mass;
+            atoms[id].atnum = an;
+        }
+        if (atoms[id].atnum == 0 && type != QFX_LONE_PAIR)
+            no_atnum = true;
+        if (merge == 1)
+            atoms[id].substr = mask;
+    }
+    if (m.has_title)
+        set_title_from(m.title.c_str());
+
+    // Serials to atoms over the whole table; the last atom wins a shared serial.
+    std::unordered_map<int, int> by_serial;
+    by_serial.reserve(static_cast<size_t>(natom) * 2);
+    for (int i = 1; i <= natom; ++i)
+        by_serial[atoms[i].serial] = i;
+    for (const auto& [s, t] : m.conect) {
+        auto ia = by_serial.find(s + offset), ib = by_serial.find(t + offset);
+        if (ia != by_serial.end() && ib != by_serial.end())
+            conect_atoms(ia->second, ib->second);
+    }
+    if (merge == 1)
+        place_merged_substructure();
+    bond_pdb_residues(offset + 1, natom);
+    type_atoms();
+
+    if (no_atnum)
+        show_error("Problem assigning atomic number", "Make pdbatom");
+    if (residues_dropped)
+        show_error("The file has more than 1000 residues; the atoms beyond them carry no residue.", CAPTION);
+}
+
+// One more bond order between atoms a and b (both sides); a new bond when
+// they are not bonded yet.
+void conect_atoms(int a, int b)
+{
+    if (a == b)
+        return;
+    if (is_bonded(a, b)) {
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[a].iat[k] == b)
+                ++atoms[a].bo[k];
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[b].iat[k] == a)
+                ++atoms[b].bo[k];
+        return;
+    }
+    make_bond(a, b, 1);
+}
+
+int serial_lookup(int serial)
+{
+    int found = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].serial == serial)
+            found = i;
+    return found;
+}
+
+} // namespace
+
+void trim_pdb_name(char* name)
+{
+    if (name[0] != '\0' && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == ' '))
+        std::memmove(name, name + 1, std::strlen(name));
+    for (int k = 1; k < 5 && name[k - 1] != '\0'; ++k)
+        if (name[k] == ' ') {
+            name[k] = '\0';
+            break;
+        }
+    if (name[0] == ' ')
+        name[0] = '\0';
+}
+
+int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type)
+{
+    *rescode = RES_UNK;
+    for (int r = 1; r <= NRESNAMES; ++r)
+        if (std::strcmp(resname, resnames[r]) == 0) {
+            *rescode = r;
+            break;
+        }
+    if (*rescode == RES_UNK) {
+        *type = -1;   // from the name's element, when the atom is made
+        return 1;
+    }
+    int t = type_in_residue(name, resname);
+    if (t == 0) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "Atom name is not recognizes: %s - %s\n", name, resname);
+        show_error(msg, CAPTION);
+        return 0;
+    }
+    *type = t < 0 ? 0 : t;
+    return 1;
+}
+
+int set_type_from_name(const char* name)
+{
+    char sym[4];
+    element_part(name, sym);
+    int t = type_named(sym);
+    if (t != 0)
+        return t;
+    int an = 0;
+    float radius = 1.0f, mass = 0.0f;   // the type alone is wanted here
+    find_metal_type(sym, &t, &radius, &mass, &an);
+    return t;
+}
+
+int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
+{
+    if (natom + 1 > MAX_PDB_ATOM) {
+        show_error("Max atoms exceeded in makeatom", CAPTION);
+        return -1;
+    }
+    int n = ++natom;
+    clear_atom_record(n);
+    Atom& at = atoms[n];
+    if (serial == 0)
+        serial = n;
+    at.type = type;
+    if (type >= METAL_TYPE) {
+        fill_types_from_qfx(n, type);
+    } else {
+        switch (ffparm) {
+        case FF_MM3: at.type_mm3 = type; break;
+        case FF_MMFF94: at.type_mmff = type; break;
+        case FF_AMBER: at.type_amber = type; break;
+        default: at.type_qfx = type; break;
+        }
+    }
+    if (type >= 1 && type < MAXPRMTYPE) {
+        const AtomPrm& p = atomprm[type];
+        at.tclass = p.tclass;
+        at.atnum = p.atnum;
+        at.mass = p.mass;
+        std::snprintf(at.name, sizeof at.name, "%s", p.symbol);
+    }
+    at.serial = serial;
+    at.resnum = reslist.count;
+    at.restype = restype;
+    if (type == QFX_LONE_PAIR)
+        at.color = COL_BLUE;
+    else if (type >= METAL_TYPE)
+        at.color = COL_GREY;
+    else
+        at.color = element_colour(at.atnum - 1);
+    at.x = x;
+    at.y = y;
+    at.z = z;
+    at.substr = 1;
+    substr.used[0] = 1;
+    at.active = 1;
+    return n;
+}
+
+void read_pdb_conect(int s1, int s2)
+{
+    int a = serial_lookup(s1), b = serial_lookup(s2);
+    if (a != 0 && b != 0)
+        conect_atoms(a, b);
+}
+
+void bond_pdb_residues(int first, int last)
+{
+    std::vector<std::pair<int, int>> pairs;
+    close_pairs(first, last, 3.0, pairs);
+    for (const auto& [a, b] : pairs) {
+        float dx = static_cast<float>(atoms[a].x - atoms[b].x);
+        float dy = static_cast<float>(atoms[a].y - atoms[b].y);
+        float dz = static_cast<float>(atoms[a].z - atoms[b].z);
+        float r2 = dx * dx + dy * dy + dz * dz;
+        if (!(r2 < 9.0f))
+            continue;
+        float r = std::sqrt(r2);
+        float limit = static_cast<float>(element_covalent_radius(atoms[a].atnum - 1)) +
+                      static_cast<float>(element_covalent_radius(atoms[b].atnum - 1)) + 0.21f;
+        if (r < limit && !is_bonded(a, b))
+            make_bond(a, b, 1);
+    }
+    assign_multiple_bonds(1, natom);
+}
+
+int read_pdb(int n, int merge)
+{
+    FilePtr f = open_input_file(CAPTION);
+    if (!f)
+        return 0;
+    PdbModel m;
+    if (!parse_model(f.get(), n < 1 ? 1 : n, m))
+        return 0;
+    f.reset();
+    if (natom + static_cast<int>(m.atoms.size()) > MAX_PDB_ATOM) {
+        show_error("Max atoms exceeded in makeatom", CAPTION);
+        return 0;
+    }
+    commit_model(m, merge);
+    return 1;
+}
+
+int write_pdb()
+{
+    std::vector<int> number;
+    int nwritten = writer_atom_numbers(number);
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        const Atom& a = atoms[i];
+        if (!(a.x > -999.9995 && a.x < 9999.9995 && a.y > -999.9995 && a.y < 9999.9995 && a.z > -999.9995 &&
+              a.z < 9999.9995)) {
+            show_error("A coordinate is too large for a PDB file. The file was not written.", CAPTION);
+            return 0;
+        }
+    }
+    FilePtr f = open_output_file(CAPTION);
+    if (!f)
+        return 0;
+    FILE* out = f.get();
+    std::fprintf(out, "HEADER    MOLECULE\n");
+    std::fprintf(out, "COMPND    %s\n", title);
+    std::fprintf(out, "AUTHOR    GENERATED BY VORANEX V%5.2f\n", VORANEX_FILE_VERSION);
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        const Atom& a = atoms[i];
+        const char* sym = element_symbol(a.atnum - 1);
+        // Atom name: a one-letter element starts in column 14, a two-letter one in 13.
+        char name[5], elem[3];
+        std::snprintf(elem, sizeof elem, "%s", sym);
+        for (char* p = elem; *p != '\0'; ++p)
+            *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (std::strlen(elem) == 1)
+            std::snprintf(name, sizeof name, " %-3s", elem);
+        else
+            std::snprintf(name, sizeof name, "%-4s", elem);
+        bool residue = a.restype >= 1 && a.restype <= 36;
+        char res[4];
+        std::snprintf(res, sizeof res, "%s", residue ? resnames[a.restype] : "UNK");
+        int resseq = residue ? a.resnum : 1;
+        if (resseq < -999 || resseq > 9999)
+            resseq = 0;
+        std::fprintf(out, "%-6s%5d %4s %3s  %4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                     residue ? "ATOM" : "HETATM", number[i], name, res, resseq, a.x, a.y, a.z, elem);
+    }
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        // Partners repeated by bond order, four to a record.
+        std::vector<int> partners;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int j = atoms[i].iat[k];
+            if (j < 1 || j > natom || number[j] == 0 || atoms[i].bo[k] == 9)
+                continue;
+            int times = atoms[i].bo[k] == 2 ? 2 : atoms[i].bo[k] == 3 ? 3 : 1;
+            for (int r = 0; r < times; ++r)
+                partners.push_back(number[j]);
+        }
+        size_t k = 0;
+        do {
+            std::fprintf(out, "CONECT%5d", number[i]);
+            for (size_t e = k; e < partners.size() && e < k + 4; ++e)
+                std::fprintf(out, "%5d", partners[e]);
+            std::fprintf(out, "\n");
+            k += 4;
+        } while (k < partners.size());
+    }
+    std::fprintf(out, "MASTER        0    0    0    0    0    0    0    0 ");
+    std::fprintf(out, "%4d    0 %4d    0\n", nwritten, nwritten);
+    std::fprintf(out, "END \n");
+    std::fprintf(out, " \n");
+    return 1;
+}

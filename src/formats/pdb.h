@@ -1,0 +1,60 @@
+// Protein Data Bank files: the reader of one model (residue and atom-name
+// recognition, CONECT and distance bonding) and the writer.
+#pragma once
+
+#include <array>
+
+// Residue codes (RES_*): positions in the residue-name table.
+enum {
+    RES_ALA = 1, RES_ARG, RES_ASN, RES_ASP, RES_CYSH, RES_CYS, RES_GLN, RES_GLU, RES_GLY, RES_HIS,
+    RES_ILE, RES_LEU, RES_LYS, RES_MET, RES_PHE, RES_PRO, RES_SER, RES_THR, RES_TRP, RES_TYR,
+    RES_VAL, RES_ASX, RES_GLX, RES_PCA, RES_HYP, RES_A, RES_C, RES_G, RES_T, RES_U,
+    RES_UNK, RES_ACE, RES_FOR, RES_HOH, RES_DOD, RES_SO4, RES_PO4,
+};
+constexpr int NRESNAMES = 37;
+
+// Residue names by code 1..37 (slot 0 unused).
+extern const std::array<const char*, NRESNAMES + 1> resnames;
+
+// Chain table of the last PDB read: chainend[k] is the residue count at the
+// k-th TER record; entry 0 is 0.
+constexpr int MAXCHAIN = 10;
+struct ChainTable {
+    int nchain;                          // TER records seen (at most MAXCHAIN - 1)
+    std::array<int, MAXCHAIN> chainend;  // residue count at each TER
+};
+extern ChainTable chaintab;
+
+// Reads model n (from 1) of indir/inname; merge 1 adds it as a new
+// substructure. A damaged file leaves the structure as it was and tells the
+// user. Returns 1 when a model was read.
+int read_pdb(int n, int merge);
+
+// Writes the current structure to outdir/outname (appending after an Append
+// answer). Returns 1 when written.
+int write_pdb();
+
+// Normalises a 4-character atom-name field in place: a leading digit or blank
+// is dropped, then the name ends at its first blank.
+void trim_pdb_name(char* name);
+
+// Residue code and QFX type of an atom name in a residue. Returns 1 when
+// recognised (type 0 for an unlisted atom of ACE), 0 otherwise. Atoms of
+// residues outside the table get their type from the name's element; their
+// metal types need the atom table and are left to the caller (type -1).
+int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type);
+
+// Type from an element-like name: the loaded parameter file's type of that
+// symbol, else a metal type (find_metal_type).
+int set_type_from_name(const char* name);
+
+// Appends one atom of a QFX type with its file serial and residue code;
+// returns its number or -1 when the table is full.
+int make_pdbatom(int type, float x, float y, float z, int serial, int restype);
+
+// Adds one bond order between the atoms that carry the two serials.
+void read_pdb_conect(int s1, int s2);
+
+// Bonds atoms first..last by distance, then runs the bond-order pass over
+// the whole table.
+void bond_pdb_residues(int first, int last);

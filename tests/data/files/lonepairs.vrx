@@ -1,0 +1,19 @@
+{VRX Water with lone pairs
+NA 7
+FL EINT4 UV1 PIPL1 
+ATOMTYPES 1
+SSNAME Water
+AT 1 6   0.0000   0.0000   0.0000 B 2 1 3 1 4 1 5 1 S 0 
+AT 2 21   0.9572   0.0000   0.0000 B 1 1 S 0 
+AT 3 21  -0.2400   0.9266   0.0000 B 1 1 S 0 
+AT 4 20  -0.3000  -0.3000   0.5000 B 1 1 S 0 
+AT 5 20  -0.3000  -0.3000  -0.5000 B 1 1 S 0 
+AT 6 12   4.0000   0.0000   0.0000 B 7 1 S 0 
+AT 7 20   4.6000   0.0000   0.0000 B 6 1 S 0 
+FIX DIS 1 6 R   4.000 K  10.000
+FIX DIS 4 6 R   4.100 K  10.000
+mmenergy QFX 0.000000
+dipole_moment 0.000000
+heat_formation 0.000000
+moment_inertia 0.000000 0.000000 0.000000
+}

@@ -1,0 +1,20 @@
+{VRX Methanol
+NA 9
+FL EINT4 UV1 PIPL1 
+ATOMTYPES 1
+SSNAME Methanol
+SSNAME Water
+AT 1 1   0.0000   0.0000   0.0000 B 2 1 3 1 4 1 5 1 S 0  C 0.28
+AT 2 6   1.4100   0.0000   0.0000 B 1 1 6 1 S 0  C -0.68
+AT 3 5  -0.3600   1.0270   0.0000 B 1 1 S 0 
+AT 4 5  -0.3600  -0.5135   0.8890 B 1 1 S 0 
+AT 5 5  -0.3600  -0.5135  -0.8890 B 1 1 S 0 
+AT 6 21   1.7300   0.9000   0.0000 B 2 1 S 0  H  C 0.4
+AT 7 6   0.0000   0.0000   0.0000 B 8 1 9 1 S 1 
+AT 8 21   0.9572   0.0000   0.0000 B 7 1 S 1 
+AT 9 21  -0.2400   0.9266   0.0000 B 7 1 S 1 
+mmenergy QFX -0.500000
+dipole_moment 1.850000
+heat_formation -57.800000
+moment_inertia 0.600000 1.200000 1.800000
+}

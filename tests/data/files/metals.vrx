@@ -1,0 +1,15 @@
+{VRX Zinc diammine and iron
+NA 5
+FL EINT4 UV1 PIPL1 
+ATOMTYPES 1
+SSNAME Metals
+AT 1 316   0.0000   0.0000   0.0000 B 2 9 3 9 S 0  M 1 1 R 1.31 C 2
+AT 2 8   2.0500   0.0000   0.0000 B 1 9 S 0 
+AT 3 8  -2.0500   0.0000   0.0000 B 1 9 S 0 
+AT 4 312   0.0000   4.0000   0.0000 B S 0  M 2 R 1.222
+AT 5 312   0.0000   8.0000   0.0000 B S 0  M 0 2 R 1.25
+mmenergy QFX 4.000000
+dipole_moment 0.000000
+heat_formation 0.000000
+moment_inertia 0.000000 0.000000 0.000000
+}

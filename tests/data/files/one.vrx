@@ -1,0 +1,16 @@
+{VRX Methanol
+NA 6
+FL EINT4 UV1 PIPL1 
+ATOMTYPES 1
+SSNAME Methanol
+AT 1 1   0.0000   0.0000   0.0000 B 2 1 3 1 4 1 5 1 S 0  C 0.28
+AT 2 6   1.4100   0.0000   0.0000 B 1 1 6 1 S 0  C -0.68
+AT 3 5  -0.3600   1.0270   0.0000 B 1 1 S 0 
+AT 4 5  -0.3600  -0.5135   0.8890 B 1 1 S 0 
+AT 5 5  -0.3600  -0.5135  -0.8890 B 1 1 S 0 
+AT 6 21   1.7300   0.9000   0.0000 B 2 1 S 0  H  C 0.4
+mmenergy QFX 1.234000
+dipole_moment 1.700000
+heat_formation -48.100000
+moment_inertia 3.800000 20.200000 21.000000
+}

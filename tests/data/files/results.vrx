@@ -1,0 +1,18 @@
+{VRX Glycine fragment with results
+NA 5
+FL EINT1 UV2 PIPL1 PIPR1 DIELC4.000000 
+ATOMTYPES 3
+SSNAME Glycine
+AT 1 8   0.0000   0.0000   0.0000 B 2 1 D 1 N 1 S 0 
+AT 2 1   1.4500   0.0000   0.0000 B 1 1 3 1 D 1 N 1 S 0 
+AT 3 3   2.0000   1.4200   0.0000 B 2 1 4 2 D 1 N 1 S 0  P 
+AT 4 7   1.3000   2.4300   0.0000 B 3 2 D 1 N 1 S 0  P  C 1e-05
+AT 5 8   3.1000   1.6000   0.1000 B D 2 N 2 S 0 
+FBND 0.500 0.250 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 1.500
+Residue 1  1  1
+Residue 2  2  5
+mmenergy MM3 -12.500000
+dipole_moment 2.750000
+heat_formation -93.400000
+moment_inertia 60.200000 130.500000 171.250000
+}
