@@ -7,20 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/build/fuzz_vrx"
-mkdir -p "$out/obj"
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/src" -I"$root/.deps/kissfft" -Dkiss_fft_scalar=double)
-objs=()
-while IFS= read -r src; do
-  obj="$out/obj/$(echo "${src#$root/}" | tr '/' '_').o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-    clang++ "${flags[@]}" -c "$src" -o "$obj"
-  fi
-  objs+=("$obj")
-done < <(find "$root/src" -name '*.cpp' ! -name '*_win.cpp' ! -name '*_dlg.cpp' | sort)
-clang -O1 -g -fsanitize=address,undefined -Dkiss_fft_scalar=double -c "$root/.deps/kissfft/kiss_fft.c" \
-  -o "$out/obj/kiss_fft.o"
-clang++ "${flags[@]}" -fsanitize=fuzzer "$root/bench/fuzz/vrx_fuzz.cpp" "${objs[@]}" "$out/obj/kiss_fft.o" -ljpeg \
+source "$root/bench/fuzz/fuzz_objects.sh"
+clang++ "${flags[@]}" -fsanitize=fuzzer "$root/bench/fuzz/vrx_fuzz.cpp" "${objs[@]}" -ljpeg \
   -o "$out/vrx_fuzz"
 echo "built $out/vrx_fuzz"
 if [ "${1:-}" = "run" ]; then

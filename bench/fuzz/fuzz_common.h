@@ -57,25 +57,47 @@ inline void prepare(const std::string& in, const uint8_t* data, size_t size)
     make_bond(1, 2, 1);
 }
 
-// Bonds stored on both atoms with one order; atoms inside the table.
-inline void check_tables()
+// Bonds between two different atoms of the table, each stored in one slot
+// of both atoms with one order; natom below limit.
+inline void check_bonds(int limit)
 {
-    if (natom < 0 || natom >= MAXATOM)
+    if (natom < 0 || natom >= limit)
         std::abort();
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k) {
             int j = atoms[i].iat[k];
             if (j == 0)
                 continue;
-            if (j < 1 || j > natom)
+            if (j < 1 || j > natom || j == i)
                 std::abort();
             int back = 0;
             for (int s = 0; s < MAXIAT; ++s)
-                if (atoms[j].iat[s] == i && atoms[j].bo[s] == atoms[i].bo[k])
-                    back = 1;
-            if (!back)
+                back += atoms[j].iat[s] == i && atoms[j].bo[s] == atoms[i].bo[k];
+            if (back != 1)
                 std::abort();
         }
+}
+
+inline void check_tables() { check_bonds(MAXATOM); }
+
+// One input through an exchange-format reader, as structure 1..3 and merged
+// or not as its first two bytes say, then through the writer of the format.
+inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
+                           int (*write)())
+{
+    const std::string in = scratch((std::string(stem) + "_in").c_str());
+    const std::string out = scratch((std::string(stem) + "_out").c_str());
+    int n = size > 0 ? 1 + data[0] % 3 : 1;
+    int merge = size > 1 ? data[1] % 2 : 0;
+    prepare(in, data, size);
+    substr.cur = merge ? 1 : -1;
+    read(n, merge);
+    check_tables();
+    outdir[0] = '\0';
+    std::snprintf(outname, sizeof outname, "%s", out.c_str());
+    set_append_flag(0);
+    write();
+    return 0;
 }
 
 } // namespace fuzzcommon

@@ -15,8 +15,10 @@
 #include "calc/calc.h"
 #include "files/filestate.h"
 #include "files/vrx.h"
+#include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
+#include "fuzz/fuzz_common.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "platform/headless.h"
@@ -34,36 +36,14 @@ void reset_tables()
     std::memset(&substr, 0, sizeof substr);
     substr.cur = -1;
     reslist.count = 0;
-    fixdist.count = fixang.count = fixtor.count = 0;
-    std::memset(tsbonds, 0, sizeof tsbonds);
-    energies = Energies{};
-    molprops = MolProps{};
-    pbcbox = PBCBox{};
-    elecmode = ELEC_QQ;
-    pistuf = PiOptions{1, 0, 1, 0};
-    filetypes = FF_QFX;
-    ffsel = ffparm = fftyped = FF_QFX;
+    vrxtest::reset_file_records();
     std::snprintf(title, sizeof title, "Untitled");
     headless::clear();
 }
 
 void check_tables()
 {
-    if (natom < 0 || natom >= MAXATOM_USABLE)
-        std::abort();
-    for (int i = 1; i <= natom; ++i)
-        for (int k = 0; k < MAXIAT; ++k) {
-            int j = atoms[i].iat[k];
-            if (j == 0)
-                continue;
-            if (j < 1 || j > natom || j == i)
-                std::abort();
-            int back = 0;
-            for (int s = 0; s < MAXIAT; ++s)
-                back += atoms[j].iat[s] == i && atoms[j].bo[s] == atoms[i].bo[k];
-            if (back != 1)
-                std::abort();
-        }
+    fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (fixdist.count < 0 || fixdist.count > MAXFIXDIST || fixang.count > MAXFIXANG || fixtor.count > MAXFIXTOR ||
         reslist.count > MAXRES)
         std::abort();

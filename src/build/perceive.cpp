@@ -109,15 +109,6 @@ void bond_candidates(int i, std::vector<int>& cand)
 
 int element_of(int atom) { return atoms[atom].atnum; }
 
-// Sum of the atom's bond orders, coordinated bonds left out.
-int order_sum(int atom)
-{
-    int s = 0;
-    for (int k = 0; k < MAXIAT; ++k)
-        if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != 9)
-            s += atoms[atom].bo[k];
-    return s;
-}
 
 struct Candidate {
     int a, b;      // a < b
@@ -240,6 +231,15 @@ void raise_by_matching(std::vector<Candidate>& cand)
             make_bond(ok[e].a, ok[e].b, 1);
 }
 
+// Narrows first..last to the atoms that exist.
+void clamp_to_atoms(int& first, int& last)
+{
+    if (first < 1)
+        first = 1;
+    if (last > natom)
+        last = natom;
+}
+
 } // namespace
 
 float perception_radius(int atom)
@@ -279,10 +279,7 @@ int is_bonded(int a, int b)
 
 void perceive_connectivity_pairs(int first, int last)
 {
-    if (first < 1)
-        first = 1;
-    if (last > natom)
-        last = natom;
+    clamp_to_atoms(first, last);
     std::vector<int> cand;
     for (int i = first; i < last; ++i) {
         cand.clear();
@@ -296,10 +293,7 @@ void perceive_connectivity_pairs(int first, int last)
 void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, int>>& pairs)
 {
     pairs.clear();
-    if (first < 1)
-        first = 1;
-    if (last > natom)
-        last = natom;
+    clamp_to_atoms(first, last);
     if (last <= first)
         return;
     int n = last - first + 1;
@@ -401,10 +395,7 @@ void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, 
 
 void perceive_connectivity(int first, int last)
 {
-    if (first < 1)
-        first = 1;
-    if (last > natom)
-        last = natom;
+    clamp_to_atoms(first, last);
     double maxr = 0.0;
     for (int i = first; i <= last; ++i)
         maxr = std::max(maxr, static_cast<double>(perception_radius(i)));
@@ -418,10 +409,7 @@ void perceive_connectivity(int first, int last)
 
 void perceive_bond_orders(int first, int last)
 {
-    if (first < 1)
-        first = 1;
-    if (last > natom)
-        last = natom;
+    clamp_to_atoms(first, last);
     // Bonds between C, N and O atoms, each once from its lower atom in first..last-1.
     std::vector<Candidate> bonds;
     for (int a = first; a < last; ++a) {

@@ -119,15 +119,6 @@ void restore_state(const Snapshot& s)
     o6_atom = s.o6;
 }
 
-void log_line(const char* fmt, ...)
-{
-    if (outfile == nullptr)
-        return;
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(outfile, fmt, ap);
-    va_end(ap);
-}
 
 // ---------------------------------------------------------------------------
 // Tokens of lintok.line

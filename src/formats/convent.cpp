@@ -43,17 +43,27 @@ bool blank_only(const char* s)
     return true;
 }
 
+// Columns first..last of line (at most 20) copied into field (21 bytes),
+// leading blanks and a sign passed over; returns where the digits should
+// start, or nullptr for columns out of range.
+const char* int_field_digits(const char* line, int first, int last, char* field, int* sign)
+{
+    if (first < 0 || last < first || last - first >= 20)
+        return nullptr;
+    copy_field(line, first, last - first + 1, field);
+    const char* p = field;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    *sign = 1;
+    if (*p == '+' || *p == '-') {
+        *sign = *p == '-' ? -1 : 1;
+        ++p;
+    }
+    return p;
+}
+
 int elem(int atom) { return atoms[atom].atnum; }
 
-// Bond-order sum of an atom, coordinated bonds left out.
-int order_sum(int atom)
-{
-    int s = 0;
-    for (int k = 0; k < MAXIAT; ++k)
-        if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != 9)
-            s += atoms[atom].bo[k];
-    return s;
-}
 
 int neighbour_count(int atom)
 {
@@ -122,18 +132,11 @@ int get_pdb_int4(const char* line, int col)
 bool parse_int_cols_checked(const char* line, int first, int last, int* value)
 {
     *value = 0;
-    if (first < 0 || last < first || last - first >= 20)
-        return false;
     char field[21];
-    copy_field(line, first, last - first + 1, field);
-    const char* p = field;
-    while (*p == ' ' || *p == '\t')
-        ++p;
     int sign = 1;
-    if (*p == '+' || *p == '-') {
-        sign = *p == '-' ? -1 : 1;
-        ++p;
-    }
+    const char* p = int_field_digits(line, first, last, field, &sign);
+    if (p == nullptr)
+        return false;
     if (!std::isdigit(static_cast<unsigned char>(*p)))
         return false;
     long long v = 0;
@@ -149,18 +152,11 @@ bool parse_int_cols_checked(const char* line, int first, int last, int* value)
 
 int parse_int_cols(const char* line, int first, int last)
 {
-    if (first < 0 || last < first || last - first >= 20)
-        return 0;
     char field[21];
-    copy_field(line, first, last - first + 1, field);
-    const char* p = field;
-    while (*p == ' ' || *p == '\t')
-        ++p;
     int sign = 1;
-    if (*p == '+' || *p == '-') {
-        sign = *p == '-' ? -1 : 1;
-        ++p;
-    }
+    const char* p = int_field_digits(line, first, last, field, &sign);
+    if (p == nullptr)
+        return 0;
     long long v = 0;
     while (std::isdigit(static_cast<unsigned char>(*p)) && v <= 2000000000LL) {
         v = v * 10 + (*p - '0');

@@ -38,3 +38,13 @@ void empty_structure_tables()
     nbond = -1;
     std::memset(&reslist, 0, sizeof reslist);
 }
+
+int order_sum(int atom)
+{
+    assert(atom >= 0 && atom < MAXATOM);
+    int s = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != 9)
+            s += atoms[atom].bo[k];
+    return s;
+}

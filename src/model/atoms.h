@@ -113,3 +113,6 @@ void empty_structure_tables();
 
 // Clears one atom record to its empty state.
 void clear_atom_record(int i);
+
+// Sum of the atom's bond orders, coordinated bonds left out.
+int order_sum(int atom);

@@ -49,6 +49,20 @@ void take_type_row(Atom& at, int t)
     copy_name(at.name, p.symbol);
 }
 
+// The QFX, MM3, MMFF94 and OPLS-AA columns that were given; a type of 0 (or
+// less) leaves the atom's column as it is.
+void store_given_types(Atom& at, int q, int m3, int mf, int oa)
+{
+    if (q > 0)
+        at.type_qfx = q;
+    if (m3 > 0)
+        at.type_mm3 = m3;
+    if (mf > 0)
+        at.type_mmff = mf;
+    if (oa > 0)
+        at.type_oplsaa = oa;
+}
+
 // The type column of a force field, or nullptr for a code without one here.
 int* column_of(Atom& at, int f)
 {
@@ -235,16 +249,9 @@ void set_atom_types(int atom, int q, int m3, int mf, int am, int oa)
 {
     assert(atom >= 1 && atom < MAXATOM);
     Atom& at = atoms[atom];
-    if (q > 0)
-        at.type_qfx = q;
-    if (m3 > 0)
-        at.type_mm3 = m3;
-    if (mf > 0)
-        at.type_mmff = mf;
+    store_given_types(at, q, m3, mf, oa);
     if (am > 0)
         at.type_amber = am;
-    if (oa > 0)
-        at.type_oplsaa = oa;
 
     int t = 0;
     switch (ffparm) {
@@ -273,16 +280,9 @@ void store_fftypes(int atom, int q, int m3, int mf, int ua, int oa)
 {
     assert(atom >= 1 && atom < MAXATOM);
     Atom& at = atoms[atom];
-    if (q > 0)
-        at.type_qfx = q;
-    if (m3 > 0)
-        at.type_mm3 = m3;
-    if (mf > 0)
-        at.type_mmff = mf;
+    store_given_types(at, q, m3, mf, oa);
     if (ua > 0)
         at.type_oplsua = ua;
-    if (oa > 0)
-        at.type_oplsaa = oa;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // working directory, the program directory, the title and the seed.
 #include "shell/program.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,16 @@ FILE* outfile = nullptr;
 char workdir[261] = "";
 char progdir[264] = "";
 char title[101] = "Untitled";
+
+void log_line(const char* fmt, ...)
+{
+    if (outfile == nullptr)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(outfile, fmt, ap);
+    va_end(ap);
+}
 
 void command_line_file_name(const char* cmdline, char* out, size_t outsize)
 {

@@ -17,6 +17,7 @@
 #include "files/filestate.h"
 #include "files/vrx.h"
 #include "files/formats.h"
+#include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
@@ -50,20 +51,8 @@ inline void spit(const std::string& path, const std::string& text)
 inline void reset_structure_state()
 {
     empty_structure_tables();
-    fixdist = FixDist{};
-    fixang = FixAng{};
-    fixtor = FixTor{};
-    std::memset(tsbonds, 0, sizeof tsbonds);
-    energies = Energies{};
-    molprops = MolProps{};
-    pbcbox = PBCBox{};
-    elecmode = ELEC_QQ;
-    pistuf = PiOptions{1, 0, 1, 0};
+    reset_file_records();
     dielectric = 1.0;
-    filetypes = FF_QFX;
-    ffsel = FF_QFX;
-    ffparm = FF_QFX;
-    fftyped = FF_QFX;
     lptype = 20;
     toolstate = ToolState{1, 0, 0};
     std::snprintf(title, sizeof title, "%s", "Untitled");

@@ -3,6 +3,8 @@
 // tests/tools/format_refs.py.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,13 @@ inline void clear_all()
     std::snprintf(title, sizeof title, "%s", "Untitled");
 }
 
+// Tests that start from reset_all() and leave clear_all() behind.
+class FormatTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all(); }
+    void TearDown() override { clear_all(); }
+};
+
 // Everything a failed read must leave as it was.
 struct Snapshot {
     int natom;
@@ -113,6 +122,22 @@ struct Snapshot {
         return true;
     }
 };
+
+// Reads text (in a file named after stem) as structure n with read, no merge,
+// and expects it refused: 0, one error box, and the structure and title
+// ("before") as they were.
+inline void expect_read_refused(int (*read)(int, int), const char* stem, const std::string& text, int n,
+                                const char* what)
+{
+    std::snprintf(title, sizeof title, "%s", "before");
+    Snapshot before;
+    TempFile f(stem);
+    f.write(text);
+    set_input(f.path);
+    EXPECT_EQ(read(n, 0), 0) << what;
+    EXPECT_EQ(headless::count("error"), 1) << what;
+    EXPECT_TRUE(before.same_as_now()) << what;
+}
 
 // Sorted (lower, higher, order) bonds of atoms first..last, numbered from first.
 inline std::vector<std::tuple<int, int, int>> bonds_of(int first, int last)

@@ -17,11 +17,7 @@ using namespace fmttest;
 
 namespace {
 
-class Pdb : public ::testing::Test {
-protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override { clear_all(); }
-};
+class Pdb : public FormatTest {};
 
 std::string atom_rec(const char* rec, int serial, const char* name, const char* res, int resno, double x, double y,
                      double z, const char* elem = "")
@@ -201,14 +197,7 @@ TEST_F(Pdb, DamagedFilesLeaveTheStructureAsItWas)
     for (const Case& c : cases) {
         reset_all();
         makeatom(0, 5, 5, 5, "C");
-        std::snprintf(title, sizeof title, "%s", "before");
-        Snapshot before;
-        TempFile f("bad.pdb");
-        f.write(c.text);
-        set_input(f.path);
-        EXPECT_EQ(read_pdb(c.n, 0), 0) << c.what;
-        EXPECT_EQ(headless::count("error"), 1) << c.what;
-        EXPECT_TRUE(before.same_as_now()) << c.what;
+        expect_read_refused(read_pdb, "bad.pdb", c.text, c.n, c.what);
     }
     EXPECT_EQ(headless::last("error").text, "The file holds no structure 3. The file was not read.");
 }

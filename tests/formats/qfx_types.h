@@ -2,6 +2,7 @@
 // the readers make, with the element and mass a QFX parameter file gives them.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "forcefield/setup/ffield.h"
@@ -28,12 +29,14 @@ inline constexpr TypeRow rows[] = {
     {41, "N+", 7, 14.007f},   {42, "O-", 8, 15.999f},   {60, "H-du", 1, 1.008f}, {66, "O-t", 8, 15.999f},
 };
 
-// Empties the parameter tables and enters the rows above as the loaded QFX file.
-inline void load()
+// Empties the parameter tables and enters a table of rows as the loaded QFX
+// file (each type its own class).
+template <size_t N>
+inline void load(const TypeRow (&table)[N])
 {
     clear_parameters();
     ffparm = FF_QFX;
-    for (const TypeRow& r : rows) {
+    for (const TypeRow& r : table) {
         AtomPrm& a = atomprm[r.type];
         a.type = r.type;
         std::snprintf(a.symbol, sizeof a.symbol, "%s", r.symbol);
@@ -42,5 +45,8 @@ inline void load()
         a.tclass = r.type;
     }
 }
+
+// The rows above as the loaded QFX file.
+inline void load() { load(rows); }
 
 } // namespace testqfx

@@ -17,11 +17,7 @@ using namespace fmttest;
 
 namespace {
 
-class Sdf : public ::testing::Test {
-protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override { clear_all(); }
-};
+class Sdf : public FormatTest {};
 
 // A V2000 record from atom lines and bond lines.
 std::string molblock(const std::string& title, const std::vector<std::string>& atom_lines,
@@ -369,14 +365,7 @@ TEST_F(Sdf, DamagedFilesLeaveTheStructureAsItWas)
         makeatom(0, 5, 5, 5, "C");
         makeatom(0, 6.5, 5, 5, "C");
         make_bond(1, 2, 1);
-        std::snprintf(title, sizeof title, "%s", "before");
-        Snapshot before;
-        TempFile f("bad.sdf");
-        f.write(c.text);
-        set_input(f.path);
-        EXPECT_EQ(read_sdf(c.n, 0), 0) << c.what;
-        EXPECT_EQ(headless::count("error"), 1) << c.what;
-        EXPECT_TRUE(before.same_as_now()) << c.what;
+        expect_read_refused(read_sdf, "bad.sdf", c.text, c.n, c.what);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
+#include "formats/qfx_types.h"
 #include "graphics/colours.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -17,17 +18,10 @@
 
 namespace {
 
-// A few rows of a QFX atom-type table: type, symbol, atomic number, mass, class.
-struct TypeRow {
-    int type;
-    const char* symbol;
-    int atnum;
-    float mass;
-    int tclass;
-};
-constexpr TypeRow type_rows[] = {
-    {1, "C", 6, 12.011f, 1},  {2, "C=", 6, 12.011f, 2}, {5, "H", 1, 1.008f, 5},     {6, "O", 8, 15.999f, 6},
-    {11, "F", 9, 18.998f, 11}, {12, "Cl", 17, 35.453f, 12}, {20, "Lp", 0, 0.0f, 20}, {306, "Ca", 20, 40.08f, 306},
+// A few rows of a QFX atom-type table: type, symbol, atomic number, mass.
+constexpr testqfx::TypeRow type_rows[] = {
+    {1, "C", 6, 12.011f},  {2, "C=", 6, 12.011f}, {5, "H", 1, 1.008f},     {6, "O", 8, 15.999f},
+    {11, "F", 9, 18.998f}, {12, "Cl", 17, 35.453f}, {20, "Lp", 0, 0.0f}, {306, "Ca", 20, 40.08f},
 };
 
 class EditTest : public ::testing::Test {
@@ -35,16 +29,7 @@ protected:
     void SetUp() override
     {
         empty_structure_tables();
-        clear_parameters();
-        for (const TypeRow& r : type_rows) {
-            AtomPrm& p = atomprm[r.type];
-            p.type = r.type;
-            std::snprintf(p.symbol, sizeof p.symbol, "%s", r.symbol);
-            p.atnum = r.atnum;
-            p.mass = r.mass;
-            p.tclass = r.tclass;
-        }
-        ffparm = FF_QFX;
+        testqfx::load(type_rows);
         lptype = 20;
         headless::clear();
     }

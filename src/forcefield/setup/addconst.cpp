@@ -56,17 +56,6 @@ const AddKeyword addkeywords[] = {
     {"dipole", AK_DIPOLE, "iir", 2, "Error reading Dipole atom types in added constants file"},
 };
 
-void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-void log_line(const char* fmt, ...)
-{
-    if (outfile == nullptr)
-        return;
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(outfile, fmt, ap);
-    va_end(ap);
-}
 
 // The echo of a handled line, written before any test.
 void echo_line(const AddKeyword& kw, const ParsedLine& f)
@@ -240,9 +229,7 @@ bool apply_bond(ParamTable<BondPrm, Cap>& t, const ParsedLine& f, const char* ke
     BondPrm* r = next_row(t);
     if (r == nullptr)
         return false;
-    std::memcpy(r->key, key, KEY2);
-    r->k = f.rv[0];
-    r->len = f.rv[1];
+    fill_bond_row(*r, f);
     return true;
 }
 
@@ -254,10 +241,7 @@ bool apply_angle(ParamTable<AnglePrm, Cap>& t, const ParsedLine& f, const char* 
     AnglePrm* r = next_row(t);
     if (r == nullptr)
         return false;
-    std::memcpy(r->key, key, KEY3);
-    r->k = f.rv[0];
-    for (int a = 0; a < 3; ++a)
-        r->ang[a] = f.rv[1 + a];
+    fill_angle_row(*r, f);
     return true;
 }
 
@@ -269,14 +253,8 @@ bool apply_torsion(ParamTable<Row, Cap>& t, const ParsedLine& f, const char* key
     Row* r = next_row(t);
     if (r == nullptr)
         return false;
-    // Three pairs as written, completed with three empty ones.
-    float v[6] = {f.rv[0], f.rv[1], f.rv[2], 0, 0, 0};
-    int n[6] = {f.iv[4], f.iv[5], f.iv[6], 0, 0, 0};
-    sort_torsion_terms(6, v, n);
-    for (int a = 0; a < keep; ++a) {
-        r->v[a] = v[a];
-        r->phase[a] = n[a];
-    }
+    // The pairs as written (at most three), completed with empty ones.
+    torsion_terms(f, 4, 6, keep, r->v, r->phase);
     std::memcpy(r->key, key, KEY4);
     return true;
 }
@@ -299,15 +277,7 @@ bool apply_line(const AddKeyword& kw, const ParsedLine& f)
     case AK_TORSION: return apply_torsion(torsionprm, f, key, 6);
     case AK_TORSION4: return apply_torsion(torsion4prm, f, key, 3);
     case AK_TORSION5: return apply_torsion(torsion5prm, f, key, 3);
-    case AK_VDWMMFF: {
-        VdwPrm& v = vdwprm[f.iv[0]];
-        v.alpha = f.rv[0];
-        v.n = f.rv[1];
-        v.a = f.rv[2];
-        v.g = f.rv[3];
-        v.da = f.sv[0][0];
-        return true;
-    }
+    case AK_VDWMMFF: store_vdwmmff(f); return true;
     case AK_VDW: {
         VdwPrm& v = vdwprm[f.iv[0]];
         v.radius = f.rv[0];
@@ -323,11 +293,7 @@ bool apply_line(const AddKeyword& kw, const ParsedLine& f)
         VdwPrPrm* r = next_row(vdwprprm);
         if (r == nullptr)
             return false;
-        std::memcpy(r->key, key, KEY2);
-        r->t1 = f.iv[0];
-        r->t2 = f.iv[1];
-        r->radius = f.rv[0];
-        r->epsilon = f.rv[1];
+        fill_vdwpr_row(*r, f);
         return true;
     }
     case AK_OPBEND: {
@@ -362,14 +328,7 @@ bool apply_line(const AddKeyword& kw, const ParsedLine& f)
         r.charge = f.rv[0];
         return true;
     }
-    case AK_MMFFCHRG: {
-        ChargePrm& r = chargeprm.row[f.iv[0]];
-        r.type = f.iv[0];
-        r.charge = f.rv[0];
-        r.mmff_fcadj = f.rv[1];
-        r.mmff_fcharge = f.rv[2];
-        return true;
-    }
+    case AK_MMFFCHRG: store_mmffchrg(f); return true;
     case AK_BNDCHRG:
     case AK_BNDCHRGDEL: {
         auto& t = kw.id == AK_BNDCHRG ? bndchrgprm : bndchrgdelprm;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "forcefield/setup/params.h"
 #include "shell/msgbox.h"
 #include "shell/program.h"
 
@@ -254,4 +255,62 @@ void LineReport::finish()
     std::snprintf(msg, sizeof msg, "%d line(s) of %s could not be read and were skipped.\nSee voran.out for the list.",
                   count_, path_);
     show_error(msg, caption_);
+}
+
+void fill_bond_row(BondPrm& r, const ParsedLine& f)
+{
+    make_type_key(r.key, f.iv, 2);
+    r.k = f.rv[0];
+    r.len = f.rv[1];
+}
+
+void fill_angle_row(AnglePrm& r, const ParsedLine& f)
+{
+    make_type_key(r.key, f.iv, 3);
+    r.k = f.rv[0];
+    for (int a = 0; a < 3; ++a)
+        r.ang[a] = f.rv[1 + a];
+}
+
+void fill_vdwpr_row(VdwPrPrm& r, const ParsedLine& f)
+{
+    make_type_key(r.key, f.iv, 2);
+    r.t1 = f.iv[0];
+    r.t2 = f.iv[1];
+    r.radius = f.rv[0];
+    r.epsilon = f.rv[1];
+}
+
+void store_mmffchrg(const ParsedLine& f)
+{
+    ChargePrm& r = chargeprm.row[f.iv[0]];
+    r.type = f.iv[0];
+    r.charge = f.rv[0];
+    r.mmff_fcadj = f.rv[1];
+    r.mmff_fcharge = f.rv[2];
+}
+
+void store_vdwmmff(const ParsedLine& f)
+{
+    VdwPrm& v = vdwprm[f.iv[0]];
+    v.alpha = f.rv[0];
+    v.n = f.rv[1];
+    v.a = f.rv[2];
+    v.g = f.rv[3];
+    v.da = f.sv[0][0];
+}
+
+void torsion_terms(const ParsedLine& f, int firstint, int sortcount, int keep, float* v, int* n)
+{
+    float vv[6] = {0, 0, 0, 0, 0, 0};
+    int nn[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < f.nr && k < sortcount; ++k) {
+        vv[k] = f.rv[k];
+        nn[k] = f.iv[firstint + k];
+    }
+    sort_torsion_terms(sortcount, vv, nn);
+    for (int k = 0; k < keep; ++k) {
+        v[k] = vv[k];
+        n[k] = nn[k];
+    }
 }

@@ -1,6 +1,7 @@
 // Field scanner shared by the parameter-file and added-constants readers:
 // splits the fields after a keyword by a pattern, never past the line's end,
-// and collects the report of the lines a reader had to skip.
+// collects the report of the lines a reader had to skip, and fills the rows
+// that both readers store alike.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,28 @@ private:
     int count_ = 0;
     bool finished_ = false;
 };
+
+struct BondPrm;
+struct AnglePrm;
+struct VdwPrPrm;
+
+// Rows both readers fill the same way from the fields of a line, the key
+// made from the leading type fields:
+// bond (2 types, force constant, length),
+void fill_bond_row(BondPrm& r, const ParsedLine& f);
+// angle (3 types, force constant, up to three ideal angles),
+void fill_angle_row(AnglePrm& r, const ParsedLine& f);
+// vdwpr (2 types, radius, epsilon);
+void fill_vdwpr_row(VdwPrPrm& r, const ParsedLine& f);
+// and the per-type rows of "mmffchrg" (type, charge, two MMFF adjustments)
+// and "vdwmmff" (type, alpha, N, A, G, donor/acceptor letter).
+void store_mmffchrg(const ParsedLine& f);
+void store_vdwmmff(const ParsedLine& f);
+
+// Amplitude/periodicity pairs of a torsion-like line (the periodicities from
+// int field firstint on), placed by periodicity with sort_torsion_terms over
+// sortcount terms; the first keep are stored in v and n.
+void torsion_terms(const ParsedLine& f, int firstint, int sortcount, int keep, float* v, int* n);
 
 // The readers over an open stream; name is the file's name in the reports.
 void read_parameter_stream(FILE* fp, const char* name);

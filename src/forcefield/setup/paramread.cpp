@@ -331,23 +331,6 @@ void key3(char* out, int a, int b, int c)
 
 void key4(char* out, const int* t) { make_type_key(out, t, 4); }
 
-// Amplitude/periodicity pairs of a torsion-like line, placed by periodicity
-// with sort_torsion_terms over sortcount terms; the first keep are stored.
-void torsion_terms(const ParsedLine& f, int firstint, int sortcount, int keep, float* v, int* n)
-{
-    float vv[6] = {0, 0, 0, 0, 0, 0};
-    int nn[6] = {0, 0, 0, 0, 0, 0};
-    for (int k = 0; k < f.nr && k < sortcount; ++k) {
-        vv[k] = f.rv[k];
-        nn[k] = f.iv[firstint + k];
-    }
-    sort_torsion_terms(sortcount, vv, nn);
-    for (int k = 0; k < keep; ++k) {
-        v[k] = vv[k];
-        n[k] = nn[k];
-    }
-}
-
 int residue_code(const char* name)
 {
     struct Res {
@@ -393,21 +376,13 @@ Row& append_row(ParamTable<Row, Cap>& t)
 template <int Cap>
 void append_bond(ParamTable<BondPrm, Cap>& t, const ParsedLine& f)
 {
-    BondPrm& r = append_row(t);
-    key2(r.key, f.iv[0], f.iv[1]);
-    r.k = f.rv[0];
-    r.len = f.rv[1];
+    fill_bond_row(append_row(t), f);
 }
 
 template <int Cap>
 void append_angle(ParamTable<AnglePrm, Cap>& t, const ParsedLine& f)
 {
-    AnglePrm& r = append_row(t);
-    key3(r.key, f.iv[0], f.iv[1], f.iv[2]);
-    r.k = f.rv[0];
-    r.ang[0] = f.rv[1];
-    r.ang[1] = f.rv[2];
-    r.ang[2] = f.rv[3];
+    fill_angle_row(append_row(t), f);
 }
 
 template <int Cap>
@@ -538,14 +513,7 @@ void store_line(const Keyword& kw, ParsedLine& f)
         r.charge = f.rv[0];
         break;
     }
-    case KW_MMFFCHRG: {
-        ChargePrm& r = chargeprm.row[f.iv[0]];
-        r.type = f.iv[0];
-        r.charge = f.rv[0];
-        r.mmff_fcadj = f.rv[1];
-        r.mmff_fcharge = f.rv[2];
-        break;
-    }
+    case KW_MMFFCHRG: store_mmffchrg(f); break;
     case KW_OPLSCHRG: {
         OplsChrgPrm& r = append_row(oplschrgprm);
         r.type = f.iv[0];
@@ -574,16 +542,10 @@ void store_line(const Keyword& kw, ParsedLine& f)
         ++nvdw;
         break;
     }
-    case KW_VDWMMFF: {
-        VdwPrm& v = vdwprm[f.iv[0]];
-        v.alpha = f.rv[0];
-        v.n = f.rv[1];
-        v.a = f.rv[2];
-        v.g = f.rv[3];
-        v.da = f.sv[0][0];
+    case KW_VDWMMFF:
+        store_vdwmmff(f);
         ++nvdw;
         break;
-    }
     case KW_TORSION: {
         TorsionPrm& r = append_row(torsionprm);
         torsion_terms(f, 4, 6, 6, r.v, r.phase);
@@ -655,15 +617,7 @@ void store_line(const Keyword& kw, ParsedLine& f)
         r.k = f.rv[0];
         break;
     }
-    case KW_VDWPR: {
-        VdwPrPrm& r = append_row(vdwprprm);
-        key2(r.key, f.iv[0], f.iv[1]);
-        r.t1 = f.iv[0];
-        r.t2 = f.iv[1];
-        r.radius = f.rv[0];
-        r.epsilon = f.rv[1];
-        break;
-    }
+    case KW_VDWPR: fill_vdwpr_row(append_row(vdwprprm), f); break;
     case KW_BDHF: {
         BdhfPrm& r = append_row(hfprm.bond);
         r.key = f.iv[0] * 100 + f.iv[1];
