@@ -200,10 +200,16 @@ DWORD WINAPI BoxCloser::run(void* self)
         if (box != nullptr && (b->pid_ == 0 || pid == b->pid_)) {
             // The message text is the box's text static (its id differs
             // between systems): take the first static child with text.
+            // The box may be found before its controls are filled: wait a
+            // little for the text.
             std::string text;
-            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
-                if (class_name(c) == "Static")
-                    text = window_text(c);
+            for (int tries = 0; tries < 40 && text.empty(); ++tries) {
+                for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
+                    if (class_name(c) == "Static")
+                        text = window_text(c);
+                if (text.empty())
+                    Sleep(25);
+            }
             EnterCriticalSection(&b->lock_);
             b->captions_.push_back(window_text(box));
             b->texts_.push_back(text);
