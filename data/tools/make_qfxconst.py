@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+# Writes data/qfxconst.prm, the QFX force field loaded at every start: this
+# program's own parameterisation built on Allinger's MM2 (1991) values, with
+# its type table (symbols, valences for hydrogen addition, masses, classes).
+import os
+import sys
+
+sys.dont_write_bytecode = True
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import prmlib_published as P  # noqa: E402
+
+# QFX types 1 to 37 are MM2's own. The valence column is what hydrogen
+# addition fills up to: the number of bonded neighbours, or for the types it
+# counts by bond orders (17, 18, 41, 46, 49, 50, 51) the bond-order sum. MM2's
+# own valence column counts lone pairs and cannot serve.
+VALENCE = {1: 4, 2: 3, 3: 3, 4: 2, 5: 1, 6: 2, 7: 1, 8: 3, 9: 3, 10: 1, 11: 1, 12: 1, 13: 1, 14: 1,
+           15: 2, 16: 3, 17: 4, 18: 6, 19: 4, 20: 1, 21: 1, 22: 4, 23: 1, 24: 1, 25: 3, 26: 3, 27: 4,
+           28: 1, 29: 3, 30: 3, 31: 4, 32: 4, 33: 4, 34: 2, 35: 2, 36: 1, 37: 2}
+
+# The QFX types beyond MM2's, as the typing assigns them: symbol, description,
+# atomic number, valence, class (the MM2-numbered type whose rows stand in for
+# it when it has none of its own), the MM2 type whose van der Waals values it
+# takes, and where that choice comes from.
+EXTRA = [
+    (38, "S", "S= THIOCARBONYL", 16, 1, 15, 15, "sulfur of C=S; MM2 has none: van der Waals of MM2 sulfur 15"),
+    (39, "Se", "Se= SELENOCARBONYL", 34, 1, 34, 34, "selenium of C=Se; van der Waals of MM2 selenium 34"),
+    (40, "C", "CSP2 AROMATIC", 6, 3, 40, 50, "MM2 type 50 (benzene carbon), renumbered"),
+    (41, "N+", "N+ (VALENCE SUM 4)", 7, 4, 41, 39, "MM2 type 39 (ammonium nitrogen), renumbered"),
+    (42, "O-", "O- OXIDE ANION", 8, 1, 6, 47, "van der Waals of MM2 carboxylate oxygen 47; class 6"),
+    (43, "B", "B# TRANSITION STATE", 5, 3, 26, 26, "transition-state boron; MM2 boron 26"),
+    (44, "Al", "ALUMINIUM", 13, 3, 44, 19, "no MM2 aluminium: van der Waals of MM2 silicon 19"),
+    (45, "H", "H* TRANSITION STATE", 1, 1, 5, 5, "transition-state hydrogen; MM2 hydrogen 5"),
+    (46, "O+", "O+ OXONIUM", 8, 3, 46, 70, "MM2 type 70 (ketonium oxygen), renumbered"),
+    (47, "P", "P(V) PENTAVALENT", 15, 5, 47, 60, "MM2 type 60 (phosphorus V), renumbered"),
+    (48, "C-", "C- CARBANION", 6, 3, 29, 29, "no MM2 carbanion: MM2 radical carbon 29"),
+    (49, "C", "C* TRANSITION STATE", 6, 4, 49, 1, "transition-state carbon; van der Waals of MM2 carbon 1"),
+    (50, "C", "C# TRANSITION STATE", 6, 4, 50, 1, "transition-state carbon; van der Waals of MM2 carbon 1"),
+    (51, "C", "C$ TRANSITION STATE", 6, 4, 51, 1, "transition-state carbon; van der Waals of MM2 carbon 1"),
+    (52, "C", "C% TRANSITION STATE", 6, 5, 52, 1, "transition-state carbon (two partial bonds); MM2 carbon 1"),
+    (53, "O", "O# TRANSITION STATE", 8, 2, 53, 6, "transition-state oxygen; MM2 oxygen 6"),
+    (54, "I", "I% TRANSITION STATE", 53, 1, 54, 14, "transition-state iodine; MM2 iodine 14"),
+    (55, "N", "N# TRANSITION STATE", 7, 3, 55, 8, "transition-state nitrogen; MM2 nitrogen 8"),
+    (56, "C", "CSP3 CYCLOBUTANE", 6, 4, 1, 1, "MM2 carbon 1 (its four-ring rows copied)"),
+    (57, "C", "CSP2 CYCLOBUTENE", 6, 3, 2, 2, "MM2 carbon 2 (its four-ring rows copied)"),
+    (58, "Al", "AL TETRACOORDINATE", 13, 4, 44, 19, "as type 44"),
+    (60, "H", "H ATTACH POINT", 1, 1, 5, 5, "hydrogen marking an attach point; MM2 hydrogen 5"),
+    (61, "C", "=C= ALLENE ON METAL", 6, 2, 4, 4, "MM2 sp carbon 4"),
+    (62, "C", "C TRIPLE TO METAL", 6, 2, 4, 4, "MM2 sp carbon 4"),
+    (63, "C", "C-SP ON METAL", 6, 2, 4, 4, "MM2 sp carbon 4"),
+    (65, "N", "N-SP ON METAL", 7, 1, 10, 10, "MM2 sp nitrogen 10"),
+    (66, "O", "CARBOXYLATE O", 8, 1, 66, 47, "MM2 type 47 (carboxylate oxygen), renumbered"),
+    (67, "P", "P= YLIDE", 15, 4, 25, 25, "MM2 phosphine 25"),
+    (68, "N", "N ISONITRILE", 7, 2, 10, 10, "MM2 sp nitrogen 10"),
+    (70, "H", "H BRIDGING", 1, 2, 5, 5, "hydrogen with two bonds; MM2 hydrogen 5"),
+    (74, "Cl", "Cl+ CHLORONIUM", 17, 2, 12, 12, "MM2 chlorine 12"),
+]
+
+# MM2 types whose rows are renumbered into QFX types (identity for 1 to 37).
+RENUMBER = {50: 40, 39: 41, 47: 66, 60: 47, 70: 46}
+# Metals: MM2's own metal types, renumbered to the QFX metal numbers.
+MM2_METALS = {59: 304, 61: 312, 63: 314, 65: 313}
+# Pi tables only: MM2 types of pi atoms that the QFX typing gives an MM2-range number.
+PI_ONLY = {40: 9, 41: 6, 42: 15, 72: 37}
+
+
+def build(kind):
+    """kind "qfx": qfxconst.prm; kind "mm2test": mm2test.prm, the same tables
+    under the MM2-Test switches (Lennard-Jones van der Waals, per-type charges)."""
+    test = kind == "mm2test"
+    mm2 = P.Published("published-mm2.prm")
+    mm3 = P.Published("published-mm3.prm")
+    elements = P.program_elements()
+    w = P.PrmWriter()
+
+    tmap = {t: t for t in range(1, 38)}
+    tmap.update(RENUMBER)
+    tmap.update(MM2_METALS)
+    atnum = {}
+
+    w.section("Force field and units (MM2 1991; the keywords spelled as this program reads them)")
+    w.row("forcefield", "MM2-1991" if test else "QFX")
+    for key, prog in (("bondunit", "bondunit"), ("bond-cubic", "bond-cubic"), ("bond-quartic", "bond-quartic"),
+                      ("angleunit", "angleunit"), ("angle-sextic", "angle-sextic"),
+                      ("strbndunit", "str-bndunit"), ("torsionunit", "torsionunit"),
+                      ("a-expterm", "a-expterm"), ("b-expterm", "b-expterm"), ("c-expterm", "c-expterm"),
+                      ("vdw-14-scale", "vdw-14-scale"), ("chg-14-scale", "chg-14-scale")):
+        if test and key.endswith("-expterm"):
+            continue
+        w.row(prog, mm2.units[key])
+    w.row("dielectric", mm2.units["dielectric"])
+    if test:
+        w.row("vdwtype", "LENNARD-JONES", note="the MM2 radius and depth as the minimum of a 12-6 curve")
+    else:
+        w.row("vdwtype", "BUCKINGHAM")
+    for key in ("radiustype", "radiussize", "radiusrule", "epsilonrule"):
+        w.row(key, mm2.units[key])
+
+    w.section("atom: type, symbol, description, atomic number, mass, valence (bonds that hydrogen\n"
+              "# addition fills), 0, class, equivalence class, 0")
+    vdw_from = {}
+    for t in range(1, 38):
+        sym, desc, z, mass, _ = mm2.atoms[t]
+        atnum[t] = z
+        w.atom(t, sym, desc, z, mass, VALENCE[t], 0, t, t, 0)
+        vdw_from[t] = (t, None)
+    for t, sym, desc, z, val, cls, vdw, note in EXTRA:
+        mass = mm2.atoms[vdw][3] if mm2.atoms[vdw][2] == z else elements[z]["mass"]
+        atnum[t] = z
+        w.atom(t, sym, desc, z, mass, val, 0, cls, cls, 0, note=note)
+        vdw_from[t] = (vdw, note)
+    metals = sorted((e["qfx"], z) for z, e in elements.items() if e["qfx"] >= 300)
+    for q, z in metals:
+        e = elements[z]
+        atnum[q] = z
+        w.atom(q, e["symbol"], "METAL " + e["symbol"], z, e["mass"], 0, 0, q, q, 0,
+               note="metal: symbol and mass from the program's element table")
+
+    mm3_ion = {306: 125, 321: 126, 337: 127, 301: 163}
+    mm3_ion.update({338 + i: 128 + i for i in range(15)})
+    w.section("vdw: radius (A), depth (kcal/mol), acceptor, donor and second donor hydrogen-bond codes\n"
+              "# (no published values for the codes: 0)")
+    mm2_vdw = {int(r[0]): r for r in mm2.get("vdw")}
+    mm3_vdw = {int(r[0]): r for r in mm3.get("vdw")}
+    inv_metal = {v: k for k, v in MM2_METALS.items()}
+    for t in sorted(atnum):
+        if t < 300:
+            src, note = vdw_from[t]
+            r = mm2_vdw[src]
+            w.row("vdw", t, r[1].rjust(8), r[2].rjust(8), 0, 0, 0,
+                  note=None if src == t else "MM2 type %d" % src)
+        elif t in inv_metal:
+            r = mm2_vdw[inv_metal[t]]
+            w.row("vdw", t, r[1].rjust(8), r[2].rjust(8), 0, 0, 0, note="MM2 type %d" % inv_metal[t])
+        elif t in mm3_ion:
+            r = mm3_vdw[mm3_ion[t]]
+            w.row("vdw", t, r[1].rjust(8), r[2].rjust(8), 0, 0, 0, note="MM3 (2000) type %d" % mm3_ion[t])
+        else:
+            r = mm2_vdw[61]
+            w.row("vdw", t, r[1].rjust(8), r[2].rjust(8), 0, 0, 0,
+                  note="no published value: MM2's metal value (types 61 to 66)")
+
+    fam = P.Family(w, mm2, tmap, lambda t: atnum.get(t, 6), ring4={1: 56, 2: 57}, pimap=PI_ONLY)
+    fam.bond_tables()
+    fam.angle_tables()
+    fam.strbnd()
+    fam.opbend()
+    fam.torsion_tables()
+    fam.vdwpr()
+    fam.dipole()
+    fam.pi_tables("MM2 types 40, 41, 42 and 72 (pyrrole N, furan O, thiophene S, imine N) "
+                  "stand for QFX 9, 6, 15 and 37 here.")
+    fam.pi_copy(2, 40, "MM2 publishes no pi values for benzene carbon 50; those of sp2 carbon 2")
+    if test:
+        w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
+        for r in mm2.get("charge"):
+            t = tmap.get(int(r[0]))
+            if t is not None:
+                w.row("charge", t, r[1].rjust(8), note=None if t == int(r[0]) else "MM2 type %s" % r[0])
+
+    lit = P.literature(mm2)
+    if test:
+        title = "MM2-Test force field (Allinger's MM2 1991 values, Lennard-Jones and charges)"
+        intro = [
+            "The MM2 (1991) parameters keyed by QFX types, as the MM2-Test calculation uses",
+            "them (the QFX types of the structure, lone pairs removed). MM2-Test sums a",
+            "Lennard-Jones van der Waals term and charge-charge electrostatics: the van der",
+            "Waals rows keep MM2's radius and depth, which become the minimum of the 12-6 curve",
+            "(radius sum, geometric mean depth), and the only per-type charges are MM2's ions",
+            "(sulfonium 16, carbonium 30, ammonium 41, carboxylate 66); other atoms carry none.",
+            "Types, renumbering and the rows beyond MM2's types are those of qfxconst.prm",
+            "(made by the same script).",
+        ]
+    else:
+        title = "QFX force field (Voranex's own parameterisation built on MM2)"
+        intro = [
+            "This is Voranex's own QFX parameterisation, built on MM2: QFX types 1 to 37 are",
+            "Allinger's MM2 types and carry the MM2 (1991) values unchanged; the types beyond 37",
+            "are this program's (aromatic carbon 40, charged, transition-state, metal and other",
+            "types) and take the nearest published MM2 values, each row saying which.",
+        ]
+    notes = intro + [
+        "MM2 types 50, 39, 47, 60 and 70 appear as QFX 40, 41, 66, 47 and 46; MM2's",
+        "magnesium, iron, nickel and cobalt types appear under the QFX metal numbers; the",
+        "four-ring rows of MM2 carbons 1 and 2 appear once more for cyclobutane (56) and",
+        "cyclobutene (57) carbons. Metals without MM2 values take MM3's ion values where MM3",
+        "has the element, else MM2's metal value. Hydrogen-bond strength codes of the vdw",
+        "rows have no published source and are 0. Pi atoms: the published ionization",
+        "potential and one-centre repulsion with Slater exponents; pi bonds: k(P) =",
+        "k - dk (1 - P), r(P) = r + dr (1 - P) from the published bond row of the pair and",
+        "the published slopes. No published heat-of-formation increments go with these",
+        "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
+        "",
+        "Literature (MM2 1991):",
+    ] + [line[2:] if line.startswith("# ") else line[1:] for line in lit] + [""] + fam.report()
+    out = os.path.join(P.DATA, "mm2test.prm" if test else "qfxconst.prm")
+    w.write(out, P.header(title, ["published-mm2.prm", "published-mm3.prm (metal ions only)"],
+                          "make_mm2test.py" if test else "make_qfxconst.py", notes))
+    print("wrote %s" % out)
+    for line in fam.report():
+        print(" ", line)
+
+
+def main():
+    build("qfx")
+
+
+if __name__ == "__main__":
+    main()
