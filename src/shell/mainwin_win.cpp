@@ -12,6 +12,10 @@
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "shell/commands_win.h"
+#include "shell/display.h"
+#include "graphics/draw.h"
+#include "graphics/view.h"
 
 HINSTANCE hinst = nullptr;
 HWND hwnd_main = nullptr;
@@ -21,9 +25,6 @@ HWND hwnd_plot = nullptr;
 HWND hwnd_compare = nullptr;
 HWND hwnd_modeless = nullptr;
 HGLRC hglrc_main = nullptr;
-int client_w = 0, client_h = 0;
-int client_half_w = 0, client_half_h = 0;
-int client_min = 0, client_max = 0;
 int ncolors = 256;
 HCURSOR wait_cursor = nullptr;
 int fontlists = 0;
@@ -33,18 +34,10 @@ namespace {
 RECT last_size{};   // client size last seen by init_gl_state / resize_viewport
 }
 
-void derive_client_sizes()
-{
-    client_half_w = client_w >> 1;
-    client_half_h = client_h >> 1;
-    client_min = client_w < client_h ? client_w : client_h;
-    client_max = client_w < client_h ? client_h : client_w;
-}
-
 int register_classes()
 {
     bgcolor = RGB255{0, 0, 0};
-    // The registry colour settings are read here once they are persisted.
+    load_color_settings();
 
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -156,11 +149,13 @@ void init_gl_state(HWND window)
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, fog_colour);
     glFogf(GL_FOG_DENSITY, 0.1f);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 0.0f);
+    glFogf(GL_FOG_START, 10.0f * viewstate.box_max[2]);
+    glFogf(GL_FOG_END, 20.0f * viewstate.box_min[2]);
     glHint(GL_FOG_HINT, GL_NICEST);
 
     glLoadIdentity();
+    make_bitmap_font();
+    fontlists = make_windows_font("Arial", 18);
 }
 
 void resize_viewport()
@@ -171,9 +166,24 @@ void resize_viewport()
     if (last_size.right > r.right || last_size.bottom > r.bottom)
         PostMessageA(hwnd_main, WM_PAINT, 0, 0);
     last_size = r;
-    client_w = r.right;
+    // The same rounding as the size message: the width stays a multiple of 4.
+    client_w = (r.right + 3) & ~3;
     client_h = r.bottom;
     derive_client_sizes();
+
+    // The dial zoom gain follows the window; a zoom dial already turned keeps
+    // its effect by scaling with the gain.
+    ViewState& v = viewstate;
+    if (client_min != v.fit_client_min && client_min > 0) {
+        const float old_gain = v.zoom_gain;
+        v.zoom_gain = (v.diameter + 1000.0f) * 0.236f / client_min - 1.0f;
+        v.fit_client_min = client_min;
+        if (v.dials[3] > 0.0 && v.zoom_gain != 0.0f) {
+            v.dials[3] *= old_gain / v.zoom_gain;
+            if (v.dials[3] > 1.0)
+                v.dials[3] = 1.0;
+        }
+    }
 }
 
 int create_main_window(HINSTANCE instance, int show)
@@ -183,6 +193,7 @@ int create_main_window(HINSTANCE instance, int show)
     client_w = sw * 3 / 4;
     client_h = sh * 9 / 10;
     derive_client_sizes();
+    set_drawing_area(0);
 
     RECT r{0, 0, client_w, client_h};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
@@ -210,6 +221,11 @@ int create_main_window(HINSTANCE instance, int show)
     ShowWindow(hwnd_main, show);
     UpdateWindow(hwnd_main);
     init_program();
+    check_style_menu(hwnd_main, CMD_STICK);
+    if (dispset.vdw)
+        check_style_menu(hwnd_main, CMD_CPK);
+    if (dispset.dots)
+        check_style_menu(hwnd_main, CMD_DOTS);
     return 1;
 }
 

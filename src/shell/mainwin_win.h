@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "shell/clientsize.h"
+
 extern HINSTANCE hinst;          // the program instance
 extern HWND hwnd_main;           // the main window
 extern HWND hwnd_status;         // status bar, child of the main window, id 2
@@ -12,9 +14,6 @@ extern HWND hwnd_plot;           // the angle-plot window
 extern HWND hwnd_compare;        // the Compare window
 extern HWND hwnd_modeless;       // modeless dialog receiving dialog navigation; 0 = none
 extern HGLRC hglrc_main;         // rendering context of the main window
-extern int client_w, client_h;   // client size of the main window, pixels
-extern int client_half_w, client_half_h;
-extern int client_min, client_max;
 extern int ncolors;              // colours of the current drawing device
 extern HCURSOR wait_cursor;      // the hourglass
 extern int fontlists;            // display-list base of the label font
@@ -30,8 +29,6 @@ void open_plot_window(const char* caption);
 void release_main_gl_context();
 // Runs the message loop until the quit message; returns its wParam.
 int run_message_loop(HACCEL accel);
-// Derives the halves, min and max from client_w and client_h.
-void derive_client_sizes();
 
 LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK output_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,19 +1,39 @@
-// The main window procedure: size, paint, close and the menu commands that
-// exist so far.
-#include <GL/gl.h>
+// The main window procedure: size, paint, close, file drops, mouse drags,
+// hover and the wheel, and the menu commands, with the common tail that
+// redraws, retitles and refreshes the status bar when anything asked for it.
+#include <windows.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "../resources/resource.h"
+#include "files/dispatch.h"
+#include "files/filestate.h"
+#include "graphics/primitives.h"
+#include "graphics/redraw.h"
+#include "graphics/styles.h"
+#include "graphics/view.h"
+#include "shell/commands_win.h"
 #include "shell/mainwin_win.h"
+#include "shell/mouse.h"
+#include "shell/mousedrag_win.h"
+#include "shell/msgbox.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
+#include "shell/settings.h"
+#include "shell/state.h"
 
 namespace {
 
-// Ends the process after the main window was closed or File > Exit chosen.
+constexpr int DROP_NAME_CHARS = 125;   // longest dropped file name taken
+
+// Ends the process after the main window was closed.
 [[noreturn]] void close_program()
 {
+    save_settings();
     release_main_gl_context();
     if (hwnd_main != nullptr)
         DestroyWindow(hwnd_main);
@@ -24,13 +44,59 @@ namespace {
     std::exit(0);
 }
 
-void paint_view()
+void store_mouse(LPARAM lparam)
 {
-    // The empty view: the background colour over the whole client area.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    HDC dc = wglGetCurrentDC();
-    if (dc != nullptr)
-        SwapBuffers(dc);
+    set_mouse_x(GET_X_LPARAM(lparam));
+    set_mouse_y(GET_Y_LPARAM(lparam));
+}
+
+void store_anchor(LPARAM lparam)
+{
+    set_anchor_x(GET_X_LPARAM(lparam));
+    set_anchor_y(GET_Y_LPARAM(lparam));
+    store_mouse(lparam);
+}
+
+// Hover: the atom or bond under the mouse for the current drawing-tool mode.
+// Picking belongs to the drawing tool; until it exists nothing is picked,
+// and a stale highlight is cleared.
+void hover(LPARAM lparam)
+{
+    set_rubber_box(0);
+    store_mouse(lparam);
+    const int picked = 0;
+    if (picked == 0 && hilite.atom != 0) {
+        hilite.atom = 0;
+        hilite.query_atom = -1;
+        dirty |= REDRAW_SCENE;
+    } else if (picked == 0 && hilite.is_bond != 0) {
+        hilite.is_bond = 0;
+        hilite.bond_a = 0;
+        hilite.bond_b = 0;
+        hilite.query_atom = -1;
+        dirty |= REDRAW_SCENE;
+    }
+    set_rubber_box(0);
+    dragging = 0;
+    ReleaseCapture();
+    if (get_rubber_line() == 1)
+        dirty |= REDRAW_SCENE;
+}
+
+void drop_files(HDROP drop)
+{
+    char name[DROP_NAME_CHARS + 1] = "";
+    const UINT len = DragQueryFileA(drop, 0, nullptr, 0);
+    if (len > DROP_NAME_CHARS) {
+        // A cut name would open another file or none; say so instead.
+        show_error("The dropped file's name is too long to open (more than 125 characters).", "File Setup");
+    } else if (len > 0) {
+        DragQueryFileA(drop, 0, name, sizeof name);
+        std::snprintf(inname, sizeof inname, "%s", name);
+        if (open_named_file(name) == 1)
+            dirty |= REDRAW_ALL;
+    }
+    DragFinish(drop);
 }
 
 } // namespace
@@ -39,6 +105,9 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
 {
     switch (message) {
     case WM_CREATE:
+        fit_view();
+        check_menu(window, ffmenu_id, 1);
+        check_menu(window, 8050, hbondopt == 1 ? 1 : 0);
         break;
     case WM_DESTROY:
         release_main_gl_context();
@@ -56,30 +125,72 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         derive_client_sizes();
         if (hwnd_status != nullptr)
             SendMessageA(hwnd_status, WM_SIZE, 0, 0);
-        if (hglrc_main != nullptr)
-            resize_viewport();
+        dirty |= REDRAW_RESIZE;
+        redraw_view();
         break;
     }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
-        if (hglrc_main != nullptr)
-            paint_view();
+        dirty |= REDRAW_SCENE;
+        repaint_view();
         EndPaint(window, &ps);
         return 0;
     }
     case WM_CLOSE:
         close_program();
     case WM_COMMAND:
-        switch (LOWORD(wparam)) {
-        case CMD_EXIT:
-            std::exit(0);
-        default:
+        if (!run_command(window, LOWORD(wparam)))
             return DefWindowProcA(window, message, wparam, lparam);
+        break;
+    case WM_KEYDOWN:
+        break;
+    case WM_MOUSEMOVE:
+        if (dragging == 0) {
+            hover(lparam);
+        } else if (wparam & (MK_RBUTTON | MK_MBUTTON | MK_SHIFT)) {
+            set_rubber_box(0);
+            const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+            mouse_drag(static_cast<unsigned>(wparam), x - get_mouse_x(), y - get_mouse_y());
+            set_mouse_x(x);
+            set_mouse_y(y);
         }
+        break;
+    case WM_LBUTTONDOWN:
+        store_anchor(lparam);
+        break;
+    case WM_LBUTTONUP:
+        // The drawing tool applies its mode here once it exists.
+        dragging = 0;
+        store_mouse(lparam);
+        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        store_anchor(lparam);
+        dragging = 1;
+        SetCapture(window);
+        break;
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        dragging = 0;
+        ReleaseCapture();
+        break;
+    case WM_MOUSEWHEEL: {
+        const int steps = GET_WHEEL_DELTA_WPARAM(wparam) < 0 ? -1 : 1;
+        zoom = static_cast<float>(static_cast<double>(zoom) + steps * 0.1);
+        dirty |= REDRAW_SCENE;
+        break;
+    }
+    case WM_DROPFILES:
+        drop_files(reinterpret_cast<HDROP>(wparam));
         break;
     default:
         return DefWindowProcA(window, message, wparam, lparam);
+    }
+    if (dirty != 0) {
+        redraw_view();
+        update_title();
+        update_status_bar();
     }
     return 0;
 }

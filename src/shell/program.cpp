@@ -9,7 +9,11 @@
 #include <system_error>
 
 #include "files/fileio.h"
+#include "graphics/view.h"
 #include "model/atoms.h"
+#include "shell/defaults.h"
+#include "shell/dlgitems.h"
+#include "shell/settings.h"
 #include "shell/outwin.h"
 
 FILE* outfile = nullptr;
@@ -88,6 +92,11 @@ void init_program()
     update_title();
 
     empty_structure_tables();
+    set_program_defaults();
+    load_settings();
+    apply_settings_fixups();
+    build_recent_menu();
+    fit_view();
 
     std::srand(51277);
 }

@@ -4,7 +4,13 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+
+#include "files/dispatch.h"
 #include "files/filestate.h"
+#include "graphics/redraw.h"
+#include "graphics/view.h"
+#include "shell/outwin.h"
 #include "shell/mainwin_win.h"
 #include "shell/msgbox.h"
 #include "shell/program.h"
@@ -27,7 +33,15 @@ int run_program(HINSTANCE instance, HINSTANCE previous, const char* cmdline, int
     DragAcceptFiles(hwnd_main, TRUE);
 
     command_line_file_name(cmdline != nullptr ? cmdline : "", inname, sizeof inname);
-    // The named file is read here once the read dispatch exists.
+    if (inname[0] != '\0') {
+        char path[sizeof inname];
+        std::snprintf(path, sizeof path, "%s", inname);
+        if (open_named_file(path) == 1) {
+            dirty |= REDRAW_ALL;
+            redraw_view();
+            update_status_bar();
+        }
+    }
 
     int code = run_message_loop(accel);
     UnregisterClassA("VRX9", instance);

@@ -298,9 +298,14 @@ TEST_F(FieldCopy, CodesWithoutColumnCopyNothingButStillReport)
 TEST_F(FieldCopy, TypeAtomsActivatesTheColumn)
 {
     int c = carbon_with_h(4);
+    // Types set by hand are kept by the typing rules, so the column the
+    // driver activates is the one written here.
     atoms[c].type_mm3 = 40;
-    for (int h = 2; h <= 5; ++h)
+    atoms[c].flags |= DF_MARK;
+    for (int h = 2; h <= 5; ++h) {
         atoms[h].type_mm3 = 7;
+        atoms[h].flags |= DF_MARK;
+    }
     ffparm = FF_MM3;
     type_atoms();
     EXPECT_EQ(atoms[c].type, 40);

@@ -77,17 +77,17 @@ TEST_F(EditTest, AtomsMadeByTypeAndBySymbol)
         int color;
     } cases[] = {
         {"QFX type", FF_QFX, 1, 0, "", {1, 1, 1, 1, 1, 1}, 6, 12.011f, "C", COL_CYAN},
-        {"symbol of a parameter type", FF_QFX, 0, 0, "Cl", {12, 12, 12, 12, 12, 63}, 17, 35.453f, "Cl", COL_GREEN},
+        {"symbol of a parameter type", FF_QFX, 0, 0, "Cl", {12, 12, 12, 12, 0, 63}, 17, 35.453f, "Cl", COL_GREEN},
         {"symbol with a type given", FF_QFX, 2, 0, "C", {2, 2, 2, 2, 2, 10}, 6, 12.011f, "C", COL_CYAN},
         {"element symbol only", FF_QFX, 0, 0, "Na", {303, 303, 0, 0, 0, 0}, 11, 22.989f, "Na", COL_GREY},
         {"symbol of no element", FF_QFX, 0, 0, "Xx", {0, 0, 0, 0, 0, 0}, 0, 0.0f, "Xx", COL_GREY},
         {"metal type", FF_QFX, 306, 0, "", {306, 306, 306, 306, 306, 306}, 20, 40.08f, "Ca", COL_GREY},
         {"blank symbol is no symbol", FF_QFX, 1, 0, " C", {1, 1, 1, 1, 1, 1}, 6, 12.011f, "C", COL_CYAN},
-        {"type of the loaded MM3 file", FF_MM3, 12, 0, "", {12, 12, 12, 12, 12, 63}, 17, 35.453f, "Cl", COL_GREEN},
+        {"type of the loaded MM3 file", FF_MM3, 12, 0, "", {12, 12, 12, 12, 0, 63}, 17, 35.453f, "Cl", COL_GREEN},
         {"MM3 type under QFX", FF_QFX, 38, FF_MM3, "", {2, 2, 38, 2, 2, 10}, 6, 12.011f, "C=", COL_CYAN},
-        {"OPLS-AA type", FF_QFX, 62, FF_OPLSAA, "", {11, 11, 11, 11, 11, 62}, 9, 18.998f, "F", COL_MAGENTA},
+        {"OPLS-AA type", FF_QFX, 62, FF_OPLSAA, "", {11, 11, 11, 11, 0, 62}, 9, 18.998f, "F", COL_MAGENTA},
         {"MM3 metal type", FF_QFX, 125, FF_MM3, "", {306, 306, 125, 306, 306, 306}, 20, 40.08f, "Ca", COL_GREY},
-        {"MM3 type under MM3", FF_MM3, 12, FF_MM3, "", {12, 12, 12, 12, 12, 63}, 17, 35.453f, "Cl", COL_GREEN},
+        {"MM3 type under MM3", FF_MM3, 12, FF_MM3, "", {12, 12, 12, 12, 0, 63}, 17, 35.453f, "Cl", COL_GREEN},
         {"AMBER hydrogen", FF_QFX, 33, FF_AMBER, "", {5, 5, 5, 5, 33, 29}, 1, 1.008f, "H", COL_GREY},
     };
     for (const Case& c : cases) {

@@ -22,6 +22,8 @@ std::string windows_path(std::string p)
 }
 } // namespace
 
+std::string host_to_windows(const std::string& path) { return windows_path(path); }
+
 std::string program_path()
 {
     const char* p = std::getenv("VORANEX_EXE");

@@ -10,6 +10,9 @@
 
 namespace gui {
 
+// A host path as the program sees it under Wine (the host root is drive Z:).
+std::string host_to_windows(const std::string& path);
+
 // Path of voranex.exe (VORANEX_EXE) and the screenshot folder (VORANEX_SHOTS).
 std::string program_path();
 std::string shots_dir();

@@ -8,6 +8,8 @@
 #include "calc/calc.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
+#include "forcefield/setup/qfxtyping.h"
+#include "forcefield/setup/typerules.h"
 #include "model/atoms.h"
 #include "shell/msgbox.h"
 
@@ -135,10 +137,12 @@ void type_atoms()
         show_error("No typing rules for this force field are implemented!", "ERROR");
         return;
     }
-    // The typers run here in this order when the plan asks for them:
-    // type_qfx_atoms (plan.qfx_typing), remove_lone_pairs(1) (plan.remove_lp)
-    // and apply_typing_rules (plan.rules). They are not part of this build
-    // yet, so only the activation of the column takes place.
+    if (plan.qfx_typing)
+        type_qfx_atoms();
+    // Lone pairs are removed before the rule typing once their removal exists;
+    // the rules skip lone-pair atoms meanwhile.
+    if (plan.rules)
+        apply_typing_rules();
     if (plan.activate != 0)
         FField(plan.activate);
 }

@@ -1,0 +1,14 @@
+// Pi atoms: which atoms may carry a p orbital, the automatic perception of
+// conjugated atoms over the whole structure, and marking by selection. The
+// marks are the AF_PI bits of the atom flags.
+#pragma once
+
+// 1 when the atom's type may carry a p orbital under the loaded force field.
+int can_be_pi_atom(int atom);
+// Order of the bond a-b as the lower-numbered atom's slot has it (9 for a
+// coordinated bond); 0 when either is 0, they are equal or not bonded.
+int get_bond_order(int a, int b);
+// Mode 0: find_pi_atoms; otherwise adds AF_PI to every selected pi-capable atom.
+void mark_pi_atoms(int mode);
+// Marks the conjugated atoms of the whole structure, clearing old marks first.
+void find_pi_atoms();

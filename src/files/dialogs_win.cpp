@@ -1,0 +1,339 @@
+// The common Open and Save dialogs of the structure formats, and the
+// File Exists, Structure Exists and Structure List dialogs.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/dialogs.h"
+#include "files/dispatch.h"
+#include "files/fmtcodes.h"
+#include "shell/dlgitems.h"
+#include "shell/mainwin_win.h"
+
+namespace {
+
+struct Filter {
+    const char* label;
+    const char* pattern;
+    int code;
+};
+
+const Filter input_filters[] = {
+    {"VORANEX      (*.bak; *.tem; *.vrx)", "*.bak; *.tem; *.vrx", 7},
+    {"QFX          (*.qfx)", "*.qfx", 1},
+    {"MM3          (*.mm3)", "*.mm3", 3},
+    {"PDB          (*.pdb)", "*.pdb", 11},
+    {"Alchemy      (*.alc)", "*.alc", 4},
+    {"Sybyl Mol    (*.mol)", "*.mol", 5},
+    {"Sybyl Mol2   (*.mol2)", "*.mol2", 15},
+    {"Macromodel   (*.mod)", "*.mod", 6},
+    {"XYZ          (*.xyz)", "*.xyz", 8},
+    {"Chem-3D      (*.cc2)", "*.cc2", 9},
+    {"Tinker       (*.xyz)", "*.xyz", 14},
+    {"MDL-Mol      (*.mol)", "*.mol", 10},
+    {"SDF          (*.sdf)", "*.sdf", 13},
+    {"CambStrData  (*.dat)", "*.dat", 12},
+    {"Mopac/Ampac Inp  (*.inp)", "*.inp", 16},
+    {"Mopac/Ampac Arc  (*.arc)", "*.arc", 17},
+    {"Gaussian Input   (*.gjf)", "*.gjf", 19},
+    {"Gaussian Output(*.log; *.out)", "*.log; *.out", 18},
+    {"Gaussian ChkPt (*.FChk; *.fch)", "*.FChk; *.fch", 21},
+    {"Jaguar Input (*.in)", "*.in", 22},
+    {"Jaguar Log   (*.log)", "*.log", 23},
+    {"Gamess       (*.out)", "*.out", 25},
+    {"Hondo        (*.out)", "*.out", 28},
+    {"TurboMole    (coord*)", "coord*", 31},
+    {"Adf          (*.out)", "*.out", 32},
+    {"Schakal      (*.dat)", "*.dat", 40},
+    {"Smiles       (*.smi)", "*.smi", 36},
+    {"PQS          (*.out)", "*.out", 34},
+    {"Q-Chem       (*.out)", "*.out", 35},
+    {"CML          (*.xml;*.cml)", "*.xml;*.cml", 39},
+    {"C3XML          (*.c3xml)", "*.c3xml", 41},
+    {"Jaguar v6    (*.out)", "*.out", 24},
+};
+
+const Filter output_filters[] = {
+    {"VORANEX        (*.vrx)", "*.vrx", 7},
+    {"QFX            (*.qfx)", "*.qfx", 1},
+    {"MM2            (*.mm2)", "*.mm2", 2},
+    {"MM3            (*.mm3)", "*.mm3", 3},
+    {"Alchemy        (*.alc)", "*.alc", 4},
+    {"Sybyl          (*.mol)", "*.mol", 5},
+    {"Sybyl Mol2     (*.mol2)", "*.mol2", 15},
+    {"Macromodel     (*.mod)", "*.mod", 6},
+    {"Chem-3D        (*.cc2)", "*.cc2", 9},
+    {"Tinker         (*.xyz)", "*.xyz", 14},
+    {"PDB            (*.pdb)", "*.pdb", 11},
+    {"SDF            (*.sdf)", "*.sdf", 13},
+    {"Mopac Input    (*.inp)", "*.inp", 16},
+    {"Gaussian Input (*.gjf)", "*.gjf", 19},
+    {"Jaguar Input   (*.in)", "*.in", 22},
+    {"Gamess Input   (*.)", "*.", 26},
+    {"Extended Huckel  (*.dat)", "*.dat", 27},
+    {"Hondo          (*.hnd)", "*.hnd", 28},
+    {"TurboMole      (coord*.)", "coord*.", 31},
+    {"Adf            (*.in)", "*.in", 32},
+    {"Schakal        (*.dat)", "*.dat", 40},
+    {"Smiles         (*.smi)", "*.smi", 36},
+    {"PQS            (*.inp)", "*.inp", 34},
+    {"MOL            (*.mol)", "*.mol", 10},
+    {"CML            (*.cml)", "*.cml", 39},
+    {"Q-Chem         (*.in)", "*.in", 35},
+    {"LAMMPS Data    (*.in)", "*.in", 42},
+};
+
+const Filter batch_input_filters[] = {
+    {"VORANEX      (*.vrx)", "*.vrx", 7}, {"QFX          (*.qfx)", "*.qfx", 1}, {"MacroModel   (*.mod)", "*.mod", 6},
+    {"SDF          (*.sdf)", "*.sdf", 13}, {"Smiles       (*.smi)", "*.smi", 36},
+};
+const Filter batch_output_filters[] = {
+    {"VORANEX      (*.vrx)", "*.vrx", 7}, {"QFX          (*.qfx)", "*.qfx", 1}, {"SDF          (*.sdf)", "*.sdf", 13},
+};
+const Filter analyze_filters[] = {
+    {"VORANEX        (*.vrx)", "*.vrx", 7},          {"QFX             (*.qfx)", "*.qfx", 1},
+    {"Macromodel      (*.mod)", "*.mod", 6},         {"SDF             (*.sdf)", "*.sdf", 13},
+    {"Mopac/Ampac Inp (*.inp)", "*.inp", 16},        {"Mopac/Ampac Arc (*.arc)", "*.arc", 17},
+    {"Gaussian Log    (*.out)", "*.out", 18},        {"Gaussian IRC    (*.out)", "*.out", 20},
+    {"Gauss_chkpt IRC (*.fch)", "*.fch", 33},        {"CambStrData     (*.dat)", "*.dat", 12},
+    {"Gamess          (*.out)", "*.out", 25},        {"Hondo           (*.out)", "*.out", 28},
+    {"TurboMole       (grad*)", "grad*", 31},        {"Adf             (*.out)", "*.out", 32},
+    {"Smiles          (*.smi)", "*.smi", 36},        {"PDB             (*.pdb)", "*.pdb", 11},
+    {"Sybyl Mol2      (*.mol2)", "*.mol2", 15},      {"Lammps Dump     (dump*.*)", "dump*.*", 42},
+};
+const Filter vib_filters[] = {{"Vibration      (*.vib)", "*.vib", 7}};
+const Filter restart_filters[] = {{"Restart (*.rst)", "*.rst", 0}, {"All (*.*)", "*.*", 0}};
+const Filter out_filters[] = {{"OUT (*.out)", "*.out", 0}, {"All (*.*)", "*.*", 0}};
+const Filter avi_filters[] = {{"avi (*.avi)", "*.avi", 0}};
+
+OPENFILENAMEA openofn{}, saveofn{};
+char file_buf[MAX_PATH + 1];
+char title_buf[512];
+
+template <size_t N>
+std::string filter_string(const Filter (&f)[N])
+{
+    std::string s;
+    for (const Filter& x : f) {
+        s += x.label;
+        s.push_back('\0');
+        s += x.pattern;
+        s.push_back('\0');
+    }
+    s.push_back('\0');
+    return s;
+}
+
+template <size_t N>
+DWORD filter_index(const Filter (&f)[N], int code)
+{
+    for (size_t k = N; k-- > 0;)
+        if (f[k].code == code)
+            return static_cast<DWORD>(k + 1);
+    return 1;
+}
+
+void first_use(OPENFILENAMEA& ofn, int& done)
+{
+    if (done)
+        return;
+    done = 1;
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_main;
+    ofn.lpstrInitialDir = indir;
+    ofn.lpstrDefExt = "vrx";
+}
+
+// Splits the chosen path into directory (up to the last backslash) and name.
+void split_path(const char* path, char* dir, size_t dirsize, char* name, size_t namesize)
+{
+    const char* cut = std::strrchr(path, '\\');
+    if (cut == nullptr) {
+        dir[0] = '\0';
+        std::snprintf(name, namesize, "%s", path);
+        return;
+    }
+    std::snprintf(dir, dirsize, "%.*s", static_cast<int>(cut - path), path);
+    std::snprintf(name, namesize, "%s", cut + 1);
+}
+
+INT_PTR CALLBACK button_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg == WM_COMMAND) {
+        const int id = LOWORD(wparam);
+        // Only the answer buttons end these questions.
+        if (id >= 102 && id <= 104) {
+            EndDialog(dlg, id);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK list_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    switch (msg) {
+    case WM_INITDIALOG: {
+        const auto* titles = reinterpret_cast<const std::vector<std::string>*>(lparam);
+        for (const std::string& t : *titles)
+            SendDlgItemMessageA(dlg, 101, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        SendDlgItemMessageA(dlg, 101, LB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK || (LOWORD(wparam) == 101 && HIWORD(wparam) == LBN_DBLCLK)) {
+            const LRESULT sel = SendDlgItemMessageA(dlg, 101, LB_GETCURSEL, 0, 0);
+            EndDialog(dlg, sel == LB_ERR ? -1 : sel);
+            return TRUE;
+        }
+        if (LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dlg, -1);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+int choose_input_file()
+{
+    static const std::string filters = filter_string(input_filters);
+    first_use(openofn, fileio.openofn_done);
+    std::snprintf(file_buf, sizeof file_buf, "%s", inname);
+    title_buf[0] = '\0';
+    openofn.lpstrFilter = filters.c_str();
+    openofn.nFilterIndex = filter_index(input_filters, infmt);
+    openofn.lpstrFile = file_buf;
+    openofn.nMaxFile = sizeof file_buf;
+    openofn.lpstrFileTitle = title_buf;
+    openofn.nMaxFileTitle = sizeof title_buf;
+    openofn.Flags = OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&openofn))
+        return 0;
+    split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
+    const DWORD k = openofn.nFilterIndex;
+    if (k >= 1 && k <= sizeof input_filters / sizeof input_filters[0])
+        infmt = input_filters[k - 1].code;
+    add_recent_file();
+    return 1;
+}
+
+int choose_output_file()
+{
+    static const std::string filters = filter_string(output_filters);
+    first_use(saveofn, fileio.saveofn_done);
+    std::snprintf(file_buf, sizeof file_buf, "%s", outname);
+    title_buf[0] = '\0';
+    saveofn.lpstrFilter = filters.c_str();
+    saveofn.nFilterIndex = filter_index(output_filters, outfmt);
+    saveofn.lpstrFile = file_buf;
+    saveofn.nMaxFile = sizeof file_buf;
+    saveofn.lpstrFileTitle = title_buf;
+    saveofn.nMaxFileTitle = sizeof title_buf;
+    saveofn.lpstrInitialDir = outdir;
+    saveofn.Flags = OFN_HIDEREADONLY;
+    if (!GetSaveFileNameA(&saveofn))
+        return 0;
+    split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
+    cut_second_dot(outname);
+    const DWORD k = saveofn.nFilterIndex;
+    if (k >= 1 && k <= sizeof output_filters / sizeof output_filters[0])
+        outfmt = output_filters[k - 1].code;
+    add_recent_output_file();
+    return 1;
+}
+
+namespace {
+
+// One of the plain dialogs: open (into indir/inname) or save (into
+// outdir/outname, the name cut at a second dot). The filter index is left as
+// the last dialog of the same kind left it unless preselect is given.
+template <size_t N>
+int plain_dialog(bool save, const Filter (&f)[N], int preselect_code, int* fmt_out)
+{
+    static std::string filters;
+    filters = filter_string(f);
+    OPENFILENAMEA& ofn = save ? saveofn : openofn;
+    first_use(ofn, save ? fileio.saveofn_done : fileio.openofn_done);
+    file_buf[0] = '\0';
+    title_buf[0] = '\0';
+    ofn.lpstrFilter = filters.c_str();
+    if (preselect_code > 0)
+        ofn.nFilterIndex = filter_index(f, preselect_code);
+    if (ofn.nFilterIndex < 1 || ofn.nFilterIndex > N)
+        ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file_buf;
+    ofn.nMaxFile = sizeof file_buf;
+    ofn.lpstrFileTitle = title_buf;
+    ofn.nMaxFileTitle = sizeof title_buf;
+    ofn.Flags = OFN_HIDEREADONLY;
+    if (save)
+        ofn.lpstrInitialDir = outdir;
+    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)))
+        return 0;
+    if (save) {
+        split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
+        cut_second_dot(outname);
+    } else {
+        split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
+    }
+    if (fmt_out != nullptr && f[ofn.nFilterIndex - 1].code > 0)
+        *fmt_out = f[ofn.nFilterIndex - 1].code;
+    return 1;
+}
+
+} // namespace
+
+int choose_batch_input() { return plain_dialog(false, batch_input_filters, 0, &infmt); }
+int choose_batch_output() { return plain_dialog(true, batch_output_filters, 0, &outfmt); }
+int choose_analyze_input() { return plain_dialog(false, analyze_filters, infmt, &infmt); }
+int choose_vib_file() { return plain_dialog(true, vib_filters, 0, &outfmt); }
+int choose_restart_input() { return plain_dialog(false, restart_filters, 0, nullptr); }
+int choose_out_file() { return plain_dialog(true, out_filters, 0, nullptr); }
+int choose_avi_file() { return plain_dialog(true, avi_filters, 0, nullptr); }
+
+int choose_program_file()
+{
+    static const char filters[] = "*.EXE      (*.exe)\0*.exe\0";
+    first_use(openofn, fileio.openofn_done);
+    file_buf[0] = '\0';
+    title_buf[0] = '\0';
+    openofn.lpstrFilter = filters;
+    openofn.nFilterIndex = 1;
+    openofn.lpstrFile = file_buf;
+    openofn.nMaxFile = sizeof file_buf;
+    openofn.lpstrFileTitle = title_buf;
+    openofn.nMaxFileTitle = sizeof title_buf;
+    openofn.Flags = OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&openofn))
+        return 0;
+    split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
+    return 1;
+}
+
+int ask_file_exists()
+{
+    return static_cast<int>(DialogBoxA(hinst, "FILEXIST", hwnd_main, button_dlgproc));
+}
+
+void open_strexist_dialog()
+{
+    const INT_PTR answer = DialogBoxA(hinst, "STREXIST", hwnd_main, button_dlgproc);
+    fileio.strexist = answer == 102 ? 1 : 0;
+}
+
+int pick_structure(const std::vector<std::string>& titles)
+{
+    return static_cast<int>(DialogBoxParamA(hinst, "STRLST", hwnd_main, list_dlgproc,
+                                            reinterpret_cast<LPARAM>(&titles)));
+}

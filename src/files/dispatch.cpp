@@ -1,0 +1,602 @@
+// The read and write dispatch: which reader or writer a format code calls,
+// the steps around every read (replace or merge, structure list, bond list,
+// typing, colours, fit), the existing-file question before a write, and the
+// structure counts and titles of multi-structure files.
+#include "files/dispatch.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "build/placement.h"
+#include "files/cleantitle.h"
+#include "files/dialogs.h"
+#include "files/fileio.h"
+#include "files/fmtcodes.h"
+#include "files/linereader.h"
+#include "files/vrx.h"
+#include "forcefield/setup/typing.h"
+#include "formats/pdb.h"
+#include "formats/sdf.h"
+#include "graphics/redraw.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "shell/defaults.h"
+#include "shell/display.h"
+#include "shell/dlgitems.h"
+#include "shell/msgbox.h"
+#include "shell/outwin.h"
+#include "shell/state.h"
+
+FileIO fileio = {};
+
+int get_struct_index() { return fileio.istruct; }
+void set_struct_index(int i) { fileio.istruct = i; }
+int get_batch_mode() { return fileio.batch; }
+void set_batch_mode(int on) { fileio.batch = (on == 1) ? 1 : 0; }
+int get_batch_index() { return fileio.ibatch; }
+void set_batch_index(int i) { fileio.ibatch = i; }
+int get_nstruct() { return fileio.nstruct; }
+void set_nstruct(int n) { fileio.nstruct = n; }
+int get_strexist_answer() { return fileio.strexist; }
+void set_strexist_answer(int a) { fileio.strexist = a; }
+
+namespace {
+
+constexpr const char* SETUP_CAPTION = "File Setup";
+
+struct FilePtrClose {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FilePtrClose>;
+
+bool several(int fmt)
+{
+    switch (fmt) {
+    case FMT_QFX: case FMT_MACROMODEL: case FMT_VRX: case FMT_PDB: case FMT_CSD: case FMT_SDF:
+    case FMT_MOL2: case FMT_MOPAC_INP: case FMT_MOPAC_ARC: case FMT_GAUSS_OUT: case FMT_GAUSS_INP:
+    case FMT_JAGUAR6: case FMT_GAMESS_OUT: case FMT_HONDO: case FMT_TURBOMOLE: case FMT_ADF: case FMT_PQS:
+    case FMT_QCHEM: case FMT_SMILES: case FMT_CML: case FMT_C3XML:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int call_reader(int fmt, int n, int merge)
+{
+    switch (fmt) {
+    case FMT_VRX: return VRXFIN(n, merge);
+    case FMT_MDLMOL: return read_sdf(1, merge);
+    case FMT_SDF: return read_sdf(n, merge);
+    case FMT_PDB: return read_pdb(n, merge);
+    default: return 0;
+    }
+}
+
+FilePtr open_input(const char* mode = "r")
+{
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(indir, inname, path, sizeof path);
+    return FilePtr(std::fopen(path, mode));
+}
+
+bool output_exists()
+{
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(outdir, outname, path, sizeof path);
+    FilePtr f(std::fopen(path, "r"));
+    return f != nullptr;
+}
+
+void report_unreadable_format()
+{
+    char msg[128];
+    std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be read by this program.", infmt);
+    show_error(msg, SETUP_CAPTION);
+}
+
+// The first blank-separated word of a line and the word after it.
+void two_words(const char* line, char* w1, char* w2, size_t size)
+{
+    w1[0] = w2[0] = '\0';
+    char a[128] = "", b[128] = "";
+    if (std::sscanf(line, "%127s %127s", a, b) < 1)
+        return;
+    std::snprintf(w1, size, "%s", a);
+    std::snprintf(w2, size, "%s", b);
+}
+
+bool ieq(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+bool istarts(const char* s, const char* prefix)
+{
+    for (; *prefix; ++s, ++prefix)
+        if (*s == '\0' ||
+            std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    return true;
+}
+
+// Walks the structures of the current input file in format f; calls mark
+// with the 1-based structure number and the line that starts it. Returns the
+// structure count.
+template <class Mark>
+int scan_structures(int f, Mark mark)
+{
+    FilePtr file = open_input();
+    if (!file)
+        return 0;
+    auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
+    char w1[128], w2[128];
+    int n = 0;
+    int headers = 0, models = 0;       // PDB
+    int inputs = 0;                    // Gaussian output without "Standard orientation"
+    int adf_alt = 0;                   // ADF without "(Cartesian,"
+    while (read_line(file.get(), line.get())) {
+        const char* s = line.get();
+        two_words(s, w1, w2, sizeof w1);
+        const size_t len = std::strlen(s);
+        bool hit = false;
+        switch (f) {
+        case FMT_VRX: hit = std::strncmp(s, "{VRX", 4) == 0; break;
+        case FMT_QFX: hit = std::strncmp(s, "QFX ", 4) == 0; break;
+        case FMT_MOPAC_ARC: hit = ieq(w1, "FINAL"); break;
+        case FMT_MOPAC_INP: {
+            mark(++n, s);
+            for (int k = 0; k < 3 && read_line(file.get(), line.get()); ++k) {
+            }
+            while (read_line(file.get(), line.get()) && std::strlen(line.get()) > 1) {
+            }
+            continue;
+        }
+        case FMT_PDB:
+            if (ieq(w1, "HEADER")) {
+                ++headers;
+                hit = true;
+            } else if (ieq(w1, "MODEL")) {
+                ++models;
+                hit = true;
+            }
+            break;
+        case FMT_GAUSS_OUT:
+            if (ieq(w1, "Standard") && istarts(w2, "orient"))
+                hit = true;
+            else if ((ieq(w1, "Input") || ieq(w1, "Z-Matrix")) && istarts(w2, "orient"))
+                ++inputs;
+            break;
+        case FMT_PQS: hit = ieq(w1, "Coordinates") && istarts(w2, "(Angst"); break;
+        case FMT_QCHEM: hit = ieq(w1, "Standard") && ieq(w2, "Nuclear"); break;
+        case FMT_JAGUAR6: hit = (ieq(w1, "new") || ieq(w1, "final")) && ieq(w2, "geometry:"); break;
+        case FMT_GAMESS_OUT: hit = len >= 3 && ieq(w1, "1NSERCH="); break;
+        case FMT_CML:
+        case FMT_C3XML: hit = len >= 3 && ieq(w1, "<molecule"); break;
+        case FMT_HONDO: hit = ieq(w1, "POINT"); break;
+        case FMT_TURBOMOLE: hit = ieq(w1, "cycle"); break;
+        case FMT_ADF:
+            if (ieq(w1, "Coordinates") && ieq(w2, "(Cartesian,"))
+                hit = true;
+            else if (ieq(w1, "Coordinates") && ieq(w2, "(Cartesian)"))
+                ++adf_alt;
+            break;
+        case FMT_CSD: hit = std::strlen(w1) == 7 && w1[0] == '#'; break;
+        case FMT_SDF: hit = std::strcmp(w1, "$$$$") == 0; break;
+        case FMT_MACROMODEL: {
+            int count = 0;
+            if (std::sscanf(s, "%d", &count) == 1 && count > 0) {
+                mark(++n, s);
+                for (int k = 0; k < count && read_line(file.get(), line.get()); ++k) {
+                }
+            }
+            continue;
+        }
+        case FMT_MOL2: hit = std::strcmp(s, "@<TRIPOS>MOLECULE") == 0; break;
+        case FMT_SMILES: hit = len >= 2; break;
+        case FMT_LAMMPS: hit = std::strcmp(w2, "TIMESTEP") == 0; break;
+        default: return 0;
+        }
+        if (hit)
+            mark(++n, s);
+    }
+    if (f == FMT_PDB && headers > 0 && models > 0)
+        --n;
+    if (f == FMT_GAUSS_OUT && n == 0)
+        n = inputs;
+    if (f == FMT_ADF && n == 0)
+        n = adf_alt;
+    return n;
+}
+
+void set_title_text(std::vector<std::string>& titles, const char* text, size_t maxlen)
+{
+    std::string t(text);
+    if (t.size() > maxlen)
+        t.resize(maxlen);
+    titles.push_back(t);
+}
+
+} // namespace
+
+bool format_readable(int fmt)
+{
+    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB;
+}
+
+bool format_writable(int fmt)
+{
+    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB;
+}
+
+void check_numfile(int f)
+{
+    fileio.nstruct = scan_structures(f, [](int, const char*) {});
+}
+
+void list_struct_titles(std::vector<std::string>& titles)
+{
+    titles.clear();
+    const int f = infmt;
+    FilePtr file;
+    const int count = scan_structures(f, [&](int k, const char* s) {
+        char buf[128];
+        switch (f) {
+        case FMT_VRX: set_title_text(titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
+        case FMT_QFX: set_title_text(titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
+        default:
+            std::snprintf(buf, sizeof buf, "Struct: %d", (f == FMT_CML || f == FMT_PQS) ? k - 1 : k);
+            titles.push_back(buf);
+        }
+    });
+    // A PDB file with both HEADER and MODEL lines counts one structure less than its markers.
+    if (count >= 0 && titles.size() > static_cast<size_t>(count))
+        titles.resize(static_cast<size_t>(count));
+    // Formats whose titles stand on other lines: PDB COMPND, Mol2 names, CML titles.
+    if (f != FMT_PDB && f != FMT_MOL2 && f != FMT_CML)
+        return;
+    file = open_input();
+    if (!file)
+        return;
+    auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
+    size_t k = 0;
+    while (read_line(file.get(), line.get())) {
+        const char* s = line.get();
+        if (f == FMT_PDB && std::strncmp(s, "COMPND ", 7) == 0 && k < titles.size()) {
+            char t[13];
+            std::snprintf(t, sizeof t, "%.12s", s + 7);
+            clean_title(t);
+            titles[k++] = t;
+        } else if (f == FMT_MOL2 && std::strcmp(s, "@<TRIPOS>MOLECULE") == 0) {
+            if (read_line(file.get(), line.get()) && k < titles.size()) {
+                std::string t(line.get());
+                if (t.size() > 123)
+                    t.resize(123);
+                titles[k] = t;
+            }
+            ++k;
+        } else if (f == FMT_CML && std::strlen(s) >= 3) {
+            char w1[128], w2[128];
+            two_words(s, w1, w2, sizeof w1);
+            if (!ieq(w1, "<molecule"))
+                continue;
+            char name[64], value[128];
+            int pos = 10;
+            std::string found;
+            while (pos < 1000 && pos < static_cast<int>(std::strlen(s))) {
+                pos = parse_xml_attr(pos, s, name, sizeof name, value, sizeof value);
+                if (std::strcmp(name, "title") == 0) {
+                    found = value;
+                    break;
+                }
+            }
+            if (k < titles.size() && found.size() >= 2)
+                titles[k] = found.substr(0, 123);
+            ++k;
+        }
+    }
+}
+
+int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* value, int valuesize)
+{
+    const int len = static_cast<int>(std::strlen(text));
+    name[0] = value[0] = '\0';
+    int n = 0, v = 0;
+    while (pos < len && text[pos] == '<')
+        ++pos;
+    while (pos < len && text[pos] != '=') {
+        if (text[pos] == ' ' || text[pos] == '>')
+            return pos + 1;
+        if (n + 1 < namesize)
+            name[n++] = text[pos];
+        name[n] = '\0';
+        ++pos;
+    }
+    if (pos >= len)
+        return 1000;
+    pos += 2;   // the '=' and the opening quote
+    while (pos < len && text[pos] != '"' && text[pos] != '\'') {
+        if (v + 1 < valuesize)
+            value[v++] = text[pos];
+        value[v] = '\0';
+        ++pos;
+    }
+    if (pos >= len)
+        return 1000;
+    return pos + 2;
+}
+
+int read_chosen_structure(int merge)
+{
+    const int ok = call_reader(infmt, fileio.istruct + 1, merge);
+    update_title();
+    if (merge)
+        place_merged_substructure();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type_qfx == 5) {
+            toolstate.hydrogens = 1;
+            break;
+        }
+    substr.cur = -1;
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    dirty |= REDRAW_ALL;
+    return ok;
+}
+
+namespace {
+
+int run_structure_list(int format, int merge)
+{
+    check_numfile(format);
+    if (fileio.nstruct <= 1) {
+        show_error("This file does not appear to contain multiple structures", "Error");
+        return 0;
+    }
+    std::vector<std::string> titles;
+    list_struct_titles(titles);
+    const int pick = pick_structure(titles);
+    if (pick < 0)
+        return 0;
+    set_struct_index(pick);
+    const int ok = read_chosen_structure(merge);
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    dirty |= REDRAW_ALL;
+    redraw_view();
+    return ok;
+}
+
+} // namespace
+
+void open_structure_list_dialog(int format, int merge) { run_structure_list(format, merge); }
+
+int read_structure_file(int merge)
+{
+    if (!format_readable(infmt)) {
+        report_unreadable_format();
+        return 0;
+    }
+    // A file that cannot be opened leaves the current structure alone.
+    if (!open_input()) {
+        char path[2 * FILE_NAME_CHARS + 2], msg[2 * FILE_NAME_CHARS + 64];
+        join_path(indir, inname, path, sizeof path);
+        std::snprintf(msg, sizeof msg, "Cannot open the file %s", path);
+        show_error(msg, SETUP_CAPTION);
+        return 0;
+    }
+    if (natom > 0 && merge == 0 &&
+        !ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n"))
+        return 0;
+    int slot = -1;
+    if (merge == 0) {
+        new_structure();
+    } else {
+        for (int s = 0; s < MAXSUBSTR && slot < 0; ++s)
+            if (!substr.used[s])
+                slot = s;
+        if (slot < 0) {
+            show_error("All 32 substructures are in use; the file cannot be added to this structure.",
+                       SETUP_CAPTION);
+            return 0;
+        }
+        substr.cur = slot;
+        substr.used[slot] = 1;
+    }
+
+    int ok = 0;
+    if (several(infmt)) {
+        check_numfile(infmt);
+        if (fileio.nstruct < 2)
+            ok = call_reader(infmt, 1, merge);
+        else
+            ok = run_structure_list(infmt, merge);
+    } else {
+        ok = call_reader(infmt, 1, merge);
+    }
+    if (!ok) {
+        if (slot >= 0) {
+            bool used = false;
+            for (int i = 1; i <= natom && !used; ++i)
+                used = (atoms[i].substr & (1u << slot)) != 0;
+            if (!used)
+                substr.used[slot] = 0;
+        }
+        return 0;
+    }
+
+    update_title();
+    if (merge)
+        place_merged_substructure();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type_qfx == 5) {
+            toolstate.hydrogens = 1;
+            break;
+        }
+    if (natom == 0) {
+        substr.cur = -1;
+        substr.used[0] = 0;
+    }
+    rebuild_bond_list();
+    if (infmt != FMT_VRX)
+        type_atoms();
+    color_atoms();
+    fit_view();
+    dirty |= REDRAW_ALL;
+    return 1;
+}
+
+int open_structure_file()
+{
+    if (!choose_input_file())
+        return 0;
+    if (natom == 0) {
+        read_structure_file(0);
+    } else {
+        open_strexist_dialog();
+        if (fileio.strexist == 1) {
+            read_structure_file(1);
+        } else {
+            new_structure();
+            read_structure_file(0);
+        }
+    }
+    return 1;
+}
+
+int named_file_format(const char* name)
+{
+    // The extension after the last dot: "benzene.min.vrx" is a native file.
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr)
+        return 0;
+    const char* ext = dot + 1;
+    static const struct {
+        const char* ext;
+        int fmt;
+    } table[] = {{"vrx", FMT_VRX}, {"qfx", FMT_QFX}, {"inp", FMT_MOPAC_INP}, {"mm3", FMT_MM3},
+                 {"pdb", FMT_PDB}, {"mol", FMT_SDF},  {"sdf", FMT_SDF}};
+    for (const auto& t : table)
+        if (ieq(ext, t.ext))
+            return t.fmt;
+    return 0;
+}
+
+int open_named_file(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return 0;
+    const char* cut = std::strrchr(path, '\\');
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr && (cut == nullptr || slash > cut))
+        cut = slash;
+    if (cut == nullptr) {
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", path);
+    } else {
+        std::snprintf(indir, sizeof indir, "%.*s", static_cast<int>(cut - path), path);
+        std::snprintf(inname, sizeof inname, "%s", cut + 1);
+    }
+    const int fmt = named_file_format(inname);
+    if (fmt == 0) {
+        char msg[FILE_NAME_CHARS + 40];
+        std::snprintf(msg, sizeof msg, "File name %s is not recognized", inname);
+        show_error(msg, SETUP_CAPTION);
+        return 0;
+    }
+    infmt = fmt;
+    if (!read_structure_file(0))
+        return 0;
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    return 1;
+}
+
+int ask_output_file() { return choose_output_file(); }
+
+int ask_batch_input() { return choose_batch_input(); }
+
+int check_file_exists()
+{
+    // Every name the user gives is checked, the one chosen after Rename too.
+    while (output_exists()) {
+        const int answer = ask_file_exists();
+        if (answer == FILEXIST_APPEND) {
+            set_append_flag(1);
+            return 1;
+        }
+        if (answer == FILEXIST_REPLACE) {
+            set_append_flag(0);
+            return 1;
+        }
+        set_append_flag(0);
+        if (!choose_output_file())
+            return 0;
+    }
+    return 1;
+}
+
+int write_structure_file()
+{
+    switch (outfmt) {
+    case FMT_VRX: return VRXFOUT(1);
+    case FMT_MDLMOL:
+    case FMT_SDF: return write_sdf();
+    case FMT_PDB: return write_pdb();
+    default: {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);
+        show_error(msg, SETUP_CAPTION);
+        return 0;
+    }
+    }
+}
+
+void save_structure_file()
+{
+    if (!choose_output_file())
+        return;
+    set_append_flag(0);
+    if (!check_file_exists())
+        return;
+    write_structure_file();
+}
+
+void cut_second_dot(char* name)
+{
+    char* first = std::strchr(name, '.');
+    if (first == nullptr)
+        return;
+    char* second = std::strchr(first + 1, '.');
+    if (second != nullptr)
+        *second = '\0';
+}
+
+void add_recent_output_file()
+{
+    if (outfmt == FMT_MOPAC_INP || outfmt == FMT_GAUSS_INP || outfmt == FMT_GAMESS_INP)
+        return;
+    auto same = [](const RecentFile& r) { return std::strcmp(r.name, outname) == 0 && std::strcmp(r.dir, outdir) == 0; };
+    if (same(mrufiles[1]))
+        return;
+    int top = NRECENT;   // entries 1..top-1 move down by one
+    if (same(mrufiles[2]))
+        top = 2;
+    else if (same(mrufiles[3]))
+        top = 3;
+    for (int e = top; e > 1; --e)
+        mrufiles[e] = mrufiles[e - 1];
+    std::snprintf(mrufiles[1].name, sizeof mrufiles[1].name, "%s", outname);
+    std::snprintf(mrufiles[1].dir, sizeof mrufiles[1].dir, "%s", outdir);
+    mrufiles[1].format = outfmt;
+    build_recent_menu();
+}

@@ -1,0 +1,69 @@
+// Reading and writing structure files by format code: File > Open and Save,
+// files named on the command line or dropped on the window, the count and
+// titles of multi-structure files, and the file-state flags.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// File-state flags of the reads and writes.
+struct FileIO {
+    int nstruct;     // structures counted in the current input file
+    int batch;       // 1 while a batch run is in progress
+    int ibatch;      // current structure index of the batch run
+    int istruct;     // 0-based index of the structure chosen in the structure list
+    int strexist;    // STREXIST answer: 1 Keep Current, 0 Delete Current
+    int openofn_done, saveofn_done;   // first-use flags of the shared dialog records
+};
+extern FileIO fileio;
+
+int get_struct_index();
+void set_struct_index(int i);
+int get_batch_mode();
+void set_batch_mode(int on);
+int get_batch_index();
+void set_batch_index(int i);
+int get_nstruct();
+void set_nstruct(int n);
+int get_strexist_answer();
+void set_strexist_answer(int a);
+
+// File > Open; 1 when a file was chosen.
+int open_structure_file();
+// Reads indir\inname by infmt (merge 0 replaces, 1 adds a substructure);
+// 1 when a structure was read.
+int read_structure_file(int merge);
+// Reads structure istruct + 1 after the structure list.
+int read_chosen_structure(int merge);
+// File > Save.
+void save_structure_file();
+// 1 when the Save dialog returned OK.
+int ask_output_file();
+// The result of the batch-input dialog.
+int ask_batch_input();
+// 1 = go ahead and write outdir\outname, 0 = cancelled.
+int check_file_exists();
+// Writes the current structure by outfmt; 1 when written.
+int write_structure_file();
+// A file named on the command line or dropped on the window; 1 when read.
+int open_named_file(const char* path);
+
+// The Structure List of a multi-structure file: pick one and read it.
+void open_structure_list_dialog(int format, int merge);
+// Counts the structures of indir\inname in format f into fileio.nstruct.
+void check_numfile(int f);
+// One title per structure of the current input file.
+void list_struct_titles(std::vector<std::string>& titles);
+// Reads one name="value" attribute from text at pos; returns the position
+// after it, or 1000 at the end of the text.
+int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* value, int valuesize);
+
+// Whether a reader or writer of the format exists in this program.
+bool format_readable(int fmt);
+bool format_writable(int fmt);
+// Format code of a file name's extension for named and dropped files; 0 when unknown.
+int named_file_format(const char* name);
+// Cuts a name with more than one '.' at its second '.' ("a.vrx.vrx" -> "a.vrx").
+void cut_second_dot(char* name);
+// Records a saved file among the recent files and rebuilds the File menu.
+void add_recent_output_file();

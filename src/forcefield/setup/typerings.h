@@ -1,0 +1,43 @@
+// The 3- to 6-membered rings the atom typers look at, with an aromatic mark
+// per 5- and 6-ring and on its atoms, plus walks that find one small ring
+// through an atom straight from the neighbour slots.
+#pragma once
+
+#include <array>
+#include <vector>
+
+// One row per ring: the atoms in walk order, then (5- and 6-rings) the
+// aromatic mark 1/0 in the column after the last atom.
+struct TypeRings {
+    std::vector<std::array<int, 4>> ring3;   // columns 0..2 atoms
+    std::vector<std::array<int, 5>> ring4;   // columns 0..3 atoms
+    std::vector<std::array<int, 6>> ring5;   // columns 0..4 atoms, 5 aromatic mark
+    std::vector<std::array<int, 7>> ring6;   // columns 0..5 atoms, 6 aromatic mark
+    int count3, count4, count5, count6;      // rows stored (== the vectors' sizes)
+    int cap3, cap4, cap5, cap6;              // rows each table may hold on this call
+};
+extern TypeRings typerings;
+
+// Rebuilds typerings and the AF_AROM marks of atoms 1..natom (the argument is
+// not used; callers pass 0). Clears tflags bits 0x10..0x80 on every atom.
+void find_small_rings(int unused);
+
+// Rows of the table of that size (3..6) holding the atom; 0 for other sizes.
+int count_atom_rings(int size, int atom);
+// Copies the k-th (from 0) ring of that size holding the atom into
+// out[0..size-1]; out is left alone when there is none.
+void get_atom_ring(int atom, int size, int k, int* out);
+
+// Aromaticity tests of a ring given in walk order.
+int is_aromatic_ring6(const int* ring);
+int is_aromatic_ring5(int index, const int* ring);
+
+// One ring of that size through the atom (the atom first in out), found by
+// walking the neighbour slots; 1 when found. ring5/6_through clear out[0..5].
+int ring3_through(int atom, int* out);
+int ring4_through(int atom, int* out);
+int ring5_through(int atom, int* out);
+int ring6_through(int atom, int* out);
+
+// 1 when a holds b in a slot whose order is not 9 (coordinated).
+int is_ff_bonded(int a, int b);

@@ -1,0 +1,7 @@
+// Rule-based atom typing: the QFX, MM3, MMFF94, OPLS-UA and OPLS-AA type
+// columns of every atom from its element, neighbours, bond orders, small
+// rings and aromaticity.
+#pragma once
+
+// Types atoms 1..natom in place, then activates ffparm's column (FField).
+void apply_typing_rules();

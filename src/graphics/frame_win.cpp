@@ -1,0 +1,124 @@
+// The frame: when a repaint draws, the projection and viewports of mono,
+// red-green and side-by-side stereo frames, and the order of the styles.
+#include <windows.h>
+#include <GL/gl.h>
+
+#include "graphics/colours.h"
+#include "graphics/draw.h"
+#include "graphics/redraw.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "shell/display.h"
+#include "shell/mainwin_win.h"
+#include "shell/outwin.h"
+
+Viewport frame_viewport = {0, 0, 0, 0};
+
+namespace {
+
+HCURSOR replaced_cursor = nullptr;   // cursor the hourglass replaced
+
+void set_projection()
+{
+    const ViewState& v = viewstate;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(v.box_min[0], v.box_max[0], v.box_min[1], v.box_max[1], 3.0 * v.box_min[2], 3.0 * v.box_max[2]);
+}
+
+void set_viewport(const Viewport& vp)
+{
+    frame_viewport = vp;
+    glViewport(vp.x, vp.y, vp.w, vp.h);
+    if (zoom != 1.0f) {
+        glMatrixMode(GL_PROJECTION);
+        glScalef(zoom, zoom, zoom);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace
+
+void draw_frame()
+{
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    const int w = r.right, h = r.bottom;
+    if (natom < 1)
+        return;
+    if (stereoset.redgreen != 0 || stereoset.stereo == 0) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        set_projection();
+        set_viewport(mono_viewport(w, h));
+        draw_scene(0);
+    } else if (stereoset.stereo == 1) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        set_projection();
+        set_viewport(stereo_viewport(w, h, 1));
+        draw_scene(1);
+        set_projection();
+        set_viewport(stereo_viewport(w, h, 2));
+        draw_scene(2);
+        glFinish();
+        stereo_rotate(0);
+    }
+    glFinish();
+}
+
+void draw_scene(int eye)
+{
+    if (natom < 1)
+        return;
+    if (stereoset.redgreen != 0) {
+        stereo_rotate(1);
+        stereoset.eye_colour = COL_RED;
+        draw_molecule();
+        stereo_rotate(2);
+        stereoset.eye_colour = COL_GREEN;
+        draw_molecule();
+        stereo_rotate(0);
+        return;
+    }
+    if (eye == 1 || eye == 2)
+        stereo_rotate(eye);
+    if (dispset.stick || dispset.tubes)
+        draw_molecule();
+    if (dispset.ball_stick)
+        draw_molecule();
+    if (dispset.vdw)
+        draw_vdw();
+    if (stereoset.dipole)
+        draw_dipole();
+}
+
+void repaint_view()
+{
+    dirty &= ~0x240u;
+    if (dirty == 0 || hglrc_main == nullptr)
+        return;
+    if (dirty & REDRAW_RESIZE)
+        resize_viewport();
+    if (natom < 1) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        if (dirty & REDRAW_MOTIONS)
+            apply_view_motions();
+        draw_frame();
+    }
+    HDC dc = wglGetCurrentDC();
+    if (dc != nullptr)
+        SwapBuffers(dc);
+    dirty = 0;
+}
+
+void redraw_view()
+{
+    dirty |= REDRAW_SCENE;
+    repaint_view();
+    update_title();
+}
+
+void show_wait_cursor() { replaced_cursor = SetCursor(wait_cursor); }
+
+void restore_cursor() { SetCursor(replaced_cursor); }

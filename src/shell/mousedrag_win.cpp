@@ -1,0 +1,56 @@
+// Mouse drags in the main window: the dial motions, and the Ctrl + middle
+// button box selection with its rubber band.
+#include <windows.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "graphics/primitives.h"
+#include "graphics/redraw.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "shell/mainwin_win.h"
+#include "shell/mouse.h"
+#include "shell/mousedrag_win.h"
+
+namespace {
+
+void unproject(int x, int y, double out[3])
+{
+    GLint vp[4];
+    GLdouble mv[16], pr[16];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    gluUnProject(x, vp[3] - y - 1, 0.5, mv, pr, vp, &out[0], &out[1], &out[2]);
+}
+
+} // namespace
+
+void box_select()
+{
+    double p[3], q[3];
+    unproject(get_anchor_x(), get_anchor_y(), p);
+    unproject(get_mouse_x(), get_mouse_y(), q);
+    const double xlo = p[0] < q[0] ? p[0] : q[0], xhi = p[0] < q[0] ? q[0] : p[0];
+    const double ylo = p[1] < q[1] ? p[1] : q[1], yhi = p[1] < q[1] ? q[1] : p[1];
+    // The view turns the atoms themselves, so the view rotation record stays
+    // the identity and the atoms are compared where they are.
+    int slot = 1;
+    for (int i = 1; i <= natom; ++i) {
+        const double x = atoms[i].x, y = atoms[i].y;
+        if (x > xlo && x < xhi && y > ylo && y < yhi)
+            selected[slot++] = i;
+    }
+    redraw_view();
+}
+
+void mouse_drag(unsigned keys, int dx, int dy)
+{
+    if (drag_dials(keys, dx, dy) == 0)
+        return;
+    clear_selection();
+    set_rubber_box(1);
+    box_select();
+    repaint_view();
+    dirty = 0;
+}

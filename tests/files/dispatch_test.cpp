@@ -1,0 +1,328 @@
+// The read and write dispatch: formats by extension and code, the questions
+// before replacing, merging and overwriting, multi-structure counts and
+// titles, the recent files of Save, and New leaving a clean state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/dialogs.h"
+#include "files/dispatch.h"
+#include "files/fmtcodes.h"
+#include "files/vrx_support.h"
+#include "graphics/colours.h"
+#include "graphics/view.h"
+#include "shell/defaults.h"
+#include "shell/dlgitems.h"
+
+namespace {
+
+using vrxtest::slurp;
+using vrxtest::spit;
+
+const char* const GLYCINE = "{VRX Glycine\nNA 3\nATOMTYPES 1\n"
+                            "AT 1 N  -1.0 0.0 0.0 B 2 1 S 0\n"
+                            "AT 2 C   0.0 0.0 0.0 B 1 1 3 1 S 0\n"
+                            "AT 3 O   1.2 0.0 0.0 B 2 1 S 0\n}\n";
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vrxtest::reset_structure_state();
+        reset_recent_files();
+        infmt = outfmt = FMT_VRX;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vx_dispatch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        dir = dir_.string();
+        std::snprintf(indir, sizeof indir, "%s", dir.c_str());
+        std::snprintf(outdir, sizeof outdir, "%s", dir.c_str());
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir_);
+        headless::clear();
+        empty_structure_tables();
+    }
+    std::string file(const std::string& name, const std::string& text)
+    {
+        const std::string p = dir + "/" + name;
+        spit(p, text);
+        return p;
+    }
+    std::filesystem::path dir_;
+    std::string dir;
+};
+
+TEST_F(DispatchTest, NamedFileFormatFromItsExtension)
+{
+    const struct {
+        const char* name;
+        int fmt;
+    } cases[] = {{"a.vrx", FMT_VRX}, {"A.VRX", FMT_VRX}, {"b.Pdb", FMT_PDB}, {"c.MOL", FMT_SDF}, {"d.sdf", FMT_SDF},
+                 {"e.qfx", FMT_QFX}, {"f.inp", FMT_MOPAC_INP}, {"g.mm3", FMT_MM3}, {"benzene.min.vrx", FMT_VRX},
+                 {"h.mol2", 0}, {"noext", 0}, {"i.txt", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(named_file_format(c.name), c.fmt) << c.name;
+}
+
+TEST_F(DispatchTest, OpenNamedFileReadsFitsAndRefusesClearly)
+{
+    const std::string p = file("GLY.VRX", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    EXPECT_EQ(natom, 3);
+    EXPECT_EQ(infmt, FMT_VRX);
+    EXPECT_STREQ(inname, "GLY.VRX");
+    EXPECT_EQ(std::string(indir), dir);
+    EXPECT_NEAR(atoms[2].x, -0.1, 1e-12);   // centred on its box
+    EXPECT_EQ(atoms[3].color, COL_RED);
+    EXPECT_EQ(dirty & REDRAW_ALL, REDRAW_ALL);
+
+    headless::clear();
+    EXPECT_EQ(open_named_file((dir + "/x.txt").c_str()), 0);
+    EXPECT_EQ(headless::last("error").text, "File name x.txt is not recognized");
+    EXPECT_EQ(headless::last("error").caption, "File Setup");
+    EXPECT_EQ(natom, 3);
+
+    // A missing file is reported, the structure stays, the program goes on.
+    headless::clear();
+    EXPECT_EQ(open_named_file((dir + "/missing.vrx").c_str()), 0);
+    EXPECT_NE(headless::last("error").text.find("Cannot open the file"), std::string::npos);
+    EXPECT_EQ(headless::count("question"), 0);
+    EXPECT_EQ(natom, 3);
+
+    // A format without a reader is refused before anything is erased.
+    headless::clear();
+    const std::string q = file("x.qfx", "QFX  something\n");
+    EXPECT_EQ(open_named_file(q.c_str()), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(natom, 3);
+
+    EXPECT_EQ(open_named_file(""), 0);
+}
+
+TEST_F(DispatchTest, ReplacingAsksFirst)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    atoms[1].x = 42.0;
+    headless::script_answers({0});
+    EXPECT_EQ(open_named_file(p.c_str()), 0);
+    EXPECT_EQ(headless::last("question").text,
+              "This will erase all current structures.\n Are you sure you want to do this?\n");
+    EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
+    headless::script_answers({1});
+    EXPECT_EQ(open_named_file(p.c_str()), 1);
+    EXPECT_NE(atoms[1].x, 42.0);
+}
+
+TEST_F(DispatchTest, OpenKeepsOrDeletesTheCurrentStructure)
+{
+    file("gly.vrx", GLYCINE);
+    std::snprintf(inname, sizeof inname, "%s", "gly.vrx");
+    headless::script_answers({1});   // Open: OK
+    ASSERT_EQ(open_structure_file(), 1);
+    ASSERT_EQ(natom, 3);
+    EXPECT_STREQ(mrufiles[1].name, "gly.vrx");
+    EXPECT_EQ(mrufiles[1].format, FMT_VRX);
+
+    headless::script_answers({1, 1});   // Open: OK; Keep Current
+    open_structure_file();
+    EXPECT_EQ(natom, 6);
+    EXPECT_NE(atoms[4].substr & ~1u, 0u);   // a new substructure
+
+    headless::script_answers({1, 0});   // Open: OK; Delete Current
+    open_structure_file();
+    EXPECT_EQ(natom, 3);
+
+    headless::script_answers({0});   // cancelled
+    EXPECT_EQ(open_structure_file(), 0);
+    EXPECT_EQ(natom, 3);
+}
+
+TEST_F(DispatchTest, MultiStructureCountsAndTitles)
+{
+    file("two.vrx", std::string(GLYCINE) + "{VRX Second one\nNA 1\nATOMTYPES 1\nAT 1 C 0 0 0 S 0\n}\n");
+    file("m.pdb", "HEADER    TEST\nCOMPND    ALANINE\nMODEL 1\nATOM\nENDMDL\nMODEL 2\nATOM\nENDMDL\n");
+    file("one.pdb", "HEADER    TEST\nATOM\n");
+    file("r.sdf", "a\n\n\n$$$$\nb\n\n\n$$$$\nc\n\n\n$$$$\n");
+    file("x.cml", "<cml>\n<molecule id=\"m1\" title=\"Water\">\n</molecule>\n<molecule id=\"m2\">\n</molecule>\n");
+    const struct {
+        const char* name;
+        int fmt;
+        int count;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"two.vrx", FMT_VRX, 2, {"Glycine", "Second one"}},
+        {"m.pdb", FMT_PDB, 2, {"   ALANINE", "Struct: 2"}},   // the 12 characters after "COMPND "
+        {"one.pdb", FMT_PDB, 1, {"Struct: 1"}},
+        {"r.sdf", FMT_SDF, 3, {"Struct: 1", "Struct: 2", "Struct: 3"}},
+        {"x.cml", FMT_CML, 2, {"Water", "Struct: 1"}},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(inname, sizeof inname, "%s", c.name);
+        infmt = c.fmt;
+        check_numfile(c.fmt);
+        EXPECT_EQ(get_nstruct(), c.count) << c.name;
+        std::vector<std::string> titles;
+        list_struct_titles(titles);
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
+}
+
+TEST_F(DispatchTest, StructureListPicksOne)
+{
+    file("two.vrx", std::string(GLYCINE) + "{VRX Second one\nNA 1\nATOMTYPES 1\nAT 1 C 0 0 0 S 0\n}\n");
+    std::snprintf(inname, sizeof inname, "%s", "two.vrx");
+    infmt = FMT_VRX;
+    headless::script_answers({1});   // the second title
+    ASSERT_EQ(read_structure_file(0), 1);
+    EXPECT_EQ(natom, 1);
+    EXPECT_EQ(headless::last("question").text, "Glycine\nSecond one\n");
+    headless::script_answers({1, -1});   // erase: yes; list: cancel
+    EXPECT_EQ(read_structure_file(0), 0);
+}
+
+TEST_F(DispatchTest, SavingOverAFileAsksEveryTime)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    const std::string old_text = "old\n";
+    file("out.vrx", old_text);
+    file("other.vrx", old_text);
+
+    // Replace.
+    std::snprintf(outname, sizeof outname, "%s", "out.vrx");
+    headless::script_answers({1, FILEXIST_REPLACE});
+    save_structure_file();
+    EXPECT_NE(slurp(dir + "/out.vrx").find("{VRX"), std::string::npos);
+    EXPECT_EQ(slurp(dir + "/out.vrx").find("old"), std::string::npos);
+
+    // Append.
+    headless::script_answers({1, FILEXIST_APPEND});
+    save_structure_file();
+    const std::string twice = slurp(dir + "/out.vrx");
+    EXPECT_NE(twice.find("{VRX", twice.find("{VRX") + 1), std::string::npos);
+
+    // Rename to another existing file: asked again; Replace writes it.
+    headless::clear();
+    std::snprintf(outname, sizeof outname, "%s", "out.vrx");
+    headless::script_answers({1, FILEXIST_RENAME, 1, FILEXIST_REPLACE});
+    std::snprintf(outname, sizeof outname, "%s", "out.vrx");
+    // The second Save dialog leaves outname as the test set it: other.vrx.
+    // (The headless dialog keeps the name; set it before the dialog runs.)
+    save_structure_file();
+    EXPECT_EQ(headless::count("question"), 4);
+
+    // Rename then cancel: nothing written.
+    file("keep.vrx", old_text);
+    std::snprintf(outname, sizeof outname, "%s", "keep.vrx");
+    headless::script_answers({1, FILEXIST_RENAME, 0});
+    save_structure_file();
+    EXPECT_EQ(slurp(dir + "/keep.vrx"), old_text);
+}
+
+TEST_F(DispatchTest, UnwritableFormatsAndFoldersAreReported)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    headless::clear();
+    outfmt = FMT_MM2;
+    EXPECT_EQ(write_structure_file(), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    outfmt = FMT_VRX;
+    std::snprintf(outdir, sizeof outdir, "%s", (dir + "/no/such/folder").c_str());
+    std::snprintf(outname, sizeof outname, "%s", "x.vrx");
+    EXPECT_EQ(write_structure_file(), 0);
+    EXPECT_EQ(headless::count("error"), 2);
+}
+
+TEST_F(DispatchTest, SaveNamesAndRecentFiles)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } names[] = {{"a.vrx.vrx", "a.vrx"}, {"a.vrx", "a.vrx"}, {"plain", "plain"}, {"x.y.z.w", "x.y"}};
+    for (const auto& n : names) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s", n.in);
+        cut_second_dot(buf);
+        EXPECT_STREQ(buf, n.out);
+    }
+    auto save_as = [](const char* name, int fmt) {
+        std::snprintf(outname, sizeof outname, "%s", name);
+        outfmt = fmt;
+        add_recent_output_file();
+    };
+    save_as("1.vrx", 7);
+    save_as("2.vrx", 7);
+    save_as("3.vrx", 7);
+    EXPECT_STREQ(mrufiles[1].name, "3.vrx");
+    EXPECT_STREQ(mrufiles[3].name, "1.vrx");
+    save_as("3.vrx", 13);   // already entry 1: unchanged, format too
+    EXPECT_EQ(mrufiles[1].format, 7);
+    save_as("1.vrx", 7);    // entry 3 moves to the top
+    EXPECT_STREQ(mrufiles[1].name, "1.vrx");
+    EXPECT_STREQ(mrufiles[2].name, "3.vrx");
+    EXPECT_STREQ(mrufiles[3].name, "2.vrx");
+    save_as("g.gjf", 19);   // Gaussian input: no change
+    EXPECT_STREQ(mrufiles[1].name, "1.vrx");
+}
+
+TEST_F(DispatchTest, XmlAttributes)
+{
+    char name[32], value[64];
+    const char* text = "<molecule id=\"m1\" title=\"Water\">";
+    int pos = parse_xml_attr(10, text, name, sizeof name, value, sizeof value);
+    EXPECT_STREQ(name, "id");
+    EXPECT_STREQ(value, "m1");
+    pos = parse_xml_attr(pos, text, name, sizeof name, value, sizeof value);
+    EXPECT_STREQ(name, "title");
+    EXPECT_STREQ(value, "Water");
+    EXPECT_EQ(parse_xml_attr(pos, text, name, sizeof name, value, sizeof value), 1000);
+    EXPECT_EQ(parse_xml_attr(0, "abc", name, sizeof name, value, sizeof value), 1000);
+}
+
+TEST_F(DispatchTest, NewStructureLeavesNothingOfTheOld)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    for (int i = 1; i <= natom; ++i) {
+        Atom& a = atoms[i];
+        a.type_qfx = a.type_mm3 = a.type_mmff = a.type_amber = a.type_oplsua = a.type_oplsaa = 77;
+        a.flags |= DF_MARK | AF_PI | AF_HBH;
+        a.charge = 0.3;
+    }
+    fixdist.count = 1;
+    fixdist.a[0] = 1;
+    fixdist.b[0] = 2;
+    fixtor.count = 1;
+    fixtor.a[0] = 1;
+    fixang.count = 1;
+    tsbonds[0] = 0.5f;
+    fftyped = FF_MM3;
+    selected[1] = 1;
+    new_structure();
+    EXPECT_EQ(natom, 0);
+    EXPECT_EQ(nbond, -1);
+    EXPECT_EQ(fixdist.count, 0);
+    EXPECT_EQ(fixtor.count, 0);
+    EXPECT_EQ(fixang.count, 0);
+    EXPECT_EQ(tsbonds[0], 0.0f);
+    EXPECT_EQ(fftyped, FF_QFX);
+    EXPECT_EQ(selected[1], 0);
+    EXPECT_STREQ(title, "Untitled");
+    for (int i = 1; i <= 3; ++i) {
+        const Atom& a = atoms[i];
+        EXPECT_EQ(a.type_amber, 0);
+        EXPECT_EQ(a.type_oplsua, 0);
+        EXPECT_EQ(a.type_oplsaa, 0);
+        EXPECT_EQ(a.flags, 0u);
+        EXPECT_EQ(a.charge, 0.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// Small rings and aromaticity for the typers, the ring walks, and the
+// pi-atom perception that some typing rules read.
+#include "calc/piatoms.h"
+#include "forcefield/setup/typerings.h"
+#include "forcefield/typing_support.h"
+
+using namespace typetest;
+
+namespace {
+
+int kekule_benzene()
+{
+    int r[6] = {atom(6), atom(6), atom(6), atom(6), atom(6), atom(6)};
+    int o[6] = {2, 1, 2, 1, 2, 1};
+    ring(r, o, 6);
+    return r[0];
+}
+
+TEST(TypeRings, BenzeneAromaticOnlyWithDoubleBonds)
+{
+    reset();
+    int c = kekule_benzene();
+    find_small_rings(0);
+    EXPECT_EQ(typerings.count6, 1);
+    EXPECT_EQ(typerings.ring6[0][6], 1);
+    EXPECT_NE(atoms[c].flags & AF_AROM, 0u);
+
+    reset();
+    int r[6] = {atom(6), atom(6), atom(6), atom(6), atom(6), atom(6)};
+    int o[6] = {1, 1, 1, 1, 1, 1};
+    ring(r, o, 6);
+    find_small_rings(0);
+    EXPECT_EQ(typerings.count6, 1);
+    EXPECT_EQ(typerings.ring6[0][6], 0);
+    EXPECT_EQ(atoms[r[0]].flags & AF_AROM, 0u);
+}
+
+// Five-rings: pyrrole, furan, thiophene aromatic; cyclopentadiene not; a
+// ring whose only heteroatom has an exocyclic double bond not.
+TEST(TypeRings, FiveRings)
+{
+    struct Case {
+        int hetero;        // atomic number of ring atom 0
+        bool exo_double;   // ring atom 0 carries C=O-like exocyclic double bond
+        int aromatic;
+    } cases[] = {{7, false, 1}, {8, false, 1}, {16, false, 1}, {6, false, 0}, {16, true, 0}};
+    for (const Case& c : cases) {
+        reset();
+        int r[5] = {atom(c.hetero), atom(6), atom(6), atom(6), atom(6)};
+        int o[5] = {1, 2, 1, 2, 1};
+        ring(r, o, 5);
+        if (c.exo_double)
+            bond(r[0], atom(8), 2);
+        find_small_rings(0);
+        ASSERT_EQ(typerings.count5, 1) << c.hetero;
+        EXPECT_EQ(typerings.ring5[0][5], c.aromatic) << c.hetero;
+    }
+}
+
+// Naphthalene and indole drawn with their shared bond single: both rings are
+// aromatic, whichever ring is stored first.
+TEST(TypeRings, FusedRingsWithSingleSharedBond)
+{
+    for (int order = 0; order < 2; ++order) {
+        reset();
+        // Ring A: a0..a5 with three double bonds; ring B shares a0-a5 (single)
+        // and has two double bonds of its own.
+        int a[6], b[4];
+        if (order == 0) {
+            for (int& x : a) x = atom(6);
+            for (int& x : b) x = atom(6);
+        } else {
+            for (int& x : b) x = atom(6);
+            for (int& x : a) x = atom(6);
+        }
+        int oa[6] = {2, 1, 2, 1, 2, 1};   // a5-a0 single
+        ring(a, oa, 6);
+        bond(a[0], b[0]);
+        bond(b[0], b[1], 2);
+        bond(b[1], b[2]);
+        bond(b[2], b[3], 2);
+        bond(b[3], a[5]);
+        find_small_rings(0);
+        ASSERT_EQ(typerings.count6, 2);
+        EXPECT_EQ(typerings.ring6[0][6] + typerings.ring6[1][6], 2) << order;
+        for (int x : b)
+            EXPECT_NE(atoms[x].flags & AF_AROM, 0u);
+    }
+    // Indole: benzene ring fused to N-H five-ring with one double bond.
+    reset();
+    int a[6];
+    for (int& x : a) x = atom(6);
+    int oa[6] = {2, 1, 2, 1, 2, 1};
+    ring(a, oa, 6);
+    int n = atom(7), c2 = atom(6), c3 = atom(6);
+    bond(a[0], n);
+    bond(n, c2);
+    bond(c2, c3, 2);
+    bond(c3, a[5]);
+    find_small_rings(0);
+    ASSERT_EQ(typerings.count5, 1);
+    EXPECT_EQ(typerings.ring5[0][5], 1);
+}
+
+TEST(TypeRings, SmallRingsStoredOnceFromLowestAtom)
+{
+    reset();
+    int r[3] = {atom(6), atom(6), atom(6)};
+    int o[3] = {1, 1, 1};
+    ring(r, o, 3);
+    find_small_rings(0);
+    ASSERT_EQ(typerings.count3, 1);
+    EXPECT_EQ(typerings.ring3[0][0], r[0]);
+    EXPECT_EQ(count_atom_rings(3, r[1]), 1);
+    EXPECT_EQ(count_atom_rings(7, r[1]), 0);
+    int out[3] = {-1, -1, -1};
+    ring3_through(r[2], out);
+    EXPECT_EQ(out[0], r[2]);
+
+    // A walk may start along a coordinated bond but not go on along one:
+    // a four-ring with one coordinated bond is found (from an atom of that
+    // bond), one with two is not; the walk routines need ordinary bonds.
+    reset();
+    int s[4] = {atom(6), atom(6), atom(6), atom(6)};
+    bond(s[0], s[1]);
+    bond(s[1], s[2]);
+    bond(s[2], s[3]);
+    bond(s[3], s[0], 9);
+    find_small_rings(0);
+    EXPECT_EQ(typerings.count4, 1);
+    int w[4];
+    EXPECT_EQ(ring4_through(s[1], w), 0);
+    reset();
+    int t[4] = {atom(6), atom(6), atom(6), atom(6)};
+    bond(t[0], t[1], 9);
+    bond(t[1], t[2]);
+    bond(t[2], t[3], 9);
+    bond(t[3], t[0]);
+    find_small_rings(0);
+    EXPECT_EQ(typerings.count4, 0);
+}
+
+TEST(TypeRings, AtomInTwoRingsAndMissingRing)
+{
+    reset();
+    // Bicyclo[2.2.0]: two fused cyclobutanes sharing c0-c1... use two
+    // cyclohexanes sharing a bond (decalin skeleton).
+    int a[6];
+    for (int& x : a) x = atom(6);
+    int o[6] = {1, 1, 1, 1, 1, 1};
+    ring(a, o, 6);
+    int b[4];
+    for (int& x : b) x = atom(6);
+    bond(a[0], b[0]);
+    bond(b[0], b[1]);
+    bond(b[1], b[2]);
+    bond(b[2], b[3]);
+    bond(b[3], a[5]);
+    find_small_rings(0);
+    EXPECT_EQ(count_atom_rings(6, a[0]), 2);
+    int out[6] = {0, 0, 0, 0, 0, 0};
+    get_atom_ring(a[0], 6, 1, out);
+    EXPECT_NE(out[0], 0);
+    int untouched[6] = {7, 7, 7, 7, 7, 7};
+    get_atom_ring(a[2], 6, 1, untouched);   // a2 lies in one six-ring only
+    EXPECT_EQ(untouched[0], 7);
+    int six[6];
+    EXPECT_EQ(ring6_through(b[1], six), 1);
+    EXPECT_EQ(six[0], b[1]);
+    int five[6];
+    EXPECT_EQ(ring5_through(b[1], five), 0);
+}
+
+TEST(PiAtoms, PerceptionCases)
+{
+    ffparm = FF_MMFF94;
+    // Ethylene: no single bond between pi-capable atoms, no marks.
+    reset();
+    int c1 = atom(6, 2), c2 = atom(6, 2);
+    bond(c1, c2, 2);
+    find_pi_atoms();
+    EXPECT_EQ(atoms[c1].flags & AF_PI, 0u);
+
+    // Butadiene 2-1-2: all four marked.
+    reset();
+    int b[4] = {atom(6, 2), atom(6, 2), atom(6, 2), atom(6, 2)};
+    bond(b[0], b[1], 2);
+    bond(b[1], b[2], 1);
+    bond(b[2], b[3], 2);
+    find_pi_atoms();
+    for (int x : b)
+        EXPECT_NE(atoms[x].flags & AF_PI, 0u);
+
+    // Kekule benzene of sp2 types: marked whole.
+    reset();
+    int r[6];
+    for (int& x : r) x = atom(6, 2);
+    int o[6] = {2, 1, 2, 1, 2, 1};
+    ring(r, o, 6);
+    find_pi_atoms();
+    for (int x : r)
+        EXPECT_NE(atoms[x].flags & AF_PI, 0u);
+
+    // Allene centre conjugated with a double bond: the centre and its two
+    // partners lose their marks.
+    reset();
+    int a0 = atom(6, 2), a1 = atom(6, 4), a2 = atom(6, 2), a3 = atom(6, 2), a4 = atom(6, 2);
+    bond(a1, a0, 2);
+    bond(a1, a2, 2);
+    bond(a2, a3, 1);
+    bond(a3, a4, 2);
+    find_pi_atoms();
+    EXPECT_EQ(atoms[a1].flags & AF_PI, 0u);
+    EXPECT_EQ(atoms[a0].flags & AF_PI, 0u);
+    EXPECT_EQ(atoms[a2].flags & AF_PI, 0u);
+    EXPECT_NE(atoms[a3].flags & AF_PI, 0u);
+
+    // Type 40 is never reached by propagation.
+    reset();
+    int p[4] = {atom(6, 2), atom(6, 2), atom(6, 2), atom(6, 2)};
+    bond(p[0], p[1], 2);
+    bond(p[1], p[2], 1);
+    bond(p[2], p[3], 2);
+    int t40 = atom(6, 40);
+    bond(p[3], t40);
+    find_pi_atoms();
+    EXPECT_EQ(atoms[t40].flags & AF_PI, 0u);
+    reset();
+}
+
+TEST(PiAtoms, SelectionMarksAndBondOrders)
+{
+    reset();
+    ffparm = FF_MMFF94;
+    int c1 = atom(6, 2), c2 = atom(6, 1), h = atom(1);
+    bond(c1, c2, 2);
+    bond(c2, h);
+    mark_pi_atoms(1);   // empty selection
+    EXPECT_EQ(atoms[c1].flags & AF_PI, 0u);
+    selected[1] = c1;
+    selected[2] = c2;
+    mark_pi_atoms(1);
+    EXPECT_NE(atoms[c1].flags & AF_PI, 0u);
+    EXPECT_EQ(atoms[c2].flags & AF_PI, 0u);   // QFX 1 cannot be a pi atom
+    EXPECT_EQ(get_bond_order(c2, c1), 2);
+    EXPECT_EQ(get_bond_order(c1, h), 0);
+    EXPECT_EQ(get_bond_order(c1, c1), 0);
+    EXPECT_EQ(get_bond_order(0, c1), 0);
+    reset();
+}
+
+} // namespace

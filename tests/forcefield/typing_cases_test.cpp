@@ -1,0 +1,425 @@
+// The type columns the typing rules give to small molecules and ions, one
+// table row per atom: QFX, MM3, MMFF94, OPLS-UA (the structure typer's
+// numbering: 1 CH3, 2 CH2, 3 CH, 4 C, 5-7 alkene, 8 C=O, 9 aromatic,
+// 11 ether O, 12 OH, 13 O=, 14 amine N, 15 amide N, 17 ammonium N,
+// 21 H, 22 H on N, 30 Cl) and OPLS-AA.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forcefield/setup/qfxtyping.h"
+#include "forcefield/setup/typerules.h"
+#include "forcefield/typing_support.h"
+
+using namespace typetest;
+
+namespace {
+
+constexpr int ANY = -1;
+
+int methane_c()
+{
+    int c = atom(6);
+    hydrogens(c, 4);
+    return c;
+}
+int methane_h() { return methane_c() + 1; }
+
+int ethane_c()
+{
+    int c1 = atom(6), c2 = atom(6);
+    bond(c1, c2);
+    hydrogens(c1, 3);
+    hydrogens(c2, 3);
+    return c1;
+}
+
+// Pyridine in Kekule form; returns the nitrogen, carbons follow it.
+int pyridine_n()
+{
+    int r[6] = {atom(7), atom(6), atom(6), atom(6), atom(6), atom(6)};
+    int o[6] = {2, 1, 2, 1, 2, 1};
+    ring(r, o, 6);
+    for (int k = 1; k < 6; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+int pyridine_c2() { return pyridine_n() + 1; }
+int pyridine_h2()
+{
+    int n = pyridine_n();
+    return atoms[n + 1].iat[2];
+}
+
+int benzene_c()
+{
+    int r[6] = {atom(6), atom(6), atom(6), atom(6), atom(6), atom(6)};
+    int o[6] = {2, 1, 2, 1, 2, 1};
+    ring(r, o, 6);
+    for (int k = 0; k < 6; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+
+// Furan (O1 C2=C3 C4=C5); returns the oxygen.
+int furan_o()
+{
+    int r[5] = {atom(8), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 2, 1, 2, 1};
+    ring(r, o, 5);
+    for (int k = 1; k < 5; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+int furan_c2() { return furan_o() + 1; }
+int furan_c3() { return furan_o() + 2; }
+
+int thiophene_s()
+{
+    int r[5] = {atom(16), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 2, 1, 2, 1};
+    ring(r, o, 5);
+    for (int k = 1; k < 5; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+
+// Pyrrole (N1H C2=C3 C4=C5); returns the nitrogen.
+int pyrrole_n()
+{
+    int r[5] = {atom(7), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 2, 1, 2, 1};
+    ring(r, o, 5);
+    for (int k = 0; k < 5; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+int pyrrole_c2() { return pyrrole_n() + 1; }
+int pyrrole_c3() { return pyrrole_n() + 2; }
+
+// Pyridine N-oxide: the ring nitrogen carries a charged oxygen (QFX 42).
+int pyridine_oxide_n()
+{
+    int n = pyridine_n();
+    atoms[n].type_qfx = 41;
+    int o = atom(8, 42);
+    bond(n, o);
+    return n;
+}
+int pyridine_oxide_o() { return pyridine_oxide_n() + 11; }
+
+int acetylene_c()
+{
+    int c1 = atom(6), c2 = atom(6);
+    bond(c1, c2, 3);
+    hydrogens(c1, 1);
+    hydrogens(c2, 1);
+    return c1;
+}
+int acetylene_h() { return acetylene_c() + 2; }
+
+// Acetone: C2(=O) between two methyls; returns the carbonyl carbon.
+int acetone_c()
+{
+    int c1 = atom(6), c2 = atom(6), c3 = atom(6), o = atom(8);
+    bond(c1, c2);
+    bond(c2, c3);
+    bond(c2, o, 2);
+    hydrogens(c1, 3);
+    hydrogens(c3, 3);
+    return c2;
+}
+int acetone_o() { return acetone_c() + 2; }
+
+// Acetic acid; returns the hydroxyl oxygen, the carbonyl oxygen is the one before.
+int acetic_oh()
+{
+    int c1 = atom(6), c2 = atom(6), o1 = atom(8), o2 = atom(8);
+    bond(c1, c2);
+    bond(c2, o1, 2);
+    bond(c2, o2);
+    hydrogens(c1, 3);
+    hydrogens(o2, 1);
+    return o2;
+}
+int acetic_co() { return acetic_oh() - 1; }
+int acetic_h() { return acetic_oh() + 4; }
+
+// Formamide H-C(=O)-NH2; returns the nitrogen.
+int formamide_n()
+{
+    int c = atom(6), o = atom(8), n = atom(7);
+    bond(c, o, 2);
+    bond(c, n);
+    hydrogens(c, 1);
+    hydrogens(n, 2);
+    return n;
+}
+int formamide_h() { return formamide_n() + 2; }
+
+int trimethylamine_n()
+{
+    int n = atom(7);
+    for (int k = 0; k < 3; ++k) {
+        int c = atom(6);
+        bond(n, c);
+        hydrogens(c, 3);
+    }
+    return n;
+}
+
+int ammonium_n()
+{
+    int n = atom(7, 41);
+    hydrogens(n, 4);
+    return n;
+}
+int ammonium_h() { return ammonium_n() + 1; }
+
+int acetonitrile_n()
+{
+    int c1 = atom(6), c2 = atom(6), n = atom(7);
+    bond(c1, c2);
+    bond(c2, n, 3);
+    hydrogens(c1, 3);
+    return n;
+}
+int acetonitrile_c() { return acetonitrile_n() - 1; }
+
+int water_o()
+{
+    int o = atom(8);
+    hydrogens(o, 2);
+    return o;
+}
+int water_h() { return water_o() + 1; }
+
+int chloride() { return atom(17); }
+int fluoride() { return atom(9); }
+int zinc() { return atom(30, 305); }
+
+int cyclopropane_c()
+{
+    int r[3] = {atom(6), atom(6), atom(6)};
+    int o[3] = {1, 1, 1};
+    ring(r, o, 3);
+    for (int k = 0; k < 3; ++k)
+        hydrogens(r[k], 2);
+    return r[0];
+}
+
+int cyclobutane_c()
+{
+    int r[4] = {atom(6), atom(6), atom(6), atom(6)};
+    int o[4] = {1, 1, 1, 1};
+    ring(r, o, 4);
+    for (int k = 0; k < 4; ++k)
+        hydrogens(r[k], 2);
+    return r[0];
+}
+
+int ethylene_c()
+{
+    int c1 = atom(6), c2 = atom(6);
+    bond(c1, c2, 2);
+    hydrogens(c1, 2);
+    hydrogens(c2, 2);
+    return c1;
+}
+int ethylene_h() { return ethylene_c() + 2; }
+
+int allene_centre()
+{
+    int c1 = atom(6), c2 = atom(6), c3 = atom(6);
+    bond(c2, c1, 2);
+    bond(c2, c3, 2);
+    hydrogens(c1, 2);
+    hydrogens(c3, 2);
+    return c2;
+}
+
+int dimethyl_ether_o()
+{
+    int o = atom(8);
+    for (int k = 0; k < 2; ++k) {
+        int c = atom(6);
+        bond(o, c);
+        hydrogens(c, 3);
+    }
+    return o;
+}
+
+int methanethiol_s()
+{
+    int c = atom(6), s = atom(16);
+    bond(c, s);
+    hydrogens(c, 3);
+    hydrogens(s, 1);
+    return s;
+}
+
+struct Case {
+    const char* what;
+    std::function<int()> build;   // returns the atom checked
+    Cols want;                    // ANY = not checked
+};
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> c = {
+        {"methane C", methane_c, {1, 1, 1, 2, 1}},
+        {"methane H", methane_h, {5, 5, 5, 21, 29}},
+        {"ethane CH3", ethane_c, {1, 1, 1, 1, 1}},
+        {"benzene C", benzene_c, {2, 2, 37, 9, 7}},
+        {"pyridine N", pyridine_n, {37, 37, 38, 14, 60}},
+        {"pyridine C2", pyridine_c2, {2, 2, 37, 9, 7}},
+        {"pyridine H2", pyridine_h2, {5, 5, 5, 21, 34}},
+        {"furan O", furan_o, {6, 41, 59, 11, 47}},
+        {"furan C2", furan_c2, {2, 2, 63, 9, 14}},
+        {"furan C3", furan_c3, {2, 2, 64, 9, 22}},
+        {"thiophene S", thiophene_s, {15, 42, 44, 18, ANY}},
+        {"pyrrole N", pyrrole_n, {9, 9, 39, 15, 58}},
+        {"pyrrole C2", pyrrole_c2, {2, 2, 63, 9, 23}},
+        {"pyrrole C3", pyrrole_c3, {2, 2, 64, 9, ANY}},
+        {"pyridine N-oxide N", pyridine_oxide_n, {41, 143, 69, 17, ANY}},
+        {"pyridine N-oxide O", pyridine_oxide_o, {66, 69, 32, 12, 50}},
+        {"acetylene C", acetylene_c, {4, 4, 4, ANY, 24}},
+        {"acetylene H", acetylene_h, {5, 124, 5, 21, 33}},
+        {"acetone C=O carbon", acetone_c, {3, 3, 3, 8, 5}},
+        {"acetone O", acetone_o, {7, 7, 7, 13, 49}},
+        {"acetic acid C=O oxygen", acetic_co, {7, 77, 7, 13, 49}},
+        {"acetic acid OH oxygen", acetic_oh, {6, 75, 6, 12, 46}},
+        {"acetic acid OH hydrogen", acetic_h, {24, 24, 24, 21, ANY}},
+        {"formamide N", formamide_n, {9, 9, 10, 15, 55}},
+        {"formamide H on N", formamide_h, {23, 28, 28, 22, 39}},
+        {"trimethylamine N", trimethylamine_n, {8, 8, 8, 14, 53}},
+        {"ammonium N", ammonium_n, {41, 39, 34, 17, 56}},
+        {"ammonium H", ammonium_h, {24, 48, 36, 22, 40}},
+        {"acetonitrile N", acetonitrile_n, {10, 10, 42, ANY, ANY}},
+        {"acetonitrile C", acetonitrile_c, {4, 4, 4, ANY, 24}},
+        {"water O", water_o, {6, 6, 70, 11, 51}},
+        {"water H", water_h, {21, 21, 31, 21, 41}},
+        {"chloride ion", chloride, {12, 12, 90, 30, 63}},
+        {"fluoride ion", fluoride, {11, 11, 89, ANY, 62}},
+        {"zinc", zinc, {305, 305, 305, 305, 305}},
+        {"cyclopropane C", cyclopropane_c, {22, 22, 22, 2, 28}},
+        {"cyclobutane C", cyclobutane_c, {56, 56, 20, 2, ANY}},
+        {"ethylene C", ethylene_c, {2, 2, 2, 5, 10}},
+        {"ethylene H", ethylene_h, {5, 5, 5, 21, 30}},
+        {"allene centre", allene_centre, {4, 68, 4, ANY, ANY}},
+        {"dimethyl ether O", dimethyl_ether_o, {6, 6, 6, 11, 47}},
+        {"methanethiol S", methanethiol_s, {15, 15, 15, 19, 68}},
+    };
+    return c;
+}
+
+TEST(TypingCases, RulesGiveEachColumnItsType)
+{
+    for (const Case& c : cases()) {
+        reset();
+        int a = c.build();
+        apply_typing_rules();
+        Cols got = cols(a);
+        const int w[5] = {c.want.q, c.want.m, c.want.f, c.want.u, c.want.a};
+        const int g[5] = {got.q, got.m, got.f, got.u, got.a};
+        const char* col[5] = {"QFX", "MM3", "MMFF94", "OPLS-UA", "OPLS-AA"};
+        for (int k = 0; k < 5; ++k)
+            if (w[k] != ANY)
+                EXPECT_EQ(g[k], w[k]) << c.what << " " << col[k];
+    }
+    reset();
+}
+
+// The structure typer on the same molecules: its three columns.
+TEST(TypingCases, StructureTyperColumns)
+{
+    struct QCase {
+        const char* what;
+        std::function<int()> build;
+        int q, f, u;
+    } qcases[] = {
+        {"methane C", methane_c, 1, 1, 2},
+        {"ethane CH3", ethane_c, 1, 1, 1},
+        {"benzene C", benzene_c, 2, 2, 9},
+        {"acetone C=O carbon", acetone_c, 3, 3, 8},
+        {"acetone O", acetone_o, 7, 6, 13},
+        {"acetic acid OH oxygen", acetic_oh, 6, 6, 12},
+        {"acetic acid OH hydrogen", acetic_h, 24, 24, 21},
+        {"acetylene C", acetylene_c, 4, 4, ANY},
+        {"ammonium N", ammonium_n, 41, 34, 17},
+        {"formamide N", formamide_n, 9, 10, 15},
+        {"formamide H on N", formamide_h, 23, 23, 22},
+        {"pyridine N", pyridine_n, 37, 9, 14},
+        {"cyclopropane C", cyclopropane_c, 22, 22, 2},
+        {"cyclobutane C", cyclobutane_c, 56, 20, 2},
+        {"ethylene C", ethylene_c, 2, 2, 5},
+        {"allene centre", allene_centre, 4, 4, ANY},
+        {"chloride ion", chloride, 12, 12, 30},
+        {"methanethiol S", methanethiol_s, 15, 15, 19},
+    };
+    for (const QCase& c : qcases) {
+        reset();
+        int a = c.build();
+        type_qfx_atoms();
+        EXPECT_EQ(atoms[a].type_qfx, c.q) << c.what;
+        EXPECT_EQ(atoms[a].type_mmff, c.f) << c.what;
+        if (c.u != ANY)
+            EXPECT_EQ(atoms[a].type_oplsua, c.u) << c.what;
+    }
+    reset();
+}
+
+// The united-atom types do not depend on whether the hydrogens are drawn.
+TEST(TypingCases, UnitedAtomTypesWithAndWithoutHydrogens)
+{
+    struct UCase {
+        int heavy_neighbours, hydrogens_drawn, want;
+    } ucases[] = {{1, 3, 1}, {1, 0, 1}, {2, 2, 2}, {2, 0, 2}, {3, 1, 3}, {3, 0, 3}, {4, 0, 4}};
+    for (const UCase& c : ucases) {
+        reset();
+        int centre = atom(6);
+        for (int k = 0; k < c.heavy_neighbours; ++k)
+            bond(centre, atom(6));
+        hydrogens(centre, c.hydrogens_drawn);
+        type_qfx_atoms();
+        EXPECT_EQ(atoms[centre].type_oplsua, c.want) << c.heavy_neighbours << " heavy, " << c.hydrogens_drawn << " H";
+    }
+    reset();
+}
+
+TEST(TypingCases, SkippedAtomsKeepTheirColumns)
+{
+    reset();
+    int c = methane_c();
+    atoms[c].flags |= DF_MARK;
+    atoms[c].type_mmff = 99;
+    int lp = atom(0, 20);
+    bond(c + 1, lp);
+    int special = atom(6, 101);
+    apply_typing_rules();
+    EXPECT_EQ(atoms[c].type_mmff, 99);
+    EXPECT_EQ(atoms[lp].type_qfx, 20);
+    EXPECT_EQ(atoms[special].type_qfx, 101);
+    EXPECT_EQ(atoms[special].type_mmff, 0);
+    reset();
+}
+
+// Pi marks made for the typing are gone again afterwards; marks that were
+// there before stay.
+TEST(TypingCases, PiMarksOnlyForTheTyping)
+{
+    reset();
+    int c = benzene_c();
+    apply_typing_rules();
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].flags & AF_PI, 0u) << i;
+    EXPECT_EQ(atoms[c].type_mmff, 37);
+    atoms[c].flags |= AF_PI;
+    apply_typing_rules();
+    EXPECT_NE(atoms[c].flags & AF_PI, 0u);
+    // One pi mark only: the ring is not all pi, so its carbons are type 2.
+    EXPECT_EQ(atoms[c + 1].type_mmff, 2);
+    reset();
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Typing does not depend on the order of the atoms: the molecules of the
+// MMFF94 fixture, renumbered at random, get the same types in every column
+// from the rules and from the structure typer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/filestate.h"
+#include "forcefield/setup/ffield.h"
+#include "forcefield/setup/qfxtyping.h"
+#include "forcefield/setup/typerules.h"
+#include "formats/qfx_types.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+
+namespace {
+
+const std::string fixture = std::string(VX_TEST_DATA) + "/typing/mmff94_sample.sdf";
+
+bool read_record(int n)
+{
+    empty_structure_tables();
+    testqfx::load();
+    headless::clear();
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", fixture.c_str());
+    return read_sdf(n, 0) == 1;
+}
+
+// Renumbers the atoms: old atom i becomes perm[i].
+void renumber(const std::vector<int>& perm)
+{
+    std::vector<Atom> old(atoms.begin(), atoms.begin() + natom + 1);
+    for (int i = 1; i <= natom; ++i) {
+        Atom a = old[i];
+        for (int k = 0; k < MAXIAT; ++k)
+            if (a.iat[k] != 0)
+                a.iat[k] = perm[a.iat[k]];
+        atoms[perm[i]] = a;
+    }
+}
+
+struct Typed {
+    int q, m, f, u, a;
+    bool operator==(const Typed&) const = default;
+};
+
+std::vector<Typed> snapshot(const std::vector<int>& perm)
+{
+    std::vector<Typed> t(perm.size());
+    for (size_t i = 1; i < perm.size(); ++i) {
+        const Atom& at = atoms[perm[i]];
+        t[i] = {at.type_qfx, at.type_mm3, at.type_mmff, at.type_oplsua, at.type_oplsaa};
+    }
+    return t;
+}
+
+template <typename Typer>
+void check_order_independence(Typer typer, const char* what)
+{
+    std::mt19937 rng(20261214);
+    for (int n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(read_record(n)) << n;
+        std::vector<int> ident(natom + 1);
+        std::iota(ident.begin(), ident.end(), 0);
+        std::vector<Atom> fresh(atoms.begin(), atoms.begin() + natom + 1);
+        int count = natom;
+        ffparm = FF_MMFF94;
+        typer();
+        std::vector<Typed> first = snapshot(ident);
+        for (int trial = 0; trial < 3; ++trial) {
+            std::copy(fresh.begin(), fresh.end(), atoms.begin());
+            natom = count;
+            std::vector<int> perm = ident;
+            std::shuffle(perm.begin() + 1, perm.end(), rng);
+            renumber(perm);
+            typer();
+            std::vector<Typed> again = snapshot(perm);
+            for (int i = 1; i <= count; ++i)
+                EXPECT_TRUE(again[i] == first[i]) << what << ": record " << n << " atom " << i << " (now " << perm[i]
+                                                  << ") QFX " << first[i].q << "/" << again[i].q << " MMFF94 "
+                                                  << first[i].f << "/" << again[i].f << " OPLS-AA " << first[i].a
+                                                  << "/" << again[i].a;
+        }
+    }
+    empty_structure_tables();
+}
+
+TEST(TypingOrder, RulesDoNotDependOnAtomOrder) { check_order_independence(apply_typing_rules, "rules"); }
+
+TEST(TypingOrder, StructureTyperDoesNotDependOnAtomOrder)
+{
+    check_order_independence(type_qfx_atoms, "structure typer");
+}
+
+} // namespace
