@@ -154,6 +154,7 @@ struct FileCase {
 const FileCase file_cases[] = {
     {"mmff94.prm", "MMFF94", FF_MMFF94},
     {"amber.prm", "AMBER95", FF_AMBER},
+    {"oplsaa.prm", "OPLSAA", FF_OPLSAA},
 };
 
 TEST_F(PrmFiles, EachFileLoadsWholeAndHoldsTheRowsItsGeneratorWrote)
@@ -215,6 +216,14 @@ const std::vector<int> amber_types = {
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
     301, 303, 304, 305, 306, 320, 336};
 
+// Types the typing rules write into the OPLS-AA column (typerules*.cpp),
+// besides the metals, which keep their QFX type; the ions OPLS-AA has values for.
+const std::vector<int> oplsaa_rule_types = {
+    1,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27,
+    28, 29, 30, 31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50,
+    51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+    301, 303, 304, 305, 306, 320, 321, 336, 337};
+
 TEST_F(PrmFiles, EveryTypeTheTypingGivesHasAtomAndVanDerWaalsRows)
 {
     load("mmff94.prm");
@@ -234,6 +243,25 @@ TEST_F(PrmFiles, EveryTypeTheTypingGivesHasAtomAndVanDerWaalsRows)
         // AMBER gives the hydrogens of water (30 HW) and hydroxyl (31 HO) no radius.
         if (t != 30 && t != 31)
             EXPECT_GT(vdwprm[t].radius, 0.0f);
+    }
+    fftest::reset_ff_state();
+    load("oplsaa.prm");
+    for (int t : oplsaa_rule_types) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(t, atomprm[t].type);
+        EXPECT_GT(atomprm[t].mass, 0.0f);
+        // OPLS-AA gives hydrogens on O, N and S no Lennard-Jones site.
+        if (atomprm[t].atnum != 1 || t < 36) {
+            EXPECT_GT(vdwprm[t].radius, 0.0f);
+        }
+    }
+    // Every type of the numbering 1 to 79 has its rows, and its class is
+    // taken by the typing (only types below the atom-line count are).
+    for (int t = 1; t <= 79; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(t, atomprm[t].type);
+        EXPECT_LT(t, ntypes);
+        EXPECT_GT(atomprm[t].tclass, 0);
     }
 }
 
@@ -395,6 +423,107 @@ TEST_F(PrmFiles, AmberValuesAreTheGromacsOnesConverted)
     EXPECT_NEAR(1.0, sums[2], 0.001);    // arginine
     EXPECT_NEAR(-1.0, sums[4], 0.001);   // aspartate
     EXPECT_NEAR(0.0, sums[6], 0.001);    // cystine
+}
+
+// OPLS-AA: values converted from GROMACS's oplsaa.ff (package gromacs-data,
+// /usr/share/gromacs/top/oplsaa.ff); kJ/mol and nm become kcal/mol and A.
+TEST_F(PrmFiles, OplsAaValuesAreTheGromacsOnesConverted)
+{
+    load("oplsaa.prm");
+
+    // forcefield.itp [ defaults ] "1 3 yes 0.5 0.5": geometric combination of
+    // sigma and epsilon, 1-4 factors 0.5 written as divisors.
+    EXPECT_FLOAT_EQ(2.0f, static_cast<float>(ffunits.vdw14scale));
+    EXPECT_FLOAT_EQ(2.0f, static_cast<float>(ffunits.chg14scale));
+    EXPECT_FLOAT_EQ(0.5f, static_cast<float>(ffunits.torsionunit));
+    EXPECT_STREQ("SIGMA", radiustype);
+    EXPECT_STREQ("DIAMETER", radiussize);
+    EXPECT_STREQ("GEOMETRIC", radiusrule);
+    EXPECT_STREQ("GEOMETRIC", epsilonrule);
+
+    // ffnonbonded.itp "opls_136 CT 6 12.01100 -0.120 A 3.50000e-01 2.76144e-01":
+    // sigma in A, epsilon 0.276144 / 4.184 kcal/mol.
+    EXPECT_FLOAT_EQ(3.5f, vdwprm[1].radius);
+    EXPECT_NEAR(0.276144 / 4.184, vdwprm[1].epsilon, 1e-6);
+    EXPECT_EQ(6, atomprm[1].atnum);
+    EXPECT_STREQ("CT", atomprm[1].symbol);
+    // "opls_154 OH 8 15.99940 -0.683 A 3.12000e-01 7.11280e-01" (type 44).
+    EXPECT_FLOAT_EQ(3.12f, vdwprm[44].radius);
+    EXPECT_NEAR(0.71128 / 4.184, vdwprm[44].epsilon, 1e-6);
+
+    // One class per GROMACS bond type: the sp3 carbons next to an alkyne (25)
+    // share the CT class of type 1, the hydrogens on aromatic carbons next to
+    // N-H (42) the HA class of type 34.
+    EXPECT_EQ(1, atomprm[25].tclass);
+    EXPECT_EQ(34, atomprm[42].tclass);
+    EXPECT_EQ(6, atomprm[7].tclass);   // CA, whose lowest type is 6
+
+    // ffbonded.itp "CT HC 1 0.10900 284512.0": K = kb / 2 / 4.184 / 100.
+    const BondPrm* b = find_row(bondprm, "  1 29");
+    ASSERT_NE(nullptr, b);
+    EXPECT_NEAR(284512.0 / 2 / 4.184 / 100, b->k, 0.01);
+    EXPECT_FLOAT_EQ(1.09f, b->len);
+
+    // "HC CT HC 1 107.800 276.144": K = cth / 2 / 4.184.
+    const AnglePrm* a = find_row(angleprm, " 29  1 29");
+    ASSERT_NE(nullptr, a);
+    EXPECT_NEAR(276.144 / 2 / 4.184, a->k, 0.001);
+    EXPECT_FLOAT_EQ(107.8f, a->ang[0]);
+
+    // "CT CT CT CT 3 2.92880 -1.46440 0.20920 -1.67360 0.00000 0.00000": the
+    // Ryckaert-Bellemans row is Jorgensen's V1 1.3, V2 -0.05, V3 0.2 kcal/mol;
+    // V2 multiplies (1 - cos 2 phi), so its periodicity is written -2.
+    const TorsionPrm* t = find_row(torsionprm, "  1  1  1  1");
+    ASSERT_NE(nullptr, t);
+    // F1 = -2 C1 - 3/2 C3, F2 = -C2 - C4, F3 = -C3 / 2 (GROMACS manual, RB form).
+    EXPECT_NEAR((2 * 1.4644 + 1.5 * 1.6736) / 4.184, t->v[0], 1e-4);
+    EXPECT_NEAR(-0.2092 / 4.184, t->v[1], 1e-4);
+    EXPECT_NEAR(1.6736 / 2 / 4.184, t->v[2], 1e-4);
+    EXPECT_EQ(1, t->phase[0]);
+    EXPECT_EQ(-1, t->phase[1]);
+    EXPECT_EQ(1, t->phase[2]);
+    EXPECT_EQ(0, t->phase[3]);
+
+    // "#define improper_O_C_X_Y 180.0 43.93200 2": kd (1 + cos(2 phi - 180))
+    // is V2 (1 - cos 2 phi) with V2 = 2 kd / 4.184 at torsionunit 0.5; a
+    // carbonyl carbon (5) between two sp3 carbons (1) and an oxygen (49).
+    const ImproperPrm* im = find_row(improperprm, "  1  1  5 49");
+    ASSERT_NE(nullptr, im);
+    EXPECT_NEAR(2 * 43.932 / 4.184, im->v[1], 1e-4);
+    EXPECT_EQ(-1, im->phase[1]);
+    EXPECT_EQ(0, im->phase[0]);
+
+    // Charges: every type's first row (the one a lookup with "ALL" takes) is
+    // "ALL" with its GROMACS type's charge; the patterns of the ethanol,
+    // acetone, chloromethane, benzene and pyrrolidine examples are present.
+    std::map<int, int> first;
+    for (int i = oplschrgprm.count - 1; i >= 0; --i)
+        first[oplschrgprm.row[i].type] = i;
+    for (int ty = 1; ty <= 79; ++ty) {
+        SCOPED_TRACE(ty);
+        ASSERT_EQ(1u, first.count(ty));
+        EXPECT_STREQ("ALL", oplschrgprm.row[first[ty]].pattern);
+    }
+    EXPECT_FLOAT_EQ(-0.683f, oplschrgprm.row[first[44]].charge);   // opls_154
+    struct Pat { int type; const char* pattern; float charge; };
+    const Pat examples[] = {
+        {1, "CC(O)", -0.18f},      {1, "CC", -0.18f},       {1, "COC", 0.145f},
+        {44, "OC", -0.683f},       {29, "HCC", 0.06f},      {29, "HC", 0.06f},
+        {29, "HCOC", 0.06f},       {36, "HOC", 0.418f},     {36, "HO", 0.418f},
+        {49, "O=C(C)(C)", -0.47f}, {5, "C=OCC", 0.47f},     {1, "CC(=OC)", -0.18f},
+        {63, "ClCCl", -0.2f},      {29, "HCCl", 0.103f},    {7, "c[ccccc]", -0.115f},
+        {7, "ccc", -0.115f},       {34, "Hc[ccccc]", 0.115f}, {34, "Hccc", 0.115f},
+        {58, "N[CCCC]", -0.78f},   {58, "NC(C)C(C)", -0.78f}, {58, "NCC", -0.78f},
+    };
+    for (const Pat& p : examples) {
+        SCOPED_TRACE(p.pattern);
+        int hit = -1;
+        for (int i = 0; i < oplschrgprm.count && hit < 0; ++i)
+            if (oplschrgprm.row[i].type == p.type && std::strcmp(oplschrgprm.row[i].pattern, p.pattern) == 0)
+                hit = i;
+        ASSERT_GE(hit, 0);
+        EXPECT_FLOAT_EQ(p.charge, oplschrgprm.row[hit].charge);
+    }
 }
 
 } // namespace

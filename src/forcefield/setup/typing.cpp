@@ -2,6 +2,8 @@
 // field, and the copy of a force field's column into the active type.
 #include "forcefield/setup/typing.h"
 
+#include "forcefield/setup/lonepairs.h"
+
 #include <cassert>
 #include <cstdio>
 
@@ -139,8 +141,8 @@ void type_atoms()
     }
     if (plan.qfx_typing)
         type_qfx_atoms();
-    // Lone pairs are removed before the rule typing once their removal exists;
-    // the rules skip lone-pair atoms meanwhile.
+    if (plan.remove_lp)
+        remove_lone_pairs(1);
     if (plan.rules)
         apply_typing_rules();
     if (plan.activate != 0)

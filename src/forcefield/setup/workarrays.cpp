@@ -2,6 +2,8 @@
 // structure, so nothing is allocated while the energy is evaluated.
 #include "forcefield/setup/workarrays.h"
 
+#include "forcefield/setup/lists.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -147,6 +149,8 @@ void alloc_calc_arrays_sized(int ntors)
         allocation_failed();   // a size beyond what can be addressed
     }
 }
+
+void alloc_calc_arrays() { alloc_calc_arrays_sized(count_torsions()); }
 
 void free_calc_arrays()
 {

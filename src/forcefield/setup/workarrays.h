@@ -141,6 +141,9 @@ constexpr int PME_ORDER_COLS = 13;  // columns 0..12 of the B-spline tables
 // allocation failure is fatal.
 void alloc_calc_arrays_sized(int ntors);
 
+// The same, sized by count_torsions() of the current structure.
+void alloc_calc_arrays();
+
 // Frees every work array (the vectors give their memory back).
 void free_calc_arrays();
 

@@ -1,0 +1,487 @@
+#!/usr/bin/python3
+"""Writes data/oplsaa.prm (OPLS-AA, Jorgensen et al. 1996) from GROMACS's oplsaa.ff.
+
+Reads atomtypes.atp, ffnonbonded.itp and ffbonded.itp of the Debian package
+gromacs-data (installed when missing), gives each of the program's OPLS-AA
+types 1 to 79 the values of one GROMACS OPLS atom type, writes the bonded
+tables under class numbers (one class per GROMACS bond type), converts the
+units and prints a report of every row that could not be carried over.
+"""
+
+import math
+import os
+import sys
+from itertools import combinations_with_replacement
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import prmcommon as pc  # noqa: E402
+
+PACKAGE = "gromacs-data"
+SRC = "/usr/share/gromacs/top/oplsaa.ff"
+OUTPUT = os.path.join(pc.DATA_DIR, "oplsaa.prm")
+
+KCAL = 4.184   # kJ per kcal
+
+# The program's OPLS-AA types as the typing rules assign them: (type, symbol,
+# description, bonds the type takes, GROMACS atom type whose mass, charge and
+# Lennard-Jones values it takes). Types the rules never assign (2, 3, 4, 6, 16,
+# 20, 35, 45) are kept for files and hand typing. The ions 70 to 79 are the
+# ones the type cross-reference names; ions made as metal atoms carry their
+# QFX type instead (METAL_ALIAS).
+TYPES = [
+    (1, "CT", "sp3 carbon", 4, "opls_136"),
+    (2, "CT", "methane carbon", 4, "opls_138"),
+    (3, "CT", "sp3 CH carbon", 4, "opls_137"),
+    (4, "CT", "quaternary sp3 carbon", 4, "opls_139"),
+    (5, "C", "carbonyl carbon", 3, "opls_235"),
+    (6, "CA", "fused aromatic carbon", 3, "opls_147"),
+    (7, "CA", "aromatic carbon", 3, "opls_145"),
+    (8, "CA", "guanidinium carbon", 3, "opls_302"),
+    (9, "CA", "amidine carbon", 3, "opls_742"),
+    (10, "CM", "alkene sp2 carbon", 3, "opls_141"),
+    (11, "CB", "fused imidazolium C", 3, "opls_501"),
+    (12, "CW", "5-ring C by N, His CG", 3, "opls_508"),
+    (13, "CV", "5-ring CH next to N", 3, "opls_507"),
+    (14, "CW", "furan/thiophene C2", 3, "opls_567"),
+    (15, "CR", "imidazole C2 (N, NH)", 3, "opls_506"),
+    (16, "CA", "biaryl link carbon", 3, "opls_145"),
+    (17, "C*", "5-ring C, Trp CG", 3, "opls_500"),
+    (18, "CR", "imidazole C2 (N, N)", 3, "opls_558"),
+    (19, "CQ", "pyrimidine C2", 3, "opls_531"),
+    (20, "CA", "aromatic C-O or C-N", 3, "opls_166"),
+    (21, "CO", "acetal carbon", 4, "opls_193"),
+    (22, "CS", "furan/thiophene C3", 3, "opls_568"),
+    (23, "CW", "pyrrole C2", 3, "opls_543"),
+    (24, "CZ", "sp carbon", 2, "opls_925"),
+    (25, "CT", "CH2/CH3 next to C#C", 4, "opls_135"),
+    (26, "CT", "CH next to C#C", 4, "opls_137"),
+    (27, "CT", "C next to C#C", 4, "opls_139"),
+    (28, "CY", "cyclopropane carbon", 4, "opls_711"),
+    (29, "HC", "H on sp3 carbon", 1, "opls_140"),
+    (30, "HC", "H on alkene carbon", 1, "opls_144"),
+    (31, "HC", "H on imine carbon", 1, "opls_144"),
+    (32, "HC", "aldehyde H", 1, "opls_279"),
+    (33, "HC", "alkyne H", 1, "opls_926"),
+    (34, "HA", "aromatic H", 1, "opls_146"),
+    (35, "HC", "H on C next to amine", 1, "opls_911"),
+    (36, "HO", "H on oxygen", 1, "opls_155"),
+    (37, "HS", "H on S, B or halogen", 1, "opls_204"),
+    (38, "H", "H on amine N", 1, "opls_909"),
+    (39, "H", "H on amide N", 1, "opls_240"),
+    (40, "H3", "H on ammonium N", 1, "opls_290"),
+    (41, "HW", "H of water", 1, "opls_112"),
+    (42, "HA", "aromatic H next to NH", 1, "opls_546"),
+    (43, "HA", "aromatic H between N", 1, "opls_563"),
+    (44, "OH", "alcohol oxygen", 2, "opls_154"),
+    (45, "OH", "phenol oxygen", 2, "opls_167"),
+    (46, "OH", "carboxylic acid OH", 2, "opls_268"),
+    (47, "OS", "ether oxygen", 2, "opls_180"),
+    (48, "OS", "acetal oxygen", 2, "opls_186"),
+    (49, "O", "carbonyl oxygen", 1, "opls_236"),
+    (50, "O2", "carboxylate/oxo-anion O", 1, "opls_272"),
+    (51, "OW", "water oxygen", 2, "opls_111"),
+    (52, "OH", "alkoxide oxygen", 1, "opls_420"),
+    (53, "NT", "amine nitrogen", 3, "opls_902"),
+    (54, "NT", "aniline/enamine N", 3, "opls_900"),
+    (55, "N", "amide nitrogen", 3, "opls_237"),
+    (56, "N3", "ammonium nitrogen", 4, "opls_287"),
+    (57, "N2", "amidine/guanidine N", 3, "opls_300"),
+    (58, "NA", "ring N-H nitrogen", 3, "opls_542"),
+    (59, "NB", "5-ring N, lone pair", 2, "opls_511"),
+    (60, "NC", "pyridine nitrogen", 2, "opls_520"),
+    (61, "NA", "ring N, 3 heavy nbrs", 3, "opls_542"),
+    (62, "F", "fluorine", 1, "opls_956"),
+    (63, "Cl", "chlorine", 1, "opls_151"),
+    (64, "Br", "bromine", 1, "opls_722"),
+    (65, "I", "iodine", 1, "opls_732"),
+    (66, "P", "phosphorus", 4, "opls_440"),
+    (67, "P", "pentavalent P, P=C", 5, "opls_440"),
+    (68, "SH", "thiol sulfur", 2, "opls_200"),
+    (69, "S", "sulfide sulfur", 2, "opls_202"),
+    (70, "Li", "Li+ lithium ion", 0, "opls_404"),
+    (71, "Na", "Na+ sodium ion", 0, "opls_405"),
+    (72, "K", "K+ potassium ion", 0, "opls_408"),
+    (73, "Rb", "Rb+ rubidium ion", 0, "opls_409"),
+    (74, "Cs", "Cs+ cesium ion", 0, "opls_410"),
+    (75, "Mg", "Mg2+ magnesium ion", 0, "opls_411"),
+    (76, "Ca", "Ca2+ calcium ion", 0, "opls_412"),
+    (77, "Sr", "Sr2+ strontium ion", 0, "opls_413"),
+    (78, "Ba", "Ba2+ barium ion", 0, "opls_414"),
+    (79, "F", "F- fluoride ion", 0, "opls_400"),
+]
+# Metal atoms carry their QFX type (300 and above) in every type column.
+METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
+               (336, 74), (337, 78)]
+
+# Improper torsions of OPLS's planar groups (ffbonded.itp's defines): per
+# centre type, the define, its amplitude kd (kJ/mol), the neighbour types the
+# rows are written for, the neighbour types one of which must be present and
+# how many neighbours must come from that set. GROMACS gives impropers per
+# residue, not per type, so the program's type-keyed table lists them for
+# the common neighbour sets of each centre only.
+# Types the typing rules never assign: no wildcard torsion rows are written for them.
+UNASSIGNED = {2, 3, 4, 6, 16, 20, 35, 45}
+RING6 = {7, 19, 60}
+SUBST = {1, 5, 7, 9, 10, 24, 34, 44, 47, 53, 54, 55, 62, 63, 64, 65, 68, 69}
+IMPROPER = [
+    (5, "improper_O_C_X_Y", 43.932,
+     {1, 5, 7, 10, 24, 32, 44, 46, 47, 49, 50, 52, 53, 54, 55}, {49, 50}, 1),
+    (10, "improper_Z_CM_X_Y", 62.760,
+     {1, 5, 7, 10, 24, 30, 44, 47, 53, 54, 55, 62, 63, 64, 65, 69}, None, 0),
+    (7, "improper_Z_CA_X_Y", 4.6024, RING6 | SUBST, RING6, 2),
+    (55, "improper_Z_N_X_Y", 4.184, {1, 5, 7, 10, 39}, {5}, 1),
+    (57, "improper_Z_N_X_Y", 4.184, {1, 5, 7, 8, 9, 10, 38, 39, 40}, {8, 9}, 1),
+    (8, "improper_N2_X_N2_N2", 43.932, {57}, None, 0),
+]
+# Centres of OPLS impropers not carried: 5-ring aromatic carbons and ring
+# nitrogens (their rings are held planar by their torsions).
+IMPROPER_LEFT = [9, 11, 12, 13, 14, 15, 17, 18, 19, 22, 23, 58, 61]
+
+# Environment-pattern charges: (type, pattern, GROMACS type whose charge the
+# pattern takes). Every type also gets an "ALL" row first, with the charge of
+# its own GROMACS type; the lookup with "ALL" takes a type's first row.
+PATTERNS = [
+    # ethanol (ffnonbonded: 135 CH3, 157 CH2 of alcohols, 154 O, 155 H(O), 140 H)
+    (1, "CC(O)", "opls_135"), (1, "CC", "opls_135"), (1, "COC", "opls_157"),
+    (44, "OC", "opls_154"),
+    (29, "HCC", "opls_140"), (29, "HC", "opls_140"), (29, "HCOC", "opls_140"),
+    (36, "HOC", "opls_155"), (36, "HO", "opls_155"),
+    # acetone (280 C, 281 O, 135 alpha carbon, 282 H)
+    (49, "O=C(C)(C)", "opls_281"), (5, "C=OCC", "opls_280"), (1, "CC(=OC)", "opls_135"),
+    # chloromethane (151 Cl, 152 C, 153 H)
+    (63, "ClCCl", "opls_151"), (1, "CCl", "opls_152"), (29, "HCCl", "opls_153"),
+    # benzene (145 C, 146 H)
+    (7, "c[ccccc]", "opls_145"), (7, "ccc", "opls_145"),
+    (34, "Hc[ccccc]", "opls_146"), (34, "Hccc", "opls_146"),
+    # pyrrolidine (901 secondary amine N, 910 its H, 907 CH2 next to N, 911 H on it)
+    (58, "N[CCCC]", "opls_901"), (58, "NC(C)C(C)", "opls_901"), (58, "NCC", "opls_901"),
+    (38, "HN[CCCC]", "opls_910"), (1, "C[NCCC]", "opls_907"), (29, "HC[NCCC]", "opls_911"),
+    (1, "C[CNCC]", "opls_136"), (29, "HC[CNCC]", "opls_140"),
+    # methanol, methane, ethane, propane
+    (1, "CO", "opls_157"), (29, "HCO", "opls_140"), (44, "OC", "opls_154"),
+    (2, "C", "opls_138"), (1, "C", "opls_138"), (1, "CC(C)", "opls_135"), (1, "CCC", "opls_136"),
+    # water
+    (51, "OHH", "opls_111"), (41, "HO", "opls_112"),
+    # dimethyl ether, acetic acid, acetate, acetaldehyde
+    (47, "OCC", "opls_180"), (1, "CO(C)", "opls_181"), (29, "HCO(C)", "opls_185"),
+    (5, "C=OOC", "opls_267"), (49, "O=C(O)(C)", "opls_269"), (46, "OC", "opls_268"),
+    (5, "C=OC", "opls_277"), (49, "O=C(C)", "opls_278"), (32, "HC=O", "opls_279"),
+    (50, "OC", "opls_272"), (50, "O=C(O)(C)", "opls_272"),
+    # N-methylacetamide: amide N, its H, the carbonyl and the N-methyl carbon
+    (55, "NC(=OC)C", "opls_238"), (55, "NCC", "opls_238"), (5, "C=ONC", "opls_235"),
+    (49, "O=C(N)(C)", "opls_236"), (39, "HNCC", "opls_241"), (39, "HN", "opls_241"),
+    (1, "CN(C)", "opls_242"),
+    # amines and ammonium
+    (53, "NC", "opls_900"), (53, "NCCC", "opls_902"), (38, "HNC", "opls_909"),
+    (56, "NC", "opls_287"), (40, "HNC", "opls_290"), (40, "HN", "opls_290"),
+]
+
+
+def itp_rows(path):
+    """[(section, tokens)] of a GROMACS .itp file in file order, comments removed."""
+    rows = []
+    cur = None
+    with open(path) as f:
+        for line in f:
+            s = line.split(";")[0].strip()
+            if not s or s.startswith("#"):
+                continue
+            if s.startswith("["):
+                cur = s.strip("[] ")
+                continue
+            rows.append((cur, s.split()))
+    return rows
+
+
+def atp_masses(path):
+    out = {}
+    with open(path) as f:
+        for line in f:
+            s = line.split(";")[0].split()
+            if len(s) == 2:
+                out[s[0]] = float(s[1])
+    return out
+
+
+def rb_to_fourier(c):
+    """OPLS Fourier amplitudes F1..F4 of GROMACS Ryckaert-Bellemans C0..C5
+    (psi = phi - 180): C1 = (-F1 + 3F3)/2, C2 = -F2 + 4F4, C3 = -2F3, C4 = -4F4,
+    C0 = F2 + (F1 + F3)/2. Returns (F, constant left over, C5)."""
+    f3 = -c[3] / 2
+    f4 = -c[4] / 4
+    f2 = -c[2] - c[4]
+    f1 = -2 * c[1] - 1.5 * c[3]
+    offset = c[0] - (f2 + (f1 + f3) / 2)
+    return (f1, f2, f3, f4), offset, c[5]
+
+
+def rb_energy(c, phi):
+    x = math.cos(phi - math.pi)
+    return sum(c[n] * x ** n for n in range(6))
+
+
+def fourier_energy(f, phi):
+    return 0.5 * (f[0] * (1 + math.cos(phi)) + f[1] * (1 - math.cos(2 * phi))
+                  + f[2] * (1 + math.cos(3 * phi)) + f[3] * (1 - math.cos(4 * phi)))
+
+
+def main():
+    versions = pc.ensure_packages([PACKAGE])
+    losses = []
+    masses = atp_masses(os.path.join(SRC, "atomtypes.atp"))
+    nb = {tok[0]: tok for sec, tok in itp_rows(os.path.join(SRC, "ffnonbonded.itp"))
+          if sec == "atomtypes"}
+    bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
+
+    # One class per GROMACS bond type: the lowest of the program's types that has it.
+    btype = {}
+    for t, _sym, _d, _v, src in TYPES:
+        btype[t] = nb[src][1]
+    klass = {}
+    for t in sorted(btype):
+        klass.setdefault(btype[t], t)
+    cls_of = {t: klass[btype[t]] for t in btype}
+    classes = sorted(set(cls_of.values()))
+    cls_bt = {c: btype[c] for c in classes}
+    bt_cls = {bt: c for c, bt in cls_bt.items()}
+
+    w = pc.PrmWriter()
+    w.keyword("forcefield", "OPLSAA")
+    w.blank()
+    w.keyword("vdwtype", "LENNARD-JONES")
+    w.keyword("radiusrule", "GEOMETRIC")
+    w.keyword("radiustype", "SIGMA")
+    w.keyword("radiussize", "DIAMETER")
+    w.keyword("epsilonrule", "GEOMETRIC")
+    w.keyword("vdw-14-scale", "2.0")
+    w.keyword("chg-14-scale", "2.0")
+    w.keyword("dielectric", "1.0")
+    w.keyword("bondunit", "1.0")
+    w.keyword("angleunit", pc.num((math.pi / 180) ** 2, "%.10f"))
+    w.keyword("torsionunit", "0.5")
+
+    w.blank()
+    w.comment("atom: type, symbol, description, atomic number, mass, bonds, 0, class, 0, 0;")
+    w.comment("the class is the lowest type sharing the GROMACS bond type of the type")
+    for t, sym, desc, val, src in TYPES:
+        tok = nb[src]
+        text = ("%s %s" % (src[5:], desc))[:22].ljust(22)
+        w.keyword("atom", pc.tfield(t), "%-3s" % sym, text, "%3d" % int(tok[2]),
+                  "%8.3f" % masses[src], "%2d" % val, "0", "%3d" % cls_of[t], "0", "0")
+    by_type = {t: (sym, desc, val, src) for t, sym, desc, val, src in TYPES}
+    for m, t in METAL_ALIAS:
+        sym, desc, val, src = by_type[t]
+        text = ("%s %s" % (src[5:], desc))[:22].ljust(22)
+        w.keyword("atom", pc.tfield(m), "%-3s" % sym, text, "%3d" % int(nb[src][2]),
+                  "%8.3f" % masses[src], " 0", "0", "%3d" % m, "0", "0")
+
+    w.blank()
+    w.comment("vdw: type, sigma (A) = GROMACS sigma * 10, epsilon (kcal/mol) = kJ / 4.184, 0 0 0")
+    for t, _sym, _d, _v, src in TYPES:
+        sigma, eps = float(nb[src][6]), float(nb[src][7])
+        w.keyword("vdw", pc.tfield(t), pc.num(sigma * 10, "%.4f"), pc.num(eps / KCAL, "%.6f"),
+                  "0", "0", "0")
+    for m, t in METAL_ALIAS:
+        src = by_type[t][3]
+        sigma, eps = float(nb[src][6]), float(nb[src][7])
+        w.keyword("vdw", pc.tfield(m), pc.num(sigma * 10, "%.4f"), pc.num(eps / KCAL, "%.6f"),
+                  "0", "0", "0")
+
+    def cls(names):
+        out = []
+        for n in names:
+            if n not in bt_cls:
+                return None
+            out.append(bt_cls[n])
+        return out
+
+    # Bonds: K = kb / 2 / 4.184 / 100 (GROMACS 1/2 kb dr^2 in kJ/mol/nm^2), r0 in A.
+    w.blank()
+    w.comment("bond: classes (lower first), K (kcal/mol/A^2) = kb/2/4.184/100, r0 (A) = b0 * 10")
+    bonds = {}
+    for sec, tok in bonded:
+        if sec != "bondtypes":
+            continue
+        cs = cls(tok[0:2])
+        if cs is None:
+            continue
+        key = tuple(sorted(cs))
+        if key in bonds:
+            if bonds[key] != (tok[3], tok[4]):
+                losses.append(("bond row repeated with other values (first kept)", key))
+            continue
+        bonds[key] = (tok[3], tok[4])
+        w.keyword("bond", *[pc.tfield(x) for x in key], pc.num(float(tok[4]) / 2 / KCAL / 100, "%.2f"),
+                  pc.num(float(tok[3]) * 10, "%.4f"))
+    partners = {}
+    for a, b in bonds:
+        partners.setdefault(a, set()).add(b)
+        partners.setdefault(b, set()).add(a)
+
+    w.blank()
+    w.comment("angle: classes (lower end first), K (kcal/mol/rad^2) = cth/2/4.184, theta0 (deg)")
+    angles = {}
+    for sec, tok in bonded:
+        if sec != "angletypes":
+            continue
+        cs = cls(tok[0:3])
+        if cs is None:
+            continue
+        if cs[0] > cs[2]:
+            cs.reverse()
+        key = tuple(cs)
+        if key in angles:
+            if angles[key] != (tok[4], tok[5]):
+                losses.append(("angle row repeated with other values (first kept)", key))
+            continue
+        angles[key] = (tok[4], tok[5])
+        w.keyword("angle", *[pc.tfield(x) for x in key], pc.num(float(tok[5]) / 2 / KCAL, "%.3f"),
+                  pc.num(float(tok[4]), "%.2f"))
+
+    # Torsions: Ryckaert-Bellemans rows back to OPLS's Fourier form. Rows of
+    # explicit bond types and rows with one wildcard end (expanded over the
+    # classes bonded there) are written under classes, in both directions,
+    # since the class key follows the direction the atom types give the
+    # torsion. Rows with two wildcard ends become wildcard rows of the
+    # program's types for every pair of central types of those classes; they
+    # come last, so the exact class rows are found first.
+    w.blank()
+    w.comment("torsion: classes, then V (kcal/mol) = F/4.184 and periodicity, negative for")
+    w.comment("the (1 - cos n phi) terms of OPLS (F2, F4); E = torsionunit sum V (1 +- cos n phi)")
+    exact = {}
+    wild1 = []
+    wild2 = []
+    for sec, tok in bonded:
+        if sec != "dihedraltypes" or len(tok) < 11 or tok[4] != "3":
+            continue
+        names = tok[0:4]
+        c = [float(x) for x in tok[5:11]]
+        if cls([n for n in names if n != "X"]) is None:
+            continue
+        if names.count("X") == 2 and names[0] == names[3] == "X":
+            wild2.append((names, c))
+            continue
+        if "X" in names:
+            wild1.append((names, c))
+            continue
+        key = tuple(cls(names))
+        if key in exact or key[::-1] in exact:
+            if exact.get(key, exact.get(key[::-1])) != c:
+                losses.append(("torsion row repeated with other values (first kept)", key))
+            continue
+        exact[key] = c
+    rows = list(exact.items())
+    nwild = 0
+    for names, c in wild1:
+        choices = []
+        for i, n in enumerate(names):
+            if n != "X":
+                choices.append([bt_cls[n]])
+            else:
+                choices.append(sorted(partners.get(bt_cls[names[1] if i == 0 else names[2]], ())))
+        for a in choices[0]:
+            for b in choices[1]:
+                for cc in choices[2]:
+                    for d in choices[3]:
+                        key = (a, b, cc, d)
+                        if key in exact or key[::-1] in exact:
+                            continue
+                        exact[key] = c
+                        rows.append((key, c))
+                        nwild += 1
+    losses.append(("torsion class rows written from one-wildcard rows", nwild))
+    nw2 = 0
+    done2 = set()
+    for names, c in wild2:
+        for b in [t for t, *_ in TYPES if btype[t] == names[1] and t not in UNASSIGNED]:
+            for cc in [t for t, *_ in TYPES if btype[t] == names[2] and t not in UNASSIGNED]:
+                key = (0, b, cc, 0)
+                if key in done2 or key[::-1] in done2:
+                    continue
+                done2.add(key)
+                rows.append((key, c))
+                nw2 += 1
+    losses.append(("torsion type-wildcard rows written from two-wildcard rows", nw2))
+    nconst = 0
+    for key, c in rows:
+        f, offset, c5 = rb_to_fourier(c)
+        if abs(c5) > 1e-9:
+            losses.append(("torsion with a C5 term (no Fourier form)", key))
+            continue
+        if abs(offset) > 1e-4:
+            nconst += 1
+        for phi in (0.3, 1.1, 2.0, 2.9):
+            if abs(rb_energy(c, phi) - fourier_energy(f, phi) - offset) > 1e-6:
+                sys.exit("Fourier form does not reproduce %s" % (key,))
+        pairs = []
+        for n, v in enumerate(f, start=1):
+            if abs(v) < 1e-9:
+                continue
+            pairs += [pc.num(v / KCAL, "%.4f"), "%d" % (-n if n in (2, 4) else n)]
+        if not pairs:
+            pairs = ["0.0000", "1"]
+        w.keyword("torsion", *[pc.tfield(x) for x in key], *pairs)
+        if key[::-1] != key and 0 not in key:
+            w.keyword("torsion", *[pc.tfield(x) for x in key[::-1]], *pairs)
+    losses.append(("torsion rows whose RB constant is not the Fourier one (energy offset only)", nconst))
+
+    # Improper torsions: keyed by types (the improper list matches types, not
+    # classes), centre third; one row per centre type and set of neighbour types.
+    w.blank()
+    w.comment("imptors: neighbour, neighbour, centre, neighbour types; V (kcal/mol) =")
+    w.comment("2 kd/4.184 for GROMACS kd (1 + cos(2 phi - 180)), periodicity -2")
+    nimp = 0
+    for t, _name, kd, pool, need, nneed in IMPROPER:
+        nbrs = sorted(u for u in pool if cls_of[u] in partners.get(cls_of[t], ()))
+        for trio in combinations_with_replacement(nbrs, 3):
+            if need is not None and sum(1 for u in trio if u in need) < nneed:
+                continue
+            w.keyword("imptors", pc.tfield(trio[0]), pc.tfield(trio[1]), pc.tfield(t),
+                      pc.tfield(trio[2]), pc.num(2 * kd / KCAL, "%.4f"), "-2")
+            nimp += 1
+    for t in IMPROPER_LEFT:
+        losses.append(("improper centre type without rows (ring held by torsions)", str(t)))
+
+    # Charges.
+    w.blank()
+    w.comment("oplschrg: type, charge (e), environment pattern; each type's first row is its")
+    w.comment("\"ALL\" row with the charge of its GROMACS type, then the pattern rows")
+    seen = set()
+    for t, _sym, _d, _v, src in TYPES:
+        w.keyword("oplschrg", pc.tfield(t), pc.num(float(nb[src][4]), "%.3f"), "ALL")
+        for pt, pat, psrc in PATTERNS:
+            if pt != t or (pt, pat) in seen:
+                continue
+            seen.add((pt, pat))
+            w.keyword("oplschrg", pc.tfield(t), pc.num(float(nb[psrc][4]), "%.3f"), pat)
+
+    header = [
+        "oplsaa.prm: OPLS all-atom force field.",
+        "W. L. Jorgensen, D. S. Maxwell and J. Tirado-Rives, J. Am. Chem. Soc. 118,",
+        "11225-11236 (1996), with the later OPLS-AA additions GROMACS collects.",
+        "Values from GROMACS's oplsaa.ff, Debian package %s %s," % (PACKAGE, versions[PACKAGE]),
+        "%s/atomtypes.atp, ffnonbonded.itp, ffbonded.itp." % SRC,
+        "Written by data/tools/oplsaa_prm.py; do not edit, run the script again.",
+        "Conversions: kJ to kcal (/4.184); nm to A (*10); GROMACS 1/2 k x^2 bond and",
+        "angle constants halved to k x^2; Lennard-Jones sigma kept as sigma (radiustype",
+        "SIGMA, radiussize DIAMETER, geometric rules as OPLS combines); 1-4 scale factors",
+        "as divisors (fudgeLJ 0.5 -> vdw-14-scale 2.0, fudgeQQ 0.5 -> chg-14-scale 2.0);",
+        "Ryckaert-Bellemans torsions back to OPLS's V1..V4 (torsionunit 0.5), the",
+        "(1 - cos n phi) terms as negative periodicities; impropers (1 - cos 2 phi).",
+        "Type numbers: the program's OPLS-AA types 1 to 79, each with the values of the",
+        "GROMACS type named in its description; bonded rows are keyed by class, one",
+        "class per GROMACS bond type; the ions are repeated under the QFX metal types.",
+        "Charges: environment patterns with each type's own charge as its \"ALL\" row.",
+    ]
+    w.write(OUTPUT, header)
+    summary = {}
+    for what, item in losses:
+        summary.setdefault(what, 0)
+        summary[what] += item if isinstance(item, int) and not isinstance(item, bool) else 1
+    summary["improper rows written (type quadruples)"] = nimp
+    pc.report("oplsaa.prm: %s" % " ".join("%s=%d" % kv for kv in sorted(w.counts.items())),
+              sorted(summary.items()))
+
+
+if __name__ == "__main__":
+    main()
