@@ -18,8 +18,6 @@ PACKAGE = "gromacs-data"
 SRC = "/usr/share/gromacs/top/amber94.ff"
 OUTPUT = os.path.join(pc.DATA_DIR, "amber.prm")
 
-KCAL = 4.184   # kJ per kcal
-
 # The program's AMBER type numbers: the AMBER atom classes in the numbering of
 # the Tinker AMBER files (1 CT, 2 C, 3 CA, ... 40 H5, 41 to 47 the ions), with
 # the number of bonds each type takes.
@@ -134,19 +132,14 @@ BLOCKS = [
 
 
 def itp_sections(path):
-    """{section: [token lists]} of a GROMACS .itp file, comments removed."""
+    """{section: [token lists]} of a GROMACS .itp file; a section name given
+    again is stored with a "2" appended (ffbonded.itp has two [ dihedraltypes ]
+    sections: impropers, then propers)."""
     out = {}
-    cur = None
-    with open(path) as f:
-        for line in f:
-            s = line.split(";")[0].strip()
-            if not s or s.startswith("#"):
-                continue
-            if s.startswith("["):
-                cur = s.strip("[] ")
-                out.setdefault(cur, [])
-                continue
-            out.setdefault(cur, []).append(s.split())
+    for name, rows in pc.itp_blocks(path):
+        if name in out:
+            name += "2"
+        out[name] = rows
     return out
 
 
@@ -179,21 +172,7 @@ def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
     nb = itp_sections(os.path.join(SRC, "ffnonbonded.itp"))["atomtypes"]
-    bonded = {}
-    cur = None
-    # ffbonded.itp has two [ dihedraltypes ] sections: impropers, then propers.
-    with open(os.path.join(SRC, "ffbonded.itp")) as f:
-        for line in f:
-            s = line.split(";")[0].strip()
-            if not s or s.startswith("#"):
-                continue
-            if s.startswith("["):
-                cur = s.strip("[] ")
-                if cur in bonded:
-                    cur += "2"
-                bonded[cur] = []
-                continue
-            bonded[cur].append(s.split())
+    bonded = itp_sections(os.path.join(SRC, "ffbonded.itp"))
 
     atomtypes = {tok[0]: tok for tok in nb}
     w = pc.PrmWriter()
@@ -219,17 +198,15 @@ def main():
             losses.append(("AMBER type without a GROMACS atom type", name))
             continue
         tok = atomtypes[name]
-        text = ("%s %s" % (name, DESCRIPTION[name]))[:22].ljust(22)
-        w.keyword("atom", pc.tfield(t), "%-3s" % name, text, "%3d" % int(tok[1]),
-                  "%8.3f" % float(tok[2]), "%2d" % val, "0", "%3d" % t, "0", "0")
+        pc.atom_keyword(w, t, name, "%s %s" % (name, DESCRIPTION[name]), int(tok[1]),
+                        float(tok[2]), val, t)
         present.append(t)
     for m, name in METAL_ALIAS:
         tok = atomtypes[name]
-        text = ("%s %s" % (name, DESCRIPTION[name]))[:22].ljust(22)
-        w.keyword("atom", pc.tfield(m), "%-3s" % name, text, "%3d" % int(tok[1]),
-                  "%8.3f" % float(tok[2]), " 0", "0", "%3d" % m, "0", "0")
+        pc.atom_keyword(w, m, name, "%s %s" % (name, DESCRIPTION[name]), int(tok[1]),
+                        float(tok[2]), 0, m)
     for t in (48, 49):
-        losses.append(("published AMBER types 48 Sr+2, 49 Ba+2: not in amber94.ff", t))
+        losses.append(("published AMBER types 48 Sr+2, 49 Ba+2: not in amber94.ff", str(t)))
 
     w.blank()
     w.comment("vdw: type, Rmin/2 (A) = 2^(1/6) sigma / 2, epsilon (kcal/mol) = GROMACS kJ / 4.184, 0 0 0")
@@ -238,7 +215,7 @@ def main():
             continue
         sigma, eps = float(atomtypes[name][5]), float(atomtypes[name][6])
         r = 10.0 * sigma * 2 ** (1.0 / 6.0) / 2.0
-        w.keyword("vdw", pc.tfield(t), pc.num(r, "%.4f"), pc.num(eps / KCAL, "%.4f"), "0", "0", "0")
+        w.keyword("vdw", pc.tfield(t), pc.num(r, "%.4f"), pc.num(eps / pc.KCAL, "%.4f"), "0", "0", "0")
 
     def num_of(names):
         try:
@@ -259,9 +236,8 @@ def main():
         if key in bonds:
             losses.append(("bond key collision", key))
             continue
-        bonds[key] = (float(tok[4]) / 2 / KCAL / 100, float(tok[3]) * 10)
-        w.keyword("bond", *[pc.tfield(x) for x in key], pc.num(bonds[key][0], "%.2f"),
-                  pc.num(bonds[key][1], "%.4f"))
+        bonds[key] = (tok[3], tok[4])
+        w.keyword("bond", *[pc.tfield(x) for x in key], *pc.gromacs_bond_fields(tok[3], tok[4]))
 
     w.blank()
     w.comment("angle: types (lower end first), K (kcal/mol/rad^2) = cth/2/4.184, theta0 (deg)")
@@ -278,8 +254,7 @@ def main():
             losses.append(("angle key collision", key))
             continue
         seen.add(key)
-        w.keyword("angle", *[pc.tfield(x) for x in key], pc.num(float(tok[5]) / 2 / KCAL, "%.3f"),
-                  pc.num(float(tok[4]), "%.2f"))
+        w.keyword("angle", *[pc.tfield(x) for x in key], *pc.gromacs_angle_fields(tok[4], tok[5]))
 
     # Proper torsions: GROMACS kd (1 + cos(n phi - phase)) per line, lines of one
     # quadruple summed into one row; phase 0 gives +n, phase 180 gives -n.
@@ -306,7 +281,7 @@ def main():
         if n in tors[key]:
             losses.append(("torsion term of a periodicity given twice", key))
             continue
-        tors[key][n] = (kd / KCAL, -n if phase == 180.0 else n)
+        tors[key][n] = (kd / pc.KCAL, -n if phase == 180.0 else n)
     order.sort(key=lambda k: sum(1 for x in k if x == 0))
     for key in order:
         pairs = []
@@ -321,10 +296,7 @@ def main():
     w.blank()
     w.comment("imptors: neighbour, neighbour, centre, neighbour; V (kcal/mol) = kd/4.184, -2")
     w.comment("(phase 180); wildcards expanded into the types bonded to the centre")
-    partners = {}
-    for a, b in bonds:
-        partners.setdefault(a, set()).add(b)
-        partners.setdefault(b, set()).add(a)
+    partners = pc.bond_partners(bonds)
     imps = []
     for tok in bonded["dihedraltypes"]:
         ts = num_of(tok[0:4])
@@ -357,7 +329,7 @@ def main():
             if nx:
                 nexp += 1
             sign = -n if phase == 180.0 else n
-            w.keyword("imptors", *[pc.tfield(x) for x in quad], pc.num(kd / KCAL, "%.4f"), "%d" % sign)
+            w.keyword("imptors", *[pc.tfield(x) for x in quad], pc.num(kd / pc.KCAL, "%.4f"), "%d" % sign)
     losses.append(("improper rows written from wildcard rows", nexp))
 
     # Residue charges.
@@ -399,10 +371,7 @@ def main():
         "the ions are repeated under the QFX metal types 301 to 336 of their elements.",
     ]
     w.write(OUTPUT, header)
-    summary = {}
-    for what, item in losses:
-        summary.setdefault(what, 0)
-        summary[what] += item if isinstance(item, int) and not isinstance(item, bool) and what.startswith("improper rows") else 1
+    summary = pc.loss_summary(losses)
     pc.report("amber.prm: %s" % " ".join("%s=%d" % kv for kv in sorted(w.counts.items())),
               sorted(summary.items()))
 

@@ -20,8 +20,6 @@ PACKAGE = "gromacs-data"
 SRC = "/usr/share/gromacs/top/oplsaa.ff"
 OUTPUT = os.path.join(pc.DATA_DIR, "oplsaa.prm")
 
-KCAL = 4.184   # kJ per kcal
-
 # The program's OPLS-AA types as the typing rules assign them: (type, symbol,
 # description, bonds the type takes, GROMACS atom type whose mass, charge and
 # Lennard-Jones values it takes). Types the rules never assign (2, 3, 4, 6, 16,
@@ -179,18 +177,7 @@ PATTERNS = [
 
 def itp_rows(path):
     """[(section, tokens)] of a GROMACS .itp file in file order, comments removed."""
-    rows = []
-    cur = None
-    with open(path) as f:
-        for line in f:
-            s = line.split(";")[0].strip()
-            if not s or s.startswith("#"):
-                continue
-            if s.startswith("["):
-                cur = s.strip("[] ")
-                continue
-            rows.append((cur, s.split()))
-    return rows
+    return [(name, tok) for name, block in pc.itp_blocks(path) for tok in block]
 
 
 def atp_masses(path):
@@ -264,27 +251,18 @@ def main():
     w.comment("atom: type, symbol, description, atomic number, mass, bonds, 0, class, 0, 0;")
     w.comment("the class is the lowest type sharing the GROMACS bond type of the type")
     for t, sym, desc, val, src in TYPES:
-        tok = nb[src]
-        text = ("%s %s" % (src[5:], desc))[:22].ljust(22)
-        w.keyword("atom", pc.tfield(t), "%-3s" % sym, text, "%3d" % int(tok[2]),
-                  "%8.3f" % masses[src], "%2d" % val, "0", "%3d" % cls_of[t], "0", "0")
+        pc.atom_keyword(w, t, sym, "%s %s" % (src[5:], desc), int(nb[src][2]), masses[src], val,
+                        cls_of[t])
     by_type = {t: (sym, desc, val, src) for t, sym, desc, val, src in TYPES}
     for m, t in METAL_ALIAS:
         sym, desc, val, src = by_type[t]
-        text = ("%s %s" % (src[5:], desc))[:22].ljust(22)
-        w.keyword("atom", pc.tfield(m), "%-3s" % sym, text, "%3d" % int(nb[src][2]),
-                  "%8.3f" % masses[src], " 0", "0", "%3d" % m, "0", "0")
+        pc.atom_keyword(w, m, sym, "%s %s" % (src[5:], desc), int(nb[src][2]), masses[src], 0, m)
 
     w.blank()
     w.comment("vdw: type, sigma (A) = GROMACS sigma * 10, epsilon (kcal/mol) = kJ / 4.184, 0 0 0")
-    for t, _sym, _d, _v, src in TYPES:
+    for t, src in [(t, src) for t, *_, src in TYPES] + [(m, by_type[t][3]) for m, t in METAL_ALIAS]:
         sigma, eps = float(nb[src][6]), float(nb[src][7])
-        w.keyword("vdw", pc.tfield(t), pc.num(sigma * 10, "%.4f"), pc.num(eps / KCAL, "%.6f"),
-                  "0", "0", "0")
-    for m, t in METAL_ALIAS:
-        src = by_type[t][3]
-        sigma, eps = float(nb[src][6]), float(nb[src][7])
-        w.keyword("vdw", pc.tfield(m), pc.num(sigma * 10, "%.4f"), pc.num(eps / KCAL, "%.6f"),
+        w.keyword("vdw", pc.tfield(t), pc.num(sigma * 10, "%.4f"), pc.num(eps / pc.KCAL, "%.6f"),
                   "0", "0", "0")
 
     def cls(names):
@@ -311,12 +289,8 @@ def main():
                 losses.append(("bond row repeated with other values (first kept)", key))
             continue
         bonds[key] = (tok[3], tok[4])
-        w.keyword("bond", *[pc.tfield(x) for x in key], pc.num(float(tok[4]) / 2 / KCAL / 100, "%.2f"),
-                  pc.num(float(tok[3]) * 10, "%.4f"))
-    partners = {}
-    for a, b in bonds:
-        partners.setdefault(a, set()).add(b)
-        partners.setdefault(b, set()).add(a)
+        w.keyword("bond", *[pc.tfield(x) for x in key], *pc.gromacs_bond_fields(tok[3], tok[4]))
+    partners = pc.bond_partners(bonds)
 
     w.blank()
     w.comment("angle: classes (lower end first), K (kcal/mol/rad^2) = cth/2/4.184, theta0 (deg)")
@@ -335,8 +309,7 @@ def main():
                 losses.append(("angle row repeated with other values (first kept)", key))
             continue
         angles[key] = (tok[4], tok[5])
-        w.keyword("angle", *[pc.tfield(x) for x in key], pc.num(float(tok[5]) / 2 / KCAL, "%.3f"),
-                  pc.num(float(tok[4]), "%.2f"))
+        w.keyword("angle", *[pc.tfield(x) for x in key], *pc.gromacs_angle_fields(tok[4], tok[5]))
 
     # Torsions: Ryckaert-Bellemans rows back to OPLS's Fourier form. Rows of
     # explicit bond types and rows with one wildcard end (expanded over the
@@ -417,7 +390,7 @@ def main():
         for n, v in enumerate(f, start=1):
             if abs(v) < 1e-9:
                 continue
-            pairs += [pc.num(v / KCAL, "%.4f"), "%d" % (-n if n in (2, 4) else n)]
+            pairs += [pc.num(v / pc.KCAL, "%.4f"), "%d" % (-n if n in (2, 4) else n)]
         if not pairs:
             pairs = ["0.0000", "1"]
         w.keyword("torsion", *[pc.tfield(x) for x in key], *pairs)
@@ -437,7 +410,7 @@ def main():
             if need is not None and sum(1 for u in trio if u in need) < nneed:
                 continue
             w.keyword("imptors", pc.tfield(trio[0]), pc.tfield(trio[1]), pc.tfield(t),
-                      pc.tfield(trio[2]), pc.num(2 * kd / KCAL, "%.4f"), "-2")
+                      pc.tfield(trio[2]), pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
             nimp += 1
     for t in IMPROPER_LEFT:
         losses.append(("improper centre type without rows (ring held by torsions)", str(t)))
@@ -474,10 +447,7 @@ def main():
         "Charges: environment patterns with each type's own charge as its \"ALL\" row.",
     ]
     w.write(OUTPUT, header)
-    summary = {}
-    for what, item in losses:
-        summary.setdefault(what, 0)
-        summary[what] += item if isinstance(item, int) and not isinstance(item, bool) else 1
+    summary = pc.loss_summary(losses)
     summary["improper rows written (type quadruples)"] = nimp
     pc.report("oplsaa.prm: %s" % " ".join("%s=%d" % kv for kv in sorted(w.counts.items())),
               sorted(summary.items()))

@@ -11,6 +11,8 @@ import sys
 
 DATA_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+KCAL = 4.184   # kJ per kcal
+
 
 def package_version(pkg):
     """Installed version of a Debian package, or None."""
@@ -57,6 +59,58 @@ def num(x, fmt="%.4f"):
     if s.startswith("-") and float(s) == 0.0:
         s = s[1:]
     return s
+
+
+def itp_blocks(path):
+    """[(section, [token lists])] of a GROMACS .itp file, one entry per section
+    header in file order (a name may come twice), comments removed."""
+    blocks = []
+    with open(path) as f:
+        for line in f:
+            s = line.split(";")[0].strip()
+            if not s or s.startswith("#"):
+                continue
+            if s.startswith("["):
+                blocks.append((s.strip("[] "), []))
+                continue
+            if not blocks:
+                blocks.append((None, []))
+            blocks[-1][1].append(s.split())
+    return blocks
+
+
+def gromacs_bond_fields(b0, kb):
+    """K (kcal/mol/A^2) and r0 (A) fields of a GROMACS 1/2 kb (r - b0)^2 bond."""
+    return [num(float(kb) / 2 / KCAL / 100, "%.2f"), num(float(b0) * 10, "%.4f")]
+
+
+def gromacs_angle_fields(th0, cth):
+    """K (kcal/mol/rad^2) and theta0 (deg) fields of a GROMACS 1/2 cth angle."""
+    return [num(float(cth) / 2 / KCAL, "%.3f"), num(float(th0), "%.2f")]
+
+
+def bond_partners(bonds):
+    """{type: set of types it has a bond row with} of an iterable of type pairs."""
+    partners = {}
+    for a, b in bonds:
+        partners.setdefault(a, set()).add(b)
+        partners.setdefault(b, set()).add(a)
+    return partners
+
+
+def atom_keyword(w, t, sym, text, atnum, mass, bonds, cls):
+    """One atom row: the description cut or padded to its 22-column field."""
+    w.keyword("atom", tfield(t), "%-3s" % sym, text[:22].ljust(22), "%3d" % atnum,
+              "%8.3f" % mass, "%2d" % bonds, "0", "%3d" % cls, "0", "0")
+
+
+def loss_summary(losses):
+    """{what: count} of a generator's losses; an int item is a count of rows."""
+    summary = {}
+    for what, item in losses:
+        summary.setdefault(what, 0)
+        summary[what] += item if isinstance(item, int) and not isinstance(item, bool) else 1
+    return summary
 
 
 class PrmWriter:

@@ -161,6 +161,36 @@ void split_path(const char* path, char* dir, size_t dirsize, char* name, size_t 
     std::snprintf(name, namesize, "%s", cut + 1);
 }
 
+// The fields every file dialog sets afresh before it shows; a save starts
+// in the output directory.
+void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
+{
+    title_buf[0] = '\0';
+    ofn.lpstrFilter = filters;
+    ofn.lpstrFile = file_buf;
+    ofn.nMaxFile = sizeof file_buf;
+    ofn.lpstrFileTitle = title_buf;
+    ofn.nMaxFileTitle = sizeof title_buf;
+    ofn.Flags = OFN_HIDEREADONLY;
+    if (save)
+        ofn.lpstrInitialDir = outdir;
+}
+
+// Shows the dialog; the chosen path goes to indir/inname, or for a save to
+// outdir/outname with the name cut at a second dot. false when cancelled.
+bool run_dialog(OPENFILENAMEA& ofn, bool save)
+{
+    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)))
+        return false;
+    if (save) {
+        split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
+        cut_second_dot(outname);
+    } else {
+        split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
+    }
+    return true;
+}
+
 INT_PTR CALLBACK button_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
     if (msg == WM_INITDIALOG)
@@ -210,17 +240,10 @@ int choose_input_file()
     static const std::string filters = filter_string(input_filters);
     first_use(openofn, fileio.openofn_done);
     std::snprintf(file_buf, sizeof file_buf, "%s", inname);
-    title_buf[0] = '\0';
-    openofn.lpstrFilter = filters.c_str();
+    set_dialog_fields(openofn, filters.c_str(), false);
     openofn.nFilterIndex = filter_index(input_filters, infmt);
-    openofn.lpstrFile = file_buf;
-    openofn.nMaxFile = sizeof file_buf;
-    openofn.lpstrFileTitle = title_buf;
-    openofn.nMaxFileTitle = sizeof title_buf;
-    openofn.Flags = OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&openofn))
+    if (!run_dialog(openofn, false))
         return 0;
-    split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
     const DWORD k = openofn.nFilterIndex;
     if (k >= 1 && k <= sizeof input_filters / sizeof input_filters[0])
         infmt = input_filters[k - 1].code;
@@ -233,19 +256,10 @@ int choose_output_file()
     static const std::string filters = filter_string(output_filters);
     first_use(saveofn, fileio.saveofn_done);
     std::snprintf(file_buf, sizeof file_buf, "%s", outname);
-    title_buf[0] = '\0';
-    saveofn.lpstrFilter = filters.c_str();
+    set_dialog_fields(saveofn, filters.c_str(), true);
     saveofn.nFilterIndex = filter_index(output_filters, outfmt);
-    saveofn.lpstrFile = file_buf;
-    saveofn.nMaxFile = sizeof file_buf;
-    saveofn.lpstrFileTitle = title_buf;
-    saveofn.nMaxFileTitle = sizeof title_buf;
-    saveofn.lpstrInitialDir = outdir;
-    saveofn.Flags = OFN_HIDEREADONLY;
-    if (!GetSaveFileNameA(&saveofn))
+    if (!run_dialog(saveofn, true))
         return 0;
-    split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
-    cut_second_dot(outname);
     const DWORD k = saveofn.nFilterIndex;
     if (k >= 1 && k <= sizeof output_filters / sizeof output_filters[0])
         outfmt = output_filters[k - 1].code;
@@ -266,27 +280,13 @@ int plain_dialog(bool save, const Filter (&f)[N], int preselect_code, int* fmt_o
     OPENFILENAMEA& ofn = save ? saveofn : openofn;
     first_use(ofn, save ? fileio.saveofn_done : fileio.openofn_done);
     file_buf[0] = '\0';
-    title_buf[0] = '\0';
-    ofn.lpstrFilter = filters.c_str();
+    set_dialog_fields(ofn, filters.c_str(), save);
     if (preselect_code > 0)
         ofn.nFilterIndex = filter_index(f, preselect_code);
     if (ofn.nFilterIndex < 1 || ofn.nFilterIndex > N)
         ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file_buf;
-    ofn.nMaxFile = sizeof file_buf;
-    ofn.lpstrFileTitle = title_buf;
-    ofn.nMaxFileTitle = sizeof title_buf;
-    ofn.Flags = OFN_HIDEREADONLY;
-    if (save)
-        ofn.lpstrInitialDir = outdir;
-    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)))
+    if (!run_dialog(ofn, save))
         return 0;
-    if (save) {
-        split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
-        cut_second_dot(outname);
-    } else {
-        split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
-    }
     if (fmt_out != nullptr && f[ofn.nFilterIndex - 1].code > 0)
         *fmt_out = f[ofn.nFilterIndex - 1].code;
     return 1;
@@ -307,18 +307,9 @@ int choose_program_file()
     static const char filters[] = "*.EXE      (*.exe)\0*.exe\0";
     first_use(openofn, fileio.openofn_done);
     file_buf[0] = '\0';
-    title_buf[0] = '\0';
-    openofn.lpstrFilter = filters;
+    set_dialog_fields(openofn, filters, false);
     openofn.nFilterIndex = 1;
-    openofn.lpstrFile = file_buf;
-    openofn.nMaxFile = sizeof file_buf;
-    openofn.lpstrFileTitle = title_buf;
-    openofn.nMaxFileTitle = sizeof title_buf;
-    openofn.Flags = OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&openofn))
-        return 0;
-    split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
-    return 1;
+    return run_dialog(openofn, false) ? 1 : 0;
 }
 
 int ask_file_exists()

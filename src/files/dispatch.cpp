@@ -223,6 +223,29 @@ void set_title_text(std::vector<std::string>& titles, const char* text, size_t m
     titles.push_back(t);
 }
 
+// Adds c to a buffer of size chars holding used of them, dropping what does
+// not fit; the buffer stays terminated.
+void append_bounded(char* buf, int size, int& used, char c)
+{
+    if (used + 1 < size)
+        buf[used++] = c;
+    buf[used] = '\0';
+}
+
+// After a good read: the window title, a merged piece placed beside the
+// rest, and the hydrogen tool on when the file brought QFX hydrogens.
+void take_read_structure(int merge)
+{
+    update_title();
+    if (merge)
+        place_merged_substructure();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type_qfx == 5) {
+            toolstate.hydrogens = 1;
+            break;
+        }
+}
+
 } // namespace
 
 bool format_readable(int fmt)
@@ -313,18 +336,14 @@ int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* va
     while (pos < len && text[pos] != '=') {
         if (text[pos] == ' ' || text[pos] == '>')
             return pos + 1;
-        if (n + 1 < namesize)
-            name[n++] = text[pos];
-        name[n] = '\0';
+        append_bounded(name, namesize, n, text[pos]);
         ++pos;
     }
     if (pos >= len)
         return 1000;
     pos += 2;   // the '=' and the opening quote
     while (pos < len && text[pos] != '"' && text[pos] != '\'') {
-        if (v + 1 < valuesize)
-            value[v++] = text[pos];
-        value[v] = '\0';
+        append_bounded(value, valuesize, v, text[pos]);
         ++pos;
     }
     if (pos >= len)
@@ -335,14 +354,7 @@ int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* va
 int read_chosen_structure(int merge)
 {
     const int ok = call_reader(infmt, fileio.istruct + 1, merge);
-    update_title();
-    if (merge)
-        place_merged_substructure();
-    for (int i = 1; i <= natom; ++i)
-        if (atoms[i].type_qfx == 5) {
-            toolstate.hydrogens = 1;
-            break;
-        }
+    take_read_structure(merge);
     substr.cur = -1;
     rebuild_bond_list();
     color_atoms();
@@ -433,14 +445,7 @@ int read_structure_file(int merge)
         return 0;
     }
 
-    update_title();
-    if (merge)
-        place_merged_substructure();
-    for (int i = 1; i <= natom; ++i)
-        if (atoms[i].type_qfx == 5) {
-            toolstate.hydrogens = 1;
-            break;
-        }
+    take_read_structure(merge);
     if (natom == 0) {
         substr.cur = -1;
         substr.used[0] = 0;

@@ -21,6 +21,7 @@
 #include "shell/display.h"
 #include "shell/mainwin_win.h"
 #include "shell/mouse.h"
+#include "shell/mousedrag_win.h"
 #include "shell/state.h"
 
 // Viewport of the frame being drawn; the top-view inset puts it back.
@@ -81,16 +82,6 @@ void turn_about_x(int sign)
         atoms[i].y = sign > 0 ? z : -z;
         atoms[i].z = sign > 0 ? -y : y;
     }
-}
-
-void unproject(int x, int y, double out[3])
-{
-    GLint vp[4];
-    GLdouble mv[16], pr[16];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    gluUnProject(x, vp[3] - y - 1, 0.5, mv, pr, vp, &out[0], &out[1], &out[2]);
 }
 
 void draw_rubber_bands()

@@ -120,6 +120,21 @@ void place(Atom& at, double x, double y, double z)
     substr.used[0] = 1;
 }
 
+// The end of an atom made from a type: the type's row, a grey charge colour,
+// the element colour (grey for a metal), placed, and in the residue being
+// built if there is one.
+int finish_typed_atom(int n, bool metal, double x, double y, double z)
+{
+    Atom& at = atoms[n];
+    take_type_row(at, at.type);
+    at.qcolor = COL_GREY;
+    at.color = metal ? COL_GREY : element_colour(at.atnum - 1);
+    place(at, x, y, z);
+    if (reslist.count > 0)
+        at.resnum = reslist.count;
+    return n;
+}
+
 } // namespace
 
 void fill_types_from_qfx(int atom, int q)
@@ -211,13 +226,7 @@ int makeatom(int type, double x, double y, double z, const char* symbol)
         fill_types_from_qfx(n, type);
     else
         fill_types_from_fftype(n, type, ffparm);
-    take_type_row(at, type);
-    at.qcolor = COL_GREY;
-    at.color = (type < METAL_TYPE) ? element_colour(at.atnum - 1) : COL_GREY;
-    place(at, x, y, z);
-    if (reslist.count > 0)
-        at.resnum = reslist.count;
-    return n;
+    return finish_typed_atom(n, type >= METAL_TYPE, x, y, z);
 }
 
 int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol)
@@ -236,13 +245,7 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
     Atom& at = atoms[n];
     fill_types_from_fftype(n, type, f);
     at.type = active_column_type(at);
-    take_type_row(at, at.type);
-    at.qcolor = COL_GREY;
-    at.color = element_colour(at.atnum - 1);
-    place(at, x, y, z);
-    if (reslist.count > 0)
-        at.resnum = reslist.count;
-    return n;
+    return finish_typed_atom(n, false, x, y, z);
 }
 
 void set_atom_types(int atom, int q, int m3, int mf, int am, int oa)

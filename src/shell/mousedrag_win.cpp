@@ -12,8 +12,6 @@
 #include "shell/mouse.h"
 #include "shell/mousedrag_win.h"
 
-namespace {
-
 void unproject(int x, int y, double out[3])
 {
     GLint vp[4];
@@ -23,8 +21,6 @@ void unproject(int x, int y, double out[3])
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
     gluUnProject(x, vp[3] - y - 1, 0.5, mv, pr, vp, &out[0], &out[1], &out[2]);
 }
-
-} // namespace
 
 void box_select()
 {

@@ -5,3 +5,5 @@
 void mouse_drag(unsigned keys, int dx, int dy);
 // Selects the atoms inside the rectangle from the press point to the mouse point.
 void box_select();
+// The model point under a window pixel, at mid depth of the current GL view.
+void unproject(int x, int y, double out[3]);

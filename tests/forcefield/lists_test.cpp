@@ -47,6 +47,17 @@ void ethane()
             link(c, put(1, 5));
 }
 
+// H2C=C=CH2 in QFX allene types.
+void allene()
+{
+    int a = put(6, 2), m = put(6, 4), b = put(6, 2);
+    link(m, a, 2);
+    link(m, b, 2);
+    for (int e : {a, b})
+        for (int h = 0; h < 2; ++h)
+            link(e, put(1, 5));
+}
+
 TEST_F(Lists, EthaneAndButadiene)
 {
     ethane();
@@ -84,12 +95,7 @@ TEST_F(Lists, AcetyleneAndAllene)
     EXPECT_EQ(ntors, 0);
 
     graphtest::reset();
-    int a = put(6, 2), m = put(6, 4), b = put(6, 2);
-    link(m, a, 2);
-    link(m, b, 2);
-    for (int e : {a, b})
-        for (int h = 0; h < 2; ++h)
-            link(e, put(1, 5));
+    allene();
     build_all();
     EXPECT_EQ(nallene, 4);
     EXPECT_EQ(ntors, 4);
@@ -260,14 +266,8 @@ TEST_F(Lists, OverflowsStopTheCalculationNotTheProgram)
 {
     fftest::LogCapture log;
     // Three allenes: twelve allene torsions pass the ten allowed.
-    for (int k = 0; k < 3; ++k) {
-        int a = put(6, 2), m = put(6, 4), b = put(6, 2);
-        link(m, a, 2);
-        link(m, b, 2);
-        for (int e : {a, b})
-            for (int h = 0; h < 2; ++h)
-                link(e, put(1, 5));
-    }
+    for (int k = 0; k < 3; ++k)
+        allene();
     free_calc_arrays();
     alloc_calc_arrays();
     ASSERT_EQ(build_ff_bonds(), 1);

@@ -10,6 +10,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "platform/headless.h"
+#include "forcefield/graph_support.h"
 
 namespace typetest {
 
@@ -52,20 +53,7 @@ inline int atom(int atnum, int qfx = 0)
     return i;
 }
 
-inline void bond(int a, int b, int order = 1)
-{
-    auto add = [](int x, int y, int o) {
-        for (int k = 0; k < MAXIAT; ++k)
-            if (atoms[x].iat[k] == 0) {
-                atoms[x].iat[k] = y;
-                atoms[x].bo[k] = o;
-                return;
-            }
-        FAIL() << "no free slot on atom " << x;
-    };
-    add(a, b, order);
-    add(b, a, order);
-}
+inline void bond(int a, int b, int order = 1) { graphtest::link(a, b, order); }
 
 // Adds n hydrogens to an atom; returns the first.
 inline int hydrogens(int a, int n)

@@ -312,167 +312,125 @@ int is_aromatic_ring5(int /*index*/, const int* ring)
     return 0;
 }
 
+namespace {
+
+// Calls visit(row) for each row of the ring table of that size (3..6) that
+// holds the atom, in table order, until visit returns true.
+template <class Visit>
+void rows_holding(int size, int atom, Visit visit)
+{
+    auto scan = [&](const auto& table) {
+        for (const auto& row : table)
+            if (std::find(row.begin(), row.begin() + size, atom) != row.begin() + size && visit(row.data()))
+                return;
+    };
+    switch (size) {
+    case 3: scan(typerings.ring3); break;
+    case 4: scan(typerings.ring4); break;
+    case 5: scan(typerings.ring5); break;
+    case 6: scan(typerings.ring6); break;
+    default: break;
+    }
+}
+
+} // namespace
+
 int count_atom_rings(int size, int atom)
 {
     int n = 0;
-    auto scan = [&](const auto& table, int sz) {
-        for (const auto& row : table)
-            for (int k = 0; k < sz; ++k)
-                if (row[k] == atom) {
-                    ++n;
-                    break;
-                }
-    };
-    switch (size) {
-    case 3: scan(typerings.ring3, 3); break;
-    case 4: scan(typerings.ring4, 4); break;
-    case 5: scan(typerings.ring5, 5); break;
-    case 6: scan(typerings.ring6, 6); break;
-    default: break;
-    }
+    rows_holding(size, atom, [&](const int*) {
+        ++n;
+        return false;
+    });
     return n;
 }
 
 void get_atom_ring(int atom, int size, int k, int* out)
 {
-    auto pick = [&](const auto& table, int sz) {
-        int seen = 0;
-        for (const auto& row : table) {
-            bool has = false;
-            for (int j = 0; j < sz; ++j)
-                has = has || row[j] == atom;
-            if (!has)
-                continue;
-            if (seen++ == k) {
-                std::copy(row.begin(), row.begin() + sz, out);
-                return;
-            }
-        }
-    };
-    switch (size) {
-    case 3: pick(typerings.ring3, 3); break;
-    case 4: pick(typerings.ring4, 4); break;
-    case 5: pick(typerings.ring5, 5); break;
-    case 6: pick(typerings.ring6, 6); break;
-    default: break;
-    }
+    int seen = 0;
+    rows_holding(size, atom, [&](const int* row) {
+        if (seen++ != k)
+            return false;
+        std::copy(row, row + size, out);
+        return true;
+    });
 }
+
+namespace {
+
+// What one step of a ring walk passes over. The walks differ step by step
+// (the typing rules were tuned against exactly these walks), so each keeps
+// its own rules while sharing the walk itself.
+struct RingStep {
+    bool skip_coord;      // slots of order 9 (coordinated bonds)
+    bool skip_hydrogen;   // hydrogen atoms
+    bool not_by_start;    // atoms already bonded to the start (a shortcut)
+};
+
+// Depth-first walk over the neighbour slots from path[depth - 1]; the ring
+// closes when the size-th atom is bonded to the start. Atoms already on the
+// path are never revisited.
+bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps)
+{
+    const Atom& from = atoms[path[depth - 1]];
+    const RingStep& step = steps[depth - 1];
+    for (int s = 0; s < MAXIAT; ++s) {
+        int x = from.iat[s];
+        if (!valid_atom(x) || (step.skip_coord && from.bo[s] == ORDER_COORD) ||
+            (step.skip_hydrogen && atoms[x].atnum == 1))
+            continue;
+        if (std::find(path.begin(), path.begin() + depth - 1, x) != path.begin() + depth - 1)
+            continue;
+        if (step.not_by_start && is_ff_bonded(path[0], x))
+            continue;
+        path[depth] = x;
+        if (depth + 1 == size ? is_ff_bonded(path[0], x) != 0 : walk_ring(path, depth + 1, size, steps))
+            return true;
+    }
+    return false;
+}
+
+// One ring of the size through the atom into out[0..size-1] (the atom first);
+// out is left alone when there is none.
+bool ring_through(int atom, int size, const RingStep* steps, int* out)
+{
+    assert(valid_atom(atom));
+    assert(size >= 3 && size <= 6);
+    std::array<int, 6> path{};
+    path[0] = atom;
+    if (!walk_ring(path, 1, size, steps))
+        return false;
+    std::copy(path.begin(), path.begin() + size, out);
+    return true;
+}
+
+} // namespace
 
 int ring3_through(int atom, int* out)
 {
-    assert(valid_atom(atom));
-    const Atom& a0 = atoms[atom];
-    for (int s1 = 0; s1 < MAXIAT; ++s1) {
-        int c = a0.iat[s1];
-        if (!valid_atom(c) || a0.bo[s1] == ORDER_COORD || atoms[c].atnum == 1)
-            continue;
-        for (int s2 = 0; s2 < MAXIAT; ++s2) {
-            int d = atoms[c].iat[s2];
-            if (!valid_atom(d) || d == atom || atoms[c].bo[s2] == ORDER_COORD || atoms[d].atnum == 1)
-                continue;
-            if (is_ff_bonded(atom, d)) {
-                out[0] = atom, out[1] = c, out[2] = d;
-                return 1;
-            }
-        }
-    }
-    return 0;
+    static constexpr RingStep steps[] = {{true, true, false}, {true, true, false}};
+    return ring_through(atom, 3, steps, out) ? 1 : 0;
 }
 
 int ring4_through(int atom, int* out)
 {
-    assert(valid_atom(atom));
-    const Atom& a0 = atoms[atom];
-    for (int s1 = 0; s1 < MAXIAT; ++s1) {
-        int c = a0.iat[s1];
-        if (!valid_atom(c) || a0.bo[s1] == ORDER_COORD)
-            continue;
-        for (int s2 = 0; s2 < MAXIAT; ++s2) {
-            int f = atoms[c].iat[s2];
-            if (!valid_atom(f) || f == atom || atoms[c].bo[s2] == ORDER_COORD)
-                continue;
-            for (int s3 = 0; s3 < MAXIAT; ++s3) {
-                int h = atoms[f].iat[s3];
-                if (!valid_atom(h) || h == c || h == atom || atoms[f].bo[s3] == ORDER_COORD)
-                    continue;
-                if (is_ff_bonded(atom, h)) {
-                    out[0] = atom, out[1] = c, out[2] = f, out[3] = h;
-                    return 1;
-                }
-            }
-        }
-    }
-    return 0;
+    static constexpr RingStep steps[] = {{true, false, false}, {true, false, false}, {true, false, false}};
+    return ring_through(atom, 4, steps, out) ? 1 : 0;
 }
 
 int ring5_through(int atom, int* out)
 {
-    assert(valid_atom(atom));
+    static constexpr RingStep steps[] = {
+        {false, false, false}, {true, false, true}, {true, false, true}, {true, false, false}};
     std::fill(out, out + 6, 0);
-    const Atom& a0 = atoms[atom];
-    for (int s1 = 0; s1 < MAXIAT; ++s1) {
-        int c = a0.iat[s1];
-        if (!valid_atom(c))
-            continue;
-        for (int s2 = 0; s2 < MAXIAT; ++s2) {
-            int f = atoms[c].iat[s2];
-            if (!valid_atom(f) || f == atom || atoms[c].bo[s2] == ORDER_COORD || is_ff_bonded(atom, f))
-                continue;
-            for (int s3 = 0; s3 < MAXIAT; ++s3) {
-                int m = atoms[f].iat[s3];
-                if (!valid_atom(m) || m == c || m == atom || atoms[f].bo[s3] == ORDER_COORD ||
-                    is_ff_bonded(atom, m))
-                    continue;
-                for (int s4 = 0; s4 < MAXIAT; ++s4) {
-                    int r = atoms[m].iat[s4];
-                    if (!valid_atom(r) || r == f || r == c || r == atom || atoms[m].bo[s4] == ORDER_COORD)
-                        continue;
-                    if (is_ff_bonded(atom, r)) {
-                        out[0] = atom, out[1] = c, out[2] = f, out[3] = m, out[4] = r;
-                        return 1;
-                    }
-                }
-            }
-        }
-    }
-    return 0;
+    return ring_through(atom, 5, steps, out) ? 1 : 0;
 }
 
 int ring6_through(int atom, int* out)
 {
-    assert(valid_atom(atom));
+    static constexpr RingStep steps[] = {
+        {false, false, false}, {true, false, false}, {true, false, true}, {true, false, true},
+        {false, false, false}};
     std::fill(out, out + 6, 0);
-    const Atom& a0 = atoms[atom];
-    for (int s1 = 0; s1 < MAXIAT; ++s1) {
-        int c = a0.iat[s1];
-        if (!valid_atom(c))
-            continue;
-        for (int s2 = 0; s2 < MAXIAT; ++s2) {
-            int f = atoms[c].iat[s2];
-            if (!valid_atom(f) || f == atom || atoms[c].bo[s2] == ORDER_COORD)
-                continue;
-            for (int s3 = 0; s3 < MAXIAT; ++s3) {
-                int o = atoms[f].iat[s3];
-                if (!valid_atom(o) || o == c || o == atom || atoms[f].bo[s3] == ORDER_COORD ||
-                    is_ff_bonded(atom, o))
-                    continue;
-                for (int s4 = 0; s4 < MAXIAT; ++s4) {
-                    int u = atoms[o].iat[s4];
-                    if (!valid_atom(u) || u == f || u == c || u == atom || atoms[o].bo[s4] == ORDER_COORD ||
-                        is_ff_bonded(atom, u))
-                        continue;
-                    for (int s5 = 0; s5 < MAXIAT; ++s5) {
-                        int v = atoms[u].iat[s5];
-                        if (!valid_atom(v) || v == o || v == f || v == c || v == atom)
-                            continue;
-                        if (is_ff_bonded(atom, v)) {
-                            out[0] = atom, out[1] = c, out[2] = f, out[3] = o, out[4] = u, out[5] = v;
-                            return 1;
-                        }
-                    }
-                }
-            }
-        }
-    }
-    return 0;
+    return ring_through(atom, 6, steps, out) ? 1 : 0;
 }

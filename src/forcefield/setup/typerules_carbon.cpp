@@ -13,13 +13,8 @@ bool plain(int x) { return !has_order2(x); }
 // Amidine and guanidine carbons (double bond to nitrogen D, three neighbours).
 void amidine_checks(int t, int d, Vals& v)
 {
-    int p[2] = {0, 0}, np = 0;
-    for (int k = 0; k < 3; ++k) {
-        int y = atoms[t].iat[k];
-        if (y != 0 && y != d && np < 2)
-            p[np++] = y;
-    }
-    int p1 = p[0], p2 = p[1];
+    int p1 = 0, p2 = 0;
+    other_two(t, d, p1, p2);
     bool n1 = el(p1) == 7, n2 = el(p2) == 7;
     if (n1 && n2) {
         v.a = 8;
@@ -29,25 +24,37 @@ void amidine_checks(int t, int d, Vals& v)
             v.f = 57, v.a = 8;
         return;
     }
-    if (n1) {
-        if (val(d) == 4 && val(p1) == 3 && plain(p1))
+    // One amino nitrogen p beside the imine; other_n: the third partner is a nitrogen too.
+    auto amidine = [&](int p, bool other_n) {
+        if (val(d) == 4 && val(p) == 3 && plain(p))
             v.f = 57, v.a = 8;
-        else if (val(d) == 3 && val(p1) == 3 && plain(p1) && !n2)
+        else if (val(d) == 3 && val(p) == 3 && plain(p) && !other_n)
             v.a = 9;
-        return;
-    }
-    if (n2) {
-        if (val(d) == 4 && val(p2) == 3 && plain(p2))
-            v.f = 57, v.a = 8;
-        else if (val(d) == 3 && val(p2) == 3 && plain(p2) && !n1)
-            v.a = 9;
-    }
+    };
+    if (n1)
+        amidine(p1, n2);
+    else if (n2)
+        amidine(p2, n1);
 }
 
 bool is_o_or_s(int a) { return el(a) == 8 || el(a) == 16; }
 
 // A ring atom that gives its lone pair to an aromatic five-ring.
 bool lone_pair_donor(int a) { return is_o_or_s(a) || (el(a) == 7 && plain(a) && sum_ordinary(a) == 3); }
+
+// The k-th five-ring of the atom into ring when it is aromatic: the atom's
+// place in it, or -1 for a ring that is not aromatic.
+int aromatic_ring5_place(int t, int k, int (&ring)[6])
+{
+    get_atom_ring(t, 5, k, ring);
+    if (!is_aromatic_ring5(0, ring))
+        return -1;
+    int p = 0;
+    for (int j = 0; j < 5; ++j)
+        if (ring[j] == t)
+            p = j;
+    return p;
+}
 
 // A carbon next to such a donor in one aromatic five-ring and one bond
 // further from a donor in another (fused thieno- and furo-rings): neither
@@ -60,13 +67,9 @@ bool alpha_and_beta(int t)
     bool alpha = false, beta = false;
     for (int k = 0; k < r5; ++k) {
         int ring[6] = {};
-        get_atom_ring(t, 5, k, ring);
-        if (!is_aromatic_ring5(0, ring))
+        const int p = aromatic_ring5_place(t, k, ring);
+        if (p < 0)
             continue;
-        int p = 0;
-        for (int j = 0; j < 5; ++j)
-            if (ring[j] == t)
-                p = j;
         bool al = lone_pair_donor(ring[(p + 4) % 5]) || lone_pair_donor(ring[(p + 1) % 5]);
         bool be = lone_pair_donor(ring[(p + 3) % 5]) || lone_pair_donor(ring[(p + 2) % 5]);
         if (al && be)
@@ -108,13 +111,9 @@ bool aromatic_ring5(int t, int r5, int r6, Vals& v)
             v.a = 17;
 
         int ring[6] = {};
-        get_atom_ring(t, 5, k, ring);
-        if (!is_aromatic_ring5(0, ring))
+        const int p = aromatic_ring5_place(t, k, ring);
+        if (p < 0)
             continue;
-        int p = 0;
-        for (int j = 0; j < 5; ++j)
-            if (ring[j] == t)
-                p = j;
         int a = ring[(p + 4) % 5], b = ring[(p + 1) % 5];
         int a2 = ring[(p + 3) % 5], b2 = ring[(p + 2) % 5];
 

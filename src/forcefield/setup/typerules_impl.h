@@ -27,6 +27,19 @@ inline bool is_lp(int a) { return atoms[a].type_qfx == QFX_LONE_PAIR; }
 inline bool is_metal(int a) { return atoms[a].type_qfx >= QFX_METAL; }
 inline bool arom(int a) { return (atoms[a].flags & AF_AROM) != 0; }
 
+// The first two atoms other than skip in the first three slots of x (0 for
+// a missing one): the other partners of a three-neighbour centre.
+inline void other_two(int x, int skip, int& p1, int& p2)
+{
+    int p[2] = {0, 0}, np = 0;
+    for (int k = 0; k < 3; ++k) {
+        int y = atoms[x].iat[k];
+        if (y != 0 && y != skip && np < 2)
+            p[np++] = y;
+    }
+    p1 = p[0], p2 = p[1];
+}
+
 // Occupied slots (any order).
 inline int occ(int x)
 {

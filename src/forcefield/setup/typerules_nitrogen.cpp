@@ -271,13 +271,8 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
         // Amidinium and guanidinium first: their =N+ shares the charge with
         // the other nitrogens and is not an iminium nitrogen.
         if (occ(d) == 3) {
-            int p[2] = {0, 0}, np = 0;
-            for (int k = 0; k < 3; ++k) {
-                int y = atoms[d].iat[k];
-                if (y != 0 && y != t && np < 2)
-                    p[np++] = y;
-            }
-            int p1 = p[0], p2 = p[1];
+            int p1 = 0, p2 = 0;
+            other_two(d, t, p1, p2);
             if (el(p1) == 7 && el(p2) == 7 && sum_nolp(t) == 4 && sum_nolp(p1) == 3 && sum_nolp(p2) == 3 &&
                 plain(p1) && plain(p2)) {
                 v.q = 41, v.f = 56;
