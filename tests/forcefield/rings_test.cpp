@@ -69,14 +69,6 @@ int compare_file(const std::string& sdf, const std::string& ref, int* mismatches
         ++compared;
         if (sizes_text() != want) {
             ++*mismatches;
-            // Records where the breadth-first search is known to differ
-            // from RDKit (a ring missed or one too many); listed so that
-            // any new difference fails.
-            static const char* known[] = {"CIVLAU02", "CURZIY", "JALSOE", "KINWEJ", "CIJXOI10", "CUGLOF",
-                                          "FORJIF", "GIMJIV", "KICGAE", "TAFXIH", "VIGTUA", "VIKYAP"};
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return title == k; }) !=
-                std::end(known))
-                continue;
             ADD_FAILURE() << title << " (record " << rec << "): got " << sizes_text() << " want " << want;
         }
     }
@@ -250,7 +242,7 @@ TEST_F(Rings, SuiteSampleMatchesRdkit)
     EXPECT_EQ(bad, 0);
     n = compare_file(graphtest::data("forcefield/ring_suite.sdf"), graphtest::data("forcefield/ring_suite.rings"), &bad);
     EXPECT_GT(n, 100);
-    EXPECT_EQ(bad, 4);   // the four known records of this cut
+    EXPECT_EQ(bad, 0);
 }
 
 // The whole suite, when its folder is named (not part of the default run).
@@ -263,7 +255,7 @@ TEST_F(Rings, WholeSuiteWhenGiven)
     std::string d(dir);
     int n = compare_file(d + "/MMFF94_dative.sdf", d + "/MMFF94_dative.rings", &bad);
     EXPECT_EQ(n, 761);
-    EXPECT_EQ(bad, 12);
+    EXPECT_EQ(bad, 0);
 }
 
 TEST_F(Rings, RotatableBonds)

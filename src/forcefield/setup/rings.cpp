@@ -2,11 +2,15 @@
 // the rotatable bonds with their torsion steps. The search keeps one parent
 // and one branch entry per node instead of a path per node, so its memory is
 // linear in the atom count, and every round removes at least one edge, so
-// cages whose atoms all keep three or more edges still finish.
+// cages whose atoms all keep three or more edges still finish. A second
+// search over shortest-path trees checks its result on small ring systems.
 #include "forcefield/setup/rings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "model/atoms.h"
@@ -218,6 +222,168 @@ void smallest_rings(Graph& g)
     }
 }
 
+// Independent rings a graph has: edges - nodes + connected pieces.
+int ring_count(const Graph& g)
+{
+    int edges = 0, pieces = 0;
+    std::vector<char> seen(g.n, 0);
+    std::vector<int> stack;
+    for (int v = 0; v < g.n; ++v) {
+        edges += g.deg[v];
+        if (seen[v] || g.deg[v] == 0)
+            continue;
+        ++pieces;
+        seen[v] = 1;
+        stack.push_back(v);
+        while (!stack.empty()) {
+            int u = stack.back();
+            stack.pop_back();
+            for (int k = 0; k < g.deg[u]; ++k)
+                if (!seen[g.edge[u][k]]) {
+                    seen[g.edge[u][k]] = 1;
+                    stack.push_back(g.edge[u][k]);
+                }
+        }
+    }
+    int nodes = 0;
+    for (int v = 0; v < g.n; ++v)
+        nodes += g.deg[v] > 0 ? 1 : 0;
+    return edges / 2 - nodes + pieces;
+}
+
+// Breadth-first search once more, to check the ring search above (which
+// can miss a ring, keep one too many or keep a larger ring than needed in
+// fused and bridged systems): every ring closed by a non-tree edge over
+// the shortest-path tree of each node is a candidate; the smallest ones
+// that are independent of those taken (edge sets over GF(2)) are the
+// smallest set of smallest rings. Only for ring systems of at most
+// kRecheckNodes nodes, which bounds the candidate count.
+constexpr int kRecheckNodes = 600;
+
+void smallest_rings_again(const Graph& g, int want)
+{
+    const int n = g.n;
+    // Edge numbers.
+    std::vector<std::array<int, kEdgeSlots>> eid(n);
+    int ne = 0;
+    for (int u = 0; u < n; ++u)
+        for (int k = 0; k < g.deg[u]; ++k) {
+            int v = g.edge[u][k];
+            if (u < v)
+                eid[u][k] = ne++;
+        }
+    for (int u = 0; u < n; ++u)
+        for (int k = 0; k < g.deg[u]; ++k) {
+            int v = g.edge[u][k];
+            if (u > v)
+                for (int j = 0; j < g.deg[v]; ++j)
+                    if (g.edge[v][j] == u)
+                        eid[u][k] = eid[v][j];
+        }
+    auto edge_of = [&](int u, int v) {
+        for (int k = 0; k < g.deg[u]; ++k)
+            if (g.edge[u][k] == v)
+                return eid[u][k];
+        return -1;
+    };
+    const size_t words = static_cast<size_t>(ne + 63) / 64;
+    struct Cand {
+        std::vector<int> path;
+        std::vector<uint64_t> bits;
+    };
+    std::vector<Cand> cands;
+    std::vector<int> parent(n), depth(n), queue;
+    for (int root = 0; root < n; ++root) {
+        if (g.deg[root] == 0)
+            continue;
+        std::fill(parent.begin(), parent.end(), -2);
+        parent[root] = -1;
+        depth[root] = 0;
+        queue.assign(1, root);
+        for (size_t h = 0; h < queue.size(); ++h) {
+            int u = queue[h];
+            for (int k = 0; k < g.deg[u]; ++k) {
+                int m = g.edge[u][k];
+                if (parent[m] == -2) {
+                    parent[m] = u;
+                    depth[m] = depth[u] + 1;
+                    queue.push_back(m);
+                }
+            }
+        }
+        for (int x = 0; x < n; ++x)
+            for (int k = 0; k < g.deg[x]; ++k) {
+                int y = g.edge[x][k];
+                if (x > y || parent[x] == -2 || parent[y] == -2 || parent[x] == y || parent[y] == x)
+                    continue;
+                if (depth[x] + depth[y] + 1 > MAXRINGSIZE)
+                    continue;
+                std::vector<int> px, py;
+                for (int a = x; a != -1; a = parent[a])
+                    px.push_back(a);
+                for (int a = y; a != -1; a = parent[a])
+                    py.push_back(a);
+                // The two tree paths may share only the root.
+                std::vector<int> sx(px), sy(py);
+                std::sort(sx.begin(), sx.end());
+                std::sort(sy.begin(), sy.end());
+                std::vector<int> common;
+                std::set_intersection(sx.begin(), sx.end(), sy.begin(), sy.end(), std::back_inserter(common));
+                if (common.size() != 1)
+                    continue;
+                Cand c;
+                c.path.assign(px.rbegin(), px.rend());      // root .. x
+                for (size_t j = 0; j + 1 < py.size(); ++j)   // y .. next to root
+                    c.path.push_back(py[j]);
+                c.bits.assign(words, 0);
+                const size_t len = c.path.size();
+                for (size_t j = 0; j < len; ++j) {
+                    int e = edge_of(c.path[j], c.path[(j + 1) % len]);
+                    c.bits[static_cast<size_t>(e) / 64] ^= uint64_t{1} << (e % 64);
+                }
+                cands.push_back(std::move(c));
+            }
+    }
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const Cand& a, const Cand& b) { return a.path.size() < b.path.size(); });
+    // Gaussian elimination: basis rows keyed by their lowest set bit.
+    std::vector<std::vector<uint64_t>> basis;
+    std::vector<int> pivot;
+    std::vector<const Cand*> taken;
+    for (const Cand& c : cands) {
+        if (static_cast<int>(taken.size()) >= want)
+            break;
+        std::vector<uint64_t> v = c.bits;
+        for (size_t r = 0; r < basis.size(); ++r) {
+            int p = pivot[r];
+            if (v[static_cast<size_t>(p) / 64] >> (p % 64) & 1)
+                for (size_t w = 0; w < words; ++w)
+                    v[w] ^= basis[r][w];
+        }
+        int low = -1;
+        for (size_t w = 0; w < words && low < 0; ++w)
+            if (v[w] != 0)
+                low = static_cast<int>(w * 64) + std::countr_zero(v[w]);
+        if (low < 0)
+            continue;   // a sum of rings already taken
+        basis.push_back(v);
+        pivot.push_back(low);
+        taken.push_back(&c);
+    }
+    // Kept only when it beats the first search: a ring more or fewer, or
+    // smaller rings for the same count.
+    int total = 0, mine = 0;
+    for (const Cand* c : taken)
+        total += static_cast<int>(c->path.size());
+    for (int r = 0; r < rings.nring; ++r)
+        mine += rings.ringsize[r];
+    if (static_cast<int>(taken.size()) == rings.nring && total >= mine)
+        return;
+    rings.nring = 0;
+    for (const Cand* c : taken)
+        store_path(g, c->path);
+}
+
 void sort_rings_by_size()
 {
     bool changed = true;
@@ -354,7 +520,12 @@ void perceive_rings()
                 g.add_edge(v, node[j]);
         }
     }
+    const Graph whole = g;   // the search takes edges away
     smallest_rings(g);
+    // The graph's own ring count and a second search check the first.
+    const int want = ring_count(whole);
+    if (rings.nring < MAXRING && want <= MAXRING && whole.n <= kRecheckNodes)
+        smallest_rings_again(whole, want);
     sort_rings_by_size();
 }
 

@@ -1,0 +1,43 @@
+// Completing a structure with hydrogens (and, for QFX, lone pairs): how many
+// each atom's QFX type asks for, and where they go from the geometry of
+// their centre.
+#pragma once
+
+#include <array>
+
+// The QFX types that carry lone pairs (index = QFX type, 1 = carries).
+extern const std::array<unsigned char, 100> lpclass;
+
+// Types, adds the missing hydrogens (and lone pairs for QFX), places them
+// and types again.
+void add_hydrogens();
+
+// Adds the missing hydrogens (every force field) and lone pairs (ffparm QFX)
+// at the origin, bonded to their centre. Returns 1, or 0 when the atom table
+// or a neighbour slot ran out: the message has been shown and every atom
+// this call added is gone again, while the atoms there before stay.
+int nhadd();
+
+// Positions every hydrogen of QFX type 5 and every lone pair from the
+// geometry of its centre; other atoms do not move.
+void place_hydrogens();
+
+// Fixed tetrahedral (four H/LP) or trigonal (three H on B, C, N, P, S)
+// positions around centres that carry nothing else; an isolated atom with
+// fewer (water without lone pairs) gets the first tetrahedral positions
+// when its partners have not been placed yet.
+void place_tetrahedral_h();
+
+// The frame of the current centre: local = m * (world - origin). Each
+// operation changes the frame and the given local vector alike.
+struct PlaceFrame {
+    double ox, oy, oz;                    // the centre, world coordinates
+    std::array<std::array<double, 3>, 3> m;   // rows: the local axes in world terms
+};
+void frame_reset(PlaceFrame& f, double x, double y, double z);
+void frame_to_local(const PlaceFrame& f, double x, double y, double z, float v[3]);
+void frame_to_world(const PlaceFrame& f, const double local[3], double out[3]);
+// Turns the frame so that v points along +x (v is turned too).
+void rotate_onto_x(PlaceFrame& f, float v[3]);
+// Turns the frame about x so that v ends in the xy plane at +y.
+void rotate_about_x(PlaceFrame& f, float v[3]);
