@@ -15,6 +15,9 @@
 #include "files/fileio.h"
 #include "files/fmtcodes.h"
 #include "files/linereader.h"
+#include "files/macromodel.h"
+#include "files/mmcards.h"
+#include "files/qfxcard.h"
 #include "files/vrx.h"
 #include "forcefield/setup/typing.h"
 #include "formats/pdb.h"
@@ -72,6 +75,9 @@ int call_reader(int fmt, int n, int merge)
     case FMT_MDLMOL: return read_sdf(1, merge);
     case FMT_SDF: return read_sdf(n, merge);
     case FMT_PDB: return read_pdb(n, merge);
+    case FMT_QFX: return MMP22MOD(n, merge);
+    case FMT_MM3: return mm3_read(merge);
+    case FMT_MACROMODEL: return read_macromodel(n, merge);
     default: return 0;
     }
 }
@@ -250,12 +256,14 @@ void take_read_structure(int merge)
 
 bool format_readable(int fmt)
 {
-    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB;
+    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB || fmt == FMT_QFX ||
+           fmt == FMT_MM3 || fmt == FMT_MACROMODEL;
 }
 
 bool format_writable(int fmt)
 {
-    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB;
+    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB || fmt == FMT_QFX ||
+           fmt == FMT_MM2 || fmt == FMT_MM3 || fmt == FMT_MACROMODEL;
 }
 
 void check_numfile(int f)
@@ -557,6 +565,10 @@ int write_structure_file()
     case FMT_MDLMOL:
     case FMT_SDF: return write_sdf();
     case FMT_PDB: return write_pdb();
+    case FMT_QFX: return MOD2MMP2(1);
+    case FMT_MM2: return write_mm2();
+    case FMT_MM3: return MOD2MM3();
+    case FMT_MACROMODEL: return write_macromodel();
     default: {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);

@@ -7,6 +7,7 @@
 
 #include "calc/calc.h"
 #include "files/filestate.h"
+#include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
@@ -56,6 +57,7 @@ void reset_run_flags()
 {
     toolstate.hydrogens = 0;
     printlevel = 0;
+    tsflag = 0;
     pistuf.scf = 1;
     pistuf.huckel = 0;
     pistuf.planar = 1;

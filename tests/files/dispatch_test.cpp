@@ -96,7 +96,7 @@ TEST_F(DispatchTest, OpenNamedFileReadsFitsAndRefusesClearly)
 
     // A format without a reader is refused before anything is erased.
     headless::clear();
-    const std::string q = file("x.qfx", "QFX  something\n");
+    const std::string q = file("x.inp", "AM1 PRECISE\n");
     EXPECT_EQ(open_named_file(q.c_str()), 0);
     EXPECT_EQ(headless::count("error"), 1);
     EXPECT_EQ(natom, 3);
@@ -230,7 +230,7 @@ TEST_F(DispatchTest, UnwritableFormatsAndFoldersAreReported)
     const std::string p = file("gly.vrx", GLYCINE);
     ASSERT_EQ(open_named_file(p.c_str()), 1);
     headless::clear();
-    outfmt = FMT_MM2;
+    outfmt = FMT_GAUSS_OUT;   // read-only: a program output file
     EXPECT_EQ(write_structure_file(), 0);
     EXPECT_EQ(headless::count("error"), 1);
     outfmt = FMT_VRX;

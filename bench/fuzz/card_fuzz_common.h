@@ -1,0 +1,100 @@
+// Shared body of the card-file and MacroModel fuzz targets: each input is
+// read as structure n (replacing, or merged into a small structure) from a
+// memory stream, the tables are checked, and a structure that was read must
+// write a text that reads back and writes again unchanged.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_common.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "platform/headless.h"
+#include "shell/program.h"
+
+namespace cardfuzz {
+
+inline void reset_tables()
+{
+    static bool first = true;
+    if (first) {
+        testqfx::load();
+        empty_structure_tables();
+        first = false;
+    }
+    for (int i = 0; i <= natom + 1 && i < MAXATOM; ++i)
+        clear_atom_record(i);
+    natom = 0;
+    substr = Substructures{{}, {}, -1};
+    reslist.count = 0;
+    std::snprintf(title, sizeof title, "Untitled");
+    headless::clear();
+}
+
+template <class Write>
+std::string write_text(Write write)
+{
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    write(f);
+    std::fclose(f);
+    std::string s(buf, len);
+    std::free(buf);
+    return s;
+}
+
+template <class Read>
+int read_text(const std::string& text, Read read)
+{
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (f == nullptr)
+        return 0;
+    int r = read(f);
+    std::fclose(f);
+    return r;
+}
+
+// read(FILE*, n, merge) -> 1 when read; writable() -> whether the writer
+// takes the structure; write(FILE*).
+template <class Read, class Writable, class Write>
+int run(const uint8_t* data, size_t size, Read read, Writable writable, Write write)
+{
+    if (size < 2)
+        return 0;
+    int n = 1 + data[0] % 3;
+    int merge = data[1] % 2;
+    std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    reset_tables();
+    if (merge) {
+        makeatom(1, 0, 0, 0, "");
+        makeatom(6, 1.4, 0, 0, "");
+        make_bond(1, 2, 1);
+        substr.cur = 1;
+    }
+    int r = read_text(text, [&](FILE* f) { return read(f, n, merge); });
+    fuzzcommon::check_bonds(MAXATOM_USABLE);
+    if (r != 1 || !writable())
+        return 0;
+    std::string a = write_text(write);
+    reset_tables();
+    if (read_text(a, [&](FILE* f) { return read(f, 1, 0); }) != 1)
+        std::abort();   // what was read and written must read back
+    fuzzcommon::check_bonds(MAXATOM_USABLE);
+    if (!writable())
+        std::abort();
+    std::string b = write_text(write);
+    reset_tables();
+    if (read_text(b, [&](FILE* f) { return read(f, 1, 0); }) != 1)
+        std::abort();
+    std::string c = write_text(write);
+    if (b != c)
+        std::abort();   // and writing it again changes nothing
+    return 0;
+}
+
+} // namespace cardfuzz
