@@ -35,30 +35,6 @@ inline void reset_tables()
     headless::clear();
 }
 
-template <class Write>
-std::string write_text(Write write)
-{
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    write(f);
-    std::fclose(f);
-    std::string s(buf, len);
-    std::free(buf);
-    return s;
-}
-
-template <class Read>
-int read_text(const std::string& text, Read read)
-{
-    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (f == nullptr)
-        return 0;
-    int r = read(f);
-    std::fclose(f);
-    return r;
-}
-
 // read(FILE*, n, merge) -> 1 when read; writable() -> whether the writer
 // takes the structure; write(FILE*).
 template <class Read, class Writable, class Write>
@@ -76,22 +52,22 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
         make_bond(1, 2, 1);
         substr.cur = 1;
     }
-    int r = read_text(text, [&](FILE* f) { return read(f, n, merge); });
+    int r = fuzzcommon::read_text(text, [&](FILE* f) { return read(f, n, merge); });
     fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (r != 1 || !writable())
         return 0;
-    std::string a = write_text(write);
+    std::string a = fuzzcommon::write_text(write);
     reset_tables();
-    if (read_text(a, [&](FILE* f) { return read(f, 1, 0); }) != 1)
+    if (fuzzcommon::read_text(a, [&](FILE* f) { return read(f, 1, 0); }) != 1)
         std::abort();   // what was read and written must read back
     fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (!writable())
         std::abort();
-    std::string b = write_text(write);
+    std::string b = fuzzcommon::write_text(write);
     reset_tables();
-    if (read_text(b, [&](FILE* f) { return read(f, 1, 0); }) != 1)
+    if (fuzzcommon::read_text(b, [&](FILE* f) { return read(f, 1, 0); }) != 1)
         std::abort();
-    std::string c = write_text(write);
+    std::string c = fuzzcommon::write_text(write);
     if (b != c)
         std::abort();   // and writing it again changes nothing
     return 0;

@@ -100,4 +100,30 @@ inline int read_then_write(const char* stem, const uint8_t* data, size_t size, i
     return 0;
 }
 
+// The text a writer makes, in memory.
+template <class Write>
+std::string write_text(Write write)
+{
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    write(f);
+    std::fclose(f);
+    std::string s(buf, len);
+    std::free(buf);
+    return s;
+}
+
+// Runs a reader on text held in memory.
+template <class Read>
+int read_text(const std::string& text, Read read)
+{
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (f == nullptr)
+        return 0;
+    int r = read(f);
+    std::fclose(f);
+    return r;
+}
+
 } // namespace fuzzcommon

@@ -52,26 +52,6 @@ void check_tables()
             std::abort();
 }
 
-std::string write_text()
-{
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    write_vrx_stream(f);
-    std::fclose(f);
-    std::string s(buf, len);
-    std::free(buf);
-    return s;
-}
-
-int read_text(const std::string& text)
-{
-    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    int r = read_vrx_stream(f, 1, 0);
-    std::fclose(f);
-    return r;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,16 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check_tables();
 
     if (r == 1) {
-        std::string a = write_text();
+        std::string a = fuzzcommon::write_text(write_vrx_stream);
         reset_tables();
-        if (read_text(a) != 1)
+        if (fuzzcommon::read_text(a, [](FILE* f) { return read_vrx_stream(f, 1, 0); }) != 1)
             std::abort();   // what was read and saved must read back
         check_tables();
-        std::string b = write_text();
+        std::string b = fuzzcommon::write_text(write_vrx_stream);
         reset_tables();
-        if (read_text(b) != 1)
+        if (fuzzcommon::read_text(b, [](FILE* f) { return read_vrx_stream(f, 1, 0); }) != 1)
             std::abort();
-        std::string c = write_text();
+        std::string c = fuzzcommon::write_text(write_vrx_stream);
         if (b != c)
             std::abort();   // and saving it again changes nothing
     }

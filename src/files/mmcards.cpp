@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/cardlines.h"
 #include "files/cleantitle.h"
 #include "files/linereader.h"
 #include "files/qfxcard.h"
@@ -261,31 +262,14 @@ struct Mm3File {
     std::vector<Mm3Atom> at;       // 1-based
 };
 
-class Mm3Parser {
+class Mm3Parser : public CardLines {
 public:
-    Mm3Parser(FILE* f, Mm3File& m) : f_(f), m_(m) {}
+    Mm3Parser(FILE* f, Mm3File& m) : CardLines(f, "MM3"), m_(m) {}
     bool parse();
-    char msg[200] = "";
     bool count_error = false;
 
 private:
-    FILE* f_;
     Mm3File& m_;
-    int lineno_ = 0;
-    char line_[LINE_MAX_CHARS + 1];
-    bool fail(const char* what)
-    {
-        std::snprintf(msg, sizeof msg, "Error reading MM3 file - %s (line %d)", what, lineno_);
-        return false;
-    }
-    bool next(const char* what)
-    {
-        int cut = 0;
-        if (!read_line_checked(f_, line_, &cut))
-            return fail(what);
-        ++lineno_;
-        return cut ? fail("line too long") : true;
-    }
     bool atom_no(int v, bool zero_ok) const { return (zero_ok && v == 0) || (v >= 1 && v <= m_.count); }
     void take_pi(int first, int n)
     {

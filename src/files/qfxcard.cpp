@@ -15,6 +15,7 @@
 #include "calc/calc.h"
 #include "files/cleantitle.h"
 #include "files/fileio.h"
+#include "files/cardlines.h"
 #include "files/filestate.h"
 #include "files/formats.h"
 #include "files/linereader.h"
@@ -515,32 +516,13 @@ struct QfxBlock {
     float ts_orders[12] = {};
 };
 
-class Parser {
+class Parser : public CardLines {
 public:
-    Parser(FILE* f, QfxBlock& b) : f_(f), b_(b) {}
+    Parser(FILE* f, QfxBlock& b) : CardLines(f, "QFX"), b_(b) {}
     bool parse(int n);
-    char msg[200] = "";
 
 private:
-    FILE* f_;
     QfxBlock& b_;
-    int lineno_ = 0;
-    char line_[LINE_MAX_CHARS + 1];
-    bool fail(const char* what)
-    {
-        std::snprintf(msg, sizeof msg, "Error reading QFX file - %s (line %d)", what, lineno_);
-        return false;
-    }
-    bool next(const char* what)
-    {
-        int cut = 0;
-        if (!read_line_checked(f_, line_, &cut))
-            return fail(what);
-        ++lineno_;
-        if (cut)
-            return fail("line too long");
-        return true;
-    }
     bool atom_no(int v, bool zero_ok) const { return (zero_ok && v == 0) || (v >= 1 && v <= b_.count); }
     bool flag_cards(std::vector<char>& marks, int first_width, const char* what);
     bool header(int n);

@@ -4,22 +4,16 @@
 
 #include <cmath>
 
+#include "forcefield/graph_support.h"
 #include "forcefield/setup/geometry.h"
 #include "model/atoms.h"
 
 namespace {
 
+// Geometry tests think in coordinates first.
 int put(double x, double y, double z, int type = 1, int atnum = 6)
 {
-    int i = ++natom;
-    clear_atom_record(i);
-    atoms[i].x = x;
-    atoms[i].y = y;
-    atoms[i].z = z;
-    atoms[i].type = type;
-    atoms[i].type_qfx = type;
-    atoms[i].atnum = atnum;
-    return i;
+    return graphtest::put(atnum, type, x, y, z);
 }
 
 void link(int a, int b, int order = 1)
