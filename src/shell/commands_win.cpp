@@ -16,6 +16,7 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
 #include "forcefield/setup/typing.h"
+#include "graphics/queries.h"
 #include "graphics/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -195,6 +196,7 @@ int run_command(HWND window, int id)
     case CMD_ERASE_ALL:
         if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n")) {
             new_structure();
+            clear_queries();
             fit_view();
             dirty |= REDRAW_ALL;
         }

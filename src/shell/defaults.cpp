@@ -2,6 +2,8 @@
 // and the readers.
 #include "shell/defaults.h"
 
+#include "graphics/queries.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"
 #include "graphics/primitives.h"
+#include "graphics/queries.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -182,7 +185,7 @@ void new_structure()
     clear_hbond_marks();
     clear_pi_marks();
     clear_centroids();
-    toolstate.atomtype = 1;
+    toolstate.drawtype = 1;
     toolstate.anchor = 0;
     natom = 0;
     nbond = -1;
@@ -250,7 +253,7 @@ void set_program_defaults()
 
 void set_view_defaults()
 {
-    toolstate.atomtype = 1;
+    toolstate.drawtype = 1;
     stereoset.redgreen = 0;
     stereoset.topview = 0;
     stereoset.dipole = 0;
@@ -260,6 +263,7 @@ void set_view_defaults()
     viewstate.pick_len = 0.15f;
     clear_centroids();
     reset_display();
+    clear_queries();
     reset_dials();
 }
 

@@ -11,4 +11,5 @@ int hbondopt = 1;
 int hideh = 0;
 int extcharges = 0;
 int gasteiger = 0;
-ToolState toolstate{1, 0, 0};
+ToolState toolstate{0, 1, 0, 0, 0, 0, 1.0f};
+int toolmode = 0;

@@ -54,7 +54,7 @@ inline void reset_structure_state()
     reset_file_records();
     dielectric = 1.0;
     lptype = 20;
-    toolstate = ToolState{1, 0, 0};
+    toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};
     std::snprintf(title, sizeof title, "%s", "Untitled");
     set_append_flag(0);
     clear_parameters();
