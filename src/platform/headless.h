@@ -32,4 +32,9 @@ void set_command_line(const std::string& cmdline);
 int count(const std::string& kind);
 Shown last(const std::string& kind);
 
+// Abort polling: the given 1-based poll (counted from this call) sees Escape;
+// 0 = Escape is never pressed. polls_seen counts the polls since.
+void script_escape_at_poll(int poll);
+int polls_seen();
+
 } // namespace headless
