@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDS_REGISTER_CLASS 1
+#define IDS_NEED_FOUR_ATOMS 4   // "You must select four atoms first" (Rotate Bond)
 
 #define IDC_STATUSBAR 2
 

@@ -11,11 +11,12 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
 #include "graphics/colours.h"
+#include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/elements.h"
 #include "shell/msgbox.h"
 
-DotSettings dotset = {1, 1, 0.25f, 500, 10};
+DotSettings dotset = {1, 1, 0.25f, 500, 10, 0};
 DotSurface dotsurf = {0, 0, {}, {}, {}, {}};
 std::vector<AreaPoint> areapoints;
 
@@ -92,6 +93,25 @@ void free_dot_surface()
     dotsurf.z.clear();
 }
 
+void shift_dot_surface(double dx, double dy, double dz)
+{
+    for (int k = 1; k <= dotsurf.ndots; ++k) {
+        dotsurf.x[k] = static_cast<float>(dotsurf.x[k] + dx);
+        dotsurf.y[k] = static_cast<float>(dotsurf.y[k] + dy);
+        dotsurf.z[k] = static_cast<float>(dotsurf.z[k] + dz);
+    }
+}
+
+void turn_dot_surface(const double m[3][3])
+{
+    for (int k = 1; k <= dotsurf.ndots; ++k) {
+        const double x = dotsurf.x[k], y = dotsurf.y[k], z = dotsurf.z[k];
+        dotsurf.x[k] = static_cast<float>(m[0][0] * x + m[0][1] * y + m[0][2] * z);
+        dotsurf.y[k] = static_cast<float>(m[1][0] * x + m[1][1] * y + m[1][2] * z);
+        dotsurf.z[k] = static_cast<float>(m[2][0] * x + m[2][1] * y + m[2][2] * z);
+    }
+}
+
 void build_dot_surface()
 {
     free_dot_surface();
@@ -111,6 +131,22 @@ void build_dot_surface()
     // The scan runs in a frame turned about x, so that the slices do not lie
     // along the view's own axes; the dots are turned back as they are stored.
     const double c75 = std::cos(TURN_DEG * PI_D / 180.0), s75 = std::sin(TURN_DEG * PI_D / 180.0);
+    // A sphere wider than 120 pixels would run out of the view: widen the
+    // margin and refit until the largest fits. The refit moves the atoms, so
+    // it comes before the scan.
+    for (int round = 0; round < 30; ++round) {
+        double rmax = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            const Atom& a = atoms[i];
+            if (a.type == 0 || (kind == 1 && a.type_qfx == LONE_PAIR))
+                continue;
+            rmax = std::fmax(rmax, (kind == 2) ? 2.0 : vdw_radius_of_type(a.type) + p);
+        }
+        if (static_cast<int>(rmax * 0.5 * viewstate.scale_x * viewstate.area_w) <= 120)
+            break;
+        viewstate.margin *= 2.0f;
+        fit_view();
+    }
     const size_t n1 = static_cast<size_t>(natom) + 1;
     std::vector<double> ty(n1), tz(n1), r(n1, 0.0), f(n1, 0.0);
     std::vector<char> used(n1, 0), marked(n1, 0);

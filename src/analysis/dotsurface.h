@@ -12,6 +12,7 @@ struct DotSettings {
     float spacing;  // dot spacing, Angstrom (0.25 at start)
     int points;     // random points per atom for the area (500)
     int passes;     // passes of the area estimate, averaged (10)
+    int atoms;      // atoms that get dots when the style is switched on: 0 all, 1 the selection
 };
 extern DotSettings dotset;
 
@@ -38,6 +39,10 @@ constexpr float PROBE_RADIUS = 1.4f;
 void build_dot_surface();
 // Frees the dots (ndots becomes 0).
 void free_dot_surface();
+// The view moves the dots with the atoms: a shift, and a turn about the
+// origin by the rotation whose rows are m.
+void shift_dot_surface(double dx, double dy, double dz);
+void turn_dot_surface(const double m[3][3]);
 // Dots allowed per atom at a spacing (1200, 800, 600 or 400).
 int dots_per_atom(float spacing);
 

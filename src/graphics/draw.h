@@ -30,6 +30,8 @@ void draw_molecule();
 void draw_bond(int a, int b, int order);
 void draw_topview_bonds(int a, int b, int order);
 void draw_vdw();
+// The dots of the dot surface, each in its colour.
+void draw_dot_surface();
 void draw_highlights();
 void draw_atom_label(int atom, int mode);
 void draw_hbond_lines();

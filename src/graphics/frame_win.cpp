@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include "analysis/dotsurface.h"
 #include "graphics/colours.h"
 #include "graphics/draw.h"
 #include "graphics/redraw.h"
@@ -88,6 +89,8 @@ void draw_scene(int eye)
         draw_molecule();
     if (dispset.vdw)
         draw_vdw();
+    if (dispset.dots && dotsurf.ndots > 0)
+        draw_dot_surface();
     if (stereoset.dipole)
         draw_dipole();
 }
@@ -99,17 +102,18 @@ void repaint_view()
         return;
     if (dirty & REDRAW_RESIZE)
         resize_viewport();
+    unsigned held = 0;   // view motions kept pending while a computation runs
     if (natom < 1) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         if (dirty & REDRAW_MOTIONS)
-            apply_view_motions();
+            held = apply_or_hold_view_motions();
         draw_frame();
     }
     HDC dc = wglGetCurrentDC();
     if (dc != nullptr)
         SwapBuffers(dc);
-    dirty = 0;
+    dirty = held;
 }
 
 void redraw_view()

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/dotsurface.h"
 #include "calc/calc.h"
 #include "forcefield/setup/ffield.h"
 #include "graphics/colours.h"
@@ -505,4 +506,18 @@ void draw_dipole()
     gluDisk(q, 0.0, 0.12, 15, 1);
     glPopMatrix();
     gluDeleteQuadric(q);
+}
+
+void draw_dot_surface()
+{
+    // Each dot is a short stroke along x, which the printer path draws too.
+    glShadeModel(GL_FLAT);
+    glDisable(GL_LIGHTING);
+    for (int k = 1; k <= dotsurf.ndots; ++k) {
+        set_colour(dotsurf.colour[k]);
+        plot_pen3d(2, dotsurf.x[k], dotsurf.y[k], dotsurf.z[k]);
+        plot_pen3d(1, dotsurf.x[k] + 0.05f, dotsurf.y[k], dotsurf.z[k]);
+    }
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_LIGHTING);
 }

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/dotsurface.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "graphics/redraw.h"
 #include "graphics/styles.h"
 #include "model/atoms.h"
+#include "shell/abort.h"
 #include "shell/clientsize.h"
 #include "shell/display.h"
 
@@ -96,6 +98,8 @@ void fit_view()
         a.z -= c[2];
         r2 = std::max(r2, a.x * a.x + a.y * a.y + a.z * a.z);
     }
+    // The dots were made on the atoms where they stood; they move with them.
+    shift_dot_surface(-c[0], -c[1], -c[2]);
     v.radius = any ? static_cast<float>(std::sqrt(r2)) : 5.0f;
 
     // Margins. A single atom has no extent at all; it gets the same 3 A box
@@ -292,12 +296,15 @@ void apply_view_motions()
                 continue;
             (axis == 0 ? atoms[i].x : atoms[i].y) += d;
         }
+        if (!moving)
+            shift_dot_surface(axis == 0 ? d : 0.0, axis == 0 ? 0.0 : d, 0.0);
     }
 
     if (!rotate)
         return;
     if (!moving) {
         rotate_all_atoms(v.dial_matrix);
+        turn_dot_surface(v.dial_matrix);
         return;
     }
     double c[3] = {0, 0, 0};
@@ -350,13 +357,25 @@ void stereo_rotate(int eye)
     rotate_all_atoms(m);
 }
 
+unsigned apply_or_hold_view_motions()
+{
+    // The view motions move the atom coordinates; a running computation owns
+    // them until it ends. The dials keep their values, so the whole motion is
+    // applied by the first repaint afterwards.
+    if (job_running())
+        return dirty & REDRAW_HELD_MOTIONS;
+    apply_view_motions();
+    return 0;
+}
+
 int settle_view_motions()
 {
     dirty &= ~0x240u;
     if (dirty == 0)
         return 0;
+    unsigned held = 0;
     if (natom >= 1 && (dirty & REDRAW_MOTIONS))
-        apply_view_motions();
-    dirty = 0;
+        held = apply_or_hold_view_motions();
+    dirty = held;
     return 1;
 }

@@ -18,6 +18,9 @@ enum : unsigned {
     REDRAW_ALL = 0x1ff,      // a new structure: all of the above but REDRAW_SCENE
 };
 constexpr unsigned REDRAW_MOTIONS = 0x17f;   // bits that make a repaint apply the view motions
+// The rotation and translation bits: while a computation runs they stay
+// pending, so that a repaint inside it draws without moving the atoms.
+constexpr unsigned REDRAW_HELD_MOTIONS = 0x037;
 
 extern unsigned dirty;   // pending-redraw word; the low 16 bits are used
 extern float zoom;       // wheel zoom: uniform scale of the projection, 1.0 = none
@@ -69,6 +72,10 @@ void set_drawing_area(int kind);
 
 // View dials (the mouse drags move them; a repaint applies them to the atoms).
 void apply_view_motions();
+// The repaint's step: applies the pending view motions and returns 0, or,
+// while a computation runs, applies nothing and returns the motion bits of
+// `dirty` that must stay pending until it ends.
+unsigned apply_or_hold_view_motions();
 void update_dial_matrix();
 void reset_dial_values();
 void reset_dial_matrix();

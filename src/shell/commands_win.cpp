@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "../resources/resource.h"
+#include "edit/clipboard.h"
 #include "files/dialogs.h"
 #include "files/dispatch.h"
 #include "files/fileio.h"
@@ -16,6 +17,7 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/params.h"
 #include "forcefield/setup/typing.h"
+#include "graphics/dials_dlg.h"
 #include "graphics/queries.h"
 #include "graphics/redraw.h"
 #include "graphics/view.h"
@@ -150,6 +152,19 @@ void read_recent(int e)
     dirty |= REDRAW_ALL;
 }
 
+int style_of_command(int id)
+{
+    switch (id) {
+    case CMD_BALL_STICK: return STYLE_BALL_STICK;
+    case CMD_PLUTO: return STYLE_PLUTO;
+    case CMD_TUBES: return STYLE_TUBES;
+    case CMD_CPK: return STYLE_CPK;
+    case CMD_DOTS: return STYLE_DOTS;
+    case CMD_BACKBONE: return STYLE_BACKBONE;
+    default: return STYLE_STICK;
+    }
+}
+
 const char* standard_parameter_file(int ff)
 {
     switch (ff) {
@@ -201,6 +216,14 @@ int run_command(HWND window, int id)
             dirty |= REDRAW_ALL;
         }
         break;
+    case CMD_COPY:
+        copy_selection();
+        break;
+    case CMD_PASTE:
+        paste_selection();
+        fit_view();
+        dirty |= REDRAW_SCENE;
+        break;
     case CMD_SELECT_ALL:
         for (int i = 1; i <= natom; ++i)
             selected[i] = i;
@@ -240,6 +263,25 @@ int run_command(HWND window, int id)
     case CMD_MONO_STEREO:
         stereoset.stereo = stereoset.stereo ? 0 : 1;
         dirty |= REDRAW_SCENE;
+        break;
+    case CMD_CONTROL_PANEL:
+        open_dials_dialog();
+        break;
+    case CMD_STICK:
+    case CMD_BALL_STICK:
+    case CMD_PLUTO:
+    case CMD_TUBES:
+    case CMD_CPK:
+    case CMD_DOTS:
+    case CMD_BACKBONE:
+        set_display_style(style_of_command(id));
+        check_style_menu(window, id);
+        dirty |= REDRAW_SCENE;
+        break;
+    case CMD_REDGREEN:
+        toggle_stereo_switch(window, stereoset.redgreen, CMD_REDGREEN);
+        set_display_style(STYLE_STICK);
+        check_style_menu(window, CMD_STICK);
         break;
     case CMD_TOP_VIEW:
         toggle_stereo_switch(window, stereoset.topview, CMD_TOP_VIEW);

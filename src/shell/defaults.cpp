@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/dotsurface.h"
 #include "calc/calc.h"
 #include "files/filestate.h"
 #include "files/qfxcard.h"
@@ -191,6 +192,9 @@ void new_structure()
     nbond = -1;
     reset_run_flags();
     reslist.count = 0;
+    // The old structure's dots would otherwise be drawn over the next one.
+    if (dotsurf.ndots > 0)
+        free_dot_surface();
     reset_dials();
     ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = ffterms.use_tordamp = 0;
     pbcbox = PBCBox{};

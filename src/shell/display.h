@@ -57,9 +57,20 @@ extern VdwSet vdwset;
 extern int cpk_refit;            // 1 after CPK was chosen, until another style refits
 extern int style_pixel_width;    // 1..4, pixel width of the current rendered style
 
+// Switches the display style (STYLE_*) with its side effects: the view
+// refit after CPK, sphere marks and radii, the dot surface, the pixel width.
+void set_display_style(int style);
+
 // Element colours, and energy colours in label mode 'n'.
 void color_atoms();
+// Charge colours (atoms.qcolor) from the partial charges.
+void color_by_charge();
+// Colour index of a partial charge: grey near zero, blue/cyan/green for
+// negative, brown/pink/red for positive charges.
+int charge_colour(double q);
 // Model point to window pixels through the view box and drawing area.
 void model_to_screen(double x, double y, double z, int* sx, int* sy, int* sz);
 // Distance between two atoms, Angstrom.
 double atom_distance(int a, int b);
+// Distance between two points, computed in single precision.
+float point_distance(float x1, float y1, float z1, float x2, float y2, float z2);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "../resources/resource.h"
+#include "shell/abort.h"
 #include "shell/msgbox.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
@@ -251,8 +252,8 @@ void open_output_window(const char* caption)
     }
     SetFocus(hwnd_output);
     ShowWindow(hwnd_output, SW_SHOWNORMAL);
-    // Opening the Output window starts a new run: a pending Escape is forgotten
-    // here once abort polling exists.
+    // Opening the Output window starts a new run: a pending Escape is forgotten.
+    set_abort_flag(0);
 }
 
 void open_plot_window(const char* caption)

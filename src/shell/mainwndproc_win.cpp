@@ -10,12 +10,17 @@
 #include <cstring>
 
 #include "../resources/resource.h"
+#include "edit/drawtool.h"
 #include "files/dispatch.h"
 #include "files/filestate.h"
+#include "graphics/pick.h"
 #include "graphics/primitives.h"
+#include "graphics/queries.h"
 #include "graphics/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
+#include "shell/abort.h"
+#include "shell/cmdguard.h"
 #include "shell/commands_win.h"
 #include "shell/mainwin_win.h"
 #include "shell/mouse.h"
@@ -57,23 +62,66 @@ void store_anchor(LPARAM lparam)
     store_mouse(lparam);
 }
 
-// Hover: the atom or bond under the mouse for the current drawing-tool mode.
-// Picking belongs to the drawing tool; until it exists nothing is picked,
-// and a stale highlight is cleared.
+// What the hover picks in each drawing-tool mode.
+int hover_pick(int x, int y, int out[4])
+{
+    switch (toolmode) {
+    case TOOL_SELATOM:
+    case TOOL_DRAW:
+    case TOOL_BUILD:
+    case TOOL_MOVE:
+    case TOOL_IN:
+    case TOOL_OUT:
+    case TOOL_QUERY:
+    case TOOL_ELEMENT:
+    case 151:   // the palette's periodic-table button
+        return pick_atom(2, x, y, out);
+    case TOOL_ADDBOND:
+    case TOOL_SELBOND: return pick_bond(2, x, y, out);
+    case TOOL_DELETE: return pick_atom_or_bond(2, x, y, out);
+    default: return PICKED_NOTHING;
+    }
+}
+
+// Hover: highlights the atom or bond under the mouse for the current
+// drawing-tool mode, or the query label there.
 void hover(LPARAM lparam)
 {
     set_rubber_box(0);
     store_mouse(lparam);
-    const int picked = 0;
-    if (picked == 0 && hilite.atom != 0) {
+    const int x = get_mouse_x(), y = get_mouse_y() - viewstate.square_y0;
+    int out[4] = {0, 0, 0, 0};
+    const int picked = hover_pick(x, y, out);
+    if (picked == PICKED_NOTHING && hilite.atom != 0) {
         hilite.atom = 0;
         hilite.query_atom = -1;
         dirty |= REDRAW_SCENE;
-    } else if (picked == 0 && hilite.is_bond != 0) {
+    } else if (picked == PICKED_NOTHING && hilite.is_bond != 0) {
         hilite.is_bond = 0;
         hilite.bond_a = 0;
         hilite.bond_b = 0;
         hilite.query_atom = -1;
+        dirty |= REDRAW_SCENE;
+    } else if (picked == PICKED_ATOM && out[0] != hilite.atom) {
+        hilite.is_bond = 0;
+        hilite.bond_a = 0;
+        hilite.bond_b = 0;
+        hilite.query_atom = -1;
+        hilite.atom = out[0];
+        dirty |= REDRAW_SCENE;
+    } else if (picked == PICKED_BOND && (out[0] != hilite.bond_a || out[1] != hilite.bond_b)) {
+        // Both atoms compared: two bonds from one atom are different bonds.
+        hilite.atom = 0;
+        hilite.query_atom = -1;
+        hilite.is_bond = 1;
+        hilite.bond_a = out[0];
+        hilite.bond_b = out[1];
+        dirty |= REDRAW_SCENE;
+    }
+    if (picked == PICKED_NOTHING && hilite.atom == 0 && hilite.is_bond == 0 && viewqueries.count != -1 &&
+        (toolstate.pickkind == 2 || toolstate.pickkind == 4)) {
+        int index = -1;
+        hilite.query_atom = pick_query_at(x, y, &index) == 1 ? index : -1;
         dirty |= REDRAW_SCENE;
     }
     set_rubber_box(0);
@@ -140,6 +188,12 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_CLOSE:
         close_program();
     case WM_COMMAND:
+        // A computation's message poll may deliver a command while it runs;
+        // one that would change the structure under it waits until it ends.
+        if (job_running() && command_changes_atoms(LOWORD(wparam))) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            return 0;
+        }
         if (!run_command(window, LOWORD(wparam)))
             return DefWindowProcA(window, message, wparam, lparam);
         break;
@@ -160,9 +214,10 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         store_anchor(lparam);
         break;
     case WM_LBUTTONUP:
-        // The drawing tool applies its mode here once it exists.
+        // The drawing tool requests its own redraws: no common tail here.
         dragging = 0;
         store_mouse(lparam);
+        draw_tool_click(get_mouse_x(), get_mouse_y() - viewstate.square_y0);
         return DefWindowProcA(window, message, wparam, lparam);
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "edit/clipboard.h"
 #include "graphics/primitives.h"
 #include "graphics/redraw.h"
 #include "graphics/view.h"
@@ -27,16 +28,9 @@ void box_select()
     double p[3], q[3];
     unproject(get_anchor_x(), get_anchor_y(), p);
     unproject(get_mouse_x(), get_mouse_y(), q);
-    const double xlo = p[0] < q[0] ? p[0] : q[0], xhi = p[0] < q[0] ? q[0] : p[0];
-    const double ylo = p[1] < q[1] ? p[1] : q[1], yhi = p[1] < q[1] ? q[1] : p[1];
     // The view turns the atoms themselves, so the view rotation record stays
     // the identity and the atoms are compared where they are.
-    int slot = 1;
-    for (int i = 1; i <= natom; ++i) {
-        const double x = atoms[i].x, y = atoms[i].y;
-        if (x > xlo && x < xhi && y > ylo && y < yhi)
-            selected[slot++] = i;
-    }
+    select_atoms_in_box(p[0], p[1], q[0], q[1]);
     redraw_view();
 }
 

@@ -8,3 +8,7 @@ void show_error(const char* text, const char* caption);
 // Yes/No question captioned "Erase", owned by the main window. Returns 1
 // unless the user chose No (closing the box counts as Yes), else 0.
 int ask_erase(const char* text);
+
+// Yes/No question with a caption, owned by the main window. Returns 1 for
+// Yes, 0 for No.
+int ask_yes_no(const char* text, const char* caption);

@@ -15,4 +15,9 @@ int ask_erase(const char* text)
     return MessageBoxA(hwnd_main, text, "Erase", MB_YESNO) == IDNO ? 0 : 1;
 }
 
+int ask_yes_no(const char* text, const char* caption)
+{
+    return MessageBoxA(hwnd_main, text, caption, MB_YESNO) == IDYES ? 1 : 0;
+}
+
 const char* process_command_line() { return GetCommandLineA(); }

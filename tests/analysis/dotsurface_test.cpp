@@ -27,7 +27,7 @@ protected:
         empty_structure_tables();
         testqfx::load();
         headless::clear();
-        dotset = DotSettings{1, 1, 0.25f, 500, 10};
+        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
         surfres = SurfaceResults{};
         free_dot_surface();
     }
@@ -35,7 +35,7 @@ protected:
     {
         free_dot_surface();
         areapoints.clear();
-        dotset = DotSettings{1, 1, 0.25f, 500, 10};
+        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
         surfres = SurfaceResults{};
         empty_structure_tables();
         clear_parameters();

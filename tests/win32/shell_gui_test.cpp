@@ -255,7 +255,7 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
         {CMD_EXIT, "&Exit", false},             {CMD_ERASE_ALL, "Erase\tShift+Del", false},
         {CMD_DRAW, "&Draw...", true},           {CMD_SELECT_ALL, "Select All\tCtrl+A", false},
         {CMD_HIDE_H, "Hide Hydrogens", false},  {CMD_MONO_STEREO, "Mono/Stereo", false},
-        {CMD_STICK, "Stick Figure", true},      {CMD_TOP_VIEW, "Top View ", false},
+        {CMD_STICK, "Stick Figure", false},     {CMD_TOP_VIEW, "Top View ", false},
         {CMD_MINIMIZE, "Minimize", true},       {CMD_EXT_CHARGES, "Use External Charges", false},
         {CMD_ASSIGN_SYM, "Assign Sym", true},   {CMD_SUBSTR_FUSE, "Fuse", true},
         {CMD_TPL_FUNCGROUPS, "Functional Groups", true}, {CMD_CENTROID, "Create Centroid", true},
