@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/lonepairs.h"
 #include "forcefield/setup/params.h"
+#include "forcefield/setup/qfxtyping.h"
 #include "model/edit.h"
 #include "shell/program.h"
 #include "shell/state.h"
@@ -201,9 +203,10 @@ TEST_F(Hydrogens, WaterWithoutLonePairsIsOpened)
     std::vector<int> h = partners(o, 1);
     ASSERT_EQ(h.size(), static_cast<size_t>(qfxtypes[6].valence));
     ASSERT_EQ(h.size(), 2u);
-    EXPECT_NEAR(dist(o, h[0]), 1.113, 0.01);
-    EXPECT_NEAR(dist(o, h[1]), 1.113, 0.01);
-    EXPECT_NEAR(angle_deg(pos(h[0]), pos(o), pos(h[1])), 109.5, 1.0);
+    // An O-H bond and the angle of water, not a carbon's 1.11 A.
+    EXPECT_NEAR(dist(o, h[0]), 0.97, 0.005);
+    EXPECT_NEAR(dist(o, h[1]), 0.97, 0.005);
+    EXPECT_NEAR(angle_deg(pos(h[0]), pos(o), pos(h[1])), 104.5, 1.0);
     // Placed once, they stay on a second pass.
     P before = pos(h[1]);
     atoms[h[1]].y += 0.05;
@@ -236,6 +239,197 @@ TEST_F(Hydrogens, Mm3KeepsNoLonePairs)
         EXPECT_NE(atoms[i].type_qfx, 20) << i;
     EXPECT_EQ(partners(o, 1).size(), 1u);
     EXPECT_EQ(partners(c, 1).size(), 3u);
+}
+
+// Bond lengths and angles by element and hybridisation (MMFF94 loaded, so
+// no lone pairs): each case builds heavy atoms only, adds and places the
+// hydrogens and checks one centre. Reference values: O-H 0.97 A with
+// C-O-H 107 (alcohols 105-109), N-H 1.01 A, an sp3 amine pyramidal (109.5),
+// NH3+ tetrahedral at 1.03 A, a terminal alkyne C-H straight at 1.06 A,
+// thiol S-H 1.34 A at 96.5, a cyclopropane CH2 opened to about 114 and
+// its C-H pointing out of the ring (H-C-C about 118).
+TEST_F(Hydrogens, PlacementGeometryByElementAndShape)
+{
+    struct Case {
+        const char* what;
+        int want_h;
+        double length;      // every X-H bond
+        double heavy_angle; // every H-X-heavy angle (0: not checked)
+        double hxh;         // every H-X-H angle (0: not checked)
+        double tol;         // degrees
+    };
+    struct Built {
+        int centre;
+        Case c;
+    };
+    ffparm = FF_MMFF94;
+    std::vector<Built> cases;
+    {   // methanol
+        int c = put(6, 1, 0, 0, 0), o = put(8, 6, 1.43, 0, 0);
+        link(c, o);
+        cases.push_back({o, {"methanol O-H", 1, 0.97, 107.0, 0.0, 0.5}});
+    }
+    {   // methylamine
+        int c = put(6, 1, 10, 0, 0), n = put(7, 8, 11.47, 0, 0);
+        link(c, n);
+        cases.push_back({n, {"methylamine NH2", 2, 1.01, 109.47, 107.0, 0.5}});
+    }
+    {   // methylammonium: charged nitrogen
+        int c = put(6, 1, 20, 0, 0), n = put(7, 41, 21.49, 0, 0);
+        link(c, n);
+        cases.push_back({n, {"methylammonium NH3+", 3, 1.03, 109.47, 109.47, 0.5}});
+    }
+    {   // propyne's terminal carbon
+        int c1 = put(6, 1, 30, 0, 0), c2 = put(6, 4, 31.46, 0, 0), c3 = put(6, 4, 32.67, 0, 0);
+        link(c1, c2);
+        link(c2, c3, 3);
+        cases.push_back({c3, {"alkyne C-H", 1, 1.06, 180.0, 0.0, 0.5}});
+    }
+    {   // methanethiol
+        int c = put(6, 1, 40, 0, 0), sx = put(16, 15, 41.82, 0, 0);
+        link(c, sx);
+        cases.push_back({sx, {"thiol S-H", 1, 1.34, 96.5, 0.0, 0.5}});
+    }
+    {   // secondary amine: pyramidal N-H
+        int c1 = put(6, 1, 50, 0, 0), n = put(7, 8, 51.2, 0.85, 0), c2 = put(6, 1, 52.4, 0, 0);
+        link(c1, n);
+        link(n, c2);
+        cases.push_back({n, {"dimethylamine N-H", 1, 1.01, 109.47, 0.0, 0.5}});
+    }
+    {   // cyclopropane
+        int a = put(6, 22, 60, 0, 0), b = put(6, 22, 61.51, 0, 0), c = put(6, 22, 60.755, 1.3077, 0);
+        link(a, b);
+        link(b, c);
+        link(c, a);
+        cases.push_back({a, {"cyclopropane CH2", 2, 1.11, 118.0, 114.4, 1.0}});
+    }
+    ASSERT_EQ(nhadd(), 1);
+    place_hydrogens();
+    for (const Built& b : cases) {
+        SCOPED_TRACE(b.c.what);
+        std::vector<int> hs = partners(b.centre, 1);
+        ASSERT_EQ(hs.size(), static_cast<size_t>(b.c.want_h));
+        std::vector<int> heavy;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[b.centre].iat[k] != 0 && atoms[atoms[b.centre].iat[k]].atnum != 1)
+                heavy.push_back(atoms[b.centre].iat[k]);
+        for (int h : hs) {
+            EXPECT_NEAR(dist(b.centre, h), b.c.length, 0.002);
+            if (b.c.heavy_angle > 0.0) {
+                for (int x : heavy) {
+                    EXPECT_NEAR(angle_deg(pos(h), pos(b.centre), pos(x)), b.c.heavy_angle, b.c.tol);
+                }
+            }
+        }
+        if (b.c.hxh > 0.0) {
+            for (size_t i = 0; i < hs.size(); ++i) {
+                for (size_t j = i + 1; j < hs.size(); ++j) {
+                    EXPECT_NEAR(angle_deg(pos(hs[i]), pos(b.centre), pos(hs[j])), b.c.hxh, b.c.tol);
+                }
+            }
+        }
+    }
+}
+
+// A vinyl group's =CH2 lies in the plane of the double bond's other
+// substituents even when the neighbour lists the centre in its first slot.
+TEST_F(Hydrogens, MethyleneStaysInThePlaneOfItsDoubleBond)
+{
+    ffparm = FF_MMFF94;
+    // Propene drawn in a tilted plane; C2 lists C1 (the CH2 carbon) first.
+    int c2 = put(6, 2, 0, 0, 0), c1 = put(6, 2, 0.77, 0.77, 0.707), c3 = put(6, 1, -0.9, 0.9, -0.9);
+    link(c2, c1, 2);
+    link(c2, c3);
+    ASSERT_EQ(nhadd(), 1);
+    place_hydrogens();
+    std::vector<int> hs = partners(c1, 1);
+    ASSERT_EQ(hs.size(), 2u);
+    // Normal of the C3-C2-C1 plane.
+    P a = pos(c3), b = pos(c2), c = pos(c1);
+    double u[3] = {a.x - b.x, a.y - b.y, a.z - b.z}, v[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int h : hs) {
+        double w[3] = {atoms[h].x - b.x, atoms[h].y - b.y, atoms[h].z - b.z};
+        EXPECT_NEAR((w[0] * n[0] + w[1] * n[1] + w[2] * n[2]) / nn, 0.0, 1e-3);
+        EXPECT_NEAR(dist(c1, h), 1.10, 0.002);
+        EXPECT_NEAR(angle_deg(pos(h), pos(c1), pos(c2)), 120.0, 0.5);
+    }
+}
+
+// Formal charges: the structure typer gives the charged types and the
+// count follows the charge (or the element's valence when no type says it).
+TEST_F(Hydrogens, FormalChargesSetTheCount)
+{
+    ffparm = FF_MMFF94;
+    struct Case {
+        const char* what;
+        int centre;
+        int hydrogens;
+        int qfx;   // type the structure typer gives (0: not checked)
+    };
+    auto charged = [](int atom, int charge) {
+        atoms[atom].fcharge = static_cast<float>(charge);
+        return atom;
+    };
+    std::vector<Case> cases;
+    {
+        int c = put(6, 1, 0, 0, 0), n = charged(put(7, 8, 1.5, 0, 0), 1);
+        link(c, n);
+        cases.push_back({"methylammonium", n, 3, 41});
+    }
+    {
+        int c1 = put(6, 1, 10, 0, 0), c2 = put(6, 2, 11.5, 0, 0), n = charged(put(7, 8, 12.3, 1.0, 0), 1);
+        link(c1, c2);
+        link(c2, n, 2);
+        cases.push_back({"iminium =NH2+", n, 2, 41});
+    }
+    {
+        int c = put(6, 1, 20, 0, 0), o = charged(put(8, 6, 21.4, 0, 0), -1);
+        link(c, o);
+        cases.push_back({"methoxide", o, 0, 42});
+    }
+    {
+        int o = charged(put(8, 6, 30, 0, 0), 1);
+        cases.push_back({"hydronium", o, 3, 46});
+    }
+    {
+        int c = put(6, 1, 40, 0, 0), sx = charged(put(16, 15, 41.8, 0, 0), -1);
+        link(c, sx);
+        cases.push_back({"thiolate", sx, 0, 0});
+    }
+    {
+        int c = put(6, 1, 50, 0, 0), n = charged(put(7, 8, 51.4, 0, 0), -1);
+        link(c, n);
+        cases.push_back({"amide anion", n, 1, 0});
+    }
+    {
+        int c1 = put(6, 1, 60, 0, 0), n = charged(put(7, 8, 61.4, 0, 0), 1), c2 = charged(put(6, 1, 62.6, 0, 0), -1);
+        link(c1, n);
+        link(n, c2, 3);
+        cases.push_back({"isocyanide carbon", c2, 0, 0});
+        cases.push_back({"isocyanide nitrogen", n, 0, 41});
+    }
+    {
+        int c = charged(put(6, 1, 70, 0, 0), 1), m = put(6, 1, 71.5, 0, 0);
+        link(c, m);
+        cases.push_back({"ethyl cation", c, 2, 30});
+    }
+    type_qfx_atoms();
+    {   // a type from elsewhere (here after the typing) that would give the
+        // carbon a fifth bond: the element's valence bounds the count
+        int a = put(6, 1, 80, 0, 0), b = put(6, 2, 81.3, 0, 0);
+        link(a, b, 2);
+        cases.push_back({"sp3 type on a double-bonded carbon", a, 2, 1});
+    }
+    ASSERT_EQ(nhadd(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<int>(partners(c.centre, 1).size()), c.hydrogens);
+        if (c.qfx != 0) {
+            EXPECT_EQ(atoms[c.centre].type_qfx, c.qfx);
+        }
+    }
 }
 
 // The table has room for fewer hydrogens than asked for: the message is
@@ -296,9 +490,9 @@ TEST_F(Hydrogens, AddHydrogensPerForceField)
 
 // ---------------------------------------------------------------------------
 // Suite molecules: hydrogens taken off and put back with MMFF94 loaded. The
-// counts in hydrogens.rdkit come from
-//   /usr/bin/python3 tests/tools/hydrogen_refs.py tests/data/typing/mmff94_sample.sdf \
-//       tests/data/formats/mmff_subset.sdf tests/data/forcefield/ring_suite.sdf \
+// counts in hydrogens.rdkit come from (one command line)
+//   /usr/bin/python3 tests/tools/hydrogen_refs.py tests/data/typing/mmff94_sample.sdf
+//       tests/data/formats/mmff_subset.sdf tests/data/forcefield/ring_suite.sdf
 //       > tests/data/forcefield/hydrogens.rdkit
 // (RDKit 2022.09.3; for all 194 molecules RDKit's counts equal the hydrogens
 // the files carry).
@@ -359,25 +553,54 @@ Shape shape(int q)
     return s;
 }
 
+// Lists of known differences, one line each: FILE RECORD TITLE ATOM and
+// then the fields of the list; keyed by "FILE RECORD ATOM" (titles repeat
+// across the files).
+std::map<std::string, std::vector<std::string>> read_known(const std::string& name)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& line : graphtest::ref_lines(graphtest::data("forcefield/" + name))) {
+        std::istringstream in(line);
+        std::string file, record, title, atom, field;
+        in >> file >> record >> title >> atom;
+        std::vector<std::string> rest;
+        while (in >> field)
+            rest.push_back(field);
+        out[file + " " + record + " " + atom] = rest;
+    }
+    return out;
+}
+
+std::string fmt(double v, int decimals)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Every suite molecule is stripped of its hydrogens and completed again with
+// MMFF94 loaded. Counts: each heavy atom gets RDKit's number of hydrogens,
+// except the differences in hydrogens.known. Placement: at every centre that
+// got the right number, the new hydrogens must match the file's within
+// 0.05 A in each bond length and 5 degrees in each angle at the centre that
+// involves a hydrogen (H-X-heavy and H-X-H); both sides are compared as
+// sorted lists, so neither the numbering of the hydrogens nor the face of a
+// pyramid matters. Torsions are not compared: the rotamer of a hydroxyl,
+// amino or methyl group about its bond cannot be known from the heavy atoms
+// (a lone O-H is judged by its length and its angle to the carbon alone).
+// The centres that miss are listed with their reasons in hydrogens.misses.
 TEST_F(Hydrogens, SuiteCountsMatchRdkit)
 {
+    constexpr double kLenTol = 0.05, kAngTol = 5.0;
     std::vector<Ref> refs = read_refs();
-    // Differences that trace to the QFX types the bare structure gets
-    // (charged atoms typed as neutral ones, a few ring carbons).
-    std::map<std::string, std::pair<int, int>> known;
-    for (const std::string& line : graphtest::ref_lines(graphtest::data("forcefield/hydrogens.known"))) {
-        std::istringstream in(line);
-        std::string title;
-        int atom = 0, got = 0, want = 0;
-        in >> title >> atom >> got >> want;
-        known[title + " " + std::to_string(atom)] = {got, want};
-    }
+    const auto known = read_known("hydrogens.known");
+    const auto known_misses = read_known("hydrogens.misses");
     ASSERT_FALSE(known.empty());
+    ASSERT_FALSE(known_misses.empty());
     ASSERT_GE(refs.size(), 190u);
     int molecules = 0, centres = 0, wrong_count = 0, shaped = 0, within = 0;
     double worst_len = 0.0, worst_ang = 0.0;
     std::vector<std::string> wrong;
-    std::map<std::string, int> misses;   // element/hydrogens -> centres out of tolerance
     for (const Ref& r : refs) {
         SCOPED_TRACE(r.title);
         ASSERT_TRUE(graphtest::read_record(fixture(r.file), r.record));
@@ -406,53 +629,59 @@ TEST_F(Hydrogens, SuiteCountsMatchRdkit)
             ASSERT_GT(q, 0);
             ++centres;
             int got = static_cast<int>(partners(q, 1).size());
-            const std::string key = r.title + " " + std::to_string(old);
+            const std::string key = r.file + " " + std::to_string(r.record) + " " + std::to_string(old);
+            const std::string where = r.file + " " + std::to_string(r.record) + " " + r.title + " " +
+                                      std::to_string(old);
+            auto k = known.find(key);
             if (got != want) {
                 ++wrong_count;
-                auto k = known.find(key);
-                if (k == known.end() || k->second != std::make_pair(got, want))
-                    wrong.push_back(key + " el" + std::to_string(atoms[q].atnum) + " q" +
+                if (k == known.end() || k->second.size() < 2 || std::stoi(k->second[0]) != got ||
+                    std::stoi(k->second[1]) != want)
+                    wrong.push_back(where + " el" + std::to_string(atoms[q].atnum) + " q" +
                                     std::to_string(atoms[q].type_qfx) + " charge " +
                                     std::to_string(static_cast<int>(atoms[q].fcharge)) + " made " +
                                     std::to_string(got) + ", RDKit " + std::to_string(want));
                 continue;
             }
-            if (known.count(key) != 0)
-                wrong.push_back(key + " now agrees with RDKit: take it off hydrogens.known");
+            if (k != known.end())
+                wrong.push_back(where + " now agrees with RDKit: take it off hydrogens.known");
             if (want == 0)
                 continue;
             const Shape& b = before[static_cast<size_t>(old)];
             Shape a = shape(q);
-            if (a.lengths.size() != b.lengths.size() || a.angles.size() != b.angles.size())
-                continue;
+            ASSERT_EQ(a.lengths.size(), b.lengths.size()) << where;
+            ASSERT_EQ(a.angles.size(), b.angles.size()) << where;
             ++shaped;
             double dl = 0.0, da = 0.0;
-            for (size_t k = 0; k < a.lengths.size(); ++k)
-                dl = std::max(dl, std::fabs(a.lengths[k] - b.lengths[k]));
-            for (size_t k = 0; k < a.angles.size(); ++k)
-                da = std::max(da, std::fabs(a.angles[k] - b.angles[k]));
+            for (size_t j = 0; j < a.lengths.size(); ++j)
+                dl = std::max(dl, std::fabs(a.lengths[j] - b.lengths[j]));
+            for (size_t j = 0; j < a.angles.size(); ++j)
+                da = std::max(da, std::fabs(a.angles[j] - b.angles[j]));
             worst_len = std::max(worst_len, dl);
             worst_ang = std::max(worst_ang, da);
-            if (dl <= 0.05 && da <= 5.0)
-                ++within;
-            else
-                ++misses["el" + std::to_string(atoms[q].atnum) + "/H" + std::to_string(want) + "/q" +
-                         std::to_string(atoms[q].type_qfx)];
+            const bool close = dl <= kLenTol && da <= kAngTol;
+            within += close ? 1 : 0;
+            const bool listed = known_misses.count(key) != 0;
+            if (close && listed)
+                wrong.push_back(where + " is now placed within tolerance: take it off hydrogens.misses");
+            if (!close && !listed) {
+                std::string detail = where + " el" + std::to_string(atoms[q].atnum) + " H" + std::to_string(want) +
+                                     " placed out of tolerance; angles file/placed:";
+                for (size_t j = 0; j < a.angles.size(); ++j)
+                    detail += " " + fmt(b.angles[j], 1) + "/" + fmt(a.angles[j], 1);
+                detail += "; lengths:";
+                for (size_t j = 0; j < a.lengths.size(); ++j)
+                    detail += " " + fmt(b.lengths[j], 3) + "/" + fmt(a.lengths[j], 3);
+                wrong.push_back(detail);
+            }
         }
     }
     for (const std::string& w : wrong)
         ADD_FAILURE() << w;
     EXPECT_EQ(molecules, static_cast<int>(refs.size()));
-    // Methyl and aromatic hydrogens come out as the suite has them.
-    for (const auto& [k, v] : misses) {
-        EXPECT_EQ(k.find("/H3/q1"), std::string::npos) << k;
-        EXPECT_EQ(k.find("/q40"), std::string::npos) << k;
-    }
     std::printf("hydrogen addition: %d molecules, %d heavy atoms, %d counts differ; %d centres with hydrogens, "
-                "%d within 0.05 A and 5 deg (worst %.3f A, %.1f deg)\n",
-                molecules, centres, wrong_count, shaped, within, worst_len, worst_ang);
-    for (const auto& [k, v] : misses)
-        std::printf("  out of tolerance: %s x%d\n", k.c_str(), v);
+                "%d within %.2f A and %.0f deg (worst %.3f A, %.1f deg)\n",
+                molecules, centres, wrong_count, shaped, within, kLenTol, kAngTol, worst_len, worst_ang);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // Lone-pair removal and atom-table compaction: which atoms go in each mode,
 // the order and numbering left behind, and that every table naming atoms
-// (slots, selection, restraints, centroids, substructures) still names the
-// same atoms afterwards.
+// (slots, selection, restraints, centroids, substructures, measurement
+// queries, hover highlight, marked bonds) still names the same atoms afterwards.
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
 
 #include "forcefield/graph_support.h"
 #include "forcefield/setup/lonepairs.h"
 #include "formats/pdb.h"
+#include "graphics/queries.h"
+#include "graphics/styles.h"
 #include "shell/state.h"
 
 namespace {
@@ -16,9 +21,55 @@ using graphtest::put;
 
 class LonePairs : public ::testing::Test {
 protected:
-    void SetUp() override { graphtest::reset(); toolstate.anchor = 0; }
-    void TearDown() override { graphtest::reset(); toolstate.anchor = 0; }
+    void SetUp() override { clear_all(); }
+    void TearDown() override { clear_all(); }
+    static void clear_all()
+    {
+        graphtest::reset();
+        toolstate.anchor = 0;
+        toolstate.pickcount = 0;
+        clear_queries();
+        hilite = Hilite{0, 0, 0, 0, -1};
+        bond_marks = BondMarks{};
+    }
 };
+
+// Ten carbons in a chain at x = 10, 20, ... 100; returns the record that
+// holds the atom first made at x (0 = gone).
+void chain_of_ten()
+{
+    for (int i = 1; i <= 10; ++i)
+        put(6, 1, i * 10.0, 0, 0);
+    for (int i = 1; i < 10; ++i)
+        link(i, i + 1);
+}
+int now_at(double x)
+{
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].x == x)
+            return i;
+    return 0;
+}
+void delete_chain_atom(int n)
+{
+    for (int nb : {n - 1, n + 1})
+        for (int k = 0; k < MAXIAT; ++k)
+            if (nb >= 1 && nb <= natom && atoms[nb].iat[k] == n) {
+                atoms[nb].iat[k] = 0;
+                atoms[nb].bo[k] = 0;
+            }
+    clear_atom_record(n);
+}
+void set_query(int e, std::initializer_list<int> pts, bool labelled)
+{
+    int p = 0;
+    for (int v : pts)
+        viewqueries.pts[e][p++] = v;
+    viewqueries.value[e] = static_cast<float>(e) + 0.5f;
+    viewqueries.labx[e] = labelled ? 1.0f + e : 0.0f;
+    viewqueries.laby[e] = labelled ? 2.0f + e : 0.0f;
+    viewqueries.labz[e] = labelled ? 3.0f + e : 0.0f;
+}
 
 // Water-like ethanol skeleton with QFX lone pairs: C1-C2-O3(H)(LP)(LP), H on carbons.
 struct Ethanol {
@@ -205,6 +256,116 @@ TEST_F(LonePairs, CompactionKeepsEveryReferenceOnItsAtom)
     EXPECT_EQ(atoms[num_at(20.0)].substr, 1u << 1);
     EXPECT_EQ(atoms[num_at(40.0)].substr, 1u << 1);
     EXPECT_EQ(atoms[num_at(50.0)].substr, 0u);
+}
+
+// Queries, the hover highlight and the marked bonds name the same atoms
+// after compaction; a query or marked bond naming the deleted atom goes and
+// the later ones move down.
+TEST_F(LonePairs, CompactionRenumbersQueriesHighlightAndMarkedBonds)
+{
+    chain_of_ten();
+    viewqueries.show = 1;
+    set_query(0, {2, 9}, true);          // distance
+    set_query(1, {3, 4, 5}, true);       // angle through the atom to go
+    set_query(2, {5, 6, 7, 10}, true);   // dihedral
+    set_query(3, {10, -1}, true);        // an atom and centroid point 1
+    set_query(4, {4}, false);            // being built
+    viewqueries.count = 4;
+    toolstate.pickcount = 1;
+    hilite.atom = 10;
+    hilite.query_atom = 2;
+    hilite.bond_a = 3;                   // a bond that goes with atom 3
+    hilite.bond_b = 4;
+    hilite.is_bond = 1;
+    bond_marks.a[0] = 1; bond_marks.b[0] = 2;
+    bond_marks.a[1] = 3; bond_marks.b[1] = 4;
+    bond_marks.a[2] = 9; bond_marks.b[2] = 10;
+
+    delete_chain_atom(3);
+    compact_atoms();
+    ASSERT_EQ(natom, 9);
+
+    struct Want {
+        std::vector<double> xs;   // the atoms' x, or a negative centroid point as is
+        float labx;
+    };
+    const std::vector<Want> want = {
+        {{20.0, 90.0}, 1.0f}, {{50.0, 60.0, 70.0, 100.0}, 3.0f}, {{100.0, -1}, 4.0f}, {{40.0}, 0.0f}};
+    ASSERT_EQ(viewqueries.count, 3);   // the one being built is still the last
+    for (size_t e = 0; e < want.size(); ++e) {
+        SCOPED_TRACE(e);
+        for (int p = 0; p < QUERYPTS; ++p) {
+            int expect = 0;
+            if (p < static_cast<int>(want[e].xs.size()))
+                expect = want[e].xs[p] < 0 ? static_cast<int>(want[e].xs[p]) : now_at(want[e].xs[p]);
+            EXPECT_EQ(viewqueries.pts[e][p], expect) << p;
+        }
+        EXPECT_FLOAT_EQ(viewqueries.labx[e], want[e].labx);
+    }
+    EXPECT_FLOAT_EQ(viewqueries.value[1], 2.5f);   // the old entry 2 with its value
+    EXPECT_FLOAT_EQ(viewqueries.labz[2], 6.0f);
+    EXPECT_EQ(viewqueries.pts[4][0], 0);            // the old last entry is cleared
+    EXPECT_FLOAT_EQ(viewqueries.labx[4], 0.0f);
+    EXPECT_EQ(toolstate.pickcount, 1);              // its points are still being picked
+
+    EXPECT_EQ(hilite.atom, now_at(100.0));
+    EXPECT_EQ(hilite.query_atom, 1);
+    EXPECT_EQ(hilite.bond_a, 0);
+    EXPECT_EQ(hilite.bond_b, 0);
+    EXPECT_EQ(hilite.is_bond, 0);
+
+    EXPECT_EQ(bond_marks.a[0], now_at(10.0));
+    EXPECT_EQ(bond_marks.b[0], now_at(20.0));
+    EXPECT_EQ(bond_marks.a[1], now_at(90.0));
+    EXPECT_EQ(bond_marks.b[1], now_at(100.0));
+    EXPECT_EQ(bond_marks.a[2], 0);
+    EXPECT_EQ(bond_marks.b[2], 0);
+}
+
+// The query being built loses its atom: an empty entry takes its place and
+// the points picked for it are forgotten; a highlighted bond and query entry
+// that stay are renumbered.
+TEST_F(LonePairs, CompactionRestartsAQueryBeingBuilt)
+{
+    chain_of_ten();
+    set_query(0, {1, 2}, true);
+    set_query(1, {3, 5}, false);
+    viewqueries.count = 1;
+    toolstate.pickcount = 2;
+    hilite.bond_a = 4;
+    hilite.bond_b = 5;
+    hilite.is_bond = 1;
+    hilite.query_atom = 1;
+    delete_chain_atom(3);
+    compact_atoms();
+    EXPECT_EQ(viewqueries.count, 1);
+    EXPECT_EQ(viewqueries.pts[0][0], now_at(10.0));
+    EXPECT_EQ(viewqueries.pts[0][1], now_at(20.0));
+    for (int p = 0; p < QUERYPTS; ++p)
+        EXPECT_EQ(viewqueries.pts[1][p], 0);
+    EXPECT_EQ(toolstate.pickcount, 0);
+    EXPECT_EQ(hilite.query_atom, -1);
+    EXPECT_EQ(hilite.bond_a, now_at(40.0));
+    EXPECT_EQ(hilite.bond_b, now_at(50.0));
+    EXPECT_EQ(hilite.is_bond, 1);
+}
+
+// A full list (200 finished queries) that loses one gets room again: the
+// entry after the last kept one is the one to build in.
+TEST_F(LonePairs, CompactionOfAFullQueryListLeavesRoom)
+{
+    chain_of_ten();
+    for (int e = 0; e < MAXQUERY; ++e)
+        set_query(e, {e == 7 ? 3 : 1 + e % 2, 10}, true);
+    viewqueries.count = MAXQUERY - 1;
+    delete_chain_atom(3);
+    compact_atoms();
+    EXPECT_EQ(viewqueries.count, MAXQUERY - 1);
+    EXPECT_FLOAT_EQ(viewqueries.labx[7], 9.0f);   // the old entry 8 moved down
+    EXPECT_FLOAT_EQ(viewqueries.labx[MAXQUERY - 2], static_cast<float>(MAXQUERY));
+    EXPECT_FLOAT_EQ(viewqueries.labx[MAXQUERY - 1], 0.0f);   // free to build in
+    EXPECT_EQ(viewqueries.pts[MAXQUERY - 1][0], 0);
+    EXPECT_EQ(viewqueries.pts[MAXQUERY - 2][1], now_at(100.0));
 }
 
 TEST_F(LonePairs, SlotNamingAFreeRecordIsDropped)

@@ -1,11 +1,14 @@
 // Hydrogen and lone-pair addition: counts from the QFX valences kept at
-// start-up, positions built in a frame set up around each centre from its
-// heavy neighbours.
+// start-up (with formal charges and the element's own valence as a bound),
+// positions built in a frame set up around each centre from its heavy
+// neighbours, with bond lengths and angles by element and hybridisation.
 #include "forcefield/setup/hydrogens.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "forcefield/setup/ffield.h"
@@ -41,6 +44,64 @@ bool in(int q, std::initializer_list<int> set)
 }
 
 bool is_placed(int a) { return atoms[a].type_qfx == kQfxH || atoms[a].type_qfx == kQfxLp; }
+
+int charge_of(int a) { return static_cast<int>(std::lround(atoms[a].fcharge)); }
+
+// QFX types whose valence already counts a formal charge (onium, anion,
+// carbocation, carbanion, carboxylate, ylide phosphorus, chloronium).
+bool charged_type(int q) { return in(q, {16, 30, 41, 42, 46, 48, 66, 67, 74}); }
+
+// The charge a charged QFX type stands for.
+int type_charge(int q)
+{
+    if (in(q, {16, 30, 41, 46, 67, 74}))
+        return 1;
+    if (in(q, {42, 48, 66}))
+        return -1;
+    return 0;
+}
+
+// Transition-state types have partial bonds: their valences are taken as
+// the parameter file gives them.
+bool partial_bond_type(int q) { return in(q, {43, 45, 49, 50, 51, 52, 53, 54, 55}); }
+
+// Hydrogens a formal charge adds to (onium) or takes from (anion,
+// carbocation) an atom whose QFX type is that of the neutral atom.
+int charge_shift(int atnum, int charge)
+{
+    switch (atnum) {
+    case 7: case 8: case 15: case 16: case 33: case 34: case 52: return charge;
+    case 6: case 14: case 32: return -std::abs(charge);
+    case 5: return -charge;
+    default: return 0;
+    }
+}
+
+// The most hydrogens an atom can still take: its usual valence (changed by
+// the charge) less the orders of the bonds it has; -1 = no bound (elements
+// without a fixed valence, and hypervalent sulfur and phosphorus).
+int valence_room(int atnum, int charge, int orders)
+{
+    int v = 0;
+    switch (atnum) {
+    case 6: case 14: v = 4 - std::abs(charge); break;
+    case 7: v = 3 + charge; break;
+    case 8: v = 2 + charge; break;
+    case 5: v = 3 - charge; break;
+    case 16: case 34: case 52:
+        if (orders > 2 + charge)
+            return -1;
+        v = 2 + charge;
+        break;
+    case 15: case 33:
+        if (orders > 3 + charge)
+            return -1;
+        v = 3 + charge;
+        break;
+    default: return -1;
+    }
+    return std::max(0, v - orders);
+}
 
 // Applies the rotation c/s in the (i, j) plane: i' = c i + s j, j' = c j - s i.
 void turn(PlaceFrame& f, float v[3], int i, int j, float c, float s)
@@ -124,9 +185,429 @@ void put(const PlaceFrame& f, int atom, double x, double y, double z)
     atoms[atom].z = w[2];
 }
 
-// Positions the H/LP list of one centre; the frame has its heavy neighbours
-// towards -x.
-void place_at_centre(int q, PlaceFrame& f, const std::vector<int>& hl, const std::vector<int>& heavy)
+// Turns the frame about x so that the substituents of a trigonal centre's
+// neighbour lie in the xy plane: for each heavy neighbour X, its first
+// ordinary neighbour other than the centre goes to +y. (When X's first slot
+// holds the centre, the next one is taken: the plane would otherwise be
+// left to chance and a =CH2 group twisted out of it.)
+void align_trigonal(int q, PlaceFrame& f, const std::vector<int>& heavy)
+{
+    float v[3];
+    for (int x : heavy) {
+        const Atom& xa = atoms[x];
+        for (int s = 0; s < MAXIAT; ++s) {
+            int y = xa.iat[s];
+            if (y == 0 || y == q || xa.bo[s] == 9)
+                continue;
+            to_local(f, y, v);
+            rotate_about_x(f, v);
+            break;
+        }
+    }
+}
+
+// Turns the frame about x for a tetrahedral centre with one heavy
+// neighbour X: on a trigonal carbon the first position (+y) eclipses X's
+// double-bonded neighbour, elsewhere it is anti to X's last substituent.
+void align_staggered(int q, PlaceFrame& f, const std::vector<int>& heavy)
+{
+    float v[3];
+    for (int x : heavy) {
+        const Atom& xa = atoms[x];
+        const bool trigonal = xa.type_qfx == 2 || xa.type_qfx == 3;
+        for (int s = 0; s < MAXIAT; ++s) {
+            int y = xa.iat[s];
+            if (y == 0 || y == q || xa.bo[s] == 9)
+                continue;
+            if (trigonal) {
+                if (!in(atoms[y].type_qfx, {2, 7, 38}))
+                    continue;
+                to_local(f, y, v);
+                rotate_about_x(f, v);
+                if (v[1] < 0.0f)
+                    reflect(f, 1);
+            } else {
+                if (atoms[y].type_qfx == kQfxLp)
+                    continue;
+                to_local(f, y, v);
+                rotate_about_x(f, v);
+                if (v[1] > 0.0f)
+                    reflect(f, 1);
+            }
+        }
+    }
+}
+
+bool next_to_sulfur_or_phosphorus(int q)
+{
+    for (int s = 0; s < MAXIAT; ++s) {
+        int x = atoms[q].iat[s];
+        if (x != 0 && atoms[q].bo[s] != 9 && (atoms[x].atnum == 16 || atoms[x].atnum == 15))
+            return true;
+    }
+    return false;
+}
+
+// True when a neighbour of q has a multiple bond (q is conjugated with it).
+bool next_to_multiple_bond(int q)
+{
+    for (int s = 0; s < MAXIAT; ++s) {
+        int x = atoms[q].iat[s];
+        if (x == 0 || atoms[q].bo[s] == 9 || atoms[x].atnum != 6)
+            continue;
+        for (int t = 0; t < MAXIAT; ++t)
+            if (atoms[x].iat[t] != 0 && atoms[x].iat[t] != q && atoms[x].bo[t] >= 2 && atoms[x].bo[t] != 9)
+                return true;
+    }
+    return false;
+}
+
+// Positions on a centre: 2 = linear, 3 = trigonal, 4 = tetrahedral (lone
+// pairs, drawn or not, take positions too); 0 when the centre has more
+// partners than a tetrahedron holds.
+int shape_of(int q, int partners)
+{
+    const Atom& a = atoms[q];
+    int doubles = 0, triples = 0;
+    for (int s = 0; s < MAXIAT; ++s) {
+        if (a.iat[s] == 0 || a.bo[s] == 9)
+            continue;
+        doubles += a.bo[s] == 2 ? 1 : 0;
+        triples += a.bo[s] == 3 ? 1 : 0;
+    }
+    const int qt = a.type_qfx;
+    int n = 4;
+    switch (a.atnum) {
+    case 6:
+        if (triples > 0 || doubles >= 2)
+            n = 2;
+        else if (doubles > 0 || in(qt, {2, 3, 29, 30, 40, 57}))
+            n = 3;
+        break;
+    case 7:
+        if (triples > 0 || doubles >= 2 || in(qt, {10, 65, 68}))
+            n = 2;
+        else if (doubles > 0)
+            n = 3;   // imine, iminium
+        else if (next_to_sulfur_or_phosphorus(q))
+            n = 4;   // sulfonamide and phosphinamide nitrogens stay pyramidal
+        else if (qt == 9 || next_to_multiple_bond(q))
+            n = 3;   // amide, aniline, enamine and pyrrole nitrogens
+        break;
+    case 8: n = triples > 0 ? 2 : doubles > 0 ? 3 : 4; break;
+    case 5: n = partners <= 3 && charge_of(q) >= 0 ? 3 : 4; break;
+    default: break;
+    }
+    if (partners > n)
+        n = partners <= 4 ? 4 : 0;
+    return n;
+}
+
+// Bond length from a centre to its hydrogen or lone pair (Angstrom). Carbon
+// keeps the lengths of the force field's own C-H bonds.
+double partner_length(int q, int partner, int shape)
+{
+    if (atoms[partner].type_qfx == kQfxLp)
+        return 0.6;
+    const int qt = atoms[q].type_qfx;
+    switch (atoms[q].atnum) {
+    case 6: return shape == 2 ? 1.06 : shape == 3 ? 1.10 : 1.11;
+    case 7: return qt == 41 && shape == 4 ? 1.03 : 1.01;
+    case 8: return qt == 46 ? 0.98 : 0.97;
+    case 5: return 1.19;
+    case 9: return 0.92;
+    case 13: return 1.58;
+    case 14: return 1.48;
+    case 15: return 1.42;
+    case 16: return 1.34;
+    case 17: return 1.27;
+    case 32: return 1.53;
+    case 33: return 1.52;
+    case 34: return 1.47;
+    case 35: return 1.41;
+    case 50: return 1.70;
+    case 52: return 1.66;
+    case 53: return 1.61;
+    default: return 1.10;
+    }
+}
+
+// Angle heavy neighbour - centre - hydrogen (degrees) on a centre that
+// carries lone pairs not present as atoms: hydroxyl and thiol hydrogens,
+// amine and imine N-H, phosphine P-H.
+double lone_pair_angle(int atnum, int shape)
+{
+    if (shape == 3)
+        return atnum == 7 ? 110.0 : atnum == 8 ? 113.0 : atnum == 15 ? 95.0 : 120.0;
+    switch (atnum) {
+    case 8: return 107.0;
+    case 16: return 96.5;
+    case 34: return 95.0;
+    case 52: return 93.0;
+    case 15: return 97.0;
+    case 33: return 96.0;
+    default: return 109.47;
+    }
+}
+
+// Angle hydrogen - centre - hydrogen on a centre with one or two lone pairs
+// not present as atoms (hydrogens counts the centre's hydrogens).
+double lone_pair_hxh(int atnum, int hydrogens)
+{
+    switch (atnum) {
+    case 7: return 107.0;
+    case 8: return hydrogens >= 3 ? 111.0 : 104.5;
+    case 15: return 93.5;
+    case 33: return 92.0;
+    case 16: return 92.0;
+    case 34: return 91.0;
+    default: return 109.47;
+    }
+}
+
+struct Vec {
+    double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double norm(Vec a) { return std::sqrt(dot(a, a)); }
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// Unit direction at polar angle theta (degrees) from +x and azimuth psi
+// (degrees, from +y towards +z): with the heavy neighbour on -x, theta is
+// 180 minus the heavy-centre-hydrogen angle.
+Vec polar(double theta, double psi)
+{
+    return {std::cos(theta * kDeg), std::sin(theta * kDeg) * std::cos(psi * kDeg),
+            std::sin(theta * kDeg) * std::sin(psi * kDeg)};
+}
+
+// Two directions at angle gamma from the heavy neighbour (on -x) and beta
+// from each other, symmetric about azimuth psi0; flat when both are 120.
+void pair_about(double gamma, double beta, double psi0, std::vector<Vec>& dir)
+{
+    const double cg = std::cos(gamma * kDeg), sg2 = std::max(1e-6, 1.0 - cg * cg);
+    const double c2 = (std::cos(beta * kDeg) - cg * cg) / sg2;
+    const double phi = 0.5 * std::acos(std::clamp(c2, -1.0, 1.0)) / kDeg;
+    dir.push_back(polar(180.0 - gamma, psi0 - phi));
+    dir.push_back(polar(180.0 - gamma, psi0 + phi));
+}
+
+int bond_order(int a, int b)
+{
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[a].iat[s] == b)
+            return atoms[a].bo[s];
+    return 0;
+}
+
+// True when atom x has a double bond to an atom of the given element.
+bool double_bonded_to(int x, int atnum)
+{
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[x].iat[s] != 0 && atoms[x].bo[s] == 2 && atoms[atoms[x].iat[s]].atnum == atnum)
+            return true;
+    return false;
+}
+
+int ordinary_neighbours(int x)
+{
+    int n = 0;
+    for (int s = 0; s < MAXIAT; ++s)
+        n += atoms[x].iat[s] != 0 && atoms[x].bo[s] != 9 ? 1 : 0;
+    return n;
+}
+
+// True when atom x has a double bond to a positively charged nitrogen.
+bool double_bonded_to_cation(int x)
+{
+    for (int s = 0; s < MAXIAT; ++s) {
+        int y = atoms[x].iat[s];
+        if (y != 0 && atoms[x].bo[s] == 2 && atoms[y].atnum == 7 && (charge_of(y) > 0 || atoms[y].type_qfx == 41))
+            return true;
+    }
+    return false;
+}
+
+// Directions (local frame) of the centre's hydrogens and lone pairs from the
+// shape of the centre and the directions of its heavy neighbours; false
+// when the centre is not one of the shapes built here.
+bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& hl, const std::vector<int>& heavy,
+                      std::vector<Vec>& dir)
+{
+    const int k = static_cast<int>(heavy.size());
+    const int h = static_cast<int>(hl.size());
+    const int el = atoms[q].atnum;
+    dir.clear();
+    if (shape == 0 || k == 0)
+        return false;
+    std::vector<Vec> u;
+    for (int x : heavy) {
+        float v[3];
+        to_local(f, x, v);
+        Vec w{v[0], v[1], v[2]};
+        double r = norm(w);
+        if (r < 1e-3)
+            return false;   // a neighbour on top of the centre
+        u.push_back((1.0 / r) * w);
+    }
+    if (k >= 3 && h == 1) {
+        // The same angle to the first three neighbours: normal to the plane
+        // through the tips of their unit bond vectors, on the side away
+        // from them. (Opposite the mean of the positions would let a long
+        // bond or a small ring pull the hydrogen aside.)
+        Vec m{0.0, 0.0, 0.0};
+        for (const Vec& w : u)
+            m = m + w;
+        Vec n = cross(u[1] + (-1.0) * u[0], u[2] + (-1.0) * u[0]);
+        if (k == 3 && norm(n) > 1e-3) {
+            if (dot(n, m) > 0.0)
+                n = -1.0 * n;
+            dir.push_back((1.0 / norm(n)) * n);
+            return true;
+        }
+        if (norm(m) < 1e-3)
+            return false;
+        dir.push_back((-1.0 / norm(m)) * m);
+        return true;
+    }
+    if (k == 2) {
+        Vec b = u[0] + u[1];
+        Vec z = cross(u[0], u[1]);
+        if (norm(b) < 1e-3 || norm(z) < 0.05)
+            return false;   // a straight line through the centre: no plane
+        b = (1.0 / norm(b)) * b;
+        z = (1.0 / norm(z)) * z;
+        const double alpha = std::acos(std::clamp(dot(u[0], u[1]), -1.0, 1.0)) / kDeg;
+        if (h == 1 && shape == 3) {
+            // On the bisector; next to a double bond, a carbon's hydrogen
+            // leans towards a singly bonded heteroatom (formamide, formic
+            // acid, furan, thiophene).
+            Vec d = -1.0 * b;
+            if (el == 6) {
+                int sgl = -1, dbl = -1;
+                for (int i = 0; i < 2; ++i) {
+                    int order = bond_order(q, heavy[i]);
+                    if (order == 2)
+                        dbl = i;
+                    else if (order == 1)
+                        sgl = i;
+                }
+                if (sgl >= 0 && dbl >= 0) {
+                    const int se = atoms[heavy[sgl]].atnum;
+                    const double lean = se == 8 ? 8.0 : se == 7 ? 5.0 : se == 16 ? 4.0 : 0.0;
+                    Vec p = u[sgl] + (-dot(u[sgl], b)) * b;
+                    if (lean > 0.0 && norm(p) > 1e-3) {
+                        p = (1.0 / norm(p)) * p;
+                        d = std::cos(lean * kDeg) * d + std::sin(lean * kDeg) * p;
+                    }
+                }
+            }
+            dir.push_back(d);
+            return true;
+        }
+        if (h == 1 && shape == 4) {
+            // Pyramidal: the same angle to both neighbours, the lone pair
+            // on the other side; a sulfonamide nitrogen, or one that is
+            // also conjugated with a multiple bond, is a flattened pyramid.
+            double g = lone_pair_angle(el, 4);
+            if (el == 7 && next_to_sulfur_or_phosphorus(q)) {
+                bool flattened = next_to_multiple_bond(q);
+                for (int x : heavy)
+                    if (atoms[x].atnum == 16 || atoms[x].atnum == 15)
+                        flattened = flattened || double_bonded_to(x, 8) ||
+                                    (atoms[x].atnum == 16 && ordinary_neighbours(x) >= 4);
+                if (flattened)
+                    g = 114.0;
+            }
+            double a = std::cos(g * kDeg) / std::cos(alpha * 0.5 * kDeg);
+            if (std::fabs(a) > 1.0)
+                dir.push_back(-1.0 * b);
+            else
+                dir.push_back(a * b + std::sqrt(1.0 - a * a) * z);
+            return true;
+        }
+        if (h == 2 && shape == 4) {
+            // Two partners in the plane through the bisector normal to the
+            // neighbours' plane; a small ring opens the H-C-H angle.
+            double beta = 109.47 + 0.1 * (109.47 - alpha);
+            if (atoms[hl[0]].type_qfx == kQfxLp && atoms[hl[1]].type_qfx == kQfxLp)
+                beta = 131.0;
+            const double c = std::cos(beta * 0.5 * kDeg), s = std::sin(beta * 0.5 * kDeg);
+            dir.push_back(-c * b + s * z);
+            dir.push_back(-c * b + (-s) * z);
+            return true;
+        }
+        return false;
+    }
+    if (k != 1)
+        return false;
+    // One heavy neighbour, on -x; positions the centre has beyond its
+    // partners belong to lone pairs that are not atoms.
+    if (shape == 2 && h == 1) {
+        dir.push_back({1.0, 0.0, 0.0});
+        return true;
+    }
+    if (shape == 3) {
+        align_trigonal(q, f, heavy);
+        if (h == 2 && el == 7 && bond_order(q, heavy[0]) == 1) {
+            // An amino group on a trigonal neighbour: nearly flat on a
+            // carbonyl (formamide) and in an amidinium ion, pyramidal on a
+            // C=C, C=N or aromatic carbon (aniline: H-N-H 113, C-N-H 116).
+            const bool flat = double_bonded_to(heavy[0], 8) || double_bonded_to(heavy[0], 16) ||
+                              double_bonded_to_cation(heavy[0]);
+            pair_about(flat ? 119.0 : 115.9, flat ? 119.0 : 113.1, 90.0, dir);
+            return true;
+        }
+        if (h == 2) {
+            dir.push_back(polar(60.0, 0.0));
+            dir.push_back(polar(60.0, 180.0));
+            return true;
+        }
+        if (h == 1) {
+            // Anti to the neighbour's first substituent.
+            dir.push_back(polar(180.0 - lone_pair_angle(el, 3), 180.0));
+            return true;
+        }
+        return false;
+    }
+    if (shape != 4)
+        return false;
+    align_staggered(q, f, heavy);
+    const double tet = 180.0 - 109.47;
+    if (h == 3) {
+        dir.push_back(polar(tet, 0.0));
+        dir.push_back(polar(tet, 120.0));
+        dir.push_back(polar(tet, 240.0));
+        return true;
+    }
+    if (h == 2) {
+        // Two hydrogens with the lone pair at the first (+y) position.
+        pair_about(lone_pair_angle(el, 4), lone_pair_hxh(el, 2), 180.0, dir);
+        return true;
+    }
+    if (h == 1) {
+        // Hydroxyl, thiol: the angle of the element (smaller on an
+        // oxime or hydroxylamine nitrogen and in a hydroperoxide); the
+        // torsion is the frame's first position.
+        double g = lone_pair_angle(el, 4);
+        if (el == 8 && atoms[heavy[0]].atnum == 7)
+            g = 102.5;
+        else if (el == 8 && atoms[heavy[0]].atnum == 8)
+            g = 100.0;
+        dir.push_back(polar(180.0 - g, 0.0));
+        return true;
+    }
+    return false;
+}
+
+// The placement of the table of fixed positions, for centres that are not
+// one of the shapes built from their neighbours' directions (more than one
+// heavy neighbour on a line, five or more partners).
+void place_fixed(int q, PlaceFrame& f, const std::vector<int>& hl, const std::vector<int>& heavy)
 {
     const int h = static_cast<int>(hl.size());
     const int qt = atoms[q].type_qfx;
@@ -145,15 +626,7 @@ void place_at_centre(int q, PlaceFrame& f, const std::vector<int>& hl, const std
     }
     if (h == 2) {
         if (in(qt, {2, 3, 7, 9, 29, 30, 37, 38, 39, 40, 41, 42, 44, 46, 48, 66})) {
-            // The plane of a trigonal centre is the plane of its neighbour's neighbour.
-            for (int x : heavy) {
-                const Atom& xa = atoms[x];
-                int y = xa.iat[0];
-                if (y != 0 && y != q && xa.bo[0] != 9) {
-                    to_local(f, y, v);
-                    rotate_about_x(f, v);
-                }
-            }
+            align_trigonal(q, f, heavy);
             if (in(qt, {7, 38, 39, 42, 66})) {
                 put(f, hl[0], 0.3, 0.52, 0.0);
                 put(f, hl[1], 0.3, -0.52, 0.0);
@@ -189,37 +662,44 @@ void place_at_centre(int q, PlaceFrame& f, const std::vector<int>& hl, const std
         return;
     }
     if (h == 3) {
-        for (int x : heavy) {
-            const Atom& xa = atoms[x];
-            const bool trigonal = xa.type_qfx == 2 || xa.type_qfx == 3;
-            for (int s = 0; s < MAXIAT; ++s) {
-                int y = xa.iat[s];
-                if (y == 0 || y == q || xa.bo[s] == 9)
-                    continue;
-                if (trigonal) {
-                    // Eclipse the double-bonded neighbour of a trigonal carbon.
-                    if (!in(atoms[y].type_qfx, {2, 7, 38}))
-                        continue;
-                    to_local(f, y, v);
-                    rotate_about_x(f, v);
-                    if (v[1] < 0.0f)
-                        reflect(f, 1);
-                } else {
-                    // Stagger: the first hydrogen anti to the substituent.
-                    if (atoms[y].type_qfx == kQfxLp)
-                        continue;
-                    to_local(f, y, v);
-                    rotate_about_x(f, v);
-                    if (v[1] > 0.0f)
-                        reflect(f, 1);
-                }
-            }
-        }
+        align_staggered(q, f, heavy);
         put(f, hl[0], 0.3796, 1.043, 0.0);
         put(f, hl[1], 0.3796, -0.5215, 0.9032);
         put(f, hl[2], 0.3796, -0.5215, -0.9032);
     }
     // Four or more with a heavy neighbour: left as they are.
+}
+
+// Moves a placed partner along its bond to the given length.
+void set_length(int q, int a, double len)
+{
+    double dx = atoms[a].x - atoms[q].x, dy = atoms[a].y - atoms[q].y, dz = atoms[a].z - atoms[q].z;
+    double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (r < 1e-6)
+        return;
+    atoms[a].x = atoms[q].x + dx * len / r;
+    atoms[a].y = atoms[q].y + dy * len / r;
+    atoms[a].z = atoms[q].z + dz * len / r;
+}
+
+// Positions the H/LP list of one centre; the frame has its heavy neighbours
+// towards -x.
+void place_at_centre(int q, PlaceFrame& f, const std::vector<int>& hl, const std::vector<int>& heavy)
+{
+    const int h = static_cast<int>(hl.size());
+    const int shape = shape_of(q, h + static_cast<int>(heavy.size()));
+    std::vector<Vec> dir;
+    if (shape_directions(q, shape, f, hl, heavy, dir) && static_cast<int>(dir.size()) == h) {
+        for (int i = 0; i < h; ++i) {
+            const double len = partner_length(q, hl[i], shape);
+            put(f, hl[i], len * dir[i].x, len * dir[i].y, len * dir[i].z);
+        }
+        return;
+    }
+    place_fixed(q, f, hl, heavy);
+    if (h <= 3)
+        for (int a : hl)
+            set_length(q, a, partner_length(q, a, shape == 0 ? 4 : shape));
 }
 
 // False when one of the centre's hydrogens or lone pairs is not yet where a
@@ -290,16 +770,23 @@ int nhadd()
     bool failed = false;
 
     const int n0 = natom;
+    // A structure read with formal charges has them on every charged atom;
+    // one drawn without any takes the charge its types stand for.
+    bool charges_given = false;
+    for (int i = 1; i <= n0; ++i)
+        charges_given = charges_given || charge_of(i) != 0;
     for (int i = 1; i <= n0 && !failed; ++i) {
         const Atom& a = atoms[i];
         int q = a.type_qfx;
         if (q <= 0 || q >= 300 || a.atnum == 1)
             continue;
-        int count = 0, orders = 0;
+        int count = 0, orders = 0, bonded = 0;
         for (int s = 0; s < MAXIAT; ++s) {
             if (a.iat[s] != 0 && a.bo[s] != 9) {
                 ++count;
                 orders += a.bo[s];
+                if (atoms[a.iat[s]].atnum != 0)
+                    bonded += a.bo[s];   // lone pairs are no bonds
             }
         }
         int valence = qfxtypes[q].valence;
@@ -308,6 +795,18 @@ int nhadd()
             missing = valence - orders;
         if (q >= 11 && q <= 14)
             missing = 0;
+        if (!partial_bond_type(q)) {
+            // A charge the type does not express (thiolate, amide anion,
+            // isocyanide carbon), and never more bonds than the element
+            // has: a type taken from elsewhere must not give a carbon a
+            // fifth bond.
+            const int charge = charges_given ? charge_of(i) : type_charge(q);
+            if (!charged_type(q))
+                missing += charge_shift(a.atnum, charge);
+            const int room = valence_room(a.atnum, charge, bonded);
+            if (room >= 0)
+                missing = std::min(missing, room);
+        }
         for (int k = 0; k < missing; ++k) {
             if (new_partner(i, kQfxH) == 0) {
                 failed = true;
@@ -396,9 +895,12 @@ void place_hydrogens()
 
 void place_tetrahedral_h()
 {
-    static const double tet[4][3] = {
-        {1.113, 0.0, 0.0}, {-0.372, -0.524, 0.909}, {-0.372, -0.524, -0.909}, {-0.373, 1.049, 0.0}};
-    static const double tri[3][3] = {{1.113, 0.0, 0.0}, {-0.5582, 0.9478, 0.0}, {-0.5582, -0.9478, 0.0}};
+    // Unit directions: a tetrahedron and a flat triangle, first along +x.
+    static const double tet[4][3] = {{1.0, 0.0, 0.0},
+                                     {-0.33354, -0.47076, 0.81671},
+                                     {-0.33354, -0.47076, -0.81671},
+                                     {-0.33354, 0.94281, 0.0}};
+    static const double tri[3][3] = {{1.0, 0.0, 0.0}, {-0.5, 0.86603, 0.0}, {-0.5, -0.86603, 0.0}};
     std::vector<int> hl, heavy;
     for (int q = 1; q <= natom; ++q) {
         const Atom& a = atoms[q];
@@ -407,23 +909,48 @@ void place_tetrahedral_h()
         split_neighbours(q, hl, heavy);
         const int j = static_cast<int>(hl.size());
         const int k = j + static_cast<int>(heavy.size());
-        const double (*pos)[3] = nullptr;
+        bool lone_pairs = false;
+        for (int p : hl)
+            lone_pairs = lone_pairs || atoms[p].type_qfx == kQfxLp;
+        double pos[4][3];
+        int shape = 4;
         // Only a centre that carries nothing else: a heavy neighbour must
         // never be moved onto a hydrogen position.
-        if (j == 4 && k == 4)
-            pos = tet;
-        else if (j == 3 && k == 3 && in(a.atnum, {5, 6, 7, 15, 16}))
-            pos = tri;
-        else if (j >= 1 && j < 4 && k == j && !all_placed(q, hl))
-            pos = tet;   // an isolated atom (water) whose new hydrogens still sit at the origin
-        if (pos == nullptr)
+        if (j == 4 && k == 4) {
+            std::copy(&tet[0][0], &tet[0][0] + 12, &pos[0][0]);
+        } else if (j == 3 && k == 3 && in(a.atnum, {5, 6}) && !lone_pairs) {
+            std::copy(&tri[0][0], &tri[0][0] + 9, &pos[0][0]);   // borane, methyl cation: flat
+            shape = 3;
+        } else if ((j == 3 && k == 3 && in(a.atnum, {7, 15, 16})) ||
+                   (j >= 1 && j < 4 && k == j && !all_placed(q, hl))) {
+            // Ammonia, phosphine, an isolated water or hydronium whose new
+            // hydrogens still sit at the origin: a pyramid or a bent pair
+            // with the element's angle; with lone pairs among them, the
+            // tetrahedron.
+            if (lone_pairs) {
+                std::copy(&tet[0][0], &tet[0][0] + 12, &pos[0][0]);
+            } else {
+                const double beta = lone_pair_hxh(a.atnum, j) * kDeg;
+                if (j == 3) {
+                    const double c = std::sqrt(std::max(0.0, (2.0 * std::cos(beta) + 1.0) / 3.0));
+                    const double sn = std::sqrt(1.0 - c * c);
+                    const double p3[3][3] = {{sn, 0.0, -c}, {-0.5 * sn, 0.86603 * sn, -c}, {-0.5 * sn, -0.86603 * sn, -c}};
+                    std::copy(&p3[0][0], &p3[0][0] + 9, &pos[0][0]);
+                } else {
+                    const double p2[2][3] = {{1.0, 0.0, 0.0}, {std::cos(beta), std::sin(beta), 0.0}};
+                    std::copy(&p2[0][0], &p2[0][0] + 6, &pos[0][0]);
+                }
+            }
+        } else {
             continue;
+        }
         const float cx = static_cast<float>(a.x), cy = static_cast<float>(a.y), cz = static_cast<float>(a.z);
         for (int n = 0; n < j; ++n) {
             Atom& h = atoms[hl[n]];
-            h.x = cx + pos[n][0];
-            h.y = cy + pos[n][1];
-            h.z = cz + pos[n][2];
+            const double len = partner_length(q, hl[n], shape);
+            h.x = cx + len * pos[n][0];
+            h.y = cy + len * pos[n][1];
+            h.z = cz + len * pos[n][2];
         }
     }
 }

@@ -13,13 +13,17 @@ extern const std::array<unsigned char, 100> lpclass;
 void add_hydrogens();
 
 // Adds the missing hydrogens (every force field) and lone pairs (ffparm QFX)
-// at the origin, bonded to their centre. Returns 1, or 0 when the atom table
+// at the origin, bonded to their centre. The count follows the QFX type's
+// valence, a formal charge the type does not express, and never exceeds the
+// element's usual valence. Returns 1, or 0 when the atom table
 // or a neighbour slot ran out: the message has been shown and every atom
 // this call added is gone again, while the atoms there before stay.
 int nhadd();
 
 // Positions every hydrogen of QFX type 5 and every lone pair from the
-// geometry of its centre; other atoms do not move.
+// geometry of its centre (bond lengths by element, angles by the centre's
+// shape: linear, trigonal, tetrahedral with or without lone pairs); other
+// atoms do not move.
 void place_hydrogens();
 
 // Fixed tetrahedral (four H/LP) or trigonal (three H on B, C, N, P, S)

@@ -12,8 +12,10 @@ void remove_lone_pairs(int mode);
 
 // Closes all gaps in the atom table (records whose type is 0), keeping the
 // atoms in order, and recounts natom. Neighbour slots, the selection, the
-// restraints, the centroid groups and the drawing anchor follow the atoms;
-// references to atoms that are gone are dropped.
+// restraints, the centroid groups, the drawing anchor, the residue list, the
+// measurement queries, the hover highlight and the marked bonds follow the
+// atoms; references to atoms that are gone are dropped (a query naming one
+// is removed and the later ones move down).
 void compact_atoms();
 
 // Renumbers every table outside the atom records that names atoms, with

@@ -1,9 +1,11 @@
 // The quick structure typer: QFX, MMFF94 and OPLS-UA types for structures
-// that may lack hydrogens (SMILES, drawings, united-atom set-up). The
+// that may lack hydrogens (SMILES, drawings, united-atom set-up); charged
+// atoms drawn with a formal charge get the charged types. The
 // united-atom types count the hydrogens of a carbon, oxygen or sulfur as
 // part of the atom, whether they are drawn or not.
 #include "forcefield/setup/qfxtyping.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +23,18 @@ struct QfxVals {
 
 bool valid(int a) { return a >= 1 && a < MAXATOM; }
 int el(int a) { return valid(a) ? atoms[a].atnum : -1; }
+
+// The formal charge a reader or the user gave the atom, as a whole number.
+int charge_of(int a) { return static_cast<int>(std::lround(atoms[a].fcharge)); }
+
+// True when one of the atom's ordinary bonds has order 2 or more.
+bool has_multiple_bond(int x)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[x].iat[k] != 0 && atoms[x].bo[k] != ORDER_COORD && atoms[x].bo[k] >= 2)
+            return true;
+    return false;
+}
 
 // Order sum over the ordinary (non-coordinated) neighbours; with
 // skip_h, hydrogens are left out, so what remains is the united atom's
@@ -77,6 +91,13 @@ QfxVals carbon(int t, int curq)
     int fv = 4 - ordinary_sum(t, true);
     v.f = 1;
     v.u = fv == 3 ? 1 : fv == 1 ? 3 : fv == 0 ? 4 : 2;
+    // A carbocation or carbanion drawn with single bonds has three bonds
+    // in all; with a multiple bond the neutral type stays and hydrogen
+    // addition takes the charge into account.
+    if (charge_of(t) != 0 && !has_multiple_bond(t)) {
+        v.q = charge_of(t) > 0 ? 30 : 48;
+        return v;
+    }
     for (int k = 0; k < MAXIAT; ++k) {
         if (at.iat[k] == 0 || at.bo[k] == ORDER_COORD || at.bo[k] < 2)
             continue;
@@ -153,6 +174,30 @@ QfxVals oxygen(int t, int curq)
     const Atom& at = atoms[t];
     int fv = 2 - ordinary_sum(t, true);
     QfxVals v{curq, 6, fv == 1 ? 12 : 11};
+    const int charge = charge_of(t);
+    if (charge > 0) {
+        // Oxonium (three single bonds) or oxenium (a double bond).
+        bool dbl = false;
+        for (int k = 0; k < MAXIAT; ++k)
+            dbl = dbl || (at.iat[k] != 0 && at.bo[k] == 2);
+        v.q = 46, v.f = dbl ? 51 : 49;
+        return v;
+    }
+    if (charge < 0 && !has_multiple_bond(t) && curq != 66) {
+        // Oxide anion; on a carbon, nitrogen or sulfur that carries a
+        // double-bonded oxygen it is a carboxylate- or nitro-like oxygen.
+        v.q = 42, v.f = 35;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int x = at.iat[k];
+            if (x == 0 || at.bo[k] == ORDER_COORD)
+                continue;
+            for (int j = 0; j < MAXIAT; ++j)
+                if (atoms[x].iat[j] != 0 && atoms[x].iat[j] != t && atoms[x].bo[j] == 2 &&
+                    atoms[atoms[x].iat[j]].atnum == 8)
+                    v.f = 32;
+        }
+        return v;
+    }
     for (int k = 0; k < MAXIAT; ++k) {
         if (at.iat[k] == 0)
             continue;
@@ -194,6 +239,13 @@ QfxVals nitrogen(int t, int curq)
     }
     if (!skip && sum == 4)
         return {41, 34, 17};
+    // A nitrogen drawn with a positive charge is an ammonium, iminium or
+    // pyridinium nitrogen: four bonds in all once its hydrogens are there.
+    if (!skip && charge_of(t) > 0) {
+        if (!has_multiple_bond(t))
+            return {41, 34, 17};
+        return {41, (at.flags & AF_AROM) ? 58 : 81, 17};
+    }
     for (int k = 0; k < MAXIAT; ++k) {
         if (at.iat[k] == 0 || at.bo[k] == ORDER_COORD)
             continue;
@@ -255,6 +307,8 @@ QfxVals sulfur(int t, int curq)
     const Atom& at = atoms[t];
     if (curq == 16)
         return {16, 16, 18};
+    if (charge_of(t) > 0 && !has_multiple_bond(t))
+        return {16, 16, 18};   // sulfonium
     int fv = 2 - ordinary_sum(t, true);
     QfxVals v{curq, 15, fv == 1 ? 19 : 18};
     int c1 = 0, c2 = 0;
@@ -301,6 +355,8 @@ QfxVals decide(int t, int curq)
         int occupied = 0;
         for (int k = 0; k < MAXIAT; ++k)
             occupied += at.iat[k] != 0;
+        if (occupied < 5 && charge_of(t) > 0 && !has_multiple_bond(t))
+            return {67, 25, 0};   // phosphonium: four bonds like the ylide phosphorus
         return {occupied >= 5 ? 47 : curq, 25, 0};
     }
     case 13: {

@@ -1,5 +1,6 @@
 // The quick structure typer: QFX, MMFF94 and OPLS-UA types from the
-// connection table alone (element, bond orders, small rings, aromatic marks).
+// connection table alone (element, bond orders, formal charges, small rings,
+// aromatic marks).
 #pragma once
 
 // Types atoms 1..natom; an atom whose QFX type is 0 is left alone.
