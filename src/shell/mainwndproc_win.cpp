@@ -171,6 +171,9 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         client_h = r.bottom;
         client_w = (r.right + 3) & ~3;
         derive_client_sizes();
+        // The square drawing region follows the window, or clicks and picks
+        // would land where the first window size put them.
+        set_drawing_area(0);
         if (hwnd_status != nullptr)
             SendMessageA(hwnd_status, WM_SIZE, 0, 0);
         dirty |= REDRAW_RESIZE;

@@ -430,4 +430,39 @@ TEST_F(DrawToolGui, ClickDuringAJobIsRefused)
     EXPECT_EQ(natom, 1);
 }
 
+TEST_F(DrawToolGui, ClicksLandUnderTheCursorAfterTheWindowChangesShape)
+{
+    // A window taller than wide centres the square drawing region
+    // vertically; clicks must follow the new region, not the first one.
+    RECT before;
+    GetWindowRect(hwnd_main, &before);
+    const int shapes[][2] = {{520, 900}, {900, 520}};
+    for (const auto& shape : shapes) {
+        SetWindowPos(hwnd_main, nullptr, 0, 0, shape[0], shape[1], SWP_NOZORDER | SWP_NOMOVE);
+        pump();
+        empty_structure_tables();
+        toolstate.anchor = 0;
+        dirty = REDRAW_ALL;
+        repaint_view();
+        toolmode = TOOL_DRAW;
+        RECT r;
+        GetClientRect(hwnd_main, &r);
+        const POINT clicks[] = {{r.right / 2 - 80, r.bottom / 2 + 120}, {r.right / 2 + 60, r.bottom / 2 - 90}};
+        for (int k = 0; k < 2; ++k) {
+            lclick(clicks[k]);
+            ASSERT_EQ(natom, k + 1) << shape[0] << "x" << shape[1];
+            const POINT p = atom_on_screen(k + 1);
+            EXPECT_LE(std::abs(p.x - clicks[k].x), 1) << shape[0] << "x" << shape[1] << " atom " << k + 1;
+            EXPECT_LE(std::abs(p.y - clicks[k].y), 1) << shape[0] << "x" << shape[1] << " atom " << k + 1;
+        }
+        // The atom just drawn is picked where it is shown.
+        toolmode = TOOL_DELETE;
+        lclick(atom_on_screen(2));
+        EXPECT_EQ(natom, 1) << shape[0] << "x" << shape[1];
+    }
+    SetWindowPos(hwnd_main, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
+                 SWP_NOZORDER | SWP_NOMOVE);
+    pump();
+}
+
 } // namespace
