@@ -538,6 +538,33 @@ void delete_centroid(int index)
         c.member[n - 1][m] = 0;
     c.x[n - 1] = c.y[n - 1] = c.z[n - 1] = 0.0;
     c.count = n - 1;
+
+    // Queries measure to centroid points by group number: those on the deleted
+    // group go, those on later groups follow their group down.
+    ViewQueries& q = viewqueries;
+    const int gone = -(index + 1);
+    for (int e = finished_queries() - 1; e >= 0; --e) {
+        bool names_gone = false;
+        for (int k = 0; k < QUERYPTS; ++k)
+            names_gone = names_gone || q.pts[e][k] == gone;
+        if (names_gone)
+            delete_query(e);
+    }
+    if (q.count >= 0 && q.count < MAXQUERY && !query_list_full()) {
+        // The entry being built loses the point and keeps the others in order.
+        int* pts = q.pts[q.count];
+        int kept = 0;
+        for (int k = 0; k < QUERYPTS; ++k)
+            if (pts[k] != gone)
+                pts[kept++] = pts[k];
+        for (; kept < QUERYPTS; ++kept)
+            pts[kept] = 0;
+    }
+    const int last = query_list_full() ? MAXQUERY - 1 : q.count;
+    for (int e = 0; e <= last; ++e)
+        for (int k = 0; k < QUERYPTS; ++k)
+            if (q.pts[e][k] < gone)
+                ++q.pts[e][k];
 }
 
 void choose_palette_element(int id)

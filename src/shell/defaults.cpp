@@ -82,6 +82,10 @@ void reset_display()
     dispset.vdw = dispset.dots = dispset.ribbon = dispset.pluto = 0;
     dispset.tubes = dispset.backbone = dispset.ball_stick = 0;
     cur_colour = 0;
+    dotset.kind = 1;
+    dotset.probe = 1;
+    dotset.atoms = 0;
+    dotset.spacing = 0.25f;
 }
 
 void reset_view()

@@ -536,6 +536,31 @@ TEST_F(DrawTool, DeleteQueryAndCentroidShiftLaterEntries)
     EXPECT_EQ(centroids.count, 2);
 }
 
+TEST_F(DrawTool, DeletingACentroidRenumbersTheQueriesOnCentroidPoints)
+{
+    centroids.count = 3;
+    for (int g = 0; g < 3; ++g)
+        centroids.nmember[g] = 2;
+    // Entry 0: atom 1 to centroid 1; entry 1: atom 2 to centroid 2 (the one
+    // deleted); entry 2: centroid 3 to atom 4; entry 3 being built: atom 5,
+    // centroid 2, centroid 3.
+    viewqueries.count = 3;
+    const int pts[4][4] = {{1, -1, 0, 0}, {2, -2, 0, 0}, {-3, 4, 0, 0}, {5, -2, -3, 0}};
+    for (int e = 0; e < 4; ++e) {
+        for (int k = 0; k < 4; ++k)
+            viewqueries.pts[e][k] = pts[e][k];
+        viewqueries.labx[e] = e < 3 ? 1.0f + e : 0.0f;
+        viewqueries.laby[e] = e < 3 ? 1.0f : 0.0f;
+    }
+    delete_centroid(1);
+    EXPECT_EQ(centroids.count, 2);
+    EXPECT_EQ(viewqueries.count, 2);   // the query on the deleted centroid went
+    const int want[3][4] = {{1, -1, 0, 0}, {-2, 4, 0, 0}, {5, -2, 0, 0}};
+    for (int e = 0; e < 3; ++e)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(viewqueries.pts[e][k], want[e][k]) << "entry " << e << " point " << k;
+}
+
 TEST_F(DrawTool, DeleteOnEmptySpaceRemovesNearestLabelAndCentroid)
 {
     carbon(0, 0);

@@ -308,6 +308,22 @@ TEST_F(DisplayStyleTest, NewStructureDropsTheDots)
     EXPECT_EQ(dispset.dots, 1);   // the style is kept for the next structure
 }
 
+TEST_F(DisplayStyleTest, ResetDisplayRestoresTheDotSettings)
+{
+    dotset.kind = 2;
+    dotset.probe = 2;
+    dotset.atoms = 1;
+    dotset.spacing = 0.5f;
+    dispset.vdw = 1;
+    reset_display();
+    EXPECT_EQ(dotset.kind, 1);
+    EXPECT_EQ(dotset.probe, 1);
+    EXPECT_EQ(dotset.atoms, 0);
+    EXPECT_EQ(dotset.spacing, 0.25f);
+    EXPECT_EQ(dispset.stick, 1);
+    EXPECT_EQ(dispset.vdw, 0);
+}
+
 TEST(ChargeColour, Bands)
 {
     struct Case {
