@@ -434,14 +434,20 @@ ToolClickResult apply_draw_tool(const ViewProbe& view, int x, int y)
     return res;
 }
 
-int nearest_query_label(const double p[3], int* index)
+namespace {
+
+// The entry of 0..n-1 whose point (x, y) lies within the view's pick
+// tolerance of p in both x and y, nearest in the x-y plane; 0 when none.
+template <class PointOf>
+int nearest_within_tolerance(int n, const double p[3], int* index, PointOf point)
 {
     const double tol = viewstate.pick_len;
     double best = 1000.0;
     int found = 0;
-    const int last = finished_queries();
-    for (int e = 0; e < last; ++e) {
-        const double dx = viewqueries.labx[e] - p[0], dy = viewqueries.laby[e] - p[1];
+    for (int e = 0; e < n; ++e) {
+        double x = 0.0, y = 0.0;
+        point(e, x, y);
+        const double dx = x - p[0], dy = y - p[1];
         if (std::abs(dx) > tol || std::abs(dy) > tol)
             continue;
         const double d2 = dx * dx + dy * dy;
@@ -454,24 +460,22 @@ int nearest_query_label(const double p[3], int* index)
     return found;
 }
 
+} // namespace
+
+int nearest_query_label(const double p[3], int* index)
+{
+    return nearest_within_tolerance(finished_queries(), p, index, [](int e, double& x, double& y) {
+        x = viewqueries.labx[e];
+        y = viewqueries.laby[e];
+    });
+}
+
 int nearest_centroid(const double p[3], int* index)
 {
-    const double tol = viewstate.pick_len;
-    double best = 1000.0;
-    int found = 0;
-    const int n = std::min(centroids.count, 10);
-    for (int g = 0; g < n; ++g) {
-        const double dx = centroids.x[g] - p[0], dy = centroids.y[g] - p[1];
-        if (std::abs(dx) > tol || std::abs(dy) > tol)
-            continue;
-        const double d2 = dx * dx + dy * dy;
-        if (d2 < best) {
-            best = d2;
-            *index = g;
-            found = 1;
-        }
-    }
-    return found;
+    return nearest_within_tolerance(std::min(centroids.count, 10), p, index, [](int g, double& x, double& y) {
+        x = centroids.x[g];
+        y = centroids.y[g];
+    });
 }
 
 int pick_query_at_view(const ViewProbe& view, int x, int y, int* index)
