@@ -14,6 +14,7 @@
 #include "files/dialogs.h"
 #include "files/fileio.h"
 #include "files/fmtcodes.h"
+#include "files/keepstructure.h"
 #include "files/linereader.h"
 #include "files/macromodel.h"
 #include "files/mmcards.h"
@@ -399,7 +400,12 @@ int run_structure_list(int format, int merge)
 
 void open_structure_list_dialog(int format, int merge) { run_structure_list(format, merge); }
 
-int read_structure_file(int merge)
+namespace {
+
+// The read itself; ask = false when the user already chose to replace the
+// structure. A replacing read that fails puts the old structure back: the
+// user agreed to lose it for the file's contents, not for nothing.
+int read_structure(int merge, bool ask)
 {
     if (!format_readable(infmt)) {
         report_unreadable_format();
@@ -413,11 +419,14 @@ int read_structure_file(int merge)
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    if (natom > 0 && merge == 0 &&
+    if (ask && natom > 0 && merge == 0 &&
         !ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n"))
         return 0;
     int slot = -1;
+    std::unique_ptr<KeptStructure> kept;
     if (merge == 0) {
+        if (natom > 0)
+            kept = std::make_unique<KeptStructure>();
         new_structure();
     } else {
         for (int s = 0; s < MAXSUBSTR && slot < 0; ++s)
@@ -450,6 +459,11 @@ int read_structure_file(int merge)
             if (!used)
                 substr.used[slot] = 0;
         }
+        if (kept) {
+            kept->restore();
+            update_title();
+            dirty |= REDRAW_ALL;
+        }
         return 0;
     }
 
@@ -467,6 +481,13 @@ int read_structure_file(int merge)
     return 1;
 }
 
+} // namespace
+
+int read_structure_file(int merge)
+{
+    return read_structure(merge, true);
+}
+
 int open_structure_file()
 {
     if (!choose_input_file())
@@ -478,8 +499,7 @@ int open_structure_file()
         if (fileio.strexist == 1) {
             read_structure_file(1);
         } else {
-            new_structure();
-            read_structure_file(0);
+            read_structure(0, false);
         }
     }
     return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/calc.h"
 #include "files/dialogs.h"
 #include "files/dispatch.h"
 #include "files/fmtcodes.h"
@@ -15,6 +16,7 @@
 #include "graphics/view.h"
 #include "shell/defaults.h"
 #include "shell/dlgitems.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -141,6 +143,52 @@ TEST_F(DispatchTest, OpenKeepsOrDeletesTheCurrentStructure)
     headless::script_answers({0});   // cancelled
     EXPECT_EQ(open_structure_file(), 0);
     EXPECT_EQ(natom, 3);
+}
+
+TEST_F(DispatchTest, AFailedReplacingReadGivesTheOldStructureBack)
+{
+    const std::string good = file("gly.vrx", GLYCINE);
+    // A damaged native file: its bond names an atom the file does not have.
+    file("bad.vrx", "{VRX Damaged\nNA 2\nATOMTYPES 1\nAT 1 C 0 0 0 B 7 1 S 0\nAT 2 C 1 0 0 S 0\n}\n");
+    ASSERT_EQ(open_named_file(good.c_str()), 1);
+    atoms[1].x = 42.0;
+    selected[1] = 2;
+    fixdist.count = 1;
+    fixdist.a[0] = 1;
+    fixdist.b[0] = 3;
+    const std::string title_before = title;
+
+    const struct {
+        const char* how;
+        std::vector<int> answers;
+        bool through_open_dialog;
+    } paths[] = {
+        {"named file, erase answered Yes", {1}, false},
+        {"File Open, Delete Current", {1, 0}, true},
+    };
+    for (const auto& path : paths) {
+        headless::script_answers(path.answers);
+        std::snprintf(inname, sizeof inname, "%s", "bad.vrx");
+        infmt = FMT_VRX;
+        if (path.through_open_dialog)
+            open_structure_file();
+        else
+            EXPECT_EQ(open_named_file((dir + "/bad.vrx").c_str()), 0) << path.how;
+        EXPECT_GE(headless::count("error"), 1) << path.how;
+        EXPECT_EQ(natom, 3) << path.how;
+        EXPECT_DOUBLE_EQ(atoms[1].x, 42.0) << path.how;
+        EXPECT_EQ(atoms[2].iat[0], 1) << path.how;
+        EXPECT_EQ(selected[1], 2) << path.how;
+        EXPECT_EQ(fixdist.count, 1) << path.how;
+        EXPECT_EQ(fixdist.b[0], 3) << path.how;
+        EXPECT_EQ(std::string(title), title_before) << path.how;
+        headless::clear();
+    }
+    // A good file still replaces.
+    headless::script_answers({1});
+    EXPECT_EQ(open_named_file(good.c_str()), 1);
+    EXPECT_NE(atoms[1].x, 42.0);
+    EXPECT_EQ(fixdist.count, 0);
 }
 
 TEST_F(DispatchTest, MultiStructureCountsAndTitles)
