@@ -24,6 +24,7 @@
 #include "model/atoms.h"
 #include "shell/defaults.h"
 #include "shell/display.h"
+#include "shell/ffchoice.h"
 #include "shell/dlgitems.h"
 #include "shell/mainwin_win.h"
 #include "shell/msgbox.h"
@@ -183,6 +184,17 @@ const char* standard_parameter_file(int ff)
 
 int run_command(HWND window, int id)
 {
+    if (const int ff = force_field_of_command(id); ff != 0) {
+        const int before = natom;
+        choose_force_field(ff);
+        // QFX refills hydrogens and lone pairs: show them.
+        if (natom != before)
+            dirty |= REDRAW_SCENE;
+        check_menu(window, ffmenu_id, 0);
+        ffmenu_id = id;
+        check_menu(window, id, 1);
+        return 1;
+    }
     switch (id) {
     case CMD_OPEN:
         open_structure_file();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../resources/resource.h"
 #include "forcefield/graph_support.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/hydrogens.h"
@@ -19,6 +20,7 @@
 #include "forcefield/setup/params.h"
 #include "forcefield/setup/qfxtyping.h"
 #include "model/edit.h"
+#include "shell/ffchoice.h"
 #include "shell/program.h"
 #include "shell/state.h"
 
@@ -682,6 +684,45 @@ TEST_F(Hydrogens, SuiteCountsMatchRdkit)
     std::printf("hydrogen addition: %d molecules, %d heavy atoms, %d counts differ; %d centres with hydrogens, "
                 "%d within %.2f A and %.0f deg (worst %.3f A, %.1f deg)\n",
                 molecules, centres, wrong_count, shaped, within, kLenTol, kAngTol, worst_len, worst_ang);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
+{
+    const int saved_sel = ffsel, saved_elec = elecmode;
+    ffparm = FF_QFX;
+    const int o = put(8, 6, 0, 0, 0);
+    EXPECT_EQ(force_field_of_command(CMD_FF_MM3), FF_MM3);
+    EXPECT_EQ(force_field_of_command(CMD_FF_OPLSUA), FF_OPLSUA);
+    EXPECT_EQ(force_field_of_command(CMD_OPEN), 0);
+
+    choose_force_field(FF_MM3);
+    EXPECT_EQ(ffsel, FF_MM3);
+    EXPECT_EQ(elecmode, ELEC_DPDP);
+    EXPECT_EQ(natom, 1);   // only QFX touches the structure
+
+    // QFX: charges again, and the oxygen gets its two hydrogens and two lone pairs.
+    choose_force_field(FF_QFX);
+    EXPECT_EQ(ffsel, FF_QFX);
+    EXPECT_EQ(elecmode, ELEC_QQ);
+    EXPECT_EQ(partners(o, 1).size(), 2u);
+    EXPECT_EQ(partners(o, 0).size(), 2u);
+    EXPECT_EQ(natom, 5);
+    // Choosing it again removes and refills: the same count, no duplicates.
+    choose_force_field(FF_QFX);
+    EXPECT_EQ(natom, 5);
+
+    // MMFF94 and the OPLS fields leave the electrostatics as they were.
+    for (int ff : {FF_MMFF94, FF_OPLSAA, FF_OPLSUA}) {
+        choose_force_field(ff);
+        EXPECT_EQ(ffsel, ff);
+        EXPECT_EQ(elecmode, ELEC_QQ);
+    }
+    ffsel = saved_sel;
+    elecmode = saved_elec;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,17 +33,11 @@
 #include "shell/program.h"
 #include "shell/state.h"
 #include "win32/harness.h"
+#include "win32/inprocess.h"
 
 namespace {
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using gui::pump;
 
 int client_height()
 {
@@ -88,15 +81,6 @@ int order(int a, int b)
         if (atoms[a].iat[k] == b)
             return atoms[a].bo[k];
     return 0;
-}
-
-void shoot(const std::string& name)
-{
-    dirty = REDRAW_SCENE;
-    repaint_view();
-    pump();
-    Sleep(300);
-    gui::screenshot(name);
 }
 
 // Answers Yes to the message boxes of this process with the caption given,
@@ -152,56 +136,29 @@ class DrawToolGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (hwnd_main != nullptr && IsWindow(hwnd_main))
+        if (gui::main_window_open())
             return;
-        static std::string dir = gui::make_work_dir("drawtool");
-        SetCurrentDirectoryA(dir.c_str());
-        hinst = GetModuleHandleA(nullptr);
-        WNDCLASSA wc{};
-        if (!GetClassInfoA(hinst, "VRX9", &wc)) {
-            ASSERT_EQ(register_classes(), 0);
-        }
-        hwnd_output = nullptr;
-        ASSERT_EQ(create_main_window(hinst, SW_SHOW), 1);
-        pump();
+        ASSERT_NO_FATAL_FAILURE(gui::open_main_window("drawtool"));
         // The program's own parameter file, as start-up loads it.
         ::testing::internal::CaptureStdout();
         clear_parameters();
-        read_parameter(gui::host_to_windows(std::string(VX_TEST_DATA) + "/../../data/qfxconst.prm").c_str());
+        read_parameter(gui::data_file("../../data/qfxconst.prm").c_str());
         ::testing::internal::GetCapturedStdout();
         lptype = 20;
     }
     static void TearDownTestSuite()
     {
         toolmode = 0;
-        if (hwnd_main == nullptr)
-            return;
-        release_main_gl_context();
-        if (hwnd_output != nullptr)
-            DestroyWindow(hwnd_output);
-        DestroyWindow(hwnd_main);
-        hwnd_main = hwnd_output = hwnd_status = nullptr;
-        pump();
-        for (const char* c : {"VRX9", "Output", "Plt1Ang", "Compare"})
-            UnregisterClassA(c, hinst);
-        if (outfile != nullptr)
-            std::fclose(outfile);
-        outfile = nullptr;
-        empty_structure_tables();
-        clear_parameters();
+        if (gui::close_main_window())
+            clear_parameters();
     }
     void SetUp() override
     {
         ASSERT_NE(hwnd_main, nullptr);
-        wglMakeCurrent(GetDC(hwnd_main), hglrc_main);
+        gui::use_main_context();
         ASSERT_EQ(ffparm, FF_QFX);
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
-        labelmode = LBL_BONDSONLY;
-        hilite = Hilite{0, 0, 0, 0, -1};
-        zoom = 1.0f;
+        gui::reset_display();
         hideh = 0;
-        viewstate.margin = 0.3f;
         toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};
         clear_queries();
         bond_marks = BondMarks{};
@@ -271,7 +228,7 @@ TEST_F(DrawToolGui, ClicksDrawAtomsWhereTheyAreMadeAndBondThem)
     hover(POINT{5, 5});
     EXPECT_EQ(hilite.atom, 0);
     hover(atom_on_screen(3));
-    shoot("drawtool_ring");
+    gui::show_and_shoot("drawtool_ring");
 }
 
 TEST_F(DrawToolGui, TheNearerOfTwoOverlappingAtomsIsPicked)
@@ -296,7 +253,7 @@ TEST_F(DrawToolGui, TheNearerOfTwoOverlappingAtomsIsPicked)
     toolmode = TOOL_IN;
     hover(between);
     EXPECT_EQ(hilite.atom, front);
-    shoot("drawtool_overlap");
+    gui::show_and_shoot("drawtool_overlap");
     const double zf = atoms[front].z, zb = atoms[back].z;
     lclick(between);
     EXPECT_NEAR(atoms[front].z, zf - 0.33, 1e-9);
@@ -367,7 +324,7 @@ TEST_F(DrawToolGui, DeleteTakesAtomsAndBonds)
     // Empty space: nothing.
     lclick(POINT{5, 5});
     EXPECT_EQ(natom, 2);
-    shoot("drawtool_deleted");
+    gui::show_and_shoot("drawtool_deleted");
 }
 
 TEST_F(DrawToolGui, AddBondAsksBeforeAFourthOrder)
@@ -413,7 +370,7 @@ TEST_F(DrawToolGui, QueryPointsLabelAndElementChange)
     lclick(atom_on_screen(b));
     EXPECT_EQ(atoms[b].atnum, 7);
     EXPECT_EQ(atoms[b].color, COL_BLUE);
-    shoot("drawtool_query_element");
+    gui::show_and_shoot("drawtool_query_element");
 }
 
 TEST_F(DrawToolGui, ClickDuringAJobIsRefused)

@@ -24,6 +24,9 @@ std::string windows_path(std::string p)
 
 std::string host_to_windows(const std::string& path) { return windows_path(path); }
 
+std::string data_path(const std::string& rel) { return std::string(VX_TEST_DATA) + "/" + rel; }
+std::string data_file(const std::string& rel) { return host_to_windows(data_path(rel)); }
+
 std::string program_path()
 {
     const char* p = std::getenv("VORANEX_EXE");
@@ -71,6 +74,13 @@ bool start_program(Program& p, const std::string& args, const std::string& workd
     p.pid = p.pi.dwProcessId;
     WaitForInputIdle(p.pi.hProcess, 20000);
     return true;
+}
+
+HWND start_main(Program& p, const std::string& args, const std::string& workdir)
+{
+    if (!start_program(p, args, workdir))
+        return nullptr;
+    return find_window(p.pid, "VRX9", nullptr, 30000);
 }
 
 DWORD wait_exit(Program& p, DWORD ms)

@@ -13,6 +13,10 @@ namespace gui {
 // A host path as the program sees it under Wine (the host root is drive Z:).
 std::string host_to_windows(const std::string& path);
 
+// A test data file below tests/data, as a host path and as the program sees it.
+std::string data_path(const std::string& rel);
+std::string data_file(const std::string& rel);
+
 // Path of voranex.exe (VORANEX_EXE) and the screenshot folder (VORANEX_SHOTS).
 std::string program_path();
 std::string shots_dir();
@@ -27,6 +31,9 @@ struct Program {
 
 // Starts the program with the command-line tail args in workdir.
 bool start_program(Program& p, const std::string& args, const std::string& workdir);
+// Starts the program as start_program does and waits up to 30 s for its
+// main window; nullptr when it did not start or show one.
+HWND start_main(Program& p, const std::string& args, const std::string& workdir);
 // Waits for the process to end; returns its exit code or STILL_ACTIVE on time-out.
 DWORD wait_exit(Program& p, DWORD ms);
 void kill_program(Program& p);

@@ -8,7 +8,6 @@
 #include <shellapi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,19 +23,11 @@
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
 #include "win32/harness.h"
+#include "win32/inprocess.h"
 
 namespace {
 
-std::string data_file(const std::string& rel) { return gui::host_to_windows(std::string(VX_TEST_DATA) + "/" + rel); }
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using gui::data_file;
 
 // Butane C1..C4 (anti) with its hydrogens, in QFX types.
 void build_butane()
@@ -66,42 +57,19 @@ double text_value(const std::string& s) { return std::atof(s.c_str()); }
 
 class RotbondGui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static std::string dir = gui::make_work_dir("rotbond");
-        SetCurrentDirectoryA(dir.c_str());
-        hinst = GetModuleHandleA(nullptr);
-        WNDCLASSA wc{};
-        if (!GetClassInfoA(hinst, "VRX9", &wc))
-            ASSERT_EQ(register_classes(), 0);
-        hwnd_output = nullptr;
-        ASSERT_EQ(create_main_window(hinst, SW_SHOW), 1);
-        pump();
-    }
+    static void SetUpTestSuite() { gui::open_main_window("rotbond"); }
     // The window goes, so that other suites can start the program code afresh.
     static void TearDownTestSuite()
     {
-        if (hwnd_main == nullptr)
+        if (!gui::close_main_window())
             return;
-        release_main_gl_context();
-        if (hwnd_output != nullptr)
-            DestroyWindow(hwnd_output);
-        DestroyWindow(hwnd_main);
-        hwnd_main = hwnd_output = hwnd_status = nullptr;
-        pump();
-        for (const char* c : {"VRX9", "Output", "Plt1Ang", "Compare"})
-            UnregisterClassA(c, hinst);
-        if (outfile != nullptr)
-            std::fclose(outfile);
-        outfile = nullptr;
-        empty_structure_tables();
         clear_parameters();
         clear_clipboard();
     }
     void SetUp() override
     {
         ASSERT_NE(hwnd_main, nullptr);
-        wglMakeCurrent(GetDC(hwnd_main), hglrc_main);
+        gui::use_main_context();
         empty_structure_tables();
         testqfx::load();
         build_butane();
@@ -278,8 +246,7 @@ TEST(ClipboardProcess, CopyAndPasteThroughTheMenu)
 {
     const std::string dir = gui::make_work_dir("clipboard");
     gui::Program prog;
-    ASSERT_TRUE(gui::start_program(prog, "\"" + data_file("graphics/glycine.vrx") + "\"", dir));
-    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    HWND main = gui::start_main(prog, "\"" + data_file("graphics/glycine.vrx") + "\"", dir);
     ASSERT_NE(main, nullptr);
     HWND status = gui::find_child(main, "msctls_statusbar32");
     ASSERT_NE(status, nullptr);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* ROOT = "Software\\Tarnwick\\voranex";
 
-std::string data_file(const std::string& rel) { return gui::host_to_windows(std::string(VX_TEST_DATA) + "/" + rel); }
+using gui::data_file;
 
 void clear_settings() { RegDeleteTreeA(HKEY_CURRENT_USER, ROOT); }
 
@@ -256,11 +256,13 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
         {CMD_DRAW, "&Draw...", true},           {CMD_SELECT_ALL, "Select All\tCtrl+A", false},
         {CMD_HIDE_H, "Hide Hydrogens", false},  {CMD_MONO_STEREO, "Mono/Stereo", false},
         {CMD_STICK, "Stick Figure", false},     {CMD_TOP_VIEW, "Top View ", false},
+        {CMD_PLUTO, "Pluto", true},             {CMD_CONTROL_PANEL, "Control Panel", false},
+        {CMD_COPY, "Copy Selected Atoms\tCtrl+C", false}, {CMD_FF_QFX, "QFX", false},
         {CMD_MINIMIZE, "Minimize", true},       {CMD_EXT_CHARGES, "Use External Charges", false},
         {CMD_ASSIGN_SYM, "Assign Sym", true},   {CMD_SUBSTR_FUSE, "Fuse", true},
         {CMD_TPL_FUNCGROUPS, "Functional Groups", true}, {CMD_CENTROID, "Create Centroid", true},
         {CMD_STD_CONSTANTS, "Standard Constants", false}, {CMD_EDIT_PBC, "Edit PBC", false},
-        {CMD_FF_OPLSAA, "Opls_AA", true},       {CMD_HELP, "Help", false},
+        {CMD_FF_OPLSAA, "Opls_AA", false},       {CMD_HELP, "Help", false},
     };
     for (const Item& it : items) {
         std::string text;

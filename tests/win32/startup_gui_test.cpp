@@ -118,8 +118,7 @@ protected:
 TEST_F(StartupProcess, WindowsLogAndScreenshot)
 {
     std::string dir = gui::make_work_dir("start");
-    ASSERT_TRUE(gui::start_program(prog, "", dir));
-    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    HWND main = gui::start_main(prog, "", dir);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(gui::wait_for([&] { return gui::window_text(main) == "VORANEX v 9.30     Untitled"; }, 10000))
         << gui::window_text(main);
@@ -180,8 +179,7 @@ TEST_F(StartupProcess, WindowsLogAndScreenshot)
 TEST_F(StartupProcess, FileExitEndsWithCodeZero)
 {
     std::string dir = gui::make_work_dir("exit");
-    ASSERT_TRUE(gui::start_program(prog, "\"some file.vrx\"", dir));
-    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    HWND main = gui::start_main(prog, "\"some file.vrx\"", dir);
     ASSERT_NE(main, nullptr);
     gui::send_command(main, 1250);
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);

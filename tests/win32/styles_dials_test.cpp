@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -32,77 +31,17 @@
 #include "shell/mouse.h"
 #include "shell/program.h"
 #include "win32/harness.h"
+#include "win32/inprocess.h"
 
 namespace {
 
-std::string data_path(const std::string& rel) { return std::string(VX_TEST_DATA) + "/" + rel; }
-std::string data_file(const std::string& rel) { return gui::host_to_windows(data_path(rel)); }
-
-std::string work_dir;
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;   // bottom row first
-    const unsigned char* at(int x, int y) const { return &rgb[3 * (y * w + x)]; }
-};
-
-Frame draw_and_read()
-{
-    RECT r;
-    GetClientRect(hwnd_main, &r);
-    glDrawBuffer(GL_BACK);
-    draw_frame();
-    Frame f;
-    f.w = r.right;
-    f.h = r.bottom;
-    f.rgb.resize(3 * f.w * f.h);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-    return f;
-}
-
-// Pixels of a colour index's hue (shaded or not); -1 = background.
-int hue(const unsigned char* c)
-{
-    const int r = c[0], g = c[1], b = c[2];
-    const int hi = std::max(r, std::max(g, b));
-    if (hi < 40)
-        return -1;
-    auto high = [hi](int v) { return v > hi * 0.6; };
-    auto low = [hi](int v) { return v < hi * 0.35; };
-    if (high(r) && low(g) && low(b))
-        return COL_RED;
-    if (high(b) && low(r) && low(g))
-        return COL_BLUE;
-    if (high(g) && high(b) && low(r))
-        return COL_CYAN;
-    if (high(r) && high(g) && low(b))
-        return COL_YELLOW;
-    if (high(g) && low(r) && low(b))
-        return COL_GREEN;
-    if (std::abs(r - g) < 20 && std::abs(g - b) < 20)
-        return hi > 200 ? COL_WHITE : COL_GREY;
-    return -2;
-}
-
-int count_hue(const Frame& f, int colour)
-{
-    int n = 0;
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x)
-            n += hue(f.at(x, y)) == colour;
-    return n;
-}
+using gui::count_hue;
+using gui::data_file;
+using gui::draw_and_read;
+using gui::Frame;
+using gui::hue;
+using gui::pump;
+using gui::show_and_shoot;
 
 int count_drawn(const Frame& f)
 {
@@ -118,67 +57,26 @@ bool greyed(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND)
 
 void command(int id) { SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-void show_and_shoot(const std::string& name)
-{
-    dirty = REDRAW_SCENE;
-    repaint_view();
-    pump();
-    Sleep(300);
-    gui::screenshot(name);
-}
-
 class StylesDials : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (hwnd_main != nullptr && IsWindow(hwnd_main))
-            return;
-        work_dir = gui::make_work_dir("styles");
-        SetCurrentDirectoryA(work_dir.c_str());
-        hinst = GetModuleHandleA(nullptr);
-        WNDCLASSA wc{};
-        if (!GetClassInfoA(hinst, "VRX9", &wc)) {
-            ASSERT_EQ(register_classes(), 0);
-        }
-        hwnd_output = nullptr;
-        ASSERT_EQ(create_main_window(hinst, SW_SHOW), 1);
-        pump();
-    }
+    static void SetUpTestSuite() { gui::open_main_window("styles"); }
     static void TearDownTestSuite()
     {
         if (hwnd_dials != nullptr)
             DestroyWindow(hwnd_dials);
         hwnd_dials = nullptr;
-        if (hwnd_main == nullptr)
-            return;
-        release_main_gl_context();
-        if (hwnd_output != nullptr)
-            DestroyWindow(hwnd_output);
-        DestroyWindow(hwnd_main);
-        hwnd_main = hwnd_output = hwnd_status = nullptr;
-        pump();
-        for (const char* c : {"VRX9", "Output", "Plt1Ang", "Compare"})
-            UnregisterClassA(c, hinst);
-        if (outfile != nullptr)
-            std::fclose(outfile);
-        outfile = nullptr;
-        free_dot_surface();
-        empty_structure_tables();
+        if (gui::close_main_window())
+            free_dot_surface();
     }
     void SetUp() override
     {
         ASSERT_NE(hwnd_main, nullptr);
-        wglMakeCurrent(GetDC(hwnd_main), hglrc_main);
+        gui::use_main_context();
         saved_vdw = vdwprm;
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
-        labelmode = LBL_BONDSONLY;
-        hilite = Hilite{0, 0, 0, 0, -1};
-        zoom = 1.0f;
+        gui::reset_display();
         vdwset = VdwSet{1, 1.0f, 0};
         dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
         cpk_refit = 0;
-        viewstate.margin = 0.3f;
         set_abort_flag(0);
         free_dot_surface();
         empty_structure_tables();
@@ -444,7 +342,7 @@ DWORD WINAPI intrude(void* arg)
 TEST_F(StylesDials, EscapeStopsAJobAndStructureCommandsWait)
 {
     // A backup with another structure, which Read voran.bak would load.
-    ASSERT_TRUE(CopyFileA(gui::host_to_windows(data_path("files/one.vrx")).c_str(),
+    ASSERT_TRUE(CopyFileA(data_file("files/one.vrx").c_str(),
                           (std::string(workdir) + "\\voran.bak").c_str(), FALSE));
     GetAsyncKeyState(VK_ESCAPE);   // forget any earlier press
     Intruder in{hwnd_main, {-1, -1}, {FALSE, FALSE}};

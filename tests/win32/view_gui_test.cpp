@@ -36,59 +36,24 @@
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "win32/harness.h"
+#include "win32/inprocess.h"
 
 namespace {
 
-std::string data_file(const std::string& rel) { return gui::host_to_windows(std::string(VX_TEST_DATA) + "/" + rel); }
+using gui::count_hue;
+using gui::data_file;
+using gui::draw_and_read;
+using gui::hue;
+using gui::pump;
+using gui::Frame;
 
 // One main window for all the in-process view tests.
 void ensure_main_window()
 {
-    if (hwnd_main != nullptr && IsWindow(hwnd_main))
+    if (gui::main_window_open())
         return;
-    static std::string dir = gui::make_work_dir("view");
-    SetCurrentDirectoryA(dir.c_str());
-    hinst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    if (!GetClassInfoA(hinst, "VRX9", &wc)) {
-        ASSERT_EQ(register_classes(), 0);
-    }
-    hwnd_output = nullptr;
-    ASSERT_EQ(create_main_window(hinst, SW_SHOW), 1);
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window("view"));
     DragAcceptFiles(hwnd_main, TRUE);
-}
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-struct Pixels {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;   // bottom row first, as GL reads
-    const unsigned char* at(int x, int y) const { return &rgb[3 * (y * w + x)]; }
-};
-
-// Draws one frame into the back buffer and reads it, with the matrices of
-// the frame left for projecting atoms.
-Pixels draw_and_read()
-{
-    RECT r;
-    GetClientRect(hwnd_main, &r);
-    glDrawBuffer(GL_BACK);
-    draw_frame();
-    Pixels p;
-    p.w = r.right;
-    p.h = r.bottom;
-    p.rgb.resize(3 * p.w * p.h);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, p.w, p.h, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
-    return p;
 }
 
 // Window position of an atom in GL coordinates (y up).
@@ -106,41 +71,8 @@ bool project_atom(int i, int* x, int* y)
     return true;
 }
 
-// The hue class of a pixel: which colour index it is a shade of.
-int hue(const unsigned char* c)
-{
-    const int r = c[0], g = c[1], b = c[2];
-    const int hi = std::max(r, std::max(g, b));
-    if (hi < 40)
-        return -1;   // background or shadow
-    auto high = [hi](int v) { return v > hi * 0.6; };
-    auto low = [hi](int v) { return v < hi * 0.35; };
-    if (high(r) && low(g) && low(b))
-        return COL_RED;
-    if (high(b) && low(r) && low(g))
-        return COL_BLUE;
-    if (high(g) && high(b) && low(r))
-        return COL_CYAN;
-    if (high(r) && high(g) && low(b))
-        return COL_YELLOW;
-    if (high(g) && low(r) && low(b))
-        return COL_GREEN;
-    if (std::abs(r - g) < 20 && std::abs(g - b) < 20)
-        return hi > 200 ? COL_WHITE : COL_GREY;
-    return -2;
-}
-
-int count_hue(const Pixels& p, int colour)
-{
-    int n = 0;
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x)
-            n += hue(p.at(x, y)) == colour;
-    return n;
-}
-
 // True when the atom's colour is found within radius pixels of where it projects.
-bool colour_near_atom(const Pixels& p, int atom, int radius)
+bool colour_near_atom(const Frame& p, int atom, int radius)
 {
     int ax, ay;
     if (!project_atom(atom, &ax, &ay))
@@ -158,36 +90,15 @@ class ViewGui : public ::testing::Test {
 protected:
     // The window, its context and the classes go, so that other suites can
     // start the program code afresh in this process.
-    static void TearDownTestSuite()
-    {
-        if (hwnd_main == nullptr)
-            return;
-        release_main_gl_context();
-        if (hwnd_output != nullptr)
-            DestroyWindow(hwnd_output);
-        DestroyWindow(hwnd_main);
-        hwnd_main = hwnd_output = hwnd_status = nullptr;
-        pump();
-        for (const char* c : {"VRX9", "Output", "Plt1Ang", "Compare"})
-            UnregisterClassA(c, hinst);
-        if (outfile != nullptr)
-            std::fclose(outfile);
-        outfile = nullptr;
-        empty_structure_tables();
-    }
+    static void TearDownTestSuite() { gui::close_main_window(); }
 
     void SetUp() override
     {
         ensure_main_window();
         ASSERT_NE(hwnd_main, nullptr);
-        wglMakeCurrent(GetDC(hwnd_main), hglrc_main);
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
-        labelmode = LBL_BONDSONLY;
-        hilite = Hilite{0, 0, 0, 0, -1};
-        zoom = 1.0f;
+        gui::use_main_context();
+        gui::reset_display();
         vdwset = VdwSet{1, 1.0f, 0};
-        viewstate.margin = 0.3f;
         ffterms.use_hbond = 0;
         empty_structure_tables();
         reset_dials();
@@ -234,7 +145,7 @@ TEST_F(ViewGui, StylesDrawAtomsInTheirElementColours)
     for (const Style& s : styles) {
         dispset = s.set;
         fit_view();
-        const Pixels p = draw_and_read();
+        const Frame p = draw_and_read();
         for (int k = 0; k < s.nseen; ++k)
             EXPECT_TRUE(colour_near_atom(p, s.seen[k], s.radius)) << s.name << " atom " << s.seen[k];
         EXPECT_GT(count_hue(p, COL_RED), 20) << s.name;
@@ -261,7 +172,7 @@ TEST_F(ViewGui, BackgroundLabelsHighlightsAndHydrogenBonds)
     const RGB255 keep = bgcolor;
     bgcolor = RGB255{20, 40, 200};
     init_gl_state(hwnd_main);
-    Pixels p = draw_and_read();
+    Frame p = draw_and_read();
     EXPECT_EQ(p.at(3, 3)[0], 20);
     EXPECT_EQ(p.at(3, 3)[1], 40);
     EXPECT_EQ(p.at(3, 3)[2], 200);
@@ -322,7 +233,7 @@ TEST_F(ViewGui, MonoRedGreenAndSideBySideStereo)
         x0.push_back(atoms[i].x);
 
     stereoset.stereo = 1;
-    Pixels p = draw_and_read();
+    Frame p = draw_and_read();
     int left = 0, right = 0;
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
@@ -546,8 +457,7 @@ TEST_F(ViewProcess, CommandLineFileIsFittedAndDrawn)
 {
     const std::string dir = gui::make_work_dir("viewcmd");
     gui::BoxCloser boxes;
-    ASSERT_TRUE(gui::start_program(prog, "\"" + data_file("graphics/glycine.vrx") + "\"", dir));
-    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    HWND main = gui::start_main(prog, "\"" + data_file("graphics/glycine.vrx") + "\"", dir);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Glycine") != std::string::npos; }, 15000))
         << gui::window_text(main);

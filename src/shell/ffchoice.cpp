@@ -1,0 +1,36 @@
+// Force Field menu choices.
+#include "shell/ffchoice.h"
+
+#include "../resources/resource.h"
+#include "forcefield/setup/ffield.h"
+#include "forcefield/setup/hydrogens.h"
+#include "forcefield/setup/lonepairs.h"
+#include "forcefield/setup/typing.h"
+#include "model/edit.h"
+#include "shell/state.h"
+
+int force_field_of_command(int id)
+{
+    switch (id) {
+    case CMD_FF_QFX: return FF_QFX;
+    case CMD_FF_MM3: return FF_MM3;
+    case CMD_FF_MMFF94: return FF_MMFF94;
+    case CMD_FF_OPLSUA: return FF_OPLSUA;
+    case CMD_FF_OPLSAA: return FF_OPLSAA;
+    default: return 0;
+    }
+}
+
+void choose_force_field(int ff)
+{
+    ffsel = ff;
+    if (ff == FF_QFX) {
+        elecmode = ELEC_QQ;
+        remove_lone_pairs(0);
+        add_hydrogens();
+        type_atoms();
+        rebuild_bond_list();
+    } else if (ff == FF_MM3) {
+        elecmode = ELEC_DPDP;
+    }
+}

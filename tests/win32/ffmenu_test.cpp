@@ -1,0 +1,64 @@
+// The Force Field menu in the program's own window, run in this process:
+// the check mark moves with the choice, and QFX refills hydrogens and lone
+// pairs while the other force fields leave the atoms alone. (Under Wine a
+// menu cannot be read from another process, so this runs in-process.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "../resources/resource.h"
+#include "files/dispatch.h"
+#include "forcefield/setup/ffield.h"
+#include "forcefield/setup/params.h"
+#include "harness.h"
+#include "inprocess.h"
+#include "model/atoms.h"
+#include "shell/mainwin_win.h"
+#include "shell/state.h"
+
+namespace {
+
+bool checked(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+
+TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window("ffmenu"));
+    ::testing::internal::CaptureStdout();
+    clear_parameters();
+    read_parameter(gui::host_to_windows(std::string(VX_TEST_DATA) + "/../../data/qfxconst.prm").c_str());
+    ::testing::internal::GetCapturedStdout();
+    const int saved_sel = ffsel, saved_elec = elecmode;
+
+    ASSERT_EQ(open_named_file(gui::data_file("graphics/glycine.vrx").c_str()), 1);
+    ASSERT_EQ(natom, 10);
+    EXPECT_TRUE(checked(CMD_FF_QFX));
+
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_MM3, 0);
+    EXPECT_TRUE(checked(CMD_FF_MM3));
+    EXPECT_FALSE(checked(CMD_FF_QFX));
+    EXPECT_EQ(ffsel, FF_MM3);
+    EXPECT_EQ(elecmode, ELEC_DPDP);
+    EXPECT_EQ(natom, 10);
+
+    // Four lone pairs: one on the nitrogen, two on the carbonyl oxygen and
+    // one on the hydroxyl oxygen, which is conjugated with the carbonyl.
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
+    EXPECT_TRUE(checked(CMD_FF_QFX));
+    EXPECT_FALSE(checked(CMD_FF_MM3));
+    EXPECT_EQ(elecmode, ELEC_QQ);
+    EXPECT_EQ(natom, 14);
+
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_OPLSAA, 0);
+    EXPECT_TRUE(checked(CMD_FF_OPLSAA));
+    EXPECT_FALSE(checked(CMD_FF_QFX));
+    EXPECT_EQ(natom, 14);
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
+
+    ffsel = saved_sel;
+    elecmode = saved_elec;
+    gui::close_main_window();
+    clear_parameters();
+}
+
+} // namespace
