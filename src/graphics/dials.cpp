@@ -15,8 +15,6 @@ namespace {
 
 bool moving_substructure() { return substr.cur >= 0 && substr.cur < MAXSUBSTR; }
 
-bool member(int i) { return (atoms[i].substr & (1u << substr.cur)) != 0; }
-
 } // namespace
 
 int wrap_dial_angle(int angle)
@@ -98,32 +96,7 @@ void turn_atoms_about_axis(int axis, double degrees)
         m[p][q] = -s;
         m[q][p] = s;
     }
-    if (!moving_substructure()) {
-        rotate_all_atoms(m);
-        turn_dot_surface(m);
-        return;
-    }
-    double cen[3] = {0, 0, 0};
-    int n = 0;
-    for (int i = 1; i <= natom; ++i)
-        if (member(i)) {
-            cen[0] += atoms[i].x;
-            cen[1] += atoms[i].y;
-            cen[2] += atoms[i].z;
-            ++n;
-        }
-    if (n == 0)
-        return;
-    for (double& k : cen)
-        k /= n;
-    for (int i = 1; i <= natom; ++i) {
-        if (!member(i))
-            continue;
-        const double x = atoms[i].x - cen[0], y = atoms[i].y - cen[1], z = atoms[i].z - cen[2];
-        atoms[i].x = m[0][0] * x + m[0][1] * y + m[0][2] * z + cen[0];
-        atoms[i].y = m[1][0] * x + m[1][1] * y + m[1][2] * z + cen[1];
-        atoms[i].z = m[2][0] * x + m[2][1] * y + m[2][2] * z + cen[2];
-    }
+    turn_view_atoms(m);
 }
 
 void shift_atoms_along_axis(int axis, double move)

@@ -253,6 +253,37 @@ void rotate_all_atoms(const double m[3][3])
         turn_point(m, atoms[i].x, atoms[i].y, atoms[i].z);
 }
 
+void turn_view_atoms(const double m[3][3])
+{
+    if (!moving_substructure()) {
+        rotate_all_atoms(m);
+        turn_dot_surface(m);
+        return;
+    }
+    // A moving substructure turns about its own centroid; the dots stay.
+    double c[3] = {0, 0, 0};
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (in_moving_substructure(i)) {
+            c[0] += atoms[i].x;
+            c[1] += atoms[i].y;
+            c[2] += atoms[i].z;
+            ++n;
+        }
+    if (n == 0)
+        return;
+    for (double& k : c)
+        k /= n;
+    for (int i = 1; i <= natom; ++i)
+        if (in_moving_substructure(i)) {
+            double x = atoms[i].x - c[0], y = atoms[i].y - c[1], z = atoms[i].z - c[2];
+            turn_point(m, x, y, z);
+            atoms[i].x = x + c[0];
+            atoms[i].y = y + c[1];
+            atoms[i].z = z + c[2];
+        }
+}
+
 void translate_atoms(double tx, double ty, double tz, double sx, double sy, double sz)
 {
     const bool moving = moving_substructure();
@@ -300,34 +331,8 @@ void apply_view_motions()
             shift_dot_surface(axis == 0 ? d : 0.0, axis == 0 ? 0.0 : d, 0.0);
     }
 
-    if (!rotate)
-        return;
-    if (!moving) {
-        rotate_all_atoms(v.dial_matrix);
-        turn_dot_surface(v.dial_matrix);
-        return;
-    }
-    double c[3] = {0, 0, 0};
-    int n = 0;
-    for (int i = 1; i <= natom; ++i)
-        if (in_moving_substructure(i)) {
-            c[0] += atoms[i].x;
-            c[1] += atoms[i].y;
-            c[2] += atoms[i].z;
-            ++n;
-        }
-    if (n == 0)
-        return;
-    for (double& k : c)
-        k /= n;
-    for (int i = 1; i <= natom; ++i)
-        if (in_moving_substructure(i)) {
-            double x = atoms[i].x - c[0], y = atoms[i].y - c[1], z = atoms[i].z - c[2];
-            turn_point(v.dial_matrix, x, y, z);
-            atoms[i].x = x + c[0];
-            atoms[i].y = y + c[1];
-            atoms[i].z = z + c[2];
-        }
+    if (rotate)
+        turn_view_atoms(v.dial_matrix);
 }
 
 Viewport mono_viewport(int w, int h)

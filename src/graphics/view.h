@@ -84,6 +84,9 @@ void reset_dials();
 void translate_atoms(double tx, double ty, double tz, double sx, double sy, double sz);
 // Turns every atom about the origin by the rotation whose rows are m.
 void rotate_all_atoms(const double m[3][3]);
+// Turns the view's atoms by m: all atoms and the dot surface about the
+// origin, or the moving substructure's atoms about their centroid.
+void turn_view_atoms(const double m[3][3]);
 
 // Viewports of a frame in a client area w x h: the square of mono and red-green
 // frames, and the left and right squares of side-by-side stereo.
