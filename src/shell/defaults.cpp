@@ -278,6 +278,10 @@ void set_view_defaults()
 void apply_settings_fixups()
 {
     DisplaySet& d = dispset;
+    // No dot surface exists at start-up: a stored "dots on" would show the
+    // menu check without dots and make the first Dot Surface command turn
+    // them off instead of on.
+    d.dots = 0;
     if (!d.stick && !d.vdw && !d.dots && !d.ribbon && !d.pluto && !d.tubes && !d.ball_stick)
         d.stick = 1;
     if (d.vdw) {

@@ -181,4 +181,15 @@ TEST_F(SettingsTest, StoredCpkStyleStartsAsStick)
     EXPECT_EQ(dispset.stick, 1);
 }
 
+TEST_F(SettingsTest, StoredDotsStartOffWithStickWhenNothingElseIsOn)
+{
+    headless::settings_put_dword("draw", "stick", 0);
+    headless::settings_put_dword("draw", "dots", 1);
+    load_settings();
+    EXPECT_EQ(dispset.dots, 1);
+    apply_settings_fixups();
+    EXPECT_EQ(dispset.dots, 0);
+    EXPECT_EQ(dispset.stick, 1);
+}
+
 } // namespace
