@@ -6,6 +6,7 @@
 #include "analysis/dotsurface.h"
 #include "graphics/colours.h"
 #include "graphics/draw.h"
+#include "graphics/queries.h"
 #include "graphics/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -91,6 +92,8 @@ void draw_scene(int eye)
         draw_vdw();
     if (dispset.dots && dotsurf.ndots > 0)
         draw_dot_surface();
+    if (viewqueries.show != 0)
+        draw_viewqueries();
     if (stereoset.dipole)
         draw_dipole();
 }

@@ -316,6 +316,16 @@ int make_windows_font(const char* face, int height)
     HDC dc = GetDC(hwnd_main);
     SelectObject(dc, font);
     wglUseFontBitmapsA(dc, 32, 96, base);
+    // The blank has no glyph bitmap, and some OpenGL drivers drop the advance
+    // of an empty bitmap kept in a display list, so the words of a label ran
+    // together. The blank gets one clear pixel and the font's blank width.
+    INT blank = 0;
+    if (GetCharWidth32A(dc, ' ', ' ', &blank) && blank > 0) {
+        static const GLubyte clear_pixel = 0;
+        glNewList(base, GL_COMPILE);
+        glBitmap(1, 1, 0.0f, 0.0f, static_cast<GLfloat>(blank), 0.0f, &clear_pixel);
+        glEndList();
+    }
     ReleaseDC(hwnd_main, dc);
     return static_cast<int>(base);
 }
