@@ -127,24 +127,7 @@ float query_dihedral(int p1, int p2, int p3, int p4)
     float q1[3], q2[3], q3[3], q4[3];
     if (!point_xyz(p1, q1) || !point_xyz(p2, q2) || !point_xyz(p3, q3) || !point_xyz(p4, q4))
         return 0.0f;
-    const float ux = q1[0] - q2[0], uy = q1[1] - q2[1], uz = q1[2] - q2[2];
-    const float vx = q3[0] - q2[0], vy = q3[1] - q2[1], vz = q3[2] - q2[2];
-    const float wx = q4[0] - q2[0], wy = q4[1] - q2[1], wz = q4[2] - q2[2];
-    const float ax = uy * vz - uz * vy, ay = uz * vx - ux * vz, az = ux * vy - uy * vx;
-    const float bx = wy * vz - wz * vy, by = wz * vx - wx * vz, bz = wx * vy - wy * vx;
-    const float la = std::sqrt(ax * ax + ay * ay + az * az);
-    const float lb = std::sqrt(bx * bx + by * by + bz * bz);
-    // Three points on a line span no plane: taken as a right angle, as the
-    // atom dihedral does.
-    float c = 0.0f;
-    if (la > 0.0f && lb > 0.0f)
-        c = (ax * bx + ay * by + az * bz) / (la * lb);
-    if (std::fabs(c) > 1.0f)
-        c = c > 0.0f ? 1.0f : -1.0f;
-    float ang = std::acos(c) * 57.29578f;
-    if (ux * bx + uy * by + uz * bz < 0.0f)
-        ang = -ang;
-    return ang;
+    return dihedral_of_points(q1, q2, q3, q4);
 }
 
 double karplus_coupling(int h1, int c1, int c2, int h2)

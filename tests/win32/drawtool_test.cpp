@@ -7,7 +7,6 @@
 
 #include <windows.h>
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <string>
@@ -49,12 +48,8 @@ int client_height()
 // Client position (y down) where the last frame shows a model point.
 POINT on_screen(double x, double y, double z)
 {
-    GLint vp[4];
-    GLdouble pr[16], wx, wy, wz;
-    const GLdouble mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
+    double wx = 0.0, wy = 0.0;
+    gui::project_on_frame(x, y, z, &wx, &wy);
     return POINT{static_cast<LONG>(std::lround(wx)), static_cast<LONG>(client_height() - std::lround(wy))};
 }
 

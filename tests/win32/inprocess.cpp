@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -138,6 +139,16 @@ int count_hue(const Frame& f, int colour)
         for (int x = 0; x < f.w; ++x)
             n += hue(f.at(x, y)) == colour;
     return n;
+}
+
+void project_on_frame(double x, double y, double z, double* wx, double* wy)
+{
+    GLint vp[4];
+    GLdouble pr[16], wz;
+    const GLdouble mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    gluProject(x, y, z, mv, pr, vp, wx, wy, &wz);
 }
 
 } // namespace gui

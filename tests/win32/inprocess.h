@@ -54,6 +54,10 @@ Frame draw_and_read();
 // The hue class of a pixel: the colour index it is a shade of, -1 for the
 // background or shadow, -2 for none of them.
 int hue(const unsigned char* c);
+
+// Window position (GL pixels, y up) where the last frame, drawn with an
+// identity model-view matrix, shows a model point.
+void project_on_frame(double x, double y, double z, double* wx, double* wy);
 int count_hue(const Frame& f, int colour);
 
 } // namespace gui

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <cstdio>
@@ -39,13 +38,9 @@ struct Px {
 // Where the last frame shows a model point.
 Px on_frame(double x, double y, double z)
 {
-    GLint vp[4];
-    GLdouble pr[16], wx, wy, wz;
-    const GLdouble mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
-    return {wx, wy};
+    Px p{0.0, 0.0};
+    gui::project_on_frame(x, y, z, &p.x, &p.y);
+    return p;
 }
 
 bool magenta(const unsigned char* c) { return c[0] > 150 && c[2] > 150 && c[1] < 100; }

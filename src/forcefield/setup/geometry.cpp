@@ -35,22 +35,16 @@ double bond_length(int i, int j)
 
 } // namespace
 
-double dihedral_angle(int a, int b, int c, int d)
+float dihedral_of_points(const float a[3], const float b[3], const float c[3], const float d[3])
 {
-    if (!in_table(a) || !in_table(b) || !in_table(c) || !in_table(d))
-        return 0.0;
-    float bx = static_cast<float>(atoms[b].x), by = static_cast<float>(atoms[b].y),
-          bz = static_cast<float>(atoms[b].z);
-    float ux = static_cast<float>(atoms[a].x) - bx, uy = static_cast<float>(atoms[a].y) - by,
-          uz = static_cast<float>(atoms[a].z) - bz;
-    float wx = static_cast<float>(atoms[c].x) - bx, wy = static_cast<float>(atoms[c].y) - by,
-          wz = static_cast<float>(atoms[c].z) - bz;
-    float vx = static_cast<float>(atoms[d].x) - bx, vy = static_cast<float>(atoms[d].y) - by,
-          vz = static_cast<float>(atoms[d].z) - bz;
-    float px = uy * wz - uz * wy, py = uz * wx - ux * wz, pz = ux * wy - uy * wx;
-    float qx = vy * wz - vz * wy, qy = vz * wx - vx * wz, qz = vx * wy - vy * wx;
-    float lp = std::sqrt(px * px + py * py + pz * pz);
-    float lq = std::sqrt(qx * qx + qy * qy + qz * qz);
+    const float ux = a[0] - b[0], uy = a[1] - b[1], uz = a[2] - b[2];
+    const float wx = c[0] - b[0], wy = c[1] - b[1], wz = c[2] - b[2];
+    const float vx = d[0] - b[0], vy = d[1] - b[1], vz = d[2] - b[2];
+    const float px = uy * wz - uz * wy, py = uz * wx - ux * wz, pz = ux * wy - uy * wx;
+    const float qx = vy * wz - vz * wy, qy = vz * wx - vx * wz, qz = vx * wy - vy * wx;
+    const float lp = std::sqrt(px * px + py * py + pz * pz);
+    const float lq = std::sqrt(qx * qx + qy * qy + qz * qz);
+    // Three points on a line span no plane: taken as a right angle.
     float cosang = 0.0f;
     if (lp > 0.0f && lq > 0.0f)
         cosang = (px * qx + py * qy + pz * qz) / (lp * lq);
@@ -62,6 +56,20 @@ double dihedral_angle(int a, int b, int c, int d)
     if (ux * qx + uy * qy + uz * qz < 0.0f)
         ang = -ang;
     return ang;
+}
+
+double dihedral_angle(int a, int b, int c, int d)
+{
+    if (!in_table(a) || !in_table(b) || !in_table(c) || !in_table(d))
+        return 0.0;
+    float p[4][3];
+    const int ids[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k) {
+        p[k][0] = static_cast<float>(atoms[ids[k]].x);
+        p[k][1] = static_cast<float>(atoms[ids[k]].y);
+        p[k][2] = static_cast<float>(atoms[ids[k]].z);
+    }
+    return dihedral_of_points(p[0], p[1], p[2], p[3]);
 }
 
 double out_of_plane_angle(int a, int b, int c, int d)
