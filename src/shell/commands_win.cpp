@@ -18,6 +18,8 @@
 #include "forcefield/setup/params.h"
 #include "forcefield/setup/typing.h"
 #include "graphics/dials_dlg.h"
+#include "graphics/dispopts_dlg.h"
+#include "graphics/povray_dlg.h"
 #include "graphics/queries.h"
 #include "graphics/redraw.h"
 #include "graphics/view.h"
@@ -204,6 +206,9 @@ int run_command(HWND window, int id)
     case CMD_SAVE:
         save_structure_file();
         break;
+    case CMD_SAVE_GRAPHIC:
+        save_graphic(0);
+        break;
     case CMD_READ_BAK:
         infmt = FMT_VRX;
         std::snprintf(indir, sizeof indir, "%s", workdir);
@@ -275,6 +280,29 @@ int run_command(HWND window, int id)
     case CMD_MONO_STEREO:
         stereoset.stereo = stereoset.stereo ? 0 : 1;
         dirty |= REDRAW_SCENE;
+        break;
+    case CMD_LABELS:
+        open_labels_dialog();
+        break;
+    case CMD_STEREO_OPTIONS:
+        open_stereopt_dialog();
+        break;
+    case CMD_CPK_OPTIONS:
+        open_cpk_dialog();
+        check_style_menu(window, CMD_STICK);
+        break;
+    case CMD_DOT_OPTIONS:
+        open_dotinfo_dialog();
+        check_style_menu(window, CMD_DOTS);
+        break;
+    case CMD_RIBBON:
+        open_ribinfo_dialog();
+        break;
+    case CMD_BACKGROUND:
+        choose_background_colour();
+        break;
+    case CMD_ATOM_COLORS:
+        open_changecolor_dialog();
         break;
     case CMD_CONTROL_PANEL:
         open_dials_dialog();

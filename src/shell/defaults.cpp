@@ -16,6 +16,7 @@
 #include "forcefield/setup/params.h"
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"
+#include "graphics/povray.h"
 #include "graphics/primitives.h"
 #include "graphics/queries.h"
 #include "graphics/styles.h"
@@ -273,6 +274,7 @@ void set_view_defaults()
     reset_display();
     clear_queries();
     reset_dials();
+    set_povray_defaults();
 }
 
 void apply_settings_fixups()

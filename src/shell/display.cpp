@@ -42,29 +42,6 @@ void set_pixel_width(double divisor)
     style_pixel_width = w;
 }
 
-void mark_cpk_spheres()
-{
-    const int choice = vdwset.ivdw;
-    if (choice < 1 || choice > 3)
-        return;
-    for (int i = 1; i <= natom; ++i) {
-        Atom& a = atoms[i];
-        bool on = true;
-        if (choice == 2)
-            on = a.type_qfx != 5 && a.type_qfx != 36 && a.type_qfx != 20;
-        else if (choice == 3)
-            on = false;
-        if (on)
-            a.flags |= DF_CPK;
-        else
-            a.flags &= ~DF_CPK;
-    }
-    if (choice == 3)
-        for (int i = 1; i <= natom; ++i)
-            if (selected[i] >= 1 && selected[i] <= natom)
-                atoms[selected[i]].flags |= DF_CPK;
-}
-
 void toggle_dots()
 {
     if (dispset.dots == 1) {
@@ -141,8 +118,9 @@ void set_display_style(int style)
         d.vdw = d.tubes = 1;
         d.stick = d.ribbon = d.pluto = d.ball_stick = d.style9 = 0;
         cpk_refit = 1;
-        mark_cpk_spheres();
-        set_sphere_radii(vdwset.radfac);
+        mark_cpk_atoms(vdwset.ivdw);
+        // The drawing scales the radii by radfac itself, as after every fit.
+        set_sphere_radii(1.0f);
         break;
     case STYLE_DOTS:
         toggle_dots();
@@ -235,4 +213,22 @@ float point_distance(float x1, float y1, float z1, float x2, float y2, float z2)
 {
     const float dx = x1 - x2, dy = y1 - y2, dz = z1 - z2;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void mark_cpk_atoms(int ivdw)
+{
+    if (ivdw < 1 || ivdw > 3)
+        return;
+    for (int i = 1; i <= natom; ++i) {
+        Atom& a = atoms[i];
+        const bool on = ivdw == 1 || (ivdw == 2 && a.type_qfx != 5 && a.type_qfx != 36 && a.type_qfx != 20);
+        if (on)
+            a.flags |= DF_CPK;
+        else
+            a.flags &= ~DF_CPK;
+    }
+    if (ivdw == 3)
+        for (int i = 1; i <= natom; ++i)
+            if (selected[i] >= 1 && selected[i] <= natom)
+                atoms[selected[i]].flags |= DF_CPK;
 }

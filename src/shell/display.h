@@ -63,6 +63,10 @@ void set_display_style(int style);
 
 // Element colours, and energy colours in label mode 'n'.
 void color_atoms();
+
+// Sphere marks (DF_CPK) by an ivdw choice: 1 all atoms, 2 all but hydrogen,
+// deuterium and lone pairs, 3 the selection; other values change nothing.
+void mark_cpk_atoms(int ivdw);
 // Charge colours (atoms.qcolor) from the partial charges.
 void color_by_charge();
 // Colour index of a partial charge: grey near zero, blue/cyan/green for

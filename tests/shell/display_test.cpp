@@ -172,12 +172,15 @@ TEST_F(DisplayStyleTest, CpkSphereMarksFollowTheAtomChoice)
         for (int i = 1; i <= 5; ++i)
             EXPECT_EQ((atoms[i].flags & DF_CPK) != 0, c.marked[i - 1]) << "ivdw " << c.ivdw << " atom " << i;
     }
-    // The sphere radii follow the marks and the radius factor.
+    // The sphere radii follow the marks; the radius factor is applied once,
+    // by the drawing, so the radii are the same before and after a refit.
     vdwset.ivdw = 2;
     vdwset.radfac = 0.65f;
     set_display_style(STYLE_CPK);
-    EXPECT_FLOAT_EQ(atoms[1].vdwrad, 0.65f * 1.7f);
+    EXPECT_FLOAT_EQ(atoms[1].vdwrad, 1.7f);
     EXPECT_FLOAT_EQ(atoms[2].vdwrad, 0.0f);
+    fit_view();
+    EXPECT_FLOAT_EQ(atoms[1].vdwrad, 1.7f);
     // Another choice leaves the marks as they were.
     vdwset.ivdw = 7;
     set_display_style(STYLE_CPK);

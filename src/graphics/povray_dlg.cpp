@@ -1,0 +1,385 @@
+// The POV-Ray export dialogs: the style, sizes, floor, stereo and colour
+// choices of POVRAY, the colour lists of POVBKG_COL and POVATM_COL with their
+// swatch, the finish list of POVFIN, and the Save Graphic command.
+#include "graphics/povray_dlg.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "files/dispatch.h"
+#include "files/filestate.h"
+#include "graphics/povray.h"
+#include "shell/mainwin_win.h"
+
+// Fills the client rectangle of a control with a colour of pov_colours.
+void paint_colour_swatch(HWND hwnd, int colour);
+
+namespace {
+
+enum {
+    ID_CPK = 101,
+    ID_BALLSTICK = 102,
+    ID_STICK = 103,
+    ID_ATOMFACTOR = 105,
+    ID_BONDRADIUS = 107,
+    ID_BACKGROUND = 108,
+    ID_BKGNAME = 109,
+    ID_ATOMLIST = 111,
+    ID_COLOURNAME = 112,
+    ID_FINISHNAME = 113,
+    ID_CHANGE_COLOUR = 114,
+    ID_CHANGE_FINISH = 115,
+    ID_DEFAULT = 117,
+    ID_STEREO = 119,
+    ID_BLOBS = 120,
+    ID_FLOOR = 121,
+    ID_TRANSMIT = 122,
+    ID_LIST = 107,     // name list of the colour and finish dialogs
+    ID_SWATCH = 108,   // colour swatch of the colour dialogs
+};
+
+int chosen_row = -1;             // row of the atom list chosen since the dialog opened
+int list_choice = 0;             // colour or finish picked in the sub-dialogs
+std::vector<int> row_keys;       // key of each row of the atom list
+
+void set_float(HWND dlg, int id, const char* fmt, float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, fmt, v);
+    SetDlgItemTextA(dlg, id, text);
+}
+
+// The edit field as a number; false when it does not parse.
+bool get_float(HWND dlg, int id, float* v)
+{
+    char text[64];
+    GetDlgItemTextA(dlg, id, text, sizeof text);
+    char* end = nullptr;
+    const double d = std::strtod(text, &end);
+    while (end != nullptr && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end == text || end == nullptr || *end != '\0')
+        return false;
+    *v = static_cast<float>(d);
+    return true;
+}
+
+PovEntry* row_entry(int row)
+{
+    if (row < 0 || row >= static_cast<int>(row_keys.size()))
+        return nullptr;
+    return povray_entry(row_keys[row]);
+}
+
+void show_row(HWND dlg, int row)
+{
+    const PovEntry* e = row_entry(row);
+    SetDlgItemTextA(dlg, ID_COLOURNAME, e != nullptr ? pov_colours[e->colour].name : "");
+    SetDlgItemTextA(dlg, ID_FINISHNAME, e != nullptr ? pov_finishes[e->finish] : "");
+}
+
+void show_style(HWND dlg)
+{
+    int on = ID_CPK;
+    if (povset.cpk)
+        on = ID_CPK;
+    else if (povset.ballstick)
+        on = ID_BALLSTICK;
+    else if (povset.stick && !povset.blob)
+        on = ID_STICK;
+    else if (povset.blob)
+        on = ID_BLOBS;
+    for (int id : {ID_CPK, ID_BALLSTICK, ID_STICK, ID_BLOBS})
+        CheckDlgButton(dlg, id, id == on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void show_all(HWND dlg)
+{
+    show_style(dlg);
+    set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+    set_float(dlg, ID_BONDRADIUS, "%7.2f", povset.bondradius);
+    set_float(dlg, ID_TRANSMIT, "%3.2f", povset.transmit);
+    SetDlgItemTextA(dlg, ID_BKGNAME, pov_colours[povset.bkgcolour].name);
+    CheckDlgButton(dlg, ID_FLOOR, povset.floor ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dlg, ID_STEREO, povset.stereo ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_RESETCONTENT, 0, 0);
+    row_keys = povray_list_keys();
+    for (int key : row_keys) {
+        char text[16];
+        povray_row_text(key, text, sizeof text);
+        SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+}
+
+void set_style(HWND dlg, int cpk, int ballstick, int stick, int blob)
+{
+    povset.cpk = cpk;
+    povset.ballstick = ballstick;
+    povset.stick = stick;
+    povset.blob = blob;
+    show_style(dlg);
+}
+
+// Fills the name list of a colour or finish dialog and selects the current one.
+void fill_list(HWND dlg, bool finishes, int current)
+{
+    const int n = finishes ? POV_NFINISHES : POV_NCOLOURS;
+    for (int i = 0; i < n; ++i)
+        SendDlgItemMessageA(dlg, ID_LIST, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(finishes ? pov_finishes[i] : pov_colours[i].name));
+    SendDlgItemMessageA(dlg, ID_LIST, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+}
+
+int list_selection(HWND dlg)
+{
+    const LRESULT sel = SendDlgItemMessageA(dlg, ID_LIST, LB_GETCURSEL, 0, 0);
+    return sel == LB_ERR ? -1 : static_cast<int>(sel);
+}
+
+// Common part of the colour dialogs: the list, the swatch, OK and Cancel.
+INT_PTR colour_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam, bool background)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        list_choice = static_cast<int>(lparam);
+        fill_list(dlg, false, list_choice);
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wparam == ID_SWATCH) {
+            paint_colour_swatch(GetDlgItem(dlg, ID_SWATCH), list_choice);
+            return TRUE;
+        }
+        break;
+    case WM_COMMAND:
+        switch (LOWORD(wparam)) {
+        case ID_LIST:
+            if (HIWORD(wparam) == LBN_SELCHANGE) {
+                const int sel = list_selection(dlg);
+                if (sel >= 0 && sel < POV_NCOLOURS) {
+                    list_choice = sel;
+                    if (background)
+                        povset.bkgcolour = sel;
+                    paint_colour_swatch(GetDlgItem(dlg, ID_SWATCH), list_choice);
+                }
+            }
+            return TRUE;
+        case IDOK:
+            EndDialog(dlg, 1);
+            return TRUE;
+        case IDCANCEL:
+            // The close box does nothing; only the Cancel button ends the dialog.
+            if (reinterpret_cast<HWND>(lparam) == GetDlgItem(dlg, IDCANCEL))
+                EndDialog(dlg, 0);
+            return TRUE;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void paint_colour_swatch(HWND hwnd, int colour)
+{
+    if (hwnd == nullptr || colour < 0 || colour >= POV_NCOLOURS)
+        return;
+    const PovColour& c = pov_colours[colour];
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(RGB(static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                                        static_cast<int>(c.b * 255)));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+}
+
+INT_PTR CALLBACK povbkg_col_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    return colour_dialog(dlg, msg, wparam, lparam, true);
+}
+
+INT_PTR CALLBACK povatm_col_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    return colour_dialog(dlg, msg, wparam, lparam, false);
+}
+
+INT_PTR CALLBACK povfin_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        list_choice = static_cast<int>(lparam);
+        fill_list(dlg, true, list_choice);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wparam)) {
+        case ID_LIST:
+            if (HIWORD(wparam) == LBN_SELCHANGE) {
+                const int sel = list_selection(dlg);
+                if (sel >= 0 && sel < POV_NFINISHES)
+                    list_choice = sel;
+            }
+            return TRUE;
+        case IDOK:
+            EndDialog(dlg, 1);
+            return TRUE;
+        case IDCANCEL:
+            if (reinterpret_cast<HWND>(lparam) == GetDlgItem(dlg, IDCANCEL))
+                EndDialog(dlg, 0);
+            return TRUE;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK povray_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        chosen_row = -1;
+        for (PovEntry& e : povset.povent)
+            e.radius_done = e.tex_done = 0;
+        show_all(dlg);
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(dlg, 0);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wparam)) {
+        case ID_CPK:
+            set_style(dlg, 1, 0, 0, 0);
+            povset.atomfactor = 1.0f;
+            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            return TRUE;
+        case ID_BALLSTICK:
+            set_style(dlg, 0, 1, 0, 0);
+            povset.atomfactor = 0.2f;
+            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            return TRUE;
+        case ID_STICK:
+            set_style(dlg, 0, 0, 1, 0);
+            return TRUE;
+        case ID_BLOBS:
+            set_style(dlg, 0, 0, 1, 1);
+            povset.atomfactor = 1.0f;
+            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            return TRUE;
+        case ID_FLOOR:
+            povset.floor = !povset.floor;
+            CheckDlgButton(dlg, ID_FLOOR, povset.floor ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        case ID_STEREO:
+            povset.stereo = !povset.stereo;
+            CheckDlgButton(dlg, ID_STEREO, povset.stereo ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        case ID_BACKGROUND:
+            DialogBoxParamA(hinst, "POVBKG_COL", dlg, povbkg_col_dlgproc, povset.bkgcolour);
+            SetDlgItemTextA(dlg, ID_BKGNAME, pov_colours[povset.bkgcolour].name);
+            return TRUE;
+        case ID_ATOMLIST:
+            if (HIWORD(wparam) == LBN_SELCHANGE) {
+                const LRESULT sel = SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_GETCURSEL, 0, 0);
+                chosen_row = sel == LB_ERR ? -1 : static_cast<int>(sel);
+                show_row(dlg, chosen_row);
+            }
+            return TRUE;
+        case ID_CHANGE_COLOUR: {
+            PovEntry* e = row_entry(chosen_row);
+            if (e == nullptr)
+                return TRUE;
+            if (DialogBoxParamA(hinst, "POVATM_COL", dlg, povatm_col_dlgproc, e->colour) == 1)
+                e->colour = list_choice;
+            show_row(dlg, chosen_row);
+            return TRUE;
+        }
+        case ID_CHANGE_FINISH: {
+            PovEntry* e = row_entry(chosen_row);
+            if (e == nullptr)
+                return TRUE;
+            if (DialogBoxParamA(hinst, "POVFIN", dlg, povfin_dlgproc, e->finish) == 1)
+                e->finish = list_choice;
+            show_row(dlg, chosen_row);
+            return TRUE;
+        }
+        case ID_DEFAULT:
+            set_povray_defaults();
+            show_all(dlg);
+            SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_SETCURSEL, 0, 0);
+            chosen_row = row_keys.empty() ? -1 : 0;
+            show_row(dlg, chosen_row);
+            return TRUE;
+        case IDOK: {
+            float v = 0.0f;
+            if (get_float(dlg, ID_ATOMFACTOR, &v) && v > 0.0f)
+                povset.atomfactor = v;
+            if (get_float(dlg, ID_BONDRADIUS, &v) && v > 0.0f)
+                povset.bondradius = v;
+            if (get_float(dlg, ID_TRANSMIT, &v) && v >= 0.0f && v <= 1.0f)
+                povset.transmit = v;
+            EndDialog(dlg, 1);
+            return TRUE;
+        }
+        case IDCANCEL:
+            EndDialog(dlg, 0);
+            return TRUE;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+int open_povray_dialog()
+{
+    const INT_PTR r = DialogBoxA(hinst, "POVRAY", hwnd_main, povray_dlgproc);
+    if (r == 1)
+        return write_povray();
+    return static_cast<int>(r);
+}
+
+void save_graphic(int)
+{
+    // Only the POV-Ray kind of picture is offered: JPEG export is not part
+    // of this program yet.
+    static const char filters[] = "POVRAY (*.pov)\0*.pov\0";
+    char file[MAX_PATH] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_main;
+    ofn.lpstrFilter = filters;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = outdir;
+    ofn.lpstrDefExt = "pov";
+    ofn.Flags = OFN_HIDEREADONLY;
+    if (!GetSaveFileNameA(&ofn))
+        return;
+    const char* cut = std::strrchr(file, '\\');
+    if (cut == nullptr) {
+        std::snprintf(outname, sizeof outname, "%s", file);
+    } else {
+        std::snprintf(outdir, sizeof outdir, "%.*s", static_cast<int>(cut - file), file);
+        std::snprintf(outname, sizeof outname, "%s", cut + 1);
+    }
+    cut_second_dot(outname);
+    set_povray_defaults();
+    open_povray_dialog();
+}
