@@ -39,6 +39,13 @@ INT_PTR run_options(HWND dlg, UINT message, WPARAM wparam, InitFn init, CommandF
     }
 }
 
+// The selected row of a list box, -1 for none.
+int list_row(HWND dlg, int id)
+{
+    const LRESULT row = SendDlgItemMessageA(dlg, id, LB_GETCURSEL, 0, 0);
+    return row == LB_ERR ? -1 : static_cast<int>(row);
+}
+
 int chosen_element = -1;   // row chosen in the Change Colors list, -1 = none
 int chosen_colour = -1;    // row chosen in the colour list, -1 = none
 
@@ -90,7 +97,7 @@ INT_PTR CALLBACK chgcol_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         switch (LOWORD(wparam)) {
         case CHGCOL_LIST:
             if (HIWORD(wparam) == LBN_SELCHANGE)
-                chosen_colour = static_cast<int>(SendDlgItemMessageA(dlg, CHGCOL_LIST, LB_GETCURSEL, 0, 0));
+                chosen_colour = list_row(dlg, CHGCOL_LIST);
             return TRUE;
         case IDOK:
             EndDialog(dlg, chosen_colour);
@@ -116,10 +123,8 @@ INT_PTR CALLBACK changecolor_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
         case CHGC_LIST:
-            if (HIWORD(wparam) == LBN_SELCHANGE) {
-                const LRESULT row = SendDlgItemMessageA(dlg, CHGC_LIST, LB_GETCURSEL, 0, 0);
-                chosen_element = row == LB_ERR ? -1 : static_cast<int>(row);
-            }
+            if (HIWORD(wparam) == LBN_SELCHANGE)
+                chosen_element = list_row(dlg, CHGC_LIST);
             return TRUE;
         case CHGC_CHANGE:
             if (chosen_element >= 0) {

@@ -76,6 +76,15 @@ PovEntry* row_entry(int row)
     return povray_entry(row_keys[row]);
 }
 
+void set_check(HWND dlg, int id, int on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+// The selected row of a list box, -1 for none.
+int list_row(HWND dlg, int id)
+{
+    const LRESULT sel = SendDlgItemMessageA(dlg, id, LB_GETCURSEL, 0, 0);
+    return sel == LB_ERR ? -1 : static_cast<int>(sel);
+}
+
 void show_row(HWND dlg, int row)
 {
     const PovEntry* e = row_entry(row);
@@ -105,8 +114,8 @@ void show_all(HWND dlg)
     set_float(dlg, ID_BONDRADIUS, "%7.2f", povset.bondradius);
     set_float(dlg, ID_TRANSMIT, "%3.2f", povset.transmit);
     SetDlgItemTextA(dlg, ID_BKGNAME, pov_colours[povset.bkgcolour].name);
-    CheckDlgButton(dlg, ID_FLOOR, povset.floor ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dlg, ID_STEREO, povset.stereo ? BST_CHECKED : BST_UNCHECKED);
+    set_check(dlg, ID_FLOOR, povset.floor);
+    set_check(dlg, ID_STEREO, povset.stereo);
     SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_RESETCONTENT, 0, 0);
     row_keys = povray_list_keys();
     for (int key : row_keys) {
@@ -125,6 +134,14 @@ void set_style(HWND dlg, int cpk, int ballstick, int stick, int blob)
     show_style(dlg);
 }
 
+// A style button that also sets the atom size it goes with.
+void set_style_sized(HWND dlg, int cpk, int ballstick, int stick, int blob, float atomfactor)
+{
+    set_style(dlg, cpk, ballstick, stick, blob);
+    povset.atomfactor = atomfactor;
+    set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+}
+
 // Fills the name list of a colour or finish dialog and selects the current one.
 void fill_list(HWND dlg, bool finishes, int current)
 {
@@ -135,22 +152,33 @@ void fill_list(HWND dlg, bool finishes, int current)
     SendDlgItemMessageA(dlg, ID_LIST, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
 }
 
-int list_selection(HWND dlg)
+int list_selection(HWND dlg) { return list_row(dlg, ID_LIST); }
+
+// OK and Cancel of the colour and finish dialogs. The close box does
+// nothing; only the Cancel button ends the dialog.
+INT_PTR end_list_dialog(HWND dlg, int id, LPARAM lparam)
 {
-    const LRESULT sel = SendDlgItemMessageA(dlg, ID_LIST, LB_GETCURSEL, 0, 0);
-    return sel == LB_ERR ? -1 : static_cast<int>(sel);
+    if (id == IDOK)
+        EndDialog(dlg, 1);
+    else if (reinterpret_cast<HWND>(lparam) == GetDlgItem(dlg, IDCANCEL))
+        EndDialog(dlg, 0);
+    return TRUE;
 }
 
-// Common part of the colour dialogs: the list, the swatch, OK and Cancel.
-INT_PTR colour_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam, bool background)
+enum class ListKind { BackgroundColour, AtomColour, Finish };
+
+// Common part of the colour and finish dialogs: the list, the colour swatch,
+// OK and Cancel. The background colour takes effect as soon as it is picked.
+INT_PTR list_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam, ListKind kind)
 {
+    const bool finishes = kind == ListKind::Finish;
     switch (msg) {
     case WM_INITDIALOG:
         list_choice = static_cast<int>(lparam);
-        fill_list(dlg, false, list_choice);
+        fill_list(dlg, finishes, list_choice);
         return TRUE;
     case WM_DRAWITEM:
-        if (wparam == ID_SWATCH) {
+        if (!finishes && wparam == ID_SWATCH) {
             paint_colour_swatch(GetDlgItem(dlg, ID_SWATCH), list_choice);
             return TRUE;
         }
@@ -160,22 +188,18 @@ INT_PTR colour_dialog(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam, bool bac
         case ID_LIST:
             if (HIWORD(wparam) == LBN_SELCHANGE) {
                 const int sel = list_selection(dlg);
-                if (sel >= 0 && sel < POV_NCOLOURS) {
+                if (sel >= 0 && sel < (finishes ? POV_NFINISHES : POV_NCOLOURS)) {
                     list_choice = sel;
-                    if (background)
+                    if (kind == ListKind::BackgroundColour)
                         povset.bkgcolour = sel;
-                    paint_colour_swatch(GetDlgItem(dlg, ID_SWATCH), list_choice);
+                    if (!finishes)
+                        paint_colour_swatch(GetDlgItem(dlg, ID_SWATCH), list_choice);
                 }
             }
             return TRUE;
         case IDOK:
-            EndDialog(dlg, 1);
-            return TRUE;
         case IDCANCEL:
-            // The close box does nothing; only the Cancel button ends the dialog.
-            if (reinterpret_cast<HWND>(lparam) == GetDlgItem(dlg, IDCANCEL))
-                EndDialog(dlg, 0);
-            return TRUE;
+            return end_list_dialog(dlg, LOWORD(wparam), lparam);
         default:
             break;
         }
@@ -205,46 +229,33 @@ void paint_colour_swatch(HWND hwnd, int colour)
 
 INT_PTR CALLBACK povbkg_col_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    return colour_dialog(dlg, msg, wparam, lparam, true);
+    return list_dialog(dlg, msg, wparam, lparam, ListKind::BackgroundColour);
 }
 
 INT_PTR CALLBACK povatm_col_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    return colour_dialog(dlg, msg, wparam, lparam, false);
+    return list_dialog(dlg, msg, wparam, lparam, ListKind::AtomColour);
 }
 
 INT_PTR CALLBACK povfin_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    switch (msg) {
-    case WM_INITDIALOG:
-        list_choice = static_cast<int>(lparam);
-        fill_list(dlg, true, list_choice);
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wparam)) {
-        case ID_LIST:
-            if (HIWORD(wparam) == LBN_SELCHANGE) {
-                const int sel = list_selection(dlg);
-                if (sel >= 0 && sel < POV_NFINISHES)
-                    list_choice = sel;
-            }
-            return TRUE;
-        case IDOK:
-            EndDialog(dlg, 1);
-            return TRUE;
-        case IDCANCEL:
-            if (reinterpret_cast<HWND>(lparam) == GetDlgItem(dlg, IDCANCEL))
-                EndDialog(dlg, 0);
-            return TRUE;
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
-    }
-    return FALSE;
+    return list_dialog(dlg, msg, wparam, lparam, ListKind::Finish);
 }
+
+namespace {
+
+// Opens the colour or finish list for the chosen row and keeps what OK picked.
+void change_row_choice(HWND dlg, const char* name, DLGPROC proc, int PovEntry::*field)
+{
+    PovEntry* e = row_entry(chosen_row);
+    if (e == nullptr)
+        return;
+    if (DialogBoxParamA(hinst, name, dlg, proc, e->*field) == 1)
+        e->*field = list_choice;
+    show_row(dlg, chosen_row);
+}
+
+} // namespace
 
 INT_PTR CALLBACK povray_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
@@ -261,30 +272,24 @@ INT_PTR CALLBACK povray_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
         case ID_CPK:
-            set_style(dlg, 1, 0, 0, 0);
-            povset.atomfactor = 1.0f;
-            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            set_style_sized(dlg, 1, 0, 0, 0, 1.0f);
             return TRUE;
         case ID_BALLSTICK:
-            set_style(dlg, 0, 1, 0, 0);
-            povset.atomfactor = 0.2f;
-            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            set_style_sized(dlg, 0, 1, 0, 0, 0.2f);
             return TRUE;
         case ID_STICK:
             set_style(dlg, 0, 0, 1, 0);
             return TRUE;
         case ID_BLOBS:
-            set_style(dlg, 0, 0, 1, 1);
-            povset.atomfactor = 1.0f;
-            set_float(dlg, ID_ATOMFACTOR, "%7.2f", povset.atomfactor);
+            set_style_sized(dlg, 0, 0, 1, 1, 1.0f);
             return TRUE;
         case ID_FLOOR:
             povset.floor = !povset.floor;
-            CheckDlgButton(dlg, ID_FLOOR, povset.floor ? BST_CHECKED : BST_UNCHECKED);
+            set_check(dlg, ID_FLOOR, povset.floor);
             return TRUE;
         case ID_STEREO:
             povset.stereo = !povset.stereo;
-            CheckDlgButton(dlg, ID_STEREO, povset.stereo ? BST_CHECKED : BST_UNCHECKED);
+            set_check(dlg, ID_STEREO, povset.stereo);
             return TRUE;
         case ID_BACKGROUND:
             DialogBoxParamA(hinst, "POVBKG_COL", dlg, povbkg_col_dlgproc, povset.bkgcolour);
@@ -292,29 +297,16 @@ INT_PTR CALLBACK povray_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             return TRUE;
         case ID_ATOMLIST:
             if (HIWORD(wparam) == LBN_SELCHANGE) {
-                const LRESULT sel = SendDlgItemMessageA(dlg, ID_ATOMLIST, LB_GETCURSEL, 0, 0);
-                chosen_row = sel == LB_ERR ? -1 : static_cast<int>(sel);
+                chosen_row = list_row(dlg, ID_ATOMLIST);
                 show_row(dlg, chosen_row);
             }
             return TRUE;
-        case ID_CHANGE_COLOUR: {
-            PovEntry* e = row_entry(chosen_row);
-            if (e == nullptr)
-                return TRUE;
-            if (DialogBoxParamA(hinst, "POVATM_COL", dlg, povatm_col_dlgproc, e->colour) == 1)
-                e->colour = list_choice;
-            show_row(dlg, chosen_row);
+        case ID_CHANGE_COLOUR:
+            change_row_choice(dlg, "POVATM_COL", povatm_col_dlgproc, &PovEntry::colour);
             return TRUE;
-        }
-        case ID_CHANGE_FINISH: {
-            PovEntry* e = row_entry(chosen_row);
-            if (e == nullptr)
-                return TRUE;
-            if (DialogBoxParamA(hinst, "POVFIN", dlg, povfin_dlgproc, e->finish) == 1)
-                e->finish = list_choice;
-            show_row(dlg, chosen_row);
+        case ID_CHANGE_FINISH:
+            change_row_choice(dlg, "POVFIN", povfin_dlgproc, &PovEntry::finish);
             return TRUE;
-        }
         case ID_DEFAULT:
             set_povray_defaults();
             show_all(dlg);

@@ -12,6 +12,7 @@
 #include "graphics/dispopts.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "molecule_support.h"
 #include "platform/headless.h"
 #include "platform/headless_dlg.h"
 #include "shell/clientsize.h"
@@ -70,16 +71,7 @@ protected:
     }
     int add(double x, double y, double z, int atnum, int qfx)
     {
-        ++natom;
-        Atom& a = atoms[natom];
-        a.x = x;
-        a.y = y;
-        a.z = z;
-        a.atnum = atnum;
-        a.type_qfx = qfx;
-        a.type = qfx;
-        a.substr = 1;
-        return natom;
+        return graphics_test::add_atom(x, y, z, atnum, qfx);
     }
     static bool has(int i, unsigned flag) { return (atoms[i].flags & flag) != 0; }
     decltype(vdwprm) saved_vdw{};

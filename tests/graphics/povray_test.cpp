@@ -17,6 +17,7 @@
 #include "files/filestate.h"
 #include "graphics/povray.h"
 #include "model/atoms.h"
+#include "molecule_support.h"
 #include "model/edit.h"
 #include "model/elements.h"
 #include "platform/headless.h"
@@ -50,16 +51,7 @@ protected:
     }
     static int add(double x, double y, double z, int atnum, int qfx, uint32_t sub = 1)
     {
-        ++natom;
-        Atom& a = atoms[natom];
-        a.x = x;
-        a.y = y;
-        a.z = z;
-        a.atnum = atnum;
-        a.type_qfx = qfx;
-        a.type = qfx;
-        a.substr = sub;
-        return natom;
+        return graphics_test::add_atom(x, y, z, atnum, qfx, sub);
     }
     static void two_atoms()
     {

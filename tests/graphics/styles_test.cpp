@@ -15,6 +15,7 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "molecule_support.h"
 #include "shell/clientsize.h"
 #include "shell/display.h"
 #include "shell/state.h"
@@ -44,16 +45,7 @@ protected:
     }
     int add(double x, double y, double z, int atnum, int qfx)
     {
-        ++natom;
-        Atom& a = atoms[natom];
-        a.x = x;
-        a.y = y;
-        a.z = z;
-        a.atnum = atnum;
-        a.type_qfx = qfx;
-        a.type = qfx;
-        a.substr = 1;
-        return natom;
+        return graphics_test::add_atom(x, y, z, atnum, qfx);
     }
     static void bond(int a, int b)
     {

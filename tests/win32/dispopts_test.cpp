@@ -29,22 +29,14 @@
 
 namespace {
 
+using gui::count_drawn;
 using gui::count_hue;
 using gui::data_file;
 using gui::draw_and_read;
 using gui::Frame;
 using gui::hue;
+using gui::menu_greyed;
 
-int count_drawn(const Frame& f)
-{
-    int n = 0;
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x)
-            n += hue(f.at(x, y)) != -1;
-    return n;
-}
-
-bool greyed(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
 void click(HWND dlg, int id)
 {
@@ -144,9 +136,9 @@ protected:
 TEST_F(DispOptsGui, OptionItemsAreEnabled)
 {
     for (int id : {CMD_LABELS, CMD_STEREO_OPTIONS, CMD_CPK_OPTIONS, CMD_DOT_OPTIONS, CMD_BACKGROUND, CMD_ATOM_COLORS})
-        EXPECT_FALSE(greyed(id)) << id;
+        EXPECT_FALSE(menu_greyed(id)) << id;
     // Ribbons are not drawn yet.
-    EXPECT_TRUE(greyed(CMD_RIBBON));
+    EXPECT_TRUE(menu_greyed(CMD_RIBBON));
 }
 
 TEST_F(DispOptsGui, CpkHeavyAtomsAtTwoThirds)

@@ -141,6 +141,17 @@ int count_hue(const Frame& f, int colour)
     return n;
 }
 
+int count_drawn(const Frame& f)
+{
+    int n = 0;
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x)
+            n += hue(f.at(x, y)) != -1;
+    return n;
+}
+
+bool menu_greyed(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
 void project_on_frame(double x, double y, double z, double* wx, double* wy)
 {
     GLint vp[4];

@@ -60,4 +60,10 @@ int hue(const unsigned char* c);
 void project_on_frame(double x, double y, double z, double* wx, double* wy);
 int count_hue(const Frame& f, int colour);
 
+// Pixels of a frame that are a shade of some colour (not background or shadow).
+int count_drawn(const Frame& f);
+
+// True when the main menu item with this command id is greyed.
+bool menu_greyed(int id);
+
 } // namespace gui

@@ -35,25 +35,17 @@
 
 namespace {
 
+using gui::count_drawn;
 using gui::count_hue;
 using gui::data_file;
 using gui::draw_and_read;
 using gui::Frame;
 using gui::hue;
+using gui::menu_greyed;
 using gui::pump;
 using gui::show_and_shoot;
 
-int count_drawn(const Frame& f)
-{
-    int n = 0;
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x)
-            n += hue(f.at(x, y)) != -1;
-    return n;
-}
-
 bool checked(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
-bool greyed(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
 void command(int id) { SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
@@ -113,10 +105,10 @@ protected:
 TEST_F(StylesDials, WorkingStyleItemsAreEnabled)
 {
     for (int id : {CMD_CONTROL_PANEL, CMD_STICK, CMD_BALL_STICK, CMD_TUBES, CMD_CPK, CMD_DOTS, CMD_REDGREEN})
-        EXPECT_FALSE(greyed(id)) << id;
+        EXPECT_FALSE(menu_greyed(id)) << id;
     // Their pictures are not drawn yet.
     for (int id : {CMD_PLUTO, CMD_RIBBON, CMD_BACKBONE})
-        EXPECT_TRUE(greyed(id)) << id;
+        EXPECT_TRUE(menu_greyed(id)) << id;
 }
 
 TEST_F(StylesDials, EachStyleCommandChangesThePictureAndTheCheck)
