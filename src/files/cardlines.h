@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
+#include <vector>
+
 #include "files/linereader.h"
+#include "files/qfxcard.h"
 
 class CardLines {
 public:
@@ -30,5 +33,39 @@ protected:
             return fail(what);
         ++lineno_;
         return cut ? fail("line too long") : true;
+    }
+    // The connected-atom cards and attached-pair cards shared by the QFX and
+    // MM3 formats, for a structure of count atoms; the bonds they name are
+    // added to bonds.
+    bool read_bond_cards(int ncards, int npairs, int count, std::vector<CardBond>& bonds)
+    {
+        auto atom_no = [count](int v, bool zero_ok) { return (zero_ok && v == 0) || (v >= 1 && v <= count); };
+        for (int c = 0; c < ncards; ++c) {
+            if (!next("the file ends in the connected-atom cards"))
+                return false;
+            int prev = 0;
+            for (int k = 0; k < CARD_CHAIN_ATOMS; ++k) {
+                int a = 0;
+                if (!card_int(line_, 1 + 5 * k, 5, &a) || !atom_no(a, true))
+                    return fail("bad connected-atom card");
+                if (a != 0 && prev != 0) {
+                    if (a == prev)
+                        return fail("atom bonded to itself");
+                    add_card_bond(bonds, prev, a, 1);
+                }
+                prev = a;
+            }
+        }
+        for (int p = 0; p < npairs; ++p) {
+            if (p % CARD_PAIRS == 0 && !next("the file ends in the attached-pair cards"))
+                return false;
+            int a = 0, b = 0, k = p % CARD_PAIRS;
+            if (!card_int(line_, 1 + 10 * k, 5, &a) || !card_int(line_, 6 + 10 * k, 5, &b) || !atom_no(a, true) ||
+                !atom_no(b, false) || a == b)
+                return fail("bad attached pair");
+            if (a != 0)
+                add_card_bond(bonds, a, b, 1);
+        }
+        return true;
     }
 };

@@ -270,7 +270,6 @@ public:
 
 private:
     Mm3File& m_;
-    bool atom_no(int v, bool zero_ok) const { return (zero_ok && v == 0) || (v >= 1 && v <= m_.count); }
     void take_pi(int first, int n)
     {
         for (int k = 0; k < n && first + k <= m_.count && line_[k]; ++k)
@@ -323,32 +322,8 @@ bool Mm3Parser::parse()
     if (!card_int(line_, 2, 4, &ncards) || !card_int(line_, 26, 5, &npairs) || ncards < 0 || npairs < 0 ||
         ncards > 2 * cnt + 1 || npairs > cnt)
         return fail("bad control card");
-    for (int c = 0; c < ncards; ++c) {
-        if (!next("the file ends in the connected-atom cards"))
-            return false;
-        int prev = 0;
-        for (int k = 0; k < CARD_CHAIN_ATOMS; ++k) {
-            int a = 0;
-            if (!card_int(line_, 1 + 5 * k, 5, &a) || !atom_no(a, true))
-                return fail("bad connected-atom card");
-            if (a != 0 && prev != 0) {
-                if (a == prev)
-                    return fail("atom bonded to itself");
-                add_card_bond(m_.bonds, prev, a, 1);
-            }
-            prev = a;
-        }
-    }
-    for (int p = 0; p < npairs; ++p) {
-        if (p % CARD_PAIRS == 0 && !next("the file ends in the attached-pair cards"))
-            return false;
-        int a = 0, b = 0, k = p % CARD_PAIRS;
-        if (!card_int(line_, 1 + 10 * k, 5, &a) || !card_int(line_, 6 + 10 * k, 5, &b) || !atom_no(a, true) ||
-            !atom_no(b, false) || a == b)
-            return fail("bad attached pair");
-        if (a != 0)
-            add_card_bond(m_.bonds, a, b, 1);
-    }
+    if (!read_bond_cards(ncards, npairs, cnt, m_.bonds))
+        return false;
     m_.at.assign(static_cast<size_t>(cnt) + 1, Mm3Atom{});
     for (int i = 1; i <= cnt; ++i) {
         if (!next("the file ends in the atom cards"))

@@ -607,32 +607,8 @@ bool Parser::parse(int n)
     if (b_.ndrv < 0 || b_.ndrv > MAXFIXTOR)
         return fail("bad dihedral-driver count");
 
-    for (int c = 0; c < b_.ncards; ++c) {
-        if (!next("the file ends in the connected-atom cards"))
-            return false;
-        int prev = 0;
-        for (int k = 0; k < CARD_CHAIN_ATOMS; ++k) {
-            int a = 0;
-            if (!card_int(line_, 1 + 5 * k, 5, &a) || !atom_no(a, true))
-                return fail("bad connected-atom card");
-            if (a != 0 && prev != 0) {
-                if (a == prev)
-                    return fail("atom bonded to itself");
-                add_card_bond(b_.bonds, prev, a, 1);
-            }
-            prev = a;
-        }
-    }
-    for (int p = 0; p < b_.npairs; ++p) {
-        if (p % CARD_PAIRS == 0 && !next("the file ends in the attached-pair cards"))
-            return false;
-        int a = 0, t = 0, k = p % CARD_PAIRS;
-        if (!card_int(line_, 1 + 10 * k, 5, &a) || !card_int(line_, 6 + 10 * k, 5, &t) || !atom_no(a, true) ||
-            !atom_no(t, false) || a == t)
-            return fail("bad attached pair");
-        if (a != 0)
-            add_card_bond(b_.bonds, a, t, 1);
-    }
+    if (!read_bond_cards(b_.ncards, b_.npairs, cnt, b_.bonds))
+        return false;
 
     b_.at.assign(static_cast<size_t>(cnt) + 1, QfxAtom{});
     for (int i = 1; i <= cnt; i += 2) {
