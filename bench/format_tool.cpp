@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "build/perceive.h"
-#include "files/filestate.h"
-#include "files/formats.h"
-#include "files/linereader.h"
+#include "base/filestate.h"
+#include "base/fileformats.h"
+#include "base/linereader.h"
 #include "formats/pdb.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "build/perceive.h"
-#include "files/filestate.h"
-#include "files/linereader.h"
+#include "base/filestate.h"
+#include "base/linereader.h"
 #include "formats/pdb.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/edit.h"
 #include "model/elements.h"
 #include "platform/headless.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 
 namespace {
 

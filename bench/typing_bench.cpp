@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/qfxtyping.h"
-#include "forcefield/setup/typerules.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/edit.h"
 #include "platform/headless.h"
 
@@ -124,7 +125,7 @@ void prepare(int n, int ff)
 {
     headless::clear();
     clear_parameters();
-    ffparm = ff;
+    ffchoice.ffparm = ff;
     build_protein(n);
 }
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/clientsize.h"
-#include "shell/mouse.h"
+#include "graphics/clientsize.h"
+#include "graphics/mouse.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/paramparse.h"
-#include "forcefield/setup/params.h"
-#include "shell/msgbox.h"
+#include "forcefield/params/paramparse.h"
+#include "forcefield/params/params.h"
+#include "ui/msgbox.h"
 #include "shell/program.h"
 
 // The few shell globals the readers touch, without the rest of the shell.

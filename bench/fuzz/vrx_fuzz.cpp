@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "calc/calc.h"
-#include "files/filestate.h"
+#include "model/restraints.h"
+#include "base/filestate.h"
 #include "files/vrx.h"
 #include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -23,7 +23,6 @@
 #include "model/edit.h"
 #include "platform/headless.h"
 #include "shell/program.h"
-#include "shell/state.h"
 
 namespace {
 

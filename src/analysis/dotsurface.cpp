@@ -9,12 +9,13 @@
 
 #include "analysis/analysis.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "model/colours.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
 
 DotSettings dotset = {1, 1, 0.25f, 500, 10, 0};
 DotSurface dotsurf = {0, 0, {}, {}, {}, {}};
@@ -22,8 +23,6 @@ std::vector<AreaPoint> areapoints;
 
 namespace {
 
-constexpr int LONE_PAIR = 20;
-constexpr int METAL_TYPE = 300;
 constexpr double TURN_DEG = 75.0;
 constexpr double PI_D = 3.14159265358979323846;
 constexpr float PI_F = 3.14159f;   // the area estimate's angles use this

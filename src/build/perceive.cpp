@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "forcefield/setup/typing.h"
+#include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/elements.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
-constexpr int METAL_TYPE = 300;   // QFX types from here on are metals
 
 // Covalent radius by QFX type 0..110 (Angstrom).
 constexpr std::array<float, 111> qfx_radius = [] {
@@ -57,7 +57,6 @@ constexpr double BOX_LIMIT = 2.3;
 // Coordinates beyond this are kept out of the grid and compared pair by pair.
 constexpr double GRID_COORD_LIMIT = 1e12;
 
-bool is_metal(int atom) { return atoms[atom].type_qfx >= METAL_TYPE; }
 
 // Distance as the perception rules measure it: coordinate differences and
 // the result rounded to single precision.

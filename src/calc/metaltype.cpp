@@ -4,9 +4,9 @@
 
 #include "model/atoms.h"
 #include "model/elements.h"
+#include "model/qfxtypes.h"
 
 namespace {
-constexpr int METAL_TYPE = 300;
 
 bool same_name(const char* a, const char* b)
 {

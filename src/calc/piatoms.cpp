@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "shell/defaults.h"
 
@@ -39,9 +39,9 @@ int can_be_pi_atom(int atom)
 {
     assert(valid_atom(atom));
     const Atom& at = atoms[atom];
-    if (ffparm == FF_QFX)
+    if (ffchoice.ffparm == FF_QFX)
         return in_pi_table(at.type_qfx) ? 1 : 0;
-    if (ffparm == FF_MM3)
+    if (ffchoice.ffparm == FF_MM3)
         return in_pi_table(at.type_mm3) ? 1 : 0;
     return std::find(DEFAULT_PI_TYPES.begin(), DEFAULT_PI_TYPES.end(), at.type_qfx) != DEFAULT_PI_TYPES.end() ? 1
                                                                                                             : 0;

@@ -8,8 +8,9 @@
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/mouse.h"
-#include "shell/numarray.h"
+#include "forcefield/typing/makeatom.h"
+#include "graphics/mouse.h"
+#include "base/numarray.h"
 
 Clipboard clipboard{};
 

@@ -8,27 +8,29 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/lonepairs.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typexref.h"
-#include "forcefield/setup/typing.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typexref.h"
+#include "forcefield/typing/typing.h"
+#include "model/colours.h"
 #include "graphics/pick.h"
 #include "graphics/primitives.h"
 #include "graphics/queries.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
-#include "shell/abort.h"
-#include "shell/clientsize.h"
-#include "shell/display.h"
-#include "shell/msgbox.h"
-#include "shell/state.h"
+#include "model/qfxtypes.h"
+#include "ui/abort.h"
+#include "graphics/clientsize.h"
+#include "graphics/display.h"
+#include "ui/msgbox.h"
+#include "model/toolstate.h"
 
 int curatom = 0;
 
@@ -45,7 +47,6 @@ const PaletteElement palette_elements[NPALETTE] = {
 
 namespace {
 
-constexpr int METAL_TYPE = 300;
 constexpr double H_TO_C_LENGTH = 1.39090903475265;   // C-C over C-H bond length
 constexpr double IN_OUT_STEP = 0.33;                  // Angstrom per In/Out click
 

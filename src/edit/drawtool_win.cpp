@@ -6,12 +6,12 @@
 #include <GL/glu.h>
 
 #include "edit/drawtool.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/pick.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
 
 namespace {

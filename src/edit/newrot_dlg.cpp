@@ -6,11 +6,11 @@
 
 #include "../resources/resource.h"
 #include "edit/rotbond.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/mainwin_win.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "model/atoms.h"
-#include "shell/numarray.h"
-#include "shell/program.h"
+#include "base/numarray.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "files/linereader.h"
+#include "base/linereader.h"
 #include "files/qfxcard.h"
 
 class CardLines {

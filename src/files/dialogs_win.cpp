@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/dialogs.h"
+#include "ui/filedialogs.h"
 #include "files/dispatch.h"
-#include "files/fmtcodes.h"
+#include "base/fmtcodes.h"
 #include "shell/dlgitems.h"
 #include "shell/mainwin_win.h"
 

@@ -8,6 +8,7 @@
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
+#include "model/restraints.h"
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
@@ -15,9 +16,9 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/display.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "graphics/display.h"
+#include "base/log.h"
+#include "model/toolstate.h"
 
 struct KeptStructure::Data {
     std::array<Atom, MAXATOM> atoms;
@@ -71,7 +72,7 @@ KeptStructure::KeptStructure() : d_(std::make_unique<Data>())
     d.ffterms = ::ffterms;
     d.toolstate = ::toolstate;
     std::memcpy(d.tsbonds, ::tsbonds, sizeof d.tsbonds);
-    d.fftyped = ::fftyped;
+    d.fftyped = ::ffchoice.fftyped;
     d.tsflag = ::tsflag;
     d.printlevel = ::printlevel;
     d.labelmode = ::labelmode;
@@ -106,7 +107,7 @@ void KeptStructure::restore() const
     ::ffterms = d.ffterms;
     ::toolstate = d.toolstate;
     std::memcpy(::tsbonds, d.tsbonds, sizeof d.tsbonds);
-    ::fftyped = d.fftyped;
+    ::ffchoice.fftyped = d.fftyped;
     ::tsflag = d.tsflag;
     ::printlevel = d.printlevel;
     ::labelmode = d.labelmode;

@@ -12,23 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "files/cleantitle.h"
-#include "files/linereader.h"
+#include "base/cleantitle.h"
+#include "base/linereader.h"
 #include "files/qfxcard.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
+#include "model/toolstate.h"
 
 namespace {
 
 constexpr const char* CAPTION = "MacroModel Setup";
-constexpr int METAL_TYPE = 300;
 constexpr int NEIGHBOURS = 6;
 constexpr int FIELDS_MIN = 16;       // type, six pairs, x, y, z
 constexpr int FIELDS_NAMED = 22;     // ... and six more, the last the atom name

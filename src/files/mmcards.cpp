@@ -14,26 +14,26 @@
 #include <vector>
 
 #include "files/cardlines.h"
-#include "files/cleantitle.h"
-#include "files/linereader.h"
+#include "base/cleantitle.h"
+#include "base/linereader.h"
 #include "files/qfxcard.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/typexref.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/typing/typexref.h"
+#include "forcefield/typing/typing.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
+#include "model/toolstate.h"
 
 namespace {
 
 constexpr const char* MM2_CAPTION = "MM2 Setup";
 constexpr const char* MM3_CAPTION = "MM3 Setup";
 constexpr const char* READ_CAPTION = "File Read Error";
-constexpr int METAL_TYPE = 300;
 constexpr int PI_FIRST_CARD = 60;
 constexpr int CARD_WIDTH = 80;
 constexpr int TITLE_COLS = 60;

@@ -13,34 +13,34 @@
 #include <memory>
 
 #include "calc/calc.h"
-#include "files/cleantitle.h"
-#include "files/fileio.h"
+#include "model/restraints.h"
+#include "base/cleantitle.h"
+#include "base/fileio.h"
 #include "files/cardlines.h"
-#include "files/filestate.h"
-#include "files/formats.h"
-#include "files/linereader.h"
+#include "base/filestate.h"
+#include "base/fileformats.h"
+#include "base/linereader.h"
 #include "forcefield/setup/ffield.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "forcefield/typing/makeatom.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
+#include "base/log.h"
+#include "model/toolstate.h"
 
 int tsflag = 0;
 
 namespace {
 
 constexpr const char* CAPTION = "QFX File Setup";
-constexpr int METAL_TYPE = 300;
-constexpr int LONE_PAIR = 20;
 constexpr double DEFAULT_DIELECTRIC = 1.5;
 constexpr int PI_FIRST_CARD = 60;      // pi flags on the first pi card
 constexpr int CARD_WIDTH = 80;
 constexpr int MAX_PARTNER = 999;       // partner*100 + code must fit 5 columns
 constexpr int DRIVERS_ON_CARD = 2;
 
-bool is_metal(int i) { return atoms[i].type_qfx >= METAL_TYPE; }
 // Atoms that carry a card of coordinated bonds in the metal section.
 bool section_metal_type(int t) { return t >= METAL_TYPE || (t >= 80 && t <= 82); }
 bool fits_f10_5(double v) { return std::isfinite(v) && v >= -999.999994 && v <= 9999.999994; }
@@ -797,9 +797,9 @@ int read_qfx_stream(FILE* f, int n, int merge)
         std::snprintf(substr.name[substr.cur], sizeof substr.name[substr.cur], "%s", nm[0] ? nm : "Substruct");
     }
     if (std::fabs(b.dielec - DEFAULT_DIELECTRIC) > 1e-6)
-        dielectric = b.dielec;
+        ffchoice.dielectric = b.dielec;
     if (b.elec == ELEC_QQ || b.elec == ELEC_DPDP)
-        elecmode = b.elec;
+        ffchoice.elecmode = b.elec;
     return 1;
 }
 

@@ -33,3 +33,7 @@ int get_o6_atom();
 // them; the fuzz target and tests call them directly).
 int read_vrx_stream(FILE* f, int n, int merge);
 void write_vrx_stream(FILE* f);
+
+// Makes a fatal exit save the current structure to voran.bak first
+// (VRXFOUT(2)); start-up calls it.
+void install_fatal_backup();

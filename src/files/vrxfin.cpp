@@ -21,17 +21,19 @@
 #include <vector>
 
 #include "calc/calc.h"
-#include "files/cleantitle.h"
-#include "files/fileio.h"
-#include "files/filestate.h"
-#include "files/linereader.h"
+#include "model/restraints.h"
+#include "base/cleantitle.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
+#include "base/linereader.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "forcefield/typing/makeatom.h"
+#include "ui/msgbox.h"
+#include "base/log.h"
+#include "model/toolstate.h"
 
 namespace {
 
@@ -83,10 +85,10 @@ void save_state(Snapshot& s)
     s.energies = energies;
     s.molprops = molprops;
     s.pbcbox = pbcbox;
-    s.elecmode = elecmode;
+    s.elecmode = ffchoice.elecmode;
     s.pistuf = pistuf;
-    s.dielectric = dielectric;
-    s.filetypes = filetypes;
+    s.dielectric = ffchoice.dielectric;
+    s.filetypes = ffchoice.filetypes;
     std::memcpy(s.title, title, sizeof s.title);
     s.toolstate = toolstate;
     s.o2 = o2_atom;
@@ -108,10 +110,10 @@ void restore_state(const Snapshot& s)
     energies = s.energies;
     molprops = s.molprops;
     pbcbox = s.pbcbox;
-    elecmode = s.elecmode;
+    ffchoice.elecmode = s.elecmode;
     pistuf = s.pistuf;
-    dielectric = s.dielectric;
-    filetypes = s.filetypes;
+    ffchoice.dielectric = s.dielectric;
+    ffchoice.filetypes = s.filetypes;
     std::memcpy(title, s.title, sizeof title);
     toolstate = s.toolstate;
     o2_atom = s.o2;
@@ -398,7 +400,7 @@ void Reader::read_at()
         return;
     }
 
-    int a = (symbol[0] != '\0') ? makeatom(0, x, y, z, symbol) : makeatom_fftype(type, filetypes, x, y, z, "");
+    int a = (symbol[0] != '\0') ? makeatom(0, x, y, z, symbol) : makeatom_fftype(type, ffchoice.filetypes, x, y, z, "");
     if (a < 0) {
         failed = true;   // makeatom has said why
         return;
@@ -519,11 +521,11 @@ void Reader::read_fl()
         if (!std::strcmp(opt, "DIELC")) {
             double d = 0;
             if (tok_real(&d) && d > 0.0)
-                dielectric = d;
+                ffchoice.dielectric = d;
         } else {
             int v = tok_int();
             if (!std::strcmp(opt, "EINT"))
-                elecmode = v;
+                ffchoice.elecmode = v;
             else if (!std::strcmp(opt, "UV"))
                 pistuf.scf = v;
             else if (!std::strcmp(opt, "PIPL"))
@@ -710,7 +712,7 @@ void Reader::dispatch()
             malformed("ATOMTYPES");
             return;
         }
-        filetypes = f;
+        ffchoice.filetypes = f;
     } else if (tok_is("SSNAME")) {
         if (merge)
             return;
@@ -975,7 +977,7 @@ int read_vrx_stream(FILE* f, int n, int merge)
 
     if (!rd.merge)
         fixtor.count = 0;   // a merge keeps the restraints the structure has
-    dielectric = DEFAULT_DIELECTRIC;
+    ffchoice.dielectric = DEFAULT_DIELECTRIC;
     if (rd.merge)
         substr.used[rd.slot] = 1;
     take_header(lintok.line, rd.merge, true, 20);

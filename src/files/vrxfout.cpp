@@ -7,20 +7,19 @@
 #include <vector>
 
 #include "calc/calc.h"
-#include "files/fileio.h"
-#include "files/filestate.h"
-#include "files/formats.h"
+#include "model/restraints.h"
+#include "base/fileio.h"
+#include "base/fatal.h"
+#include "base/filestate.h"
+#include "base/fileformats.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
-#include "shell/state.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
 
 namespace {
 
-constexpr int QFX_LONE_PAIR = 20;
-constexpr int METAL_TYPE = 300;
 
 // A lone pair that the force fields other than QFX do without: what
 // remove_lone_pairs(1) would delete. Lone pairs on halogens and metals, and
@@ -28,7 +27,7 @@ constexpr int METAL_TYPE = 300;
 bool dropped_lone_pair(int i)
 {
     const Atom& at = atoms[i];
-    if (at.type_qfx != QFX_LONE_PAIR)
+    if (at.type_qfx != LONE_PAIR)
         return false;
     int n1 = at.iat[0], n2 = at.iat[1];
     if (n1 == 0 && n2 == 0)
@@ -48,13 +47,13 @@ bool dropped_lone_pair(int i)
 // rest) is written in QFX types, which can.
 int written_family()
 {
-    switch (fftyped) {
+    switch (ffchoice.fftyped) {
     case FF_QFX:
     case FF_MM2TEST:
     case FF_MM3:
     case FF_AMBER:
     case FF_MMFF94:
-    case FF_OPLSAA: return fftyped;
+    case FF_OPLSAA: return ffchoice.fftyped;
     default: return FF_QFX;
     }
 }
@@ -101,9 +100,9 @@ void write_vrx_stream(FILE* f)
     // Numbers in the file: lone pairs are left out when the active force field
     // works without them.
     bool drop_lp = false;
-    if (fftyped != FF_QFX)
+    if (ffchoice.fftyped != FF_QFX)
         for (int i = 1; i <= n && !drop_lp; ++i)
-            drop_lp = atoms[i].type_qfx == QFX_LONE_PAIR;
+            drop_lp = atoms[i].type_qfx == LONE_PAIR;
     std::vector<int> num(n + 2, 0);
     int nwritten = 0;
     for (int i = 1; i <= n; ++i)
@@ -125,15 +124,15 @@ void write_vrx_stream(FILE* f)
     std::fprintf(f, "{VRX %s\n", line_title);
     std::fprintf(f, "NA %d\n", nwritten);
 
-    std::fprintf(f, "FL EINT%d ", elecmode);
+    std::fprintf(f, "FL EINT%d ", ffchoice.elecmode);
     if (pistuf.scf != 0)
         std::fprintf(f, "UV%d ", pistuf.scf);
     if (pistuf.planar != 0)
         std::fprintf(f, "PIPL%d ", pistuf.planar);
     if (pistuf.pipr != 0)
         std::fprintf(f, "PIPR%d ", pistuf.pipr);
-    if (dielectric != 1.5)
-        std::fprintf(f, "DIELC%f ", dielectric);
+    if (ffchoice.dielectric != 1.5)
+        std::fprintf(f, "DIELC%f ", ffchoice.dielectric);
     std::fprintf(f, "\n");
 
     int family = written_family();
@@ -231,14 +230,14 @@ void write_vrx_stream(FILE* f)
         std::fprintf(f, "Residue %d  %d  %d\n", reslist.index[i], reslist.restype[i], fa);
     }
 
-    if (ffsel == FF_QFX)
+    if (ffchoice.ffsel == FF_QFX)
         std::fprintf(f, "mmenergy QFX %f\n", energies.total);
-    else if (ffsel == FF_MM3)
+    else if (ffchoice.ffsel == FF_MM3)
         std::fprintf(f, "mmenergy MM3 %f\n", energies.total);
-    else if (ffsel == FF_AMBER || ffsel == FF_MMFF94 || ffsel == FF_OPLSAA)
+    else if (ffchoice.ffsel == FF_AMBER || ffchoice.ffsel == FF_MMFF94 || ffchoice.ffsel == FF_OPLSAA)
         std::fprintf(f, "mmenergy MMFF94 %f\n", energies.total);
     std::fprintf(f, "dipole_moment %f\n", molprops.dipole);
-    if (ffsel == FF_QFX || ffsel == FF_MM3)
+    if (ffchoice.ffsel == FF_QFX || ffchoice.ffsel == FF_MM3)
         std::fprintf(f, "heat_formation %f\n", molprops.heatform);
     std::fprintf(f, "moment_inertia %f %f %f\n", molprops.ix, molprops.iy, molprops.iz);
     std::fprintf(f, "}\n");
@@ -266,4 +265,9 @@ int VRXFOUT(int mode)
         return 0;
     }
     return 1;
+}
+
+void install_fatal_backup()
+{
+    set_fatal_backup([] { VRXFOUT(2); });
 }

@@ -10,19 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/cleantitle.h"
-#include "files/fileio.h"
-#include "files/filestate.h"
-#include "files/formats.h"
+#include "base/cleantitle.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
+#include "base/fileformats.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "forcefield/typing/makeatom.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
 
 namespace {
 
-constexpr int QFX_LONE_PAIR = 20;
-constexpr int METAL_TYPE = 300;
 constexpr int TITLE_MAX = 99;
 
 // The characters of a fixed-width field, stopping at the line end.
@@ -202,7 +201,7 @@ int writer_atom_numbers(std::vector<int>& number)
     for (int i = 1; i <= natom; ++i) {
         const Atom& a = atoms[i];
         bool left_out = false;
-        if (a.type_qfx == QFX_LONE_PAIR) {
+        if (a.type_qfx == LONE_PAIR) {
             int n1 = a.iat[0], n2 = a.iat[1];
             bool keep = (n1 == 0 && n2 == 0) ||
                         (n1 != 0 && ((atoms[n1].type_qfx >= 11 && atoms[n1].type_qfx <= 14) ||

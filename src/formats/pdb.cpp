@@ -16,17 +16,18 @@
 #include "build/perceive.h"
 #include "build/placement.h"
 #include "calc/metaltype.h"
-#include "files/linereader.h"
+#include "base/linereader.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
 #include "formats/convent.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
 
 const std::array<const char*, NRESNAMES + 1> resnames = {
     "",    "ALA", "ARG", "ASN", "ASP", "CYSH", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU",
@@ -39,8 +40,6 @@ ChainTable chaintab{};
 namespace {
 
 const char* const CAPTION = "PDB Setup";
-constexpr int METAL_TYPE = 300;
-constexpr int QFX_LONE_PAIR = 20;
 constexpr int MAX_PDB_ATOM = 19999;   // make_pdbatom's own limit
 
 bool in(const char* s, std::initializer_list<const char*> names)
@@ -472,7 +471,7 @@ void commit_model(const PdbModel& m, int merge)
             atoms[id].mass = mass;
             atoms[id].atnum = an;
         }
-        if (atoms[id].atnum == 0 && type != QFX_LONE_PAIR)
+        if (atoms[id].atnum == 0 && type != LONE_PAIR)
             no_atnum = true;
         if (merge == 1)
             atoms[id].substr = mask;
@@ -594,7 +593,7 @@ int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
     if (type >= METAL_TYPE) {
         fill_types_from_qfx(n, type);
     } else {
-        switch (ffparm) {
+        switch (ffchoice.ffparm) {
         case FF_MM3: at.type_mm3 = type; break;
         case FF_MMFF94: at.type_mmff = type; break;
         case FF_AMBER: at.type_amber = type; break;
@@ -611,7 +610,7 @@ int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
     at.serial = serial;
     at.resnum = reslist.count;
     at.restype = restype;
-    if (type == QFX_LONE_PAIR)
+    if (type == LONE_PAIR)
         at.color = COL_BLUE;
     else if (type >= METAL_TYPE)
         at.color = COL_GREY;

@@ -13,16 +13,16 @@
 #include <sys/stat.h>
 
 #include "build/perceive.h"
-#include "files/fileio.h"
-#include "files/filestate.h"
-#include "files/linereader.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
+#include "base/linereader.h"
 #include "forcefield/setup/ffield.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "ui/msgbox.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "graphics/dials.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/abort.h"
+#include "ui/abort.h"
 #include "shell/mainwin_win.h"
 
 HWND hwnd_dials = nullptr;

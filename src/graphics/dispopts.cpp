@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "analysis/dotsurface.h"
-#include "graphics/colours.h"
-#include "graphics/redraw.h"
+#include "model/colours.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/elements.h"
-#include "shell/display.h"
-#include "shell/mouse.h"
+#include "graphics/display.h"
+#include "graphics/mouse.h"
 
 RibSet ribset = {0, 0};
 

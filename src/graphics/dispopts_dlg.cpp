@@ -6,10 +6,10 @@
 #include <commdlg.h>
 #include <GL/gl.h>
 
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/dispopts.h"
-#include "graphics/redraw.h"
-#include "shell/display.h"
+#include "ui/redraw.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
 #include "shell/settings.h"
 

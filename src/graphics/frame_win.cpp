@@ -4,13 +4,13 @@
 #include <GL/gl.h>
 
 #include "analysis/dotsurface.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/queries.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
 #include "shell/outwin.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "calc/calc.h"
-#include "forcefield/setup/geometry.h"
+#include "model/restraints.h"
+#include "base/geometry.h"
 #include "model/atoms.h"
 
 const std::array<float, 61> karplus_chi = {

@@ -7,7 +7,7 @@
 
 #include "graphics/styles.h"
 #include "model/atoms.h"
-#include "shell/state.h"
+#include "graphics/display.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/fileio.h"
-#include "files/filestate.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
 #include "graphics/styles.h"
 #include "model/atoms.h"
 #include "model/elements.h"
-#include "shell/display.h"
-#include "shell/msgbox.h"
+#include "graphics/display.h"
+#include "ui/msgbox.h"
 
 PovSet povset;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/dispatch.h"
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "graphics/povray.h"
 #include "shell/mainwin_win.h"
 

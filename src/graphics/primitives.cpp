@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "graphics/colours.h"
+#include "model/colours.h"
 
 int cur_colour = 0;
 float pen_pos[3] = {0.0f, 0.0f, 0.0f};

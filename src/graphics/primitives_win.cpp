@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/draw_win.h"
 #include "graphics/primitives.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calc/calc.h"
-#include "forcefield/setup/geometry.h"
+#include "model/restraints.h"
+#include "base/geometry.h"
 #include "graphics/measure.h"
 #include "model/atoms.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 
 ViewQueries viewqueries{0, {}, {}, {}, {}, {}, 0};
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/queries.h"
 #include "model/atoms.h"
-#include "shell/program.h"
+#include "base/log.h"
 
 namespace {
 

@@ -8,23 +8,20 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "forcefield/setup/params.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "model/colours.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/elements.h"
-#include "shell/display.h"
-#include "shell/state.h"
+#include "model/qfxtypes.h"
+#include "graphics/display.h"
 
 BondMarks bond_marks = {};
 Hilite hilite = {0, 0, 0, 0, -1};
 
 namespace {
-constexpr int QFX_LONE_PAIR = 20;
-constexpr int QFX_METAL = 300;
 constexpr double HBOND_MAX2 = 5.0625;   // (2.25 A)^2
 
-bool is_metal(int i) { return atoms[i].type_qfx >= QFX_METAL; }
 
 double pixel_floor()
 {
@@ -43,7 +40,6 @@ bool atom_visible(int i)
     return (atoms[i].flags & DF_HIDDEN) == 0;
 }
 
-bool is_lone_pair(int i) { return atoms[i].type_qfx == QFX_LONE_PAIR; }
 
 int substructure_colour(int i)
 {
@@ -237,7 +233,7 @@ void find_hbond_pairs(std::vector<std::pair<int, int>>& pairs)
     };
     std::unordered_map<long long, std::vector<int>> grid;
     for (int j = 1; j <= natom; ++j) {
-        if (atoms[j].type_qfx != QFX_LONE_PAIR || atoms[j].iat[0] <= 0)
+        if (atoms[j].type_qfx != LONE_PAIR || atoms[j].iat[0] <= 0)
             continue;
         const Atom& e = atoms[atoms[j].iat[0]];
         grid[key(cell(e.x), cell(e.y), cell(e.z))].push_back(j);

@@ -5,6 +5,7 @@
 
 #include <utility>
 #include <vector>
+#include "model/qfxtypes.h"
 
 constexpr int MAXBONDMARKS = 50;
 // Bonds picked with the drawing tool's bond pick; a pair whose first atom is 0 is empty.
@@ -26,7 +27,6 @@ extern Hilite hilite;
 
 // Skipped by every drawing loop: hidden hydrogens and hidden atoms.
 bool atom_visible(int i);
-bool is_lone_pair(int i);
 // Colour of substructure membership (label mode 'm').
 int substructure_colour(int i);
 // The atom's drawing colour: substructure colour in mode 'm', else its colour.

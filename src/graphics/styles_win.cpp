@@ -12,18 +12,18 @@
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
+#include "model/restraints.h"
 #include "forcefield/setup/ffield.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
-#include "shell/mouse.h"
+#include "graphics/mouse.h"
 #include "shell/mousedrag_win.h"
-#include "shell/state.h"
 
 // Viewport of the frame being drawn; the top-view inset puts it back.
 extern Viewport frame_viewport;

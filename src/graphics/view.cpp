@@ -10,12 +10,12 @@
 
 #include "analysis/dotsurface.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "model/atoms.h"
-#include "shell/abort.h"
-#include "shell/clientsize.h"
-#include "shell/display.h"
+#include "ui/abort.h"
+#include "graphics/clientsize.h"
+#include "graphics/display.h"
 
 unsigned dirty = 0;
 float zoom = 1.0f;

@@ -6,12 +6,12 @@
 
 std::array<Atom, MAXATOM> atoms{};
 int natom = 0;
+char title[101] = "Untitled";
 BondList bondlist{};
 int nbond = -1;
 std::array<int, MAXATOM> selected{};
 Substructures substr{{}, {}, -1};
 ResidueList reslist{};
-int filetypes = 1;
 
 namespace {
 constexpr int kColGrey = 7;

@@ -73,6 +73,7 @@ struct Atom {
     uint32_t substr;         // substructure membership mask
 };
 
+extern char title[101];   // title of the current structure ("Untitled" at start-up)
 extern std::array<Atom, MAXATOM> atoms;  // index 0 unused
 extern int natom;                        // number of atoms
 
@@ -103,9 +104,6 @@ struct ResidueList {
     int first_atom[MAXRES];
 };
 extern ResidueList reslist;
-
-// The FF_* code whose numbers the atom-type fields of the file being read carry.
-extern int filetypes;
 
 // Puts the structure tables into their empty state: no atoms, every record
 // cleared (qcolor grey), no selection, no substructures, no bond list.

@@ -1,6 +1,5 @@
-// Atom and bond editing primitives: atoms made from a type or a symbol with
-// every type column filled, bonds kept symmetric in both atoms' neighbour
-// slots, the bond-list rebuild and the quaternion rotation matrix.
+// Bond editing primitives: bonds kept symmetric in both atoms' neighbour
+// slots, atom deletion, the bond-list rebuild and the quaternion rotation matrix.
 #include "model/edit.h"
 
 #include <cassert>
@@ -8,18 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typexref.h"
-#include "graphics/colours.h"
 #include "model/atoms.h"
 #include "model/elements.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "ui/msgbox.h"
+#include "base/log.h"
 
 namespace {
 
-constexpr int METAL_TYPE = 300;        // types from here on are metals, the same in every column
 constexpr int MAX_BOND_ATOM = 19999;   // highest atom number a bond may name
 
 bool valid_atom(int a) { return a >= 1 && a <= MAX_BOND_ATOM; }
@@ -27,268 +21,6 @@ bool valid_atom(int a) { return a >= 1 && a <= MAX_BOND_ATOM; }
 // A bond is made only between atoms that exist: a number beyond natom would
 // leave a neighbour slot pointing at an empty record.
 bool existing_atom(int a) { return valid_atom(a) && a <= natom; }
-
-// Per-type data of the loaded parameter file exist for types 1..999.
-bool has_type_row(int t) { return t >= 1 && t < MAXPRMTYPE; }
-
-void copy_name(char* dst, const char* src)
-{
-    std::snprintf(dst, sizeof(Atom::name), "%s", src);
-}
-
-// tclass, atnum, mass and name of an atom from the per-type tables of the
-// loaded parameter file.
-void take_type_row(Atom& at, int t)
-{
-    if (!has_type_row(t))
-        return;
-    const AtomPrm& p = atomprm[t];
-    at.tclass = p.tclass;
-    at.atnum = p.atnum;
-    at.mass = p.mass;
-    copy_name(at.name, p.symbol);
-}
-
-// The QFX, MM3, MMFF94 and OPLS-AA columns that were given; a type of 0 (or
-// less) leaves the atom's column as it is.
-void store_given_types(Atom& at, int q, int m3, int mf, int oa)
-{
-    if (q > 0)
-        at.type_qfx = q;
-    if (m3 > 0)
-        at.type_mm3 = m3;
-    if (mf > 0)
-        at.type_mmff = mf;
-    if (oa > 0)
-        at.type_oplsaa = oa;
-}
-
-// The type column of a force field, or nullptr for a code without one here.
-int* column_of(Atom& at, int f)
-{
-    switch (f) {
-    case FF_QFX:
-    case FF_MM2TEST: return &at.type_qfx;
-    case FF_MM3: return &at.type_mm3;
-    case FF_AMBER: return &at.type_amber;
-    case FF_MMFF94: return &at.type_mmff;
-    case FF_OPLSAA: return &at.type_oplsaa;
-    default: return nullptr;
-    }
-}
-
-bool has_column(int f)
-{
-    Atom probe{};
-    return column_of(probe, f) != nullptr;
-}
-
-// The loaded parameter file decides the active column; a force field without
-// a readable column (OPLS-UA, CHARMM, other) keeps the QFX one active, so an
-// atom never ends up with an empty active type merely because of the file.
-int active_column_type(Atom& at)
-{
-    int* col = column_of(at, ffparm);
-    return col != nullptr ? *col : at.type_qfx;
-}
-
-// Increments natom for a new atom, or refuses at capacity with the message.
-int reserve_atom()
-{
-    if (natom + 1 >= MAXATOM_USABLE) {
-        char msg[96];
-        std::snprintf(msg, sizeof msg, "Max atoms exceeded in makeatom: %d %d", natom, MAXATOM);
-        show_error(msg, "VORANEX Error");
-        return -1;
-    }
-    ++natom;
-    clear_atom_record(natom);
-    return natom;
-}
-
-void refuse_untyped()
-{
-    show_error("Input atom does not have valid atomic symbol or atom type", "Error");
-}
-
-void place(Atom& at, double x, double y, double z)
-{
-    at.x = x;
-    at.y = y;
-    at.z = z;
-    at.substr = 1;
-    substr.used[0] = 1;
-}
-
-// The end of an atom made from a type: the type's row, a grey charge colour,
-// the element colour (grey for a metal), placed, and in the residue being
-// built if there is one.
-int finish_typed_atom(int n, bool metal, double x, double y, double z)
-{
-    Atom& at = atoms[n];
-    take_type_row(at, at.type);
-    at.qcolor = COL_GREY;
-    at.color = metal ? COL_GREY : element_colour(at.atnum - 1);
-    place(at, x, y, z);
-    if (reslist.count > 0)
-        at.resnum = reslist.count;
-    return n;
-}
-
-} // namespace
-
-void fill_types_from_qfx(int atom, int q)
-{
-    assert(atom >= 1 && atom < MAXATOM);
-    Atom& at = atoms[atom];
-    if (q >= METAL_TYPE) {
-        at.type_qfx = at.type_mm3 = at.type_mmff = at.type_amber = at.type_oplsaa = q;
-        return;
-    }
-    at.type_qfx = q;
-    at.type_mm3 = qfx_to_mm3_type(q);
-    at.type_mmff = qfx_to_mmff_type(q);
-    at.type_amber = qfx_to_amber_type(q);
-    at.type_oplsaa = qfx_to_oplsaa_type(q);
-}
-
-void fill_types_from_fftype(int atom, int t, int f)
-{
-    assert(atom >= 1 && atom < MAXATOM);
-    Atom& at = atoms[atom];
-    int q;
-    switch (f) {
-    case FF_QFX:
-    case FF_MM2TEST: q = t; break;
-    case FF_MM3: q = (t >= METAL_TYPE) ? t : mm3_to_qfx_type(t); break;
-    case FF_MMFF94: q = (t >= METAL_TYPE) ? t : mmff_to_qfx_type(t); break;
-    case FF_AMBER: q = (t >= METAL_TYPE) ? t : amber_to_qfx_type(t); break;
-    case FF_OPLSAA: q = (t >= METAL_TYPE) ? t : oplsaa_to_qfx_type(t); break;
-    default: return;
-    }
-    fill_types_from_qfx(atom, q);
-    *column_of(at, f) = t;
-}
-
-int makeatom(int type, double x, double y, double z, const char* symbol)
-{
-    bool has_symbol = symbol != nullptr && symbol[0] != '\0' && symbol[0] != ' ';
-    if (!has_symbol && (type <= 0 || type >= MAXPRMTYPE)) {
-        refuse_untyped();
-        return -1;
-    }
-    int n = reserve_atom();
-    if (n < 0)
-        return -1;
-    Atom& at = atoms[n];
-
-    if (has_symbol) {
-        int match = 0;
-        for (int i = 1; i < MAXPRMTYPE && match == 0; ++i)
-            if (std::strcmp(atomprm[i].symbol, symbol) == 0)
-                match = i;
-        if (match != 0) {
-            copy_name(at.name, symbol);
-            at.mass = atomprm[match].mass;
-            at.atnum = atomprm[match].atnum;
-            int deftype = element_default_type(at.atnum - 1);
-            if (type <= 0) {
-                at.type = deftype;
-                fill_types_from_qfx(n, deftype);
-            } else {
-                // The active type is the one asked for, which is what its column holds.
-                at.type = type;
-                fill_types_from_fftype(n, type, ffparm);
-            }
-        } else {
-            int atnum = 0, deftype = 0;
-            double mass = 0.0, covrad = 0.0;
-            element_data(symbol, &atnum, &deftype, &mass, &covrad);
-            copy_name(at.name, symbol);
-            at.mass = mass;
-            at.atnum = atnum;
-            at.type = deftype;
-            at.type_qfx = deftype;
-            if (type > 0) {
-                at.type = type;
-                if (int* col = column_of(at, ffparm))
-                    *col = type;
-            }
-        }
-        at.color = element_colour(at.atnum - 1);
-        at.vdwrad = static_cast<float>(element_covalent_radius(at.atnum - 1));
-        place(at, x, y, z);
-        return n;
-    }
-
-    at.type = type;
-    if (type >= METAL_TYPE)
-        fill_types_from_qfx(n, type);
-    else
-        fill_types_from_fftype(n, type, ffparm);
-    return finish_typed_atom(n, type >= METAL_TYPE, x, y, z);
-}
-
-int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol)
-{
-    if (type >= METAL_TYPE)
-        return makeatom(type, x, y, z, symbol);
-    if (type < 0 || !has_column(f)) {
-        // No column to put the type in (type 0 is a type this force field
-        // does not have, as a lone pair in MM3, and is kept as such).
-        refuse_untyped();
-        return -1;
-    }
-    int n = reserve_atom();
-    if (n < 0)
-        return -1;
-    Atom& at = atoms[n];
-    fill_types_from_fftype(n, type, f);
-    at.type = active_column_type(at);
-    return finish_typed_atom(n, false, x, y, z);
-}
-
-void set_atom_types(int atom, int q, int m3, int mf, int am, int oa)
-{
-    assert(atom >= 1 && atom < MAXATOM);
-    Atom& at = atoms[atom];
-    store_given_types(at, q, m3, mf, oa);
-    if (am > 0)
-        at.type_amber = am;
-
-    int t = 0;
-    switch (ffparm) {
-    case FF_QFX:
-    case FF_MM2TEST: t = q; break;
-    case FF_MM3: t = m3; break;
-    case FF_AMBER: t = am; break;
-    case FF_MMFF94: t = mf; break;
-    case FF_OPLSAA: t = oa; break;
-    default: break;
-    }
-    // A column that was not given keeps the element data the atom has.
-    if (t > 0 && t < METAL_TYPE)
-        take_type_row(at, t);
-
-    bool lonepair = q > 0 && q == lptype;
-    if (ffparm == FF_QFX && lonepair)
-        at.color = COL_BLUE;
-    else if (t >= METAL_TYPE || lonepair)
-        at.color = COL_GREY;
-    else
-        at.color = element_colour(at.atnum - 1);
-}
-
-void store_fftypes(int atom, int q, int m3, int mf, int ua, int oa)
-{
-    assert(atom >= 1 && atom < MAXATOM);
-    Atom& at = atoms[atom];
-    store_given_types(at, q, m3, mf, oa);
-    if (ua > 0)
-        at.type_oplsua = ua;
-}
-
-namespace {
 
 int slot_of(const Atom& at, int b)
 {
@@ -454,4 +186,20 @@ void make_rotation_matrix(const float rot[4], float m[16])
     m[13] = 0.0f;
     m[14] = 0.0f;
     m[15] = 1.0f;
+}
+
+void transform_atoms(Matrix4 m, int bit)
+{
+    for (int i = 1; i <= natom; ++i) {
+        Atom& a = atoms[i];
+        if (bit != -1 && !(a.substr & (1u << bit)))
+            continue;
+        float x = static_cast<float>(a.x), y = static_cast<float>(a.y), z = static_cast<float>(a.z);
+        float nx = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
+        float ny = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
+        float nz = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
+        a.x = nx;
+        a.y = ny;
+        a.z = nz;
+    }
 }

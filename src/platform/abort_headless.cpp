@@ -1,6 +1,6 @@
 // Headless abort polling: Escape arrives at the poll the test script names.
 #include "platform/headless.h"
-#include "shell/abort.h"
+#include "ui/abort.h"
 
 namespace headless {
 namespace {

@@ -1,9 +1,9 @@
 // Headless file dialogs and questions: each answer comes from the headless
 // script, and the file names are those the test put into indir/inname or
 // outdir/outname beforehand.
-#include "files/dialogs.h"
+#include "ui/filedialogs.h"
 #include "files/dispatch.h"
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "platform/headless.h"
 #include "shell/dlgitems.h"
 

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "platform/headless.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
 

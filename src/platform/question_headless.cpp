@@ -1,7 +1,7 @@
 // Headless Yes/No question: recorded like the other boxes and answered from
 // the test's script (Yes when the script is empty).
 #include "platform/headless.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 
 int ask_yes_no(const char* text, const char* caption)
 {

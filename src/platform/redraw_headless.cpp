@@ -1,6 +1,6 @@
 // Headless redraw: the view motions are applied to the atoms as a real
 // repaint would, and the frame is recorded instead of drawn.
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "platform/headless.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/headless_settings.h"
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 
 namespace {
 

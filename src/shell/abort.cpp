@@ -1,5 +1,5 @@
 // The abort flag and the running-job mark.
-#include "shell/abort.h"
+#include "ui/abort.h"
 
 #include <cassert>
 

@@ -4,7 +4,7 @@
 // the queue: paint, keyboard and menu messages wait until the job ends.
 #include <windows.h>
 
-#include "shell/abort.h"
+#include "ui/abort.h"
 
 long poll_abort(char* key)
 {

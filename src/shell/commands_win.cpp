@@ -10,29 +10,28 @@
 
 #include "../resources/resource.h"
 #include "edit/clipboard.h"
-#include "files/dialogs.h"
+#include "ui/filedialogs.h"
 #include "files/dispatch.h"
-#include "files/fileio.h"
-#include "files/filestate.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
 #include "graphics/dials_dlg.h"
 #include "graphics/dispopts_dlg.h"
 #include "graphics/povray_dlg.h"
 #include "graphics/queries.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/defaults.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/ffchoice.h"
 #include "shell/dlgitems.h"
 #include "shell/mainwin_win.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 #include "shell/program.h"
 #include "shell/settings.h"
-#include "shell/state.h"
 
 int ffmenu_id = CMD_FF_QFX;
 
@@ -352,7 +351,7 @@ int run_command(HWND window, int id)
         addconst = 0;
         check_menu(window, CMD_ADDED_CONSTANTS, 0);
         // Without a standard file of its own the loaded set stays as it is.
-        const char* file = standard_parameter_file(ffparm);
+        const char* file = standard_parameter_file(ffchoice.ffparm);
         if (file != nullptr) {
             clear_parameters();
             load_parameter_file(file);

@@ -9,11 +9,12 @@
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
-#include "files/filestate.h"
+#include "model/restraints.h"
+#include "base/filestate.h"
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"
 #include "graphics/povray.h"
@@ -24,13 +25,14 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "search/searchset.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/dlgitems.h"
-#include "shell/mouse.h"
+#include "graphics/mouse.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "shell/settings.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
+#include "base/log.h"
 
 namespace {
 
@@ -210,15 +212,15 @@ void new_structure()
         t = 0.0f;
     // The type column the old structure was typed in goes with it; a new
     // structure is typed afresh.
-    fftyped = FF_QFX;
+    ffchoice.fftyped = FF_QFX;
     if (labelmode == LBL_COLSTRAIN)
         labelmode = LBL_BONDSONLY;
 }
 
 void set_program_defaults()
 {
-    dielc_user = 0;
-    dielectric = 1.0;
+    ffchoice.dielc_user = 0;
+    ffchoice.dielectric = 1.0;
     clear_molprops();
     extcharges = 0;
     gasteiger = 0;
@@ -230,18 +232,18 @@ void set_program_defaults()
     load_parameter_file("qfxconst.prm");
     set_ffterms();
     copy_qfx_types();
-    lptype = (ffparm == FF_QFX || ffparm == FF_MM2TEST || ffparm == FF_MM3) ? 20 : 0;
+    lptype = (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST || ffchoice.ffparm == FF_MM3) ? 20 : 0;
 
     infmt = FMT_VRX;
     outfmt = FMT_VRX;
-    filetypes = FF_QFX;
-    fftyped = FF_QFX;
+    ffchoice.filetypes = FF_QFX;
+    ffchoice.fftyped = FF_QFX;
     std::snprintf(indir, sizeof indir, "%.255s", workdir);
     std::snprintf(outdir, sizeof outdir, "%.255s", workdir);
     hbondopt = 1;
     ffterms.use_hbond = 1;
-    elecmode = ELEC_QQ;
-    ffsel = FF_QFX;
+    ffchoice.elecmode = ELEC_QQ;
+    ffchoice.ffsel = FF_QFX;
     minmethod = 3;
     addconst = 0;
     ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = ffterms.use_tordamp = 0;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/fileio.h"
-#include "files/filestate.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
 
 namespace {
 

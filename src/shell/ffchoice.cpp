@@ -5,9 +5,8 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/lonepairs.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/typing/typing.h"
 #include "model/edit.h"
-#include "shell/state.h"
 
 int force_field_of_command(int id)
 {
@@ -23,14 +22,14 @@ int force_field_of_command(int id)
 
 void choose_force_field(int ff)
 {
-    ffsel = ff;
+    ffchoice.ffsel = ff;
     if (ff == FF_QFX) {
-        elecmode = ELEC_QQ;
+        ffchoice.elecmode = ELEC_QQ;
         remove_lone_pairs(0);
         add_hydrogens();
         type_atoms();
         rebuild_bond_list();
     } else if (ff == FF_MM3) {
-        elecmode = ELEC_DPDP;
+        ffchoice.elecmode = ELEC_DPDP;
     }
 }

@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "../resources/resource.h"
-#include "shell/abort.h"
-#include "shell/msgbox.h"
+#include "ui/abort.h"
+#include "ui/msgbox.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/commands_win.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/view.h"
 

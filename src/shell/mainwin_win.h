@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "shell/clientsize.h"
+#include "graphics/clientsize.h"
 
 extern HINSTANCE hinst;          // the program instance
 extern HWND hwnd_main;           // the main window

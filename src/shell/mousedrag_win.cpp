@@ -6,11 +6,11 @@
 
 #include "edit/clipboard.h"
 #include "graphics/primitives.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/mainwin_win.h"
-#include "shell/mouse.h"
+#include "graphics/mouse.h"
 #include "shell/mousedrag_win.h"
 
 void unproject(int x, int y, double out[3])

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "shell/mainwin_win.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 #include "shell/program.h"
 
 void show_error(const char* text, const char* caption)

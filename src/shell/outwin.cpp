@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "calc/calc.h"
+#include "model/restraints.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
 #include "shell/program.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
+#include "base/log.h"
 
 int progress_line = 22;
 
@@ -48,8 +50,8 @@ void format_status_bar(char* buf, int size)
     std::snprintf(buf, size,
                   "Force Field: %s    Hydrogens: %s    Natom: %d     HBond: %s   Dielc: %4.1f   "
                   "Electstat: %s   Print: %s  Const: %s",
-                  status_ff_name(ffsel), toolstate.hydrogens == 1 ? "On" : "Off", natom,
-                  ffterms.use_hbond == 1 ? "On" : "Off", dielectric, elecmode == ELEC_QQ ? "q-q" : "DP-DP",
+                  status_ff_name(ffchoice.ffsel), toolstate.hydrogens == 1 ? "On" : "Off", natom,
+                  ffterms.use_hbond == 1 ? "On" : "Off", ffchoice.dielectric, ffchoice.elecmode == ELEC_QQ ? "q-q" : "DP-DP",
                   printlevel == 0 ? "min" : "full", addconst == 0 ? "Std" : "Add");
 }
 
@@ -67,7 +69,7 @@ int format_output_line(int n, char* buf, int size)
         std::snprintf(buf, size, "Steric Energy = %-8.3f", e.total);
         break;
     case 2:
-        if (ffparm == FF_QFX || ffparm == FF_MM3)
+        if (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM3)
             std::snprintf(buf, size, "Heat Form = %-6.2f Strain E = %-5.1f", molprops.heatform, molprops.strain);
         else
             std::snprintf(buf, size, "Heat Formation = Not Supported");
@@ -79,7 +81,7 @@ int format_output_line(int n, char* buf, int size)
         std::snprintf(buf, size, "MW = %8.2f, ExtMass = %-9.4f", molprops.molweight, molprops.exactmass);
         break;
     case 8:
-        std::snprintf(buf, size, "%s", output_ff_line(ffsel));
+        std::snprintf(buf, size, "%s", output_ff_line(ffchoice.ffsel));
         break;
     case 9:
         std::snprintf(buf, size, "Steric Energy Components");
@@ -109,13 +111,13 @@ int format_output_line(int n, char* buf, int size)
             std::snprintf(buf, size, "QQ         = %-8.3f", e.qq);
         break;
     case 17:
-        if (ffparm == FF_MM3)
+        if (ffchoice.ffparm == FF_MM3)
             std::snprintf(buf, size, "AA         = %-8.3f", e.aa);
-        else if (ffparm == FF_AMBER || ffparm == FF_OPLSAA)
+        else if (ffchoice.ffparm == FF_AMBER || ffchoice.ffparm == FF_OPLSAA)
             std::snprintf(buf, size, "Imptor     = %-8.3f", e.imptor);
         break;
     case 18:
-        if (ffparm == FF_MM3)
+        if (ffchoice.ffparm == FF_MM3)
             std::snprintf(buf, size, "StrTor     = %-8.3f", e.strtor);
         break;
     case 19:

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/fileio.h"
+#include "base/fileio.h"
+#include "files/vrx.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/defaults.h"
@@ -16,20 +17,6 @@
 #include "shell/settings.h"
 #include "shell/outwin.h"
 
-FILE* outfile = nullptr;
-char workdir[261] = "";
-char progdir[264] = "";
-char title[101] = "Untitled";
-
-void log_line(const char* fmt, ...)
-{
-    if (outfile == nullptr)
-        return;
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(outfile, fmt, ap);
-    va_end(ap);
-}
 
 void command_line_file_name(const char* cmdline, char* out, size_t outsize)
 {
@@ -79,6 +66,7 @@ void init_program()
     std::string cwd = std::filesystem::current_path(ec).string();
     std::snprintf(workdir, sizeof workdir, "%s", ec ? "." : cwd.c_str());
     outfile = open_file_or_exit(workdir, "voran.out", "w");
+    install_fatal_backup();
 
     program_dir_from_command_line(process_command_line(), progdir, sizeof progdir);
     if (progdir[0] == '\0')

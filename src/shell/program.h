@@ -5,15 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/filestate.h"
+#include "base/log.h"
+#include "model/atoms.h"
+
 constexpr double VORANEX_VERSION = 9.3;
-
-extern FILE* outfile;        // the open log voran.out
-extern char workdir[261];    // current directory at start-up
-extern char progdir[264];    // directory of the program's own path
-extern char title[101];      // structure title
-
-// Writes a formatted line to the log voran.out (nothing when it is not open).
-void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The process command line as the system gives it (program path first).
 const char* process_command_line();

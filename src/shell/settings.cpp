@@ -10,14 +10,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "files/filestate.h"
-#include "files/fmtcodes.h"
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"
 #include "graphics/view.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/dlgitems.h"
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 
 RGB255 bgcolor{0, 0, 0};
 ExePaths exepaths = {};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "files/dispatch.h"
-#include "files/filestate.h"
-#include "graphics/redraw.h"
+#include "base/filestate.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "shell/outwin.h"
 #include "shell/mainwin_win.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 #include "shell/program.h"
 
 int run_program(HINSTANCE instance, HINSTANCE previous, const char* cmdline, int show)

@@ -14,6 +14,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
 
 using namespace fmttest;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "edit/clipboard.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 #include "shell/defaults.h"
 

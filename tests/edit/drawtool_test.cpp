@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "edit/drawtool.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/hydrogens.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "graphics/pick.h"
 #include "graphics/queries.h"
@@ -24,11 +24,12 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
-#include "shell/abort.h"
-#include "shell/display.h"
+#include "ui/abort.h"
+#include "graphics/display.h"
 #include "shell/program.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ protected:
     {
         reset();
         load_qfx_file();
-        ffparm = FF_QFX;
+        ffchoice.ffparm = FF_QFX;
         lptype = 20;
     }
     void TearDown() override

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "edit/rotbond.h"
-#include "forcefield/setup/geometry.h"
-#include "forcefield/setup/params.h"
+#include "base/geometry.h"
+#include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 #include "shell/program.h"
 

@@ -12,6 +12,7 @@
 #include "formats/format_test_util.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 
 namespace cardtest {
 

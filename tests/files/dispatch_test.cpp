@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
-#include "files/dialogs.h"
+#include "model/restraints.h"
+#include "forcefield/setup/ffield.h"
+#include "ui/filedialogs.h"
 #include "files/dispatch.h"
-#include "files/fmtcodes.h"
+#include "base/fmtcodes.h"
 #include "files/vrx_support.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/view.h"
 #include "shell/defaults.h"
 #include "shell/dlgitems.h"
@@ -351,7 +352,7 @@ TEST_F(DispatchTest, NewStructureLeavesNothingOfTheOld)
     fixtor.a[0] = 1;
     fixang.count = 1;
     tsbonds[0] = 0.5f;
-    fftyped = FF_MM3;
+    ffchoice.fftyped = FF_MM3;
     selected[1] = 1;
     new_structure();
     EXPECT_EQ(natom, 0);
@@ -360,7 +361,7 @@ TEST_F(DispatchTest, NewStructureLeavesNothingOfTheOld)
     EXPECT_EQ(fixtor.count, 0);
     EXPECT_EQ(fixang.count, 0);
     EXPECT_EQ(tsbonds[0], 0.0f);
-    EXPECT_EQ(fftyped, FF_QFX);
+    EXPECT_EQ(ffchoice.fftyped, FF_QFX);
     EXPECT_EQ(selected[1], 0);
     EXPECT_STREQ(title, "Untitled");
     for (int i = 1; i <= 3; ++i) {

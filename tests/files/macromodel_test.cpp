@@ -16,7 +16,7 @@
 
 #include "files/cards_support.h"
 #include "files/macromodel.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <sstream>
 
-#include "calc/calc.h"
+#include "forcefield/setup/ffield.h"
 #include "files/cards_support.h"
 #include "files/mmcards.h"
 #include "files/qfxcard.h"
-#include "forcefield/setup/typexref.h"
+#include "forcefield/typing/typexref.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(MmCardsTest, Mm3BenzeneRoundTrip)
     for (auto& b : before.bonds)
         std::get<2>(b) = 1;
     cardtest::expect_same(before, StructCopy::now(), true);
-    EXPECT_EQ(fftyped, FF_QFX);
+    EXPECT_EQ(ffchoice.fftyped, FF_QFX);
 }
 
 TEST_F(MmCardsTest, PiFlagsPast140Survive)

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "files/cards_support.h"
 #include "files/qfxcard.h"
 #include "forcefield/setup/ffield.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ protected:
         fixtor = FixTor{};
         std::fill(std::begin(tsbonds), std::end(tsbonds), 0.0f);
         tsflag = 0;
-        dielectric = 1.5;
-        elecmode = ELEC_QQ;
+        ffchoice.dielectric = 1.5;
+        ffchoice.elecmode = ELEC_QQ;
     }
     void TearDown() override
     {

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "calc/calc.h"
+#include "model/restraints.h"
 #include "files/vrx.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
 #include "shell/program.h"
-#include "shell/state.h"
 
 namespace vrxtest {
 
@@ -27,12 +27,12 @@ inline void reset_file_records()
     energies = Energies{};
     molprops = MolProps{};
     pbcbox = PBCBox{};
-    elecmode = ELEC_QQ;
+    ffchoice.elecmode = ELEC_QQ;
     pistuf = PiOptions{1, 0, 1, 0};
-    filetypes = FF_QFX;
-    ffsel = FF_QFX;
-    ffparm = FF_QFX;
-    fftyped = FF_QFX;
+    ffchoice.filetypes = FF_QFX;
+    ffchoice.ffsel = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
+    ffchoice.fftyped = FF_QFX;
 }
 
 } // namespace vrxtest

@@ -13,18 +13,17 @@
 #include <string>
 #include <chrono>
 
-#include "calc/calc.h"
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "files/vrx.h"
-#include "files/formats.h"
+#include "base/fileformats.h"
 #include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/program.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 
 namespace vrxtest {
 
@@ -52,7 +51,7 @@ inline void reset_structure_state()
 {
     empty_structure_tables();
     reset_file_records();
-    dielectric = 1.0;
+    ffchoice.dielectric = 1.0;
     lptype = 20;
     toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};
     std::snprintf(title, sizeof title, "%s", "Untitled");

@@ -13,6 +13,7 @@
 #include "files/vrx_support.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST_F(VrxTest, FixturesRoundTrip)
         vrxtest::reset_structure_state();
         ASSERT_EQ(read_file(data_dir(), c.file, 1, 0), 1);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-        ffsel = c.ffsel;
-        fftyped = c.fftyped;
+        ffchoice.ffsel = c.ffsel;
+        ffchoice.fftyped = c.fftyped;
         EXPECT_EQ(write_to(dir, "out.vrx"), slurp(data_path(c.file)));
     }
 }
@@ -98,11 +99,11 @@ TEST_F(VrxTest, StructureNOfAMultiStructureFile)
 
     // A structure beyond the last one reads nothing and changes nothing.
     vrxtest::reset_structure_state();
-    dielectric = 2.0;
+    ffchoice.dielectric = 2.0;
     fixtor.count = 1;
     EXPECT_EQ(read_file(data_dir(), "several.vrx", 4, 0), 0);
     EXPECT_EQ(natom, 0);
-    EXPECT_EQ(dielectric, 2.0);
+    EXPECT_EQ(ffchoice.dielectric, 2.0);
     EXPECT_EQ(fixtor.count, 1);
     EXPECT_STREQ(title, "Untitled");
     EXPECT_EQ(headless::count("error"), 0);
@@ -167,10 +168,10 @@ TEST_F(VrxTest, BoxResultsAndMetalsAreReadIntoTheirRecords)
 
     vrxtest::reset_structure_state();
     ASSERT_EQ(read_file(data_dir(), "results.vrx", 1, 0), 1);
-    EXPECT_EQ(elecmode, 1);
+    EXPECT_EQ(ffchoice.elecmode, 1);
     EXPECT_EQ(pistuf.scf, 2);
     EXPECT_EQ(pistuf.pipr, 1);
-    EXPECT_DOUBLE_EQ(dielectric, 4.0);
+    EXPECT_DOUBLE_EQ(ffchoice.dielectric, 4.0);
     EXPECT_DOUBLE_EQ(energies.total, -12.5);
     EXPECT_DOUBLE_EQ(molprops.heatform, -93.4);
     EXPECT_DOUBLE_EQ(molprops.iz, 171.25);
@@ -207,7 +208,7 @@ TEST_F(VrxTest, SavingWithoutLonePairsLeavesTheStructureAsItWas)
     ASSERT_EQ(natom, 7);
     std::vector<Atom> before(atoms.begin(), atoms.begin() + natom + 1);
     FixDist dist_before = fixdist;
-    fftyped = FF_MM3;
+    ffchoice.fftyped = FF_MM3;
     EXPECT_EQ(write_to(dir, "mm3.vrx"), slurp(data_path("lonepairs_mm3.vrx")));
     EXPECT_EQ(natom, 7);
     EXPECT_EQ(std::memcmp(before.data(), atoms.data(), before.size() * sizeof(Atom)), 0);
@@ -286,7 +287,7 @@ TEST_F(VrxTest, RecordsOfTheReader)
         {"symbol atom", "AT 1 CL 0 0 0 B\n",
          [] { return natom == 1 && atoms[1].atnum == 17 && toolstate.anchor == 1 && std::strcmp(atoms[1].name, "Cl") == 0; }},
         {"typed atom of another force field", "ATOMTYPES 3\nAT 1 12 0 0 0 B\n",
-         [] { return natom == 1 && atoms[1].type_mm3 == 12 && atoms[1].type_qfx == 12 && filetypes == 3; }},
+         [] { return natom == 1 && atoms[1].type_mm3 == 12 && atoms[1].type_qfx == 12 && ffchoice.filetypes == 3; }},
         {"atom line ending after z", "AT 1 12 0 0 0\n", [] { return natom == 1 && atoms[1].type_qfx == 12; }},
         {"bond on both lines made once", "AT 1 1 0 0 0 B 2 1\nAT 2 1 1.5 0 0 B 1 1\n",
          [] { return atoms[1].bo[0] == 1 && atoms[1].iat[1] == 0 && atoms[2].iat[0] == 1; }},
@@ -298,8 +299,8 @@ TEST_F(VrxTest, RecordsOfTheReader)
         {"mmenergy MMFF94", "mmenergy MMFF94 -12.5\n", [] { return energies.total == -12.5; }},
         {"mmenergy QFX", "mmenergy QFX 7.25\n", [] { return energies.total == 7.25; }},
         {"FL options joined to their values", "FL EINT4 DIELC3.000000\n",
-         [] { return elecmode == 4 && dielectric == 3.0; }},
-        {"no DIELC gives 1.5", "FL EINT1\n", [] { return elecmode == 1 && dielectric == 1.5; }},
+         [] { return ffchoice.elecmode == 4 && ffchoice.dielectric == 3.0; }},
+        {"no DIELC gives 1.5", "FL EINT1\n", [] { return ffchoice.elecmode == 1 && ffchoice.dielectric == 1.5; }},
         {"FL option without a value", "FL PRINT UV2 PIPL XX PIPR3\n",
          [] { return pistuf.scf == 2 && pistuf.pipr == 0; }},
         {"charge with an exponent", "AT 1 1 0 0 0 B C -2.5e-05\n", [] { return atoms[1].charge == -2.5e-05; }},
@@ -377,8 +378,8 @@ TableState capture()
     s.nfixtor = fixtor.count;
     s.nres = reslist.count;
     s.energy = energies.total;
-    s.dielectric = dielectric;
-    s.elecmode = elecmode;
+    s.dielectric = ffchoice.dielectric;
+    s.elecmode = ffchoice.elecmode;
     return s;
 }
 

@@ -9,7 +9,7 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
 
 namespace {

@@ -8,13 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "calc/calc.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/program.h"
-#include "shell/state.h"
 
 namespace fftest {
 
@@ -82,11 +80,11 @@ inline void reset_ff_state()
     clear_parameters();
     ffname[0] = '\0';
     vdwtype[0] = radiustype[0] = radiussize[0] = radiusrule[0] = epsilonrule[0] = '\0';
-    ffparm = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
     ffterms = FFTerms{};
-    dielectric = 1.0;
-    dielc_user = 0;
-    elecmode = ELEC_QQ;
+    ffchoice.dielectric = 1.0;
+    ffchoice.dielc_user = 0;
+    ffchoice.elecmode = ELEC_QQ;
     hbondopt = 1;
     headless::clear();
 }

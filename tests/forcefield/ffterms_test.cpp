@@ -94,8 +94,8 @@ TEST(SetFFTerms, SwitchesPerForceField)
     };
     for (const Case& c : cases) {
         ffterms = all_on();
-        ffparm = c.ff;
-        elecmode = c.elec;
+        ffchoice.ffparm = c.ff;
+        ffchoice.elecmode = c.elec;
         hbondopt = c.hbond;
         set_ffterms();
         std::vector<std::string> on = with_kept(c.on);
@@ -106,14 +106,14 @@ TEST(SetFFTerms, SwitchesPerForceField)
     }
     // Nothing of the user's or the box's is switched on where it was off.
     ffterms = FFTerms{};
-    ffparm = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
     set_ffterms();
     for (const std::string& k : kept)
         for (const Switch& s : switches)
             if (k == s.name) {
                 EXPECT_EQ(ffterms.*s.field, 0) << s.name;
             }
-    elecmode = ELEC_QQ;
+    ffchoice.elecmode = ELEC_QQ;
     hbondopt = 1;
 }
 
@@ -122,7 +122,7 @@ TEST(SetFFTerms, ReplacesTheVdwTypeSwitch)
     ffterms = FFTerms{};
     ffterms.use_lj = 1;
     ffterms.use_bgauss = 1;
-    ffparm = FF_MM3;
+    ffchoice.ffparm = FF_MM3;
     set_ffterms();
     EXPECT_EQ(ffterms.use_lj, 0);
     EXPECT_EQ(ffterms.use_bgauss, 0);

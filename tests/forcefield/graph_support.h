@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
-#include "files/filestate.h"
+#include "model/restraints.h"
+#include "base/filestate.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"

@@ -17,12 +17,11 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/lonepairs.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/qfxtyping.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/qfxtyping.h"
 #include "model/edit.h"
 #include "shell/ffchoice.h"
 #include "shell/program.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -55,12 +54,12 @@ protected:
         load_start_up_valences();
         graphtest::reset();
         testqfx::load();
-        saved_ff_ = ffparm;
+        saved_ff_ = ffchoice.ffparm;
     }
     void TearDown() override
     {
         graphtest::reset();
-        ffparm = saved_ff_;
+        ffchoice.ffparm = saved_ff_;
     }
 
 private:
@@ -117,7 +116,7 @@ std::vector<int> partners(int q, int atnum)
 
 TEST_F(Hydrogens, EthaneGetsStaggeredMethyls)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     int c1 = put(6, 1, 0, 0, 0), c2 = put(6, 1, 1.53, 0.1, -0.2);
     link(c1, c2);
     ASSERT_EQ(nhadd(), 1);
@@ -147,7 +146,7 @@ TEST_F(Hydrogens, EthaneGetsStaggeredMethyls)
 
 TEST_F(Hydrogens, LonePairCountsForQfx)
 {
-    ffparm = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
     struct Case {
         const char* what;
         int hydrogens, lone_pairs;
@@ -198,7 +197,7 @@ TEST_F(Hydrogens, LonePairCountsForQfx)
 // together at the origin.
 TEST_F(Hydrogens, WaterWithoutLonePairsIsOpened)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     int o = put(8, 6, 4, -3, 2);
     ASSERT_EQ(nhadd(), 1);
     place_hydrogens();
@@ -218,7 +217,7 @@ TEST_F(Hydrogens, WaterWithoutLonePairsIsOpened)
 
 TEST_F(Hydrogens, TypedHydrogensStayAndCountAsNeighbours)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     int n = put(7, 8, 0, 0, 0), c = put(6, 1, 1.47, 0, 0), h = put(1, 23, -0.4, 0.9, 0.1);
     link(n, c);
     link(n, h);
@@ -233,7 +232,7 @@ TEST_F(Hydrogens, TypedHydrogensStayAndCountAsNeighbours)
 
 TEST_F(Hydrogens, Mm3KeepsNoLonePairs)
 {
-    ffparm = FF_MM3;
+    ffchoice.ffparm = FF_MM3;
     int c = put(6, 1, 0, 0, 0), o = put(8, 6, 1.42, 0, 0);
     link(c, o);
     ASSERT_EQ(nhadd(), 1);
@@ -264,7 +263,7 @@ TEST_F(Hydrogens, PlacementGeometryByElementAndShape)
         int centre;
         Case c;
     };
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     std::vector<Built> cases;
     {   // methanol
         int c = put(6, 1, 0, 0, 0), o = put(8, 6, 1.43, 0, 0);
@@ -337,7 +336,7 @@ TEST_F(Hydrogens, PlacementGeometryByElementAndShape)
 // substituents even when the neighbour lists the centre in its first slot.
 TEST_F(Hydrogens, MethyleneStaysInThePlaneOfItsDoubleBond)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     // Propene drawn in a tilted plane; C2 lists C1 (the CH2 carbon) first.
     int c2 = put(6, 2, 0, 0, 0), c1 = put(6, 2, 0.77, 0.77, 0.707), c3 = put(6, 1, -0.9, 0.9, -0.9);
     link(c2, c1, 2);
@@ -363,7 +362,7 @@ TEST_F(Hydrogens, MethyleneStaysInThePlaneOfItsDoubleBond)
 // count follows the charge (or the element's valence when no type says it).
 TEST_F(Hydrogens, FormalChargesSetTheCount)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     struct Case {
         const char* what;
         int centre;
@@ -438,7 +437,7 @@ TEST_F(Hydrogens, FormalChargesSetTheCount)
 // shown, the atoms made by this call go, the hydrogens there before stay.
 TEST_F(Hydrogens, FailedAdditionKeepsEarlierHydrogens)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     // Methanes with their hydrogens, up to two records below the table's limit.
     while (natom + 5 < MAXATOM_USABLE - 2) {
         int c = put(6, 1, natom, 0, 0);
@@ -468,7 +467,7 @@ TEST_F(Hydrogens, AddHydrogensPerForceField)
         SCOPED_TRACE(ff);
         graphtest::reset();
         testqfx::load();
-        ffparm = ff;
+        ffchoice.ffparm = ff;
         // Ethanol without hydrogens, as a reader leaves it.
         int c1 = put(6, 1, 0, 0, 0), c2 = put(6, 1, 1.52, 0, 0), o = put(8, 6, 2.0, 1.35, 0);
         link(c1, c2);
@@ -623,7 +622,7 @@ TEST_F(Hydrogens, SuiteCountsMatchRdkit)
         compact_atoms();
         rebuild_bond_list();
         ASSERT_EQ(natom, next);
-        ffparm = FF_MMFF94;
+        ffchoice.ffparm = FF_MMFF94;
         headless::clear();
         add_hydrogens();
         for (const auto& [old, want] : r.count) {
@@ -692,22 +691,22 @@ namespace {
 
 TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
 {
-    const int saved_sel = ffsel, saved_elec = elecmode;
-    ffparm = FF_QFX;
+    const int saved_sel = ffchoice.ffsel, saved_elec = ffchoice.elecmode;
+    ffchoice.ffparm = FF_QFX;
     const int o = put(8, 6, 0, 0, 0);
     EXPECT_EQ(force_field_of_command(CMD_FF_MM3), FF_MM3);
     EXPECT_EQ(force_field_of_command(CMD_FF_OPLSUA), FF_OPLSUA);
     EXPECT_EQ(force_field_of_command(CMD_OPEN), 0);
 
     choose_force_field(FF_MM3);
-    EXPECT_EQ(ffsel, FF_MM3);
-    EXPECT_EQ(elecmode, ELEC_DPDP);
+    EXPECT_EQ(ffchoice.ffsel, FF_MM3);
+    EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 1);   // only QFX touches the structure
 
     // QFX: charges again, and the oxygen gets its two hydrogens and two lone pairs.
     choose_force_field(FF_QFX);
-    EXPECT_EQ(ffsel, FF_QFX);
-    EXPECT_EQ(elecmode, ELEC_QQ);
+    EXPECT_EQ(ffchoice.ffsel, FF_QFX);
+    EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
     EXPECT_EQ(partners(o, 1).size(), 2u);
     EXPECT_EQ(partners(o, 0).size(), 2u);
     EXPECT_EQ(natom, 5);
@@ -718,11 +717,11 @@ TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
     // MMFF94 and the OPLS fields leave the electrostatics as they were.
     for (int ff : {FF_MMFF94, FF_OPLSAA, FF_OPLSUA}) {
         choose_force_field(ff);
-        EXPECT_EQ(ffsel, ff);
-        EXPECT_EQ(elecmode, ELEC_QQ);
+        EXPECT_EQ(ffchoice.ffsel, ff);
+        EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
     }
-    ffsel = saved_sel;
-    elecmode = saved_elec;
+    ffchoice.ffsel = saved_sel;
+    ffchoice.elecmode = saved_elec;
 }
 
 } // namespace

@@ -243,7 +243,7 @@ TEST_F(Lists, SuiteAgainstIndependentEnumeration)
 
 TEST_F(Lists, ImproperCentreListedOnce)
 {
-    ffparm = FF_AMBER;
+    ffchoice.ffparm = FF_AMBER;
     improperprm.count = 1;
     std::snprintf(improperprm.row[0].key, KEY4, "%s", "  1  5  8 23");
     improperprm.row[0].v[1] = 2.0f;

@@ -12,7 +12,7 @@
 #include "formats/pdb.h"
 #include "graphics/queries.h"
 #include "graphics/styles.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 
 namespace {
 

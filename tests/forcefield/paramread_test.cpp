@@ -38,7 +38,7 @@ TEST_F(ParamRead, EveryKeywordFillsItsTable)
         const char* what;
         std::function<bool()> holds;
     } cases[] = {
-        {"forcefield", [] { return std::strcmp(ffname, "MM3-1996") == 0 && ffparm == FF_MM3; }},
+        {"forcefield", [] { return std::strcmp(ffname, "MM3-1996") == 0 && ffchoice.ffparm == FF_MM3; }},
         {"bondunit", [] { return ffunits.bondunit == double(71.94f); }},
         {"bond-cubic", [] { return ffunits.bond_cubic == double(-2.55f); }},
         {"bond-quartic", [] { return ffunits.bond_quartic == double(3.793125f); }},
@@ -58,7 +58,7 @@ TEST_F(ParamRead, EveryKeywordFillsItsTable)
         {"chg-14-scale", [] { return ffunits.chg14scale == double(0.8333f); }},
         {"chg-13-scale", [] { return ffunits.chg13scale == 0.5; }},
         {"ureyunit has no keyword", [] { return ffunits.ureyunit == 1.0; }},
-        {"dielectric", [] { return dielectric == 1.5; }},
+        {"dielectric", [] { return ffchoice.dielectric == 1.5; }},
         {"vdwtype", [] { return std::strcmp(vdwtype, "BUCKINGHAM") == 0 && ffterms.use_buck == 1; }},
         {"radius words",
          [] {
@@ -262,15 +262,15 @@ TEST_F(ParamRead, ForceFieldNames)
     };
     ScratchDir dir;
     for (const Case& c : cases) {
-        ffparm = 0;
+        ffchoice.ffparm = 0;
         read(dir.write("ff.prm", std::string("forcefield ") + c.word + "\n"));
-        EXPECT_EQ(ffparm, c.code) << c.word;
+        EXPECT_EQ(ffchoice.ffparm, c.code) << c.word;
         EXPECT_STREQ(ffname, c.word);
     }
     // No forcefield line: name and code stay as they were.
-    ffparm = FF_AMBER;
+    ffchoice.ffparm = FF_AMBER;
     read(dir.write("none.prm", "bond 1 2 1.0 1.5\n"));
-    EXPECT_EQ(ffparm, FF_AMBER);
+    EXPECT_EQ(ffchoice.ffparm, FF_AMBER);
     EXPECT_STREQ(ffname, "TINKER");
 }
 
@@ -307,13 +307,13 @@ TEST_F(ParamRead, DielectricKeepsTheUsersValue)
 {
     ScratchDir dir;
     std::string p = dir.write("d.prm", "dielectric 4.0\n");
-    dielectric = 2.0;
-    dielc_user = 1;
+    ffchoice.dielectric = 2.0;
+    ffchoice.dielc_user = 1;
     read(p);
-    EXPECT_EQ(dielectric, 2.0);
-    dielc_user = 0;
+    EXPECT_EQ(ffchoice.dielectric, 2.0);
+    ffchoice.dielc_user = 0;
     read(p);
-    EXPECT_EQ(dielectric, 4.0);
+    EXPECT_EQ(ffchoice.dielectric, 4.0);
 }
 
 TEST_F(ParamRead, LineEndsBlankLinesAndSeparators)
@@ -619,7 +619,7 @@ TEST_F(ParamRead, LoadParameterFileJoinsTheProgramDirectory)
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     std::memcpy(progdir, saved, sizeof progdir);
-    EXPECT_EQ(ffparm, FF_OPLSUA);
+    EXPECT_EQ(ffchoice.ffparm, FF_OPLSUA);
 }
 
 TEST(SortTorsionTerms, PlacesTermsByPeriodicity)

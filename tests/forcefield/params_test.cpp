@@ -28,7 +28,7 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
     read_parameter(dir.path("x.prm").c_str());
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(bondprm.count, 1);
-    ASSERT_EQ(dielectric, 3.5);
+    ASSERT_EQ(ffchoice.dielectric, 3.5);
 
     clear_parameters();
     EXPECT_EQ(bondprm.count, 0);
@@ -42,7 +42,7 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
     EXPECT_EQ(ffunits.bond_cubic, 0.0);
     EXPECT_EQ(ffunits.angle_sextic, 0.0);
     EXPECT_EQ(ffunits.aexpterm, 0.0);
-    EXPECT_EQ(dielectric, 3.5);
+    EXPECT_EQ(ffchoice.dielectric, 3.5);
     // Rows and entries are cleared over their whole room, not just the count.
     EXPECT_STREQ(bondprm.row[0].key, "      ");
     EXPECT_EQ(bondprm.row[0].k, 0.0f);
@@ -59,7 +59,7 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
     EXPECT_STREQ(hfprm.bond.row[0].name, "                    ");
     // The descriptors are the next file's to set.
     EXPECT_STREQ(ffname, "MM3-1996");
-    EXPECT_EQ(ffparm, FF_MM3);
+    EXPECT_EQ(ffchoice.ffparm, FF_MM3);
 }
 
 TEST_F(Params, TypeKeys)
@@ -123,13 +123,13 @@ TEST_F(Params, LoadByCode)
 
     ::testing::internal::CaptureStdout();
     load_ff_params(FF_AMBER);
-    EXPECT_EQ(ffparm, FF_AMBER);
+    EXPECT_EQ(ffchoice.ffparm, FF_AMBER);
     EXPECT_EQ(bondprm.count, 1);
     // Codes without a file of their own leave the tables as they are.
     const int codes[] = {FF_OPLSUA, FF_MM2TEST, FF_CHARMM22, FF_OTHER, 0};
     for (int code : codes) {
         load_ff_params(code);
-        EXPECT_EQ(ffparm, FF_AMBER) << code;
+        EXPECT_EQ(ffchoice.ffparm, FF_AMBER) << code;
         EXPECT_EQ(bondprm.count, 1) << code;
     }
     // A code whose file is missing clears the tables and reports the file.

@@ -126,7 +126,7 @@ TEST_F(ShippedPrm, EachFileLoadsWholeWithTheRowsItsScriptWrote)
         EXPECT_EQ(out_.find("skipped"), std::string::npos) << out_;
         EXPECT_NE(out_.find(" STBN: "), std::string::npos);
         EXPECT_STREQ(ffname, c.ffword);
-        EXPECT_EQ(ffparm, c.code);
+        EXPECT_EQ(ffchoice.ffparm, c.code);
 
         std::map<std::string, int> written = rows_written(shipped(c.file));
         std::map<std::string, int> loaded = rows_loaded();
@@ -214,7 +214,7 @@ TEST_F(ShippedPrm, Mm3ValuesAreThePublishedOnesInTheReadersLayout)
     EXPECT_DOUBLE_EQ(ffunits.angangunit, static_cast<double>(-0.02191418f));
     EXPECT_DOUBLE_EQ(ffunits.strtorunit, static_cast<double>(-5.9975f));
     EXPECT_DOUBLE_EQ(ffunits.bond_cubic, static_cast<double>(-2.55f));
-    EXPECT_DOUBLE_EQ(dielectric, 1.5);
+    EXPECT_DOUBLE_EQ(ffchoice.dielectric, 1.5);
 
     // Periodicity signs: "torsion 1 1 1 2  0.200 0.0 1  -0.200 180.0 2  1.300 0.0 3".
     int r = find_key_row(torsionprm, key({1, 1, 1, 2}).c_str());

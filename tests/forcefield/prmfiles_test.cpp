@@ -170,7 +170,7 @@ TEST_F(PrmFiles, EachFileLoadsWholeAndHoldsTheRowsItsGeneratorWrote)
         EXPECT_TRUE(headless::shown().empty());
         EXPECT_EQ(std::string::npos, out.find("skipped"));
         EXPECT_STREQ(fc.ffname, ffname);
-        EXPECT_EQ(fc.ffcode, ffparm);
+        EXPECT_EQ(fc.ffcode, ffchoice.ffparm);
 
         // The generator's counts, the keyword lines and the tables agree.
         EXPECT_EQ(counts.header, counts.lines);

@@ -1,7 +1,7 @@
 // Small rings and aromaticity for the typers, the ring walks, and the
 // pi-atom perception that some typing rules read.
 #include "calc/piatoms.h"
-#include "forcefield/setup/typerings.h"
+#include "forcefield/typing/typerings.h"
 #include "forcefield/typing_support.h"
 
 using namespace typetest;
@@ -173,7 +173,7 @@ TEST(TypeRings, AtomInTwoRingsAndMissingRing)
 
 TEST(PiAtoms, PerceptionCases)
 {
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     // Ethylene: no single bond between pi-capable atoms, no marks.
     reset();
     int c1 = atom(6, 2), c2 = atom(6, 2);
@@ -231,7 +231,7 @@ TEST(PiAtoms, PerceptionCases)
 TEST(PiAtoms, SelectionMarksAndBondOrders)
 {
     reset();
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     int c1 = atom(6, 2), c2 = atom(6, 1), h = atom(1);
     bond(c1, c2, 2);
     bond(c2, h);

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "forcefield/setup/typexref.h"
+#include "forcefield/typing/typexref.h"
 
 namespace {
 

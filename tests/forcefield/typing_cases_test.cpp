@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "forcefield/setup/qfxtyping.h"
-#include "forcefield/setup/typerules.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typerules.h"
 #include "forcefield/typing_support.h"
 
 using namespace typetest;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/qfxtyping.h"
-#include "forcefield/setup/typerules.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typerules.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -72,7 +72,7 @@ void check_order_independence(Typer typer, const char* what)
         std::iota(ident.begin(), ident.end(), 0);
         std::vector<Atom> fresh(atoms.begin(), atoms.begin() + natom + 1);
         int count = natom;
-        ffparm = FF_MMFF94;
+        ffchoice.ffparm = FF_MMFF94;
         typer();
         std::vector<Typed> first = snapshot(ident);
         for (int trial = 0; trial < 3; ++trial) {

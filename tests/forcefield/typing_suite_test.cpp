@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typerules.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typerules.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -78,7 +78,7 @@ bool read_and_type(const std::string& path, int n)
     std::snprintf(inname, sizeof inname, "%s", path.c_str());
     if (read_sdf(n, 0) != 1)
         return false;
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
     apply_typing_rules();
     return true;
 }

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 #include "forcefield/graph_support.h"
 
@@ -19,7 +20,7 @@ inline void reset()
     empty_structure_tables();
     clear_parameters();
     headless::clear();
-    ffparm = FF_MMFF94;
+    ffchoice.ffparm = FF_MMFF94;
 }
 
 // Default QFX type of an element as the readers give it.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forcefield/ffsupport.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/typing/typing.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     {
         fftest::reset_ff_state();
         empty_structure_tables();
-        fftyped = FF_QFX;
+        ffchoice.fftyped = FF_QFX;
     }
 };
 
@@ -81,17 +81,17 @@ TEST_F(Typing, EmptyTableGoesByForceField)
         {FF_CHARMM22, 0, 0, 1},       {FF_OTHER, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        ffparm = c.ff;
+        ffchoice.ffparm = c.ff;
         expect_plan(plan_typing(), 0, 0, c.rules, c.activate, c.unsupported, std::to_string(c.ff).c_str());
     }
-    ffparm = FF_OPLSUA;
+    ffchoice.ffparm = FF_OPLSUA;
     expect_plan(plan_typing(), 1, 0, 0, 0, 0, "OPLS-UA: QFX typing only, no column made active");
 }
 
 TEST_F(Typing, BareMethaneCarbonGoesToTheRules)
 {
     add_atom(6, 1);
-    ffparm = FF_MM2TEST;   // whatever the force field
+    ffchoice.ffparm = FF_MM2TEST;   // whatever the force field
     expect_plan(plan_typing(), 0, 0, 1, FF_MM2TEST, 0, "single bare carbon");
 }
 
@@ -175,7 +175,7 @@ TEST_F(Typing, StructuresWithoutHydrogensGoToQfxTyping)
     for (const Case& c : cases) {
         empty_structure_tables();
         c.build();
-        ffparm = FF_MM3;
+        ffchoice.ffparm = FF_MM3;
         TypingPlan p = plan_typing();
         if (c.lacks)
             expect_plan(p, 1, 0, 0, FF_MM3, 0, c.what);
@@ -196,7 +196,7 @@ TEST_F(Typing, LonePairsAreRemovedForTheOtherForceFields)
         int lp;
     } cases[] = {{FF_QFX, 0}, {FF_MM3, 1}, {FF_MMFF94, 1}, {FF_AMBER, 1}, {FF_OPLSAA, 1}};
     for (const Case& k : cases) {
-        ffparm = k.ff;
+        ffchoice.ffparm = k.ff;
         expect_plan(plan_typing(), 0, k.lp, 1, k.ff, 0, std::to_string(k.ff).c_str());
     }
 }
@@ -205,7 +205,7 @@ TEST_F(Typing, UnsupportedForceFieldIsReported)
 {
     carbon_with_h(4);
     atoms[1].type = 77;
-    ffparm = FF_CHARMM22;
+    ffchoice.ffparm = FF_CHARMM22;
     type_atoms();
     EXPECT_EQ(fftest::count_shown("error", "No typing rules for this force field are implemented!", "ERROR"), 1);
     EXPECT_EQ(atoms[1].type, 77);
@@ -237,7 +237,7 @@ TEST_F(FieldCopy, ClassComesFromTheTypesOwnLine)
         atoms[i].type_qfx = 5;
     }
     FField(FF_MM3);
-    EXPECT_EQ(fftyped, FF_MM3);
+    EXPECT_EQ(ffchoice.fftyped, FF_MM3);
     int want_class[] = {3, 2, 41, 1500, 0};
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(atoms[i].type, types[i - 1]) << i;
@@ -278,7 +278,7 @@ TEST_F(FieldCopy, EveryColumn)
     for (const Case& c : cases) {
         FField(c.ff);
         EXPECT_EQ(a.type, c.type) << c.ff;
-        EXPECT_EQ(fftyped, c.ff);
+        EXPECT_EQ(ffchoice.fftyped, c.ff);
     }
 }
 
@@ -287,11 +287,11 @@ TEST_F(FieldCopy, CodesWithoutColumnCopyNothingButStillReport)
     int i = add_atom(6, 1);
     atoms[i].type = 0;
     atoms[i].tclass = 9;
-    fftyped = FF_MM3;
+    ffchoice.fftyped = FF_MM3;
     FField(FF_MM2TEST);
     EXPECT_EQ(atoms[i].type, 0);
     EXPECT_EQ(atoms[i].tclass, 9);
-    EXPECT_EQ(fftyped, FF_MM3);
+    EXPECT_EQ(ffchoice.fftyped, FF_MM3);
     EXPECT_EQ(fftest::count_shown("error", "Error setting atom types in FField: 2 1 0 6\n", "ERROR"), 1);
 }
 
@@ -306,11 +306,11 @@ TEST_F(FieldCopy, TypeAtomsActivatesTheColumn)
         atoms[h].type_mm3 = 7;
         atoms[h].flags |= DF_MARK;
     }
-    ffparm = FF_MM3;
+    ffchoice.ffparm = FF_MM3;
     type_atoms();
     EXPECT_EQ(atoms[c].type, 40);
     EXPECT_EQ(atoms[c].tclass, 2);
-    EXPECT_EQ(fftyped, FF_MM3);
+    EXPECT_EQ(ffchoice.fftyped, FF_MM3);
 }
 
 } // namespace

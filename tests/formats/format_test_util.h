@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "files/filestate.h"
-#include "files/formats.h"
+#include "base/filestate.h"
+#include "base/fileformats.h"
 #include "formats/qfx_types.h"
 #include "model/atoms.h"
 #include "platform/headless.h"

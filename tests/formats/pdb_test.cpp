@@ -12,6 +12,7 @@
 #include "formats/pdb.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 
 using namespace fmttest;
 

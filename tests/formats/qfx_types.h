@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 
 namespace testqfx {
 
@@ -35,7 +35,7 @@ template <size_t N>
 inline void load(const TypeRow (&table)[N])
 {
     clear_parameters();
-    ffparm = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
     for (const TypeRow& r : table) {
         AtomPrm& a = atomprm[r.type];
         a.type = r.type;

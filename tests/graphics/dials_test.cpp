@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "analysis/dotsurface.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/dials.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
-#include "shell/abort.h"
-#include "shell/clientsize.h"
-#include "shell/display.h"
-#include "shell/mouse.h"
+#include "ui/abort.h"
+#include "graphics/clientsize.h"
+#include "graphics/display.h"
+#include "graphics/mouse.h"
 
 namespace {
 

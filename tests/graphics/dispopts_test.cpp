@@ -7,16 +7,16 @@
 #include <string>
 
 #include "analysis/dotsurface.h"
-#include "forcefield/setup/params.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "model/colours.h"
 #include "graphics/dispopts.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "molecule_support.h"
 #include "platform/headless.h"
 #include "platform/headless_dlg.h"
-#include "shell/clientsize.h"
-#include "shell/display.h"
+#include "graphics/clientsize.h"
+#include "graphics/display.h"
 #include "shell/settings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "forcefield/graph_support.h"
 #include "graphics/measure.h"
 #include "graphics/queries.h"

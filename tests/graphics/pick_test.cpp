@@ -9,7 +9,7 @@
 
 #include "graphics/pick.h"
 #include "model/atoms.h"
-#include "shell/state.h"
+#include "graphics/display.h"
 
 namespace {
 

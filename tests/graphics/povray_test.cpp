@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "files/dispatch.h"
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "graphics/povray.h"
 #include "model/atoms.h"
 #include "molecule_support.h"
 #include "model/edit.h"
 #include "model/elements.h"
 #include "platform/headless.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 
 namespace {
 

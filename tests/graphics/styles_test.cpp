@@ -9,16 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "forcefield/setup/params.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "model/colours.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "molecule_support.h"
-#include "shell/clientsize.h"
-#include "shell/display.h"
-#include "shell/state.h"
+#include "graphics/clientsize.h"
+#include "graphics/display.h"
 
 namespace {
 

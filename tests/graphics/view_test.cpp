@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "forcefield/nonbonded/pbcbox.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
-#include "shell/clientsize.h"
+#include "graphics/clientsize.h"
 #include "shell/defaults.h"
-#include "shell/display.h"
-#include "shell/mouse.h"
+#include "graphics/display.h"
+#include "graphics/mouse.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
     {
         empty_structure_tables();
         clear_parameters();
-        ffparm = FF_QFX;
+        ffchoice.ffparm = FF_QFX;
     }
 };
 
@@ -93,7 +94,7 @@ TEST_F(EditTest, AtomsMadeByTypeAndBySymbol)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         empty_structure_tables();
-        ffparm = c.loaded;
+        ffchoice.ffparm = c.loaded;
         int a = c.family == 0 ? makeatom(c.type, 1.0, 2.0, 3.0, c.symbol)
                               : makeatom_fftype(c.type, c.family, 1.0, 2.0, 3.0, c.symbol);
         ASSERT_EQ(a, 1);
@@ -345,7 +346,7 @@ TEST_F(EditTest, SetAtomTypesColoursLonePairsAndMetals)
     EXPECT_EQ(atoms[a].color, COL_GREY);
     EXPECT_EQ(atoms[a].atnum, 8);   // metals keep their element data
 
-    ffparm = FF_MM3;
+    ffchoice.ffparm = FF_MM3;
     set_atom_types(a, 20, 0, 0, 0, 0);
     EXPECT_EQ(atoms[a].color, COL_GREY);
     set_atom_types(a, 0, 12, 0, 0, 0);

@@ -2,7 +2,7 @@
 // listed values, range ends and the edges of every table.
 #include <gtest/gtest.h>
 
-#include "forcefield/setup/typexref.h"
+#include "forcefield/typing/typexref.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "../resources/resource.h"
 #include "platform/headless.h"
-#include "shell/abort.h"
+#include "ui/abort.h"
 #include "shell/cmdguard.h"
 
 namespace {

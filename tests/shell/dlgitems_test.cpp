@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "platform/headless.h"
 #include "platform/headless_dlg.h"
 #include "shell/dlgitems.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 
 namespace {
 

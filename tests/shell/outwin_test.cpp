@@ -5,12 +5,14 @@
 #include <string>
 
 #include "calc/calc.h"
+#include "model/restraints.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
+#include "base/log.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ protected:
         molprops = MolProps{};
         fixtor = FixTor{};
         ffterms = FFTerms{};
-        ffsel = FF_QFX;
-        ffparm = FF_QFX;
+        ffchoice.ffsel = FF_QFX;
+        ffchoice.ffparm = FF_QFX;
         dynset.running = 0;
         progress_line = 22;
         headless::clear();
@@ -80,8 +82,8 @@ TEST_F(OutputTexts, LinesThatDependOnTheForceField)
         {FF_OTHER, "ForceField = Unknown", "Heat Formation = Not Supported", "", ""},
     };
     for (const Case& c : cases) {
-        ffsel = c.ff;
-        ffparm = c.ff;
+        ffchoice.ffsel = c.ff;
+        ffchoice.ffparm = c.ff;
         EXPECT_EQ(line(8), c.ffline);
         EXPECT_EQ(line(2), c.line2);
         EXPECT_EQ(line(17), c.line17);
@@ -138,25 +140,25 @@ TEST_F(OutputTexts, StatusBar)
     natom = 12;
     toolstate.hydrogens = 1;
     ffterms.use_hbond = 1;
-    dielectric = 1.5;
-    elecmode = ELEC_QQ;
+    ffchoice.dielectric = 1.5;
+    ffchoice.elecmode = ELEC_QQ;
     printlevel = 0;
     addconst = 0;
     format_status_bar(buf, sizeof buf);
     EXPECT_STREQ(buf, "Force Field: QFX    Hydrogens: On    Natom: 12     HBond: On   Dielc:  1.5   Electstat: q-q   "
                       "Print: min  Const: Std");
-    ffsel = FF_AMBER;
+    ffchoice.ffsel = FF_AMBER;
     toolstate.hydrogens = 0;
     ffterms.use_hbond = 0;
-    elecmode = ELEC_DPDP;
+    ffchoice.elecmode = ELEC_DPDP;
     printlevel = 1;
     addconst = 1;
     format_status_bar(buf, sizeof buf);
     EXPECT_STREQ(buf, "Force Field: AMBER    Hydrogens: Off    Natom: 12     HBond: Off   Dielc:  1.5   Electstat: "
                       "DP-DP   Print: full  Const: Add");
     natom = 0;
-    dielectric = 1.0;
-    elecmode = ELEC_QQ;
+    ffchoice.dielectric = 1.0;
+    ffchoice.elecmode = ELEC_QQ;
     printlevel = 0;
     addconst = 0;
 }

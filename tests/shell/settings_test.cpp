@@ -8,13 +8,13 @@
 #include <limits>
 #include <string>
 
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"
 #include "graphics/view.h"
 #include "platform/headless_settings.h"
 #include "shell/defaults.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/dlgitems.h"
 #include "shell/settings.h"
 

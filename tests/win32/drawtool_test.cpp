@@ -12,25 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "edit/drawtool.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "graphics/colours.h"
+#include "forcefield/params/params.h"
+#include "model/colours.h"
 #include "graphics/pick.h"
 #include "graphics/primitives.h"
 #include "graphics/queries.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/abort.h"
-#include "shell/display.h"
+#include "forcefield/typing/makeatom.h"
+#include "ui/abort.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
-#include "shell/mouse.h"
+#include "graphics/mouse.h"
 #include "shell/program.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
 
@@ -151,7 +152,7 @@ protected:
     {
         ASSERT_NE(hwnd_main, nullptr);
         gui::use_main_context();
-        ASSERT_EQ(ffparm, FF_QFX);
+        ASSERT_EQ(ffchoice.ffparm, FF_QFX);
         gui::reset_display();
         hideh = 0;
         toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};

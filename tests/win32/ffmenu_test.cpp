@@ -10,12 +10,11 @@
 #include "../resources/resource.h"
 #include "files/dispatch.h"
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
+#include "forcefield/params/params.h"
 #include "harness.h"
 #include "inprocess.h"
 #include "model/atoms.h"
 #include "shell/mainwin_win.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     clear_parameters();
     read_parameter(gui::host_to_windows(std::string(VX_TEST_DATA) + "/../../data/qfxconst.prm").c_str());
     ::testing::internal::GetCapturedStdout();
-    const int saved_sel = ffsel, saved_elec = elecmode;
+    const int saved_sel = ffchoice.ffsel, saved_elec = ffchoice.elecmode;
 
     ASSERT_EQ(open_named_file(gui::data_file("graphics/glycine.vrx").c_str()), 1);
     ASSERT_EQ(natom, 10);
@@ -37,8 +36,8 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_MM3, 0);
     EXPECT_TRUE(checked(CMD_FF_MM3));
     EXPECT_FALSE(checked(CMD_FF_QFX));
-    EXPECT_EQ(ffsel, FF_MM3);
-    EXPECT_EQ(elecmode, ELEC_DPDP);
+    EXPECT_EQ(ffchoice.ffsel, FF_MM3);
+    EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 10);
 
     // Four lone pairs: one on the nitrogen, two on the carbonyl oxygen and
@@ -46,7 +45,7 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
     EXPECT_TRUE(checked(CMD_FF_QFX));
     EXPECT_FALSE(checked(CMD_FF_MM3));
-    EXPECT_EQ(elecmode, ELEC_QQ);
+    EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
     EXPECT_EQ(natom, 14);
 
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_OPLSAA, 0);
@@ -55,8 +54,8 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     EXPECT_EQ(natom, 14);
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
 
-    ffsel = saved_sel;
-    elecmode = saved_elec;
+    ffchoice.ffsel = saved_sel;
+    ffchoice.elecmode = saved_elec;
     gui::close_main_window();
     clear_parameters();
 }

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graphics/colours.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/display.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
 #include "win32/harness.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "files/dispatch.h"
-#include "files/filestate.h"
+#include "base/filestate.h"
 #include "graphics/povray.h"
 #include "graphics/povray_dlg.h"
 #include "harness.h"

@@ -13,19 +13,19 @@
 #include <sstream>
 #include <string>
 
-#include "calc/calc.h"
-#include "graphics/colours.h"
+#include "model/restraints.h"
+#include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/queries.h"
-#include "graphics/redraw.h"
+#include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/display.h"
+#include "forcefield/typing/makeatom.h"
+#include "graphics/display.h"
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
-#include "shell/state.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
 

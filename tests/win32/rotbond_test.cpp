@@ -20,6 +20,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
 #include "win32/harness.h"

@@ -2,12 +2,19 @@
 // the choice of energy terms per force field.
 #include "forcefield/setup/ffield.h"
 
-#include "shell/state.h"
-
-int ffparm = FF_QFX;
-double dielectric = 1.0;
+FFChoice ffchoice{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
+int addconst = 0;
+int hbondopt = 1;
+int extcharges = 0;
+int gasteiger = 0;
+GBSA gbsa{GB_NONE, 78.3, 1.0};
 int lptype = 20;
 FFTerms ffterms{};
+
+void reset_ffchoice()
+{
+    ffchoice = FFChoice{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
+}
 
 void clear_ffterms()
 {
@@ -32,8 +39,8 @@ void set_ffterms()
     ffterms.use_ewald = keep.use_ewald;
 
     FFTerms& t = ffterms;
-    const int qq = elecmode == ELEC_QQ ? 1 : 0;
-    switch (ffparm) {
+    const int qq = ffchoice.elecmode == ELEC_QQ ? 1 : 0;
+    switch (ffchoice.ffparm) {
     case FF_QFX:
         t.use_bond = t.use_angle = t.use_strbnd = t.use_oop = t.use_torsion = 1;
         t.use_buck = 1;

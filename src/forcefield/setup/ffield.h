@@ -15,8 +15,40 @@ enum {
     FF_OTHER = 10,
 };
 
-extern int ffparm;          // FF_* code of the loaded parameter file
-extern double dielectric;   // dielectric constant (a unit constant of the parameter file)
+enum { ELEC_DPDP = 1, ELEC_QQ = 4 };   // electrostatics kind (4 is the card-file code)
+
+// The force-field choice and what goes with it, in one record. Each field
+// names a force field by its FF_* code.
+struct FFChoice {
+    int ffsel;           // chosen in the Force Field menu for the next calculation
+    int ffparm;          // of the loaded parameter file
+    int fftyped;         // of the type column active in atoms.type
+    int filetypes;       // of the type numbers of the native file being read
+    int elecmode;        // ELEC_QQ (charges) or ELEC_DPDP (bond dipoles)
+    double dielectric;   // dielectric constant (a unit constant of the parameter file)
+    int dielc_user;      // 1 when the user set the dielectric constant
+};
+extern FFChoice ffchoice;
+
+// Puts the record into its start-up state: QFX everywhere, charges,
+// dielectric 1.0 not set by the user.
+void reset_ffchoice();
+
+// Calculation options of the Force Field and Options menus.
+extern int addconst;     // 1 = added constants switched on
+extern int hbondopt;     // H-Bonds menu option
+extern int extcharges;   // external charges option
+extern int gasteiger;    // Gasteiger charges option
+
+// GB/SA solvation settings.
+enum { GB_NONE = 0, GB_STILL = 1, GB_HCT = 2 };
+struct GBSA {
+    int method;
+    double solvent_dielectric;   // 78.3 at start-up
+    double internal_dielectric;  // 1.0 at start-up
+};
+extern GBSA gbsa;
+
 extern int lptype;          // lone-pair atom type of the loaded scheme (20 or 0)
 
 // Energy-term switches, each 0 (off) or 1 (on), in their fixed order.

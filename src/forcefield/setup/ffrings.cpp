@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "forcefield/setup/lists.h"
-#include "forcefield/setup/typerings.h"
+#include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 
 namespace {
 

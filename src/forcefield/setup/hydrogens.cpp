@@ -13,11 +13,12 @@
 
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/lonepairs.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typing.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/msgbox.h"
+#include "forcefield/typing/makeatom.h"
+#include "ui/msgbox.h"
 
 const std::array<unsigned char, 100> lpclass = [] {
     std::array<unsigned char, 100> t{};
@@ -815,7 +816,7 @@ int nhadd()
         }
     }
 
-    if (!failed && ffparm == FF_QFX) {
+    if (!failed && ffchoice.ffparm == FF_QFX) {
         const int n1 = natom;
         for (int i = 1; i <= n1 && !failed; ++i) {
             const Atom& a = atoms[i];
@@ -958,8 +959,8 @@ void place_tetrahedral_h()
 void add_hydrogens()
 {
     type_atoms();
-    const bool plain = ffparm == FF_MM3 || ffparm == FF_AMBER || ffparm == FF_OPLSAA ||
-                       ffparm == FF_MMFF94 || ffparm == FF_MM2TEST;
+    const bool plain = ffchoice.ffparm == FF_MM3 || ffchoice.ffparm == FF_AMBER || ffchoice.ffparm == FF_OPLSAA ||
+                       ffchoice.ffparm == FF_MMFF94 || ffchoice.ffparm == FF_MM2TEST;
     if (!plain)
         FField(FF_QFX);
     if (nhadd() == 1) {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "forcefield/setup/ffield.h"
-#include "forcefield/setup/params.h"
-#include "forcefield/setup/typerings.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
+#include "base/log.h"
 
 FFBonds ffbonds{};
 Angles angles{};
@@ -27,7 +28,6 @@ Impropers impropers{};
 
 namespace {
 
-bool is_metal(int a) { return atoms[a].type >= 300; }
 
 // Ordinary neighbours (occupied, not coordinated) in slot order.
 int ordinary_neighbours(int a, int* out)

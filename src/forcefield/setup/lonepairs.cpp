@@ -7,13 +7,13 @@
 #include <array>
 #include <cassert>
 
-#include "calc/calc.h"
+#include "model/restraints.h"
 #include "formats/pdb.h"
 #include "graphics/queries.h"
 #include "graphics/styles.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/state.h"
+#include "model/toolstate.h"
 
 namespace {
 

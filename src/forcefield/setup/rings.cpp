@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/atoms.h"
-#include "shell/msgbox.h"
+#include "ui/msgbox.h"
 
 RingStore rings{};
 RotBonds rotbonds{};

@@ -9,13 +9,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "calc/calc.h"
-#include "files/vrx.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/ffield.h"
 #include "model/atoms.h"
-#include "shell/msgbox.h"
-#include "shell/program.h"
+#include "base/fatal.h"
 
 Gradients gradients;
 std::vector<int> nbmark;
@@ -118,13 +115,8 @@ void allocate(int ntors)
 // structure saved to voran.bak first.
 [[noreturn]] void allocation_failed()
 {
-    show_error("Error allocation darray. Please contact Tarnwick Software. The program will now exit!", "Utility");
-    if (outfile != nullptr) {
-        std::fprintf(outfile, "error allocating double array\n");
-        std::fflush(outfile);
-    }
-    VRXFOUT(2);
-    std::exit(0);
+    fatal_exit("Error allocation darray. Please contact Tarnwick Software. The program will now exit!", "Utility",
+               "error allocating double array\n");
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+// Opening files with the fatal failure path, and joining paths.
+#include "base/fileio.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
+
+void join_path(const char* dir, const char* name, char* out, size_t outsize)
+{
+    if (dir == nullptr || dir[0] == '\0')
+        std::snprintf(out, outsize, "%s", name);
+    else
+        std::snprintf(out, outsize, "%s%c%s", dir, PATH_SEP, name);
+}
+
+FILE* open_file_or_exit(const char* dir, const char* name, const char* mode)
+{
+    char path[520];
+    join_path(dir, name, path, sizeof path);
+    FILE* f = std::fopen(path, mode);
+    if (f != nullptr)
+        return f;
+    int err = errno;
+    if (outfile != nullptr) {
+        std::fprintf(outfile, "open of --%s-- failed\n", path);
+        std::fprintf(outfile, "Error %d %s\n", err, std::strerror(err));
+        std::fclose(outfile);
+        outfile = nullptr;
+    }
+    std::exit(EXIT_FAILURE);
+}

@@ -1,0 +1,270 @@
+// Storage of the parameter tables and unit constants, their reset, type keys,
+// type names, and loading the standard file of a force field by its code.
+#include "forcefield/params/params.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "forcefield/setup/ffield.h"
+
+std::array<AtomPrm, MAXPRMTYPE> atomprm;
+int ntypes = 0;
+std::array<QfxTypePrm, MAXPRMTYPE> qfxtypes;
+std::array<VdwPrm, MAXPRMTYPE> vdwprm;
+int nvdw = 0;
+ChargeTable chargeprm;
+
+ParamTable<BondPrm, MAXBONDPRM> bondprm;
+ParamTable<BondPrm, MAXBOND3PRM> bond3prm;
+ParamTable<BondPrm, MAXBOND4PRM> bond4prm;
+ParamTable<BondPrm, MAXBOND5PRM> bond5prm;
+ParamTable<BondPrm, MAXBONDDELPRM> bonddelprm;
+ElectroTables electroprm;
+ParamTable<AnglePrm, MAXANGLEPRM> angleprm;
+ParamTable<AnglePrm, MAXANGLE3PRM> angle3prm;
+ParamTable<AnglePrm, MAXANGLE4PRM> angle4prm;
+ParamTable<AnglePrm, MAXANGLE5PRM> angle5prm;
+ParamTable<AnglePrm, MAXANGDELPRM> angdelprm;
+ParamTable<AnglePrm, MAXANG3DELPRM> ang3delprm;
+ParamTable<AnglePrm, MAXANG4DELPRM> ang4delprm;
+ParamTable<AngleFPrm, MAXANGLEFPRM> anglefprm;
+ParamTable<AnglePrm, MAXPIANGLEPRM> piangleprm;
+ParamTable<UreyBradPrm, MAXUREYBRADPRM> ureybradprm;
+ParamTable<StrBndPrm, MAXSTRBNDPRM> strbndprm;
+ParamTable<AngAngPrm, MAXANGANGPRM> angangprm;
+ParamTable<OpBendPrm, MAXOPBENDPRM> opbendprm;
+ParamTable<TorsionPrm, MAXTORSIONPRM> torsionprm;
+ParamTable<Torsion3Prm, MAXTORSION4PRM> torsion4prm;
+ParamTable<Torsion3Prm, MAXTORSION5PRM> torsion5prm;
+ParamTable<Torsion3Prm, MAXTORSIONDELPRM> torsiondelprm;
+ParamTable<Torsion3Prm, MAXPITORSIONPRM> pitorsionprm;
+ParamTable<ImproperPrm, MAXIMPROPERPRM> improperprm;
+ParamTable<StrTorsPrm, MAXSTRTORSPRM> strtorsprm;
+ParamTable<VdwPrPrm, MAXVDWPRPRM> vdwprprm;
+ParamTable<DipolePrm, MAXDIPOLEPRM> dipoleprm;
+ParamTable<DipolePrm, MAXDIPOLE3PRM> dipole3prm;
+ParamTable<DipolePrm, MAXDIPOLE4PRM> dipole4prm;
+ParamTable<DipolePrm, MAXDIPOLE5PRM> dipole5prm;
+ParamTable<BndChrgPrm, MAXBNDCHRGPRM> bndchrgprm;
+ParamTable<BndChrgPrm, MAXBNDCHRGPRM> bndchrgdelprm;
+ParamTable<OplsChrgPrm, MAXOPLSCHRGPRM> oplschrgprm;
+ParamTable<AmberChrgPrm, MAXAMBERCHRGPRM> amberchrgprm;
+ParamTable<PiAtomPrm, MAXPIATOMPRM> piatomprm;
+ParamTable<PiBondPrm, MAXPIBONDPRM> pibondprm;
+std::array<ParamTable<PiBondPrm, MAXPIBONDSPECPRM>, NPIBSPEC> pibondspecprm;
+const char* const pibond_keywords[NPIBSPEC] = {
+    "pibond44i", "pibond45i", "pibond46i", "pibond55i", "pibond56i", "pibond66i",
+    "pibond44o", "pibond45o", "pibond46o", "pibond55o", "pibond56o", "pibond66o",
+    "pibond40",  "pibond50",  "pibond60",
+};
+std::array<int, NPIBSPEC + 1> pibond_present;
+HfTables hfprm;
+
+char ffname[32] = "";
+char vdwtype[20] = "";
+char radiustype[20] = "";
+char radiussize[20] = "";
+char radiusrule[20] = "";
+char epsilonrule[20] = "";
+float picorrect[4] = {0, 0, 0, 0};
+FFUnits ffunits = {1.0, 0, 0, ANGLEUNIT_DEFAULT, 0, 0, 0, 0, ANGLEUNIT_DEFAULT,
+                   1.0, 1.0, 1.0, 1.0, 1.0, 0, 0, 0, 1.0, 1.0};
+
+char addconst_dir[256] = "";
+char addconst_name[256] = "";
+
+namespace {
+
+// Fills a key buffer with blanks of its key length.
+template <size_t N>
+void blank_key(char (&key)[N])
+{
+    std::memset(key, ' ', N - 1);
+    key[N - 1] = '\0';
+}
+
+// Rows are only ever appended at a table's count, so once a table has been
+// cleared over its whole capacity its rows from the count on stay cleared,
+// and later resets need to clear only the rows in use. This keeps the reset,
+// which runs before every calculation, cheap for the 48,000-row tables.
+bool whole_tables_cleared = false;
+
+template <typename Row, int Cap, typename F>
+void clear_table(ParamTable<Row, Cap>& t, F clear_row)
+{
+    assert(t.count >= 0 && t.count <= Cap);
+    const int n = whole_tables_cleared ? t.count : Cap;
+    for (int i = 0; i < n; ++i) {
+        t.row[i] = Row{};
+        clear_row(t.row[i]);
+    }
+    t.count = 0;
+}
+
+template <typename Row, int Cap>
+void clear_keyed(ParamTable<Row, Cap>& t)
+{
+    clear_table(t, [](Row& r) { blank_key(r.key); });
+}
+
+template <typename Row, int Cap>
+void clear_plain(ParamTable<Row, Cap>& t)
+{
+    clear_table(t, [](Row&) {});
+}
+
+} // namespace
+
+int make_type_key(char* out, const int* types, int n)
+{
+    assert(n >= 1 && n <= 4);
+    std::memset(out, ' ', static_cast<size_t>(3 * n));
+    out[3 * n] = '\0';
+    for (int i = 0; i < n; ++i) {
+        long long v = types[i];
+        if (v < 0)
+            v = -v;   // the sign does not enter a key
+        if (v > 999)
+            return 0;
+        // Right-justified in three characters, blanks on the left.
+        char* f = out + 3 * i;
+        f[2] = static_cast<char>('0' + v % 10);
+        if (v >= 10)
+            f[1] = static_cast<char>('0' + v / 10 % 10);
+        if (v >= 100)
+            f[0] = static_cast<char>('0' + v / 100);
+    }
+    return 1;
+}
+
+void clear_parameters()
+{
+    pibond_present.fill(0);
+
+    ffunits.bondunit = 1.0;
+    ffunits.bond_cubic = 0.0;
+    ffunits.bond_quartic = 0.0;
+    ffunits.angleunit = ANGLEUNIT_DEFAULT;
+    ffunits.angle_cubic = 0.0;
+    ffunits.angle_quartic = 0.0;
+    ffunits.angle_pentic = 0.0;
+    ffunits.angle_sextic = 0.0;
+    ffunits.angangunit = ANGLEUNIT_DEFAULT;
+    ffunits.strbndunit = 1.0;
+    ffunits.ureyunit = 1.0;
+    ffunits.torsionunit = 1.0;
+    ffunits.strtorunit = 1.0;
+    ffunits.vdw14scale = 1.0;
+    ffunits.aexpterm = 0.0;
+    ffunits.bexpterm = 0.0;
+    ffunits.cexpterm = 0.0;
+    ffunits.chg14scale = 1.0;
+    ffunits.chg13scale = 1.0;
+
+    ntypes = 0;
+    for (AtomPrm& a : atomprm) {
+        a = AtomPrm{};
+        std::snprintf(a.symbol, sizeof a.symbol, "    ");
+        std::memset(a.description, ' ', sizeof a.description - 1);
+        a.description[sizeof a.description - 1] = '\0';
+    }
+    nvdw = 0;
+    for (VdwPrm& v : vdwprm) {
+        v = VdwPrm{};
+        v.da = ' ';
+    }
+    chargeprm.count = 0;
+    for (ChargePrm& c : chargeprm.row)
+        c = ChargePrm{};
+
+    clear_keyed(bondprm);
+    clear_keyed(bond3prm);
+    clear_keyed(bond4prm);
+    clear_keyed(bond5prm);
+    clear_keyed(bonddelprm);
+    clear_plain(electroprm.itab);
+    clear_plain(electroprm.jtab);
+    clear_keyed(angleprm);
+    clear_keyed(angle3prm);
+    clear_keyed(angle4prm);
+    clear_keyed(angle5prm);
+    clear_keyed(angdelprm);
+    clear_keyed(ang3delprm);
+    clear_keyed(ang4delprm);
+    clear_keyed(anglefprm);
+    clear_keyed(piangleprm);
+    clear_keyed(ureybradprm);
+    clear_keyed(strbndprm);
+    clear_plain(angangprm);
+    clear_keyed(opbendprm);
+    clear_keyed(torsionprm);
+    clear_keyed(torsion4prm);
+    clear_keyed(torsion5prm);
+    clear_keyed(torsiondelprm);
+    clear_keyed(pitorsionprm);
+    clear_keyed(improperprm);
+    clear_keyed(strtorsprm);
+    clear_keyed(vdwprprm);
+    clear_keyed(dipoleprm);
+    clear_keyed(dipole3prm);
+    clear_keyed(dipole4prm);
+    clear_keyed(dipole5prm);
+    clear_plain(bndchrgprm);
+    clear_plain(bndchrgdelprm);
+    clear_table(oplschrgprm, [](OplsChrgPrm& r) { std::snprintf(r.pattern, sizeof r.pattern, "    "); });
+    clear_plain(amberchrgprm);
+    clear_plain(piatomprm);
+    clear_keyed(pibondprm);
+    for (auto& t : pibondspecprm)
+        clear_keyed(t);
+    clear_table(hfprm.bond, [](BdhfPrm& r) { blank_key(r.name); });
+    clear_table(hfprm.strct, [](EvhfPrm& r) {
+        blank_key(r.key);
+        blank_key(r.name);
+    });
+    clear_table(hfprm.pi, [](PihfPrm& r) { blank_key(r.name); });
+    whole_tables_cleared = true;
+    for (float& c : picorrect)
+        c = 0.0f;
+}
+
+void load_ff_params(int ffcode)
+{
+    const char* name = nullptr;
+    switch (ffcode) {
+    case FF_MM3: name = "mm3.prm"; break;
+    case FF_MMFF94: name = "mmff94.prm"; break;
+    case FF_AMBER: name = "amber.prm"; break;
+    case FF_OPLSAA: name = "oplsaa.prm"; break;
+    case FF_QFX: name = "qfxconst.prm"; break;
+    default: return;
+    }
+    clear_parameters();
+    load_parameter_file(name);
+}
+
+void type_name(int type, char* out)
+{
+    out[0] = '\0';
+    for (int i = 1; i < MAXPRMTYPE; ++i) {
+        if (atomprm[i].type == type) {
+            std::snprintf(out, 5, "%s", atomprm[i].symbol);
+            return;
+        }
+    }
+}
+
+void copy_qfx_types()
+{
+    for (int i = 0; i < MAXPRMTYPE; ++i) {
+        QfxTypePrm& q = qfxtypes[i];
+        const AtomPrm& a = atomprm[i];
+        q.type = a.type;
+        q.aux = a.aux;
+        q.atnum = a.atnum;
+        q.valence = a.valence;
+        q.mass = a.mass;
+        std::snprintf(q.symbol, sizeof q.symbol, "%s", a.symbol);
+    }
+}

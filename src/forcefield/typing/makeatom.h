@@ -1,0 +1,18 @@
+// Making atoms: the only sanctioned way to create atoms in the atom table,
+// from a type of the loaded parameter file and/or an element symbol, with
+// every force field's type column filled.
+#pragma once
+
+// New atom from a type (0 = none) and/or a symbol (empty or starting with a
+// blank = none); returns the atom number or -1. Coordinates are kept as given
+// (doubles), so readers lose nothing of what a file holds.
+int makeatom(int type, double x, double y, double z, const char* symbol);
+// New atom from type t of force field f (an FF_* code); returns the atom number or -1.
+int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol);
+void set_atom_types(int atom, int q, int m3, int mf, int am, int oa);
+void store_fftypes(int atom, int q, int m3, int mf, int ua, int oa);
+
+// Fills every type column of an atom from a QFX type q (metals of 300 and
+// above go into every column), or from a type t of force field f.
+void fill_types_from_qfx(int atom, int q);
+void fill_types_from_fftype(int atom, int t, int f);

@@ -1,0 +1,436 @@
+// Small-ring perception for the atom typers: every 3-, 4-, 5- and 6-ring
+// of the current structure, found by bounded walks over the neighbour
+// slots, with the aromaticity tests that the typing rules rely on.
+#include "forcefield/typing/typerings.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cassert>
+#include <cstdint>
+
+#include "model/atoms.h"
+#include "ui/msgbox.h"
+
+TypeRings typerings{};
+
+namespace {
+
+constexpr int ORDER_COORD = 9;
+constexpr uint32_t TFLAG_RING_BITS = 0xF0u << 16;   // tflags 0x10, 0x20, 0x40, 0x80
+
+bool valid_atom(int a) { return a >= 1 && a < MAXATOM; }
+
+int capacity(int small, int fixed) { return natom < 1000 ? small : fixed; }
+
+// A ring stored as a set: the same atoms in any walk order match.
+template <size_t N>
+bool same_ring(const int* a, const int* b)
+{
+    std::array<int, N> x{}, y{};
+    std::copy(a, a + N, x.begin());
+    std::copy(b, b + N, y.begin());
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+}
+
+// Appends a candidate unless its atoms are already stored. A full table keeps
+// the rings it has; the message comes once, when the last row is filled.
+template <size_t N, size_t W>
+void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const int* cand, const char* msg)
+{
+    for (const auto& row : table)
+        if (same_ring<N>(row.data(), cand))
+            return;
+    if (count >= cap)
+        return;
+    std::array<int, W> row{};
+    std::copy(cand, cand + N, row.begin());
+    table.push_back(row);
+    ++count;
+    if (count >= cap)
+        show_error(msg, "ERROR");
+}
+
+bool in_row6(int atom)
+{
+    for (const auto& row : typerings.ring6)
+        for (int k = 0; k < 6; ++k)
+            if (row[k] == atom)
+                return true;
+    return false;
+}
+
+// Both atoms in one six-ring already found aromatic.
+bool in_aromatic_row6(int a, int b)
+{
+    for (const auto& row : typerings.ring6) {
+        if (row[6] != 1)
+            continue;
+        bool ha = false, hb = false;
+        for (int k = 0; k < 6; ++k)
+            ha = ha || row[k] == a, hb = hb || row[k] == b;
+        if (ha && hb)
+            return true;
+    }
+    return false;
+}
+
+bool aromatic_mark(int atom) { return (atoms[atom].flags & AF_AROM) != 0; }
+
+// Highest bond order of an atom outside its coordinated bonds.
+bool has_multiple_bond(int atom)
+{
+    const Atom& at = atoms[atom];
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] != 0 && at.bo[k] != ORDER_COORD && at.bo[k] > 1)
+            return true;
+    return false;
+}
+
+bool has_double_bond(int atom)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] == 2)
+            return true;
+    return false;
+}
+
+// Number of slots of a holding b with order 2.
+int double_slots(int a, int b)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[a].iat[k] == b && atoms[a].bo[k] == 2)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+int is_ff_bonded(int a, int b)
+{
+    assert(valid_atom(a));
+    const Atom& at = atoms[a];
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] == b && b != 0 && at.bo[k] != ORDER_COORD)
+            return 1;
+    return 0;
+}
+
+void find_small_rings(int /*unused*/)
+{
+    TypeRings& t = typerings;
+    t.ring3.clear();
+    t.ring4.clear();
+    t.ring5.clear();
+    t.ring6.clear();
+    t.count3 = t.count4 = t.count5 = t.count6 = 0;
+    t.cap3 = capacity(2 * natom + 6, 1666);
+    t.cap4 = capacity(2 * natom + 5, 1250);
+    t.cap5 = capacity(2 * natom + 4, 1000);
+    t.cap6 = capacity(2 * natom + 10, 2500);
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags &= ~(static_cast<uint32_t>(AF_AROM) | TFLAG_RING_BITS);
+
+    for (int p = 1; p <= natom; ++p) {
+        const Atom& ap = atoms[p];
+        for (int s1 = 0; s1 < MAXIAT; ++s1) {
+            int r = ap.iat[s1];
+            if (!valid_atom(r))
+                continue;
+            const Atom& ar = atoms[r];
+            for (int s2 = 0; s2 < MAXIAT; ++s2) {
+                int v = ar.iat[s2];
+                if (!valid_atom(v) || v == p || ar.bo[s2] == ORDER_COORD)
+                    continue;
+                if (is_ff_bonded(p, v)) {
+                    int c[3] = {p, r, v};
+                    add_ring<3>(t.ring3, t.count3, t.cap3, c, "Error. Too many 3 membered rings!");
+                    continue;
+                }
+                const Atom& av = atoms[v];
+                for (int s3 = 0; s3 < MAXIAT; ++s3) {
+                    int a = av.iat[s3];
+                    if (!valid_atom(a) || av.bo[s3] == ORDER_COORD || a == r || a == p)
+                        continue;
+                    if (is_ff_bonded(p, a)) {
+                        int c[4] = {p, r, v, a};
+                        add_ring<4>(t.ring4, t.count4, t.cap4, c, "Error. Too many 4 membered rings!");
+                        continue;
+                    }
+                    const Atom& aa = atoms[a];
+                    for (int s4 = 0; s4 < MAXIAT; ++s4) {
+                        int x = aa.iat[s4];
+                        if (!valid_atom(x) || aa.bo[s4] == ORDER_COORD || x == v || x == r || x == p)
+                            continue;
+                        if (is_ff_bonded(p, x)) {
+                            int c[5] = {p, r, v, a, x};
+                            add_ring<5>(t.ring5, t.count5, t.cap5, c, "Error. Too many 5 membered rings!");
+                            continue;
+                        }
+                        const Atom& ax = atoms[x];
+                        for (int s5 = 0; s5 < MAXIAT; ++s5) {
+                            int y = ax.iat[s5];
+                            if (!valid_atom(y) || ax.bo[s5] == ORDER_COORD || y == a || y == v || y == r ||
+                                y == p)
+                                continue;
+                            if (is_ff_bonded(p, y)) {
+                                int c[6] = {p, r, v, a, x, y};
+                                add_ring<6>(t.ring6, t.count6, t.cap6, c, "Error. Too many 6 membered rings!");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Aromatic marks. A ring may count as aromatic only through the marks
+    // of a ring fused to it (Kekule naphthalene, indole), so each table is
+    // tested again until no ring changes: the result must not depend on
+    // which of two fused rings happens to be stored first, and a benzene
+    // ring drawn with one double bond between two aromatic five-rings is
+    // aromatic too.
+    for (auto& row : t.ring6)
+        row[6] = 0;
+    for (auto& row : t.ring5)
+        row[5] = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& row : t.ring6) {
+            if (row[6] == 0 && is_aromatic_ring6(row.data())) {
+                row[6] = 1;
+                for (int k = 0; k < 6; ++k)
+                    atoms[row[k]].flags |= AF_AROM;
+                changed = true;
+            }
+        }
+        for (size_t i = 0; i < t.ring5.size(); ++i) {
+            auto& row = t.ring5[i];
+            if (row[5] == 0 && is_aromatic_ring5(static_cast<int>(i), row.data())) {
+                row[5] = 1;
+                for (int k = 0; k < 5; ++k)
+                    atoms[row[k]].flags |= AF_AROM;
+                changed = true;
+            }
+        }
+    }
+}
+
+int is_aromatic_ring6(const int* ring)
+{
+    int d = 0;
+    bool used[6] = {};
+    for (int i = 0; i < 6; ++i)
+        for (int j = i + 1; j < 6; ++j) {
+            int n = double_slots(ring[i], ring[j]);
+            if (n > 0) {
+                d += n;
+                used[i] = used[j] = true;
+            }
+        }
+    if (d == 3)
+        return 1;
+    if (d == 0)
+        return 0;
+    int first = -1;
+    for (int i = 0; i < 6; ++i) {
+        if (used[i])
+            continue;
+        if (first < 0) {
+            first = i;
+            continue;
+        }
+        // A bond shared with an aromatic ring stands in for a double bond
+        // only when both its atoms carry a double bond there; a pyrrole-type
+        // nitrogen gives its lone pair to its own five-ring alone.
+        if (aromatic_mark(ring[first]) && aromatic_mark(ring[i]) && has_double_bond(ring[first]) &&
+            has_double_bond(ring[i])) {
+            ++d;
+            if (d == 3)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int is_aromatic_ring5(int /*index*/, const int* ring)
+{
+    int d = 0;
+    int possum = -1;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 5; ++j) {
+            int n = double_slots(ring[i], ring[j]);
+            if (n > 0) {
+                d += n;
+                possum = i + j;
+            }
+        }
+    int hetero = 0;
+    for (int k = 0; k < 5; ++k)
+        if (atoms[ring[k]].atnum != 6 && !has_multiple_bond(ring[k]))
+            hetero = ring[k];
+    if (hetero == 0)
+        return 0;
+    if (d >= 2)
+        return 1;
+    // Ring bonds shared with aromatic six-rings stand in for double bonds
+    // (benzofuran, furopyridine and indole drawn with their shared bonds single).
+    int shared = 0;
+    for (int i = 0; i < 5; ++i) {
+        int x = ring[i], y = ring[(i + 1) % 5];
+        if (double_slots(x, y) == 0 && aromatic_mark(x) && aromatic_mark(y) && in_aromatic_row6(x, y))
+            ++shared;
+    }
+    if (d + shared >= 2)
+        return 1;
+    if (d != 1)
+        return 0;
+    int others[3];
+    switch (possum) {
+    case 1: others[0] = 2, others[1] = 3, others[2] = 4; break;
+    case 3: others[0] = 0, others[1] = 3, others[2] = 4; break;
+    case 4: others[0] = 1, others[1] = 2, others[2] = 3; break;
+    case 5: others[0] = 0, others[1] = 1, others[2] = 4; break;
+    case 7: others[0] = 0, others[1] = 1, others[2] = 2; break;
+    default: return 0;   // the double bond is a chord of the ring
+    }
+    int h = -1;
+    for (int k = 0; k < 3; ++k)
+        if (ring[others[k]] == hetero)
+            h = k;
+    if (h < 0)
+        return 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k == h)
+            continue;
+        int a = ring[others[k]];
+        if (aromatic_mark(a) && in_row6(a))
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Calls visit(row) for each row of the ring table of that size (3..6) that
+// holds the atom, in table order, until visit returns true.
+template <class Visit>
+void rows_holding(int size, int atom, Visit visit)
+{
+    auto scan = [&](const auto& table) {
+        for (const auto& row : table)
+            if (std::find(row.begin(), row.begin() + size, atom) != row.begin() + size && visit(row.data()))
+                return;
+    };
+    switch (size) {
+    case 3: scan(typerings.ring3); break;
+    case 4: scan(typerings.ring4); break;
+    case 5: scan(typerings.ring5); break;
+    case 6: scan(typerings.ring6); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+int count_atom_rings(int size, int atom)
+{
+    int n = 0;
+    rows_holding(size, atom, [&](const int*) {
+        ++n;
+        return false;
+    });
+    return n;
+}
+
+void get_atom_ring(int atom, int size, int k, int* out)
+{
+    int seen = 0;
+    rows_holding(size, atom, [&](const int* row) {
+        if (seen++ != k)
+            return false;
+        std::copy(row, row + size, out);
+        return true;
+    });
+}
+
+namespace {
+
+// What one step of a ring walk passes over. The walks differ step by step
+// (the typing rules were tuned against exactly these walks), so each keeps
+// its own rules while sharing the walk itself.
+struct RingStep {
+    bool skip_coord;      // slots of order 9 (coordinated bonds)
+    bool skip_hydrogen;   // hydrogen atoms
+    bool not_by_start;    // atoms already bonded to the start (a shortcut)
+};
+
+// Depth-first walk over the neighbour slots from path[depth - 1]; the ring
+// closes when the size-th atom is bonded to the start. Atoms already on the
+// path are never revisited.
+bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps)
+{
+    const Atom& from = atoms[path[depth - 1]];
+    const RingStep& step = steps[depth - 1];
+    for (int s = 0; s < MAXIAT; ++s) {
+        int x = from.iat[s];
+        if (!valid_atom(x) || (step.skip_coord && from.bo[s] == ORDER_COORD) ||
+            (step.skip_hydrogen && atoms[x].atnum == 1))
+            continue;
+        if (std::find(path.begin(), path.begin() + depth - 1, x) != path.begin() + depth - 1)
+            continue;
+        if (step.not_by_start && is_ff_bonded(path[0], x))
+            continue;
+        path[depth] = x;
+        if (depth + 1 == size ? is_ff_bonded(path[0], x) != 0 : walk_ring(path, depth + 1, size, steps))
+            return true;
+    }
+    return false;
+}
+
+// One ring of the size through the atom into out[0..size-1] (the atom first);
+// out is left alone when there is none.
+bool ring_through(int atom, int size, const RingStep* steps, int* out)
+{
+    assert(valid_atom(atom));
+    assert(size >= 3 && size <= 6);
+    std::array<int, 6> path{};
+    path[0] = atom;
+    if (!walk_ring(path, 1, size, steps))
+        return false;
+    std::copy(path.begin(), path.begin() + size, out);
+    return true;
+}
+
+} // namespace
+
+int ring3_through(int atom, int* out)
+{
+    static constexpr RingStep steps[] = {{true, true, false}, {true, true, false}};
+    return ring_through(atom, 3, steps, out) ? 1 : 0;
+}
+
+int ring4_through(int atom, int* out)
+{
+    static constexpr RingStep steps[] = {{true, false, false}, {true, false, false}, {true, false, false}};
+    return ring_through(atom, 4, steps, out) ? 1 : 0;
+}
+
+int ring5_through(int atom, int* out)
+{
+    static constexpr RingStep steps[] = {
+        {false, false, false}, {true, false, true}, {true, false, true}, {true, false, false}};
+    std::fill(out, out + 6, 0);
+    return ring_through(atom, 5, steps, out) ? 1 : 0;
+}
+
+int ring6_through(int atom, int* out)
+{
+    static constexpr RingStep steps[] = {
+        {false, false, false}, {true, false, false}, {true, false, true}, {true, false, true},
+        {false, false, false}};
+    std::fill(out, out + 6, 0);
+    return ring_through(atom, 6, steps, out) ? 1 : 0;
+}

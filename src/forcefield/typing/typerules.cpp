@@ -1,0 +1,493 @@
+// Rule-based typing: the frame that runs the per-element lists over the
+// structure, and the lists for hydrogen, boron, aluminium, silicon,
+// phosphorus, sulfur, the halogens, selenium, tin and the metals.
+#include "forcefield/typing/typerules.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "calc/piatoms.h"
+#include "forcefield/setup/ffield.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typerings.h"
+#include "forcefield/typing/typerules_impl.h"
+#include "forcefield/typing/typing.h"
+#include "model/edit.h"
+#include "forcefield/typing/makeatom.h"
+#include "shell/defaults.h"
+
+namespace typerules {
+
+void type_hydrogen(int t, const Vals& cur, Vals& v)
+{
+    Atom& at = atoms[t];
+    if (cur.q == 60) {
+        at.flags |= AP_FG;
+        v.q = 60, v.m = 200, v.f = 5, v.a = 29;
+        return;
+    }
+    if (cur.q == 45 || cur.q == 36) {
+        if (cur.q == 36)
+            v.m = 36, v.f = 5;
+        return;
+    }
+    int single = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] != 0 && (at.bo[k] == 1 || at.bo[k] == ORDER_COORD))
+            ++single;
+    if (single >= 2) {
+        v.q = 70;
+        return;
+    }
+    int x = at.iat[0];
+    int ex = x != 0 ? atoms[x].atnum : -1;
+    if (ex == 6) {
+        v.q = 5, v.m = 5, v.f = 5, v.a = 29;
+        for (int k = 0; k < 3; ++k)
+            if (atoms[x].iat[k] != 0 && atoms[x].bo[k] == 3) {
+                v.m = 124, v.a = 33;
+                return;
+            }
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = atoms[x].iat[k];
+            if (y != 0 && atoms[y].atnum == 7 && occ(y) == 4)
+                return;   // hydrogen next to an ammonium carbon: only the united-atom column differs
+        }
+        // Hydrogen on a doubly bonded carbon: outside aromatic rings its kind
+        // follows the partner; on an aromatic carbon the neighbour counts below decide.
+        if (!arom(x)) {
+            int k2 = slot_with_order(x, 2);
+            if (k2 >= 0) {
+                int e = atoms[atoms[x].iat[k2]].atnum;
+                v.a = e == 6 ? 30 : e == 7 ? 31 : e == 8 ? 32 : 29;
+                return;
+            }
+        }
+        int c = heavy(x), e = 0, elast = 0;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = atoms[x].iat[k];
+            if (y != 0 && (atoms[y].atnum == 7 || atoms[y].atnum == 8 || atoms[y].atnum == 16))
+                ++e, elast = y;
+        }
+        if (c == 3 && e == 2)
+            v.a = 43;
+        else if (c == 3 && e == 1) {
+            v.a = 42;
+            int n = 0;
+            for (int k = 0; k < MAXIAT; ++k)
+                n += atoms[elast].iat[k] != 0 && !is_lone_pair(atoms[elast].iat[k]);
+            if (n == 2)
+                v.a = 34;
+        } else if (c == 3 && e == 0)
+            v.a = 34;
+        return;
+    }
+    if (ex == 7) {
+        v.q = 23, v.m = 23, v.a = 38;
+        int s = 0;
+        bool metal = false, oxide = false;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = atoms[x].iat[k];
+            if (y == 0 || is_lone_pair(y))
+                continue;
+            s += atoms[x].bo[k];
+            metal = metal || is_metal(y);
+            oxide = oxide || (atoms[y].atnum == 8 && bonds(y) == 1);
+        }
+        if (s == 4) {
+            v.q = 24, v.m = 48, v.f = 36, v.a = 40;
+            if (metal)
+                v.q = 23, v.m = 23;
+            if (oxide)
+                v.f = 23;
+            return;
+        }
+        if (arom(x)) {
+            v.q = 23, v.m = 23, v.f = 23, v.a = 38;
+            int ring[6];
+            if (ring5_through(x, ring)) {
+                int nn = 0, other = 0;
+                for (int k = 0; k < 5; ++k)
+                    if (atoms[ring[k]].atnum == 7) {
+                        ++nn;
+                        if (ring[k] != x)
+                            other = ring[k];
+                    }
+                if (nn == 2 && other != 0 && val(other) == 4) {
+                    for (int k = 0; k < MAXIAT; ++k) {
+                        int y = atoms[other].iat[k];
+                        if (y != 0 && atoms[other].bo[k] != ORDER_COORD && !is_lone_pair(y) && atoms[y].atnum == 1) {
+                            v.f = 36;
+                            break;
+                        }
+                    }
+                }
+            }
+            return;
+        }
+        int xf = atoms[x].type_mmff;
+        if (xf == 55 || xf == 56 || xf == 81) {
+            v.f = 36;
+            return;
+        }
+        if (xf == 62) {
+            v.f = 23;
+            return;
+        }
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = atoms[x].iat[k];
+            if (y == 0 || is_lone_pair(y))
+                continue;
+            int o = atoms[x].bo[k], ey = atoms[y].atnum;
+            if (o == 2 && (ey == 6 || ey == 7)) {
+                v.q = 23, v.m = 23, v.f = 27;
+                return;
+            }
+            if (o == 2 && (ey == 16 || ey == 15)) {
+                v.q = 23, v.m = 23, v.f = 28;
+                return;
+            }
+            if (ey == 16 && atoms[y].type_mmff == 18) {
+                v.q = 23, v.m = 23, v.f = 28;
+                return;
+            }
+            if (ey == 15) {
+                // A phosphoramide nitrogen is an amine nitrogen for MMFF94,
+                // and so its hydrogen is an amine hydrogen.
+                for (int j = 0; j < MAXIAT && xf == 8; ++j)
+                    if (atoms[y].iat[j] != 0 && atoms[y].bo[j] > 1 && atoms[y].bo[j] != ORDER_COORD) {
+                        v.q = 23, v.m = 28, v.f = 23;
+                        return;
+                    }
+            }
+            if (ey == 6 || ey == 7 || ey == 16) {
+                for (int j = 0; j < MAXIAT; ++j) {
+                    int z = atoms[y].iat[j];
+                    if (z == 0 || z == x)
+                        continue;
+                    int oz = atoms[y].bo[j], ez = atoms[z].atnum;
+                    if (oz == 3 && ez == 7) {
+                        v.q = 23, v.m = 23, v.f = xf == 8 ? 23 : 28;
+                        return;
+                    }
+                    if (oz == 3) {
+                        v.f = 28;
+                        return;
+                    }
+                    if (oz == 2 && (ez == 8 || ez == 16)) {
+                        // On a sulfinamide nitrogen (an amine for MMFF94) the hydrogen is an amine one.
+                        v.q = 23, v.m = 28, v.f = (ey == 16 && xf == 8) ? 23 : 28, v.a = 39;
+                        return;
+                    }
+                    if (oz == 2 && (ez == 6 || ez == 7)) {
+                        v.q = 23, v.m = 28, v.f = xf == 8 ? 23 : 28;
+                        return;
+                    }
+                }
+            }
+        }
+        v.q = 23, v.m = 23, v.f = 23;
+        return;
+    }
+    if (ex == 8) {
+        v.q = 21, v.m = 21, v.f = 21, v.a = 36;
+        int y = atoms[x].iat[0];
+        if (y == t)
+            y = atoms[x].iat[1];
+        int h = count_el(x, 1);
+        int ey = el(y);
+        if (ey == 1 && h == 2) {
+            v.q = 21, v.m = 21, v.f = 31, v.a = 41;
+            return;
+        }
+        if (ey == 1 && h == 3) {
+            v.q = 24, v.m = 21, v.f = 50, v.a = 36;
+            return;
+        }
+        if (ey == 15) {
+            v.q = 24, v.m = 24, v.f = 24, v.a = 36;
+            return;
+        }
+        if (ey == 16) {
+            v.q = 24, v.m = 24, v.f = 33, v.a = 36;
+            return;
+        }
+        int hx = heavy(x);
+        if (hx == 3 || hx == 4) {
+            v.q = 24, v.m = 21, v.f = 50;
+            return;
+        }
+        if (valid(y)) {
+            for (int k = 0; k < MAXIAT; ++k) {
+                int z = atoms[y].iat[k];
+                if (z == 0 || z == x || atoms[y].bo[k] != 2)
+                    continue;
+                if (atoms[z].atnum == 8) {
+                    v.q = 24, v.m = 24, v.f = 24;
+                    return;
+                }
+                if (ey == 6 && (atoms[z].atnum == 6 || atoms[z].atnum == 7)) {
+                    v.q = 28, v.m = 73, v.f = 29;
+                    return;
+                }
+            }
+        }
+        if (hx == 2) {
+            v.q = 21, v.m = 21, v.f = 21;
+            for (int k = 0; k < MAXIAT; ++k)
+                if (atoms[x].iat[k] == y && y != 0 && atoms[x].bo[k] == 2)
+                    v.q = 24, v.f = 52;
+        }
+        return;
+    }
+    if (ex == 5) {
+        v.q = atoms[x].type_qfx == 43 ? 5 : 23;
+        v.m = 5, v.f = 71, v.a = 37;
+        return;
+    }
+    if (ex == 9 || ex == 17 || ex == 35 || ex == 53 || ex == 16) {
+        v.q = 21, v.m = 5, v.f = 71, v.a = 37;
+        return;
+    }
+    if (ex == 15) {
+        v.q = 5, v.m = 5, v.f = 71, v.a = 36;
+        return;
+    }
+    if (occ(t) == 2)
+        v.q = 70, v.m = 5;
+    else
+        v.q = 5, v.m = 5, v.f = 5;
+}
+
+namespace {
+
+void type_phosphorus(int t, Vals& v)
+{
+    v.q = 25, v.m = 25, v.f = 25, v.a = 66;
+    const Atom& at = atoms[t];
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0)
+            continue;
+        if (atoms[y].atnum == 6 && at.bo[k] == 2) {
+            v.q = 67, v.f = 75, v.a = 67;
+            return;
+        }
+        if (atoms[y].atnum == 8 && at.bo[k] == 2)
+            v.m = 153;
+    }
+    int b = bonds(t);
+    if (b >= 5)
+        v.q = 47, v.m = 60, v.a = 67;
+    else if (b == 3)
+        v.q = 25, v.f = 26;
+}
+
+void type_sulfur(int t, Vals& v)
+{
+    const Atom& at = atoms[t];
+    v.q = 15, v.m = 15, v.f = 15, v.a = 69;
+    if (slot_is(t, 0, 1) || slot_is(t, 1, 1))
+        v.a = 68;
+    int c = 0, d = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0 || at.bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y))
+            continue;
+        ++c;
+        d += at.bo[k] == 2;
+    }
+    if (c == 1 && d == 1) {
+        int y = at.iat[0];
+        int ey = el(y);
+        if (ey == 16) {
+            v.f = 72;
+            return;
+        }
+        if (ey == 6) {
+            v.q = 38, v.m = 74;
+            if (at.bo[0] == 2) {
+                v.f = 16;
+                for (int k = 0; k < MAXIAT; ++k) {
+                    int z = atoms[y].iat[k];
+                    if (z != 0 && z != t && atoms[y].bo[k] != ORDER_COORD && atoms[z].atnum == 16 && bonds(z) == 1)
+                        v.f = 72;
+                }
+            } else if (at.bo[0] == 1) {
+                v.f = 72;
+            }
+            return;
+        }
+        if (ey == 15) {
+            v.q = 38, v.m = 74, v.f = 72;
+            return;
+        }
+    }
+    if (c == 1 && d == 0) {
+        // A terminal singly bonded sulfur without hydrogen is a thiolate.
+        v.f = 72;
+        return;
+    }
+    if (c == 2) {
+        v.q = 15, v.m = 15, v.f = 15;
+        int ring[6];
+        if (ring5_through(t, ring) && arom(t))
+            v.f = 44, v.m = 42;
+        else if (d == 2)
+            v.f = 74;
+    } else if (c == 3) {
+        v.q = 17, v.m = 17, v.f = 17;
+        if (d == 2)
+            v.f = 73;
+        else if (d == 3)
+            v.f = 18;
+    } else if (c == 4) {
+        v.q = 18, v.m = 18, v.f = 18;
+        if (count_el(t, 7) > 0)
+            v.m = 154;
+    }
+}
+
+} // namespace
+
+void type_other(int t, const Vals& cur, Vals& v)
+{
+    int b = bonds(t);
+    switch (atoms[t].atnum) {
+    case 5:
+        if (cur.q == 27)
+            v.q = 27, v.m = 27;
+        else if (cur.q == 43)
+            v.q = 43;
+        else if (occ(t) == 4)
+            v.q = 27, v.m = 27;
+        else
+            v.q = 26, v.m = 26;
+        return;
+    case 13: v.q = b == 4 ? 58 : 44; return;
+    case 14: v.q = 19, v.m = 19, v.f = 19; return;
+    case 15: type_phosphorus(t, v); return;
+    case 16: type_sulfur(t, v); return;
+    case 9:
+        v.q = 11, v.m = 11, v.f = b == 0 ? 89 : 11, v.a = 62;
+        return;
+    case 17:
+        v.q = b == 2 ? 74 : 12, v.m = 12, v.f = b == 4 ? 77 : b == 0 ? 90 : 12, v.a = 63;
+        return;
+    case 35:
+        v.q = 13, v.m = 13, v.f = b == 0 ? 91 : 13, v.a = 64;
+        return;
+    case 53:
+        if (cur.q == 54)
+            v.q = 54;
+        else
+            v.q = 14, v.m = 14, v.f = 14, v.a = 65;
+        return;
+    case 34:
+        v.q = has_order2(t) ? 39 : 34, v.m = 34;
+        return;
+    case 50: v.q = 32, v.m = 32; return;
+    default:
+        if (cur.q >= METAL_TYPE)
+            v.m = v.f = v.u = v.a = cur.q;
+        return;
+    }
+}
+
+} // namespace typerules
+
+namespace {
+
+using typerules::Vals;
+
+constexpr int MAX_PASSES = 4;
+
+bool typable(int i)
+{
+    const Atom& at = atoms[i];
+    if (at.atnum == 0 || (at.flags & DF_MARK) != 0)
+        return false;
+    return at.type_qfx < 100 || at.type_qfx > 103;
+}
+
+Vals columns_of(int i)
+{
+    const Atom& at = atoms[i];
+    return Vals{at.type_qfx, at.type_mm3, at.type_mmff, at.type_oplsua, at.type_oplsaa};
+}
+
+void set_columns(int i, const Vals& v)
+{
+    Atom& at = atoms[i];
+    at.type_qfx = v.q, at.type_mm3 = v.m, at.type_mmff = v.f, at.type_oplsua = v.u, at.type_oplsaa = v.a;
+}
+
+Vals decide(int i, const Vals& cur)
+{
+    Vals v = cur;
+    switch (atoms[i].atnum) {
+    case 1: typerules::type_hydrogen(i, cur, v); break;
+    case 6: typerules::type_carbon(i, cur, v); break;
+    case 7: typerules::type_nitrogen(i, cur, v); break;
+    case 8: typerules::type_oxygen(i, cur, v); break;
+    default: typerules::type_other(i, cur, v); break;
+    }
+    return v;
+}
+
+} // namespace
+
+void apply_typing_rules()
+{
+    bool marked = false;
+    for (int i = 1; i <= natom && !marked; ++i)
+        marked = (atoms[i].flags & AF_PI) != 0;
+    find_small_rings(0);
+
+    // Every rule reads the atom's own columns as they were when the typing
+    // began, and its neighbours' columns as the previous pass left them.
+    // Heavy atoms are typed in passes until nothing changes, hydrogens after
+    // them: the result is the same whatever the atom numbering.
+    std::vector<Vals> start(static_cast<size_t>(natom) + 1);
+    std::vector<int> heavy_atoms, hydrogens;
+    for (int i = 1; i <= natom; ++i) {
+        start[i] = columns_of(i);
+        if (!typable(i))
+            continue;
+        (atoms[i].atnum == 1 ? hydrogens : heavy_atoms).push_back(i);
+    }
+    std::vector<Vals> next(static_cast<size_t>(natom) + 1);
+    bool find_pi = !marked;
+    for (int pass = 0; pass < MAX_PASSES; ++pass) {
+        for (int i : heavy_atoms)
+            next[i] = decide(i, start[i]);
+        bool changed = false;
+        for (int i : heavy_atoms) {
+            Vals before = columns_of(i);
+            set_columns(i, start[i]);
+            store_fftypes(i, next[i].q, next[i].m, next[i].f, next[i].u, next[i].a);
+            Vals after = columns_of(i);
+            changed = changed || before.q != after.q || before.m != after.m || before.f != after.f ||
+                      before.a != after.a;
+        }
+        if (pass == 0 && find_pi) {
+            // Conjugation is read from the QFX types, which the first pass has just set.
+            find_pi_atoms();
+            changed = true;
+        }
+        if (!changed && pass > 0)
+            break;
+    }
+    for (int i : hydrogens) {
+        Vals v = decide(i, start[i]);
+        store_fftypes(i, v.q, v.m, v.f, v.u, v.a);
+    }
+    // The united-atom column has one numbering, that of the structure typer.
+    for (int i : heavy_atoms)
+        store_fftypes(i, 0, 0, 0, oplsua_type(i), 0);
+    for (int i : hydrogens)
+        store_fftypes(i, 0, 0, 0, oplsua_type(i), 0);
+    if (find_pi)
+        clear_pi_marks();
+    FField(ffchoice.ffparm);
+}

@@ -1,0 +1,538 @@
+// Typing rules for nitrogen: a first pass for the OPLS values, then the
+// QFX, MM3 and MMFF94 values by aromatic five-ring, aromatic six-ring or
+// non-aromatic lists (nitriles, imines, amides, amidines, ammonium ...).
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "forcefield/typing/typerings.h"
+#include "forcefield/typing/typerules_impl.h"
+
+namespace typerules {
+
+namespace {
+
+bool plain(int x) { return !has_order2(x); }
+
+// Oxygens on a sulfur (or phosphorus) by double bonds, and with the
+// terminal charged oxygens of the charge-separated form (S+-O-) counted as
+// S=O as well.
+int double_oxygens(int y)
+{
+    int n = 0;
+    for (int j = 0; j < MAXIAT; ++j)
+        n += atoms[y].iat[j] != 0 && atoms[y].bo[j] == 2 && atoms[atoms[y].iat[j]].atnum == 8;
+    return n;
+}
+int sulfur_oxides(int y)
+{
+    int n = double_oxygens(y);
+    for (int j = 0; j < MAXIAT; ++j) {
+        int o = atoms[y].iat[j];
+        n += o != 0 && atoms[y].bo[j] == 1 && atoms[o].atnum == 8 && heavy(o) == 1;
+    }
+    return n;
+}
+
+// A carbon with three nitrogens, the charged one w and two without a
+// double bond of their own: the charge is shared by all three.
+bool guanidinium(int z, int w)
+{
+    if (count_el(z, 7) < 3)
+        return false;
+    for (int j = 0; j < MAXIAT; ++j) {
+        int n = atoms[z].iat[j];
+        if (n != 0 && n != w && atoms[n].atnum == 7 && !plain(n))
+            return false;
+    }
+    return true;
+}
+
+// How strongly a carbon neighbour y of nitrogen t conjugates with it:
+// 4 C=N+ (amidinium, guanidinium); 3 C=O or C=S; 2 other C=N outside
+// aromatic rings; 1 anything else.
+int carbon_rank(int y, int t)
+{
+    if (atoms[y].atnum != 6)
+        return 0;
+    int rank = 1;
+    for (int j = 0; j < MAXIAT; ++j) {
+        int z = atoms[y].iat[j];
+        if (z == 0 || z == t || atoms[y].bo[j] != 2)
+            continue;
+        int e = atoms[z].atnum;
+        if (e == 7 && !arom(y) && sum_nolp(z) >= 4)
+            return 4;
+        if (e == 8 || e == 16)
+            rank = 3;
+        else if (e == 7 && !arom(y) && rank < 2)
+            rank = 2;
+    }
+    return rank;
+}
+
+// Does some carbon neighbour of t (or a carbon two bonds away) carry C=O?
+bool carbon_nbr_has_co(int t, bool two_bonds)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        int c = atoms[t].iat[k];
+        if (c == 0 || atoms[c].atnum != 6)
+            continue;
+        if (!two_bonds) {
+            if (has_nbr_order(c, 8, 2))
+                return true;
+            continue;
+        }
+        for (int j = 0; j < MAXIAT; ++j) {
+            int c2 = atoms[c].iat[j];
+            if (c2 != 0 && atoms[c2].atnum == 6 && has_nbr_order(c2, 8, 2))
+                return true;
+        }
+    }
+    return false;
+}
+
+void opls_pass(int t, Vals& v)
+{
+    const Atom& at = atoms[t];
+    int f = 0, h = 0, cc = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0)
+            continue;
+        f += !is_lone_pair(y) && !is_metal(y);
+        h += atoms[y].atnum == 1;
+        cc += atoms[y].atnum == 6;
+    }
+    int r5 = count_atom_rings(5, t), r6 = count_atom_rings(6, t);
+    if (r5 >= 1 && h == 0 && (cc == 1 || cc == 2)) {
+        v.a = 59;
+    } else if (r5 >= 1 && h == 1 && (cc == 1 || cc == 2)) {
+        v.a = carbon_nbr_has_co(t, true) ? 53 : 58;
+    } else if (r5 >= 1 && h == 0 && cc == 3) {
+        v.a = carbon_nbr_has_co(t, false) ? 55 : 61;
+    } else if (r6 == 0) {
+        if (f == 4) {
+            v.a = 56;
+            return;
+        }
+        for (int k = 0; k < MAXIAT; ++k) {
+            int c = at.iat[k];
+            if (c == 0 || atoms[c].atnum != 6)
+                continue;
+            for (int j = 0; j < MAXIAT; ++j) {
+                int y = atoms[c].iat[j];
+                if (y == 0 || atoms[c].bo[j] != 2)
+                    continue;
+                int e = atoms[y].atnum;
+                if (e == 8 || e == 7 || e == 6) {
+                    v.a = e == 8 ? 55 : e == 7 ? 57 : 54;
+                    return;
+                }
+            }
+        }
+        v.a = 53;
+    } else if (h == 1) {
+        v.a = 58;
+    } else if (h == 0 && cc == 3) {
+        v.a = 61;
+    } else if (h == 0 && cc == 2) {
+        v.a = 60;
+    }
+}
+
+// Oxygen neighbour of t with bonds(O) == 1 (or heavy(O) == 1), among the
+// slots heavyn counts.
+bool has_oxide(int t, bool by_heavy)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = atoms[t].iat[k];
+        if (y == 0 || atoms[t].bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y) || atoms[y].atnum != 8)
+            continue;
+        if ((by_heavy ? heavy(y) : bonds(y)) == 1)
+            return true;
+    }
+    return false;
+}
+
+void aromatic6(int t, Vals& v)
+{
+    v.q = 37, v.m = 37, v.f = 38;
+    if (valn(t) == 4) {
+        if (has_oxide(t, true))
+            v.q = 41, v.m = 143, v.f = 69;
+        else
+            v.q = 41, v.m = 111, v.f = 58;
+    }
+}
+
+void aromatic5(int t, Vals& v)
+{
+    int g = heavyn(t), vv = valn(t);
+    int ring[6] = {};
+    get_atom_ring(t, 5, 0, ring);
+    bool x = has_oxide(t, false);
+    if (g == 2) {
+        for (int j = 0; j < 5; ++j)
+            if (el(ring[j]) == 7 && sum_ordinary(ring[j]) == 2) {
+                v.f = 76;
+                return;
+            }
+    }
+    if (g == 2 && vv == 2) {
+        v.f = 76;
+        return;
+    }
+    if (vv == 4) {
+        v.q = 41, v.m = 39, v.f = x ? 82 : 81;
+        return;
+    }
+    int p = 0;
+    for (int j = 0; j < 5; ++j)
+        if (ring[j] == t)
+            p = j;
+    int a = ring[(p + 4) % 5], b = ring[(p + 1) % 5];
+    int a2 = ring[(p + 3) % 5], b2 = ring[(p + 2) % 5];
+    int n2 = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n2 += atoms[t].iat[k] != 0 && atoms[t].bo[k] == 2;
+    if (n2 == 1) {
+        v.q = 37, v.m = 37;
+        auto o_or_s = [](int y) { return el(y) == 8 || el(y) == 16; };
+        auto pyrrole_n = [](int y) { return el(y) == 7 && bonds(y) == 3 && sum_ordinary(y) == 3; };
+        if ((el(a) == 7 && plain(a)) || (el(b) == 7 && plain(b)) || o_or_s(a) || o_or_s(b)) {
+            v.f = 65;
+            return;
+        }
+        if (pyrrole_n(a2) || pyrrole_n(b2) || o_or_s(a2) || o_or_s(b2)) {
+            v.f = 66;
+            return;
+        }
+    }
+    for (int y : {a2, b2}) {
+        if (el(y) == 7 && sum_ordinary(y) == 4) {
+            bool oxide = false;
+            for (int k = 0; k < MAXIAT; ++k) {
+                int z = atoms[y].iat[k];
+                oxide = oxide || (z != 0 && atoms[z].atnum == 8 && bonds(z) == 1);
+            }
+            if (!oxide) {
+                v.f = 81;
+                return;
+            }
+        }
+    }
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = atoms[t].iat[k];
+        if (y != 0 && atoms[t].bo[k] != ORDER_COORD && has_order2(y)) {
+            v.q = 9, v.m = 9;
+            break;
+        }
+    }
+    v.f = 39;
+}
+
+// Step 4 of the non-aromatic list: one double bond on the nitrogen.
+void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
+{
+    const Atom& at = atoms[t];
+    v.q = 37, v.m = 37, v.f = 9;
+    if (g == 3 && vv == 4)
+        v.q = 41, v.m = 39;
+    int d = at.iat[slot_with_order(t, 2)];
+    int ed = atoms[d].atnum;
+    bool to_six = false;
+    if (g == 1 && ed == 7) {
+        v.f = 47;
+        return;
+    }
+    if (ed == 8) {
+        if (vv == 4) {
+            v.q = 41, v.m = 46, v.f = 45;
+            return;
+        }
+        if (vv == 3) {
+            v.q = 37, v.f = 46, v.m = cur.m;
+            return;
+        }
+        to_six = true;
+    } else if (ed == 16) {
+        if (has_nbr_order(d, 8, 2, t)) {
+            v.f = 48;
+            return;
+        }
+        to_six = true;
+    } else if (ed == 7) {
+        v.f = 9;
+        if (vv == 4 && count_el(t, 8) > 0)
+            v.q = 37, v.m = 37, v.f = 67;
+        return;
+    } else if (ed == 6) {
+        // Amidinium and guanidinium first: their =N+ shares the charge with
+        // the other nitrogens and is not an iminium nitrogen.
+        if (occ(d) == 3) {
+            int p1 = 0, p2 = 0;
+            other_two(d, t, p1, p2);
+            if (el(p1) == 7 && el(p2) == 7 && sum_nolp(t) == 4 && sum_nolp(p1) == 3 && sum_nolp(p2) == 3 &&
+                plain(p1) && plain(p2)) {
+                v.q = 41, v.f = 56;
+                return;
+            }
+            if (el(p1) == 7 && sum_nolp(t) == 4 && sum_nolp(p1) == 3 && plain(p1)) {
+                v.q = 41, v.f = 55;
+                return;
+            }
+            if (el(p2) == 7 && sum_all(t) == 4 && sum_all(p2) == 3 && plain(p2)) {
+                v.q = 41, v.f = 55;
+                return;
+            }
+        }
+        if (vv == 4) {
+            v.q = 41;
+            int o = 0;
+            for (int k = 0; k < MAXIAT && o == 0; ++k)
+                if (at.iat[k] != 0 && at.bo[k] != ORDER_COORD && atoms[at.iat[k]].atnum == 8)
+                    o = at.iat[k];
+            if (o == 0)
+                v.f = 54;
+            else
+                v.f = heavy(o) == 1 ? 67 : heavy(o) == 2 ? 54 : 9;
+            return;
+        }
+        v.q = 37, v.m = 37, v.f = 9;
+        return;
+    } else {
+        to_six = true;
+    }
+    if (to_six) {
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = at.iat[k];
+            if (y == 0 || y == d || at.bo[k] == ORDER_COORD || atoms[y].atnum != 16)
+                continue;
+            if (has_nbr_order(y, 8, 2, t)) {
+                v.f = 43;
+                return;
+            }
+        }
+    }
+}
+
+// Step 5 of the non-aromatic list: no multiple bond on the nitrogen.
+void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
+{
+    const Atom& at = atoms[t];
+    v.q = 8, v.m = 8, v.f = 8;
+    if (g == 2) {
+        bool metal = false, conj = false;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = at.iat[k];
+            if (y == 0)
+                continue;
+            if (atoms[y].type_qfx > 300)
+                metal = true;
+            else
+                for (int j = 0; j < MAXIAT; ++j)
+                    conj = conj || (atoms[y].iat[j] != 0 && atoms[y].bo[j] > 1 && atoms[y].bo[j] != ORDER_COORD);
+        }
+        if (metal && conj)
+            v.q = 9;
+        else
+            v.f = 62;
+        return;
+    }
+    if (g == 4 && vv == 4) {
+        v.q = 41, v.m = 39, v.f = 34, v.a = 56;
+        if (any_metal_slot(t))
+            v.q = 8, v.m = 8;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (at.iat[k] != 0 && at.bo[k] != ORDER_COORD && atoms[at.iat[k]].atnum == 8)
+                v.f = 68;
+        return;
+    }
+    // The neighbour that conjugates with the lone pair: the heaviest one
+    // with a multiple bond; among carbons an amide-like carbon (C=O, C=S,
+    // C=P) before an amidine-like one (C=N outside aromatic rings) before
+    // an alkene or aromatic carbon, whatever their slot order.
+    int count = 0;
+    std::vector<std::pair<int, int>> cands;   // (atom, rank among carbons)
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0 || at.bo[k] == ORDER_COORD)
+            continue;
+        // A nitrogen neighbour takes the lone pair into conjugation only
+        // through N=N (triazenes); N-N=C and N-NO2 nitrogens stay amines.
+        if (atoms[y].atnum == 7 && !has_nbr_order(y, 7, 2))
+            continue;
+        int multiple = 0;
+        for (int j = 0; j < MAXIAT; ++j)
+            if (atoms[y].iat[j] != 0 && (atoms[y].bo[j] == 2 || atoms[y].bo[j] == 3))
+                ++multiple;
+        if (atoms[y].atnum == 16 || atoms[y].atnum == 15)
+            multiple += sulfur_oxides(y) - double_oxygens(y);
+        if (multiple == 0)
+            continue;
+        count += multiple;
+        cands.emplace_back(y, carbon_rank(y, t));
+    }
+    // Heavier neighbours first, but an N=N neighbour only after the
+    // carbons: an aryl or vinyl triazene nitrogen is an enamine nitrogen.
+    auto order_key = [](const std::pair<int, int>& c) {
+        int e = atoms[c.first].atnum;
+        return e == 7 ? 1 : e * 10 + c.second;
+    };
+    std::stable_sort(cands.begin(), cands.end(),
+                     [&](const auto& x, const auto& y) { return order_key(x) > order_key(y); });
+    // The heaviest conjugating neighbour decides; when it does not (an S=O
+    // with one oxygen, P=O ...), the next one is asked.
+    for (const auto& cand : cands) {
+        int z = cand.first;
+        v.q = 9, v.m = 9, v.f = 10;
+        switch (atoms[z].atnum) {
+        case 6: {
+            int nn = 0, w = 0;
+            for (int j = 0; j < MAXIAT; ++j) {
+                int y = atoms[z].iat[j];
+                if (y == 0 || y == t || atoms[z].bo[j] != 2)
+                    continue;
+                int e = atoms[y].atnum;
+                if (e == 8 || e == 16) {
+                    v.q = 9, v.m = 9, v.f = 10;
+                    return;
+                }
+                // On an aromatic ring only a charged five-ring nitrogen
+                // (imidazolium, thiazolium) makes an amidinium nitrogen.
+                bool cationic5 = sum_nolp(y) >= 4 && !has_oxide(y, false) && count_atom_rings(5, y) > 0;
+                if (e == 6 || e == 15 || (arom(z) && e == 7 && !cationic5)) {
+                    // Enamine or aryl amine: an aromatic C=N counts as part of the ring.
+                    v.q = 9, v.f = 40;
+                    return;
+                }
+                if (e == 7)
+                    ++nn, w = y;
+            }
+            if (nn == 1) {
+                v.f = sum_nolp(w) < 4 ? 40 : guanidinium(z, w) ? 56 : 55;
+                return;
+            }
+            if (nn >= 2) {
+                v.f = 56;
+                return;
+            }
+            break;
+        }
+        case 7: v.f = 10; return;
+        case 16: {
+            if (sulfur_oxides(z) >= 2) {
+                v.q = 9, v.m = 155, v.f = 43;
+                return;
+            }
+            break;
+        }
+        case 5: v.q = 9, v.m = 9, v.f = 9; return;
+        case 15:
+            // N-PO2 (phosphonamide, phosphoramidate anion) is typed like N-SO2.
+            if (sulfur_oxides(z) >= 2) {
+                v.q = 9, v.f = 43;
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (count > 0) {
+        // No conjugation after all (P=O, S=O with one oxygen, ...): the
+        // amine values stand unless the checks below decide.
+        v.q = 8, v.m = 8, v.f = 8;
+    }
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0 || at.bo[k] == ORDER_COORD)
+            continue;
+        if (atoms[y].atnum == 6 && has_nbr_order(y, 7, 3, t)) {
+            v.f = 43;
+            return;
+        }
+        if (atoms[y].atnum == 7) {
+            for (int j = 0; j < MAXIAT; ++j) {
+                int c = atoms[y].iat[j];
+                if (c != 0 && c != t && atoms[c].atnum == 6 && has_nbr_order(c, 8, 2, y)) {
+                    v.q = 9;
+                    return;
+                }
+            }
+        }
+    }
+    int ring[6];
+    if (ring5_through(t, ring) && arom(t)) {
+        for (int j = 1; j < 5; ++j)
+            if (el(ring[j]) != 6) {
+                v.q = 8, v.m = 8, v.f = 79;
+                return;
+            }
+    }
+    for (int k = 0; k < MAXIAT; ++k) {
+        int d = at.iat[k];
+        if (d != 0 && atoms[d].atnum == 6 && occ(d) == 3 && slot_is(d, 0, 7) && slot_is(d, 1, 7) &&
+            slot_is(d, 2, 7)) {
+            v.f = 56, v.a = 57;
+            return;
+        }
+    }
+    if (cur.q == 41)
+        v.q = 41, v.m = 39, v.f = cur.f != 0 ? cur.f : 34;
+    else if (cur.q == 55)
+        v.q = 55;
+}
+
+} // namespace
+
+void type_nitrogen(int t, const Vals& cur, Vals& v)
+{
+    opls_pass(t, v);
+    int r5 = count_atom_rings(5, t), r6 = count_atom_rings(6, t);
+    if (r5 >= 1 && arom(t)) {
+        aromatic5(t, v);
+        return;
+    }
+    if (r6 >= 1 && arom(t)) {
+        aromatic6(t, v);
+        return;
+    }
+    const Atom& at = atoms[t];
+    int g = heavyn(t), vv = valn(t), d2 = 0, d3 = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0 || at.bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y))
+            continue;
+        d2 += at.bo[k] == 2;
+        d3 += at.bo[k] == 3;
+    }
+    if (d3 == 1) {
+        v.q = 10, v.m = 10;
+        if (g == 1)
+            v.f = 42;
+        else if (g == 2) {
+            v.q = 68, v.f = 61;
+            if (slot_is(t, 0, 8) || slot_is(t, 1, 8))
+                v.q = 41;
+        }
+        if (any_metal_slot(t))
+            v.q = 65;
+        return;
+    }
+    if (d2 == 2 && g == 2) {
+        v.q = 37, v.m = 46, v.f = 53;
+        return;
+    }
+    if (d2 == 2 && g == 3) {
+        v.q = 41, v.m = 45, v.f = 45;
+        return;
+    }
+    if (d2 == 1) {
+        one_double_bond(t, cur, g, vv, v);
+        return;
+    }
+    saturated(t, cur, g, vv, v);
+}
+
+} // namespace typerules

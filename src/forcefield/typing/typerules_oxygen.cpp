@@ -1,0 +1,260 @@
+// Typing rules for oxygen, decided from the oxygen's current QFX type:
+// carbonyl and related double-bonded oxygens, oxyanions, ethers, alcohols,
+// water, epoxides and aromatic furan-type oxygens.
+#include "forcefield/typing/typerings.h"
+#include "forcefield/typing/typerules_impl.h"
+
+namespace typerules {
+
+namespace {
+
+// Kind of an atom next to an ether oxygen, by its first double bond.
+int partner_kind(int y)
+{
+    if (!valid(y))
+        return 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int z = atoms[y].iat[k];
+        if (z == 0 || atoms[y].bo[k] != 2)
+            continue;
+        switch (atoms[z].atnum) {
+        case 8: return 3;
+        case 6: return 2;
+        case 15: return 4;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// Oxygens bonded to y with an order other than 2.
+int single_oxygens(int y)
+{
+    int n = 0;
+    if (!valid(y))
+        return 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atoms[y].iat[k] != 0 && atoms[y].bo[k] != 2 && atoms[atoms[y].iat[k]].atnum == 8;
+    return n;
+}
+
+void single_bonded(int t, const Vals& cur, Vals& v)
+{
+    const Atom& at = atoms[t];
+    int g = heavyn(t);
+    int h = count_el(t, 1);
+    int y0 = at.iat[0];
+    if (g == 1) {
+        v.a = 52;
+        if (valid(y0) && atoms[y0].atnum == 6) {
+            int k2 = slot_with_order(y0, 2);
+            if (k2 >= 0) {
+                int z = atoms[y0].iat[k2];
+                if (atoms[z].atnum == 8) {
+                    v.a = 50;
+                    return;
+                }
+                if (atoms[z].atnum == 6) {
+                    v.f = 35;
+                    return;
+                }
+            }
+        }
+        int e0 = el(y0);
+        if (e0 == 7) {
+            v.q = 66, v.m = 69, v.f = 32, v.a = 50;
+            return;
+        }
+        if (e0 == 15 || e0 == 16) {
+            v.q = 66, v.m = 7, v.f = 32, v.a = 50;
+            return;
+        }
+    }
+    int ring[6];
+    if (ring3_through(t, ring)) {
+        v.m = 49, v.f = 6;
+        return;
+    }
+    if (ring5_through(t, ring) && arom(t)) {
+        v.m = 41, v.f = 59, v.a = 47;
+        return;
+    }
+    if (g == 2 && h == 2) {
+        v.f = 70, v.a = 51;
+        return;
+    }
+    if (g == 2 && h == 1) {
+        v.m = 6, v.f = 6, v.a = 44;
+        if (valid(y0) && has_nbr_order(y0, 8, 2))
+            v.m = 75, v.a = 46;
+        return;
+    }
+    if (g == 2 && (slot_is(t, 0, 15) || slot_is(t, 1, 15))) {
+        v.m = 159;
+        return;
+    }
+    if (g == 2) {
+        v.f = 6, v.a = 47;
+        int y1 = at.iat[1];
+        int s0 = single_oxygens(y0), s1 = single_oxygens(y1);
+        if (s0 == 2 || s0 == 3 || s1 == 2 || s1 == 3)
+            v.a = 48;
+        int k0 = partner_kind(y0), k1 = partner_kind(y1);
+        if (k0 == 3 && k1 == 3)
+            v.m = 148;
+        else if (k0 == 3 || k1 == 3)
+            v.m = 75;
+        else if (k0 == 4 || k1 == 4)
+            v.m = 159;
+        else if (k0 == 2 || k1 == 2)
+            v.m = 41;
+        else
+            v.m = 6;
+        return;
+    }
+    if (cur.q != 66)
+        v.q = 6, v.m = 6, v.f = 6, v.a = 47;
+}
+
+} // namespace
+
+void type_oxygen(int t, const Vals& cur, Vals& v)
+{
+    const Atom& at = atoms[t];
+    if (cur.q == 53) {
+        v.q = 53;
+        return;
+    }
+    if (valn(t) == 3) {
+        v.q = 46, v.f = has_order2(t) ? 51 : 49;
+        return;
+    }
+    if (cur.q == 66)
+        v.m = 47, v.f = 32, v.a = 50;
+    if (cur.q == 6 || cur.q == 7 || cur.q == 66) {
+        int km = -1;
+        for (int k = 0; k < MAXIAT && km < 0; ++k)
+            if (at.iat[k] != 0 && (at.bo[k] == 2 || at.bo[k] == 3))
+                km = k;
+        if (km < 0) {
+            single_bonded(t, cur, v);
+            return;
+        }
+        if (at.bo[km] == 3) {
+            v.q = 46, v.f = 53;
+            return;
+        }
+        int d = at.iat[km];
+        v.q = 7, v.m = 7, v.f = 7, v.a = 49;
+        int ed = atoms[d].atnum;
+        if (ed == 15) {
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                if (x != 0 && x != t && atoms[x].atnum == 8 && heavy(x) == 1 && atoms[x].type_qfx == 42)
+                    v.q = 66, v.m = 47;
+            }
+            v.f = 32, v.a = 50;
+            return;
+        }
+        if (ed == 16) {
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                if (x != 0 && x != t && atoms[x].atnum == 8 && heavy(x) == 1 && val(x) == 1 &&
+                    atoms[x].type_qfx == 42) {
+                    v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+                    return;
+                }
+            }
+        } else if (ed == 6) {
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                if (x == 0 || x == t || atoms[d].bo[k] == ORDER_COORD || atoms[x].atnum != 8)
+                    continue;
+                if (heavy(x) == 1) {
+                    v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+                    return;
+                }
+                if (heavy(x) == 2) {
+                    if (!slot_is(x, 0, 1) && !slot_is(x, 1, 1))
+                        v.m = 78, v.a = 49;
+                    else
+                        v.m = 77, v.a = 49;
+                    return;
+                }
+            }
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                if (x != 0 && atoms[d].bo[k] != ORDER_COORD && atoms[x].atnum == 7) {
+                    v.m = 7, v.a = 49;
+                    return;
+                }
+            }
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                if (x != 0 && x != t && atoms[d].bo[k] != ORDER_COORD && atoms[x].atnum == 6 && has_order2(x)) {
+                    v.m = 81;
+                    return;
+                }
+            }
+        }
+        v.f = 7;
+        for (int k = 0; k < MAXIAT; ++k) {
+            int x = atoms[d].iat[k];
+            if (x == 0 || x == t)
+                continue;
+            int o = atoms[d].bo[k], ex = atoms[x].atnum;
+            if (ex == 8 && o == 1) {
+                if (heavy(x) == 1) {
+                    v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+                    return;
+                }
+            } else if (ex == 8 && o == 2) {
+                v.f = 32, v.a = 50;
+                return;
+            } else if (ex == 16 && o == 2) {
+                v.f = 32;
+                if (heavy(x) == 1)
+                    v.q = 66, v.m = 47, v.a = 50;
+                return;
+            } else if (ex == 7 && o == 2) {
+                v.f = 32;
+                return;
+            }
+        }
+        return;
+    }
+    if (cur.q == 42) {
+        v.f = 32, v.a = 52;
+        if (bonds(t) == 1 && slot_is(t, 0, 1)) {
+            v.f = 35;   // hydroxide ion
+            return;
+        }
+        for (int k = 0; k < MAXIAT; ++k) {
+            int y = at.iat[k];
+            if (y == 0)
+                continue;
+            int e = atoms[y].atnum;
+            if (e == 16 || e == 15) {
+                v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+                return;
+            }
+            if (e == 7) {
+                v.q = 42, v.m = 69;
+                if (sum_ordinary(y) >= 4)
+                    v.q = 66, v.f = 32, v.a = 50;
+                else
+                    v.f = 35;
+                return;
+            }
+            if (e == 6) {
+                v.f = 35;
+                if (has_nbr_order(y, 8, 2, t)) {
+                    v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+} // namespace typerules

@@ -1,0 +1,176 @@
+// Atom-typing driver and type columns: which typer runs for the loaded force
+// field, and the copy of a force field's column into the active type.
+#include "forcefield/typing/typing.h"
+
+#include "forcefield/setup/lonepairs.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "forcefield/setup/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typerules.h"
+#include "model/atoms.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+constexpr int HCHECK_ATOMS = 16;   // carbon and oxygen atoms the hydrogen test looks at
+
+bool valid_atom(int a) { return a >= 1 && a < MAXATOM; }
+
+// Sum of the bond orders of an atom's ordinary bonds (coordinated ones excluded).
+int ordinary_valence(const Atom& at)
+{
+    int sum = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] != 0 && at.bo[k] != 9)
+            sum += at.bo[k];
+    return sum;
+}
+
+int hydrogen_neighbours(const Atom& at)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (valid_atom(at.iat[k]) && atoms[at.iat[k]].atnum == 1)
+            ++n;
+    return n;
+}
+
+// A carbon or oxygen with fewer bonds than its QFX type needs: the
+// structure was drawn without its hydrogens.
+bool lacks_hydrogens(const Atom& at)
+{
+    int sum = ordinary_valence(at);
+    if (at.atnum == 6)
+        return at.type_qfx == 40 ? sum < 3 : sum < 4;
+    return sum < 1 || (sum == 1 && at.type_qfx == 6);
+}
+
+bool has_type_column(int ffcode)
+{
+    return ffcode == FF_QFX || ffcode == FF_MM3 || ffcode == FF_AMBER || ffcode == FF_MMFF94 ||
+           ffcode == FF_OPLSUA || ffcode == FF_OPLSAA;
+}
+
+} // namespace
+
+int* type_column(int atom, int ffcode)
+{
+    assert(valid_atom(atom));
+    Atom& at = atoms[atom];
+    switch (ffcode) {
+    case FF_QFX: return &at.type_qfx;
+    case FF_MM3: return &at.type_mm3;
+    case FF_AMBER: return &at.type_amber;
+    case FF_MMFF94: return &at.type_mmff;
+    case FF_OPLSUA: return &at.type_oplsua;
+    case FF_OPLSAA: return &at.type_oplsaa;
+    default: return nullptr;
+    }
+}
+
+TypingPlan plan_typing()
+{
+    TypingPlan plan{};
+    if (ffchoice.ffparm == FF_OPLSUA) {
+        plan.qfx_typing = 1;   // fills the OPLS-UA column; the set-up activates it
+        return plan;
+    }
+
+    int seen = 0;              // carbon and oxygen atoms looked at
+    int carbons = 0;
+    int carbons_with_h = 0;
+    for (int i = 1; i <= natom && seen < HCHECK_ATOMS; ++i) {
+        const Atom& at = atoms[i];
+        if (at.atnum != 6 && at.atnum != 8)
+            continue;
+        // The first carbon or oxygen of the table is never tested.
+        if (seen > 0 && lacks_hydrogens(at)) {
+            plan.qfx_typing = 1;
+            plan.activate = ffchoice.ffparm;
+            return plan;
+        }
+        ++seen;
+        if (at.atnum == 6) {
+            ++carbons;
+            if (hydrogen_neighbours(at) > 0)
+                ++carbons_with_h;
+        }
+    }
+    if (carbons > 0 && carbons_with_h == 0) {
+        plan.rules = 1;
+        plan.activate = ffchoice.ffparm;
+        return plan;
+    }
+
+    switch (ffchoice.ffparm) {
+    case FF_QFX:
+        plan.rules = 1;
+        plan.activate = FF_QFX;
+        break;
+    case FF_MM3:
+    case FF_MMFF94:
+    case FF_AMBER:
+    case FF_OPLSAA:
+        for (int i = 1; i <= natom; ++i) {
+            if (atoms[i].type_qfx == 20) {
+                plan.remove_lp = 1;
+                break;
+            }
+        }
+        plan.rules = 1;
+        plan.activate = ffchoice.ffparm;
+        break;
+    default:
+        plan.unsupported = 1;
+        break;
+    }
+    return plan;
+}
+
+void type_atoms()
+{
+    TypingPlan plan = plan_typing();
+    if (plan.unsupported) {
+        show_error("No typing rules for this force field are implemented!", "ERROR");
+        return;
+    }
+    if (plan.qfx_typing)
+        type_qfx_atoms();
+    if (plan.remove_lp)
+        remove_lone_pairs(1);
+    if (plan.rules)
+        apply_typing_rules();
+    if (plan.activate != 0)
+        FField(plan.activate);
+}
+
+void FField(int ffcode)
+{
+    if (has_type_column(ffcode)) {
+        for (int i = 1; i <= natom; ++i) {
+            Atom& at = atoms[i];
+            int t = *type_column(i, ffcode);
+            at.type = t;
+            // A type's class comes from its own atom line; files have gaps
+            // in their type numbers, so the count of lines read says nothing.
+            int cls = t;
+            if (t >= 0 && t < MAXPRMTYPE && atomprm[t].type == t)
+                cls = ffcode == FF_OPLSUA ? atomprm[t].oplsclass : atomprm[t].tclass;
+            at.tclass = cls;
+        }
+        ffchoice.fftyped = ffcode;
+    }
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].type == 0) {
+            char msg[128];
+            std::snprintf(msg, sizeof msg, "Error setting atom types in FField: %d %d %d %d\n", ffcode, i,
+                          atoms[i].type, atoms[i].atnum);
+            show_error(msg, "ERROR");
+            break;
+        }
+    }
+}
