@@ -2,6 +2,8 @@
 // and the readers.
 #include "shell/defaults.h"
 
+#include "forcefield/setup/piatoms.h"
+
 #include "graphics/queries.h"
 
 #include <cstdio>
@@ -107,12 +109,6 @@ void reset_view()
     // A zero quaternion would collapse every point it turns; the view
     // rotation at rest is the identity.
     viewquat[0] = 1.0f;
-}
-
-void clear_pi_marks()
-{
-    for (int i = 1; i <= natom; ++i)
-        atoms[i].flags &= ~AF_PI;
 }
 
 void clear_display_marks()

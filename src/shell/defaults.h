@@ -14,7 +14,6 @@ void new_structure();
 void reset_run_flags();
 void reset_display();
 void reset_view();
-void clear_pi_marks();
 void clear_display_marks();
 void clear_hbond_marks();
 void reset_substructures();

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "calc/piatoms.h"
+#include "forcefield/setup/piatoms.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerings.h"
@@ -14,7 +14,6 @@
 #include "forcefield/typing/typing.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
-#include "shell/defaults.h"
 
 namespace typerules {
 

@@ -12,3 +12,5 @@ int get_bond_order(int a, int b);
 void mark_pi_atoms(int mode);
 // Marks the conjugated atoms of the whole structure, clearing old marks first.
 void find_pi_atoms();
+// Clears the pi mark (AF_PI) of every atom.
+void clear_pi_marks();

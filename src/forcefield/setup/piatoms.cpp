@@ -1,7 +1,7 @@
 // Perception of the atoms that take part in the pi-electron system: seeds
 // at single bonds between pi-capable atoms that continue through a multiple
 // bond, charged and radical centres, then propagation through neighbours.
-#include "calc/piatoms.h"
+#include "forcefield/setup/piatoms.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,6 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
-#include "shell/defaults.h"
 
 namespace {
 
@@ -167,4 +166,10 @@ void find_pi_atoms()
             atoms[ai.iat[1]].flags &= ~static_cast<uint32_t>(AF_PI);
         }
     }
+}
+
+void clear_pi_marks()
+{
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags &= ~AF_PI;
 }
