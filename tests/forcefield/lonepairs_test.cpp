@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forcefield/graph_support.h"
+#include "model/renumber.h"
 #include "forcefield/setup/lonepairs.h"
 #include "formats/pdb.h"
 #include "graphics/queries.h"
@@ -21,7 +22,11 @@ using graphtest::put;
 
 class LonePairs : public ::testing::Test {
 protected:
-    void SetUp() override { clear_all(); }
+    void SetUp() override
+    {
+        clear_all();
+        install_view_renumbering();   // as start-up does
+    }
     void TearDown() override { clear_all(); }
     static void clear_all()
     {

@@ -16,6 +16,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
+#include "model/renumber.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
 #include "ui/msgbox.h"
