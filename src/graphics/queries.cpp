@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "model/restraints.h"
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "graphics/measure.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
