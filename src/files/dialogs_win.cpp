@@ -11,8 +11,9 @@
 #include "ui/filedialogs.h"
 #include "files/dispatch.h"
 #include "base/fmtcodes.h"
-#include "shell/dlgitems.h"
-#include "shell/mainwin_win.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
+#include "ui/mainwin_win.h"
 
 namespace {
 

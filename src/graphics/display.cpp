@@ -14,6 +14,7 @@
 
 DisplaySet dispset = {1, 0, 0, 0, 0, 0, 0, 0, 0};
 int hideh = 0;
+RGB255 bgcolor{0, 0, 0};
 int labelmode = LBL_BONDSONLY;
 VdwSet vdwset = {1, 1.0f, 0};
 int cpk_refit = 0;
@@ -65,6 +66,8 @@ void toggle_dots()
                 atoms[selected[i]].flags |= DF_DOTS;
         clear_selection();
     }
+    free_dot_surface();
+    fit_view_to_dot_spheres();
     build_dot_surface();
 }
 

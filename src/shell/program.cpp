@@ -14,7 +14,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/defaults.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
 #include "shell/settings.h"
 #include "shell/outwin.h"
 

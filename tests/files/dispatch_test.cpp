@@ -11,12 +11,14 @@
 #include "forcefield/setup/ffield.h"
 #include "ui/filedialogs.h"
 #include "files/dispatch.h"
+#include "base/fileio.h"
 #include "base/fmtcodes.h"
 #include "files/vrx_support.h"
 #include "model/colours.h"
 #include "graphics/view.h"
 #include "shell/defaults.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 #include "shell/program.h"
 
 namespace {

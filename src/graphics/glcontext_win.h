@@ -1,0 +1,9 @@
+// The OpenGL context of the main window.
+#pragma once
+
+#include <windows.h>
+
+int set_pixel_format(HDC dc);   // 1, or 0 on failure
+void init_gl_state(HWND window);
+void resize_viewport();
+void release_main_gl_context();
