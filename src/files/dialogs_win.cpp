@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/filedialogs.h"
+#include "base/fileio.h"
 #include "files/dispatch.h"
 #include "base/fmtcodes.h"
 #include "ui/dlgitems.h"

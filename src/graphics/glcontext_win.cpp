@@ -3,12 +3,17 @@
 #include "graphics/glcontext_win.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "graphics/clientsize.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/view.h"
 #include "ui/mainwin_win.h"
+
+namespace {
+RECT last_size{};   // client size last seen by init_gl_state / resize_viewport
+}
 
 int set_pixel_format(HDC dc)
 {
@@ -127,4 +132,14 @@ void release_main_gl_context()
     if (dc != nullptr)
         ReleaseDC(hwnd_main, dc);
     hglrc_main = nullptr;
+}
+
+void unproject(int x, int y, double out[3])
+{
+    GLint vp[4];
+    GLdouble mv[16], pr[16];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    gluUnProject(x, vp[3] - y - 1, 0.5, mv, pr, vp, &out[0], &out[1], &out[2]);
 }

@@ -21,6 +21,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
+#include "graphics/glcontext_win.h"
 #include "ui/mainwin_win.h"
 #include "graphics/clientsize.h"
 #include "graphics/mouse.h"

@@ -32,7 +32,6 @@ int fontlists = 0;
 RECT plot_rect{};
 
 namespace {
-RECT last_size{};   // client size last seen by init_gl_state / resize_viewport
 }
 
 int register_classes()
