@@ -107,6 +107,8 @@ TEST_F(ParamIndex, EveryKeyOfEveryShippedFileGivesTheScanRow)
         ++files;
         fftest::reset_ff_state();
         quiet_read(entry.path().string());
+        // Built by the load itself, before any lookup.
+        for_each_keyed_table([&](const auto& t) { EXPECT_EQ(key_index_of(&t).built, t.count) << entry.path(); });
         Tally tally;
         for_each_keyed_table([&](const auto& t) { check_table(t, tally, entry.path().filename().string()); });
         EXPECT_GT(tally.keys, 0) << entry.path();
@@ -158,6 +160,7 @@ TEST_F(ParamIndex, FollowsAddedConstantsAppendsAndClears)
     fftest::LogCapture log;
     read_added_constants();
     ASSERT_EQ(bondprm.count, 2);
+    EXPECT_EQ(key_index_of(&bondprm).built, 2);   // rebuilt by the load
     EXPECT_EQ(lookup_key_row(bondprm, key15), 1);
 
     // A row appended directly after the load is found, and an earlier row
@@ -172,6 +175,8 @@ TEST_F(ParamIndex, FollowsAddedConstantsAppendsAndClears)
     // After a clear the old rows are gone from the index too, even when the
     // table is refilled to the same size with other keys.
     clear_parameters();
+    EXPECT_EQ(key_index_of(&bondprm).built, 0);
+    EXPECT_TRUE(key_index_of(&bondprm).first.empty());
     for (const char* k : {"  2  3", "  3  4", "  4  5", "  7  8"}) {
         BondPrm& n = bondprm.row[bondprm.count++];
         std::snprintf(n.key, sizeof n.key, "%s", k);

@@ -196,6 +196,59 @@ double estr_grad_kernel(Xyz xyz, const StrBonds& bonds, const BondUnits& u, cons
     return total;
 }
 
+namespace {
+
+// Row of atom i from one bond with shift dihedrals: central differences of
+// the bond's own analytic gradient, on a copy of just the atoms it involves
+// (the dihedrals' second derivatives are not written out).
+void shifted_bond_row(Xyz xyz, int i, const StrBonds& bonds, int e, const BondUnits& u, HessRowSet h)
+{
+    constexpr double step = 1e-5;
+    auto [lo, hi] = shifts_of(bonds, e);
+    std::vector<int> ids;   // local atom k + 1 is atom ids[k]
+    auto local = [&ids](int atom) {
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (ids[k] == atom)
+                return static_cast<int>(k) + 1;
+        ids.push_back(atom);
+        return static_cast<int>(ids.size());
+    };
+    const std::array<int, 2> pair{local(bonds.pair[e][0]), local(bonds.pair[e][1])};
+    std::vector<ShiftDihedral> sh;
+    for (const ShiftDihedral* s = lo; s != hi; ++s)
+        sh.push_back(ShiftDihedral{0, local(s->a), local(s->b), local(s->c), local(s->d), s->kind});
+    const int n = static_cast<int>(ids.size());
+    int li = 0;
+    for (int k = 1; k <= n; ++k)
+        if (ids[k - 1] == i)
+            li = k;
+    if (li == 0)
+        return;
+    std::vector<double> x(3 * (n + 1), 0.0), gp(3 * (n + 1)), gm(3 * (n + 1));
+    for (int k = 1; k <= n; ++k)
+        for (int c = 0; c < 3; ++c)
+            x[3 * k + c] = xyz[ids[k - 1]][c];
+    const std::vector<int> active(n + 1, 1);
+    const StrBonds one{&pair, 1, bonds.k + e, bonds.r0 + e, sh.data(), static_cast<int>(sh.size())};
+    const HessRows* rows[3] = {&h.x, &h.y, &h.z};
+    for (int q = 0; q < 3; ++q) {
+        const double keep = x[3 * li + q];
+        double vir[3] = {0.0, 0.0, 0.0};
+        std::fill(gp.begin(), gp.end(), 0.0);
+        std::fill(gm.begin(), gm.end(), 0.0);
+        x[3 * li + q] = keep + step;
+        estr_grad_kernel(Xyz{x.data(), 3}, one, u, active.data(), GradRows{gp.data(), 3}, vir);
+        x[3 * li + q] = keep - step;
+        estr_grad_kernel(Xyz{x.data(), 3}, one, u, active.data(), GradRows{gm.data(), 3}, vir);
+        x[3 * li + q] = keep;
+        for (int k = 1; k <= n; ++k)
+            for (int c = 0; c < 3; ++c)
+                add_hess((*rows[q])[ids[k - 1]][c], (gp[3 * k + c] - gm[3 * k + c]) / (2.0 * step));
+    }
+}
+
+} // namespace
+
 void estr_hess_kernel(Xyz xyz, int i, const StrBonds& bonds, const int* entries, int nentries,
                       const BondUnits& u, HessRowSet h)
 {
@@ -204,13 +257,17 @@ void estr_hess_kernel(Xyz xyz, int i, const StrBonds& bonds, const int* entries,
     for (int n = 0; n < nentries; ++n) {
         const int e = entries[n];
         assert(e >= 0 && e < bonds.n);
+        if (shifts_of(bonds, e).first != shifts_of(bonds, e).second) {
+            shifted_bond_row(xyz, i, bonds, e, u, h);
+            continue;
+        }
         const int m = bonds.pair[e][0] == i ? bonds.pair[e][1] : bonds.pair[e][0];
         double d[3];
         const double r = distance(xyz, i, m, d);
         const double r2 = r * r;
         if (r2 == 0.0)
             continue;
-        const Poly p = stretch_poly(bonds.k[e], r - (bonds.r0[e] - str_shift(xyz, bonds, e)), u);
+        const Poly p = stretch_poly(bonds.k[e], r - bonds.r0[e], u);
         const double s = p.de / r;
         const double t = (p.d2e - s) / r2;
         const HessRows* rows[3] = {&h.x, &h.y, &h.z};
@@ -377,21 +434,28 @@ void estr_hess(int i)
 {
     assert(i >= 1 && i <= natom);
     assert(!hessrowx.empty() && hessrowx.rows() > natom);
-    int entries[MAXIAT];
-    int n = 0;
+    std::vector<int> entries;
     for (int s = 0; s < MAXIAT; ++s) {
         const int j = atoms[i].iat[s];
         if (j == 0 || atoms[i].bo[s] == 9)
             continue;
         const int e = find_ff_bond(i, j);
         if (e >= 0)   // a neighbour without a force-field bond adds nothing
-            entries[n++] = e;
+            entries.push_back(e);
     }
-    if (n == 0)
-        return;
     const StrBonds bonds = current_bonds();
+    // Shifted bonds reach atom i through their dihedrals too.
+    for (int k = 0; k < bonds.nshift; ++k) {
+        const ShiftDihedral& d = bonds.shift[k];
+        const bool through_i = d.a == i || d.b == i || d.c == i || d.d == i;
+        const bool has_i = bonds.pair[d.bond][0] == i || bonds.pair[d.bond][1] == i;
+        if (through_i && !has_i && std::find(entries.begin(), entries.end(), d.bond) == entries.end())
+            entries.push_back(d.bond);
+    }
+    if (entries.empty())
+        return;
     const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
                        {hessrowy[0].data(), hessrowy.cols()},
                        {hessrowz[0].data(), hessrowz.cols()}};
-    estr_hess_kernel(gather_xyz(), i, bonds, entries, n, units(), h);
+    estr_hess_kernel(gather_xyz(), i, bonds, entries.data(), static_cast<int>(entries.size()), units(), h);
 }

@@ -66,8 +66,9 @@ double estr_energy_kernel(Xyz xyz, const StrBonds& bonds, const BondUnits& u, co
 double estr_grad_kernel(Xyz xyz, const StrBonds& bonds, const BondUnits& u, const int* active,
                         GradRows g, double vir[3]);
 
-// Adds the second derivatives of bonds entries[0..nentries-1], each of which
-// contains row atom i, into the Hessian rows of atom i. No activity test.
+// Adds the second derivatives of bonds entries[0..nentries-1] into the
+// Hessian rows of atom i: each bond either contains atom i or has a shift
+// dihedral through it. No activity test.
 void estr_hess_kernel(Xyz xyz, int i, const StrBonds& bonds, const int* entries, int nentries,
                       const BondUnits& u, HessRowSet h);
 
@@ -83,7 +84,9 @@ double estr();
 // and returns the family total.
 double estr_grad(double vir[3]);
 
-// Adds the bond-stretching second derivatives of row atom i to hessrowx/y/z.
+// Adds the bond-stretching second derivatives of row atom i to hessrowx/y/z:
+// the bonds of its neighbour slots (coordinated ones left out) and, under
+// MM3, the shifted bonds whose dihedrals pass through it.
 void estr_hess(int i);
 
 // MM3 shift of the reference length of bond a-b whose atoms have types

@@ -174,17 +174,10 @@ TEST_F(Estr, GradientAndHessianRowsMatchFiniteDifferences)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(vir[k], want[k], 1e-9 * std::max(1.0, gmax));
 
-        // The Hessian rows: the shift's own second derivatives are not in
-        // them (see the report), so the acetal case checks only the rows
-        // of bonds without a shift dihedral through them.
-        if (!c.acetal) {
-            const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad_at, hess_at);
-            EXPECT_LT(h.max_rel, 5e-7) << h.where();
-            std::printf("[ fd    ] %-24s grad max abs %.2e (rel %.2e)  hess max abs %.2e (rel %.2e)\n", c.name,
-                        g.max_abs, g.max_rel, h.max_abs, h.max_rel);
-        } else {
-            std::printf("[ fd    ] %-24s grad max abs %.2e (rel %.2e)\n", c.name, g.max_abs, g.max_rel);
-        }
+        const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad_at, hess_at);
+        EXPECT_LT(h.max_rel, 5e-7) << h.where();
+        std::printf("[ fd    ] %-24s grad max abs %.2e (rel %.2e)  hess max abs %.2e (rel %.2e)\n", c.name,
+                    g.max_abs, g.max_rel, h.max_abs, h.max_rel);
         termfix::unload();
     }
 }
