@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "base/geometry.h"
@@ -178,6 +181,82 @@ TEST_F(Estr, GradientAndHessianRowsMatchFiniteDifferences)
         EXPECT_LT(h.max_rel, 5e-7) << h.where();
         std::printf("[ fd    ] %-24s grad max abs %.2e (rel %.2e)  hess max abs %.2e (rel %.2e)\n", c.name,
                     g.max_abs, g.max_rel, h.max_abs, h.max_rel);
+        termfix::unload();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MMFF94 bond stretching of RDKit (tests/data/forcefield/terms/mmff_bonds.py)
+
+struct RefMolecule {
+    std::string name;
+    double energy = 0.0;
+    std::vector<TAtom> atoms;
+    std::vector<TBond> bonds;
+    std::map<std::pair<int, int>, std::pair<double, double>> params;   // (a, b) -> kb, r0
+    Coords grad;
+};
+
+std::vector<RefMolecule> read_reference(const std::string& path)
+{
+    std::vector<RefMolecule> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string word;
+        f >> word;
+        if (word == "molecule") {
+            RefMolecule m;
+            int natom, nbond;
+            f >> m.name >> natom >> nbond >> m.energy;
+            m.grad.assign(3 * (natom + 1), 0.0);
+            out.push_back(m);
+        } else if (word == "atom") {
+            int i;
+            TAtom a{"X", 1, 0.0, 0.0, 0.0};
+            f >> i >> a.x >> a.y >> a.z;
+            out.back().atoms.push_back(a);
+        } else if (word == "bond") {
+            int a, b;
+            double kb, r0;
+            f >> a >> b >> kb >> r0;
+            out.back().bonds.push_back({a, b, 1});
+            out.back().params[{std::min(a, b), std::max(a, b)}] = {kb, r0};
+        } else if (word == "grad") {
+            int i;
+            f >> i;
+            f >> out.back().grad[3 * i] >> out.back().grad[3 * i + 1] >> out.back().grad[3 * i + 2];
+        }
+    }
+    return out;
+}
+
+TEST_F(Estr, MatchesRdkitMmff94BondStretching)
+{
+    const std::vector<RefMolecule> mols =
+        read_reference(std::string(VX_TEST_DATA) + "/forcefield/terms/mmff_bonds.ref");
+    ASSERT_EQ(mols.size(), 5u);
+    set_units(MMFF_UNITS);
+    for (const RefMolecule& m : mols) {
+        SCOPED_TRACE(m.name);
+        termfix::load(m.atoms, m.bonds);
+        ASSERT_EQ(ffbonds.nffbond, static_cast<int>(m.bonds.size()));
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const auto& kr = m.params.at({ffbonds.b[e][0], ffbonds.b[e][1]});
+            bond_k[e] = kr.first;
+            bond_r0[e] = kr.second;
+        }
+        const double e = estr();
+        Coords g(m.grad.size(), 0.0);
+        grad_at(termfix::coords(), g);
+        double gdiff = 0.0;
+        for (std::size_t k = 3; k < g.size(); ++k)
+            gdiff = std::max(gdiff, std::fabs(g[k] - m.grad[k]));
+        EXPECT_NEAR(e, m.energy, 1e-9);   // the reference is written to 1e-12
+        EXPECT_LT(gdiff, 1e-9);
+        std::printf("[ rdkit ] %-22s E %.9f ref %.9f diff %.1e  grad max diff %.1e\n", m.name.c_str(), e, m.energy,
+                    std::fabs(e - m.energy), gdiff);
         termfix::unload();
     }
 }
