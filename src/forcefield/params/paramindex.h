@@ -5,7 +5,7 @@
 // next lookup, and clear_parameters drops it.
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -78,7 +78,7 @@ template <typename Row>
 std::string index_key(const Row& r)
 {
     if constexpr (std::is_array_v<decltype(r.key)>)
-        return std::string(r.key, strnlen(r.key, sizeof r.key));
+        return std::string(r.key, std::find(r.key, r.key + sizeof r.key, '\0'));
     else
         return std::string(reinterpret_cast<const char*>(&r.key), sizeof r.key);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "base/log.h"
 #include "forcefield/assign/bondprm.h"
@@ -257,7 +258,8 @@ void estr_hess_kernel(Xyz xyz, int i, const StrBonds& bonds, const int* entries,
     for (int n = 0; n < nentries; ++n) {
         const int e = entries[n];
         assert(e >= 0 && e < bonds.n);
-        if (shifts_of(bonds, e).first != shifts_of(bonds, e).second) {
+        const auto [lo, hi] = shifts_of(bonds, e);
+        if (lo != hi) {
             shifted_bond_row(xyz, i, bonds, e, u, h);
             continue;
         }
