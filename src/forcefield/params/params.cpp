@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "forcefield/setup/ffield.h"
+#include "forcefield/params/paramindex.h"
 
 std::array<AtomPrm, MAXPRMTYPE> atomprm;
 int ntypes = 0;
@@ -140,6 +141,7 @@ int make_type_key(char* out, const int* types, int n)
 
 void clear_parameters()
 {
+    clear_param_indexes();
     pibond_present.fill(0);
 
     ffunits.bondunit = 1.0;
