@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "base/log.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
