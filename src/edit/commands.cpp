@@ -12,7 +12,6 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "ui/menu.h"
-#include "ui/redraw.h"
 
 namespace {
 
@@ -34,7 +33,9 @@ void select_all_command(int)
 
 // Deletes every atom the selection names (with the hydrogens and lone pairs
 // that go with it), then closes the gaps and forgets the selection. The slots
-// are walked up to the atom count as it was before the first deletion.
+// are walked up to the atom count as it was before the first deletion. The
+// redraw is left to the window's common tail, which also rewrites the status
+// bar: a direct redraw would leave the old atom count showing there.
 void delete_selected_command(int)
 {
     const int count = natom;
@@ -44,7 +45,7 @@ void delete_selected_command(int)
     compact_atoms();
     rebuild_bond_list();
     clear_selection();
-    redraw_view();
+    dirty |= REDRAW_SCENE;
 }
 
 // Hydrogens (QFX type 5) and lone pairs (20) hidden from the view or shown again.

@@ -91,8 +91,11 @@ TEST_F(EditCommands, DeleteSelectedTakesTheAtomsWithTheirHydrogensAndLonePairs)
         propane_like();
         for (int s : c.slots)
             selected[s] = s;
+        dirty = 0;
         ASSERT_EQ(run_portable_command(CMD_DELETE_SELECTED), 1);
         EXPECT_EQ(xs(), c.left);
+        // The window's common tail redraws and recounts the status bar.
+        EXPECT_NE(dirty & REDRAW_SCENE, 0u);
         for (int i = 1; i < MAXATOM && i <= 6; ++i)
             EXPECT_EQ(selected[i], 0) << "slot " << i;
         // Packed: no record left empty, and the bond list counts what the slots hold.

@@ -28,12 +28,12 @@ TEST(EditCommandsProcess, RemoveLonePairsThenDeleteTheSelection)
     };
     EXPECT_TRUE(natom_is(7)) << gui::window_text(status);
 
-    // Three lone pairs go; the water and the lone ion stay.
+    // The water's two lone pairs go; the one on the ion (a halogen) stays.
     gui::send_command(main, CMD_REMOVE_LP);
-    EXPECT_TRUE(natom_is(4)) << gui::window_text(status);
+    EXPECT_TRUE(natom_is(5)) << gui::window_text(status);
     // Nothing selected: nothing deleted.
     gui::send_command(main, CMD_DELETE_SELECTED);
-    EXPECT_TRUE(natom_is(4)) << gui::window_text(status);
+    EXPECT_TRUE(natom_is(5)) << gui::window_text(status);
     gui::send_command(main, CMD_SELECT_ALL);
     gui::send_command(main, CMD_DELETE_SELECTED);
     EXPECT_TRUE(natom_is(0)) << gui::window_text(status);
