@@ -8,16 +8,24 @@
 #include <vector>
 
 #include "../resources/resource.h"
+#include "edit/commands.h"
 #include "forcefield/graph_support.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
 #include "platform/headless_menu.h"
-#include "shell/commands.h"
 
 namespace {
 
 using graphtest::link;
 using graphtest::put;
+
+// Runs a command from its subsystem's own table; fails when the table lacks it.
+void run(int id)
+{
+    const CommandEntry* e = find_command(edit_commands(), id);
+    ASSERT_NE(e, nullptr) << id;
+    e->run(id);
+}
 
 class EditCommands : public ::testing::Test {
 protected:
@@ -92,7 +100,7 @@ TEST_F(EditCommands, DeleteSelectedTakesTheAtomsWithTheirHydrogensAndLonePairs)
         for (int s : c.slots)
             selected[s] = s;
         dirty = 0;
-        ASSERT_EQ(run_portable_command(CMD_DELETE_SELECTED), 1);
+        run(CMD_DELETE_SELECTED);
         EXPECT_EQ(xs(), c.left);
         // The window's common tail redraws and recounts the status bar.
         EXPECT_NE(dirty & REDRAW_SCENE, 0u);
@@ -113,7 +121,7 @@ TEST_F(EditCommands, DeleteSelectedRenumbersTheBondsOfTheAtomsLeft)
 {
     propane_like();
     selected[1] = 1;
-    run_portable_command(CMD_DELETE_SELECTED);
+    run(CMD_DELETE_SELECTED);
     // Left: C2 (1), C3 (2), lone pair (3), H6 (4).
     ASSERT_EQ(xs(), (std::vector<double>{20, 30, 31, 21}));
     EXPECT_TRUE(bonded(1, 2));
@@ -128,7 +136,7 @@ TEST_F(EditCommands, DeleteSelectedFollowsTheAtomsTheSlotsName)
     // The slots need not hold their own number: slot 1 naming atom 3.
     propane_like();
     selected[1] = 3;
-    run_portable_command(CMD_DELETE_SELECTED);
+    run(CMD_DELETE_SELECTED);
     EXPECT_EQ(xs(), (std::vector<double>{10, 20, 11, 21}));
     EXPECT_EQ(selected[1], 0);
 }
@@ -138,7 +146,7 @@ TEST_F(EditCommands, RemoveLonePairsKeepsTheRestBonded)
     propane_like();
     put(0, 20, 12);
     link(1, 7);
-    ASSERT_EQ(run_portable_command(CMD_REMOVE_LP), 1);
+    run(CMD_REMOVE_LP);
     EXPECT_EQ(xs(), (std::vector<double>{10, 20, 30, 11, 21}));
     EXPECT_TRUE(bonded(1, 2));
     EXPECT_TRUE(bonded(2, 3));
@@ -151,7 +159,7 @@ TEST_F(EditCommands, RemoveLonePairsKeepsTheRestBonded)
 TEST_F(EditCommands, SelectAllSelectsEveryAtom)
 {
     propane_like();
-    run_portable_command(CMD_SELECT_ALL);
+    run(CMD_SELECT_ALL);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(selected[i], i);
     EXPECT_EQ(selected[natom + 1], 0);
@@ -162,12 +170,12 @@ TEST_F(EditCommands, HideHydrogensHidesHydrogensAndLonePairsAndShowsThemAgain)
 {
     propane_like();
     atoms[4].flags |= DF_CPK;
-    run_portable_command(CMD_HIDE_H);
+    run(CMD_HIDE_H);
     EXPECT_EQ(hideh, 1);
     EXPECT_EQ(headless::menu_check(CMD_HIDE_H), 1);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ((atoms[i].flags & DF_HIDDEN) != 0, i >= 4) << i;
-    run_portable_command(CMD_HIDE_H);
+    run(CMD_HIDE_H);
     EXPECT_EQ(hideh, 0);
     EXPECT_EQ(headless::menu_check(CMD_HIDE_H), 0);
     for (int i = 1; i <= natom; ++i)

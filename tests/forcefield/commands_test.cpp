@@ -14,9 +14,17 @@
 #include "forcefield/ffsupport.h"
 #include "forcefield/setup/commands.h"
 #include "platform/headless_menu.h"
-#include "shell/commands.h"
 
 namespace {
+
+
+// Runs a command from its subsystem's own table; fails when the table lacks it.
+void run(int id)
+{
+    const CommandEntry* e = find_command(forcefield_commands(), id);
+    ASSERT_NE(e, nullptr) << id;
+    e->run(id);
+}
 
 class ForceFieldCommands : public ::testing::Test {
 protected:
@@ -51,7 +59,7 @@ protected:
 TEST_F(ForceFieldCommands, ExternalChargesToggleWithTheirMark)
 {
     for (int want : {1, 0, 1}) {
-        ASSERT_EQ(run_portable_command(CMD_EXT_CHARGES), 1);
+        run(CMD_EXT_CHARGES);
         EXPECT_EQ(extcharges, want);
         EXPECT_EQ(headless::menu_check(CMD_EXT_CHARGES), want);
     }
@@ -62,13 +70,13 @@ TEST_F(ForceFieldCommands, AddedConstantsTakeTheChosenFile)
     std::snprintf(indir, sizeof indir, "%s", "C:\\prm");
     std::snprintf(inname, sizeof inname, "%s", "mine.prm");
     headless::script_answers({0});
-    run_portable_command(CMD_ADDED_CONSTANTS);
+    run(CMD_ADDED_CONSTANTS);
     EXPECT_EQ(addconst, 0);
     EXPECT_STREQ(addconst_name, "");
     EXPECT_EQ(headless::menu_check(CMD_ADDED_CONSTANTS), -1);
 
     headless::script_answers({1});
-    run_portable_command(CMD_ADDED_CONSTANTS);
+    run(CMD_ADDED_CONSTANTS);
     EXPECT_EQ(addconst, 1);
     EXPECT_STREQ(addconst_dir, "C:\\prm");
     EXPECT_STREQ(addconst_name, "mine.prm");
@@ -90,7 +98,7 @@ TEST_F(ForceFieldCommands, StandardConstantsReloadTheStandardFile)
     ffchoice.ffparm = FF_MM3;
     addconst = 1;
     ::testing::internal::CaptureStdout();
-    run_portable_command(CMD_STD_CONSTANTS);
+    run(CMD_STD_CONSTANTS);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(addconst, 0);
     EXPECT_EQ(headless::menu_check(CMD_ADDED_CONSTANTS), 0);
@@ -105,7 +113,7 @@ TEST_F(ForceFieldCommands, StandardConstantsKeepASetWithoutAStandardFile)
     const int bonds = bondprm.count;
     ffchoice.ffparm = 0;
     addconst = 1;
-    run_portable_command(CMD_STD_CONSTANTS);
+    run(CMD_STD_CONSTANTS);
     EXPECT_EQ(addconst, 0);
     EXPECT_EQ(bondprm.count, bonds);
 }

@@ -13,9 +13,17 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_menu.h"
-#include "shell/commands.h"
 
 namespace {
+
+
+// Runs a command from its subsystem's own table; fails when the table lacks it.
+void run(int id)
+{
+    const CommandEntry* e = find_command(view_commands(), id);
+    ASSERT_NE(e, nullptr) << id;
+    e->run(id);
+}
 
 class ViewCommands : public ::testing::Test {
 protected:
@@ -47,7 +55,7 @@ TEST_F(ViewCommands, StyleCommandMovesTheCheckMark)
     for (int id : {CMD_BALL_STICK, CMD_TUBES, CMD_PLUTO, CMD_STICK}) {
         SCOPED_TRACE(id);
         dirty = 0;
-        ASSERT_EQ(run_portable_command(id), 1);
+        run(id);
         for (int item : STYLE_ITEMS)
             EXPECT_EQ(headless::menu_check(item), item == id ? 1 : 0) << item;
         EXPECT_NE(dirty & REDRAW_SCENE, 0u);
@@ -56,11 +64,11 @@ TEST_F(ViewCommands, StyleCommandMovesTheCheckMark)
 
 TEST_F(ViewCommands, DotSurfaceTogglesOnlyItsOwnMark)
 {
-    run_portable_command(CMD_DOTS);
+    run(CMD_DOTS);
     EXPECT_EQ(dispset.dots, 1);
     EXPECT_EQ(headless::menu_check(CMD_DOTS), 1);
     EXPECT_EQ(headless::menu_check(CMD_STICK), -1);
-    run_portable_command(CMD_DOTS);
+    run(CMD_DOTS);
     EXPECT_EQ(dispset.dots, 0);
     EXPECT_EQ(headless::menu_check(CMD_DOTS), 0);
 }
@@ -75,7 +83,7 @@ TEST_F(ViewCommands, StereoSwitchesToggleWithTheirMarks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         for (int want : {1, 0}) {
-            run_portable_command(c.id);
+            run(c.id);
             EXPECT_EQ(stereoset.*c.field, want);
             EXPECT_EQ(headless::menu_check(c.id), want);
         }
@@ -84,8 +92,8 @@ TEST_F(ViewCommands, StereoSwitchesToggleWithTheirMarks)
 
 TEST_F(ViewCommands, RedGreenGoesBackToStickFigures)
 {
-    run_portable_command(CMD_TUBES);
-    run_portable_command(CMD_REDGREEN);
+    run(CMD_TUBES);
+    run(CMD_REDGREEN);
     EXPECT_EQ(dispset.stick, 1);
     EXPECT_EQ(dispset.tubes, 0);
     EXPECT_EQ(headless::menu_check(CMD_STICK), 1);
@@ -94,9 +102,9 @@ TEST_F(ViewCommands, RedGreenGoesBackToStickFigures)
 
 TEST_F(ViewCommands, MonoStereoTogglesWithoutAMark)
 {
-    run_portable_command(CMD_MONO_STEREO);
+    run(CMD_MONO_STEREO);
     EXPECT_EQ(stereoset.stereo, 1);
-    run_portable_command(CMD_MONO_STEREO);
+    run(CMD_MONO_STEREO);
     EXPECT_EQ(stereoset.stereo, 0);
     EXPECT_EQ(headless::menu_check(CMD_MONO_STEREO), -1);
 }
