@@ -4,12 +4,13 @@
 
 #include "../resources/resource.h"
 #include "edit/clipboard.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
 #include "graphics/display.h"
 #include "graphics/mouse.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/renumber.h"
 #include "model/edit.h"
 #include "ui/menu.h"
 

@@ -17,7 +17,7 @@
 #include "base/cleantitle.h"
 #include "base/linereader.h"
 #include "files/qfxcard.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/typexref.h"
 #include "forcefield/typing/typing.h"
 #include "formats/convent.h"

@@ -13,7 +13,7 @@
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
 #include "model/restraints.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/primitives.h"

@@ -2,7 +2,7 @@
 // and the readers.
 #include "shell/defaults.h"
 
-#include "forcefield/setup/piatoms.h"
+#include "forcefield/typing/piatoms.h"
 
 #include "graphics/queries.h"
 
@@ -15,7 +15,7 @@
 #include "base/filestate.h"
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/qm/qmset.h"
 #include "graphics/pluto.h"

@@ -9,7 +9,7 @@
 #include "model/restraints.h"
 #include "files/vrx.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "shell/program.h"
 

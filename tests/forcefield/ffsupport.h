@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "platform/headless.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/filestate.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typerules.h"
 #include "formats/qfx_types.h"

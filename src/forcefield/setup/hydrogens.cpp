@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "forcefield/setup/ffield.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/ffield.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "base/vec3.h"

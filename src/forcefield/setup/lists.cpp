@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"

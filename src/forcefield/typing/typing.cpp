@@ -2,12 +2,12 @@
 // field, and the copy of a force field's column into the active type.
 #include "forcefield/typing/typing.h"
 
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 
 #include <cassert>
 #include <cstdio>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"

@@ -1,7 +1,7 @@
 // Lone-pair and united-atom hydrogen removal, the AMBER charged side chains,
 // and compaction of the atom table with renumbering of every atom reference
 // (slots, selection, restraints, centroids, queries, highlight, marked bonds).
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Definitions of the force-field selection state and the term switches, and
 // the choice of energy terms per force field.
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 
 FFChoice ffchoice{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
 int addconst = 0;
