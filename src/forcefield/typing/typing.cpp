@@ -12,6 +12,7 @@
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -116,7 +117,7 @@ TypingPlan plan_typing()
     case FF_AMBER:
     case FF_OPLSAA:
         for (int i = 1; i <= natom; ++i) {
-            if (atoms[i].type_qfx == 20) {
+            if (atoms[i].type_qfx == LONE_PAIR) {
                 plan.remove_lp = 1;
                 break;
             }
