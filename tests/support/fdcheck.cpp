@@ -157,3 +157,21 @@ std::array<double, 3> virial_of_gradient(const Coords& x, const Coords& g)
 }
 
 } // namespace fdcheck
+
+namespace fdcheck {
+
+std::array<double, 3> virial_by_scaling(const Coords& x, const EnergyFn& energy, double h)
+{
+    std::array<double, 3> v{0.0, 0.0, 0.0};
+    for (int c = 0; c < 3; ++c) {
+        Coords p = x, m = x;
+        for (std::size_t k = 3 + c; k < x.size(); k += 3) {
+            p[k] *= 1.0 + h;
+            m[k] *= 1.0 - h;
+        }
+        v[c] = (energy(p) - energy(m)) / (2.0 * h);
+    }
+    return v;
+}
+
+} // namespace fdcheck

@@ -68,3 +68,12 @@ Coords translated(const Coords& x, const std::array<double, 3>& t);
 std::array<double, 3> virial_of_gradient(const Coords& x, const Coords& g);
 
 } // namespace fdcheck
+
+namespace fdcheck {
+
+// Per axis c, the central difference (E(s x) - E(x / s)) by the scaling s of
+// that axis at s = 1 (coordinates of axis c times 1 +- h): what the virial
+// sum_i x_ic g_ic of a gradient routine must equal.
+std::array<double, 3> virial_by_scaling(const Coords& x, const EnergyFn& energy, double h = 1e-6);
+
+} // namespace fdcheck

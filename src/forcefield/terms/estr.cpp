@@ -16,6 +16,8 @@
 #include "forcefield/ffield.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/ecross.h"
+#include "model/restraints.h"
 #include "model/atoms.h"
 
 namespace {
@@ -334,6 +336,35 @@ bool mm3_co_bond(int a, int b, int* ta, int* tb)
     return false;
 }
 
+FixDistances current_fixdist()
+{
+    return FixDistances{fixdist.a, fixdist.b, fixdist.r0, fixdist.k, fixdist.count};
+}
+
+// Listing of the fixed distances: name and number of both atoms, r, target, k, E.
+void list_fixdist(const FixDistances& fd, const double* each, const double* r, const int* counted)
+{
+    for (int j = 0; j < fd.n; ++j) {
+        if (counted[j] == 0)
+            continue;
+        const int a = fd.a[j], b = fd.b[j];
+        log_line("Fixed Dist: %2s(%-3d) - %2s(%-3d) %-8.3f %-8.3f %-8.3f = %-8.4f\n", atoms[a].name, a, atoms[b].name, b,
+                 r[j], static_cast<double>(fd.r0[j]), static_cast<double>(fd.k[j]), each[j]);
+    }
+}
+
+// The restraints' energy added to energybuf; listed when printlevel is set.
+double fixdist_energy(Xyz xyz, const int* active)
+{
+    const FixDistances fd = current_fixdist();
+    double each[MAXFIXDIST], r[MAXFIXDIST];
+    int counted[MAXFIXDIST];
+    const double e = efixdist_energy_kernel(xyz, fd, ffunits.bondunit, active, energybuf.data(), each, r, counted);
+    if (printlevel != 0)
+        list_fixdist(fd, each, r, counted);
+    return e;
+}
+
 StrBonds current_bonds()
 {
     assert(bond_k.size() >= static_cast<std::size_t>(ffbonds.nffbond));
@@ -403,10 +434,9 @@ double estr()
     for (int i = 1; i <= natom; ++i)
         energybuf[i] = atoms[i].energy;
     std::vector<StrTerm> terms(printlevel != 0 ? static_cast<std::size_t>(bonds.n) : 0);
-    const double total = estr_energy_kernel(xyz, bonds, units(), gather_active(), energybuf.data(),
-                                            printlevel != 0 ? terms.data() : nullptr);
-    for (int i = 1; i <= natom; ++i)
-        atoms[i].energy = energybuf[i];
+    const int* active = gather_active();
+    double total = estr_energy_kernel(xyz, bonds, units(), active, energybuf.data(),
+                                      printlevel != 0 ? terms.data() : nullptr);
     if (printlevel != 0) {
         log_line("\nBond Terms \n");
         log_line("        At1       At2     R       BLen    Bconst      Eb\n");
@@ -418,6 +448,10 @@ double estr()
                      atoms[b].name, b, terms[e].r, terms[e].r0, bonds.k[e], terms[e].e);
         }
     }
+    // Then the fixed distances, in the same total.
+    total += fixdist_energy(xyz, active);
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].energy = energybuf[i];
     return total;
 }
 
@@ -429,7 +463,10 @@ double estr_grad(double vir[3])
             gradients.gstr[i][c] = 0.0;
     const StrBonds bonds = current_bonds();
     const GradRows g{gradients.gstr[0].data(), gradients.gstr.cols()};
-    return estr_grad_kernel(gather_xyz(), bonds, units(), gather_active(), g, vir);
+    const Xyz xyz = gather_xyz();
+    const int* active = gather_active();
+    return estr_grad_kernel(xyz, bonds, units(), active, g, vir) +
+           efixdist_grad_kernel(xyz, current_fixdist(), ffunits.bondunit, active, g, vir);
 }
 
 void estr_hess(int i)
@@ -454,10 +491,46 @@ void estr_hess(int i)
         if (through_i && !has_i && std::find(entries.begin(), entries.end(), d.bond) == entries.end())
             entries.push_back(d.bond);
     }
-    if (entries.empty())
-        return;
     const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
                        {hessrowy[0].data(), hessrowy.cols()},
                        {hessrowz[0].data(), hessrowz.cols()}};
-    estr_hess_kernel(gather_xyz(), i, bonds, entries.data(), static_cast<int>(entries.size()), units(), h);
+    const Xyz xyz = gather_xyz();
+    if (!entries.empty())
+        estr_hess_kernel(xyz, i, bonds, entries.data(), static_cast<int>(entries.size()), units(), h);
+    // Every restraint on atom i, bonded or not, duplicates included: the
+    // row is the derivative of the gradient above.
+    efixdist_hess_kernel(xyz, i, current_fixdist(), ffunits.bondunit, h);
+}
+
+double efixdist()
+{
+    energybuf.assign(static_cast<std::size_t>(natom + 1), 0.0f);
+    for (int i = 1; i <= natom; ++i)
+        energybuf[i] = atoms[i].energy;
+    if (printlevel != 0) {
+        log_line("\nFixed Distance Terms \n");
+        log_line("        At1       At2     R       BLen    Bconst      Eb\n");
+    }
+    const double total = fixdist_energy(gather_xyz(), gather_active());
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].energy = energybuf[i];
+    return total;
+}
+
+double efixdist_grad(double vir[3])
+{
+    assert(!gradients.gstr.empty() && gradients.gstr.rows() > natom);
+    for (int i = 0; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c)
+            gradients.gstr[i][c] = 0.0;
+    const GradRows g{gradients.gstr[0].data(), gradients.gstr.cols()};
+    return efixdist_grad_kernel(gather_xyz(), current_fixdist(), ffunits.bondunit, gather_active(), g, vir);
+}
+
+void efixdist_hess(int i)
+{
+    const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
+                       {hessrowy[0].data(), hessrowy.cols()},
+                       {hessrowz[0].data(), hessrowz.cols()}};
+    efixdist_hess_kernel(gather_xyz(), i, current_fixdist(), ffunits.bondunit, h);
 }

@@ -89,6 +89,13 @@ double estr_grad(double vir[3]);
 // MM3, the shifted bonds whose dihedrals pass through it.
 void estr_hess(int i);
 
+// The fixed distances alone (the strand pairing's family): energy with the
+// "Fixed Distance Terms" listing, gradient into gradients.gstr, Hessian row.
+// estr, estr_grad and estr_hess evaluate the same restraints after the bonds.
+double efixdist();
+double efixdist_grad(double vir[3]);
+void efixdist_hess(int i);
+
 // MM3 shift of the reference length of bond a-b whose atoms have types
 // (or, when the classes made the match, classes) ta and tb; 0 when no
 // dihedral applies.

@@ -17,6 +17,7 @@
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
 #include "forcefield/terms/estr.h"
+#include "model/restraints.h"
 #include "support/fdcheck.h"
 #include "support/termfixture.h"
 
@@ -497,6 +498,60 @@ TEST_F(Estr, TheShiftMovesTheReferenceLengthUnderMm3Only)
         double vir[3] = {0.0, 0.0, 0.0};
         EXPECT_NEAR(estr_grad(vir), energy(1.413 - c.shift), 1e-6) << c.ffparm;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Fixed distances inside the bond term
+
+TEST_F(Estr, FixedDistancesJoinTheBondTermInEnergyGradientAndHessian)
+{
+    termfix::load(ethane_atoms, ethane_bonds);
+    fill_params();
+    set_units(MM3_UNITS);
+    ffchoice.ffparm = FF_MM3;
+    // 1-2 bonded, 3-6 not bonded, and 3-6 a second time.
+    fixdist.count = 3;
+    const int a[3] = {1, 3, 6}, b[3] = {2, 6, 3};
+    const float r0[3] = {1.45f, 2.9f, 3.3f}, k[3] = {5.0f, 2.0f, 1.0f};
+    for (int j = 0; j < 3; ++j) {
+        fixdist.a[j] = a[j];
+        fixdist.b[j] = b[j];
+        fixdist.r0[j] = r0[j];
+        fixdist.k[j] = k[j];
+    }
+    const Coords x = termfix::coords();
+    const double with = energy_at(x);
+    fixdist.count = 0;
+    const double without = energy_at(x);
+    fixdist.count = 3;
+    double want = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        const double dx = atoms[a[j]].x - atoms[b[j]].x, dy = atoms[a[j]].y - atoms[b[j]].y,
+                     dz = atoms[a[j]].z - atoms[b[j]].z;
+        const double dr = std::sqrt(dx * dx + dy * dy + dz * dz) - r0[j];
+        want += 71.94 * k[j] * dr * dr;
+    }
+    EXPECT_NEAR(with - without, want, 1e-9);
+
+    const fdcheck::Mismatch g = fdcheck::gradient_vs_energy(x, energy_at, grad_at);
+    EXPECT_LT(g.max_rel, 1e-7) << g.where();
+    const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad_at, hess_at);
+    EXPECT_LT(h.max_rel, 5e-7) << h.where();
+
+    // The stand-alone family: the restraints alone.
+    termfix::put(x);
+    EXPECT_NEAR(efixdist(), want, 1e-9);
+    double vir[3] = {0.0, 0.0, 0.0};
+    EXPECT_NEAR(efixdist_grad(vir), want, 1e-9);
+
+    // Listing: a Bond line and a Fixed Dist line for the pair 1-2.
+    fftest::LogCapture log;
+    printlevel = 1;
+    estr();
+    EXPECT_NE(log.text().find("Bond:  C(1  ) -  C(2  )"), std::string::npos);
+    EXPECT_NE(log.text().find("Fixed Dist:  C(1  ) -  C(2  ) 1.530    1.450    5.000    = "), std::string::npos)
+        << log.text();
+    fixdist.count = 0;
 }
 
 } // namespace

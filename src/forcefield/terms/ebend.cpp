@@ -1,0 +1,170 @@
+// ebend, ebend_grad, ebend_hess -- angle bending (ordinary and in-plane
+// angles, polynomial and Fourier forms) with the fixed-angle restraints.
+#include "forcefield/terms/ebend.h"
+
+#include "forcefield/terms/termkit.h"
+
+namespace {
+
+// E(delta) = U k delta^2 (1 + c3 delta + c4 delta^2 + c5 delta^3 + c6 delta^4), delta in degrees;
+// returns E and dE/ddelta in de.
+template <class T>
+T bend_poly(const AngleUnits& u, double k, const T& delta, T& de)
+{
+    const T d2 = delta * delta;
+    const T f = T(1.0) + u.cubic * delta + u.quartic * d2 + u.pentic * d2 * delta + u.sextic * d2 * d2;
+    const T df = u.cubic + 2.0 * u.quartic * delta + 3.0 * u.pentic * d2 + 4.0 * u.sextic * d2 * delta;
+    de = u.unit * k * (2.0 * delta * f + d2 * df);
+    return u.unit * k * d2 * f;
+}
+
+struct BendTerm {
+    static constexpr int N = 4;
+    const BendAngles& ang;
+    const AngleUnits& u;
+
+    int nterm() const { return ang.n; }
+    int atoms(int e, int at[N]) const
+    {
+        for (int k = 0; k < 4; ++k)
+            at[k] = ang.atoms[e][k];
+        return inplane(e) ? 4 : 3;
+    }
+    int nshare(int) const { return 3; }
+    bool inplane(int e) const { return ang.inplane != nullptr && ang.inplane[e] != 0 && ang.atoms[e][3] != 0; }
+
+    template <class T>
+    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
+    {
+        using std::cos;
+        using std::sin;
+        T theta;
+        if (!inplane(e)) {
+            // Ordinary angle a-b-c.
+            Vec<T> gt[3];
+            if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
+                return false;
+            T de;   // dE/dtheta (radians)
+            if (ang.kind[e] == 1) {
+                // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
+                en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
+                de = de * DEG;
+            } else {
+                // E = U kf (c0 + sum_n cn cos n theta)
+                const std::array<float, 7>& c = ang.fourier_c[e];
+                en = T(static_cast<double>(c[0]));
+                de = T(0.0);
+                for (int n = 1; n <= 6; ++n) {
+                    en = en + static_cast<double>(c[n]) * cos(static_cast<double>(n) * theta);
+                    de = de - static_cast<double>(n) * static_cast<double>(c[n]) * sin(static_cast<double>(n) * theta);
+                }
+                const double f = u.unit * static_cast<double>(ang.fourier_k[e]);
+                en = f * en;
+                de = f * de;
+            }
+            if (g != nullptr)
+                for (int k = 0; k < 3; ++k)
+                    g[k] = de * gt[k];
+        } else {
+            // In-plane angle a-P-c: t = (a - d) x (c - d), delta = -(t.(b - d))/|t|^2,
+            // P = b + delta t. The gradient by a and c holds P; P moves with
+            // b as the identity within the plane, and a, c, d move the plane:
+            // Ga = ga + delta (cd x gP), Gc = gc + delta (gP x ad), Gb = gP, Gd = -(Ga + Gb + Gc)
+            // (gP lies in the plane, so the terms along t vanish).
+            const Vec<T> ad = x[0] - x[3], bd = x[1] - x[3], cd = x[2] - x[3];
+            const Vec<T> t = cross(ad, cd);
+            const T t2 = dot(t, t);
+            if (val(t2) == 0.0)
+                return false;   // a, c and d on one line: no plane
+            const T delta = -dot(t, bd) / t2;
+            const Vec<T> p = x[1] + delta * t;
+            Vec<T> gt[3];
+            if (!bend_angle(x[0], p, x[2], theta, g != nullptr ? gt : nullptr))
+                return false;
+            T de;
+            en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
+            de = de * DEG;
+            if (g != nullptr) {
+                const Vec<T> ga = de * gt[0], gp = de * gt[1], gc = de * gt[2];
+                g[0] = ga + delta * cross(cd, gp);
+                g[2] = gc + delta * cross(gp, ad);
+                g[1] = gp;
+                for (int k = 0; k < 3; ++k)
+                    g[3][k] = -(g[0][k] + g[1][k] + g[2][k]);
+            }
+        }
+        if (shown != nullptr)
+            *shown = val(theta) * DEG;
+        return true;
+    }
+};
+
+struct FixAngTerm {
+    static constexpr int N = 3;
+    const FixAngles& fa;
+    double unit;
+
+    int nterm() const { return fa.n; }
+    int atoms(int e, int at[N]) const
+    {
+        at[0] = fa.a[e];
+        at[1] = fa.b[e];
+        at[2] = fa.c[e];
+        return 3;
+    }
+    int nshare(int) const { return 0; }
+
+    // E = angleunit k (theta(deg) - theta0)^2
+    template <class T>
+    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
+    {
+        T theta;
+        Vec<T> gt[3];
+        if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
+            return false;
+        const T d = theta * DEG - static_cast<double>(fa.theta0[e]);
+        const double k = unit * static_cast<double>(fa.k[e]);
+        en = k * d * d;
+        if (g != nullptr)
+            for (int j = 0; j < 3; ++j)
+                g[j] = (2.0 * k * d * DEG) * gt[j];
+        if (shown != nullptr)
+            *shown = val(theta) * DEG;
+        return true;
+    }
+};
+
+} // namespace
+
+double ebend_energy_kernel(Xyz xyz, const BendAngles& ang, const AngleUnits& u, const int* active,
+                           float* atom_energy, double* each, double* theta, int* counted)
+{
+    return term_energy(BendTerm{ang, u}, xyz, active, atom_energy, each, theta, counted);
+}
+
+double ebend_grad_kernel(Xyz xyz, const BendAngles& ang, const AngleUnits& u, const int* active, GradRows g,
+                         double vir[3])
+{
+    return term_grad(BendTerm{ang, u}, xyz, active, g, vir);
+}
+
+void ebend_hess_kernel(Xyz xyz, int i, const BendAngles& ang, const AngleUnits& u, HessRowSet h)
+{
+    term_hess_row(BendTerm{ang, u}, xyz, i, h);
+}
+
+double efixang_energy_kernel(Xyz xyz, const FixAngles& fa, double angleunit, const int* active)
+{
+    return term_energy(FixAngTerm{fa, angleunit}, xyz, active, nullptr, nullptr, nullptr, nullptr);
+}
+
+double efixang_grad_kernel(Xyz xyz, const FixAngles& fa, double angleunit, const int* active, GradRows g,
+                           double vir[3])
+{
+    return term_grad(FixAngTerm{fa, angleunit}, xyz, active, g, vir);
+}
+
+void efixang_hess_kernel(Xyz xyz, int i, const FixAngles& fa, double angleunit, HessRowSet h)
+{
+    term_hess_row(FixAngTerm{fa, angleunit}, xyz, i, h);
+}

@@ -1,0 +1,307 @@
+// Shared machinery of the bonded-term kernels.
+//
+// Each term is written once, as a function template over the number type T
+// that gives the term's energy and its analytic gradient from the positions
+// of its atoms. Instantiated with double it is the energy and the gradient;
+// instantiated with Dual (a value and one directional derivative) and seeded
+// on one coordinate of the row atom, the derivative parts of its gradient
+// are that coordinate's row of the exact Hessian. Energy, gradient and
+// Hessian row therefore describe one function, with one set of skip rules.
+//
+// A term type Term provides
+//   static constexpr int N;        most atoms of one term
+//   int nterm() const;
+//   int atoms(int e, int at[N]) const;      atoms of term e; returns how many are used
+//   int nshare(int e) const;                leading atoms that get the term's energy share
+//   template <class T> bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const;
+// eval returns false for a term that is skipped (degenerate geometry); g may
+// be null (energy only); shown (may be null) gets the value for the listing.
+#pragma once
+
+#include <array>
+#include <cmath>
+
+#include "forcefield/terms/termviews.h"
+
+// ---------------------------------------------------------------------------
+// Forward-mode dual number: value v and derivative d along one direction.
+
+struct Dual {
+    double v = 0.0;
+    double d = 0.0;
+    Dual() = default;
+    Dual(double x) : v(x) {}   // NOLINT: constants mix freely
+    Dual(double x, double dx) : v(x), d(dx) {}
+};
+
+inline Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
+inline Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
+inline Dual operator-(Dual a) { return {-a.v, -a.d}; }
+inline Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+inline Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+inline Dual& operator+=(Dual& a, Dual b) { return a = a + b; }
+inline Dual& operator-=(Dual& a, Dual b) { return a = a - b; }
+inline Dual& operator*=(Dual& a, Dual b) { return a = a * b; }
+inline Dual sqrt(Dual a)
+{
+    const double s = std::sqrt(a.v);
+    return {s, s == 0.0 ? 0.0 : a.d / (2.0 * s)};
+}
+inline Dual sin(Dual a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
+inline Dual cos(Dual a) { return {std::cos(a.v), -std::sin(a.v) * a.d}; }
+inline Dual atan2(Dual y, Dual x)
+{
+    const double r2 = x.v * x.v + y.v * y.v;
+    return {std::atan2(y.v, x.v), r2 == 0.0 ? 0.0 : (x.v * y.d - y.v * x.d) / r2};
+}
+inline Dual fabs(Dual a) { return a.v < 0.0 ? -a : a; }
+
+inline double val(double x) { return x; }
+inline double val(const Dual& x) { return x.v; }
+
+// ---------------------------------------------------------------------------
+// Small vectors
+
+template <class T>
+using Vec = std::array<T, 3>;
+
+template <class T>
+Vec<T> operator-(const Vec<T>& a, const Vec<T>& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+template <class T>
+Vec<T> operator+(const Vec<T>& a, const Vec<T>& b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+template <class T>
+Vec<T> operator*(T s, const Vec<T>& a)
+{
+    return {s * a[0], s * a[1], s * a[2]};
+}
+template <class T>
+T dot(const Vec<T>& a, const Vec<T>& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+template <class T>
+Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+constexpr double DEG = 57.29577951308232;   // degrees per radian
+
+// Bend angle a-b-c in radians and its gradient (ga, gb, gc). False when the
+// two bonds are parallel or one has zero length (|u x v| = 0).
+//   u = a - b, v = c - b, p = u x v, theta = atan2(|p|, u.v),
+//   dtheta/da = (u x p)/(|u|^2 |p|),  dtheta/dc = -(v x p)/(|v|^2 |p|),  dtheta/db = -(da + dc)
+template <class T>
+bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec<T>* g)
+{
+    using std::atan2;
+    using std::sqrt;
+    const Vec<T> u = a - b, v = c - b;
+    const Vec<T> p = cross(u, v);
+    const T pn = sqrt(dot(p, p));
+    if (val(pn) == 0.0)
+        return false;
+    theta = atan2(pn, dot(u, v));
+    if (g != nullptr) {
+        const T su = T(1.0) / (dot(u, u) * pn), sv = T(-1.0) / (dot(v, v) * pn);
+        g[0] = su * cross(u, p);
+        g[2] = sv * cross(v, p);
+        g[1] = Vec<T>{-(g[0][0] + g[2][0]), -(g[0][1] + g[2][1]), -(g[0][2] + g[2][2])};
+    }
+    return true;
+}
+
+// Dihedral a-b-c-d in radians (sign of (b-c) . (T x U) with T = (b-a) x (c-b),
+// U = (c-b) x (d-c)) and its gradient. False when T or U has zero length.
+//   F = a - b, G = b - c, H = d - c, A = F x G, B = H x G,
+//   phi = atan2((B x A).G / |G|, A.B)
+//   dphi/da = -|G|/A^2 A,  dphi/dd = |G|/B^2 B,
+//   dphi/db = |G|/A^2 A + F.G/(A^2 |G|) A - H.G/(B^2 |G|) B,
+//   dphi/dc = -|G|/B^2 B - F.G/(A^2 |G|) A + H.G/(B^2 |G|) B
+template <class T>
+bool dihedral(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, T& phi, Vec<T>* g)
+{
+    using std::atan2;
+    using std::sqrt;
+    const Vec<T> f = a - b, gv = b - c, h = d - c;
+    const Vec<T> av = cross(f, gv), bv = cross(h, gv);
+    const T a2 = dot(av, av), b2 = dot(bv, bv);
+    const T gn = sqrt(dot(gv, gv));
+    if (val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0)
+        return false;
+    phi = atan2(dot(cross(bv, av), gv) / gn, dot(av, bv));
+    if (g != nullptr) {
+        const T fg = dot(f, gv) / (a2 * gn), hg = dot(h, gv) / (b2 * gn);
+        for (int k = 0; k < 3; ++k) {
+            g[0][k] = -gn / a2 * av[k];
+            g[3][k] = gn / b2 * bv[k];
+            g[1][k] = gn / a2 * av[k] + fg * av[k] - hg * bv[k];
+            g[2][k] = -gn / b2 * bv[k] - fg * av[k] + hg * bv[k];
+        }
+    }
+    return true;
+}
+
+// Signed angle (radians) between vector w and the plane spanned by e1 and e2,
+// positive on the side of e1 x e2, with its gradient by w, e1 and e2.
+// False when e1 and e2 are parallel, w is zero or perpendicular to the plane.
+//   n = e1 x e2, h = w.n/|n|, p = w - h n/|n| (|p|^2 = |w|^2 - h^2), chi = atan2(h, |p|)
+//   dchi = dh/|p| - h (w.dw)/(|p| |w|^2),
+//   dh/dw = n/|n|,  dh/de1 = e2 x p/|n|,  dh/de2 = p x e1/|n|
+template <class T>
+bool plane_angle(const Vec<T>& w, const Vec<T>& e1, const Vec<T>& e2, T& chi, Vec<T>* gw, Vec<T>* ge1,
+                 Vec<T>* ge2)
+{
+    using std::atan2;
+    using std::sqrt;
+    const Vec<T> n = cross(e1, e2);
+    const T nn = sqrt(dot(n, n));
+    const T w2 = dot(w, w);
+    if (val(nn) == 0.0 || val(w2) == 0.0)
+        return false;
+    const T h = dot(w, n) / nn;
+    const Vec<T> p = w - (h / nn) * n;
+    const T pn = sqrt(dot(p, p));
+    if (val(pn) == 0.0)
+        return false;
+    chi = atan2(h, pn);
+    if (gw != nullptr) {
+        const T inv = T(1.0) / pn, s = h / (pn * w2), inn = inv / nn;
+        *gw = (inv / nn) * n - s * w;
+        *ge1 = inn * cross(e2, p);
+        *ge2 = inn * cross(p, e1);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The three loops every term shares
+
+template <class Term>
+bool any_active(const int* at, int m, const int* active)
+{
+    for (int k = 0; k < m; ++k)
+        if (active[at[k]] != 0)
+            return true;
+    return false;
+}
+
+template <class Term>
+Vec<double> position(Xyz xyz, int atom)
+{
+    const double* p = xyz[atom];
+    return {p[0], p[1], p[2]};
+}
+
+// Adds the energy of every term with an active atom to the total and, whole,
+// to atom_energy of its sharing atoms; each (may be null) gets per term the
+// energy, and shown the listed value; skipped terms get counted 0.
+template <class Term>
+double term_energy(const Term& t, Xyz xyz, const int* active, float* atom_energy, double* each, double* shown,
+                   int* counted)
+{
+    double total = 0.0;
+    // E = sum over the terms with an active atom of E_term(x)
+    for (int e = 0; e < t.nterm(); ++e) {
+        int at[Term::N];
+        const int m = t.atoms(e, at);
+        if (counted != nullptr)
+            counted[e] = 0;
+        if (!any_active<Term>(at, m, active))
+            continue;
+        Vec<double> x[Term::N];
+        for (int k = 0; k < m; ++k)
+            x[k] = position<Term>(xyz, at[k]);
+        double en = 0.0, sh = 0.0;
+        if (!t.eval(e, x, en, static_cast<Vec<double>*>(nullptr), &sh))
+            continue;
+        total += en;
+        for (int k = 0; atom_energy != nullptr && k < t.nshare(e); ++k) {
+            bool first = true;   // an atom named twice in a term gets its share once
+            for (int j = 0; j < k; ++j)
+                first = first && at[j] != at[k];
+            if (first)
+                atom_energy[at[k]] = static_cast<float>(atom_energy[at[k]] + en);
+        }
+        if (each != nullptr)
+            each[e] = en;
+        if (shown != nullptr)
+            shown[e] = sh;
+        if (counted != nullptr)
+            counted[e] = 1;
+    }
+    return total;
+}
+
+// Adds the gradient of every term with an active atom into g and its virial
+// (per axis sum of x_c dE/dx_c over the term's atoms) into vir; returns the
+// energy of those terms (the same set as term_energy's).
+template <class Term>
+double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double vir[3])
+{
+    double total = 0.0;
+    // dE/dx_k of each atom k of the term; vir_c += sum_k x_kc dE/dx_kc
+    for (int e = 0; e < t.nterm(); ++e) {
+        int at[Term::N];
+        const int m = t.atoms(e, at);
+        if (!any_active<Term>(at, m, active))
+            continue;
+        Vec<double> x[Term::N], gt[Term::N];
+        for (int k = 0; k < m; ++k) {
+            x[k] = position<Term>(xyz, at[k]);
+            gt[k] = {0.0, 0.0, 0.0};
+        }
+        double en = 0.0;
+        if (!t.eval(e, x, en, gt, nullptr))
+            continue;
+        total += en;
+        for (int k = 0; k < m; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                g[at[k]][c] += gt[k][c];
+                if (vir != nullptr)
+                    vir[c] += x[k][c] * gt[k][c];
+            }
+        }
+    }
+    return total;
+}
+
+// Adds, for every term that contains atom i (no activity test), the exact
+// second derivatives d2E/dx_i,q dx_k,c into row q of h: the derivative of the
+// term's gradient along coordinate q of atom i.
+template <class Term>
+void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
+{
+    const HessRows* rows[3] = {&h.x, &h.y, &h.z};
+    // H[i q][k c] = d/dx_iq (dE/dx_kc), by a dual number seeded on x_iq
+    for (int e = 0; e < t.nterm(); ++e) {
+        int at[Term::N];
+        const int m = t.atoms(e, at);
+        bool has_i = false;
+        for (int k = 0; k < m; ++k)
+            has_i = has_i || at[k] == i;
+        if (!has_i)
+            continue;
+        for (int q = 0; q < 3; ++q) {
+            Vec<Dual> x[Term::N], gt[Term::N];
+            for (int k = 0; k < m; ++k) {
+                const double* p = xyz[at[k]];
+                for (int c = 0; c < 3; ++c)
+                    x[k][c] = Dual(p[c], at[k] == i && c == q ? 1.0 : 0.0);
+                gt[k] = {Dual(0.0), Dual(0.0), Dual(0.0)};
+            }
+            Dual en;
+            if (!t.eval(e, x, en, gt, nullptr))
+                break;
+            for (int k = 0; k < m; ++k)
+                for (int c = 0; c < 3; ++c)
+                    add_hess((*rows[q])[at[k]][c], gt[k][c].d);
+        }
+    }
+}
