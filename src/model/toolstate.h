@@ -34,3 +34,10 @@ enum {
     TOOL_ELEMENT = 122,
 };
 extern int toolmode;     // TOOL_* code of the drawing tool
+
+// The whole tool state back to its start-up values (the tool mode is kept).
+void reset_toolstate();
+// Element drawing (type 1) and no anchor atom.
+void reset_drawing_tool();
+// The "hydrogens added" flag off.
+void clear_hydrogens_added();

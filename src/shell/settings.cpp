@@ -22,6 +22,8 @@
 RGB255 bgcolor{0, 0, 0};
 ExePaths exepaths = {};
 
+void reset_exe_paths() { exepaths = ExePaths{}; }
+
 namespace {
 
 enum Kind { INT, FLOAT, STRING, FORMAT };
