@@ -12,12 +12,17 @@ char outname[FILE_NAME_CHARS] = "";
 int infmt = FMT_VRX;
 int outfmt = FMT_VRX;
 
-void reset_file_state()
+void reset_file_formats()
 {
-    // Files are read from and written to the working directory until the
-    // user picks another.
     infmt = FMT_VRX;
     outfmt = FMT_VRX;
+}
+
+void reset_file_state()
+{
+    reset_file_formats();
+    // Files are read from and written to the working directory until the
+    // user picks another.
     std::snprintf(indir, sizeof indir, "%.255s", workdir);
     std::snprintf(outdir, sizeof outdir, "%.255s", workdir);
 }

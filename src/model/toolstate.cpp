@@ -13,6 +13,7 @@ int toolmode = kToolModeStart;
 void reset_toolstate()
 {
     toolstate = kToolStart;
+    toolmode = kToolModeStart;
 }
 
 void reset_drawing_tool()

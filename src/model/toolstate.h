@@ -35,7 +35,7 @@ enum {
 };
 extern int toolmode;     // TOOL_* code of the drawing tool
 
-// The whole tool state back to its start-up values (the tool mode is kept).
+// The tool state and the tool mode back to their start-up values.
 void reset_toolstate();
 // Element drawing (type 1) and no anchor atom.
 void reset_drawing_tool();

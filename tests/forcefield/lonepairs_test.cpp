@@ -13,26 +13,14 @@
 #include "graphics/queries.h"
 #include "graphics/styles.h"
 #include "model/toolstate.h"
+#include "support/process_state.h"
 
 namespace {
 
 using graphtest::link;
 using graphtest::put;
 
-class LonePairs : public ::testing::Test {
-protected:
-    void SetUp() override { clear_all(); }
-    void TearDown() override { clear_all(); }
-    static void clear_all()
-    {
-        graphtest::reset();
-        toolstate.anchor = 0;
-        toolstate.pickcount = 0;
-        clear_queries();
-        hilite = Hilite{0, 0, 0, 0, -1};
-        bond_marks = BondMarks{};
-    }
-};
+class LonePairs : public vxtest::StateTest {};
 
 // Ten carbons in a chain at x = 10, 20, ... 100; returns the record that
 // holds the atom first made at x (0 = gone).
