@@ -3,7 +3,8 @@
 // is an empty black window.
 #include <windows.h>
 
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
+#include "analysis/compare_win.h"
 
 LRESULT CALLBACK compare_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -11,7 +11,6 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
-#include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/elements.h"
 #include "model/qfxtypes.h"
@@ -137,6 +136,22 @@ void turn_dot_surface(const double m[3][3])
     }
 }
 
+double largest_dot_sphere()
+{
+    const int kind = dotset.kind;
+    if ((kind != 1 && kind != 2) || !(dotset.spacing > 0.0) || natom < 1)
+        return 0.0;
+    const double p = (kind == 1 && dotset.probe == 2) ? PROBE_RADIUS : 0.0;
+    double rmax = 0.0;
+    for (int i = 1; i <= natom; ++i) {
+        const Atom& a = atoms[i];
+        if (a.type == 0 || (kind == 1 && a.type_qfx == LONE_PAIR))
+            continue;
+        rmax = std::fmax(rmax, (kind == 2) ? 2.0 : vdw_radius_of_type(a.type) + p);
+    }
+    return rmax;
+}
+
 void build_dot_surface()
 {
     free_dot_surface();
@@ -156,22 +171,6 @@ void build_dot_surface()
     // The scan runs in a frame turned about x, so that the slices do not lie
     // along the view's own axes; the dots are turned back as they are stored.
     const double c75 = std::cos(TURN_DEG * PI_D / 180.0), s75 = std::sin(TURN_DEG * PI_D / 180.0);
-    // A sphere wider than 120 pixels would run out of the view: widen the
-    // margin and refit until the largest fits. The refit moves the atoms, so
-    // it comes before the scan.
-    for (int round = 0; round < 30; ++round) {
-        double rmax = 0.0;
-        for (int i = 1; i <= natom; ++i) {
-            const Atom& a = atoms[i];
-            if (a.type == 0 || (kind == 1 && a.type_qfx == LONE_PAIR))
-                continue;
-            rmax = std::fmax(rmax, (kind == 2) ? 2.0 : vdw_radius_of_type(a.type) + p);
-        }
-        if (static_cast<int>(rmax * 0.5 * viewstate.scale_x * viewstate.area_w) <= 120)
-            break;
-        viewstate.margin *= 2.0f;
-        fit_view();
-    }
     const size_t n1 = static_cast<size_t>(natom) + 1;
     std::vector<double> ty(n1), tz(n1), r(n1, 0.0), f(n1, 0.0);
     std::vector<char> used(n1, 0), marked(n1, 0);

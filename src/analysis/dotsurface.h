@@ -37,6 +37,10 @@ constexpr float PROBE_RADIUS = 1.4f;
 
 // Rebuilds dotsurf from the atoms that carry DF_DOTS, by dotset.
 void build_dot_surface();
+// Radius of the largest sphere the dot surface of the current settings would
+// be built on (0 when no surface would be built); the view widens its margin
+// until that sphere fits (fit_view_to_dot_spheres) before the build.
+double largest_dot_sphere();
 // Frees the dots (ndots becomes 0).
 void free_dot_surface();
 // The surface of the old structure dropped, if there is one.

@@ -2,6 +2,7 @@
 #include "base/fileio.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,4 +31,25 @@ FILE* open_file_or_exit(const char* dir, const char* name, const char* mode)
         outfile = nullptr;
     }
     std::exit(EXIT_FAILURE);
+}
+
+int remove_file(const char* dir, const char* name)
+{
+    // A path cut short could name another file: refuse rather than remove it.
+    char path[2 * 256 + 2];
+    const char* d = dir != nullptr ? dir : "";
+    if (std::strlen(d) + std::strlen(name) + 2 > sizeof path)
+        return -1;
+    join_path(d, name, path, sizeof path);
+    return std::remove(path);
+}
+
+void cut_second_dot(char* name)
+{
+    char* first = std::strchr(name, '.');
+    if (first == nullptr)
+        return;
+    char* second = std::strchr(first + 1, '.');
+    if (second != nullptr)
+        *second = '\0';
 }

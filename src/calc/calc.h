@@ -3,9 +3,10 @@
 // touched from outside. (Restraints and centroids: model/restraints.h.)
 #pragma once
 
-// Energy component totals, kcal/mol.
+// Energy component totals, kcal/mol, and the virial diagonal (x, y, z).
 struct Energies {
     double total, str, bnd, strbnd, vdw14, vdw, tor, qq, oop, aa, strtor, hb, imptor, solv;
+    double vir[3];
 };
 extern Energies energies;
 

@@ -22,6 +22,7 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/renumber.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
 #include "model/elements.h"

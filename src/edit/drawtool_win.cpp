@@ -12,7 +12,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "base/vec3.h"
 #include "model/atoms.h"
 #include "base/numarray.h"
 #include "base/log.h"
@@ -90,22 +91,7 @@ double measure_dihedral(int a, int b, int c, int d)
     if (!in_table(a) || !in_table(b) || !in_table(c) || !in_table(d))
         return 0.0;
     const Atom &A = atoms[a], &B = atoms[b], &C = atoms[c], &D = atoms[d];
-    const double ux = A.x - B.x, uy = A.y - B.y, uz = A.z - B.z;
-    const double wx = C.x - B.x, wy = C.y - B.y, wz = C.z - B.z;
-    const double vx = D.x - B.x, vy = D.y - B.y, vz = D.z - B.z;
-    // p = u x w and q = v x w are the normals of the two planes; the angle
-    // between them by atan2 keeps full precision near 0 and 180 degrees.
-    const double px = uy * wz - uz * wy, py = uz * wx - ux * wz, pz = ux * wy - uy * wx;
-    const double qx = vy * wz - vz * wy, qy = vz * wx - vx * wz, qz = vx * wy - vy * wx;
-    const double cx = py * qz - pz * qy, cy = pz * qx - px * qz, cz = px * qy - py * qx;
-    const double sine = std::sqrt(cx * cx + cy * cy + cz * cz);
-    const double cosine = px * qx + py * qy + pz * qz;
-    if (sine == 0.0 && cosine == 0.0)
-        return 0.0;
-    double ang = std::atan2(sine, cosine) / DEG;
-    if (ux * qx + uy * qy + uz * qz < 0.0)
-        ang = -ang;
-    return ang;
+    return dihedral_rad({A.x, A.y, A.z}, {B.x, B.y, B.z}, {C.x, C.y, C.z}, {D.x, D.y, D.z}) / DEG;
 }
 
 void rotbond(int a, int b, int c, int d, double angle)

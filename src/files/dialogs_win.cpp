@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "ui/filedialogs.h"
+#include "base/fileio.h"
 #include "files/dispatch.h"
 #include "base/fmtcodes.h"
-#include "shell/dlgitems.h"
-#include "shell/mainwin_win.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
+#include "ui/mainwin_win.h"
 
 namespace {
 

@@ -29,9 +29,10 @@
 #include "model/edit.h"
 #include "shell/defaults.h"
 #include "graphics/display.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 #include "ui/msgbox.h"
-#include "shell/outwin.h"
+#include "ui/status.h"
 #include "model/toolstate.h"
 
 FileIO fileio = {};
@@ -606,16 +607,6 @@ void save_structure_file()
     if (!check_file_exists())
         return;
     write_structure_file();
-}
-
-void cut_second_dot(char* name)
-{
-    char* first = std::strchr(name, '.');
-    if (first == nullptr)
-        return;
-    char* second = std::strchr(first + 1, '.');
-    if (second != nullptr)
-        *second = '\0';
 }
 
 void add_recent_output_file()

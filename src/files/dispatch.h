@@ -63,7 +63,5 @@ bool format_readable(int fmt);
 bool format_writable(int fmt);
 // Format code of a file name's extension for named and dropped files; 0 when unknown.
 int named_file_format(const char* name);
-// Cuts a name with more than one '.' at its second '.' ("a.vrx.vrx" -> "a.vrx").
-void cut_second_dot(char* name);
 // Records a saved file among the recent files and rebuilds the File menu.
 void add_recent_output_file();

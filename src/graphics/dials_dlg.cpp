@@ -12,7 +12,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "ui/abort.h"
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 
 HWND hwnd_dials = nullptr;
 

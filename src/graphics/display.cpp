@@ -17,6 +17,7 @@ namespace {
 
 constexpr DisplaySet kDisplayStart = {1, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kHidehStart = 0;
+constexpr RGB255 kBackgroundStart{0, 0, 0};
 constexpr int kLabelModeStart = LBL_BONDSONLY;
 constexpr VdwSet kVdwStart = {1, 1.0f, 0};
 constexpr int kCpkRefitStart = 0;
@@ -26,6 +27,7 @@ constexpr int kPixelWidthStart = 1;
 
 DisplaySet dispset = kDisplayStart;
 int hideh = kHidehStart;
+RGB255 bgcolor = kBackgroundStart;
 int labelmode = kLabelModeStart;
 VdwSet vdwset = kVdwStart;
 int cpk_refit = kCpkRefitStart;
@@ -84,6 +86,7 @@ void reset_display_state()
 {
     dispset = kDisplayStart;
     hideh = kHidehStart;
+    bgcolor = kBackgroundStart;
     labelmode = kLabelModeStart;
     vdwset = kVdwStart;
     cpk_refit = kCpkRefitStart;
@@ -136,6 +139,8 @@ void toggle_dots()
                 atoms[selected[i]].flags |= DF_DOTS;
         clear_selection();
     }
+    free_dot_surface();
+    fit_view_to_dot_spheres();
     build_dot_surface();
 }
 

@@ -15,6 +15,11 @@ struct DisplaySet {
     int ball_stick;    // ball-and-stick
     int style9;        // tubes along the perceived rings
 };
+struct RGB255 {
+    int r, g, b;    // 0..255
+};
+extern RGB255 bgcolor;   // background colour of the view and of the main window class
+
 extern DisplaySet dispset;
 extern int hideh;        // 1 = hydrogens hidden in the view
 

@@ -166,6 +166,8 @@ void apply_dot_atoms()
                 selected[i] = 0;
             }
     }
+    free_dot_surface();
+    fit_view_to_dot_spheres();
     build_dot_surface();
     fit_view();
 }

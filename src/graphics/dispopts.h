@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "shell/dlgitems.h"
-#include "shell/settings.h"
+#include "ui/dlgitems.h"
+#include "graphics/display.h"
 
 // Ribbon options (the ribbon flag itself lives in dispset).
 struct RibSet {

@@ -10,8 +10,7 @@
 #include "graphics/dispopts.h"
 #include "ui/redraw.h"
 #include "graphics/display.h"
-#include "shell/mainwin_win.h"
-#include "shell/settings.h"
+#include "ui/mainwin_win.h"
 
 namespace {
 

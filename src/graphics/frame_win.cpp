@@ -11,8 +11,9 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
-#include "shell/mainwin_win.h"
-#include "shell/outwin.h"
+#include "ui/mainwin_win.h"
+#include "graphics/glcontext_win.h"
+#include "ui/status.h"
 
 Viewport frame_viewport = {0, 0, 0, 0};
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "model/restraints.h"
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "model/atoms.h"
 
 const std::array<float, 61> karplus_chi = {

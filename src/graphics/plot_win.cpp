@@ -2,7 +2,8 @@
 // plots draw into it; without a plot it is an empty white window.
 #include <windows.h>
 
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
+#include "graphics/plot_win.h"
 
 LRESULT CALLBACK plot_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "files/dispatch.h"
+#include "base/fileio.h"
 #include "base/filestate.h"
 #include "graphics/povray.h"
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 
 // Fills the client rectangle of a control with a colour of pov_colours.
 void paint_colour_swatch(HWND hwnd, int colour);

@@ -16,7 +16,7 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 
 HDC printer_dc = nullptr;
 COLORREF pen_colours[12] = {};

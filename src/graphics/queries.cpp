@@ -7,10 +7,16 @@
 #include <cstdio>
 
 #include "model/restraints.h"
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "graphics/measure.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
+#include "graphics/styles.h"
+#include "model/renumber.h"
+#include "model/toolstate.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 constexpr ViewQueries kQueriesStart{-1, {}, {}, {}, {}, {}, 0};   // no entry, not shown
@@ -190,4 +196,102 @@ int query_texts(int e, char* text, std::size_t ntext, char* text2, std::size_t n
     default: break;
     }
     return kind;
+}
+
+// Renumbering of the view's tables that name atoms: the measurement queries,
+// the hover highlight and the marked bonds.
+namespace {
+
+// Measurement queries: atom points follow their atoms (centroid points,
+// negative, stay); a query that names an atom that is gone is removed and
+// the entries behind it move down. The entry being built (index count) is
+// kept as the last one, or started afresh when it is removed; a full list
+// that lost entries gets an empty one to build in.
+void renumber_queries(const std::vector<int>& newnum)
+{
+    ViewQueries& vq = viewqueries;
+    if (vq.count < 0)
+        return;
+    const int last = std::min(vq.count, MAXQUERY - 1);
+    // The last entry is finished (has its label) only when the list is full.
+    const bool last_finished = vq.labx[last] != 0.0f || vq.laby[last] != 0.0f;
+    std::array<int, MAXQUERY> moved{};   // old entry -> new entry, -1 = removed
+    int w = 0;
+    for (int e = 0; e <= last; ++e) {
+        int pts[QUERYPTS];
+        bool gone = false;
+        for (int p = 0; p < QUERYPTS; ++p) {
+            int v = vq.pts[e][p];
+            pts[p] = v > 0 ? mapped_atom(newnum, v) : v;
+            gone = gone || (v > 0 && pts[p] == 0);
+        }
+        if (gone) {
+            moved[e] = -1;
+            continue;
+        }
+        for (int p = 0; p < QUERYPTS; ++p)
+            vq.pts[w][p] = pts[p];
+        vq.value[w] = vq.value[e];
+        vq.labx[w] = vq.labx[e];
+        vq.laby[w] = vq.laby[e];
+        vq.labz[w] = vq.labz[e];
+        moved[e] = w++;
+    }
+    for (int e = w; e <= last; ++e) {
+        for (int p = 0; p < QUERYPTS; ++p)
+            vq.pts[e][p] = 0;
+        vq.value[e] = vq.labx[e] = vq.laby[e] = vq.labz[e] = 0.0f;
+    }
+    const bool built_kept = moved[last] >= 0 && !last_finished;
+    if (built_kept) {
+        vq.count = w - 1;
+    } else {
+        vq.count = std::min(w, MAXQUERY - 1);   // an empty entry to build the next query in
+        if (!last_finished && toolstate.pickcount > 0)
+            toolstate.pickcount = 0;   // the points picked for it went with it
+    }
+    if (hilite.query_atom >= 0)
+        hilite.query_atom = hilite.query_atom <= last ? moved[hilite.query_atom] : -1;
+}
+
+
+} // namespace
+
+void renumber_view_references(const std::vector<int>& newnum)
+{
+    renumber_queries(newnum);
+
+    // Hover highlight: an atom or bond that is gone is no longer highlighted.
+    hilite.atom = mapped_atom(newnum, hilite.atom);
+    if (hilite.bond_a != 0 || hilite.bond_b != 0) {
+        int a = mapped_atom(newnum, hilite.bond_a), b = mapped_atom(newnum, hilite.bond_b);
+        if (a == 0 || b == 0) {
+            hilite.bond_a = hilite.bond_b = 0;
+            hilite.is_bond = 0;
+        } else {
+            hilite.bond_a = a;
+            hilite.bond_b = b;
+        }
+    }
+
+    // Marked bonds: keep the order, close the gaps of bonds that are gone.
+    {
+        int w = 0;
+        for (int k = 0; k < MAXBONDMARKS; ++k) {
+            int a = mapped_atom(newnum, bond_marks.a[k]), b = mapped_atom(newnum, bond_marks.b[k]);
+            if (bond_marks.a[k] == 0 || a == 0 || b == 0)
+                continue;
+            bond_marks.a[w] = a;
+            bond_marks.b[w] = b;
+            ++w;
+        }
+        for (; w < MAXBONDMARKS; ++w)
+            bond_marks.a[w] = bond_marks.b[w] = 0;
+    }
+
+}
+
+void install_view_renumbering()
+{
+    add_renumber_hook(renumber_view_references);
 }

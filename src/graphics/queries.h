@@ -3,6 +3,8 @@
 // position of the label where the measured value is written.
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 
 constexpr int MAXQUERY = 200;   // query entries, indices 0..199
@@ -51,3 +53,10 @@ int query_texts(int e, char* text, std::size_t ntext, char* text2, std::size_t n
 // atoms of an entry under construction, magenta lines from the points of a
 // placed entry to its label and the measured value there.
 void draw_viewqueries();
+
+// Renumbers the measurement queries, the hover highlight and the marked
+// bonds after the atom table was compacted (newnum as in model/renumber.h).
+void renumber_view_references(const std::vector<int>& newnum);
+// Registers renumber_view_references with the renumbering service; start-up
+// calls it.
+void install_view_renumbering();

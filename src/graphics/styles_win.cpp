@@ -21,9 +21,10 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "graphics/display.h"
-#include "shell/mainwin_win.h"
+#include "graphics/glcontext_win.h"
+#include "ui/mainwin_win.h"
+#include "graphics/clientsize.h"
 #include "graphics/mouse.h"
-#include "shell/mousedrag_win.h"
 
 // Viewport of the frame being drawn; the top-view inset puts it back.
 extern Viewport frame_viewport;

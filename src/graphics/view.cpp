@@ -434,3 +434,19 @@ int settle_view_motions()
     dirty = held;
     return 1;
 }
+
+void fit_view_to_dot_spheres()
+{
+    // A sphere wider than 120 pixels would run out of the view: widen the
+    // margin and refit until the largest fits. The refit moves the atoms, so
+    // it comes before the dot scan.
+    const double rmax = largest_dot_sphere();
+    if (rmax <= 0.0)
+        return;
+    for (int round = 0; round < 30; ++round) {
+        if (static_cast<int>(rmax * 0.5 * viewstate.scale_x * viewstate.area_w) <= 120)
+            break;
+        viewstate.margin *= 2.0f;
+        fit_view();
+    }
+}

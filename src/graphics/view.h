@@ -116,3 +116,8 @@ Viewport stereo_viewport(int w, int h, int eye);   // eye 1 left, 2 right
 // Atoms turned about the y axis for the stereo eyes: 0 and 1 by the eye
 // angle, 2 by minus twice the angle (the calls 1, 2, 0 end where they began).
 void stereo_rotate(int eye);
+
+// Widens the view margin and refits until the largest sphere of the dot
+// surface about to be built fits in 120 pixels; callers run it before
+// build_dot_surface.
+void fit_view_to_dot_spheres();

@@ -5,7 +5,8 @@
 #include "files/dispatch.h"
 #include "base/filestate.h"
 #include "platform/headless.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 
 int choose_input_file()
 {

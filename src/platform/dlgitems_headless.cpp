@@ -2,6 +2,7 @@
 // set and inspect in place of windows.
 #include <map>
 
+#include "files/recentfiles.h"
 #include "platform/headless_dlg.h"
 
 namespace headless {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
 
 namespace headless {
 

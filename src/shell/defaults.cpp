@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "files/qfxcard.h"
+#include "files/recentfiles.h"
 #include "formats/qm/qmset.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
@@ -24,7 +25,6 @@
 #include "model/restraints.h"
 #include "model/toolstate.h"
 #include "search/searchset.h"
-#include "shell/dlgitems.h"
 #include "shell/outwin.h"
 #include "shell/settings.h"
 

@@ -1,6 +1,6 @@
-// The portable half of dialog-item access (text to number conversions, radio
-// groups), work-file removal and the recent-files list.
-#include "shell/dlgitems.h"
+// The portable half of dialog-item access: text to number conversions and
+// radio groups.
+#include "ui/dlgitems.h"
 
 #include <cassert>
 #include <cctype>
@@ -17,26 +17,7 @@ namespace {
 
 constexpr int DLG_TEXT_CHARS = 255;   // 254 characters are read and converted
 
-RecentFile empty_recent()
-{
-    RecentFile r{};
-    std::snprintf(r.name, sizeof r.name, "...");
-    std::snprintf(r.dir, sizeof r.dir, "...");
-    r.format = 0;
-    return r;
-}
-
-std::array<RecentFile, NRECENT + 1> start_recent()
-{
-    std::array<RecentFile, NRECENT + 1> list{};
-    for (RecentFile& r : list)
-        r = empty_recent();
-    return list;
-}
-
 } // namespace
-
-std::array<RecentFile, NRECENT + 1> mrufiles = start_recent();
 
 int dlg_text_to_int(const char* text)
 {
@@ -101,39 +82,4 @@ int check_radio(DlgHandle dlg, const int* ids, int chosen, int count)
         if (ids[i] != 0)
             set_dlg_check(dlg, ids[i], ids[i] == chosen ? 1 : 0);
     return chosen;
-}
-
-int remove_file(const char* dir, const char* name)
-{
-    // A path cut short could name another file: refuse rather than remove it.
-    char path[2 * 256 + 2];
-    const char* d = dir != nullptr ? dir : "";
-    if (std::strlen(d) + std::strlen(name) + 2 > sizeof path)
-        return -1;
-    join_path(d, name, path, sizeof path);
-    return std::remove(path);
-}
-
-void reset_recent_files()
-{
-    for (RecentFile& r : mrufiles)
-        r = empty_recent();
-}
-
-void add_recent_file()
-{
-    for (int e = 1; e <= NRECENT; ++e) {
-        RecentFile& r = mrufiles[e];
-        if (std::strcmp(r.name, inname) == 0 && std::strcmp(r.dir, indir) == 0) {
-            r.format = infmt;
-            build_recent_menu();
-            return;
-        }
-    }
-    for (int e = NRECENT; e > 1; --e)
-        mrufiles[e] = mrufiles[e - 1];
-    std::snprintf(mrufiles[1].name, sizeof mrufiles[1].name, "%s", inname);
-    std::snprintf(mrufiles[1].dir, sizeof mrufiles[1].dir, "%s", indir);
-    mrufiles[1].format = infmt;
-    build_recent_menu();
 }

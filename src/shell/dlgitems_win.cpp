@@ -2,7 +2,8 @@
 // the File menu.
 #include <windows.h>
 
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 #include "shell/mainwin_win.h"
 
 void set_dlg_check(DlgHandle dlg, int id, int state)

@@ -13,16 +13,6 @@
 #include "graphics/mouse.h"
 #include "shell/mousedrag_win.h"
 
-void unproject(int x, int y, double out[3])
-{
-    GLint vp[4];
-    GLdouble mv[16], pr[16];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    gluUnProject(x, vp[3] - y - 1, 0.5, mv, pr, vp, &out[0], &out[1], &out[2]);
-}
-
 void box_select()
 {
     double p[3], q[3];

@@ -1,19 +1,8 @@
-// Output window, status bar and window caption. Portable code (minimizers,
-// dynamics, the resets) calls these to report; they draw in the product and
-// are recorded by the native tests.
+// The texts of the Output window, the status bar and the window caption,
+// shared by both sides of the seam (ui/status.h).
 #pragma once
 
-// Draws one progress line of a minimization or dynamics run.
-void print_progress(int step, double value, double energy);
-
-// Repaints the Output window summary and returns the focus to the main window.
-void refresh_output_window();
-
-// Rewrites the status-bar text from the calculation settings.
-void update_status_bar();
-
-// Rewrites the main window caption from the version and the structure title.
-void update_title();
+#include "ui/status.h"
 
 // Text builders shared by both sides of the seam, so the formats live once.
 // Each writes a NUL-terminated line into buf (size bytes at most).

@@ -10,10 +10,11 @@
 
 #include "base/fileio.h"
 #include "files/vrx.h"
+#include "graphics/queries.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "shell/defaults.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
 #include "shell/settings.h"
 #include "shell/outwin.h"
 
@@ -67,6 +68,7 @@ void init_program()
     std::snprintf(workdir, sizeof workdir, "%s", ec ? "." : cwd.c_str());
     outfile = open_file_or_exit(workdir, "voran.out", "w");
     install_fatal_backup();
+    install_view_renumbering();
 
     program_dir_from_command_line(process_command_line(), progdir, sizeof progdir);
     if (progdir[0] == '\0')

@@ -16,10 +16,10 @@
 #include "graphics/pluto.h"
 #include "graphics/view.h"
 #include "graphics/display.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 #include "ui/settings_store.h"
 
-RGB255 bgcolor{0, 0, 0};
 ExePaths exepaths = {};
 
 void reset_exe_paths() { exepaths = ExePaths{}; }

@@ -3,10 +3,8 @@
 // under "Software\Tarnwick\voranex", read at start and written at the end.
 #pragma once
 
-struct RGB255 {
-    int r, g, b;    // 0..255
-};
-extern RGB255 bgcolor;   // background colour of the view and of the main window class
+#include "graphics/display.h"
+
 
 constexpr int EXEPATH_CHARS = 256;   // 255 characters and a terminator
 // Paths of the external programs.

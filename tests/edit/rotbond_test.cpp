@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "edit/rotbond.h"
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "model/atoms.h"

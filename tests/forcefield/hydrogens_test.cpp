@@ -14,6 +14,7 @@
 
 #include "../resources/resource.h"
 #include "forcefield/graph_support.h"
+#include "model/renumber.h"
 #include "forcefield/setup/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/lonepairs.h"

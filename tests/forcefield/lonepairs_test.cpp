@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forcefield/graph_support.h"
+#include "model/renumber.h"
 #include "forcefield/setup/lonepairs.h"
 #include "formats/pdb.h"
 #include "graphics/queries.h"
@@ -20,7 +21,14 @@ namespace {
 using graphtest::link;
 using graphtest::put;
 
-class LonePairs : public vxtest::StateTest {};
+class LonePairs : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        vxtest::StateTest::SetUp();
+        install_view_renumbering();   // as start-up does
+    }
+};
 
 // Ten carbons in a chain at x = 10, 20, ... 100; returns the record that
 // holds the atom first made at x (0 = gone).

@@ -13,7 +13,9 @@
 #include "base/filestate.h"
 #include "platform/headless.h"
 #include "platform/headless_dlg.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "base/fileio.h"
+#include "files/recentfiles.h"
 #include "ui/msgbox.h"
 #include "support/scratch_dir.h"
 

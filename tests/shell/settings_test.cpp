@@ -15,7 +15,8 @@
 #include "platform/headless_settings.h"
 #include "shell/defaults.h"
 #include "graphics/display.h"
-#include "shell/dlgitems.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
 #include "shell/settings.h"
 
 namespace {

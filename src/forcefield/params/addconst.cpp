@@ -9,6 +9,7 @@
 #include "base/linereader.h"
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/params.h"
+#include "forcefield/params/paramindex.h"
 #include "ui/msgbox.h"
 #include "base/log.h"
 
@@ -445,5 +446,6 @@ void read_added_constants_stream(FILE* fp, const char* name)
         if (!apply_line(*kw, f))
             report.skip(lineno, word, "table full");
     }
+    build_param_indexes();
     report.finish();
 }

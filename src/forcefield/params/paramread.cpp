@@ -14,6 +14,7 @@
 #include "forcefield/setup/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramparse.h"
+#include "forcefield/params/paramindex.h"
 #include "ui/msgbox.h"
 #include "base/filestate.h"
 
@@ -774,6 +775,7 @@ void read_parameter_stream(FILE* fp, const char* name)
             if (t.box != nullptr)
                 show_error(t.box, READ_CAPTION);
             std::printf("%s", t.out);
+            build_param_indexes();
             report.finish();
             return;
         }
@@ -795,6 +797,7 @@ void read_parameter_stream(FILE* fp, const char* name)
         }
         store_line(*kw, f);
     }
+    build_param_indexes();
     report.finish();
     print_summary();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "forcefield/setup/ffield.h"
+#include "forcefield/params/paramindex.h"
 
 std::array<AtomPrm, MAXPRMTYPE> atomprm;
 int ntypes = 0;
@@ -146,6 +147,7 @@ void reset_param_names()
 
 void clear_parameters()
 {
+    clear_param_indexes();
     pibond_present.fill(0);
 
     ffunits.bondunit = 1.0;

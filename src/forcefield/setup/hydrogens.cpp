@@ -15,7 +15,9 @@
 #include "forcefield/setup/lonepairs.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
+#include "base/vec3.h"
 #include "model/atoms.h"
+#include "model/renumber.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
 #include "ui/msgbox.h"
@@ -366,21 +368,13 @@ double lone_pair_hxh(int atnum, int hydrogens)
     }
 }
 
-struct Vec {
-    double x, y, z;
-};
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double norm(Vec a) { return std::sqrt(dot(a, a)); }
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // Unit direction at polar angle theta (degrees) from +x and azimuth psi
 // (degrees, from +y towards +z): with the heavy neighbour on -x, theta is
 // 180 minus the heavy-centre-hydrogen angle.
-Vec polar(double theta, double psi)
+Vec3 polar(double theta, double psi)
 {
     return {std::cos(theta * kDeg), std::sin(theta * kDeg) * std::cos(psi * kDeg),
             std::sin(theta * kDeg) * std::sin(psi * kDeg)};
@@ -388,7 +382,7 @@ Vec polar(double theta, double psi)
 
 // Two directions at angle gamma from the heavy neighbour (on -x) and beta
 // from each other, symmetric about azimuth psi0; flat when both are 120.
-void pair_about(double gamma, double beta, double psi0, std::vector<Vec>& dir)
+void pair_about(double gamma, double beta, double psi0, std::vector<Vec3>& dir)
 {
     const double cg = std::cos(gamma * kDeg), sg2 = std::max(1e-6, 1.0 - cg * cg);
     const double c2 = (std::cos(beta * kDeg) - cg * cg) / sg2;
@@ -437,7 +431,7 @@ bool double_bonded_to_cation(int x)
 // shape of the centre and the directions of its heavy neighbours; false
 // when the centre is not one of the shapes built here.
 bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& hl, const std::vector<int>& heavy,
-                      std::vector<Vec>& dir)
+                      std::vector<Vec3>& dir)
 {
     const int k = static_cast<int>(heavy.size());
     const int h = static_cast<int>(hl.size());
@@ -445,11 +439,11 @@ bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& h
     dir.clear();
     if (shape == 0 || k == 0)
         return false;
-    std::vector<Vec> u;
+    std::vector<Vec3> u;
     for (int x : heavy) {
         float v[3];
         to_local(f, x, v);
-        Vec w{v[0], v[1], v[2]};
+        Vec3 w{v[0], v[1], v[2]};
         double r = norm(w);
         if (r < 1e-3)
             return false;   // a neighbour on top of the centre
@@ -460,10 +454,10 @@ bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& h
         // through the tips of their unit bond vectors, on the side away
         // from them. (Opposite the mean of the positions would let a long
         // bond or a small ring pull the hydrogen aside.)
-        Vec m{0.0, 0.0, 0.0};
-        for (const Vec& w : u)
+        Vec3 m{0.0, 0.0, 0.0};
+        for (const Vec3& w : u)
             m = m + w;
-        Vec n = cross(u[1] + (-1.0) * u[0], u[2] + (-1.0) * u[0]);
+        Vec3 n = cross(u[1] + (-1.0) * u[0], u[2] + (-1.0) * u[0]);
         if (k == 3 && norm(n) > 1e-3) {
             if (dot(n, m) > 0.0)
                 n = -1.0 * n;
@@ -476,8 +470,8 @@ bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& h
         return true;
     }
     if (k == 2) {
-        Vec b = u[0] + u[1];
-        Vec z = cross(u[0], u[1]);
+        Vec3 b = u[0] + u[1];
+        Vec3 z = cross(u[0], u[1]);
         if (norm(b) < 1e-3 || norm(z) < 0.05)
             return false;   // a straight line through the centre: no plane
         b = (1.0 / norm(b)) * b;
@@ -487,7 +481,7 @@ bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& h
             // On the bisector; next to a double bond, a carbon's hydrogen
             // leans towards a singly bonded heteroatom (formamide, formic
             // acid, furan, thiophene).
-            Vec d = -1.0 * b;
+            Vec3 d = -1.0 * b;
             if (el == 6) {
                 int sgl = -1, dbl = -1;
                 for (int i = 0; i < 2; ++i) {
@@ -500,7 +494,7 @@ bool shape_directions(int q, int shape, PlaceFrame& f, const std::vector<int>& h
                 if (sgl >= 0 && dbl >= 0) {
                     const int se = atoms[heavy[sgl]].atnum;
                     const double lean = se == 8 ? 8.0 : se == 7 ? 5.0 : se == 16 ? 4.0 : 0.0;
-                    Vec p = u[sgl] + (-dot(u[sgl], b)) * b;
+                    Vec3 p = u[sgl] + (-dot(u[sgl], b)) * b;
                     if (lean > 0.0 && norm(p) > 1e-3) {
                         p = (1.0 / norm(p)) * p;
                         d = std::cos(lean * kDeg) * d + std::sin(lean * kDeg) * p;
@@ -689,7 +683,7 @@ void place_at_centre(int q, PlaceFrame& f, const std::vector<int>& hl, const std
 {
     const int h = static_cast<int>(hl.size());
     const int shape = shape_of(q, h + static_cast<int>(heavy.size()));
-    std::vector<Vec> dir;
+    std::vector<Vec3> dir;
     if (shape_directions(q, shape, f, hl, heavy, dir) && static_cast<int>(dir.size()) == h) {
         for (int i = 0; i < h; ++i) {
             const double len = partner_length(q, hl[i], shape);

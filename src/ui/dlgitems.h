@@ -1,8 +1,6 @@
-// Dialog-item access used by the dialog procedures, removal of work files,
-// and the four-entry recent-files list of the File menu.
+// Dialog-item access used by the dialog procedures, and the File menu's
+// recent-file items.
 #pragma once
-
-#include <array>
 
 // The dialog window a control belongs to (an HWND in the product; the
 // headless tests use any distinct pointer).
@@ -30,26 +28,3 @@ int check_radio(DlgHandle dlg, const int* ids, int chosen, int count);
 // (0.0 when nothing converts or the value is not finite).
 int dlg_text_to_int(const char* text);
 double dlg_text_to_double(const char* text);
-
-// Removes dir\name (name alone when dir is empty); the runtime's result, 0
-// when removed. A path too long to build removes nothing and gives -1.
-int remove_file(const char* dir, const char* name);
-
-constexpr int NRECENT = 4;
-constexpr int CMD_RECENT_BASE = 1220;   // menu id of entry e is 1220 + e
-constexpr int RECENT_MENU_POS = 8;      // position of the items in the File menu
-
-struct RecentFile {
-    char name[256];   // file name without directory
-    char dir[256];    // its directory
-    int format;       // FMT_* code; 0 = empty entry
-};
-// Entries 1..4, entry 1 the newest (slot 0 unused).
-extern std::array<RecentFile, NRECENT + 1> mrufiles;
-
-// Puts the list into its start state: names and directories "...", codes 0.
-void reset_recent_files();
-
-// Records the file just chosen for reading (inname, indir, infmt) and
-// rebuilds the menu.
-void add_recent_file();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "forcefield/graph_support.h"
-#include "base/geometry.h"
+#include "model/geometry.h"
 #include "model/atoms.h"
 
 namespace {

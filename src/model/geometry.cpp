@@ -1,7 +1,7 @@
 // Dihedral and out-of-plane angles, the drawing-tool bond scale and the
 // centring of the structure. The dihedral is computed in single precision
 // as measurements and searches have always seen it.
-#include "base/geometry.h"
+#include "model/geometry.h"
 
 #include <cassert>
 #include <cmath>

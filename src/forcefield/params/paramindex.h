@@ -1,0 +1,114 @@
+// The index over the keyed parameter tables: for every key of a table, the
+// first row in file order that holds it, so a lookup gives exactly the row a
+// scan from row 0 gives. The reader builds it at the end of each load;
+// rows appended since (tables only grow between clears) are taken in on the
+// next lookup, and clear_parameters drops it.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include "forcefield/params/params.h"
+
+// Index of one table: the first row of each key, over rows 0..built-1.
+struct KeyIndex {
+    int built = 0;
+    std::unordered_map<std::string, int> first;
+};
+
+// The index of the table at `table`, made empty on first use.
+KeyIndex& key_index_of(const void* table);
+
+// Calls f on every keyed table (every ParamTable whose rows carry a key).
+template <typename F>
+void for_each_keyed_table(F&& f)
+{
+    f(bondprm);
+    f(bond3prm);
+    f(bond4prm);
+    f(bond5prm);
+    f(bonddelprm);
+    f(electroprm.itab);
+    f(electroprm.jtab);
+    f(angleprm);
+    f(angle3prm);
+    f(angle4prm);
+    f(angle5prm);
+    f(angdelprm);
+    f(ang3delprm);
+    f(ang4delprm);
+    f(anglefprm);
+    f(piangleprm);
+    f(ureybradprm);
+    f(strbndprm);
+    f(opbendprm);
+    f(torsionprm);
+    f(torsion4prm);
+    f(torsion5prm);
+    f(torsiondelprm);
+    f(pitorsionprm);
+    f(improperprm);
+    f(strtorsprm);
+    f(vdwprprm);
+    f(dipoleprm);
+    f(dipole3prm);
+    f(dipole4prm);
+    f(dipole5prm);
+    f(bndchrgprm);
+    f(bndchrgdelprm);
+    f(pibondprm);
+    for (auto& t : pibondspecprm)
+        f(t);
+    f(hfprm.bond);
+    f(hfprm.strct);
+    f(hfprm.pi);
+}
+
+// Indexes every keyed table (end of a parameter-file or added-constants load).
+void build_param_indexes();
+
+// Drops every index (the tables were emptied).
+void clear_param_indexes();
+
+// The key of a row as the index holds it: a string key up to its NUL, an
+// int key as its bytes.
+template <typename Row>
+std::string index_key(const Row& r)
+{
+    if constexpr (std::is_array_v<decltype(r.key)>)
+        return std::string(r.key, std::find(r.key, r.key + sizeof r.key, '\0'));
+    else
+        return std::string(reinterpret_cast<const char*>(&r.key), sizeof r.key);
+}
+
+inline std::string index_key_of(const char* key) { return std::string(key); }
+inline std::string index_key_of(int key) { return std::string(reinterpret_cast<const char*>(&key), sizeof key); }
+
+// Brings the index of t up to t.count rows; a table that shrank is indexed afresh.
+template <typename Row, int Cap>
+KeyIndex& index_table(const ParamTable<Row, Cap>& t)
+{
+    KeyIndex& ix = key_index_of(&t);
+    if (t.count < ix.built) {
+        ix.first.clear();
+        ix.built = 0;
+    }
+    for (int i = ix.built; i < t.count; ++i)
+        ix.first.emplace(index_key(t.row[i]), i);   // keeps the earlier row of a repeated key
+    ix.built = t.count;
+    return ix;
+}
+
+// Index of the first row of t whose key equals key, or -1: the row that
+// find_key_row's scan gives, found through the index.
+template <typename Row, int Cap, typename Key>
+int lookup_key_row(const ParamTable<Row, Cap>& t, Key key)
+{
+    static_assert(std::is_array_v<decltype(Row::key)> == std::is_pointer_v<Key>,
+                  "string keys for string-keyed tables, int keys for int-keyed ones");
+    const KeyIndex& ix = index_table(t);
+    auto it = ix.first.find(index_key_of(key));
+    return it == ix.first.end() ? -1 : it->second;
+}

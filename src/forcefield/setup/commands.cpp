@@ -1,0 +1,72 @@
+// Force-field option commands: Use External Charges, Added Constants and
+// Standard Constants, each with its menu check marks.
+#include "forcefield/setup/commands.h"
+
+#include <cstdio>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/ffield.h"
+#include "ui/filedialogs.h"
+#include "ui/menu.h"
+
+const char* standard_parameter_file(int ff)
+{
+    switch (ff) {
+    case FF_QFX: return "qfxconst.prm";
+    case FF_MM3: return "mm3.prm";
+    case FF_MMFF94: return "mmff94.prm";
+    case FF_AMBER: return "amber.prm";
+    case FF_OPLSAA: return "oplsaa.prm";
+    case FF_OPLSUA: return "oplsua.prm";
+    case FF_MM2TEST: return "mm2test.prm";
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+void ext_charges_command(int)
+{
+    extcharges = extcharges ? 0 : 1;
+    check_menu_item(CMD_EXT_CHARGES, extcharges);
+}
+
+void added_constants_command(int)
+{
+    if (choose_program_file()) {
+        addconst = 1;
+        check_menu_item(CMD_STD_CONSTANTS, 0);
+        check_menu_item(CMD_ADDED_CONSTANTS, 1);
+        std::snprintf(addconst_dir, sizeof addconst_dir, "%s", indir);
+        std::snprintf(addconst_name, sizeof addconst_name, "%s", inname);
+    }
+}
+
+void std_constants_command(int)
+{
+    addconst = 0;
+    check_menu_item(CMD_ADDED_CONSTANTS, 0);
+    // Without a standard file of its own the loaded set stays as it is.
+    const char* file = standard_parameter_file(ffchoice.ffparm);
+    if (file != nullptr) {
+        clear_parameters();
+        load_parameter_file(file);
+    }
+}
+
+// Items that do nothing in this design; the common tail still runs.
+void no_action(int) {}
+
+constexpr CommandEntry FORCEFIELD_COMMANDS[] = {
+    {CMD_EXT_CHARGES, ext_charges_command},
+    {CMD_ADDED_CONSTANTS, added_constants_command},
+    {CMD_STD_CONSTANTS, std_constants_command},
+    {CMD_EQUIV_PI_BONDS, no_action},
+    {CMD_EDIT_PBC, no_action},
+};
+
+} // namespace
+
+CommandTable forcefield_commands() { return FORCEFIELD_COMMANDS; }

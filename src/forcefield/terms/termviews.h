@@ -1,0 +1,31 @@
+// Views of the caller-owned arrays that the energy-term kernels read and add
+// into: coordinates, gradient rows and Hessian rows, each indexed by atom
+// number with a fixed stride, so a kernel never reaches for a shared table.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+
+// Rows of at least three values, row i at p + i * stride.
+template <typename T>
+struct RowView {
+    T* p;
+    int stride;
+    T* operator[](int i) const
+    {
+        assert(p != nullptr && i >= 0 && stride >= 3);
+        return p + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+    }
+};
+
+using Xyz = RowView<const double>;     // coordinates x, y, z of atom i
+using GradRows = RowView<double>;      // dE/dx, dE/dy, dE/dz of atom i
+using HessRows = RowView<float>;       // one Hessian row: column j holds three floats
+
+// The three Hessian rows of the current row atom i (derivatives by x_i, y_i, z_i).
+struct HessRowSet {
+    HessRows x, y, z;
+};
+
+// Adds a double increment to a float Hessian element: read, add in double, store.
+inline void add_hess(float& h, double v) { h = static_cast<float>(static_cast<double>(h) + v); }

@@ -1,0 +1,47 @@
+// The View and Options dialogs and Save Graphic: commands that only open a
+// window, so they live with the window build.
+#include "graphics/commands.h"
+
+#include "../resources/resource.h"
+#include "graphics/dials_dlg.h"
+#include "graphics/dispopts_dlg.h"
+#include "graphics/povray_dlg.h"
+
+namespace {
+
+void save_graphic_command(int) { save_graphic(0); }
+void labels_command(int) { open_labels_dialog(); }
+void stereo_options_command(int) { open_stereopt_dialog(); }
+
+void cpk_options_command(int)
+{
+    open_cpk_dialog();
+    check_style_menu(CMD_STICK);
+}
+
+void dot_options_command(int)
+{
+    open_dotinfo_dialog();
+    check_style_menu(CMD_DOTS);
+}
+
+void ribbon_command(int) { open_ribinfo_dialog(); }
+void background_command(int) { choose_background_colour(); }
+void atom_colors_command(int) { open_changecolor_dialog(); }
+void control_panel_command(int) { open_dials_dialog(); }
+
+constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
+    {CMD_SAVE_GRAPHIC, save_graphic_command},
+    {CMD_LABELS, labels_command},
+    {CMD_STEREO_OPTIONS, stereo_options_command},
+    {CMD_CPK_OPTIONS, cpk_options_command},
+    {CMD_DOT_OPTIONS, dot_options_command},
+    {CMD_RIBBON, ribbon_command},
+    {CMD_BACKGROUND, background_command},
+    {CMD_ATOM_COLORS, atom_colors_command},
+    {CMD_CONTROL_PANEL, control_panel_command},
+};
+
+} // namespace
+
+CommandTable view_dialog_commands() { return VIEW_DIALOG_COMMANDS; }

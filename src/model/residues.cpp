@@ -1,0 +1,8 @@
+// The residue-name table.
+#include "model/residues.h"
+
+const std::array<const char*, NRESNAMES + 1> resnames = {
+    "",    "ALA", "ARG", "ASN", "ASP", "CYSH", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU",
+    "LYS", "MET", "PHE", "PRO", "SER", "THR",  "TRP", "TYR", "VAL", "ASX", "GLX", "PCA", "HYP",
+    "A",   "C",   "G",   "T",   "U",   "UNK",  "ACE", "FOR", "HOH", "DOD", "SO4", "PO4",
+};

@@ -1,0 +1,110 @@
+// Shell commands: opening files and the recent ones, leaving the program,
+// erasing the structure and choosing the force field; and the portable part
+// of the dispatch, which finds a command in the subsystems' tables.
+#include "shell/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "edit/commands.h"
+#include "files/commands.h"
+#include "files/dispatch.h"
+#include "forcefield/setup/commands.h"
+#include "graphics/commands.h"
+#include "graphics/queries.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "shell/defaults.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
+#include "shell/ffchoice.h"
+#include "shell/settings.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+
+int ffmenu_id = CMD_FF_QFX;
+
+namespace {
+
+void open_command(int)
+{
+    open_structure_file();
+    build_recent_menu();
+    dirty |= REDRAW_ALL;
+}
+
+void recent_command(int id)
+{
+    const int e = id - CMD_RECENT1 + 1;
+    if (mrufiles[e].format == 0)
+        return;
+    std::snprintf(indir, sizeof indir, "%s", mrufiles[e].dir);
+    std::snprintf(inname, sizeof inname, "%s", mrufiles[e].name);
+    infmt = mrufiles[e].format;
+    read_structure_file(0);
+    dirty |= REDRAW_ALL;
+}
+
+void exit_command(int)
+{
+    save_settings();
+    std::exit(0);
+}
+
+void erase_all_command(int)
+{
+    if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n")) {
+        new_structure();
+        clear_queries();
+        fit_view();
+        dirty |= REDRAW_ALL;
+    }
+}
+
+void force_field_command(int id)
+{
+    const int before = natom;
+    choose_force_field(force_field_of_command(id));
+    // QFX refills hydrogens and lone pairs: show them.
+    if (natom != before)
+        dirty |= REDRAW_SCENE;
+    check_menu_item(ffmenu_id, 0);
+    ffmenu_id = id;
+    check_menu_item(id, 1);
+}
+
+constexpr CommandEntry SHELL_COMMANDS[] = {
+    {CMD_OPEN, open_command},
+    {CMD_RECENT1, recent_command},
+    {CMD_RECENT2, recent_command},
+    {CMD_RECENT3, recent_command},
+    {CMD_RECENT4, recent_command},
+    {CMD_EXIT, exit_command},
+    {CMD_ERASE_ALL, erase_all_command},
+    {CMD_FF_QFX, force_field_command},
+    {CMD_FF_MM3, force_field_command},
+    {CMD_FF_MMFF94, force_field_command},
+    {CMD_FF_OPLSUA, force_field_command},
+    {CMD_FF_OPLSAA, force_field_command},
+};
+
+} // namespace
+
+CommandTable shell_commands() { return SHELL_COMMANDS; }
+
+std::array<CommandTable, 5> portable_command_tables()
+{
+    return {shell_commands(), file_commands(), edit_commands(), view_commands(), forcefield_commands()};
+}
+
+int run_portable_command(int id)
+{
+    for (CommandTable table : portable_command_tables())
+        if (const CommandEntry* e = find_command(table, id)) {
+            e->run(id);
+            return 1;
+        }
+    return 0;
+}

@@ -1,0 +1,18 @@
+// The commands the shell owns (Open and the recent files, Exit, Erase, the
+// Force Field menu) and the walk over every subsystem's command table that
+// needs no window.
+#pragma once
+
+#include <array>
+
+#include "base/cmdtable.h"
+
+extern int ffmenu_id;   // Force Field menu item that carries the check mark
+
+CommandTable shell_commands();
+
+// The command tables of the portable code, in the order the dispatcher tries them.
+std::array<CommandTable, 5> portable_command_tables();
+
+// Runs a command found in one of the portable tables; 0 when none holds it.
+int run_portable_command(int id);

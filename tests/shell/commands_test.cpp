@@ -1,0 +1,149 @@
+// The portable command dispatch: every id in at most one table, ids without a
+// routine left to the window, Erase with its question, the recent-file items,
+// and the Force Field menu's check mark following the choice.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "files/vrx_support.h"
+#include "forcefield/setup/ffield.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "platform/headless_menu.h"
+#include "shell/commands.h"
+#include "ui/dlgitems.h"
+#include "files/recentfiles.h"
+
+namespace {
+
+TEST(CommandTables, EachIdHasOneRoutine)
+{
+    std::map<int, int> seen;
+    for (CommandTable table : portable_command_tables())
+        for (const CommandEntry& e : table) {
+            EXPECT_NE(e.run, nullptr) << e.id;
+            EXPECT_EQ(++seen[e.id], 1) << "command " << e.id << " is in two tables";
+        }
+}
+
+TEST(CommandTables, CommandsWithoutARoutineAreNotHandled)
+{
+    for (int id : {0, -1, 99999, CMD_DRAW, CMD_MINIMIZE, CMD_PRINT, CMD_EPIMER, CMD_TPL_RINGS})
+        EXPECT_EQ(run_portable_command(id), 0) << id;
+}
+
+class ShellCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        empty_structure_tables();
+        headless::clear();
+        headless::clear_menu_checks();
+        saved_ffsel = ffchoice.ffsel;
+        saved_elecmode = ffchoice.elecmode;
+        dirty = 0;
+    }
+    void TearDown() override
+    {
+        empty_structure_tables();
+        headless::clear();
+        ffmenu_id = CMD_FF_QFX;
+        ffchoice.ffsel = saved_ffsel;
+        ffchoice.elecmode = saved_elecmode;
+        dirty = 0;
+    }
+    static void one_atom()
+    {
+        natom = 1;
+        atoms[1].type = 1;
+        atoms[1].atnum = 6;
+    }
+    int saved_ffsel = 0, saved_elecmode = 0;
+};
+
+TEST_F(ShellCommands, EraseAsksFirstAndOnlyWhenThereAreAtoms)
+{
+    run_portable_command(CMD_ERASE_ALL);
+    EXPECT_EQ(headless::count("question"), 0);
+
+    one_atom();
+    headless::script_answers({0});
+    run_portable_command(CMD_ERASE_ALL);
+    EXPECT_EQ(headless::count("question"), 1);
+    EXPECT_EQ(natom, 1);
+    EXPECT_EQ(dirty, 0u);
+
+    headless::script_answers({1});
+    run_portable_command(CMD_ERASE_ALL);
+    EXPECT_EQ(headless::last("question").text,
+              "This will erase all current structures.\n Are you sure you want to do this?\n");
+    EXPECT_EQ(natom, 0);
+    EXPECT_EQ(dirty & REDRAW_ALL, static_cast<unsigned>(REDRAW_ALL));
+}
+
+TEST_F(ShellCommands, ForceFieldMarkFollowsTheChoice)
+{
+    ffmenu_id = CMD_FF_QFX;
+    ASSERT_EQ(run_portable_command(CMD_FF_MM3), 1);
+    EXPECT_EQ(ffchoice.ffsel, FF_MM3);
+    EXPECT_EQ(ffmenu_id, CMD_FF_MM3);
+    EXPECT_EQ(headless::menu_check(CMD_FF_QFX), 0);
+    EXPECT_EQ(headless::menu_check(CMD_FF_MM3), 1);
+
+    ASSERT_EQ(run_portable_command(CMD_FF_OPLSAA), 1);
+    EXPECT_EQ(ffchoice.ffsel, FF_OPLSAA);
+    EXPECT_EQ(headless::menu_check(CMD_FF_MM3), 0);
+    EXPECT_EQ(headless::menu_check(CMD_FF_OPLSAA), 1);
+    // No atoms came or went: nothing to redraw.
+    EXPECT_EQ(dirty, 0u);
+}
+
+const char* const TRIATOMIC = "{VRX Three\nNA 3\nATOMTYPES 1\n"
+                              "AT 1 N  -1.0 0.0 0.0 B 2 1 S 0\n"
+                              "AT 2 C   0.0 0.0 0.0 B 1 1 3 1 S 0\n"
+                              "AT 3 O   1.2 0.0 0.0 B 2 1 S 0\n}\n";
+
+class RecentCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vrxtest::reset_structure_state();
+        reset_recent_files();
+        dirty = 0;
+    }
+    void TearDown() override
+    {
+        reset_recent_files();
+        empty_structure_tables();
+        headless::clear();
+        dirty = 0;
+    }
+};
+
+TEST_F(RecentCommands, ItemReadsItsEntryAndAnEmptyOneNothing)
+{
+    vrxtest::ScratchDir files;
+    vrxtest::spit(files.file("three.vrx"), TRIATOMIC);
+    RecentFile& r = mrufiles[3];
+    std::snprintf(r.name, sizeof r.name, "%s", "three.vrx");
+    std::snprintf(r.dir, sizeof r.dir, "%s", files.path().string().c_str());
+    r.format = FMT_VRX;
+
+    // Entry 1 is empty: nothing is read and nothing asks for a redraw.
+    std::snprintf(inname, sizeof inname, "%s", "before.vrx");
+    ASSERT_EQ(run_portable_command(CMD_RECENT1), 1);
+    EXPECT_STREQ(inname, "before.vrx");
+    EXPECT_EQ(natom, 0);
+    EXPECT_EQ(dirty, 0u);
+
+    ASSERT_EQ(run_portable_command(CMD_RECENT3), 1);
+    EXPECT_STREQ(inname, "three.vrx");
+    EXPECT_EQ(natom, 3);
+    EXPECT_EQ(dirty & REDRAW_ALL, static_cast<unsigned>(REDRAW_ALL));
+}
+
+} // namespace
