@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/params.h"
 #include "ui/msgbox.h"

@@ -17,7 +17,7 @@
 #include "files/vrx.h"
 #include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "fuzz/fuzz_common.h"
 #include "model/atoms.h"
 #include "model/edit.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "model/atoms.h"

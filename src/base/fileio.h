@@ -1,8 +1,10 @@
-// File opening with a fatal failure path, and path joining.
+// Opening files (with the fatal path, or with a message box), joining paths,
+// removing work files and cutting doubled extensions.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // Windows paths join with a backslash; the native build runs on the host's paths.
 #ifdef _WIN32
@@ -25,3 +27,21 @@ int remove_file(const char* dir, const char* name);
 
 // Cuts a name with more than one '.' at its second '.' ("a.vrx.vrx" -> "a.vrx").
 void cut_second_dot(char* name);
+
+// An open file that closes itself.
+struct FileCloser {
+    void operator()(FILE* f) const
+    {
+        if (f != nullptr)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Opens indir/inname for reading, in binary mode (lines are split by
+// read_line, which takes LF, CR and CR LF); when it cannot be opened the user is told
+// (a box with the given caption) and the result is empty.
+FilePtr open_input_file(const char* caption);
+// Opens outdir/outname for writing, appending after an Append answer; as above
+// on failure.
+FilePtr open_output_file(const char* caption);

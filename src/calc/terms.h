@@ -5,7 +5,7 @@
 #pragma once
 
 #include "calc/calc.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
 
 struct EnergyTerm {

@@ -5,7 +5,7 @@
 #include <cassert>
 
 #include "build/placement.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"

@@ -4,14 +4,16 @@
 
 #include "../resources/resource.h"
 #include "edit/clipboard.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
 #include "graphics/display.h"
 #include "graphics/mouse.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/renumber.h"
 #include "model/edit.h"
 #include "model/renumber.h"
+#include "model/qfxtypes.h"
 #include "ui/menu.h"
 
 namespace {
@@ -56,7 +58,7 @@ void hide_hydrogens_command(int)
     hideh = was_on ? 0 : 1;
     check_menu_item(CMD_HIDE_H, hideh);
     for (int i = 1; i <= natom; ++i)
-        if (atoms[i].type_qfx == 5 || atoms[i].type_qfx == 20) {
+        if (atoms[i].type_qfx == 5 || atoms[i].type_qfx == LONE_PAIR) {
             if (was_on)
                 atoms[i].flags &= ~DF_HIDDEN;
             else

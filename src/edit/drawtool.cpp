@@ -10,7 +10,7 @@
 
 #include "model/restraints.h"
 #include "forcefield/setup/hydrogens.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typexref.h"
 #include "forcefield/typing/typing.h"

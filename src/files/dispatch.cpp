@@ -52,10 +52,6 @@ namespace {
 
 constexpr const char* SETUP_CAPTION = "File Setup";
 
-struct FilePtrClose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FilePtrClose>;
 
 bool several(int fmt)
 {

@@ -11,7 +11,7 @@
 #include "model/restraints.h"
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"

@@ -15,7 +15,7 @@
 #include "base/cleantitle.h"
 #include "base/linereader.h"
 #include "files/qfxcard.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/convent.h"
 #include "model/atoms.h"

@@ -17,7 +17,7 @@
 #include "base/cleantitle.h"
 #include "base/linereader.h"
 #include "files/qfxcard.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/typexref.h"
 #include "forcefield/typing/typing.h"
 #include "formats/convent.h"
@@ -230,7 +230,7 @@ void write_mm3_stream(FILE* f)
         if (number[i] == 0)
             continue;
         const Atom& a = atoms[i];
-        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : (a.type_qfx == 20 ? "Lp" : "Du");
+        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : (a.type_qfx == LONE_PAIR ? "Lp" : "Du");
         std::fprintf(f, "%10.5f%10.5f%10.5f %-2.2s%3d\n", a.x, a.y, a.z, sym, a.type_mm3);
     }
 }
@@ -410,7 +410,7 @@ int read_mm3_stream(FILE* f, int merge)
         std::snprintf(substr.name[substr.cur], sizeof substr.name[substr.cur], "%.20s",
                       m.title.empty() ? "Substruct" : m.title.c_str());
     for (int i = old + 1; i <= natom; ++i)
-        if (atoms[i].type_qfx == 5 || atoms[i].type_qfx == 20 || atoms[i].type_qfx == 36)
+        if (atoms[i].type_qfx == 5 || atoms[i].type_qfx == LONE_PAIR || atoms[i].type_qfx == 36)
             toolstate.hydrogens = 1;
     FField(FF_QFX);
     return 1;

@@ -20,7 +20,7 @@
 #include "base/filestate.h"
 #include "base/fileformats.h"
 #include "base/linereader.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"

@@ -27,7 +27,7 @@
 #include "base/filestate.h"
 #include "base/linereader.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"

@@ -13,7 +13,7 @@
 #include "base/filestate.h"
 #include "base/fileformats.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"

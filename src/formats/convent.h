@@ -3,6 +3,8 @@
 // the substructure bit of a merge read and the atoms a writer writes.
 #pragma once
 
+#include "base/fileio.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,21 +52,3 @@ int writer_atom_numbers(std::vector<int>& number);
 // Copies text into the structure title (at most 99 characters, cut at the
 // first line end, unprintable characters made blanks, trailing blanks cut).
 void set_title_from(const char* text);
-
-// An open file that closes itself.
-struct FileCloser {
-    void operator()(FILE* f) const
-    {
-        if (f != nullptr)
-            std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// Opens indir/inname for reading, in binary mode (lines are split by
-// read_line, which takes LF, CR and CR LF); when it cannot be opened the user is told
-// (a box with the given caption) and the result is empty.
-FilePtr open_input_file(const char* caption);
-// Opens outdir/outname for writing, appending after an Append answer; as above
-// on failure.
-FilePtr open_output_file(const char* caption);

@@ -17,7 +17,7 @@
 #include "build/placement.h"
 #include "calc/metaltype.h"
 #include "base/linereader.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "formats/convent.h"

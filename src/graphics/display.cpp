@@ -10,6 +10,7 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "graphics/mouse.h"
 #include "graphics/primitives.h"
 
@@ -298,7 +299,7 @@ void mark_cpk_atoms(int ivdw)
         return;
     for (int i = 1; i <= natom; ++i) {
         Atom& a = atoms[i];
-        const bool on = ivdw == 1 || (ivdw == 2 && a.type_qfx != 5 && a.type_qfx != 36 && a.type_qfx != 20);
+        const bool on = ivdw == 1 || (ivdw == 2 && a.type_qfx != 5 && a.type_qfx != 36 && a.type_qfx != LONE_PAIR);
         if (on)
             a.flags |= DF_CPK;
         else

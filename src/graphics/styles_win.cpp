@@ -13,13 +13,14 @@
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
 #include "model/restraints.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/colours.h"
 #include "graphics/draw.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "graphics/display.h"
 #include "graphics/glcontext_win.h"
 #include "ui/mainwin_win.h"
@@ -185,7 +186,7 @@ void draw_molecule()
         atom_point(i, p);
         if (atoms[i].iat[0] == 0 && !is_lone_pair(i))
             draw_atom_ball(p, atoms[i].color, i);
-        if (labelmode != LBL_BONDSONLY || atoms[i].type_qfx >= 300)
+        if (labelmode != LBL_BONDSONLY || atoms[i].type_qfx >= METAL_TYPE)
             draw_atom_label(i, labelmode);
         const int s = selected[i];
         if (s > 0 && s <= natom) {

@@ -2,9 +2,9 @@
 #include "shell/ffchoice.h"
 
 #include "../resources/resource.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
 #include "model/edit.h"
 

@@ -29,7 +29,7 @@
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "shell/settings.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/toolstate.h"
 
 namespace {

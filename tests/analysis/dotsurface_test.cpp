@@ -7,7 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/dotsurface.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "model/colours.h"

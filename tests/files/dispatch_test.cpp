@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/restraints.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
 #include "files/dispatch.h"
 #include "base/fileio.h"

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "files/cards_support.h"
 #include "files/mmcards.h"
 #include "files/qfxcard.h"

@@ -9,7 +9,7 @@
 #include "model/restraints.h"
 #include "files/cards_support.h"
 #include "files/qfxcard.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 
 namespace {
 

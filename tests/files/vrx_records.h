@@ -6,7 +6,7 @@
 #include "calc/calc.h"
 #include "model/restraints.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 
 namespace vrxtest {
 

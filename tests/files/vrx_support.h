@@ -17,7 +17,7 @@
 #include "base/fileformats.h"
 #include "files/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "platform/headless.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forcefield/graph_support.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/params/params.h"

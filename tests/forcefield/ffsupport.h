@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "platform/headless.h"

@@ -9,7 +9,7 @@
 
 #include "forcefield/graph_support.h"
 #include "model/renumber.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 #include "formats/pdb.h"
 #include "graphics/queries.h"
 #include "graphics/styles.h"

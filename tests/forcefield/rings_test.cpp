@@ -245,17 +245,20 @@ TEST_F(Rings, SuiteSampleMatchesRdkit)
     EXPECT_EQ(bad, 0);
 }
 
-// The whole suite, when its folder is named (not part of the default run).
+// The whole suite, when VORANEX_MMFF94_SUITE names its folder: both sets
+// against one reference, as the two only draw some bonds differently.
 TEST_F(Rings, WholeSuiteWhenGiven)
 {
-    const char* dir = std::getenv("VX_MMFF94_SUITE");
+    const char* dir = std::getenv("VORANEX_MMFF94_SUITE");
     if (dir == nullptr)
-        GTEST_SKIP() << "VX_MMFF94_SUITE not set";
-    int bad = 0;
-    std::string d(dir);
-    int n = compare_file(d + "/MMFF94_dative.sdf", d + "/MMFF94_dative.rings", &bad);
-    EXPECT_EQ(n, 761);
-    EXPECT_EQ(bad, 0);
+        GTEST_SKIP() << "VORANEX_MMFF94_SUITE not set";
+    const std::string ref = graphtest::data("forcefield/mmff94_suite.rings");
+    for (const char* set : {"/MMFF94_dative.sdf", "/MMFF94_hypervalent.sdf"}) {
+        int bad = 0;
+        int n = compare_file(std::string(dir) + set, ref, &bad);
+        EXPECT_EQ(n, 761) << set;
+        EXPECT_EQ(bad, 0) << set;
+    }
 }
 
 TEST_F(Rings, RotatableBonds)

@@ -1,6 +1,6 @@
 // Small rings and aromaticity for the typers, the ring walks, and the
 // pi-atom perception that some typing rules read.
-#include "forcefield/setup/piatoms.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing_support.h"
 

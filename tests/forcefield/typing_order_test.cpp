@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/filestate.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
 #include "formats/qfx_types.h"

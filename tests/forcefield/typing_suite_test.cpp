@@ -1,19 +1,20 @@
 // MMFF94 types from the typing rules against Halgren's validation suite:
 // always over the molecules copied into the fixtures, and over the whole
-// suite (both the dative and the hypervalent set) when the environment
-// names it (tests/tools/mmff94_suite.py run).
+// suite (both the dative and the hypervalent set) when VORANEX_MMFF94_SUITE
+// names its folder (scripts/test does when it lies beside the checkout).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/filestate.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typerules.h"
 #include "formats/qfx_types.h"
@@ -143,26 +144,60 @@ TEST(TypingSuite, FixtureMoleculesGetTheirReferenceTypes)
     EXPECT_EQ(ag.atoms_ok, ag.atoms);
 }
 
+// The atoms whose type differs from the reference, with the reason, one
+// line each: set, molecule, atom, type made, reference type, reason.
+std::map<std::string, std::string> read_known(const std::string& path)
+{
+    std::map<std::string, std::string> known;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string set, name, atom, got, ref;
+        in >> set >> name >> atom >> got >> ref;
+        known[set + " " + name + " " + atom] = got + " " + ref;
+    }
+    return known;
+}
+
+// Every atom of both sets gets its reference type, except the differences
+// listed with their reasons in typing/mmff94_suite.known; a listed atom that
+// now agrees must come off the list.
 TEST(TypingSuite, WholeMmff94Suite)
 {
     const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
-    const char* refpath = std::getenv("VORANEX_MMFF94_REFS");
-    if (suite == nullptr || refpath == nullptr)
-        GTEST_SKIP() << "VORANEX_MMFF94_SUITE / VORANEX_MMFF94_REFS not set (tests/tools/mmff94_suite.py run)";
-    auto refs = read_refs(refpath);
-    const char* diffs_path = std::getenv("VORANEX_MMFF94_DIFFS");
-    FILE* diffs = diffs_path != nullptr ? std::fopen(diffs_path, "w") : nullptr;
+    if (suite == nullptr)
+        GTEST_SKIP() << "VORANEX_MMFF94_SUITE not set";
+    const std::string stem = std::string(VX_TEST_DATA) + "/typing/mmff94_suite";
+    auto refs = read_refs(stem + ".ref");
+    ASSERT_EQ(refs.size(), 761u);
+    const auto known = read_known(stem + ".known");
+    ASSERT_FALSE(known.empty());
+    std::set<std::string> differing;   // set, molecule and atom of every difference
     for (const char* set : {"MMFF94_dative.sdf", "MMFF94_hypervalent.sdf"}) {
         Agreement ag = run_set(std::string(suite) + "/" + set, refs);
         std::printf("%s: molecules %d/%d all atoms right, atoms %d/%d (%.2f%%)\n", set, ag.molecules_ok,
                     ag.molecules, ag.atoms_ok, ag.atoms, ag.atoms > 0 ? 100.0 * ag.atoms_ok / ag.atoms : 0.0);
-        if (diffs != nullptr)
-            for (const auto& d : ag.differences)
-                std::fprintf(diffs, "%s %s\n", set, d.c_str());
-        EXPECT_GT(ag.molecules, 700);
+        EXPECT_EQ(ag.molecules, 761) << set;
+        for (const auto& d : ag.differences) {
+            // "NAME atom elN got G ref R", or "NAME not read"
+            std::istringstream in(d);
+            std::string name, atom, el, got_word, got, ref_word, ref;
+            in >> name >> atom >> el >> got_word >> got >> ref_word >> ref;
+            const std::string key = std::string(set) + " " + name + " " + atom;
+            differing.insert(key);
+            auto k = known.find(key);
+            if (k == known.end())
+                ADD_FAILURE() << set << " " << d;
+            else if (k->second != got + " " + ref)
+                ADD_FAILURE() << set << " " << d << " (listed as " << k->second << ")";
+        }
     }
-    if (diffs != nullptr)
-        std::fclose(diffs);
+    for (const auto& [key, types] : known)
+        if (differing.count(key) == 0)
+            ADD_FAILURE() << key << " now agrees: take it off typing/mmff94_suite.known";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "model/edit.h"

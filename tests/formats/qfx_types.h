@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 
 namespace testqfx {

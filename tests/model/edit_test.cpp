@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/qfx_types.h"
 #include "model/colours.h"

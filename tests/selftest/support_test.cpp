@@ -9,7 +9,7 @@
 
 #include "base/filestate.h"
 #include "base/log.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "model/atoms.h"
 #include "model/restraints.h"

@@ -9,14 +9,14 @@
 #include "../resources/resource.h"
 #include "base/filestate.h"
 #include "files/vrx_support.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_menu.h"
 #include "shell/commands.h"
-#include "ui/dlgitems.h"
 #include "files/recentfiles.h"
+#include "ui/dlgitems.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "calc/calc.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"

@@ -6,7 +6,7 @@
 
 #include "calc/calc.h"
 #include "model/restraints.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/outwin.h"

@@ -9,7 +9,7 @@
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "graphics/pluto.h"
 #include "graphics/povray.h"

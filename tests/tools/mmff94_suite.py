@@ -5,6 +5,9 @@
   cut    SDF REFS OUTSTEM N1 N2 ...   copy the named molecules into fixtures
   run    SUITE_DIR TESTS_EXE run the typing over the whole suite (both sets)
 
+The whole-suite test reads tests/data/typing/mmff94_suite.ref, made with
+"refs MMFF94_reference.log.gz tests/data/typing/mmff94_suite.ref".
+
 The reference listing (MMFF94_reference.log.gz) gives each atom's type in
 its bond-stretching table ("C1 #1  C2 #2  1  3 ..."); an atom without bonds
 has no reference and is not compared. The refs file has one line per
@@ -15,7 +18,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 BOND_LINE = re.compile(r"^\S+\s+#(\d+)\s+\S+\s+#(\d+)\s+(\d+)\s+(\d+)\s+\d+\s+[-\d.]+")
 
@@ -84,13 +86,9 @@ def main(argv):
         return 0
     if cmd == "run":
         suite, exe = argv[2], argv[3]
-        with tempfile.TemporaryDirectory() as tmp:
-            order, refs = read_refs(os.path.join(suite, "MMFF94_reference.log.gz"))
-            write_refs(order, refs, os.path.join(tmp, "MMFF94.ref"))
-            env = dict(os.environ)
-            env["VORANEX_MMFF94_SUITE"] = suite
-            env["VORANEX_MMFF94_REFS"] = os.path.join(tmp, "MMFF94.ref")
-            return subprocess.call([exe, "--gtest_filter=TypingSuite.*"], env=env)
+        env = dict(os.environ)
+        env["VORANEX_MMFF94_SUITE"] = suite
+        return subprocess.call([exe, "--gtest_filter=TypingSuite.*"], env=env)
     print(__doc__)
     return 2
 

@@ -14,7 +14,7 @@
 
 #include "model/restraints.h"
 #include "edit/drawtool.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "graphics/pick.h"

@@ -9,7 +9,7 @@
 
 #include "../resources/resource.h"
 #include "files/dispatch.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "harness.h"
 #include "inprocess.h"

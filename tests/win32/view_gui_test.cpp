@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "files/dispatch.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "graphics/draw.h"

@@ -11,7 +11,7 @@
 
 #include "base/fileio.h"
 #include "base/linereader.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/paramindex.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/paramindex.h"
 
 std::array<AtomPrm, MAXPRMTYPE> atomprm;

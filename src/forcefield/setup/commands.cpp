@@ -7,7 +7,7 @@
 #include "../resources/resource.h"
 #include "base/filestate.h"
 #include "forcefield/params/params.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
 #include "ui/menu.h"
 

@@ -11,14 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "forcefield/setup/ffield.h"
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/ffield.h"
+#include "forcefield/typing/lonepairs.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "base/vec3.h"
 #include "model/atoms.h"
 #include "model/renumber.h"
 #include "model/edit.h"
+#include "model/qfxtypes.h"
 #include "forcefield/typing/makeatom.h"
 #include "ui/msgbox.h"
 
@@ -773,7 +774,7 @@ int nhadd()
     for (int i = 1; i <= n0 && !failed; ++i) {
         const Atom& a = atoms[i];
         int q = a.type_qfx;
-        if (q <= 0 || q >= 300 || a.atnum == 1)
+        if (q <= 0 || q >= METAL_TYPE || a.atnum == 1)
             continue;
         int count = 0, orders = 0, bonded = 0;
         for (int s = 0; s < MAXIAT; ++s) {
@@ -864,7 +865,7 @@ void place_hydrogens()
     PlaceFrame f{};
     for (int q = 1; q <= natom; ++q) {
         const Atom& a = atoms[q];
-        if (a.type == 0 || a.type_qfx >= 300)
+        if (a.type == 0 || a.type_qfx >= METAL_TYPE)
             continue;
         split_neighbours(q, hl, heavy);
         if (hl.empty() || heavy.empty())
@@ -899,7 +900,7 @@ void place_tetrahedral_h()
     std::vector<int> hl, heavy;
     for (int q = 1; q <= natom; ++q) {
         const Atom& a = atoms[q];
-        if (a.type == 0 || a.type >= 300)
+        if (a.type == 0 || a.type >= METAL_TYPE)
             continue;
         split_neighbours(q, hl, heavy);
         const int j = static_cast<int>(hl.size());

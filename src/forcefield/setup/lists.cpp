@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"
@@ -313,7 +313,7 @@ int build_coord_bonds()
         return true;
     };
     for (int i = 1; i <= natom; ++i) {
-        if (atoms[i].type_qfx < 300)
+        if (atoms[i].type_qfx < METAL_TYPE)
             continue;
         for (int k = 0; k < MAXIAT; ++k) {
             int l = atoms[i].iat[k];
@@ -326,7 +326,7 @@ int build_coord_bonds()
             }
             for (int s = 0; s < MAXIAT; ++s) {
                 int p = atoms[l].iat[s];
-                if (p != 0 && atoms[p].type_qfx == 20 && !add(i, l, p))
+                if (p != 0 && atoms[p].type_qfx == LONE_PAIR && !add(i, l, p))
                     return 0;
             }
         }
@@ -415,10 +415,10 @@ int is_metal_pi_bond(int a, int b)
     auto pi_type = [](int t) { return is_pi_ligand_type(t); };
     for (int k = 0; k < MAXIAT; ++k)
         if (atoms[a].iat[k] == b && atoms[a].bo[k] == 9) {
-            if ((atoms[a].type >= 300 && pi_type(atoms[b].type)) || (atoms[b].type >= 300 && pi_type(atoms[a].type)))
+            if ((atoms[a].type >= METAL_TYPE && pi_type(atoms[b].type)) || (atoms[b].type >= METAL_TYPE && pi_type(atoms[a].type)))
                 return 1;
         }
-    if ((atoms[a].type >= 300 && (atoms[b].flags & AF_COORD)) || (atoms[b].type >= 300 && (atoms[a].flags & AF_COORD)))
+    if ((atoms[a].type >= METAL_TYPE && (atoms[b].flags & AF_COORD)) || (atoms[b].type >= METAL_TYPE && (atoms[a].flags & AF_COORD)))
         return 1;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 RingStore rings{};
@@ -406,7 +407,7 @@ int heavy_degree(int i)
         int j = atoms[i].iat[k];
         if (j == 0 || atoms[i].bo[k] == 9)
             continue;
-        if (atoms[j].atnum == 1 || atoms[j].type_qfx == 20)
+        if (atoms[j].atnum == 1 || atoms[j].type_qfx == LONE_PAIR)
             continue;
         ++d;
     }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "base/fatal.h"
 

@@ -13,7 +13,7 @@
 #include "base/log.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/params/params.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "forcefield/params/params.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/typexref.h"
 #include "model/atoms.h"
 #include "model/colours.h"

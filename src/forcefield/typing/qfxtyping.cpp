@@ -12,6 +12,7 @@
 #include "forcefield/typing/typerings.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/qfxtypes.h"
 #include "forcefield/typing/makeatom.h"
 
 namespace {
@@ -233,7 +234,7 @@ QfxVals nitrogen(int t, int curq)
         int y = at.iat[k];
         if (y == 0)
             continue;
-        if (atoms[y].type_qfx == 20 || atoms[y].type_qfx >= 300)
+        if (atoms[y].type_qfx == LONE_PAIR || atoms[y].type_qfx >= METAL_TYPE)
             skip = true;
         else if (at.bo[k] != ORDER_COORD)
             sum += at.bo[k];
@@ -272,7 +273,7 @@ QfxVals nitrogen(int t, int curq)
         if (x == 0 || at.bo[k] == ORDER_COORD)
             continue;
         int xq = atoms[x].type_qfx;
-        if ((xq >= 300 || xq == 26 || xq == 29 || xq == 30 || xq == 40) && nn <= 3) {
+        if ((xq >= METAL_TYPE || xq == 26 || xq == 29 || xq == 30 || xq == 40) && nn <= 3) {
             v.q = 9, v.f = 9;
             return v;
         }
@@ -317,7 +318,7 @@ QfxVals sulfur(int t, int curq)
         int y = at.iat[k];
         if (y == 0 || at.bo[k] == ORDER_COORD)
             continue;
-        c1 += atoms[y].type_qfx != 20;
+        c1 += atoms[y].type_qfx != LONE_PAIR;
         if (at.bo[k] > 1) {
             ++c2;
             if (atoms[y].type_qfx <= 4) {

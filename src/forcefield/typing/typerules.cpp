@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "forcefield/setup/piatoms.h"
-#include "forcefield/setup/ffield.h"
+#include "forcefield/typing/piatoms.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing/typerules_impl.h"

@@ -2,16 +2,17 @@
 // field, and the copy of a force field's column into the active type.
 #include "forcefield/typing/typing.h"
 
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 
 #include <cassert>
 #include <cstdio>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -116,7 +117,7 @@ TypingPlan plan_typing()
     case FF_AMBER:
     case FF_OPLSAA:
         for (int i = 1; i <= natom; ++i) {
-            if (atoms[i].type_qfx == 20) {
+            if (atoms[i].type_qfx == LONE_PAIR) {
                 plan.remove_lp = 1;
                 break;
             }

@@ -1,6 +1,6 @@
 // Definitions of the force-field selection state and the term switches, and
 // the choice of energy terms per force field.
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 
 namespace {
 

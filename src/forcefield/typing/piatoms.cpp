@@ -1,7 +1,7 @@
 // Perception of the atoms that take part in the pi-electron system: seeds
 // at single bonds between pi-capable atoms that continue through a multiple
 // bond, charged and radical centres, then propagation through neighbours.
-#include "forcefield/setup/piatoms.h"
+#include "forcefield/typing/piatoms.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "forcefield/setup/ffield.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 

@@ -1,7 +1,7 @@
 // Lone-pair and united-atom hydrogen removal, the AMBER charged side chains,
 // and compaction of the atom table with renumbering of every atom reference
 // (slots, selection, restraints, centroids, queries, highlight, marked bonds).
-#include "forcefield/setup/lonepairs.h"
+#include "forcefield/typing/lonepairs.h"
 
 #include <algorithm>
 #include <array>
@@ -12,13 +12,14 @@
 #include "model/renumber.h"
 #include "model/residues.h"
 #include "model/toolstate.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
 constexpr int kLastRecord = MAXATOM - 1;   // records 1..19,999 are scanned
 constexpr int kColGrey = 7;
 
-bool is_metal_or_halogen(int q) { return (q >= 11 && q <= 14) || q >= 300; }
+bool is_metal_or_halogen(int q) { return (q >= 11 && q <= 14) || q >= METAL_TYPE; }
 
 // A candidate stays when it hangs on nothing, on a halogen or on a metal.
 bool candidate_stays(int i)
@@ -28,7 +29,7 @@ bool candidate_stays(int i)
         return true;
     if (a.iat[0] != 0 && is_metal_or_halogen(atoms[a.iat[0]].type_qfx))
         return true;
-    if (a.iat[1] != 0 && atoms[a.iat[1]].type_qfx >= 300)
+    if (a.iat[1] != 0 && atoms[a.iat[1]].type_qfx >= METAL_TYPE)
         return true;
     return false;
 }
@@ -74,7 +75,7 @@ void remove_lone_pairs(int mode)
         int q = atoms[i].type_qfx;
         if (q == 0 || atoms[i].type == 0)
             continue;
-        bool candidate = (q == 20) || (mode == 0 && q == 5);
+        bool candidate = (q == LONE_PAIR) || (mode == 0 && q == 5);
         if (!candidate || candidate_stays(i))
             continue;
         delete_atom(i);
