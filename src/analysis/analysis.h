@@ -20,3 +20,6 @@ struct MultiQuery {
     int nresults;
 };
 extern MultiQuery mquery;
+
+// Every record above back to its start-up (empty) state.
+void reset_analysis_records();

@@ -4,3 +4,10 @@
 SurfaceResults surfres{};
 FitAtoms fitatoms{};
 MultiQuery mquery{};
+
+void reset_analysis_records()
+{
+    surfres = SurfaceResults{};
+    fitatoms = FitAtoms{};
+    mquery = MultiQuery{};
+}

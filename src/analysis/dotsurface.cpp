@@ -16,9 +16,35 @@
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
-DotSettings dotset = {1, 1, 0.25f, 500, 10, 0};
+namespace {
+constexpr DotSettings kDotStart = {1, 1, 0.25f, 500, 10, 0};
+} // namespace
+
+DotSettings dotset = kDotStart;
 DotSurface dotsurf = {0, 0, {}, {}, {}, {}};
 std::vector<AreaPoint> areapoints;
+
+void reset_dot_settings()
+{
+    // The area estimate's points and passes are kept.
+    dotset.kind = kDotStart.kind;
+    dotset.probe = kDotStart.probe;
+    dotset.atoms = kDotStart.atoms;
+    dotset.spacing = kDotStart.spacing;
+}
+
+void drop_dot_surface()
+{
+    if (dotsurf.ndots > 0)
+        free_dot_surface();
+}
+
+void reset_dot_state()
+{
+    dotset = kDotStart;
+    free_dot_surface();
+    areapoints.clear();
+}
 
 namespace {
 

@@ -43,6 +43,12 @@ void build_dot_surface();
 double largest_dot_sphere();
 // Frees the dots (ndots becomes 0).
 void free_dot_surface();
+// The surface of the old structure dropped, if there is one.
+void drop_dot_surface();
+// Dot kind, probe, atoms and spacing back to their start values.
+void reset_dot_settings();
+// Settings, surface and area points back to their start-up state.
+void reset_dot_state();
 // The view moves the dots with the atoms: a shift, and a turn about the
 // origin by the rotation whose rows are m.
 void shift_dot_surface(double dx, double dy, double dz);

@@ -18,3 +18,9 @@ extern char outdir[FILE_NAME_CHARS];   // directory of the output file
 extern char outname[FILE_NAME_CHARS];  // name of the output file
 extern int infmt;                      // FMT_* of the input file
 extern int outfmt;                     // FMT_* of the output file
+
+// Native formats in and out.
+void reset_file_formats();
+// Native formats in and out, input and output directories the working
+// directory (file names are kept).
+void reset_file_state();

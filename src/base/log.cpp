@@ -3,8 +3,14 @@
 
 #include <cstdarg>
 
+namespace {
+constexpr int kPrintlevelStart = 0;
+} // namespace
+
 FILE* outfile = nullptr;
-int printlevel = 0;
+int printlevel = kPrintlevelStart;
+
+void reset_printlevel() { printlevel = kPrintlevelStart; }
 
 void log_line(const char* fmt, ...)
 {

@@ -31,3 +31,14 @@ struct DynSettings {
 extern DynSettings dynset;
 
 extern int minmethod;    // minimizer method, 3 at start-up
+
+// Every record above back to its start-up value.
+void reset_calc_records();
+// The properties a new structure starts without: dipole, weight, heat of
+// formation and moments of inertia (the exact mass and strain are kept).
+void clear_molprops();
+// The SCF kind, Hueckel start and planar switch back to their start values
+// (the PIPR option is kept).
+void reset_pi_run_options();
+// No dynamics run printing progress.
+void stop_dynamics_progress();

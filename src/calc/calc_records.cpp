@@ -1,8 +1,50 @@
-// Definitions of the calculation records with their start-up values.
+// Definitions of the calculation records with their start-up values, and the
+// resets that return them to those values.
 #include "calc/calc.h"
 
-Energies energies{};
-MolProps molprops{};
-PiOptions pistuf{1, 0, 1, 0};
-DynSettings dynset{};
-int minmethod = 3;
+namespace {
+
+constexpr Energies kEnergiesStart{};
+constexpr MolProps kMolPropsStart{};
+constexpr PiOptions kPiStart{1, 0, 1, 0};
+constexpr DynSettings kDynStart{};
+constexpr int kMinMethodStart = 3;
+
+} // namespace
+
+Energies energies = kEnergiesStart;
+MolProps molprops = kMolPropsStart;
+PiOptions pistuf = kPiStart;
+DynSettings dynset = kDynStart;
+int minmethod = kMinMethodStart;
+
+void reset_calc_records()
+{
+    energies = kEnergiesStart;
+    molprops = kMolPropsStart;
+    pistuf = kPiStart;
+    dynset = kDynStart;
+    minmethod = kMinMethodStart;
+}
+
+void clear_molprops()
+{
+    molprops.dipole = kMolPropsStart.dipole;
+    molprops.molweight = kMolPropsStart.molweight;
+    molprops.heatform = kMolPropsStart.heatform;
+    molprops.ix = kMolPropsStart.ix;
+    molprops.iy = kMolPropsStart.iy;
+    molprops.iz = kMolPropsStart.iz;
+}
+
+void reset_pi_run_options()
+{
+    pistuf.scf = kPiStart.scf;
+    pistuf.huckel = kPiStart.huckel;
+    pistuf.planar = kPiStart.planar;
+}
+
+void stop_dynamics_progress()
+{
+    dynset.running = kDynStart.running;
+}

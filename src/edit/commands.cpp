@@ -12,6 +12,7 @@
 #include "model/atoms.h"
 #include "model/renumber.h"
 #include "model/edit.h"
+#include "model/renumber.h"
 #include "model/qfxtypes.h"
 #include "ui/menu.h"
 

@@ -32,6 +32,8 @@
 
 int tsflag = 0;
 
+void clear_tsflag() { tsflag = 0; }
+
 namespace {
 
 constexpr const char* CAPTION = "QFX File Setup";

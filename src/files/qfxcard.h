@@ -8,8 +8,9 @@
 #include <vector>
 
 // 1 when the last QFX block read (merge 0) carried the transition-state flag;
-// kept until the next QFX read or reset_run_flags.
+// kept until the next QFX read or clear_tsflag.
 extern int tsflag;
+void clear_tsflag();
 
 constexpr int QFX_MAX_METALS = 9;     // metal atoms one block can carry
 constexpr int CARD_CHAIN_ATOMS = 16;  // atom numbers on one connected-atom card

@@ -2,18 +2,69 @@
 // the choice of energy terms per force field.
 #include "forcefield/ffield.h"
 
-FFChoice ffchoice{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
-int addconst = 0;
-int hbondopt = 1;
-int extcharges = 0;
-int gasteiger = 0;
-GBSA gbsa{GB_NONE, 78.3, 1.0};
-int lptype = 20;
-FFTerms ffterms{};
+namespace {
+
+constexpr FFChoice kChoiceStart{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
+constexpr int kAddconstStart = 0;
+constexpr int kHbondoptStart = 1;
+constexpr int kExtchargesStart = 0;
+constexpr int kGasteigerStart = 0;
+constexpr GBSA kGbsaStart{GB_NONE, 78.3, 1.0};
+constexpr int kLptypeStart = 20;   // the lone-pair type of the QFX scheme
+constexpr FFTerms kTermsStart{};
+
+} // namespace
+
+FFChoice ffchoice = kChoiceStart;
+int addconst = kAddconstStart;
+int hbondopt = kHbondoptStart;
+int extcharges = kExtchargesStart;
+int gasteiger = kGasteigerStart;
+GBSA gbsa = kGbsaStart;
+int lptype = kLptypeStart;
+FFTerms ffterms = kTermsStart;
 
 void reset_ffchoice()
 {
-    ffchoice = FFChoice{FF_QFX, FF_QFX, FF_QFX, FF_QFX, ELEC_QQ, 1.0, 0};
+    ffchoice = kChoiceStart;
+}
+
+void reset_typed_column()
+{
+    ffchoice.fftyped = kChoiceStart.fftyped;
+}
+
+void reset_ff_options()
+{
+    addconst = kAddconstStart;
+    hbondopt = kHbondoptStart;
+    extcharges = kExtchargesStart;
+    gasteiger = kGasteigerStart;
+    gbsa = kGbsaStart;
+    lptype = kLptypeStart;
+    ffterms = kTermsStart;
+}
+
+void clear_box_switches()
+{
+    ffterms.use_pbc = kTermsStart.use_pbc;
+    ffterms.use_minimage = kTermsStart.use_minimage;
+    ffterms.use_lattice = kTermsStart.use_lattice;
+    ffterms.use_tordamp = kTermsStart.use_tordamp;
+}
+
+void set_start_ffterms()
+{
+    set_ffterms();
+    // The H-bond term is on at start-up whatever the loaded field.
+    ffterms.use_hbond = 1;
+    clear_box_switches();
+}
+
+void set_lone_pair_type()
+{
+    const int f = ffchoice.ffparm;
+    lptype = (f == FF_QFX || f == FF_MM2TEST || f == FF_MM3) ? kLptypeStart : 0;
 }
 
 void clear_ffterms()

@@ -33,6 +33,8 @@ extern FFChoice ffchoice;
 // Puts the record into its start-up state: QFX everywhere, charges,
 // dielectric 1.0 not set by the user.
 void reset_ffchoice();
+// The type column back to QFX (a new structure is typed afresh).
+void reset_typed_column();
 
 // Calculation options of the Force Field and Options menus.
 extern int addconst;     // 1 = added constants switched on
@@ -65,6 +67,18 @@ extern FFTerms ffterms;
 // electrostatics kind and the H-bond option; the solvation, periodic-box,
 // torsion-damping and Ewald switches keep their values.
 void set_ffterms();
+
+// The options above, the GB/SA settings, the lone-pair type and every term
+// switch back to their start-up values.
+void reset_ff_options();
+// The periodic-box, minimum-image, lattice and torsion-damping switches off.
+void clear_box_switches();
+// The term switches of the start-up: set_ffterms, then the H-bond term on
+// and the box switches off.
+void set_start_ffterms();
+// The lone-pair type of the loaded scheme (ffparm): 20 for QFX, MM2 test and
+// MM3, else 0.
+void set_lone_pair_type();
 
 // Clears use_bond .. use_wilson (use_gbsa included); the periodic-box
 // switches, use_tordamp and use_hicoord stay.

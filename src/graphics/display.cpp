@@ -12,14 +12,87 @@
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
 #include "graphics/mouse.h"
+#include "graphics/primitives.h"
 
-DisplaySet dispset = {1, 0, 0, 0, 0, 0, 0, 0, 0};
-int hideh = 0;
-RGB255 bgcolor{0, 0, 0};
-int labelmode = LBL_BONDSONLY;
-VdwSet vdwset = {1, 1.0f, 0};
-int cpk_refit = 0;
-int style_pixel_width = 1;
+namespace {
+
+constexpr DisplaySet kDisplayStart = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int kHidehStart = 0;
+constexpr RGB255 kBackgroundStart{0, 0, 0};
+constexpr int kLabelModeStart = LBL_BONDSONLY;
+constexpr VdwSet kVdwStart = {1, 1.0f, 0};
+constexpr int kCpkRefitStart = 0;
+constexpr int kPixelWidthStart = 1;
+
+} // namespace
+
+DisplaySet dispset = kDisplayStart;
+int hideh = kHidehStart;
+RGB255 bgcolor = kBackgroundStart;
+int labelmode = kLabelModeStart;
+VdwSet vdwset = kVdwStart;
+int cpk_refit = kCpkRefitStart;
+int style_pixel_width = kPixelWidthStart;
+
+void reset_display_styles()
+{
+    // The ring-tube style is left as it is.
+    const int style9 = dispset.style9;
+    dispset = kDisplayStart;
+    dispset.style9 = style9;
+}
+
+void reset_label_mode() { labelmode = kLabelModeStart; }
+
+void leave_strain_colouring()
+{
+    if (labelmode == LBL_COLSTRAIN)
+        labelmode = kLabelModeStart;
+}
+
+void show_hydrogens() { hideh = kHidehStart; }
+
+void reset_vdw_settings() { vdwset = kVdwStart; }
+
+void settle_display_styles()
+{
+    DisplaySet& d = dispset;
+    // No dot surface exists at start-up: a stored "dots on" would show the
+    // menu check without dots and make the first Dot Surface command turn
+    // them off instead of on.
+    d.dots = 0;
+    if (!d.stick && !d.vdw && !d.dots && !d.ribbon && !d.pluto && !d.tubes && !d.ball_stick)
+        d.stick = 1;
+    if (d.vdw) {
+        d.ball_stick = d.tubes = d.vdw = 0;
+        d.stick = 1;
+    }
+    d.backbone = 0;
+}
+
+void reset_display()
+{
+    reset_zoom();
+    reset_stereo_view();
+    clear_hilite();
+    reset_label_mode();
+    reset_view_margin();
+    clear_substructure_choice();
+    reset_display_styles();
+    reset_draw_colour();
+    reset_dot_settings();
+}
+
+void reset_display_state()
+{
+    dispset = kDisplayStart;
+    hideh = kHidehStart;
+    bgcolor = kBackgroundStart;
+    labelmode = kLabelModeStart;
+    vdwset = kVdwStart;
+    cpk_refit = kCpkRefitStart;
+    style_pixel_width = kPixelWidthStart;
+}
 
 namespace {
 
@@ -29,7 +102,7 @@ void refit()
 {
     if (cpk_refit != 1)
         return;
-    viewstate.margin = 0.3f;
+    reset_view_margin();
     fit_view();
     cpk_refit = 0;
 }

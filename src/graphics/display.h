@@ -63,6 +63,25 @@ extern VdwSet vdwset;
 extern int cpk_refit;            // 1 after CPK was chosen, until another style refits
 extern int style_pixel_width;    // 1..4, pixel width of the current rendered style
 
+// Start values of the display switches: sticks only (the ring-tube style
+// is kept), label mode "bonds only", hydrogens shown, the CPK settings.
+void reset_display_styles();
+void reset_label_mode();
+// Colouring by strain energy back to "bonds only" (it needs energies the
+// next structure does not have yet).
+void leave_strain_colouring();
+void show_hydrogens();
+void reset_vdw_settings();
+// The display styles made consistent after they were read from the stored
+// settings: no dots, at least sticks, no CPK at start, no backbone.
+void settle_display_styles();
+// The display reset of the start-up values and of the Display Options
+// defaults: zoom, stereo, highlight, labels, margin, current substructure,
+// styles, colour and dot-surface settings.
+void reset_display();
+// Every switch above back to its start-up value.
+void reset_display_state();
+
 // Switches the display style (STYLE_*) with its side effects: the view
 // refit after CPK, sphere marks and radii, the dot surface, the pixel width.
 void set_display_style(int style);

@@ -1,6 +1,10 @@
 // PLUTO settings and their start values.
 #include "graphics/pluto.h"
 
-PlutoSet plutoset = {0, 1, 1, 15, 0.04f, 0.375f, 105.0f, -35.0f, 0.75f};
+namespace {
+constexpr PlutoSet kPlutoStart = {0, 1, 1, 15, 0.04f, 0.375f, 105.0f, -35.0f, 0.75f};
+} // namespace
 
-void reset_pluto() { plutoset = PlutoSet{0, 1, 1, 15, 0.04f, 0.375f, 105.0f, -35.0f, 0.75f}; }
+PlutoSet plutoset = kPlutoStart;
+
+void reset_pluto() { plutoset = kPlutoStart; }

@@ -6,10 +6,25 @@
 
 #include "model/colours.h"
 
-int cur_colour = 0;
+namespace {
+constexpr int kColourStart = 0;
+// A zero quaternion would collapse every point it turns; the view rotation
+// at rest is the identity.
+constexpr float kViewquatStart[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+} // namespace
+
+int cur_colour = kColourStart;
 float pen_pos[3] = {0.0f, 0.0f, 0.0f};
 float inset_box[4] = {-3.0f, 3.0f, -3.0f, 3.0f};
-float viewquat[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+float viewquat[4] = {kViewquatStart[0], kViewquatStart[1], kViewquatStart[2], kViewquatStart[3]};
+
+void reset_draw_colour() { cur_colour = kColourStart; }
+
+void reset_view_rotation()
+{
+    for (int k = 0; k < 4; ++k)
+        viewquat[k] = kViewquatStart[k];
+}
 
 namespace {
 int rubber_box = 0;    // rubber-band rectangle of the box selection on

@@ -9,6 +9,11 @@ extern float inset_box[4];      // x low, x high, y low, y high of the plot inse
 extern float viewquat[4];       // view quaternion (w, x, y, z); the identity after a display reset
 
 // Rubber-band switches read by the molecule drawing.
+// The drawing colour and the view quaternion back to their start values
+// (colour 0, the identity).
+void reset_draw_colour();
+void reset_view_rotation();
+
 void set_rubber_box(int on);
 int get_rubber_box();
 void set_rubber_line(int on);

@@ -18,13 +18,15 @@
 #include <algorithm>
 #include <array>
 
-ViewQueries viewqueries{0, {}, {}, {}, {}, {}, 0};
+namespace {
+constexpr ViewQueries kQueriesStart{-1, {}, {}, {}, {}, {}, 0};   // no entry, not shown
+} // namespace
+
+ViewQueries viewqueries = kQueriesStart;
 
 void clear_queries()
 {
-    viewqueries = ViewQueries{};
-    viewqueries.count = -1;
-    viewqueries.show = 0;
+    viewqueries = kQueriesStart;
 }
 
 namespace {

@@ -16,8 +16,31 @@
 #include "model/qfxtypes.h"
 #include "graphics/display.h"
 
+namespace {
+constexpr Hilite kHiliteStart = {0, 0, 0, 0, -1};
+} // namespace
+
 BondMarks bond_marks = {};
-Hilite hilite = {0, 0, 0, 0, -1};
+Hilite hilite = kHiliteStart;
+
+void clear_hilite()
+{
+    // The atoms of the last highlighted bond are kept: is_bond says whether they count.
+    hilite.atom = kHiliteStart.atom;
+    hilite.is_bond = kHiliteStart.is_bond;
+    hilite.query_atom = kHiliteStart.query_atom;
+}
+
+void clear_bond_marks()
+{
+    bond_marks = BondMarks{};
+}
+
+void reset_styles_state()
+{
+    hilite = kHiliteStart;
+    clear_bond_marks();
+}
 
 namespace {
 constexpr double HBOND_MAX2 = 5.0625;   // (2.25 A)^2

@@ -25,6 +25,13 @@ struct Hilite {
 };
 extern Hilite hilite;
 
+// No highlighted atom, bond or query entry.
+void clear_hilite();
+// No marked bonds.
+void clear_bond_marks();
+// The highlight and the bond marks back to their start-up state.
+void reset_styles_state();
+
 // Skipped by every drawing loop: hidden hydrogens and hidden atoms.
 bool atom_visible(int i);
 // Colour of substructure membership (label mode 'm').

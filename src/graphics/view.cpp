@@ -16,14 +16,64 @@
 #include "ui/abort.h"
 #include "graphics/clientsize.h"
 #include "graphics/display.h"
+#include "graphics/primitives.h"
 
-unsigned dirty = 0;
-float zoom = 1.0f;
-ViewState viewstate = {
+namespace {
+
+constexpr float kZoomStart = 1.0f;
+constexpr ViewState kViewStart = {
     {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.3f, 1.0f, 1.0f, 1.0f, 5.0f, 10.0f, 0.15f, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0.0f, 1.0f, 150, 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     {180, 180, 180}, {180, 180, 180}};
-StereoSet stereoset = {0, 0, 0, 0, 0, 0};
+constexpr StereoSet kStereoStart = {0, 0, 0, 0, 0, 0};
+
+} // namespace
+
+unsigned dirty = 0;
+float zoom = kZoomStart;
+ViewState viewstate = kViewStart;
+StereoSet stereoset = kStereoStart;
+
+void reset_zoom() { zoom = kZoomStart; }
+
+void reset_view_margin() { viewstate.margin = kViewStart.margin; }
+
+void reset_view_settings()
+{
+    viewstate.dial_unit = kViewStart.dial_unit;
+    viewstate.margin = kViewStart.margin;
+    viewstate.pick_len = kViewStart.pick_len;
+}
+
+void reset_stereo_view()
+{
+    stereoset.stereo = kStereoStart.stereo;
+    stereoset.stereo_inout = kStereoStart.stereo_inout;
+}
+
+void reset_view_overlays()
+{
+    stereoset.redgreen = kStereoStart.redgreen;
+    stereoset.topview = kStereoStart.topview;
+    stereoset.dipole = kStereoStart.dipole;
+}
+
+void reset_view()
+{
+    reset_zoom();
+    clear_hilite();
+    reset_view_margin();
+    clear_substructure_choice();
+    reset_draw_colour();
+    reset_view_rotation();
+}
+
+void reset_view_state()
+{
+    zoom = kZoomStart;
+    viewstate = kViewStart;
+    stereoset = kStereoStart;
+}
 
 namespace {
 
@@ -212,8 +262,8 @@ void reset_dials()
 {
     reset_dial_values();
     for (int k = 0; k < 3; ++k) {
-        viewstate.dial_angles[k] = 180;
-        viewstate.dial_prev[k] = 180;
+        viewstate.dial_angles[k] = kViewStart.dial_angles[k];
+        viewstate.dial_prev[k] = kViewStart.dial_prev[k];
     }
     // The translation dials measure from the centre they rest at, so a reset
     // must not leave the old centre behind for the next move to jump from.

@@ -65,6 +65,23 @@ struct StereoSet {
 };
 extern StereoSet stereoset;
 
+// Start values of the view: zoom 1, the fit margin, the dial unit and
+// picking length, stereo and overlays off.
+void reset_zoom();
+void reset_view_margin();
+// The dial unit, fit margin and picking length.
+void reset_view_settings();
+// Side-by-side stereo off, eyes turned the start way.
+void reset_stereo_view();
+// Red-green stereo, the top-view inset and the dipole arrow off.
+void reset_view_overlays();
+// The view of a new structure: zoom 1, no highlight, the start margin, no
+// current substructure, colour 0, the identity rotation.
+void reset_view();
+// Zoom, the whole view state and the stereo switches back to their start-up
+// values.
+void reset_view_state();
+
 // Re-centres the structure on its box centre and refits the view box.
 void fit_view();
 // Drawing area for the window (0) or a left (1) or right (2) stereo page image.

@@ -2,19 +2,31 @@
 #include "model/atoms.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
-
-std::array<Atom, MAXATOM> atoms{};
-int natom = 0;
-char title[101] = "Untitled";
-BondList bondlist{};
-int nbond = -1;
-std::array<int, MAXATOM> selected{};
-Substructures substr{{}, {}, -1};
-ResidueList reslist{};
 
 namespace {
 constexpr int kColGrey = 7;
+constexpr const char* kTitleStart = "Untitled";
+constexpr int kNatomStart = 0;
+constexpr int kNbondStart = -1;   // no bond list built
+constexpr int kNoSubstr = -1;     // no current substructure
+} // namespace
+
+std::array<Atom, MAXATOM> atoms{};
+int natom = kNatomStart;
+char title[101] = "Untitled";     // reset_title() pads the rest with blanks
+BondList bondlist{};
+int nbond = kNbondStart;
+std::array<int, MAXATOM> selected{};
+Substructures substr{{}, {}, kNoSubstr};
+ResidueList reslist{};
+
+void reset_title()
+{
+    std::memset(title, ' ', sizeof title - 1);
+    title[sizeof title - 1] = '\0';
+    std::snprintf(title, sizeof title, "%s", kTitleStart);
 }
 
 void clear_atom_record(int i)
@@ -28,15 +40,67 @@ void empty_structure_tables()
 {
     for (int i = 0; i < MAXATOM; ++i)
         clear_atom_record(i);
-    natom = 0;
+    natom = kNatomStart;
     selected.fill(0);
     std::memset(&substr, 0, sizeof substr);
-    substr.cur = -1;
+    substr.cur = kNoSubstr;
     bondlist.ia.fill(0);
     bondlist.ib.fill(0);
     bondlist.bo.fill(0);
-    nbond = -1;
+    nbond = kNbondStart;
     std::memset(&reslist, 0, sizeof reslist);
+}
+
+void clear_structure_counts()
+{
+    natom = kNatomStart;
+    nbond = kNbondStart;
+}
+
+void clear_residues()
+{
+    reslist.count = 0;
+}
+
+void clear_atoms()
+{
+    // Every type column is cleared, the AMBER and OPLS ones included: a reader
+    // that fills one column must not find the old structure's types in another.
+    for (int i = 0; i < MAXATOM; ++i) {
+        clear_atom_record(i);
+        selected[i] = 0;
+    }
+    for (int& u : substr.used)
+        u = 0;
+    substr.cur = kNoSubstr;
+}
+
+void clear_substructure_choice()
+{
+    substr.cur = kNoSubstr;
+}
+
+void reset_substructures()
+{
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].substr = 1;
+    for (int& u : substr.used)
+        u = 0;
+    substr.cur = kNoSubstr;
+    if (natom > 0)
+        substr.used[0] = 1;
+}
+
+void clear_display_marks()
+{
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags &= ~DF_MARK;
+}
+
+void clear_hbond_marks()
+{
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags &= ~AF_HBH;
 }
 
 int order_sum(int atom)

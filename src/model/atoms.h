@@ -109,6 +109,23 @@ extern ResidueList reslist;
 // cleared (qcolor grey), no selection, no substructures, no bond list.
 void empty_structure_tables();
 
+// The title back to "Untitled", blank-padded to its full length.
+void reset_title();
+// No atoms (natom 0) and no bond list (nbond -1); the records are kept.
+void clear_structure_counts();
+// No residues.
+void clear_residues();
+// Every atom record and selection slot cleared, no substructure in use or
+// current (names, bond list and residues are left to the callers).
+void clear_atoms();
+// No current substructure.
+void clear_substructure_choice();
+// Every atom back in substructure 1, the only one in use (none without atoms).
+void reset_substructures();
+// The display marks and the hydrogen-bond hydrogen marks of atoms 1..natom off.
+void clear_display_marks();
+void clear_hbond_marks();
+
 // Clears one atom record to its empty state.
 void clear_atom_record(int i);
 

@@ -203,3 +203,16 @@ void transform_atoms(Matrix4 m, int bit)
         a.z = nz;
     }
 }
+
+void clear_coord_bonds()
+{
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].flags &= ~0xf8u;   // coordination and metal bits
+        for (int s = 0; s < MAXIAT; ++s)
+            if (atoms[i].bo[s] == 9) {
+                atoms[i].iat[s] = 0;
+                atoms[i].bo[s] = 0;
+            }
+    }
+    rebuild_bond_list();
+}

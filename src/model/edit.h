@@ -18,6 +18,9 @@ int make_bond(int a, int b, int order);
 void break_bond(int a, int b);
 void delete_atom(int atom);
 void rebuild_bond_list();
+// Drops every coordinated bond (order 9) and the coordination and metal
+// flags of atoms 1..natom, then rebuilds the bond list.
+void clear_coord_bonds();
 void make_rotation_matrix(const float rot[4], float m[16]);
 // Applies m to every atom whose substructure mask has the bit (all atoms for -1).
 void transform_atoms(Matrix4 m, int bit);

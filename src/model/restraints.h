@@ -39,3 +39,13 @@ struct Centroids {
     double x[10], y[10], z[10];
 };
 extern Centroids centroids;
+
+// Clears of the tables above, each to its start-up (empty) state.
+void clear_fixed_distances();
+void clear_fixed_angles();
+void clear_dihedral_drivers();
+void clear_ts_bonds();
+// No centroid groups: count, positions and member counts 0.
+void clear_centroids();
+// Every table above back to its start-up state.
+void reset_restraints();

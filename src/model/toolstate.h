@@ -34,3 +34,10 @@ enum {
     TOOL_ELEMENT = 122,
 };
 extern int toolmode;     // TOOL_* code of the drawing tool
+
+// The tool state and the tool mode back to their start-up values.
+void reset_toolstate();
+// Element drawing (type 1) and no anchor atom.
+void reset_drawing_tool();
+// The "hydrogens added" flag off.
+void clear_hydrogens_added();

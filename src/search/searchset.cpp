@@ -1,5 +1,14 @@
-// Start values of the scan settings.
+// Start values of the scan settings, and their reset.
 #include "search/searchset.h"
 
-RotEScan rotescan = {10, 400};
-DDRunFlags ddrunflags = {0, 0};
+namespace {
+constexpr RotEScan kRotEScanStart = {10, 400};
+constexpr DDRunFlags kDDRunStart = {0, 0};
+} // namespace
+
+RotEScan rotescan = kRotEScanStart;
+DDRunFlags ddrunflags = kDDRunStart;
+
+void reset_rotescan() { rotescan = kRotEScanStart; }
+
+void reset_ddrunflags() { ddrunflags = kDDRunStart; }

@@ -1,5 +1,5 @@
-// Settings of the scans that the shell gives their start values: the
-// rotational-energy scan and the dihedral-driver run switches.
+// Settings of the scans: the rotational-energy scan and the dihedral-driver
+// run switches, with the resets to their start values.
 #pragma once
 
 struct RotEScan {
@@ -12,3 +12,6 @@ struct DDRunFlags {
     int flag1, flag2;   // 0 at start-up
 };
 extern DDRunFlags ddrunflags;
+
+void reset_rotescan();
+void reset_ddrunflags();

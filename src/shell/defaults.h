@@ -1,6 +1,6 @@
-// Program defaults set at start-up and the resets that return parts of the
-// state to them: the empty structure of New and of a replacing read, the
-// display and view resets, and the mark and restraint clears.
+// The program's start-up values and the reset of New: sequences of the reset
+// routines each part of the state owns (model/, forcefield/, calc/, graphics/
+// and the others give their own start values).
 #pragma once
 
 // The start-up values set by init_program before the registry is read (the
@@ -10,15 +10,9 @@ void apply_settings_fixups();
 // The display and view part of the start-up values.
 void set_view_defaults();
 
+// The empty structure of New and of a replacing read: no atoms, restraints,
+// marks or properties, the view reset, the run flags cleared.
 void new_structure();
+// No hydrogens added, listing level "min", no transition-state flag, the
+// pi-calculation switches at their start values.
 void reset_run_flags();
-void reset_display();
-void reset_view();
-void clear_display_marks();
-void clear_hbond_marks();
-void reset_substructures();
-void clear_dihedral_drivers();
-void clear_coord_bonds();
-void clear_fixed_distances();
-void clear_fixed_angles();
-void clear_atoms();

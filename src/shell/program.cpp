@@ -77,8 +77,7 @@ void init_program()
     std::fprintf(outfile, "Vrxwindir: %s %d\n", progdir, static_cast<int>(std::strlen(progdir)));
     std::fflush(outfile);
 
-    std::memset(title, ' ', sizeof title - 1);
-    std::snprintf(title, sizeof title, "%s", "Untitled");
+    reset_title();
     update_title();
 
     empty_structure_tables();

@@ -22,6 +22,8 @@
 
 ExePaths exepaths = {};
 
+void reset_exe_paths() { exepaths = ExePaths{}; }
+
 namespace {
 
 enum Kind { INT, FLOAT, STRING, FORMAT };

@@ -17,6 +17,8 @@ struct ExePaths {
     char oscivue[EXEPATH_CHARS];
 };
 extern ExePaths exepaths;
+// No program paths known.
+void reset_exe_paths();
 
 // Reads the "color" key (creating it with the current values when new).
 void load_color_settings();

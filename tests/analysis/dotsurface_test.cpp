@@ -16,31 +16,18 @@
 #include "forcefield/typing/makeatom.h"
 #include "model/elements.h"
 #include "platform/headless.h"
+#include "support/process_state.h"
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-class DotSurfaceTest : public ::testing::Test {
+class DotSurfaceTest : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        empty_structure_tables();
+        vxtest::StateTest::SetUp();
         testqfx::load();
-        headless::clear();
-        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
-        surfres = SurfaceResults{};
-        free_dot_surface();
-    }
-    void TearDown() override
-    {
-        free_dot_surface();
-        areapoints.clear();
-        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
-        surfres = SurfaceResults{};
-        empty_structure_tables();
-        clear_parameters();
-        headless::clear();
     }
     int marked(int qfx, double x, double y, double z)
     {

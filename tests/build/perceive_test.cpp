@@ -21,11 +21,7 @@ using namespace fmttest;
 
 namespace {
 
-class Perceive : public ::testing::Test {
-protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override { clear_all(); }
-};
+class Perceive : public FormatTest {};
 
 struct Site {
     std::string sym;

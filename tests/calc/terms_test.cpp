@@ -23,8 +23,8 @@ protected:
     {
         fftest::reset_ff_state();
         ffchoice.ffparm = FF_MMFF94;
-        printlevel = 0;
-        energies = Energies{};
+        reset_printlevel();
+        reset_calc_records();
         // Propane, off its reference lengths.
         termfix::load({{"C", 1, 0.0, 0.0, 0.0},
                        {"C", 1, 1.58, 0.05, 0.0},
@@ -43,7 +43,7 @@ protected:
     {
         termfix::unload();
         fftest::reset_ff_state();
-        energies = Energies{};
+        reset_calc_records();
     }
     static void all_switches(int v)
     {

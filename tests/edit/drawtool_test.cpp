@@ -30,6 +30,7 @@
 #include "graphics/display.h"
 #include "shell/program.h"
 #include "model/toolstate.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ const ViewProbe view = {pick_a, pick_b, pick_ab, unproject};
 void load_qfx_file()
 {
     static bool copied = false;
-    char saved[sizeof progdir];
-    std::memcpy(saved, progdir, sizeof progdir);
+    const vxtest::SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     ::testing::internal::CaptureStdout();
     clear_parameters();
@@ -99,7 +99,6 @@ void load_qfx_file()
     if (!copied)
         copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
-    std::memcpy(progdir, saved, sizeof progdir);
     copied = true;
 }
 
@@ -126,7 +125,7 @@ protected:
         reset();
         load_qfx_file();
         ffchoice.ffparm = FF_QFX;
-        lptype = 20;
+        reset_ff_options();
     }
     void TearDown() override
     {
@@ -138,15 +137,12 @@ protected:
         empty_structure_tables();
         headless::clear();
         clear_queries();
-        centroids = Centroids{};
-        bond_marks = BondMarks{};
-        hilite = Hilite{0, 0, 0, 0, -1};
-        toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};
-        toolmode = 0;
+        reset_restraints();
+        reset_styles_state();
+        reset_toolstate();
         dirty = 0;
-        hideh = 0;
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        viewstate.pick_len = 0.15f;
+        reset_display_state();
+        reset_view_settings();
     }
     // A carbon made as the drawing tool makes one, at model point (x, y, z).
     static int carbon(double x, double y, double z = 0.0)

@@ -23,6 +23,8 @@
 #include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 #include "shell/program.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -311,16 +313,16 @@ TEST_F(RotbondTest, NoSpareSubstructureSlotMovesNothing)
     build_butane(rotation(0, 0, 0), {0, 0, 0});
     for (int s = 0; s < MAXSUBSTR; ++s)
         substr.used[s] = 1;
-    const auto dir = std::filesystem::temp_directory_path() / "vx_rotbond_log";
-    std::filesystem::create_directories(dir);
-    const auto path = dir / "voran.out";
-    FILE* saved = outfile;
-    outfile = std::fopen(path.string().c_str(), "w");
-    ASSERT_NE(outfile, nullptr);
+    const vxtest::ScratchDir dir("rotbond_log");
+    const std::string path = dir.file("voran.out");
     const std::vector<Vec> before = coordinates();
-    rotbond(1, 2, 3, 4, 60.0);
-    std::fclose(outfile);
-    outfile = saved;
+    {
+        const vxtest::SavedValue keep_log(outfile);
+        outfile = std::fopen(path.c_str(), "w");
+        ASSERT_NE(outfile, nullptr);
+        rotbond(1, 2, 3, 4, 60.0);
+        std::fclose(outfile);
+    }
     EXPECT_TRUE(moved_since(before).empty());
     std::stringstream text;
     {
@@ -328,8 +330,6 @@ TEST_F(RotbondTest, NoSpareSubstructureSlotMovesNothing)
         text << f.rdbuf();
     }
     EXPECT_EQ(text.str(), "Error in rotbond- no substructs left\n");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 TEST(RotbondScroll, AngleArithmetic)

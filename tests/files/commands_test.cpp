@@ -10,6 +10,8 @@
 #include "files/vrx_support.h"
 #include "graphics/view.h"
 #include "files/commands.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -20,22 +22,19 @@ const char* const TRIATOMIC = "{VRX Three\nNA 3\nATOMTYPES 1\n"
                               "AT 2 C   0.0 0.0 0.0 B 1 1 3 1 S 0\n"
                               "AT 3 O   1.2 0.0 0.0 B 2 1 S 0\n}\n";
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        vrxtest::reset_structure_state();
-        saved_workdir = workdir;
+        vxtest::StateTest::SetUp();
         dirty = 0;
     }
     void TearDown() override
     {
-        std::snprintf(workdir, sizeof workdir, "%s", saved_workdir.c_str());
-        empty_structure_tables();
-        headless::clear();
+        vxtest::StateTest::TearDown();
         dirty = 0;
     }
-    std::string saved_workdir;
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
 };
 
 TEST_F(FileCommands, ReadBackupReadsVoranBakOfTheWorkingDirectory)

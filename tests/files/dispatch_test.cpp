@@ -20,6 +20,8 @@
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 #include "shell/program.h"
+#include "support/process_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -31,26 +33,15 @@ const char* const GLYCINE = "{VRX Glycine\nNA 3\nATOMTYPES 1\n"
                             "AT 2 C   0.0 0.0 0.0 B 1 1 3 1 S 0\n"
                             "AT 3 O   1.2 0.0 0.0 B 2 1 S 0\n}\n";
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        vrxtest::reset_structure_state();
+        vxtest::StateTest::SetUp();
         reset_recent_files();
-        infmt = outfmt = FMT_VRX;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vx_dispatch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        dir = dir_.string();
+        dir = scratch_.str();
         std::snprintf(indir, sizeof indir, "%s", dir.c_str());
         std::snprintf(outdir, sizeof outdir, "%s", dir.c_str());
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(dir_);
-        headless::clear();
-        empty_structure_tables();
     }
     std::string file(const std::string& name, const std::string& text)
     {
@@ -58,7 +49,7 @@ protected:
         spit(p, text);
         return p;
     }
-    std::filesystem::path dir_;
+    vxtest::ScratchDir scratch_{"dispatch"};
     std::string dir;
 };
 

@@ -21,18 +21,7 @@ protected:
     void SetUp() override
     {
         fmttest::FormatTest::SetUp();
-        fixtor = FixTor{};
-        std::fill(std::begin(tsbonds), std::end(tsbonds), 0.0f);
-        tsflag = 0;
         ffchoice.dielectric = 1.5;
-        ffchoice.elecmode = ELEC_QQ;
-    }
-    void TearDown() override
-    {
-        fixtor = FixTor{};
-        std::fill(std::begin(tsbonds), std::end(tsbonds), 0.0f);
-        tsflag = 0;
-        fmttest::FormatTest::TearDown();
     }
     // Writes the structure, empties the tables and reads block 1 back.
     StructCopy round_trip(const TempFile& f, uint32_t mask = AF_PI | AF_HBH)
@@ -225,8 +214,8 @@ TEST_F(QfxCardTest, TransitionStateOrdersAndDriversRoundTrip)
     }
     TempFile f("qfx_ts");
     StructCopy before = round_trip(f);
-    fixtor = FixTor{};
-    std::fill(std::begin(tsbonds), std::end(tsbonds), 0.0f);
+    clear_dihedral_drivers();
+    clear_ts_bonds();
     // Read again now that the tables are clear of what was written.
     empty_structure_tables();
     ASSERT_EQ(MMP22MOD(1, 0), 1);

@@ -3,36 +3,22 @@
 // of the native reader, so both start every read from the same tables.
 #pragma once
 
-#include <cstring>
-
 #include "calc/calc.h"
 #include "model/restraints.h"
-#include "files/vrx.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
-#include "model/atoms.h"
-#include "shell/program.h"
 
 namespace vrxtest {
 
-// Fixed distances, angles and torsions, transition-state bonds, energies and
-// properties, the periodic box, the electrostatics and pi options and every
-// force-field code.
+// Fixed distances, angles and torsions, centroids, transition-state bonds,
+// the calculation records, the periodic box and the force-field choice, by
+// the routines the program resets them with.
 inline void reset_file_records()
 {
-    fixdist = FixDist{};
-    fixang = FixAng{};
-    fixtor = FixTor{};
-    std::memset(tsbonds, 0, sizeof tsbonds);
-    energies = Energies{};
-    molprops = MolProps{};
-    pbcbox = PBCBox{};
-    ffchoice.elecmode = ELEC_QQ;
-    pistuf = PiOptions{1, 0, 1, 0};
-    ffchoice.filetypes = FF_QFX;
-    ffchoice.ffsel = FF_QFX;
-    ffchoice.ffparm = FF_QFX;
-    ffchoice.fftyped = FF_QFX;
+    reset_restraints();
+    reset_calc_records();
+    reset_pbcbox();
+    reset_ffchoice();
 }
 
 } // namespace vrxtest

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <chrono>
 
 #include "base/filestate.h"
 #include "files/vrx.h"
@@ -24,6 +23,8 @@
 #include "platform/headless.h"
 #include "shell/program.h"
 #include "model/toolstate.h"
+#include "support/process_state.h"
+#include "support/scratch_dir.h"
 
 namespace vrxtest {
 
@@ -46,44 +47,18 @@ inline void spit(const std::string& path, const std::string& text)
     out << text;
 }
 
-// Every table of the structure and of the records a native file carries.
-inline void reset_structure_state()
-{
-    empty_structure_tables();
-    reset_file_records();
-    ffchoice.dielectric = 1.0;
-    lptype = 20;
-    toolstate = ToolState{0, 1, 0, 0, 0, 0, 1.0f};
-    std::snprintf(title, sizeof title, "%s", "Untitled");
-    set_append_flag(0);
-    clear_parameters();
-    headless::clear();
-}
+// Every table of the structure and of the records a native file carries,
+// and the rest of the process state, through the program's resets.
+inline void reset_structure_state() { vxtest::reset_process_state(); }
 
 // A scratch directory for one test, removed afterwards; indir and outdir point into it.
-class ScratchDir {
+class ScratchDir : public vxtest::ScratchDir {
 public:
-    ScratchDir()
+    ScratchDir() : vxtest::ScratchDir("vrx")
     {
-        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vx_" + std::string(t->test_suite_name()) + "_" + t->name() + "_" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        std::snprintf(indir, sizeof indir, "%s", path_.string().c_str());
-        std::snprintf(outdir, sizeof outdir, "%s", path_.string().c_str());
+        std::snprintf(indir, sizeof indir, "%s", str().c_str());
+        std::snprintf(outdir, sizeof outdir, "%s", str().c_str());
     }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Reads structure n of a file with VRXFIN.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/vrx_support.h"
+#include "support/saved_value.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
@@ -40,10 +41,8 @@ int read_text(const ScratchDir& dir, const std::string& text, int n = 1, int mer
     return read_file(dir.path().string(), "in.vrx", n, merge);
 }
 
-class VrxTest : public ::testing::Test {
+class VrxTest : public vxtest::StateTest {
 protected:
-    void SetUp() override { vrxtest::reset_structure_state(); }
-    void TearDown() override { vrxtest::reset_structure_state(); }
     ScratchDir dir;
 };
 
@@ -266,10 +265,11 @@ TEST_F(VrxTest, UnwritableFileIsReportedNotFatal)
 TEST_F(VrxTest, BackupGoesToTheWorkingDirectory)
 {
     ASSERT_GT(makeatom(1, 0, 0, 0, ""), 0);
-    std::string saved = workdir;
-    std::snprintf(workdir, sizeof workdir, "%s", dir.path().string().c_str());
-    EXPECT_EQ(VRXFOUT(2), 1);
-    std::snprintf(workdir, sizeof workdir, "%s", saved.c_str());
+    {
+        const vxtest::SavedValue keep(workdir);
+        std::snprintf(workdir, sizeof workdir, "%s", dir.path().string().c_str());
+        EXPECT_EQ(VRXFOUT(2), 1);
+    }
     EXPECT_EQ(slurp(dir.file("voran.bak")).rfind("{VRX Untitled\nNA 1\n", 0), 0u);
 }
 

@@ -159,7 +159,7 @@ TEST_F(AddedConstants, FullTableRefusesTheAppend)
         text += "bond3 " + std::to_string(i) + " 500 1.0 1.5\n";
     text += "bond3 22 22 9.0 1.9\n";   // still overwrites its row
     dir.write("full.prm", text);
-    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.dir().c_str());
+    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.str().c_str());
     std::snprintf(addconst_name, sizeof addconst_name, "full.prm");
     read_added_constants();
     EXPECT_EQ(bond3prm.count, 100);
@@ -192,7 +192,7 @@ TEST_F(AddedConstants, DamagedLinesAreSkippedAndNamed)
                        "dipole 1 6\n"                                        // no moment
                        "angle 1 1 1\n";                                      // no force constant
     dir.write("bad.prm", text);
-    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.dir().c_str());
+    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.str().c_str());
     std::snprintf(addconst_name, sizeof addconst_name, "bad.prm");
     fftest::LogCapture log;
     read_added_constants();
@@ -203,7 +203,7 @@ TEST_F(AddedConstants, DamagedLinesAreSkippedAndNamed)
     EXPECT_EQ(bndchrgprm.count, 1);
     EXPECT_EQ(dipoleprm.row[0].bmom, 0.44f);
     EXPECT_EQ(angleprm.row[0].k, 0.67f);
-    const std::string p = dir.path("bad.prm");
+    const std::string p = dir.file("bad.prm");
     const char* expected[] = {
         " line 1 (bond) skipped: line too long\n",
         " line 2 (torsion) skipped: missing or malformed field\n",

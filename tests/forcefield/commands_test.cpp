@@ -14,6 +14,7 @@
 #include "forcefield/ffsupport.h"
 #include "forcefield/setup/commands.h"
 #include "platform/headless_menu.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -33,17 +34,11 @@ protected:
         fftest::reset_ff_state();
         headless::clear();
         headless::clear_menu_checks();
-        std::memcpy(saved_progdir, progdir, sizeof progdir);
-        extcharges = 0;
-        addconst = 0;
         addconst_dir[0] = addconst_name[0] = '\0';
     }
     void TearDown() override
     {
-        std::memcpy(progdir, saved_progdir, sizeof progdir);
         fftest::reset_ff_state();
-        extcharges = 0;
-        addconst = 0;
         addconst_dir[0] = addconst_name[0] = '\0';
     }
     // A set read from the test file, standing for whatever was loaded before.
@@ -53,7 +48,7 @@ protected:
         read_parameter(fftest::data_path("all_keywords.prm").c_str());
         ::testing::internal::GetCapturedStdout();
     }
-    char saved_progdir[sizeof progdir];
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
 };
 
 TEST_F(ForceFieldCommands, ExternalChargesToggleWithTheirMark)

@@ -20,12 +20,16 @@ using graphtest::put;
 
 class FFRingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { graphtest::reset(); ffterms = FFTerms{}; }
+    void SetUp() override
+    {
+        graphtest::reset();
+        reset_ff_options();
+    }
     void TearDown() override
     {
         free_calc_arrays();
         graphtest::reset();
-        ffterms = FFTerms{};
+        reset_ff_options();
     }
     // Lists and rings as a calculation makes them; returns what was printed.
     std::string setup()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forcefield/ffsupport.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::vector<std::string> with_kept(std::vector<std::string> v)
 
 TEST(SetFFTerms, SwitchesPerForceField)
 {
+    const vxtest::StateGuard state;
     const std::vector<std::string> qfx = {"use_bond", "use_angle", "use_strbnd", "use_oop", "use_torsion", "use_buck"};
     const std::vector<std::string> mm3 = {"use_bond",  "use_angle",   "use_strbnd", "use_angang",
                                           "use_oop",   "use_torsion", "use_strtor", "use_buck"};
@@ -113,12 +115,11 @@ TEST(SetFFTerms, SwitchesPerForceField)
             if (k == s.name) {
                 EXPECT_EQ(ffterms.*s.field, 0) << s.name;
             }
-    ffchoice.elecmode = ELEC_QQ;
-    hbondopt = 1;
 }
 
 TEST(SetFFTerms, ReplacesTheVdwTypeSwitch)
 {
+    const vxtest::StateGuard state;
     ffterms = FFTerms{};
     ffterms.use_lj = 1;
     ffterms.use_bgauss = 1;
@@ -131,6 +132,7 @@ TEST(SetFFTerms, ReplacesTheVdwTypeSwitch)
 
 TEST(ClearFFTerms, ClearsUpToWilsonOnly)
 {
+    const vxtest::StateGuard state;
     ffterms = all_on();
     clear_ffterms();
     for (const Switch& s : switches) {
@@ -139,7 +141,6 @@ TEST(ClearFFTerms, ClearsUpToWilsonOnly)
                      std::string(s.name) == "use_ewald" || std::string(s.name) == "use_hicoord";
         EXPECT_EQ(ffterms.*s.field, stays ? 1 : 0) << s.name;
     }
-    ffterms = FFTerms{};
 }
 
 } // namespace

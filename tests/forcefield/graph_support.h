@@ -25,10 +25,7 @@ inline void reset()
 {
     empty_structure_tables();
     headless::clear();
-    fixdist = FixDist{};
-    fixang = FixAng{};
-    fixtor = FixTor{};
-    centroids = Centroids{};
+    reset_restraints();
 }
 
 // A new atom with the same type in the active and QFX columns.

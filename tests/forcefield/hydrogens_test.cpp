@@ -23,6 +23,7 @@
 #include "model/edit.h"
 #include "shell/ffchoice.h"
 #include "shell/program.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -37,14 +38,12 @@ void load_start_up_valences()
     static bool done = false;
     if (done)
         return;
-    char saved[sizeof progdir];
-    std::memcpy(saved, progdir, sizeof progdir);
+    const vxtest::SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     ::testing::internal::CaptureStdout();
     load_parameter_file("qfxconst.prm");
     copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
-    std::memcpy(progdir, saved, sizeof progdir);
     done = true;
 }
 
@@ -55,16 +54,11 @@ protected:
         load_start_up_valences();
         graphtest::reset();
         testqfx::load();
-        saved_ff_ = ffchoice.ffparm;
     }
-    void TearDown() override
-    {
-        graphtest::reset();
-        ffchoice.ffparm = saved_ff_;
-    }
+    void TearDown() override { graphtest::reset(); }
 
 private:
-    int saved_ff_ = 0;
+    vxtest::SavedValue<int> keep_ff_{ffchoice.ffparm};
 };
 
 double dist(int a, int b)
@@ -692,7 +686,8 @@ namespace {
 
 TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
 {
-    const int saved_sel = ffchoice.ffsel, saved_elec = ffchoice.elecmode;
+    const vxtest::SavedValue keep_sel(ffchoice.ffsel);
+    const vxtest::SavedValue keep_elec(ffchoice.elecmode);
     ffchoice.ffparm = FF_QFX;
     const int o = put(8, 6, 0, 0, 0);
     EXPECT_EQ(force_field_of_command(CMD_FF_MM3), FF_MM3);
@@ -721,8 +716,6 @@ TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
         EXPECT_EQ(ffchoice.ffsel, ff);
         EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
     }
-    ffchoice.ffsel = saved_sel;
-    ffchoice.elecmode = saved_elec;
 }
 
 } // namespace

@@ -18,12 +18,16 @@ using graphtest::put;
 
 class Lists : public ::testing::Test {
 protected:
-    void SetUp() override { graphtest::reset(); ffterms = FFTerms{}; }
+    void SetUp() override
+    {
+        graphtest::reset();
+        reset_ff_options();
+    }
     void TearDown() override
     {
         free_calc_arrays();
         graphtest::reset();
-        ffterms = FFTerms{};
+        reset_ff_options();
         clear_parameters();
     }
     void build_all()

@@ -14,28 +14,19 @@
 #include "graphics/queries.h"
 #include "graphics/styles.h"
 #include "model/toolstate.h"
+#include "support/process_state.h"
 
 namespace {
 
 using graphtest::link;
 using graphtest::put;
 
-class LonePairs : public ::testing::Test {
+class LonePairs : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        clear_all();
+        vxtest::StateTest::SetUp();
         install_view_renumbering();   // as start-up does
-    }
-    void TearDown() override { clear_all(); }
-    static void clear_all()
-    {
-        graphtest::reset();
-        toolstate.anchor = 0;
-        toolstate.pickcount = 0;
-        clear_queries();
-        hilite = Hilite{0, 0, 0, 0, -1};
-        bond_marks = BondMarks{};
     }
 };
 

@@ -155,7 +155,7 @@ TEST_F(ParamIndex, FollowsAddedConstantsAppendsAndClears)
 
     // The added-constants load appends "  1  5" and overwrites nothing else.
     dir.write("add.prm", "bond 1 5 5.00 1.200\n");
-    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.dir().c_str());
+    std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.str().c_str());
     std::snprintf(addconst_name, sizeof addconst_name, "add.prm");
     fftest::LogCapture log;
     read_added_constants();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "forcefield/ffsupport.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -520,13 +521,13 @@ TEST_F(ParamRead, TablesWithoutLimitRefuseExtraLines)
         EXPECT_EQ(c.count(), c.capacity) << c.keyword;
         EXPECT_EQ(picorrect[0], 9.0f) << c.keyword;
         // Three refused lines, each named, then the summary.
-        std::string first = dir.path("full.prm") + " line " + std::to_string(c.capacity + 1) + " (" + c.keyword +
+        std::string first = dir.file("full.prm") + " line " + std::to_string(c.capacity + 1) + " (" + c.keyword +
                             ") skipped: table full\n";
         EXPECT_NE(out.find(first), std::string::npos) << c.keyword << out.substr(0, 300);
         EXPECT_NE(log.text().find(first), std::string::npos) << c.keyword;
         EXPECT_NE(out.find(" field : "), std::string::npos) << c.keyword;
         ASSERT_EQ(headless::count("error"), 1) << c.keyword;
-        EXPECT_EQ(headless::last("error").text, "3 line(s) of " + dir.path("full.prm") +
+        EXPECT_EQ(headless::last("error").text, "3 line(s) of " + dir.file("full.prm") +
                                                     " could not be read and were skipped.\nSee voran.out for the list.");
         EXPECT_EQ(headless::last("error").caption, "Read Parameter");
     }
@@ -611,14 +612,12 @@ TEST_F(ParamRead, LoadParameterFileJoinsTheProgramDirectory)
 {
     ScratchDir dir;
     dir.write("mine.prm", "forcefield OPLSUA\n");
-    char saved[sizeof progdir];
-    std::memcpy(saved, progdir, sizeof progdir);
-    std::snprintf(progdir, sizeof progdir, "%s", dir.dir().c_str());
+    const vxtest::SavedValue keep_progdir(progdir);
+    std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
     ::testing::internal::CaptureStdout();
     load_parameter_file("mine.prm");
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
-    std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_EQ(ffchoice.ffparm, FF_OPLSUA);
 }
 

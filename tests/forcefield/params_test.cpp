@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forcefield/ffsupport.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
               "picorrect 1 2 3 4\noplschrg 80 -0.1 C(H)\n"
               "atom 5 H \"HYDROGEN\"             1 1.008 1 0 5 5 46\n");
     ::testing::internal::CaptureStdout();
-    read_parameter(dir.path("x.prm").c_str());
+    read_parameter(dir.file("x.prm").c_str());
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(bondprm.count, 1);
     ASSERT_EQ(ffchoice.dielectric, 3.5);
@@ -117,9 +118,8 @@ TEST_F(Params, LoadByCode)
     fftest::ScratchDir dir;
     dir.write("amber.prm", "forcefield AMBER95\nbond 1 2 1.0 1.5\n");
     dir.write("oplsua.prm", "forcefield OPLSUA\n");
-    char saved[sizeof progdir];
-    std::memcpy(saved, progdir, sizeof progdir);
-    std::snprintf(progdir, sizeof progdir, "%s", dir.dir().c_str());
+    const vxtest::SavedValue keep_progdir(progdir);
+    std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
 
     ::testing::internal::CaptureStdout();
     load_ff_params(FF_AMBER);
@@ -135,7 +135,6 @@ TEST_F(Params, LoadByCode)
     // A code whose file is missing clears the tables and reports the file.
     load_ff_params(FF_MM3);
     ::testing::internal::GetCapturedStdout();
-    std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_EQ(bondprm.count, 0);
     EXPECT_NE(headless::last("error").text.find("mm3.prm"), std::string::npos);
 }

@@ -15,6 +15,7 @@
 
 #include "forcefield/ffsupport.h"
 #include "model/elements.h"
+#include "support/saved_value.h"
 
 namespace {
 
@@ -176,14 +177,12 @@ TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasAtomAndVdwRows)
 
 TEST_F(ShippedPrm, StartUpFileGivesHydrogenAdditionEveryValence)
 {
-    char saved[sizeof progdir];
-    std::memcpy(saved, progdir, sizeof progdir);
+    const vxtest::SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", data_dir().c_str());
     ::testing::internal::CaptureStdout();
     load_parameter_file("qfxconst.prm");
     copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
-    std::memcpy(progdir, saved, sizeof progdir);
 
     EXPECT_TRUE(headless::shown().empty());
     for (int t : qfx_types) {

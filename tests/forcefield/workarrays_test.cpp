@@ -13,17 +13,15 @@ protected:
     void SetUp() override
     {
         empty_structure_tables();
-        ffterms = FFTerms{};
-        gbsa.method = GB_NONE;
-        pbcbox.nmol = 0;
+        reset_ff_options();
+        reset_pbcbox();
     }
     void TearDown() override
     {
         free_calc_arrays();
         empty_structure_tables();
-        ffterms = FFTerms{};
-        gbsa.method = GB_NONE;
-        pbcbox.nmol = 0;
+        reset_ff_options();
+        reset_pbcbox();
     }
     void atoms_of_types(std::initializer_list<int> types)
     {

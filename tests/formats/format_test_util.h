@@ -23,6 +23,8 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/program.h"
+#include "support/process_state.h"
+#include "support/scratch_dir.h"
 
 namespace fmttest {
 
@@ -43,14 +45,11 @@ inline void set_output(const std::string& path, int append = 0)
 
 // A file of the test's own in the temporary folder, removed when it ends.
 struct TempFile {
+    vxtest::ScratchDir dir{"fmt"};
     std::string path;
-    explicit TempFile(const std::string& stem)
+    explicit TempFile(const std::string& stem) : path(dir.file("vx_fmt_" + stem + "_" + std::to_string(::getpid())))
     {
-        path = (std::filesystem::temp_directory_path() / ("vx_fmt_" + stem + "_" + std::to_string(::getpid())))
-                   .string();
-        std::remove(path.c_str());
     }
-    ~TempFile() { std::remove(path.c_str()); }
     void write(const std::string& text) const
     {
         std::ofstream f(path, std::ios::binary);
@@ -78,7 +77,7 @@ inline void reset_all()
     testqfx::load();
     headless::clear();
     set_append_flag(0);
-    std::snprintf(title, sizeof title, "%s", "Untitled");
+    reset_title();
 }
 
 // What a test leaves behind: empty structure and parameter tables.
@@ -88,14 +87,18 @@ inline void clear_all()
     clear_parameters();
     headless::clear();
     set_append_flag(0);
-    std::snprintf(title, sizeof title, "%s", "Untitled");
+    reset_title();
 }
 
-// Tests that start from reset_all() and leave clear_all() behind.
-class FormatTest : public ::testing::Test {
+// Tests that start from the reset process state with the small QFX type
+// table, and leave the reset state behind.
+class FormatTest : public vxtest::StateTest {
 protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override { clear_all(); }
+    void SetUp() override
+    {
+        vxtest::StateTest::SetUp();
+        testqfx::load();
+    }
 };
 
 // Everything a failed read must leave as it was.

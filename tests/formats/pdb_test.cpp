@@ -256,6 +256,7 @@ TEST(PdbFields, NamesAndColumns)
 // The bond-order pass of the readers without orders, one case per row.
 TEST(BondOrderPass, Cases)
 {
+    const vxtest::StateGuard state;
     struct Atom3 {
         const char* sym;
         double x, y, z;
@@ -291,11 +292,11 @@ TEST(BondOrderPass, Cases)
         for (auto [a, b, o] : c.want)
             EXPECT_EQ(bond_order(a, b), o) << c.what << " " << a << "-" << b;
     }
-    clear_all();
 }
 
 TEST(BondOrderPass, SecondCarboxylateOxygenIsTypedCharged)
 {
+    const vxtest::StateGuard state;
     reset_all();
     makeatom(0, 0, 0, 0, "C");
     makeatom(0, 1.25, 0, 0, "O");
@@ -306,7 +307,6 @@ TEST(BondOrderPass, SecondCarboxylateOxygenIsTypedCharged)
     EXPECT_EQ(atoms[3].type_qfx, 66);
     EXPECT_EQ(atoms[3].type_mm3, 7);
     EXPECT_EQ(atoms[3].type_mmff, 32);
-    clear_all();
 }
 
 } // namespace

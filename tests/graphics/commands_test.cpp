@@ -32,8 +32,8 @@ protected:
         empty_structure_tables();
         headless::clear();
         headless::clear_menu_checks();
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
+        reset_display_state();
+        reset_view_state();
         client_w = 800;
         client_h = 800;
         derive_client_sizes();
@@ -42,8 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
+        reset_display_state();
+        reset_view_state();
         dirty = 0;
     }
 };

@@ -79,9 +79,8 @@ protected:
         empty_structure_tables();
         headless::clear();
         free_dot_surface();
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        viewstate.dial_unit = 150;
-        viewstate.margin = 0.3f;
+        reset_display_state();
+        reset_view_settings();
         client_w = 800;
         client_h = 600;
         derive_client_sizes();

@@ -39,14 +39,9 @@ protected:
     {
         empty_structure_tables();
         headless::clear();
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        vdwset = VdwSet{1, 1.0f, 0};
-        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
-        labelmode = LBL_BONDSONLY;
-        cpk_refit = 0;
-        style_pixel_width = 1;
-        viewstate.margin = 0.3f;
-        viewstate.dial_unit = 150;
+        reset_display_state();
+        reset_dot_state();
+        reset_view_settings();
         client_w = 800;
         client_h = 600;
         derive_client_sizes();
@@ -55,18 +50,13 @@ protected:
             v = VdwPrm{};
         vdwprm[1].radius = 1.7f;
         vdwprm[5].radius = 1.2f;
-        free_dot_surface();
     }
     void TearDown() override
     {
-        free_dot_surface();
+        reset_dot_state();
         for (auto& v : vdwprm)
             v = VdwPrm{};
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        dotset = DotSettings{1, 1, 0.25f, 500, 10, 0};
-        vdwset = VdwSet{1, 1.0f, 0};
-        labelmode = LBL_BONDSONLY;
-        cpk_refit = 0;
+        reset_display_state();
         empty_structure_tables();
     }
     // An atom of QFX type t (1 carbon, 5 hydrogen, 20 lone pair, 36 deuterium).

@@ -14,6 +14,7 @@
 #include "graphics/measure.h"
 #include "graphics/queries.h"
 #include "model/atoms.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -71,18 +72,8 @@ std::string fmt(const char* f, double a, double b2, double c)
     return b;
 }
 
-class Measure : public ::testing::Test {
+class Measure : public vxtest::StateTest {
 protected:
-    void SetUp() override
-    {
-        graphtest::reset();
-        clear_queries();
-    }
-    void TearDown() override
-    {
-        graphtest::reset();
-        clear_queries();
-    }
 
     // Two centres along x with substituents placed by their Newman angle
     // (degrees, y = cos, z = sin) at tetrahedral angles.

@@ -22,6 +22,7 @@
 #include "model/elements.h"
 #include "platform/headless.h"
 #include "graphics/display.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -31,21 +32,15 @@ protected:
     {
         empty_structure_tables();
         headless::clear();
-        labelmode = LBL_BONDSONLY;
+        reset_label_mode();
         set_povray_defaults();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vx_povray_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         std::snprintf(outdir, sizeof outdir, "%s", dir_.string().c_str());
         std::snprintf(outname, sizeof outname, "%s", "scene.pov");
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(dir_);
         empty_structure_tables();
-        labelmode = LBL_BONDSONLY;
+        reset_label_mode();
         set_povray_defaults();
         headless::clear();
     }
@@ -90,7 +85,8 @@ protected:
             return NAN;
         return std::atof(text.c_str() + text.find('=', p) + 1);
     }
-    std::filesystem::path dir_;
+    vxtest::ScratchDir scratch_{"povray"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 // Written out by hand from the scene layout: a C=O pair 1.2 A apart, CPK

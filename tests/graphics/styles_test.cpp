@@ -18,6 +18,7 @@
 #include "molecule_support.h"
 #include "graphics/clientsize.h"
 #include "graphics/display.h"
+#include "graphics/primitives.h"
 
 namespace {
 
@@ -26,11 +27,8 @@ protected:
     void SetUp() override
     {
         empty_structure_tables();
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        labelmode = LBL_BONDSONLY;
-        vdwset = VdwSet{1, 1.0f, 0};
-        hideh = 0;
-        viewstate.margin = 0.3f;
+        reset_display_state();
+        reset_view_margin();
         client_w = 800;
         client_h = 800;
         derive_client_sizes();
@@ -38,7 +36,8 @@ protected:
     }
     void TearDown() override
     {
-        hideh = 0;
+        show_hydrogens();
+        reset_draw_colour();
         for (auto& v : vdwprm)
             v = VdwPrm{};
     }
@@ -280,7 +279,6 @@ TEST_F(StylesTest, ColourRequests)
     EXPECT_EQ(cur_colour, COL_BLACK);
     EXPECT_EQ(colour_request(COL_RED, 1, 2).skip, 0);
     EXPECT_FLOAT_EQ(coltable[COL_PINK].g, 0.63f);
-    cur_colour = 0;
 }
 
 TEST_F(StylesTest, BondRotationMatrix)

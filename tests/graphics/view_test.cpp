@@ -29,17 +29,20 @@ protected:
     {
         empty_structure_tables();
         headless::clear();
-        pbcbox = PBCBox{};
-        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
-        stereoset = StereoSet{};
-        viewstate.dial_unit = 150;
-        viewstate.margin = 0.3f;
+        reset_pbcbox();
+        reset_display_state();
+        reset_view_state();
         dirty = 0;
         client_w = 800;
         client_h = 600;
         derive_client_sizes();
         reset_dials();
         set_drawing_area(0);
+    }
+    void TearDown() override
+    {
+        reset_pbcbox();
+        reset_view_state();
     }
     void add(double x, double y, double z)
     {
@@ -129,7 +132,6 @@ TEST_F(ViewTest, PeriodicBoxIsTheViewBox)
     EXPECT_FLOAT_EQ(viewstate.box_max[1], 6.0f);
     EXPECT_FLOAT_EQ(viewstate.box_min[1], -6.0f);
     EXPECT_FLOAT_EQ(viewstate.box_max[0], 6.0f);   // padded to the 12 A cube
-    pbcbox = PBCBox{};
 }
 
 TEST_F(ViewTest, FarStructureIsNotClipped)

@@ -16,6 +16,7 @@
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -25,20 +26,12 @@ constexpr testqfx::TypeRow type_rows[] = {
     {11, "F", 9, 18.998f}, {12, "Cl", 17, 35.453f}, {20, "Lp", 0, 0.0f}, {306, "Ca", 20, 40.08f},
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        empty_structure_tables();
+        vxtest::StateTest::SetUp();
         testqfx::load(type_rows);
-        lptype = 20;
-        headless::clear();
-    }
-    void TearDown() override
-    {
-        empty_structure_tables();
-        clear_parameters();
-        ffchoice.ffparm = FF_QFX;
     }
 };
 

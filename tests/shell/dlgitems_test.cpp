@@ -17,6 +17,7 @@
 #include "base/fileio.h"
 #include "files/recentfiles.h"
 #include "ui/msgbox.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -116,21 +117,9 @@ TEST_F(DlgItems, TextAndChecksOfControls)
 
 class RemoveFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vx_remove_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(dir_);
-        cwd_ = std::filesystem::current_path();
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(cwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
-    std::filesystem::path dir_, cwd_;
+    void touch(const std::string& name) { scratch_.write(name, "x"); }
+    vxtest::ScratchDir scratch_{"remove"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(RemoveFile, ByDirectoryAndName)
@@ -144,7 +133,7 @@ TEST_F(RemoveFile, ByDirectoryAndName)
 TEST_F(RemoveFile, EmptyDirectoryMeansTheCurrentOne)
 {
     touch("voran.err");
-    std::filesystem::current_path(dir_);
+    const vxtest::CurrentDirectory here(dir_);
     EXPECT_EQ(remove_file("", "voran.err"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "voran.err"));
 }

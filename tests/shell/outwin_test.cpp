@@ -13,6 +13,7 @@
 #include "shell/program.h"
 #include "model/toolstate.h"
 #include "base/log.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -23,19 +24,12 @@ std::string line(int n)
     return buf;
 }
 
-class OutputTexts : public ::testing::Test {
+class OutputTexts : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
-        energies = Energies{};
-        molprops = MolProps{};
-        fixtor = FixTor{};
-        ffterms = FFTerms{};
-        ffchoice.ffsel = FF_QFX;
-        ffchoice.ffparm = FF_QFX;
-        dynset.running = 0;
+        vxtest::StateTest::SetUp();
         progress_line = 22;
-        headless::clear();
     }
 };
 
@@ -156,22 +150,14 @@ TEST_F(OutputTexts, StatusBar)
     format_status_bar(buf, sizeof buf);
     EXPECT_STREQ(buf, "Force Field: AMBER    Hydrogens: Off    Natom: 12     HBond: Off   Dielc:  1.5   Electstat: "
                       "DP-DP   Print: full  Const: Add");
-    natom = 0;
-    ffchoice.dielectric = 1.0;
-    ffchoice.elecmode = ELEC_QQ;
-    printlevel = 0;
-    addconst = 0;
 }
 
 TEST_F(OutputTexts, TitleOfFortyCharacters)
 {
-    char saved[101];
-    std::memcpy(saved, title, sizeof saved);
     std::snprintf(title, sizeof title, "%s", std::string(40, 'T').c_str());
     char buf[256];
     format_title(buf, sizeof buf);
     EXPECT_EQ(std::string(buf), "VORANEX v 9.30     " + std::string(40, 'T'));
-    std::memcpy(title, saved, sizeof saved);
 }
 
 } // namespace

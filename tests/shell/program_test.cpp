@@ -10,6 +10,10 @@
 
 #include "platform/headless.h"
 #include "shell/program.h"
+#include "base/filestate.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -62,31 +66,30 @@ TEST(CommandLine, OverlongProgramPathIsBounded)
 
 TEST(InitProgram, WritesTheStartupLogAndTitle)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path() / "vx_init_program";
-    fs::create_directories(dir);
-    fs::path old = fs::current_path();
-    fs::current_path(dir);
-    headless::clear();
+    const vxtest::ScratchDir dir("init_program");
+    // init_program sets the whole start-up state and the program's directories.
+    const vxtest::StateGuard state;
+    const vxtest::SavedValue keep_workdir(workdir);
+    const vxtest::SavedValue keep_progdir(progdir);
     headless::set_command_line("\"C:\\Voranex\\bin\\voranex.exe\" x.vrx");
 
-    init_program();
-    ASSERT_NE(outfile, nullptr);
-    std::fclose(outfile);
-    outfile = nullptr;
-    fs::current_path(old);
+    {
+        const vxtest::CurrentDirectory here(dir.path());
+        init_program();
+        ASSERT_NE(outfile, nullptr);
+        std::fclose(outfile);
+        outfile = nullptr;
+    }
 
     std::stringstream text;
     {
-        std::ifstream log(dir / "voran.out");
+        std::ifstream log(dir.path() / "voran.out");
         text << log.rdbuf();
     }
-    const std::string expect = "Outfile: " + dir.string() + "\nVrxwindir: C:\\Voranex\\bin 14\n";
+    const std::string expect = "Outfile: " + dir.str() + "\nVrxwindir: C:\\Voranex\\bin 14\n";
     EXPECT_EQ(text.str(), expect);
     EXPECT_STREQ(title, "Untitled");
     EXPECT_EQ(headless::last("title").text, "VORANEX v 9.30     Untitled");
-    fs::remove_all(dir, ec);
 }
 
 } // namespace

@@ -44,13 +44,12 @@ protected:
     {
         bgcolor = RGB255{0, 0, 0};
         reset_display();
-        vdwset = VdwSet{1, 1.0f, 0};
-        stereoset.stereo_inout = 0;
+        reset_vdw_settings();
         reset_pluto();
         reset_qm_settings();
         reset_recent_files();
-        std::memset(&exepaths, 0, sizeof exepaths);
-        infmt = outfmt = FMT_VRX;
+        reset_exe_paths();
+        reset_file_formats();
     }
 };
 

@@ -2,3 +2,8 @@
 #include "forcefield/nonbonded/pbcbox.h"
 
 PBCBox pbcbox{};
+
+void reset_pbcbox()
+{
+    pbcbox = PBCBox{};
+}

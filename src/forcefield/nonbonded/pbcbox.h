@@ -8,3 +8,6 @@ struct PBCBox {
     double a, b, c;   // box edges, Angstrom
 };
 extern PBCBox pbcbox;
+
+// No box.
+void reset_pbcbox();

@@ -139,6 +139,12 @@ int make_type_key(char* out, const int* types, int n)
     return 1;
 }
 
+void reset_param_names()
+{
+    ffname[0] = '\0';
+    vdwtype[0] = radiustype[0] = radiussize[0] = radiusrule[0] = epsilonrule[0] = '\0';
+}
+
 void clear_parameters()
 {
     clear_param_indexes();

@@ -358,6 +358,9 @@ extern char addconst_name[256];
 // Empties every table and resets ffunits (dielectric, ffname, ffparm and the
 // van der Waals words and switches are left for the next file to set).
 void clear_parameters();
+// The force-field name and the van der Waals words back to their start-up
+// state (empty).
+void reset_param_names();
 
 // Clears the tables and loads the standard file of an FF_* code (QFX, MM3,
 // MMFF94, AMBER, OPLS-AA); any other code leaves the tables as they are.

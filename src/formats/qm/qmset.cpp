@@ -1,19 +1,24 @@
 // Start values of the quantum-chemistry set-up choices.
 #include "formats/qm/qmset.h"
 
+namespace {
+constexpr MopSet kMopStart = {1, 0, 0, 0, 0, 0, 1, 0};
+constexpr HondoSet kHondoStart = {{8, 0, 0, 0, 0}};
+} // namespace
+
 GauSet gauset = {};
 GamSet gamset = {};
-MopSet mopset = {1, 0, 0, 0, 0, 0, 1, 0};
+MopSet mopset = kMopStart;
 QChemSet qchemset = {};
 PqsSet pqsset = {};
-HondoSet hondoset = {{8, 0, 0, 0, 0}};
+HondoSet hondoset = kHondoStart;
 
 void reset_qm_settings()
 {
     gauset = GauSet{};
     gamset = GamSet{};
-    mopset = MopSet{1, 0, 0, 0, 0, 0, 1, 0};
+    mopset = kMopStart;
     qchemset = QChemSet{};
     pqsset = PqsSet{};
-    hondoset = HondoSet{{8, 0, 0, 0, 0}};
+    hondoset = kHondoStart;
 }

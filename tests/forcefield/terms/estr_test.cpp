@@ -102,13 +102,13 @@ protected:
     {
         fftest::reset_ff_state();
         ffchoice.ffparm = FF_MMFF94;
-        printlevel = 0;
+        reset_printlevel();
     }
     void TearDown() override
     {
         termfix::unload();
         fftest::reset_ff_state();
-        printlevel = 0;
+        reset_printlevel();
     }
     // Moves atom i by (dx, dy, dz).
     static void move(int i, double dx, double dy, double dz)
