@@ -27,7 +27,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"

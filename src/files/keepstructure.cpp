@@ -2,6 +2,7 @@
 // what new_structure resets: the atom table and its lists, restraints,
 // results, run flags and the view.
 #include "files/keepstructure.h"
+#include "files/newstructure.h"
 
 #include <array>
 #include <cstring>

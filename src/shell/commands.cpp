@@ -16,7 +16,7 @@
 #include "graphics/queries.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 #include "files/recentfiles.h"
 #include "ui/dlgitems.h"
 #include "shell/ffchoice.h"

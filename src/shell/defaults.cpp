@@ -3,6 +3,8 @@
 // reset routine; this file only says which are called, and in what order.
 #include "shell/defaults.h"
 
+#include "files/newstructure.h"
+
 #include "analysis/dotsurface.h"
 #include "base/filestate.h"
 #include "base/log.h"
@@ -27,46 +29,6 @@
 #include "search/searchset.h"
 #include "shell/outwin.h"
 #include "shell/settings.h"
-
-void reset_run_flags()
-{
-    clear_hydrogens_added();
-    reset_printlevel();
-    clear_tsflag();
-    reset_pi_run_options();
-}
-
-void new_structure()
-{
-    reset_title();
-    update_title();
-    reset_view();
-    clear_fixed_distances();
-    clear_fixed_angles();
-    clear_coord_bonds();
-    clear_dihedral_drivers();
-    clear_hbond_marks();
-    clear_pi_marks();
-    clear_centroids();
-    reset_drawing_tool();
-    clear_structure_counts();
-    reset_run_flags();
-    clear_residues();
-    // The old structure's dots would otherwise be drawn over the next one.
-    drop_dot_surface();
-    reset_dials();
-    clear_box_switches();
-    reset_pbcbox();
-    clear_molprops();
-    clear_atoms();
-    clear_bond_marks();
-    stop_dynamics_progress();
-    clear_ts_bonds();
-    // The type column the old structure was typed in goes with it; a new
-    // structure is typed afresh.
-    reset_typed_column();
-    leave_strain_colouring();
-}
 
 void set_program_defaults()
 {

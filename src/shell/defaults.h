@@ -9,10 +9,3 @@ void set_program_defaults();
 void apply_settings_fixups();
 // The display and view part of the start-up values.
 void set_view_defaults();
-
-// The empty structure of New and of a replacing read: no atoms, restraints,
-// marks or properties, the view reset, the run flags cleared.
-void new_structure();
-// No hydrogens added, listing level "min", no transition-state flag, the
-// pi-calculation switches at their start values.
-void reset_run_flags();

@@ -15,7 +15,7 @@
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 
 namespace {
 

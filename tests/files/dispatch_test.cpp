@@ -16,7 +16,7 @@
 #include "files/vrx_support.h"
 #include "model/colours.h"
 #include "graphics/view.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 #include "shell/program.h"

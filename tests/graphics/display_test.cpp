@@ -12,7 +12,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "graphics/clientsize.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "model/restraints.h"
 #include "model/toolstate.h"
 #include "platform/headless.h"
-#include "shell/defaults.h"
+#include "files/newstructure.h"
 #include "support/process_state.h"
 
 namespace {
