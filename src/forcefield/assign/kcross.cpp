@@ -2,6 +2,7 @@
 #include "forcefield/assign/kcross.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,26 @@ void kstrbnd()
             if (ui >= angle_theta0.size() || angle_theta0[ui] >= 175.0f)
                 continue;
             const int atype = ui < angle_type.size() ? angle_type[ui] : 0;
-            const int s = strbnd_type(atype, t1 <= t3 ? b1 : b2);
-            if (row >= 0 && strbndprm.row[row].sbclass != s)
-                row = -1;
+            // With equal end types the angle is read from the end whose bond
+            // is the delocalised one, as the table's types 1, 6 and 9 assume.
+            const bool one_deloc = atype == 1 || atype == 5 || atype == 7;
+            const int bfirst = t1 < t3 ? b1 : (t1 > t3 ? b2 : (one_deloc && deloc_of(b1) != 1 ? b2 : b1));
+            const int s = strbnd_type(atype, bfirst);
+            // A key may stand with more than one stretch-bend type: the row
+            // taken is the first with both the key and the type.
+            if (row >= 0) {
+                int found = -1;
+                for (int r = row; r < strbndprm.count && found < 0; ++r) {
+                    const StrBndPrm& p = strbndprm.row[r];
+                    if (p.sbclass == s && (std::strcmp(p.key, tkey.s) == 0 || std::strcmp(p.key, ckey.s) == 0))
+                        found = r;
+                }
+                row = found;
+            }
             if (row >= 0) {
                 const StrBndPrm& p = strbndprm.row[row];
-                if (t1 < t3)
+                const bool forward = t1 < t3 || (t1 == t3 && one_deloc && bfirst == b1);
+                if (forward)
                     add_strbnd(i, b1, b2, p.k[0], p.k[1]);
                 else
                     add_strbnd(i, b1, b2, p.k[1], p.k[0]);

@@ -150,7 +150,10 @@ void ktorsion(FILE* errfile)
                 continue;
             }
         }
-        if (ffrings.nring5 > 0 && torsion_in_ring5(a1, a2, a3, a4)) {
+        // MMFF94 keeps its five-ring torsion type for rings with a saturated
+        // carbon (type 1) among the four atoms; the others are ordinary torsions.
+        const bool ring5_type = ff != FF_MMFF94 || t[0] == 1 || t[1] == 1 || t[2] == 1 || t[3] == 1;
+        if (ffrings.nring5 > 0 && ring5_type && torsion_in_ring5(a1, a2, a3, a4)) {
             const int r = search(torsion5prm, K, 1, 15);
             if (r >= 0) {
                 take(torsion5prm.row[r], 3, ui);
