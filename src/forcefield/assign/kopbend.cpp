@@ -44,7 +44,26 @@ void kopbend()
         }
         const PKey ckey = make_key({0, t2, c4, 0});
         const PKey centre = make_key({0, t2, 0, 0});
-        const int r = first_row_of(opbendprm, {&tkey, &ckey, &centre});
+        int r = -1;
+        if (ff == FF_MMFF94) {
+            // MMFF94 steps the three outer types down, exact types first,
+            // then their classes, then their second classes (each sorted),
+            // before any wildcard row.
+            auto stepped = [&](auto level) {
+                int o[3] = {level(t1), level(t3), level(t4)};
+                std::sort(o, o + 3);
+                return make_key({o[0], t2, o[1], o[2]});
+            };
+            const PKey k2 = stepped([](int t) { return t > 0 && t < MAXPRMTYPE ? atomprm[t].tclass : t; });
+            const PKey k3 = stepped([](int t) { return t > 0 && t < MAXPRMTYPE ? atomprm[t].eqclass : t; });
+            r = first_row_of(opbendprm, {&tkey});
+            if (r < 0)
+                r = first_row_of(opbendprm, {&k2});
+            if (r < 0)
+                r = first_row_of(opbendprm, {&k3});
+        }
+        if (r < 0)
+            r = first_row_of(opbendprm, {&tkey, &ckey, &centre});
         if (r < 0)
             continue;
         angle_oop_k[static_cast<std::size_t>(i)] = opbendprm.row[r].k;

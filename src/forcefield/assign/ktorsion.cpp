@@ -76,6 +76,23 @@ int search(const T& table, const TorsionKeys& K, int first, int last)
     return best;
 }
 
+// MMFF94 tables are searched stage by stage, as its step-down runs: the
+// exact key, then the end atoms stepped down (keys 3 and 4), then the
+// central pair with wildcard ends (keys 6 to 9). Other force fields search
+// keys first..last at once.
+template <typename T>
+int search_tables(const T& table, const TorsionKeys& K, int ff, int last)
+{
+    if (ff != FF_MMFF94)
+        return search(table, K, 1, last);
+    int r = search(table, K, 1, 1);
+    if (r < 0)
+        r = search(table, K, 3, 4);
+    if (r < 0)
+        r = search(table, K, 6, 9);
+    return r;
+}
+
 template <typename Row>
 void take(const Row& row, int terms, std::size_t i)
 {
@@ -137,14 +154,14 @@ void ktorsion(FILE* errfile)
         if (linear_at_hicoord(a1, a2, a3, a4))
             continue;   // V1..V3 stay 0
         if (is_ff_bonded(a1, a4)) {
-            const int r = search(torsion4prm, K, 1, 15);
+            const int r = search_tables(torsion4prm, K, ff, 15);
             if (r >= 0) {
                 take(torsion4prm.row[r], 3, ui);
                 continue;
             }
         }
         if (is_pi_bond(a2, a3)) {
-            const int r = search(torsiondelprm, K, 1, 15);
+            const int r = search_tables(torsiondelprm, K, ff, 15);
             if (r >= 0) {
                 take(torsiondelprm.row[r], 3, ui);
                 continue;
@@ -154,18 +171,14 @@ void ktorsion(FILE* errfile)
         // carbon (type 1) among the four atoms; the others are ordinary torsions.
         const bool ring5_type = ff != FF_MMFF94 || t[0] == 1 || t[1] == 1 || t[2] == 1 || t[3] == 1;
         if (ffrings.nring5 > 0 && ring5_type && torsion_in_ring5(a1, a2, a3, a4)) {
-            const int r = search(torsion5prm, K, 1, 15);
+            const int r = search_tables(torsion5prm, K, ff, 15);
             if (r >= 0) {
                 take(torsion5prm.row[r], 3, ui);
                 continue;
             }
         }
         if (ff == FF_MMFF94) {
-            int r = search(torsionprm, K, 1, 1);
-            if (r < 0)
-                r = search(torsionprm, K, 3, 4);
-            if (r < 0)
-                r = search(torsionprm, K, 6, 9);
+            const int r = search_tables(torsionprm, K, ff, 16);
             if (r >= 0) {
                 take(torsionprm.row[r], 6, ui);
                 continue;
