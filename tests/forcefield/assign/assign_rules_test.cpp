@@ -14,6 +14,7 @@
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "base/filestate.h"
 #include "forcefield/assign/erfn.h"
 #include "forcefield/assign/kbond.h"
 #include "forcefield/assign/kcross.h"
@@ -315,4 +316,41 @@ TEST(ErrorFunctions, InverseAndItsEdges)
     outfile = saved;
     EXPECT_EQ(read_back(log), "Error in erfinv\nError in erfinv\nError in erfinv\nError in erfinv\n");
     std::fclose(log);
+}
+
+// Over the real MMFF94 tables, the indexed multi-key search gives the row a
+// scan of the table in file order gives, for keys that are there and keys
+// that are not, with wildcards.
+TEST(AssignKeys, IndexedSearchEqualsTheFileOrderScan)
+{
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    load_ff_params(FF_MMFF94);
+    ASSERT_GT(torsionprm.count, 600);
+    auto scan = [](const auto& table, std::initializer_list<const PKey*> keys) {
+        for (int r = 0; r < table.count; ++r)
+            for (const PKey* k : keys)
+                if (k->ok() && std::strcmp(table.row[r].key, k->s) == 0)
+                    return r;
+        return -1;
+    };
+    unsigned seed = 12345;
+    auto pick = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    const int types[] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 20, 22, 37, 39, 40, 63, 64, 81};
+    const int nt = static_cast<int>(sizeof types / sizeof types[0]);
+    int found = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const int t1 = types[pick(nt)], t2 = types[pick(nt)], t3 = types[pick(nt)], t4 = types[pick(nt)];
+        const PKey k1 = torsion_key(t1, t2, t3, t4), k6 = torsion_key(0, t3, t2, 0), k7 = torsion_key(0, t2, t3, 0);
+        const int r = first_row_of(torsionprm, {&k1, &k6, &k7});
+        EXPECT_EQ(r, scan(torsionprm, {&k1, &k6, &k7}));
+        const PKey a = angle_key(t1, t2, t3), w = make_key({0, t2, t3});
+        EXPECT_EQ(first_row_of(angleprm, {&a, &w}), scan(angleprm, {&a, &w}));
+        found += r >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(found, 100);   // the draw reaches rows, not only misses
+    clear_parameters();
 }
