@@ -425,6 +425,7 @@ int read_structure(int merge, bool ask)
         return 0;
     int slot = -1;
     std::unique_ptr<KeptStructure> kept;
+    const Substructures substr_before = substr;
     if (merge == 0) {
         if (natom > 0)
             kept = std::make_unique<KeptStructure>();
@@ -453,12 +454,14 @@ int read_structure(int merge, bool ask)
         ok = call_reader(infmt, 1, merge);
     }
     if (!ok) {
+        // A refused merge leaves the substructure slots as they were, the
+        // current one included.
         if (slot >= 0) {
             bool used = false;
             for (int i = 1; i <= natom && !used; ++i)
                 used = (atoms[i].substr & (1u << slot)) != 0;
             if (!used)
-                substr.used[slot] = 0;
+                substr = substr_before;
         }
         if (kept) {
             kept->restore();
