@@ -296,7 +296,7 @@ bool Mm3Parser::parse()
         counted = end != line_ + 61 && (*end == '\0' || *end == ' ') && v >= -99999999 && v <= 99999999;
         m_.count = counted ? static_cast<int>(v) : 0;
     }
-    if (!card_int(line_, 61, 1, &piflag) || !counted || m_.count < 1 || m_.count >= MAXATOM_USABLE) {
+    if (!card_int(line_, 61, 1, &piflag) || !counted || m_.count < 1 || m_.count >= MAXATOM) {
         count_error = true;
         return false;
     }
@@ -364,10 +364,8 @@ int read_mm3_stream(FILE* f, int merge)
     }
     const Mm3File& m = *file;
     const int old = natom;
-    if (old + m.count >= MAXATOM_USABLE) {
-        show_error("Error reading number of atoms. File will not be read. Please check file type", READ_CAPTION);
+    if (!check_atom_room(m.count, READ_CAPTION))
         return 0;
-    }
     const uint32_t mask = read_substr_mask(merge);
     for (int i = 1; i <= m.count; ++i) {
         const Mm3Atom& a = m.at[i];

@@ -571,8 +571,8 @@ bool Parser::header(int n)
         std::snprintf(msg, sizeof msg, "Error reading QFX file - zero atoms");
         return false;
     }
-    if (b_.count >= MAXATOM_USABLE) {
-        std::snprintf(msg, sizeof msg, "Error reading QFX file - Too many atoms");
+    if (b_.count > MAXATOM_READ) {
+        atom_limit_text(b_.count, msg, sizeof msg);
         return false;
     }
     if (!card_int(line_, 75, 1, &b_.ts) || b_.ts < 0 || b_.ts > 1)
@@ -715,8 +715,10 @@ int read_qfx_stream(FILE* f, int n, int merge)
     }
     const QfxBlock& b = *block;
     const int old = natom;
-    if (old + b.count >= MAXATOM_USABLE) {
-        refuse("Error reading QFX file - Too many atoms");
+    if (!atoms_fit(b.count)) {
+        char limit[200];
+        atom_limit_text(b.count, limit, sizeof limit);
+        refuse(limit);
         log_line(" max atoms exceeded%d %d %d \n", old, b.count, MAXATOM);
         return 0;
     }
