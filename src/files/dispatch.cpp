@@ -477,7 +477,9 @@ int read_structure(int merge, bool ask)
         substr.used[0] = 0;
     }
     rebuild_bond_list();
-    if (infmt != FMT_VRX)
+    // Native files carry their types, and the PDB reader types what it read
+    // itself: one typing (and one ring perception) per read.
+    if (infmt != FMT_VRX && infmt != FMT_PDB)
         type_atoms();
     color_atoms();
     fit_view();
