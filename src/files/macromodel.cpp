@@ -333,6 +333,7 @@ int read_macromodel_stream(FILE* f, int n, int merge)
     if (!check_atom_room(s.count, CAPTION))
         return 0;
     const int old = natom;
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
     const uint32_t mask = read_substr_mask(merge);
     std::vector<CardBond> bonds;
     for (int p = 1; p <= s.count; ++p) {
@@ -350,7 +351,7 @@ int read_macromodel_stream(FILE* f, int n, int merge)
         if (k == old + p && a.qfx <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;   // neither a type nor a known element
         if (k != old + p) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MacroModel file - atom %d could not be made", p);
             show_error(msg, CAPTION);
@@ -362,7 +363,7 @@ int read_macromodel_stream(FILE* f, int n, int merge)
                 add_card_bond(bonds, old + p, old + a.nb[j], a.bo[j]);
     }
     if (!make_card_bonds(bonds)) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         show_error("Error reading MacroModel file - bonds that cannot be made", CAPTION);
         return 0;
     }

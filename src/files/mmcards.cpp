@@ -364,6 +364,7 @@ int read_mm3_stream(FILE* f, int merge)
     }
     const Mm3File& m = *file;
     const int old = natom;
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
     if (!check_atom_room(m.count, READ_CAPTION))
         return 0;
     const uint32_t mask = read_substr_mask(merge);
@@ -380,7 +381,7 @@ int read_mm3_stream(FILE* f, int merge)
         if (k == old + i && q <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;
         if (k != old + i) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MM3 file - atom %d (MM3 type %d) could not be made", i,
                           a.type);
@@ -398,7 +399,7 @@ int read_mm3_stream(FILE* f, int merge)
     for (const CardBond& c : m.bonds)
         add_card_bond(bonds, c.a + old, c.b + old, c.order);
     if (!make_card_bonds(bonds)) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         show_error("Error reading MM3 file - bonds that cannot be made (too many neighbours)", READ_CAPTION);
         return 0;
     }

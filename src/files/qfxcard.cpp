@@ -220,11 +220,12 @@ bool card_real(const char* line, int col, int width, double* value)
     return true;
 }
 
-void discard_atoms_after(int last_kept)
+void discard_atoms_after(int last_kept, const Substructures& before)
 {
     for (int i = last_kept + 1; i <= natom && i < MAXATOM; ++i)
         clear_atom_record(i);
     natom = last_kept;
+    substr = before;
 }
 
 void add_card_bond(std::vector<CardBond>& bonds, int a, int b, int order)
@@ -715,6 +716,7 @@ int read_qfx_stream(FILE* f, int n, int merge)
     }
     const QfxBlock& b = *block;
     const int old = natom;
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
     if (!atoms_fit(b.count)) {
         char limit[200];
         atom_limit_text(b.count, limit, sizeof limit);
@@ -727,7 +729,7 @@ int read_qfx_stream(FILE* f, int n, int merge)
         const QfxAtom& a = b.at[i];
         int k = makeatom_fftype(a.type, FF_QFX, a.x, a.y, a.z, "");
         if (k != old + i) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             refuse("Error reading QFX file - an atom could not be made");
             return 0;
         }
@@ -762,7 +764,7 @@ int read_qfx_stream(FILE* f, int n, int merge)
         }
     }
     if (!ok) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         refuse("Error reading QFX file - bonds that cannot be made (too many neighbours or conflicting orders)");
         return 0;
     }
