@@ -163,6 +163,7 @@ int main(int argc, char** argv)
         run(mutate(seeds[rng() % seeds.size()], seeds, rng));
         ++runs;
     }
-    std::printf("%s: %ld inputs (%zu seeds) in %.0f s, no invariant broken\n", argv[0], runs, seeds.size(), seconds);
+    std::fprintf(stderr, "%s: %ld inputs (%zu seeds) in %.0f s, no invariant broken\n", argv[0], runs, seeds.size(),
+                 seconds);
     return 0;
 }
