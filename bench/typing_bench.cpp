@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -129,9 +130,28 @@ void prepare(int n, int ff)
     build_protein(n);
 }
 
+// The built protein as text for tests/tools/rdkit_speed.py: "A atnum charge"
+// per atom and "B i j order" per bond (N+ and O- of the side chains charged).
+void dump_protein(const char* path)
+{
+    FILE* f = std::fopen(path, "w");
+    if (f == nullptr)
+        return;
+    for (int i = 1; i <= natom; ++i)
+        std::fprintf(f, "A %d %d\n", atoms[i].atnum,
+                     atoms[i].type_qfx == 41 ? 1 : atoms[i].type_qfx == 42 ? -1 : 0);
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[i].iat[k] > i)
+                std::fprintf(f, "B %d %d %d\n", i, atoms[i].iat[k], atoms[i].bo[k]);
+    std::fclose(f);
+}
+
 void BM_TypingRulesProtein(benchmark::State& state)
 {
     prepare(static_cast<int>(state.range(0)), FF_MMFF94);
+    if (const char* dump = std::getenv("VX_BENCH_DUMP"))
+        dump_protein(dump);
     for (auto _ : state) {
         apply_typing_rules();
         benchmark::DoNotOptimize(atoms[1].type_mmff);

@@ -52,8 +52,16 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
         make_bond(1, 2, 1);
         substr.cur = 1;
     }
-    int r = fuzzcommon::read_text(text, [&](FILE* f) { return read(f, n, merge); });
-    fuzzcommon::check_bonds(MAXATOM_USABLE);
+    const fuzzcommon::TableBytes before;
+    bool ran = false;
+    int r = fuzzcommon::read_text(text, [&](FILE* f) {
+        ran = true;
+        return read(f, n, merge);
+    });
+    if (ran)
+        fuzzcommon::check_read(before, r, MAXATOM_USABLE);
+    else
+        fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (r != 1 || !writable())
         return 0;
     std::string a = fuzzcommon::write_text(write);

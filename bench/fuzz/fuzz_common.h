@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "base/filestate.h"
 #include "base/fileformats.h"
 #include "formats/qfx_types.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "platform/headless.h"
@@ -58,7 +60,7 @@ inline void prepare(const std::string& in, const uint8_t* data, size_t size)
 }
 
 // Bonds between two different atoms of the table, each stored in one slot
-// of both atoms with one order; natom below limit.
+// of both atoms with one valid order (1..4, 9 coordinated); natom below limit.
 inline void check_bonds(int limit)
 {
     if (natom < 0 || natom >= limit)
@@ -70,6 +72,9 @@ inline void check_bonds(int limit)
                 continue;
             if (j < 1 || j > natom || j == i)
                 std::abort();
+            const int o = atoms[i].bo[k];
+            if (!((o >= 1 && o <= 4) || o == 9))
+                std::abort();
             int back = 0;
             for (int s = 0; s < MAXIAT; ++s)
                 back += atoms[j].iat[s] == i && atoms[j].bo[s] == atoms[i].bo[k];
@@ -79,6 +84,42 @@ inline void check_bonds(int limit)
 }
 
 inline void check_tables() { check_bonds(MAXATOM); }
+
+// The structure as bytes: the atom records in use, the atom count, the
+// substructure slots, the residue list and the title. A read that fails must
+// leave all of it as it was.
+struct TableBytes {
+    std::string bytes;
+    TableBytes()
+    {
+        add(&::natom, sizeof ::natom);
+        if (::natom > 0 && ::natom < MAXATOM)
+            add(&::atoms[1], sizeof(Atom) * static_cast<size_t>(::natom));
+        add(&::substr, sizeof ::substr);
+        add(&::reslist.count, sizeof ::reslist.count);
+        if (::reslist.count > 0 && ::reslist.count <= MAXRES) {
+            add(::reslist.index, sizeof(int) * static_cast<size_t>(::reslist.count));
+            add(::reslist.restype, sizeof(int) * static_cast<size_t>(::reslist.count));
+            add(::reslist.first_atom, sizeof(int) * static_cast<size_t>(::reslist.count));
+        }
+        add(::title, std::strlen(::title));
+    }
+    void add(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); }
+};
+
+// The invariants of one read: valid symmetric bonds in every case; a read
+// that failed (r != 1) said why and left the structure byte for byte as it
+// was, so the atom count changes only when a read succeeds.
+inline void check_read(const TableBytes& before, int r, int limit)
+{
+    check_bonds(limit);
+    if (r == 1)
+        return;
+    if (TableBytes().bytes != before.bytes)
+        std::abort();
+    if (headless::count("error") == 0)
+        std::abort();
+}
 
 // One input through an exchange-format reader, as structure 1..3 and merged
 // or not as its first two bytes say, then through the writer of the format.
@@ -91,8 +132,9 @@ inline int read_then_write(const char* stem, const uint8_t* data, size_t size, i
     int merge = size > 1 ? data[1] % 2 : 0;
     prepare(in, data, size);
     substr.cur = merge ? 1 : -1;
-    read(n, merge);
-    check_tables();
+    const TableBytes before;
+    const int r = read(n, merge);
+    check_read(before, r, MAXATOM);
     outdir[0] = '\0';
     std::snprintf(outname, sizeof outname, "%s", out.c_str());
     set_append_flag(0);

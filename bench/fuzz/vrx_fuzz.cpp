@@ -72,9 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FILE* f = fmemopen(const_cast<char*>(text), len, "r");
     if (f == nullptr)
         return 0;   // fmemopen refuses an empty buffer
+    const fuzzcommon::TableBytes before;
     int r = read_vrx_stream(f, n, merge);
     std::fclose(f);
     check_tables();
+    fuzzcommon::check_read(before, r, MAXATOM_USABLE);
 
     if (r == 1) {
         std::string a = fuzzcommon::write_text(write_vrx_stream);

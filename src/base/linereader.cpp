@@ -111,3 +111,18 @@ void next_token()
         for (int k = 0; k < len; ++k)
             lintok.tok[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(lintok.tok[k])));
 }
+
+void skip_byte_order_mark(FILE* file)
+{
+    if (file == nullptr)
+        return;
+    const long at = std::ftell(file);
+    unsigned char b[3] = {0, 0, 0};
+    const size_t got = std::fread(b, 1, 3, file);
+    if (got == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return;
+    if (at >= 0)
+        std::fseek(file, at, SEEK_SET);
+    else
+        std::rewind(file);
+}

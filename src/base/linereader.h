@@ -20,6 +20,10 @@ struct LineTokens {
 };
 extern LineTokens lintok;
 
+// Steps over a UTF-8 byte-order mark at the current place (the start of a
+// file); anything else is left to be read.
+void skip_byte_order_mark(FILE* file);
+
 // Reads one line without its line end into buffer (LINE_MAX_CHARS + 1 bytes).
 // Returns 1 when a line was read (also an empty one), 0 at end of file.
 int read_line(FILE* file, char* buffer);

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "forcefield/typing/typing.h"
@@ -295,97 +296,130 @@ void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, 
     clamp_to_atoms(first, last);
     if (last <= first)
         return;
-    int n = last - first + 1;
+    const int n = last - first + 1;
 
-    std::vector<int> gridded, loose;
-    gridded.reserve(n);
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    // The cell edge is the cut-off (with a margin for the callers' float
+    // distances) however far the atoms spread: only occupied cells exist,
+    // found by a hash of their cell coordinates.
+    const double cell = std::max(cutoff + 0.01, 0.1);
+    const double reach2 = cell * cell;
+    using CellKey = std::array<long long, 3>;
+    struct CellHash {
+        size_t operator()(const CellKey& k) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (long long v : k)
+                h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+            return static_cast<size_t>(h ^ (h >> 31));
+        }
+    };
+    struct Gridded {
+        CellKey key;
+        int atom;
+    };
+    std::vector<Gridded> grid;
+    std::vector<int> loose;
+    grid.reserve(static_cast<size_t>(n));
     for (int i = first; i <= last; ++i) {
-        if (!grid_coords_ok(atoms[i])) {
+        const Atom& a = atoms[i];
+        if (!grid_coords_ok(a)) {
             loose.push_back(i);
             continue;
         }
-        const double c[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
-        if (gridded.empty())
-            for (int k = 0; k < 3; ++k)
-                lo[k] = hi[k] = c[k];
+        // |coordinate| < GRID_COORD_LIMIT, so the cell numbers fit a long long.
+        grid.push_back({{static_cast<long long>(std::floor(a.x / cell)), static_cast<long long>(std::floor(a.y / cell)),
+                         static_cast<long long>(std::floor(a.z / cell))},
+                        i});
+    }
+    // Atoms sorted by cell (then by number): each occupied cell is one run.
+    std::sort(grid.begin(), grid.end(),
+              [](const Gridded& x, const Gridded& y) { return x.key != y.key ? x.key < y.key : x.atom < y.atom; });
+    // Occupied cells: their runs in grid, and each one's occupied neighbours
+    // (itself included), looked up once per cell.
+    std::vector<std::pair<int, int>> run;
+    std::vector<int> cell_of(static_cast<size_t>(n), -1);
+    // Cells are found by a flat table over the atoms' box when that box holds
+    // few enough cells, else by a hash of the occupied ones.
+    CellKey lo{0, 0, 0}, hi{0, 0, 0};
+    for (size_t g = 0; g < grid.size(); ++g)
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
+            lo[k] = g == 0 ? grid[g].key[k] : std::min(lo[k], grid[g].key[k]);
+            hi[k] = g == 0 ? grid[g].key[k] : std::max(hi[k], grid[g].key[k]);
         }
-        gridded.push_back(i);
-    }
-    // The extra margin covers the rounding of the callers' float distances.
-    double cell = std::max(cutoff + 0.01, 0.1);
-    // Spread-out atoms get larger cells, so the grid never outgrows the atom count.
-    const double max_cells = 8.0 * n + 64.0;
-    long nx = 1, ny = 1, nz = 1;
-    for (int round = 0; round < 200; ++round) {
-        nx = static_cast<long>((hi[0] - lo[0]) / cell) + 1;
-        ny = static_cast<long>((hi[1] - lo[1]) / cell) + 1;
-        nz = static_cast<long>((hi[2] - lo[2]) / cell) + 1;
-        if (static_cast<double>(nx) * ny * nz <= max_cells)
-            break;
-        cell *= 2.0;
-    }
-    auto cell_index = [&](double v, int k, long nk) {
-        long c = static_cast<long>((v - lo[k]) / cell);
-        return std::clamp(c, 0L, nk - 1);
+    const double span = static_cast<double>(hi[0] - lo[0] + 1) * static_cast<double>(hi[1] - lo[1] + 1) *
+                        static_cast<double>(hi[2] - lo[2] + 1);
+    const bool flat = !grid.empty() && span <= 8.0 * n + 64.0;
+    std::vector<int> flat_cells(flat ? static_cast<size_t>(span) : 0, -1);
+    std::unordered_map<CellKey, int, CellHash> cells;
+    auto flat_index = [&](const CellKey& k) {
+        return static_cast<size_t>(((k[2] - lo[2]) * (hi[1] - lo[1] + 1) + (k[1] - lo[1])) * (hi[0] - lo[0] + 1) +
+                                   (k[0] - lo[0]));
     };
-
-    // Counting sort of the gridded atoms by cell.
-    size_t ncell = static_cast<size_t>(nx * ny * nz);
-    std::vector<int> start(ncell + 1, 0), cellof(gridded.size()), order(gridded.size());
-    std::vector<std::array<long, 3>> pos(gridded.size());
-    for (size_t g = 0; g < gridded.size(); ++g) {
-        const Atom& a = atoms[gridded[g]];
-        pos[g] = {cell_index(a.x, 0, nx), cell_index(a.y, 1, ny), cell_index(a.z, 2, nz)};
-        cellof[g] = static_cast<int>((pos[g][2] * ny + pos[g][1]) * nx + pos[g][0]);
-        ++start[cellof[g] + 1];
+    auto find_cell = [&](const CellKey& k) {
+        if (flat) {
+            for (int d = 0; d < 3; ++d)
+                if (k[d] < lo[d] || k[d] > hi[d])
+                    return -1;
+            return flat_cells[flat_index(k)];
+        }
+        auto it = cells.find(k);
+        return it == cells.end() ? -1 : it->second;
+    };
+    if (!flat)
+        cells.reserve(grid.size());
+    for (size_t g = 0; g < grid.size();) {
+        size_t e = g;
+        while (e < grid.size() && grid[e].key == grid[g].key)
+            ++e;
+        if (flat)
+            flat_cells[flat_index(grid[g].key)] = static_cast<int>(run.size());
+        else
+            cells.emplace(grid[g].key, static_cast<int>(run.size()));
+        for (size_t k = g; k < e; ++k)
+            cell_of[static_cast<size_t>(grid[k].atom - first)] = static_cast<int>(run.size());
+        run.emplace_back(static_cast<int>(g), static_cast<int>(e));
+        g = e;
     }
-    for (size_t c = 0; c < ncell; ++c)
-        start[c + 1] += start[c];
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (size_t g = 0; g < gridded.size(); ++g)
-            order[fill[cellof[g]]++] = gridded[g];
+    std::vector<int> near_start(run.size() + 1, 0), near;
+    near.reserve(run.size() * 8);
+    for (size_t c = 0; c < run.size(); ++c) {
+        const CellKey& k = grid[static_cast<size_t>(run[c].first)].key;
+        for (long long dz = -1; dz <= 1; ++dz)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dx = -1; dx <= 1; ++dx) {
+                    const int found = find_cell(CellKey{k[0] + dx, k[1] + dy, k[2] + dz});
+                    if (found >= 0)
+                        near.push_back(found);
+                }
+        near_start[c + 1] = static_cast<int>(near.size());
     }
-    std::vector<int> slot(n, -1);   // index into gridded by atom - first
-    for (size_t g = 0; g < gridded.size(); ++g)
-        slot[gridded[g] - first] = static_cast<int>(g);
 
+    pairs.reserve(static_cast<size_t>(n) * 4);
     std::vector<int> cand;
     for (int i = first; i < last; ++i) {
         cand.clear();
-        int g = slot[i - first];
-        if (g < 0) {
+        const int c = cell_of[static_cast<size_t>(i - first)];
+        if (c < 0) {
             // Far out or not finite: paired with every later atom.
             for (int j = i + 1; j <= last; ++j)
-                cand.push_back(j);
-        } else {
-            for (long dz = -1; dz <= 1; ++dz) {
-                long cz = pos[g][2] + dz;
-                if (cz < 0 || cz >= nz)
-                    continue;
-                for (long dy = -1; dy <= 1; ++dy) {
-                    long cy = pos[g][1] + dy;
-                    if (cy < 0 || cy >= ny)
-                        continue;
-                    for (long dx = -1; dx <= 1; ++dx) {
-                        long cx = pos[g][0] + dx;
-                        if (cx < 0 || cx >= nx)
-                            continue;
-                        size_t c = static_cast<size_t>((cz * ny + cy) * nx + cx);
-                        for (int p = start[c]; p < start[c + 1]; ++p)
-                            if (order[p] > i)
-                                cand.push_back(order[p]);
-                    }
-                }
-            }
-            for (int j : loose)
-                if (j > i)
-                    cand.push_back(j);
+                pairs.emplace_back(i, j);
+            continue;
         }
+        const Atom& ai = atoms[i];
+        for (int q = near_start[static_cast<size_t>(c)]; q < near_start[static_cast<size_t>(c) + 1]; ++q) {
+            const auto [b, e] = run[static_cast<size_t>(near[static_cast<size_t>(q)])];
+            for (int g = b; g < e; ++g) {
+                const int j = grid[static_cast<size_t>(g)].atom;
+                if (j <= i)
+                    continue;
+                const double ddx = atoms[j].x - ai.x, ddy = atoms[j].y - ai.y, ddz = atoms[j].z - ai.z;
+                if (ddx * ddx + ddy * ddy + ddz * ddz <= reach2)
+                    cand.push_back(j);
+            }
+        }
+        for (int j : loose)
+            if (j > i)
+                cand.push_back(j);
         std::sort(cand.begin(), cand.end());
         for (int j : cand)
             pairs.emplace_back(i, j);

@@ -29,7 +29,9 @@ float perception_radius(int atom);
 #include <utility>
 #include <vector>
 
-// Every pair (i, j), first <= i < j <= last, whose atoms may lie within
-// cutoff of each other (a superset found by a cell grid: callers test the
-// distance), ordered by i and then j.
+// Every pair (i, j), first <= i < j <= last, whose atoms lie within cutoff
+// (plus 0.01 A, so callers' float distances lose none) of each other,
+// ordered by i and then j; callers test their own distance. A cell grid of
+// cut-off-sized cells, occupied cells only, keeps this linear however far
+// the atoms spread; atoms far out or not finite pair with every other atom.
 void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, int>>& pairs);

@@ -421,6 +421,7 @@ int read_structure(int merge, bool ask)
         return 0;
     int slot = -1;
     std::unique_ptr<KeptStructure> kept;
+    const Substructures substr_before = substr;
     if (merge == 0) {
         if (natom > 0)
             kept = std::make_unique<KeptStructure>();
@@ -449,12 +450,14 @@ int read_structure(int merge, bool ask)
         ok = call_reader(infmt, 1, merge);
     }
     if (!ok) {
+        // A refused merge leaves the substructure slots as they were, the
+        // current one included.
         if (slot >= 0) {
             bool used = false;
             for (int i = 1; i <= natom && !used; ++i)
                 used = (atoms[i].substr & (1u << slot)) != 0;
             if (!used)
-                substr.used[slot] = 0;
+                substr = substr_before;
         }
         if (kept) {
             kept->restore();
@@ -470,7 +473,9 @@ int read_structure(int merge, bool ask)
         substr.used[0] = 0;
     }
     rebuild_bond_list();
-    if (infmt != FMT_VRX)
+    // Native files carry their types, and the PDB reader types what it read
+    // itself: one typing (and one ring perception) per read.
+    if (infmt != FMT_VRX && infmt != FMT_PDB)
         type_atoms();
     color_atoms();
     fit_view();

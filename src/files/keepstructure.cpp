@@ -1,6 +1,6 @@
 // The copy of the structure that a failed replacing read restores. It holds
 // what new_structure resets: the atom table and its lists, restraints,
-// results, run flags and the view.
+// results, run flags, the view and the bonds the user picked.
 #include "files/keepstructure.h"
 #include "files/newstructure.h"
 
@@ -49,6 +49,8 @@ struct KeptStructure::Data {
     float viewquat[4];
     float zoom;
     Hilite hilite;
+    BondMarks bond_marks;
+    int cur_colour;
     DotSurface dotsurf;
 };
 
@@ -82,6 +84,8 @@ KeptStructure::KeptStructure() : d_(std::make_unique<Data>())
     std::memcpy(d.viewquat, ::viewquat, sizeof d.viewquat);
     d.zoom = ::zoom;
     d.hilite = ::hilite;
+    d.bond_marks = ::bond_marks;
+    d.cur_colour = ::cur_colour;
     d.dotsurf = ::dotsurf;
 }
 
@@ -117,5 +121,7 @@ void KeptStructure::restore() const
     std::memcpy(::viewquat, d.viewquat, sizeof d.viewquat);
     ::zoom = d.zoom;
     ::hilite = d.hilite;
+    ::bond_marks = d.bond_marks;
+    ::cur_colour = d.cur_colour;
     ::dotsurf = d.dotsurf;
 }

@@ -1,6 +1,7 @@
 // A copy of everything that makes up the current structure, taken before a
 // replacing read empties the tables, so that a file that turns out to be
-// unreadable gives the user back the structure they had.
+// unreadable gives the user back the structure they had: its atoms, lists,
+// restraints and view, the atom selection and the picked bonds.
 #pragma once
 
 #include <memory>

@@ -252,7 +252,7 @@ int ModParser::parse(int n)
     for (int k = 1; k < n; ++k) {
         if (!next())
             return fail("structure not found");
-        if (!header_count(line_, &count, &rest) || count >= MAXATOM_USABLE)
+        if (!header_count(line_, &count, &rest) || count >= MAXATOM)
             return fail("bad header line");
         for (int a = 0; a < count; ++a)
             if (!next())
@@ -262,8 +262,10 @@ int ModParser::parse(int n)
         return fail(n == 1 ? "the file is empty" : "structure not found");
     if (!header_count(line_, &count, &rest))
         return fail("bad header line");
-    if (count >= MAXATOM_USABLE)
-        return fail("too many atoms");
+    if (count > MAXATOM_READ) {
+        atom_limit_text(count, msg, sizeof msg);
+        return -1;
+    }
     while (*rest == ' ' || *rest == '\t')
         ++rest;
     char t[TITLE_CHARS + 1];
@@ -323,14 +325,15 @@ int read_macromodel_stream(FILE* f, int n, int merge)
         show_error(ps.msg, CAPTION);
         return 0;
     }
-    if (r == 0)
-        return 0;   // an empty structure: nothing to read
-    const ModStructure& s = *st;
-    const int old = natom;
-    if (old + s.count >= MAXATOM_USABLE) {
-        show_error("Error reading MacroModel file - too many atoms", CAPTION);
+    if (r == 0) {
+        show_error("The structure holds no atoms (its atom count is 0). The file was not read.", CAPTION);
         return 0;
     }
+    const ModStructure& s = *st;
+    if (!check_atom_room(s.count, CAPTION))
+        return 0;
+    const int old = natom;
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
     const uint32_t mask = read_substr_mask(merge);
     std::vector<CardBond> bonds;
     for (int p = 1; p <= s.count; ++p) {
@@ -348,7 +351,7 @@ int read_macromodel_stream(FILE* f, int n, int merge)
         if (k == old + p && a.qfx <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;   // neither a type nor a known element
         if (k != old + p) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MacroModel file - atom %d could not be made", p);
             show_error(msg, CAPTION);
@@ -360,7 +363,7 @@ int read_macromodel_stream(FILE* f, int n, int merge)
                 add_card_bond(bonds, old + p, old + a.nb[j], a.bo[j]);
     }
     if (!make_card_bonds(bonds)) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         show_error("Error reading MacroModel file - bonds that cannot be made", CAPTION);
         return 0;
     }

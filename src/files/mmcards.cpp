@@ -296,7 +296,7 @@ bool Mm3Parser::parse()
         counted = end != line_ + 61 && (*end == '\0' || *end == ' ') && v >= -99999999 && v <= 99999999;
         m_.count = counted ? static_cast<int>(v) : 0;
     }
-    if (!card_int(line_, 61, 1, &piflag) || !counted || m_.count < 1 || m_.count >= MAXATOM_USABLE) {
+    if (!card_int(line_, 61, 1, &piflag) || !counted || m_.count < 1 || m_.count >= MAXATOM) {
         count_error = true;
         return false;
     }
@@ -364,10 +364,9 @@ int read_mm3_stream(FILE* f, int merge)
     }
     const Mm3File& m = *file;
     const int old = natom;
-    if (old + m.count >= MAXATOM_USABLE) {
-        show_error("Error reading number of atoms. File will not be read. Please check file type", READ_CAPTION);
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
+    if (!check_atom_room(m.count, READ_CAPTION))
         return 0;
-    }
     const uint32_t mask = read_substr_mask(merge);
     for (int i = 1; i <= m.count; ++i) {
         const Mm3Atom& a = m.at[i];
@@ -382,7 +381,7 @@ int read_mm3_stream(FILE* f, int merge)
         if (k == old + i && q <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;
         if (k != old + i) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MM3 file - atom %d (MM3 type %d) could not be made", i,
                           a.type);
@@ -400,7 +399,7 @@ int read_mm3_stream(FILE* f, int merge)
     for (const CardBond& c : m.bonds)
         add_card_bond(bonds, c.a + old, c.b + old, c.order);
     if (!make_card_bonds(bonds)) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         show_error("Error reading MM3 file - bonds that cannot be made (too many neighbours)", READ_CAPTION);
         return 0;
     }

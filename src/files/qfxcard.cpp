@@ -222,11 +222,12 @@ bool card_real(const char* line, int col, int width, double* value)
     return true;
 }
 
-void discard_atoms_after(int last_kept)
+void discard_atoms_after(int last_kept, const Substructures& before)
 {
     for (int i = last_kept + 1; i <= natom && i < MAXATOM; ++i)
         clear_atom_record(i);
     natom = last_kept;
+    substr = before;
 }
 
 void add_card_bond(std::vector<CardBond>& bonds, int a, int b, int order)
@@ -573,8 +574,8 @@ bool Parser::header(int n)
         std::snprintf(msg, sizeof msg, "Error reading QFX file - zero atoms");
         return false;
     }
-    if (b_.count >= MAXATOM_USABLE) {
-        std::snprintf(msg, sizeof msg, "Error reading QFX file - Too many atoms");
+    if (b_.count > MAXATOM_READ) {
+        atom_limit_text(b_.count, msg, sizeof msg);
         return false;
     }
     if (!card_int(line_, 75, 1, &b_.ts) || b_.ts < 0 || b_.ts > 1)
@@ -717,8 +718,11 @@ int read_qfx_stream(FILE* f, int n, int merge)
     }
     const QfxBlock& b = *block;
     const int old = natom;
-    if (old + b.count >= MAXATOM_USABLE) {
-        refuse("Error reading QFX file - Too many atoms");
+    const Substructures substr_before = substr;   // makeatom marks slot 0 in use
+    if (!atoms_fit(b.count)) {
+        char limit[200];
+        atom_limit_text(b.count, limit, sizeof limit);
+        refuse(limit);
         log_line(" max atoms exceeded%d %d %d \n", old, b.count, MAXATOM);
         return 0;
     }
@@ -727,7 +731,7 @@ int read_qfx_stream(FILE* f, int n, int merge)
         const QfxAtom& a = b.at[i];
         int k = makeatom_fftype(a.type, FF_QFX, a.x, a.y, a.z, "");
         if (k != old + i) {
-            discard_atoms_after(old);
+            discard_atoms_after(old, substr_before);
             refuse("Error reading QFX file - an atom could not be made");
             return 0;
         }
@@ -762,7 +766,7 @@ int read_qfx_stream(FILE* f, int n, int merge)
         }
     }
     if (!ok) {
-        discard_atoms_after(old);
+        discard_atoms_after(old, substr_before);
         refuse("Error reading QFX file - bonds that cannot be made (too many neighbours or conflicting orders)");
         return 0;
     }

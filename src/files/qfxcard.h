@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/atoms.h"
+
 // 1 when the last QFX block read (merge 0) carried the transition-state flag;
 // kept until the next QFX read or clear_tsflag.
 extern int tsflag;
@@ -55,8 +57,9 @@ bool card_int(const char* line, int col, int width, int* value);
 bool card_real(const char* line, int col, int width, double* value);
 
 // Helpers the card readers share: the atoms a refused read made are cleared
-// again; the bonds of a read are collected first and made at the end.
-void discard_atoms_after(int last_kept);
+// again (natom and the substructure slots as before); the bonds of a read
+// are collected first and made at the end.
+void discard_atoms_after(int last_kept, const Substructures& before);
 struct CardBond {
     int a, b, order;   // table atom numbers, a < b
 };

@@ -360,8 +360,11 @@ void Reader::read_at()
         malformed("AT");
         return;
     }
-    if (k > MAXATOM - offset) {
-        show_error(" Maximum number of atoms exceeded in VRXFIN at atom read", CAPTION);
+    if (k > MAXATOM_READ - offset) {
+        // Atom k means a file of at least k atoms.
+        char msg[200];
+        atom_limit_text(k, msg, sizeof msg);
+        show_error(msg, CAPTION);
         log_line("atom read %d %d %d\n", k, offset, natom);
         failed = true;
         return;
@@ -699,9 +702,11 @@ void Reader::dispatch()
             malformed("NA");
             return;
         }
-        if (n > MAXATOM - offset) {
-            show_error(" Maximum number of atoms exceeded in VRXFIN", CAPTION);
-            log_line(" unable to continue reading, more than Max atoms %d\n", MAXATOM);
+        if (n > MAXATOM_READ - offset) {
+            char msg[200];
+            atom_limit_text(n, msg, sizeof msg);
+            show_error(msg, CAPTION);
+            log_line(" unable to continue reading, more than Max atoms %d\n", MAXATOM_READ);
             failed = true;
             return;
         }
@@ -928,8 +933,10 @@ bool open_input(FILE** f)
     char path[2 * FILE_NAME_CHARS + 2];
     join_path(indir, inname, path, sizeof path);
     *f = std::fopen(path, "r");
-    if (*f != nullptr)
+    if (*f != nullptr) {
+        skip_byte_order_mark(*f);
         return true;
+    }
     char msg[2 * FILE_NAME_CHARS + 64];
     std::snprintf(msg, sizeof msg, "Cannot open the file %s", path);
     show_error(msg, CAPTION);
@@ -972,7 +979,13 @@ int read_vrx_stream(FILE* f, int n, int merge)
     }
     if (found < n) {
         restore_state(*saved);
-        return 0;   // no such structure: nothing is read
+        char msg[120];
+        if (n == 1)
+            std::snprintf(msg, sizeof msg, "The file is empty. The file was not read.");
+        else
+            std::snprintf(msg, sizeof msg, "The file holds no structure %d. The file was not read.", n);
+        show_error(msg, CAPTION);
+        return 0;
     }
 
     if (!rd.merge)
@@ -1091,9 +1104,10 @@ int read_vrx_coords(int merge)
             return 0;
         }
         if (tok_is("NA")) {
-            if (tok_next() && tok_number() && tok_int() > MAXATOM - offset) {
-                log_line(" unable to continue reading, more than Max atoms %d\n", MAXATOM);
-                return coords_fail(" Maximum number of atoms exceeded in VRXFIN");
+            if (tok_next() && tok_number() && tok_int() > MAXATOM_READ - offset) {
+                log_line(" unable to continue reading, more than Max atoms %d\n", MAXATOM_READ);
+                atom_limit_text(tok_int(), msg, sizeof msg);
+                return coords_fail(msg);
             }
         } else if (tok_is("AT")) {
             if (!tok_next() || !tok_number())

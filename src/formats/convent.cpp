@@ -14,6 +14,7 @@
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "base/fileformats.h"
+#include "base/linereader.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
@@ -103,10 +104,27 @@ void get_pdb_str4(const char* line, int col, char* out)
     copy_field(line, col, 4, out);
 }
 
+bool plain_decimal(const char* text)
+{
+    // Digits, a sign, a point and an exponent: no hex floats, "inf" or "nan".
+    bool digit = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isdigit(c))
+            digit = true;
+        else if (c != ' ' && c != '\t' && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return false;
+    }
+    return digit;
+}
+
 bool get_pdb_float8_checked(const char* line, int col, float* value)
 {
     char field[9];
     copy_field(line, col, 8, field);
+    *value = 0.0f;
+    if (!plain_decimal(field))
+        return false;
     char* end = nullptr;
     double v = std::strtod(field, &end);
     *value = 0.0f;
@@ -303,3 +321,34 @@ int assign_multiple_bonds(int first, int last)
     return last - 1;
 }
 
+<<<<<<< HEAD
+=======
+namespace {
+FilePtr open_reported(const char* dir, const char* name, const char* mode, const char* caption)
+{
+    char path[520];
+    join_path(dir, name, path, sizeof path);
+    FilePtr f(std::fopen(path, mode));
+    if (!f) {
+        char msg[600];
+        std::snprintf(msg, sizeof msg, "Cannot open file %s", path);
+        show_error(msg, caption);
+    }
+    return f;
+}
+} // namespace
+
+FilePtr open_input_file(const char* caption)
+{
+    // Binary, so that the offsets the SD-file index remembers are the ones
+    // fseek takes on Windows too; read_line deals with CR LF itself.
+    FilePtr f = open_reported(indir, inname, "rb", caption);
+    skip_byte_order_mark(f.get());
+    return f;
+}
+
+FilePtr open_output_file(const char* caption)
+{
+    return open_reported(outdir, outname, get_append_flag() ? "a" : "w", caption);
+}
+>>>>>>> reader-safety

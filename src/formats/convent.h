@@ -16,6 +16,10 @@ constexpr double VORANEX_FILE_VERSION = 9.3;   // written with "%5.2f" into file
 // pairs); returns last - 1.
 int assign_multiple_bonds(int first, int last);
 
+// Whether text (blank-padded) is a plain decimal number: digits, sign,
+// point and exponent only, so hex floats, "inf" and "nan" are no numbers.
+bool plain_decimal(const char* text);
+
 // The 4 characters at 0-based column col of line (fewer when the line ends
 // first) into out, NUL-terminated; out holds 5 characters.
 void get_pdb_str4(const char* line, int col, char* out);

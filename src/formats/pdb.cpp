@@ -35,7 +35,6 @@ ChainTable chaintab{};
 namespace {
 
 const char* const CAPTION = "PDB Setup";
-constexpr int MAX_PDB_ATOM = 19999;   // make_pdbatom's own limit
 
 bool in(const char* s, std::initializer_list<const char*> names)
 {
@@ -403,10 +402,68 @@ bool parse_model(FILE* f, int n, PdbModel& m)
 
 void conect_atoms(int a, int b);
 
-// Makes the model's atoms, residues, chains and bonds.
-void commit_model(const PdbModel& m, int merge)
+// A bond of the CONECT records between two atoms of the model (indices into
+// PdbModel::atoms), with its order.
+struct ConectBond {
+    int a, b, order;
+};
+
+// The largest order CONECT records can give: a partner repeated more often
+// than for a triple bond (as the writer writes it) still makes a triple bond.
+constexpr int MAX_CONECT_ORDER = 3;
+
+// The CONECT records as bonds between atoms of the model, in the order the
+// records name them. A serial names the last atom that carries it (an atom
+// without one carries its position in the model); a partner repeated k times
+// gives order k, at most MAX_CONECT_ORDER. Partners that name no atom, or the
+// atom itself, are left out.
+std::vector<ConectBond> resolve_conect(const PdbModel& m)
 {
-    reslist.count = 0;
+    std::unordered_map<int, int> by_serial;
+    by_serial.reserve(m.atoms.size() * 2);
+    for (size_t k = 0; k < m.atoms.size(); ++k)
+        by_serial[m.atoms[k].serial != 0 ? m.atoms[k].serial : static_cast<int>(k) + 1] = static_cast<int>(k);
+    std::vector<ConectBond> bonds;
+    std::unordered_map<long long, size_t> seen;
+    for (const auto& [s, t] : m.conect) {
+        auto ia = by_serial.find(s), ib = by_serial.find(t);
+        if (ia == by_serial.end() || ib == by_serial.end() || ia->second == ib->second)
+            continue;
+        const int a = std::min(ia->second, ib->second), b = std::max(ia->second, ib->second);
+        const long long key = static_cast<long long>(a) * MAXATOM + b;
+        auto [it, added] = seen.emplace(key, bonds.size());
+        if (added)
+            bonds.push_back({a, b, 1});
+        else if (bonds[it->second].order < MAX_CONECT_ORDER)
+            ++bonds[it->second].order;
+    }
+    return bonds;
+}
+
+// Whether every atom keeps its CONECT bonds within its neighbour slots; tells
+// the user of the first that does not.
+bool conect_fits(const PdbModel& m, const std::vector<ConectBond>& bonds)
+{
+    std::vector<int> degree(m.atoms.size(), 0);
+    for (const ConectBond& c : bonds)
+        for (int k : {c.a, c.b})
+            if (++degree[static_cast<size_t>(k)] > MAXIAT) {
+                char msg[160];
+                std::snprintf(msg, sizeof msg,
+                              "Atom %d would have more than %d bonds (CONECT records). The file was not read.",
+                              m.atoms[static_cast<size_t>(k)].serial, MAXIAT);
+                show_error(msg, CAPTION);
+                return false;
+            }
+    return true;
+}
+
+// Makes the model's atoms, residues, chains and bonds. A merge appends its
+// residues to those of the structure already there.
+void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int merge)
+{
+    if (merge != 1)
+        reslist.count = 0;
     chaintab.nchain = 0;
     chaintab.chainend.fill(0);
     int offset = natom;
@@ -474,16 +531,10 @@ void commit_model(const PdbModel& m, int merge)
     if (m.has_title)
         set_title_from(m.title.c_str());
 
-    // Serials to atoms over the whole table; the last atom wins a shared serial.
-    std::unordered_map<int, int> by_serial;
-    by_serial.reserve(static_cast<size_t>(natom) * 2);
-    for (int i = 1; i <= natom; ++i)
-        by_serial[atoms[i].serial] = i;
-    for (const auto& [s, t] : m.conect) {
-        auto ia = by_serial.find(s + offset), ib = by_serial.find(t + offset);
-        if (ia != by_serial.end() && ib != by_serial.end())
-            conect_atoms(ia->second, ib->second);
-    }
+    // Every atom of the model was made, in model order.
+    for (const ConectBond& c : conect)
+        if (!is_bonded(offset + 1 + c.a, offset + 1 + c.b))
+            make_bond(offset + 1 + c.a, offset + 1 + c.b, c.order);
     if (merge == 1)
         place_merged_substructure();
     bond_pdb_residues(offset + 1, natom);
@@ -495,18 +546,19 @@ void commit_model(const PdbModel& m, int merge)
         show_error("The file has more than 1000 residues; the atoms beyond them carry no residue.", CAPTION);
 }
 
-// One more bond order between atoms a and b (both sides); a new bond when
-// they are not bonded yet.
+// One more bond order between atoms a and b (both sides, up to a triple
+// bond); a new bond when they are not bonded yet.
 void conect_atoms(int a, int b)
 {
     if (a == b)
         return;
     if (is_bonded(a, b)) {
+        // Raised up to a triple bond; a coordinated bond stays one.
         for (int k = 0; k < MAXIAT; ++k)
-            if (atoms[a].iat[k] == b)
+            if (atoms[a].iat[k] == b && atoms[a].bo[k] < MAX_CONECT_ORDER)
                 ++atoms[a].bo[k];
         for (int k = 0; k < MAXIAT; ++k)
-            if (atoms[b].iat[k] == a)
+            if (atoms[b].iat[k] == a && atoms[b].bo[k] < MAX_CONECT_ORDER)
                 ++atoms[b].bo[k];
         return;
     }
@@ -575,10 +627,8 @@ int set_type_from_name(const char* name)
 
 int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
 {
-    if (natom + 1 > MAX_PDB_ATOM) {
-        show_error("Max atoms exceeded in makeatom", CAPTION);
+    if (!check_atom_room(1, CAPTION))
         return -1;
-    }
     int n = ++natom;
     clear_atom_record(n);
     Atom& at = atoms[n];
@@ -656,11 +706,17 @@ int read_pdb(int n, int merge)
     if (!parse_model(f.get(), n < 1 ? 1 : n, m))
         return 0;
     f.reset();
-    if (natom + static_cast<int>(m.atoms.size()) > MAX_PDB_ATOM) {
-        show_error("Max atoms exceeded in makeatom", CAPTION);
+    // Everything is checked before the first atom is made.
+    if (m.atoms.empty()) {
+        show_error("The file holds no atom records (ATOM or HETATM). The file was not read.", CAPTION);
         return 0;
     }
-    commit_model(m, merge);
+    if (!check_atom_room(static_cast<int>(m.atoms.size()), CAPTION))
+        return 0;
+    const std::vector<ConectBond> conect = resolve_conect(m);
+    if (!conect_fits(m, conect))
+        return 0;
+    commit_model(m, conect, merge);
     return 1;
 }
 

@@ -16,7 +16,8 @@ struct ChainTable {
 extern ChainTable chaintab;
 
 // Reads model n (from 1) of indir/inname; merge 1 adds it as a new
-// substructure. A damaged file leaves the structure as it was and tells the
+// substructure, its residues after those already listed. A damaged file, or
+// one with no atom records, leaves the structure as it was and tells the
 // user. Returns 1 when a model was read.
 int read_pdb(int n, int merge);
 
@@ -42,7 +43,8 @@ int set_type_from_name(const char* name);
 // returns its number or -1 when the table is full.
 int make_pdbatom(int type, float x, float y, float z, int serial, int restype);
 
-// Adds one bond order between the atoms that carry the two serials.
+// Adds one bond order (up to a triple bond) between the atoms that carry the
+// two serials.
 void read_pdb_conect(int s1, int s2);
 
 // Bonds atoms first..last by distance, then runs the bond-order pass over

@@ -3,6 +3,7 @@
 // it was; flat drawings are lifted into three dimensions from wedge marks.
 #include "formats/sdf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,8 @@ bool field_float(const char* line, int col, int width, float* v)
     for (int k = 0; k < width && static_cast<size_t>(col + k) < len; ++k)
         buf[n++] = line[col + k];
     buf[n] = '\0';
+    if (!plain_decimal(buf))
+        return false;
     char* end = nullptr;
     double d = std::strtod(buf, &end);
     if (end == buf)
@@ -109,6 +112,10 @@ bool parse_atom_line(const char* line, SdfAtom* atom)
     } else {
         float x, y, z;
         int massdiff = 0;
+        char wx[32] = "", wy[32] = "", wz[32] = "";
+        if (std::sscanf(line, "%31s %31s %31s", wx, wy, wz) < 3 || !plain_decimal(wx) || !plain_decimal(wy) ||
+            !plain_decimal(wz))
+            return false;
         int got = std::sscanf(line, "%f %f %f %7s %d %d", &x, &y, &z, sym, &massdiff, &code);
         if (got < 4 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || std::fabs(x) > 1e9 ||
             std::fabs(y) > 1e9 || std::fabs(z) > 1e9)
@@ -310,6 +317,30 @@ void spread_planar_centres(int first, int last)
     }
 }
 
+// Whether the record's atoms fit beside the structure and no atom gets more
+// bonds than it has slots; tells the user when not. Nothing is made before.
+bool record_fits(const SdfRecord& rec)
+{
+    if (!check_atom_room(static_cast<int>(rec.atoms.size()), CAPTION))
+        return false;
+    std::vector<int> degree(rec.atoms.size() + 1, 0);
+    std::vector<std::pair<int, int>> seen;
+    seen.reserve(rec.bonds.size());
+    for (const SdfBond& b : rec.bonds)
+        seen.emplace_back(std::min(b.a, b.b), std::max(b.a, b.b));
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    for (const auto& [a, b] : seen)
+        for (int atom : {a, b})
+            if (++degree[static_cast<size_t>(atom)] > MAXIAT) {
+                char msg[160];
+                std::snprintf(msg, sizeof msg, "Atom %d of the record would have more than %d bonds", atom, MAXIAT);
+                report(msg, 0);
+                return false;
+            }
+    return true;
+}
+
 void commit_record(const SdfRecord& rec, int merge)
 {
     int offset = natom;
@@ -483,6 +514,8 @@ int read_sdf(int n, int merge)
     if (!parse_record(f.get(), rec, lineno))
         return 0;
     f.reset();
+    if (!record_fits(rec))
+        return 0;
     commit_record(rec, merge);
     return 1;
 }

@@ -5,6 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
+<<<<<<< HEAD
+=======
+#include "ui/msgbox.h"
+
+std::array<Atom, MAXATOM> atoms{};
+int natom = 0;
+char title[101] = "Untitled";
+BondList bondlist{};
+int nbond = -1;
+std::array<int, MAXATOM> selected{};
+Substructures substr{{}, {}, -1};
+ResidueList reslist{};
+
+>>>>>>> reader-safety
 namespace {
 constexpr int kColGrey = 7;
 constexpr const char* kTitleStart = "Untitled";
@@ -111,4 +125,32 @@ int order_sum(int atom)
         if (atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != 9)
             s += atoms[atom].bo[k];
     return s;
+}
+
+bool atoms_fit(int adding)
+{
+    return adding >= 0 && adding <= MAXATOM_READ && natom >= 0 && natom <= MAXATOM_READ - adding;
+}
+
+void atom_limit_text(int adding, char* out, int size)
+{
+    if (natom > 0)
+        std::snprintf(out, static_cast<size_t>(size),
+                      "The file holds %d atoms; with the %d already present that is more than the %d a "
+                      "structure can hold. The file was not read.",
+                      adding, natom, MAXATOM_READ);
+    else
+        std::snprintf(out, static_cast<size_t>(size),
+                      "The file holds %d atoms, more than the %d a structure can hold. The file was not read.",
+                      adding, MAXATOM_READ);
+}
+
+bool check_atom_room(int adding, const char* caption)
+{
+    if (atoms_fit(adding))
+        return true;
+    char msg[200];
+    atom_limit_text(adding, msg, sizeof msg);
+    show_error(msg, caption);
+    return false;
 }

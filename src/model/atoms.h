@@ -8,6 +8,7 @@
 
 constexpr int MAXATOM = 20000;          // records in the atom table
 constexpr int MAXATOM_USABLE = 19990;   // makeatom refuses the atom that would reach this count
+constexpr int MAXATOM_READ = MAXATOM_USABLE - 1;   // the most atoms any structure file may bring
 constexpr int MAXIAT = 15;              // neighbour slots per atom
 constexpr int MAXBOND = 20000;          // entries of the derived bond list
 constexpr int MAXSUBSTR = 32;           // substructure slots (one bit each in atoms.substr)
@@ -128,6 +129,14 @@ void clear_hbond_marks();
 
 // Clears one atom record to its empty state.
 void clear_atom_record(int i);
+
+// Whether a file of adding atoms fits beside the natom already present (at
+// most MAXATOM_READ in all). Every reader checks this before it makes an
+// atom; atom_limit_text gives the one message they all show when it does not.
+bool atoms_fit(int adding);
+void atom_limit_text(int adding, char* out, int size);
+// atoms_fit, telling the user with atom_limit_text when the file does not fit.
+bool check_atom_room(int adding, const char* caption);
 
 // Sum of the atom's bond orders, coordinated bonds left out.
 int order_sum(int atom);

@@ -235,17 +235,18 @@ TEST_F(Perceive, LookUps)
 }
 
 // The grid makes exactly the bonds of the pair loop, slot by slot, on random
-// clouds with metals, lone pairs and far-away atoms.
+// clouds with metals, lone pairs and far-away atoms, and on clouds spread
+// along 800 A (more cells than atoms: only the occupied ones are kept).
 TEST_F(Perceive, GridEqualsPairLoop)
 {
     std::mt19937 rng(7);
     const char* syms[] = {"C", "C", "H", "H", "O", "N", "Zn", "Fe", "S", "Cl"};
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 10; ++round) {
         std::vector<Site> sites;
         std::uniform_real_distribution<double> u(0.0, 4.0 + 3.0 * round);
         int n = 200 + 150 * round;
         for (int i = 0; i < n; ++i)
-            sites.push_back({syms[rng() % 10], u(rng), u(rng), u(rng)});
+            sites.push_back({syms[rng() % 10], u(rng) + (round >= 8 ? 80.0 * (i % 10) : 0.0), u(rng), u(rng)});
         if (round % 2 == 1) {
             sites.push_back({"C", 1e13, 0, 0});     // beyond the grid
             sites.push_back({"C", 1e13 + 1.0, 0, 0});

@@ -96,7 +96,7 @@ TEST_F(VrxTest, StructureNOfAMultiStructureFile)
     EXPECT_EQ(atoms[1].bo[0], 2);
     EXPECT_TRUE(atoms[1].flags & AF_PI);
 
-    // A structure beyond the last one reads nothing and changes nothing.
+    // A structure beyond the last one reads nothing, changes nothing and says so.
     vrxtest::reset_structure_state();
     ffchoice.dielectric = 2.0;
     fixtor.count = 1;
@@ -105,7 +105,8 @@ TEST_F(VrxTest, StructureNOfAMultiStructureFile)
     EXPECT_EQ(ffchoice.dielectric, 2.0);
     EXPECT_EQ(fixtor.count, 1);
     EXPECT_STREQ(title, "Untitled");
-    EXPECT_EQ(headless::count("error"), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(headless::last("error").text, "The file holds no structure 4. The file was not read.");
 }
 
 TEST_F(VrxTest, MergeAppendsAsANewSubstructure)
@@ -418,9 +419,9 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
     } cases[] = {
         {"truncated file", "{VRX t\nNA 2\nFL EINT1\n" + two, 1, "The file ends before the end of the structure"},
         {"truncated atom line", "{VRX t\nAT 1 1 0.0 0.0\n}\n", 1, "Line 2 is not a valid AT line"},
-        {"NA above capacity", "{VRX t\nNA 20001\n}\n", 1, " Maximum number of atoms exceeded in VRXFIN"},
+        {"NA above capacity", "{VRX t\nNA 20001\n}\n", 1, "more than the 19989 a structure can hold"},
         {"AT above capacity", "{VRX t\n" + two + "AT 20001 1 0 0 0 B\n}\n", 1,
-         " Maximum number of atoms exceeded in VRXFIN at atom read"},
+         "The file holds 20001 atoms"},
         {"AT 0", "{VRX t\nAT 0 1 0 0 0 B\n}\n", 1, "atoms are numbered from 1"},
         {"AT twice", "{VRX t\n" + two + "AT 2 1 0 0 0 B\n}\n", 1, "Line 4 gives atom 2 a second time"},
         {"bond to a missing atom", "{VRX t\nAT 1 1 0 0 0 B 5 1\n}\n", 1,
@@ -468,7 +469,9 @@ TEST_F(VrxTest, MakeatomCapacityStopsTheReadAndUndoesIt)
     substr.cur = 1;
     TableState before = capture();
     EXPECT_EQ(read_file(data_dir(), "several.vrx", 1, 1), 0);   // three atoms
-    EXPECT_EQ(headless::last("error").text, "Max atoms exceeded in makeatom: 19989 20000");
+    char limit[200];
+    atom_limit_text(3, limit, sizeof limit);
+    EXPECT_EQ(headless::last("error").text, limit);
     expect_same(before, capture());
     EXPECT_EQ(atoms[19988].type, 0);
 }

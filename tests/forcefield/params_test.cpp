@@ -132,11 +132,17 @@ TEST_F(Params, LoadByCode)
         EXPECT_EQ(ffchoice.ffparm, FF_AMBER) << code;
         EXPECT_EQ(bondprm.count, 1) << code;
     }
-    // A code whose file is missing clears the tables and reports the file.
+    // A code whose file is missing or holds nothing readable reports the
+    // file and keeps the tables that were loaded.
     load_ff_params(FF_MM3);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(bondprm.count, 0);
+    EXPECT_EQ(bondprm.count, 1);
+    EXPECT_EQ(ffchoice.ffparm, FF_AMBER);
     EXPECT_NE(headless::last("error").text.find("mm3.prm"), std::string::npos);
+    dir.write("mmff94.prm", "");
+    load_ff_params(FF_MMFF94);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bondprm.count, 1);
+    EXPECT_NE(headless::last("error").text.find("mmff94.prm"), std::string::npos);
 }
 
 TEST_F(Params, QfxTypesCopy)

@@ -400,6 +400,10 @@ void read_added_constants()
     std::fclose(fp);
 }
 
+// Line by line: a line that cannot be read or names a type above 999 is
+// dropped and named (voran.out and one box, or the keyword's own box), the
+// others take effect. The file is read again before every calculation, so
+// the user is told each time until the file is mended.
 void read_added_constants_stream(FILE* fp, const char* name)
 {
     log_line("\nThe Following Added Parameters were read:\n\n");

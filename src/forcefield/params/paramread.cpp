@@ -717,6 +717,86 @@ void sort_torsion_terms(int count, float* v, int* n)
     }
 }
 
+namespace {
+
+// Whether the stream holds at least one line the reader stores: a known
+// keyword whose fields read.
+bool has_parameter_line(FILE* fp)
+{
+    char line[LINE_MAX_CHARS + 1];
+    int cut = 0;
+    while (read_line_checked(fp, line, &cut)) {
+        char word[24];
+        const char* rest = first_word(line, word, sizeof word);
+        if (rest == nullptr || cut)
+            continue;
+        const Keyword* kw = find_keyword(word);
+        if (kw == nullptr)
+            continue;
+        ParsedLine f;
+        if (parse_fields(rest, kw->pattern, f) == PARSE_OK && pairs_complete(*kw, f))
+            return true;
+    }
+    return false;
+}
+
+void report_unopened(const char* path)
+{
+    char msg[600];
+    std::snprintf(msg, sizeof msg,
+                  "Unable to open the data file %s.\nPlease check that this file was installed\n"
+                  " and is in the same directory as VRXWIN",
+                  path);
+    show_error(msg, READ_CAPTION);
+    std::printf("%s\n", msg);
+}
+
+// The path of a parameter file in the program's folder; false when too long.
+bool program_file_path(const char* name, char* path, size_t size)
+{
+    int len = progdir[0] == '\0' ? std::snprintf(path, size, "%s", name)
+                                  : std::snprintf(path, size, "%s%c%s", progdir, PATH_SEP, name);
+    return len >= 0 && len < static_cast<int>(size);
+}
+
+} // namespace
+
+bool check_parameter_file(const char* path)
+{
+    FILE* fp = std::fopen(path, "rb");
+    if (fp == nullptr) {
+        report_unopened(path);
+        return false;
+    }
+    skip_byte_order_mark(fp);
+    const bool good = has_parameter_line(fp);
+    std::fclose(fp);
+    if (!good) {
+        char msg[600];
+        std::snprintf(msg, sizeof msg,
+                      "The parameter file %s holds no line this program can read.\n"
+                      "The parameters loaded before are kept.",
+                      path);
+        show_error(msg, READ_CAPTION);
+        std::printf("%s\n", msg);
+    }
+    return good;
+}
+
+int replace_parameters(const char* name)
+{
+    char path[261];
+    if (!program_file_path(name, path, sizeof path)) {
+        report_unopened(name);
+        return 0;
+    }
+    if (!check_parameter_file(path))
+        return 0;
+    clear_parameters();
+    read_parameter(path);
+    return 1;
+}
+
 void load_parameter_file(const char* name)
 {
     char path[261];
@@ -738,17 +818,14 @@ void load_parameter_file(const char* name)
 
 void read_parameter(const char* path)
 {
+    if (!check_parameter_file(path))
+        return;   // nothing readable: the tables stay as they are
     FILE* fp = std::fopen(path, "rb");
     if (fp == nullptr) {
-        char msg[600];
-        std::snprintf(msg, sizeof msg,
-                      "Unable to open the data file %s.\nPlease check that this file was installed\n"
-                      " and is in the same directory as VRXWIN",
-                      path);
-        show_error(msg, READ_CAPTION);
-        std::printf("%s\n", msg);
+        report_unopened(path);
         return;
     }
+    skip_byte_order_mark(fp);
     read_parameter_stream(fp, path);
     std::fclose(fp);
 }

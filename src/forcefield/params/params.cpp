@@ -248,8 +248,7 @@ void load_ff_params(int ffcode)
     case FF_QFX: name = "qfxconst.prm"; break;
     default: return;
     }
-    clear_parameters();
-    load_parameter_file(name);
+    replace_parameters(name);
 }
 
 void type_name(int type, char* out)

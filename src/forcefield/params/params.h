@@ -363,7 +363,8 @@ void clear_parameters();
 void reset_param_names();
 
 // Clears the tables and loads the standard file of an FF_* code (QFX, MM3,
-// MMFF94, AMBER, OPLS-AA); any other code leaves the tables as they are.
+// MMFF94, AMBER, OPLS-AA); any other code, or a file that is refused, leaves
+// the tables as they are.
 void load_ff_params(int ffcode);
 
 // Copies the symbol of the first atomprm entry 1..999 whose type number is
@@ -389,8 +390,15 @@ int find_key_row(const ParamTable<Row, Cap>& t, const char* key)
 }
 
 // Parameter-file reader: progdir + name, then read_parameter on the path.
+// A file that cannot be opened or holds no line the reader can store is
+// refused with a message and leaves the tables as they are.
 void load_parameter_file(const char* name);
 void read_parameter(const char* path);
+// Whether path opens and holds a readable parameter line; tells the user when not.
+bool check_parameter_file(const char* path);
+// Replaces the loaded tables by the file name in the program's folder, once
+// check_parameter_file accepts it; 0 (tables kept) when it does not.
+int replace_parameters(const char* name);
 
 // Puts count amplitudes v[] under their periodicities: on entry n[] holds the
 // signed periodicities, on return the phase signs (+1, -1, 0 = no term).

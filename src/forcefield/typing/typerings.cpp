@@ -1,12 +1,15 @@
 // Small-ring perception for the atom typers: every 3-, 4-, 5- and 6-ring
 // of the current structure, found by bounded walks over the neighbour
-// slots, with the aromaticity tests that the typing rules rely on.
+// slots, with the aromaticity tests that the typing rules rely on. Rings are
+// told apart by a hash of their atom sets, and each atom's rings are looked
+// up in a per-atom index built with the tables.
 #include "forcefield/typing/typerings.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cassert>
 #include <cstdint>
+#include <unordered_set>
 
 #include "model/atoms.h"
 #include "ui/msgbox.h"
@@ -22,27 +25,36 @@ bool valid_atom(int a) { return a >= 1 && a < MAXATOM; }
 
 int capacity(int small, int fixed) { return natom < 1000 ? small : fixed; }
 
-// A ring stored as a set: the same atoms in any walk order match.
-template <size_t N>
-bool same_ring(const int* a, const int* b)
-{
-    std::array<int, N> x{}, y{};
-    std::copy(a, a + N, x.begin());
-    std::copy(b, b + N, y.begin());
-    std::sort(x.begin(), x.end());
-    std::sort(y.begin(), y.end());
-    return x == y;
-}
+// A ring as a set of atoms: its atoms sorted, so that the same ring found in
+// any walk order (once per atom and direction) has one key.
+using RingKey = std::array<int, 6>;
+
+struct RingKeyHash {
+    size_t operator()(const RingKey& k) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (int v : k)
+            h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+using RingSet = std::unordered_set<RingKey, RingKeyHash>;
+
+// The rings stored so far, by size (3..6), as sets of atoms.
+RingSet stored[7];
 
 // Appends a candidate unless its atoms are already stored. A full table keeps
 // the rings it has; the message comes once, when the last row is filled.
 template <size_t N, size_t W>
 void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const int* cand, const char* msg)
 {
-    for (const auto& row : table)
-        if (same_ring<N>(row.data(), cand))
-            return;
     if (count >= cap)
+        return;   // a full table takes nothing, stored or not
+    RingKey key{};
+    std::copy(cand, cand + N, key.begin());
+    std::sort(key.begin(), key.begin() + N);
+    if (!stored[N].insert(key).second)
         return;
     std::array<int, W> row{};
     std::copy(cand, cand + N, row.begin());
@@ -52,25 +64,60 @@ void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const
         show_error(msg, "ERROR");
 }
 
+// Per-atom ring membership: for each size, the rows holding atom a are
+// rows[start[a]] .. rows[start[a + 1] - 1], in table order. Built once the
+// tables are complete, so the look-ups need not scan the tables.
+struct RingIndex {
+    std::vector<int> start;
+    std::vector<int> rows;
+};
+RingIndex ring_index[7];
+
+template <size_t W>
+void build_index(RingIndex& idx, const std::vector<std::array<int, W>>& table, int size, int natoms)
+{
+    idx.start.assign(static_cast<size_t>(natoms) + 2, 0);
+    for (const auto& row : table)
+        for (int k = 0; k < size; ++k)
+            if (row[k] >= 1 && row[k] <= natoms)
+                ++idx.start[static_cast<size_t>(row[k]) + 1];
+    for (size_t a = 1; a < idx.start.size(); ++a)
+        idx.start[a] += idx.start[a - 1];
+    idx.rows.assign(static_cast<size_t>(idx.start.back()), 0);
+    std::vector<int> fill(idx.start.begin(), idx.start.end() - 1);
+    for (size_t r = 0; r < table.size(); ++r)
+        for (int k = 0; k < size; ++k) {
+            const int a = table[r][k];
+            if (a >= 1 && a <= natoms)
+                idx.rows[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = static_cast<int>(r);
+        }
+}
+
+// The row numbers of the table of that size holding the atom.
+std::pair<const int*, const int*> rows_of(int size, int atom)
+{
+    if (size < 3 || size > 6)
+        return {nullptr, nullptr};
+    const RingIndex& idx = ring_index[size];
+    if (atom < 1 || static_cast<size_t>(atom) + 1 >= idx.start.size())
+        return {nullptr, nullptr};
+    const int* base = idx.rows.data();
+    return {base + idx.start[static_cast<size_t>(atom)], base + idx.start[static_cast<size_t>(atom) + 1]};
+}
+
 bool in_row6(int atom)
 {
-    for (const auto& row : typerings.ring6)
-        for (int k = 0; k < 6; ++k)
-            if (row[k] == atom)
-                return true;
-    return false;
+    auto [b, e] = rows_of(6, atom);
+    return b != e;
 }
 
 // Both atoms in one six-ring already found aromatic.
 bool in_aromatic_row6(int a, int b)
 {
-    for (const auto& row : typerings.ring6) {
-        if (row[6] != 1)
-            continue;
-        bool ha = false, hb = false;
-        for (int k = 0; k < 6; ++k)
-            ha = ha || row[k] == a, hb = hb || row[k] == b;
-        if (ha && hb)
+    auto [first, last] = rows_of(6, a);
+    for (const int* r = first; r != last; ++r) {
+        const auto& row = typerings.ring6[static_cast<size_t>(*r)];
+        if (row[6] == 1 && std::find(row.begin(), row.begin() + 6, b) != row.begin() + 6)
             return true;
     }
     return false;
@@ -132,9 +179,29 @@ void find_small_rings(int /*unused*/)
     t.cap6 = capacity(2 * natom + 10, 2500);
     for (int i = 1; i <= natom; ++i)
         atoms[i].flags &= ~(static_cast<uint32_t>(AF_AROM) | TFLAG_RING_BITS);
+    for (int size = 3; size <= 6; ++size) {
+        stored[size].clear();
+        ring_index[size] = RingIndex{};
+    }
 
+    // Each ring is found once per atom and direction; the first walk that
+    // finds it is stored. A walk goes deeper only while a table of a larger
+    // ring has room: once they are full, nothing it finds could be stored,
+    // so the tables come out as a walk to the end would leave them, and a
+    // densely bonded structure costs no more than its tables hold.
+    // is_ff_bonded(p, x) is read from a mark on p's neighbours.
+    std::vector<int> mark(static_cast<size_t>(MAXATOM), 0);
+    auto bonded_to_p = [&](int p, int x) { return x > 0 && x < MAXATOM && mark[static_cast<size_t>(x)] == p; };
+    auto room = [&](int from) {
+        return (from <= 4 && t.count4 < t.cap4) || (from <= 5 && t.count5 < t.cap5) || t.count6 < t.cap6;
+    };
     for (int p = 1; p <= natom; ++p) {
         const Atom& ap = atoms[p];
+        if (t.count3 >= t.cap3 && !room(4))
+            break;
+        for (int s = 0; s < MAXIAT; ++s)
+            if (ap.iat[s] > 0 && ap.iat[s] < MAXATOM && ap.bo[s] != ORDER_COORD)
+                mark[static_cast<size_t>(ap.iat[s])] = p;
         for (int s1 = 0; s1 < MAXIAT; ++s1) {
             int r = ap.iat[s1];
             if (!valid_atom(r))
@@ -144,38 +211,44 @@ void find_small_rings(int /*unused*/)
                 int v = ar.iat[s2];
                 if (!valid_atom(v) || v == p || ar.bo[s2] == ORDER_COORD)
                     continue;
-                if (is_ff_bonded(p, v)) {
+                if (bonded_to_p(p, v)) {
                     int c[3] = {p, r, v};
                     add_ring<3>(t.ring3, t.count3, t.cap3, c, "Error. Too many 3 membered rings!");
                     continue;
                 }
+                if (!room(4))
+                    continue;
                 const Atom& av = atoms[v];
                 for (int s3 = 0; s3 < MAXIAT; ++s3) {
                     int a = av.iat[s3];
                     if (!valid_atom(a) || av.bo[s3] == ORDER_COORD || a == r || a == p)
                         continue;
-                    if (is_ff_bonded(p, a)) {
+                    if (bonded_to_p(p, a)) {
                         int c[4] = {p, r, v, a};
                         add_ring<4>(t.ring4, t.count4, t.cap4, c, "Error. Too many 4 membered rings!");
                         continue;
                     }
+                    if (!room(5))
+                        continue;
                     const Atom& aa = atoms[a];
                     for (int s4 = 0; s4 < MAXIAT; ++s4) {
                         int x = aa.iat[s4];
                         if (!valid_atom(x) || aa.bo[s4] == ORDER_COORD || x == v || x == r || x == p)
                             continue;
-                        if (is_ff_bonded(p, x)) {
+                        if (bonded_to_p(p, x)) {
                             int c[5] = {p, r, v, a, x};
                             add_ring<5>(t.ring5, t.count5, t.cap5, c, "Error. Too many 5 membered rings!");
                             continue;
                         }
+                        if (t.count6 >= t.cap6)
+                            continue;
                         const Atom& ax = atoms[x];
                         for (int s5 = 0; s5 < MAXIAT; ++s5) {
                             int y = ax.iat[s5];
                             if (!valid_atom(y) || ax.bo[s5] == ORDER_COORD || y == a || y == v || y == r ||
                                 y == p)
                                 continue;
-                            if (is_ff_bonded(p, y)) {
+                            if (bonded_to_p(p, y)) {
                                 int c[6] = {p, r, v, a, x, y};
                                 add_ring<6>(t.ring6, t.count6, t.cap6, c, "Error. Too many 6 membered rings!");
                             }
@@ -185,6 +258,13 @@ void find_small_rings(int /*unused*/)
             }
         }
     }
+
+    for (int size = 3; size <= 6; ++size)
+        stored[size] = RingSet{};   // the memory goes back; the index stays
+    build_index(ring_index[3], t.ring3, 3, natom);
+    build_index(ring_index[4], t.ring4, 4, natom);
+    build_index(ring_index[5], t.ring5, 5, natom);
+    build_index(ring_index[6], t.ring6, 6, natom);
 
     // Aromatic marks. A ring may count as aromatic only through the marks
     // of a ring fused to it (Kekule naphthalene, indole), so each table is
@@ -312,48 +392,25 @@ int is_aromatic_ring5(int /*index*/, const int* ring)
     return 0;
 }
 
-namespace {
-
-// Calls visit(row) for each row of the ring table of that size (3..6) that
-// holds the atom, in table order, until visit returns true.
-template <class Visit>
-void rows_holding(int size, int atom, Visit visit)
-{
-    auto scan = [&](const auto& table) {
-        for (const auto& row : table)
-            if (std::find(row.begin(), row.begin() + size, atom) != row.begin() + size && visit(row.data()))
-                return;
-    };
-    switch (size) {
-    case 3: scan(typerings.ring3); break;
-    case 4: scan(typerings.ring4); break;
-    case 5: scan(typerings.ring5); break;
-    case 6: scan(typerings.ring6); break;
-    default: break;
-    }
-}
-
-} // namespace
-
 int count_atom_rings(int size, int atom)
 {
-    int n = 0;
-    rows_holding(size, atom, [&](const int*) {
-        ++n;
-        return false;
-    });
-    return n;
+    auto [first, last] = rows_of(size, atom);
+    return static_cast<int>(last - first);
 }
 
 void get_atom_ring(int atom, int size, int k, int* out)
 {
-    int seen = 0;
-    rows_holding(size, atom, [&](const int* row) {
-        if (seen++ != k)
-            return false;
-        std::copy(row, row + size, out);
-        return true;
-    });
+    auto [first, last] = rows_of(size, atom);
+    if (k < 0 || k >= last - first)
+        return;
+    const size_t r = static_cast<size_t>(first[k]);
+    switch (size) {
+    case 3: std::copy(typerings.ring3[r].begin(), typerings.ring3[r].begin() + 3, out); break;
+    case 4: std::copy(typerings.ring4[r].begin(), typerings.ring4[r].begin() + 4, out); break;
+    case 5: std::copy(typerings.ring5[r].begin(), typerings.ring5[r].begin() + 5, out); break;
+    case 6: std::copy(typerings.ring6[r].begin(), typerings.ring6[r].begin() + 6, out); break;
+    default: break;
+    }
 }
 
 namespace {
