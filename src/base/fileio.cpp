@@ -8,6 +8,7 @@
 
 #include "base/fileformats.h"
 #include "base/filestate.h"
+#include "base/linereader.h"
 #include "base/log.h"
 #include "ui/msgbox.h"
 
@@ -76,7 +77,9 @@ FilePtr open_input_file(const char* caption)
 {
     // Binary, so that the offsets the SD-file index remembers are the ones
     // fseek takes on Windows too; read_line deals with CR LF itself.
-    return open_reported(indir, inname, "rb", caption);
+    FilePtr f = open_reported(indir, inname, "rb", caption);
+    skip_byte_order_mark(f.get());
+    return f;
 }
 
 FilePtr open_output_file(const char* caption)

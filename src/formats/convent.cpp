@@ -321,34 +321,3 @@ int assign_multiple_bonds(int first, int last)
     return last - 1;
 }
 
-<<<<<<< HEAD
-=======
-namespace {
-FilePtr open_reported(const char* dir, const char* name, const char* mode, const char* caption)
-{
-    char path[520];
-    join_path(dir, name, path, sizeof path);
-    FilePtr f(std::fopen(path, mode));
-    if (!f) {
-        char msg[600];
-        std::snprintf(msg, sizeof msg, "Cannot open file %s", path);
-        show_error(msg, caption);
-    }
-    return f;
-}
-} // namespace
-
-FilePtr open_input_file(const char* caption)
-{
-    // Binary, so that the offsets the SD-file index remembers are the ones
-    // fseek takes on Windows too; read_line deals with CR LF itself.
-    FilePtr f = open_reported(indir, inname, "rb", caption);
-    skip_byte_order_mark(f.get());
-    return f;
-}
-
-FilePtr open_output_file(const char* caption)
-{
-    return open_reported(outdir, outname, get_append_flag() ? "a" : "w", caption);
-}
->>>>>>> reader-safety

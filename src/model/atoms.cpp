@@ -5,20 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-<<<<<<< HEAD
-=======
 #include "ui/msgbox.h"
 
-std::array<Atom, MAXATOM> atoms{};
-int natom = 0;
-char title[101] = "Untitled";
-BondList bondlist{};
-int nbond = -1;
-std::array<int, MAXATOM> selected{};
-Substructures substr{{}, {}, -1};
-ResidueList reslist{};
-
->>>>>>> reader-safety
 namespace {
 constexpr int kColGrey = 7;
 constexpr const char* kTitleStart = "Untitled";
