@@ -364,8 +364,8 @@ TEST_F(HostileFiles, EveryReproducedInputIsReadSoundlyOrRefusedWithAMessage)
             fs::create_directories(path(row.file));
 
         if (row.act == Act::Parameters || row.act == Act::AddedConstants) {
-            ASSERT_TRUE(check_parameter_file((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").c_str()));
-            read_parameter((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").c_str());
+            ASSERT_TRUE(check_parameter_file((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str()));
+            read_parameter((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str());
             ASSERT_GT(bondprm.count, 0);
             headless::clear();
             const ParamBytes before;
