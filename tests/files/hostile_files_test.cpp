@@ -325,8 +325,13 @@ TEST_F(HostileFiles, EveryReproducedInputIsReadSoundlyOrRefusedWithAMessage)
              return s;
          },
          0, Act::Parameters, "holds no line this program can read", nullptr, nullptr},
+        // Windows refuses to open a folder at all; elsewhere it opens and holds nothing.
         {"a folder named as the parameter file", "P_dir.prm", nullptr, nullptr, 0, Act::Parameters,
+#ifdef _WIN32
+         "Unable to open the data file", nullptr, nullptr},
+#else
          "holds no line this program can read", nullptr, nullptr},
+#endif
         // Added constants go line by line (each line amends one row): the
         // damaged line is named and dropped, the lines around it apply.
         {"added constants with a damaged middle line", "A_damaged_middle.prm", "A_damaged_middle.prm", nullptr, 0,
