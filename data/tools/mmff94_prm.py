@@ -248,14 +248,11 @@ def main():
     # Stretch-bend, with the MMFF stretch-bend type in the last column.
     w.blank()
     w.comment("strbnd: types, kbaIJK, kbaKJI, 0, stretch-bend type")
-    keys = set()
+    # Every row is kept: a key may stand with two stretch-bend types (1-2-2,
+    # 2-2-5), and the lookup takes the first row of the key and the type.
     sb = sorted(rows(p("mmffstbn.par")), key=lambda r: int(r[0][0]))
     for tok, _ in sb:
         key = tuple(int(x) for x in tok[1:4])
-        if key in keys:
-            losses.append(("stretch-bend key collision (later stretch-bend type dropped)", tok[:4]))
-            continue
-        keys.add(key)
         w.keyword("strbnd", *[pc.tfield(x) for x in key], tok[4], tok[5], "0.0", tok[0])
 
     w.blank()

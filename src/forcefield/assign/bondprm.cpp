@@ -5,17 +5,20 @@
 
 std::vector<double> bond_k;
 std::vector<double> bond_r0;
+std::vector<int> bond_deloc;
 
 void size_bond_params()
 {
     bond_k.assign(static_cast<std::size_t>(ffbonds.nffbond), 0.0);
     bond_r0.assign(static_cast<std::size_t>(ffbonds.nffbond), 0.0);
+    bond_deloc.assign(static_cast<std::size_t>(ffbonds.nffbond), 0);
 }
 
 void clear_bond_params()
 {
     bond_k.clear();
     bond_r0.clear();
+    bond_deloc.clear();
 }
 
 int find_ff_bond(int a, int b)

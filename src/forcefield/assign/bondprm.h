@@ -8,11 +8,12 @@
 
 extern std::vector<double> bond_k;    // force constant, in the parameter file's unit (times bondunit in the energy)
 extern std::vector<double> bond_r0;   // reference length, Angstrom
+extern std::vector<int> bond_deloc;   // 1 when the constants came from the delocalised-bond table
 
-// Makes bond_k and bond_r0 one entry per ffbonds entry, all 0.
+// Makes bond_k, bond_r0 and bond_deloc one entry per ffbonds entry, all 0.
 void size_bond_params();
 
-// Empties bond_k and bond_r0.
+// Empties bond_k, bond_r0 and bond_deloc.
 void clear_bond_params();
 
 // Index (from 0) into ffbonds of the first entry joining atoms a and b in

@@ -1,0 +1,361 @@
+// vxcalc: the calculation driver without the window. Reads a structure file
+// (one record, or all), types it for a force field and sets the calculation
+// up as the program does, then prints what was asked, as text or as one JSON
+// object per record. Used by the comparison scripts and the benchmarks.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "base/log.h"
+#include "files/dispatch.h"
+#include "files/mmcards.h"
+#include "files/qfxcard.h"
+#include "files/vrx.h"
+#include "files/macromodel.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/assign.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/commands.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/typing.h"
+#include "formats/pdb.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "ui/msgbox.h"
+
+#ifndef VX_DATA_DIR
+#define VX_DATA_DIR "data"
+#endif
+
+namespace {
+
+struct Options {
+    int ff = FF_MMFF94;
+    int record = 1;
+    bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
+         json = false;
+    std::string file;
+};
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
+                 "              [--charges] [--energy] [--gradient] [--minimize] [--json] FILE\n");
+    return 2;
+}
+
+int ff_code(const char* name)
+{
+    static const struct {
+        const char* name;
+        int code;
+    } names[] = {{"qfx", FF_QFX},     {"mm2test", FF_MM2TEST}, {"mm3", FF_MM3},       {"mmff94", FF_MMFF94},
+                 {"amber", FF_AMBER}, {"oplsaa", FF_OPLSAA},   {"oplsua", FF_OPLSUA}};
+    for (const auto& n : names)
+        if (std::strcmp(n.name, name) == 0)
+            return n.code;
+    return 0;
+}
+
+std::string json_string(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string num(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+int read_record(int fmt, int n)
+{
+    switch (fmt) {
+    case FMT_VRX: return VRXFIN(n, 0);
+    case FMT_SDF: return read_sdf(n, 0);
+    case FMT_PDB: return read_pdb(n, 0);
+    case FMT_QFX: return MMP22MOD(n, 0);
+    case FMT_MM3: return mm3_read(0);
+    case FMT_MACROMODEL: return read_macromodel(n, 0);
+    default: return 0;
+    }
+}
+
+std::string read_all(FILE* f)
+{
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, got);
+    return s;
+}
+
+// The interaction lists and rings of the current structure, as the
+// calculation set-up makes them before the parameter steps.
+bool build_lists(std::string& err)
+{
+    if (build_ff_bonds() == 0) {
+        err = "too many bonds";
+        return false;
+    }
+    if (get_angles() == 0) {
+        err = "too many angles";
+        return false;
+    }
+    alloc_calc_arrays();
+    if (torsion_setup() == 0) {
+        err = "too many torsions";
+        return false;
+    }
+    ring_setup();
+    return true;
+}
+
+// One record: everything printed for it, or an error object.
+bool run_record(const Options& o, int fmt, int n, std::string& line)
+{
+    headless::clear();
+    empty_structure_tables();
+    std::string name = "record " + std::to_string(n);
+    if (read_record(fmt, n) != 1 || natom == 0) {
+        line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";
+        return false;
+    }
+    std::string t(title);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    if (!t.empty())
+        name = t;
+    type_atoms();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type <= 0) {
+            line = "{\"name\":" + json_string(name) + ",\"error\":\"atom " + std::to_string(i) + " is not typed\"}";
+            return false;
+        }
+    set_ffterms();
+    std::string err;
+    if (!build_lists(err)) {
+        free_calc_arrays();
+        line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string(err) + "}";
+        return false;
+    }
+    FILE* errfile = std::tmpfile();
+    const int ok = assign_bonded_params(errfile);
+    std::string missing = errfile != nullptr ? read_all(errfile) : std::string();
+    if (errfile != nullptr)
+        std::fclose(errfile);
+
+    std::string s = "{\"name\":" + json_string(name) + ",\"natom\":" + std::to_string(natom) + ",\"types\":[";
+    for (int i = 1; i <= natom; ++i)
+        s += (i > 1 ? "," : "") + std::to_string(atoms[i].type);
+    s += "]";
+    if (o.params) {
+        s += ",\"params\":{\"bonds\":[";
+        for (int e = 0; e < ffbonds.nffbond; ++e)
+            s += std::string(e ? "," : "") + "[" + std::to_string(ffbonds.b[e][0]) + "," +
+                 std::to_string(ffbonds.b[e][1]) + "," + num(bond_k[e]) + "," + num(bond_r0[e]) + "," +
+                 std::to_string(bond_deloc[e]) + "]";
+        s += "],\"angles\":[";
+        for (int e = 0; e < angles.nangle; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            const bool fourier = angle_kind[u] == ANGLE_FOURIER;
+            s += std::string(e ? "," : "") + "[" + std::to_string(angles.a[e][0]) + "," +
+                 std::to_string(angles.a[e][1]) + "," + std::to_string(angles.a[e][2]) + "," +
+                 num(fourier ? angle_fourier_k[u] : angle_k[u]) + "," + num(angle_theta0[u]) + "," +
+                 std::to_string(angle_type[u]) + "," + std::to_string(angle_kind[u]) + "]";
+        }
+        s += "],\"strbnd\":[";
+        for (int e = 0; e < nstrbnd; ++e) {
+            const StrBnd& b = strbnds[static_cast<std::size_t>(e)];
+            s += std::string(e ? "," : "") + "[" + std::to_string(angles.a[b.angle][0]) + "," +
+                 std::to_string(angles.a[b.angle][1]) + "," + std::to_string(angles.a[b.angle][2]) + "," +
+                 num(strbnd_k1[static_cast<std::size_t>(e)]) + "," + num(strbnd_k2[static_cast<std::size_t>(e)]) + "]";
+        }
+        s += "],\"oop\":[";
+        bool first = true;
+        for (int e = 0; e < angles.nangle; ++e) {
+            if (angles.angle_oop[static_cast<std::size_t>(e)] == 0)
+                continue;
+            s += std::string(first ? "" : ",") + "[" + std::to_string(angles.a[e][0]) + "," +
+                 std::to_string(angles.a[e][1]) + "," + std::to_string(angles.a[e][2]) + "," +
+                 std::to_string(angles.a[e][3]) + "," + num(angle_oop_k[static_cast<std::size_t>(e)]) + "]";
+            first = false;
+        }
+        s += "],\"torsions\":[";
+        for (int e = 0; e < ntors; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            s += std::string(e ? "," : "") + "[" + std::to_string(torsions[e][0]) + "," +
+                 std::to_string(torsions[e][1]) + "," + std::to_string(torsions[e][2]) + "," +
+                 std::to_string(torsions[e][3]);
+            for (int k = 0; k < 3; ++k)
+                s += "," + num(torsion_v[static_cast<std::size_t>(k)][u]);
+            s += "]";
+        }
+        s += "]}";
+        if (!missing.empty())
+            s += ",\"missing\":" + json_string(missing);
+    }
+    free_calc_arrays();
+    if (ok == 0) {
+        line = "{\"name\":" + json_string(name) +
+               ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
+               "}";
+        return false;
+    }
+    if (o.charges || o.energy || o.gradient || o.minimize) {
+        line = "{\"name\":" + json_string(name) +
+               ",\"error\":\"--charges, --energy, --gradient and --minimize are not available yet\"}";
+        return false;
+    }
+    line = s + "}";
+    return true;
+}
+
+// Runs f with the standard output sent nowhere: the parameter reader and
+// the ring set-up print their counts there, and stdout carries the records.
+template <typename F>
+void quietly(F&& f)
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 1);
+    f();
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    if (null >= 0)
+        close(null);
+}
+
+// Plain-text form of a record's JSON line: the same data, one item a line.
+void print_text(const std::string& json) { std::printf("%s\n", json.c_str()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--ff" && i + 1 < argc) {
+            o.ff = ff_code(argv[++i]);
+            if (o.ff == 0)
+                return usage();
+        } else if (a == "--record" && i + 1 < argc) {
+            o.record = std::atoi(argv[++i]);
+            if (o.record < 1)
+                return usage();
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a == "--params") {
+            o.params = true;
+        } else if (a == "--charges") {
+            o.charges = true;
+        } else if (a == "--energy") {
+            o.energy = true;
+        } else if (a == "--gradient") {
+            o.gradient = true;
+        } else if (a == "--minimize") {
+            o.minimize = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage();
+        } else if (o.file.empty()) {
+            o.file = a;
+        } else {
+            return usage();
+        }
+    }
+    if (o.file.empty())
+        return usage();
+
+    outfile = std::tmpfile();   // the log: not wanted here
+    const char* data = std::getenv("VORANEX_DATA");
+    std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
+    reset_ffchoice();
+    quietly([&] {
+        load_ff_params(FF_QFX);   // the QFX type table the readers need
+        copy_qfx_types();
+        const char* prm = standard_parameter_file(o.ff);
+        if (o.ff != FF_QFX && prm != nullptr) {
+            clear_parameters();
+            load_parameter_file(prm);
+        }
+    });
+    if (ffchoice.ffparm != o.ff) {
+        std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
+        return 2;
+    }
+
+    const std::string& path = o.file;
+    const size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) {
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", path.c_str());
+    } else {
+        std::snprintf(indir, sizeof indir, "%s", path.substr(0, cut).c_str());
+        std::snprintf(inname, sizeof inname, "%s", path.substr(cut + 1).c_str());
+    }
+    const int fmt = named_file_format(inname);
+    if (fmt == 0 || !format_readable(fmt)) {
+        std::fprintf(stderr, "vxcalc: %s: unknown structure format\n", path.c_str());
+        return 2;
+    }
+    infmt = fmt;
+    check_numfile(fmt);
+    const int nrec = fileio.nstruct > 0 ? fileio.nstruct : 1;
+    int first = o.record, last = o.record;
+    if (o.all) {
+        first = 1;
+        last = nrec;
+    }
+    int failures = 0;
+    for (int n = first; n <= last; ++n) {
+        std::string line;
+        bool ok = false;
+        quietly([&] { ok = run_record(o, fmt, n, line); });
+        if (!ok)
+            ++failures;
+        if (o.json)
+            std::printf("%s\n", line.c_str());
+        else
+            print_text(line);
+    }
+    return failures == 0 ? 0 : 1;
+}

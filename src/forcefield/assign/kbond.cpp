@@ -1,0 +1,283 @@
+// Bond parameters: the per-bond search through the ring, delocalised and
+// general tables, and the MM3 electronegativity correction.
+#include "forcefield/assign/kbond.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/keys.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "model/atoms.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+int slot_order(int a, int b)
+{
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[a].iat[s] == b)
+            return atoms[a].bo[s];
+    return 0;
+}
+
+int has_multiple_bond(int a)
+{
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[a].iat[s] != 0 && atoms[a].bo[s] >= 2 && atoms[a].bo[s] != 9)
+            return 1;
+    return 0;
+}
+
+int aromatic(int a) { return (atoms[a].flags & AF_AROM) != 0 ? 1 : 0; }
+
+// First row of a bond table with either key; -1 when the table is empty or has neither.
+template <typename T>
+int bond_row(const T& table, const PKey& k1, const PKey* k2)
+{
+    if (table.count == 0)
+        return -1;
+    return k2 != nullptr ? first_row_of(table, {&k1, k2}) : first_row_of(table, {&k1});
+}
+
+void report_missing(const std::string& line, std::string& last, FILE* errfile)
+{
+    log_line("%s\n", line.c_str());
+    if (errfile != nullptr)
+        std::fprintf(errfile, "%s\n", line.c_str());
+    last = line;
+}
+
+std::string format_missing(const char* fmt, int a, int b)
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf, fmt, a, b, atoms[a].type, atoms[b].type);
+    std::string s(buf);
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+void electronegativity_correction()
+{
+    constexpr int MAXCORR = 6;
+    for (int i = 0; i < ffbonds.nffbond; ++i) {
+        int a = ffbonds.b[i][0], b = ffbonds.b[i][1];
+        int ca = atoms[a].type > 300 ? 300 : atoms[a].tclass;
+        int cb = atoms[b].type > 300 ? 300 : atoms[b].tclass;
+        int p = a, q = b;
+        if (cb < ca) {
+            p = b;
+            q = a;
+        }
+        const int cp = std::min(ca, cb), cq = std::max(ca, cb);
+        const int key = cp * 1000 + cq;
+        std::vector<double> ilist, jlist;
+        bool iwarned = false, jwarned = false;
+        // A seventh correction on one side is dropped: the lists hold six.
+        auto add = [&](std::vector<double>& list, double v, bool& warned, const char* msg) {
+            if (list.size() >= static_cast<std::size_t>(MAXCORR))
+                return;
+            list.push_back(v);
+            if (list.size() == static_cast<std::size_t>(MAXCORR) && !warned) {
+                show_error(msg, "Error");
+                warned = true;
+            }
+        };
+        auto scan = [&](int from, int other, int cls, double v, std::vector<double>& list, bool& warned,
+                        const char* msg) {
+            for (int s = 0; s < MAXIAT; ++s) {
+                int x = atoms[from].iat[s];
+                if (x == 0 || x == other || atoms[from].bo[s] == 9)
+                    continue;
+                int cx = atoms[x].type > 300 ? 300 : atoms[x].tclass;
+                if (cx == cls)
+                    add(list, v, warned, msg);
+            }
+        };
+        for (int r = 0; r < electroprm.itab.count; ++r) {
+            const ElectroPrm& e = electroprm.itab.row[r];
+            if (e.key != key)
+                continue;
+            scan(p, q, e.cls, e.corr, ilist, iwarned, "error in kbond numi > 5");
+            if (ca == cb)
+                scan(q, p, e.cls, e.corr, ilist, iwarned, "error in kbond numi > 5");
+        }
+        for (int r = 0; r < electroprm.jtab.count; ++r) {
+            const ElectroPrm& e = electroprm.jtab.row[r];
+            if (e.key == key)
+                scan(q, p, e.cls, e.corr, jlist, jwarned, "error in kbond numj > 5");
+        }
+        double corr = 0.0;
+        int m = 0;
+        for (double v : ilist)
+            corr += v * int_power(0.62, m++);
+        for (double v : jlist)
+            corr += v * int_power(0.62, m++);
+        const double r0 = bond_r0[static_cast<std::size_t>(i)];
+        if (printlevel != 0)
+            log_line("Electronegativity correction: Bond %d %d  Orig:  %f   Correction: %f\n", p, q, r0, corr);
+        bond_r0[static_cast<std::size_t>(i)] = r0 + corr;
+        if (corr != 0.0 && (key == 1005 || key == 5022 || key == 5056))
+            bond_k[static_cast<std::size_t>(i)] += bond_k_from_freq(corr, r0);
+    }
+}
+
+} // namespace
+
+int bond_in_ring3(int a, int b)
+{
+    for (int s = 0; s < MAXIAT; ++s) {
+        int c = atoms[a].iat[s];
+        if (c == 0 || c == b || atoms[a].bo[s] == 9)
+            continue;
+        for (int u = 0; u < MAXIAT; ++u)
+            if (atoms[c].iat[u] == b && atoms[c].bo[u] != 9)
+                return 1;
+    }
+    return 0;
+}
+
+int is_pi_bond(int a, int b)
+{
+    const bool ring56 = bond_in_ring6(a, b) != 0 || bond_in_ring5(a, b) != 0;
+    if (aromatic(a) && aromatic(b) && ring56)
+        return 0;
+    if (aromatic(a) && aromatic(b))
+        return 1;
+    if (atoms[a].type == 37 && atoms[b].type == 37 && ring56)
+        return 0;
+    if (slot_order(a, b) != 1)
+        return 0;
+    const int ma = has_multiple_bond(a), mb = has_multiple_bond(b);
+    if ((ma && mb) || (ma && aromatic(b)) || (mb && aromatic(a)))
+        return 1;
+    return 0;
+}
+
+double int_power(double x, int n)
+{
+    if (x == 0.0)
+        return 0.0;
+    if (n < 0) {
+        x = 1.0 / x;
+        n = -n;
+    }
+    double r = 1.0;
+    while (n > 0) {
+        if ((n & 1) != 0)
+            r *= x;
+        x *= x;
+        n >>= 1;
+    }
+    return r;
+}
+
+double bond_k_from_freq(double dr, double r)
+{
+    const double pi = std::acos(-1.0);
+    const double c = 2.9979e10, mh = 1.008, amu = 1.660531e-24;
+    const double f = 4.0 * pi * pi * c * c * mh * amu * 1e-5;
+    return 2.0 * f * dr * (r - 1.3982) / (0.0001023 * 0.0001023);
+}
+
+int kbond(FILE* errfile)
+{
+    size_bond_params();
+    if (natom == 0)
+        return 1;
+    index_ff_bonds();
+    const int ff = ffchoice.ffparm;
+    bool failed = false;
+    std::string last;
+    for (int i = 0; i < ffbonds.nffbond; ++i) {
+        const int a = ffbonds.b[i][0], b = ffbonds.b[i][1];
+        int ta = atoms[a].type, tb = atoms[b].type;
+        const int ca = ta > 300 ? 300 : atoms[a].tclass;
+        const int cb = tb > 300 ? 300 : atoms[b].tclass;
+        if (ff == FF_QFX) {
+            auto plain = [](int t) { return t == 2 || t == 3 || t == 4 || t == 40; };
+            if (ta == 40 && !plain(tb))
+                ta = 2;
+            if (tb == 40 && !plain(ta))
+                tb = 2;
+        }
+        const PKey tkey = bond_key(ta, tb);
+        const PKey ckey = bond_key(ca, cb);
+        auto take = [&](const BondPrm& r, int deloc) {
+            bond_k[static_cast<std::size_t>(i)] = static_cast<double>(r.k);
+            bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r.len);
+            bond_deloc[static_cast<std::size_t>(i)] = deloc;
+        };
+        // The ring tables serve bonds that lie in a ring of their size, not
+        // bonds that merely join two ring atoms (a link between two rings).
+        if (ffrings.nring3 > 0 && bond3prm.count > 0 && bond_in_ring3(a, b)) {
+            int r = bond_row(bond3prm, tkey, &ckey);
+            if (r >= 0) {
+                take(bond3prm.row[r], 0);
+                continue;
+            }
+            failed = true;
+            report_missing(format_missing("Bond constants missing for cyclopropane bond %d - %d of type %d-%d\n", a, b),
+                           last, errfile);
+        }
+        if (ffrings.nring4 > 0 && bond4prm.count > 0 && bond_in_ring4(a, b)) {
+            int r = bond_row(bond4prm, tkey, &ckey);
+            if (r >= 0) {
+                take(bond4prm.row[r], 0);
+                continue;
+            }
+            failed = true;
+            report_missing(format_missing("Bond constants missing for cyclobutane bond %d - %d of type %d-%d\n", a, b),
+                           last, errfile);
+        }
+        if (ffrings.nring5 > 0 && bond5prm.count > 0 && bond_in_ring5(a, b)) {
+            int r = bond_row(bond5prm, tkey, nullptr);
+            if (r >= 0) {
+                take(bond5prm.row[r], 0);
+                continue;
+            }
+        }
+        if (ff == FF_MMFF94 && bonddelprm.count > 0 && is_pi_bond(a, b) && slot_order(a, b) == 1) {
+            int r = bond_row(bonddelprm, tkey, nullptr);
+            if (r >= 0) {
+                take(bonddelprm.row[r], 1);
+                continue;
+            }
+        }
+        int r = bond_row(bondprm, tkey, nullptr);
+        if (r >= 0) {
+            take(bondprm.row[r], 0);
+            if (ff == FF_QFX && slot_order(a, b) == 1 &&
+                (std::strcmp(tkey.s, "  2  2") == 0 || std::strcmp(tkey.s, "  2  3") == 0))
+                bond_r0[static_cast<std::size_t>(i)] = 1.48;
+            continue;
+        }
+        r = bond_row(bondprm, ckey, nullptr);
+        if (r >= 0) {
+            take(bondprm.row[r], 0);
+            continue;
+        }
+        failed = true;
+        report_missing(format_missing("Bond constants missing for bond %d - %d of type %d - %d\n", a, b), last, errfile);
+    }
+    if (ff == FF_MM3)
+        electronegativity_correction();
+    if (failed) {
+        if (std::strlen(title) < 2)
+            log_line("Error assigning constants in Untitled\n");
+        else
+            log_line("Error assigning constants in: %s\n", title);
+        if (errfile != nullptr && !last.empty())
+            std::fprintf(errfile, "%s\n", last.c_str());
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,23 @@
+// Bond parameter assignment: every ffbonds entry gets its stretching
+// constant and reference length from the ring, delocalised and general bond
+// tables, with the MM3 electronegativity correction of the lengths.
+#pragma once
+
+#include <cstdio>
+
+// Fills bond_k, bond_r0 and bond_deloc (sized to ffbonds here). Missing
+// bonds are written to the log and to errfile (may be null). Returns 1 when
+// every bond got constants, else 0 (the calculation must not run).
+int kbond(FILE* errfile);
+
+// 1 when the bond a-b counts as a delocalised single bond.
+int is_pi_bond(int a, int b);
+
+// x to the integer power n (0 for x = 0).
+double int_power(double x, int n);
+
+// Force-constant change that goes with the length change dr from length r.
+double bond_k_from_freq(double dr, double r);
+
+// 1 when atoms a and b share a neighbour over ordinary bonds (the bond lies in a 3-ring).
+int bond_in_ring3(int a, int b);

@@ -1,0 +1,233 @@
+// Torsion parameters: the sixteen keys, the orientation rule and the fixed
+// order of sources per torsion; and the stretch-torsion list.
+#include "forcefield/assign/ktorsion.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/geomhelp.h"
+#include "forcefield/assign/kbond.h"
+#include "forcefield/assign/keys.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/typerings.h"
+#include "model/atoms.h"
+
+namespace {
+
+int class_of_type(int t) { return t >= 0 && t < MAXPRMTYPE ? atomprm[t].tclass : 0; }
+int mmff_class_of_type(int t) { return t >= 0 && t < MAXPRMTYPE ? atomprm[t].eqclass : 0; }
+
+struct TorsionKeys {
+    PKey k[17];   // k[1]..k[16]
+};
+
+TorsionKeys build_keys(const int t[4], const int c[4], int ff)
+{
+    TorsionKeys K;
+    const int t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3];
+    const bool forward = t2 < t3 || (t2 == t3 && t1 < t4);
+    K.k[1] = forward ? torsion_key(t1, t2, t3, t4) : torsion_key(t4, t3, t2, t1);
+    if (ff != FF_MMFF94) {
+        K.k[2] = torsion_key(0, t3, t2, t1);
+        K.k[3] = torsion_key(t4, t3, t2, 0);
+        K.k[4] = torsion_key(0, t2, t3, t4);
+    } else {
+        const int m1 = mmff_class_of_type(t1), g2 = class_of_type(t2), g3 = class_of_type(t3),
+                  m4 = mmff_class_of_type(t4);
+        if (g2 < g3 || (g2 == g3 && m1 < m4)) {
+            K.k[3] = torsion_key(m1, g2, g3, 0);
+            K.k[4] = torsion_key(0, g2, g3, m4);
+        } else {
+            K.k[3] = torsion_key(0, g3, g2, m1);
+            K.k[4] = torsion_key(m4, g3, g2, 0);
+        }
+    }
+    K.k[5] = torsion_key(t1, t2, t3, 0);
+    K.k[6] = torsion_key(0, t3, t2, 0);
+    K.k[7] = torsion_key(0, t2, t3, 0);
+    K.k[8] = torsion_key(t4, t3, 0, 0);
+    K.k[9] = torsion_key(0, 0, t3, t4);
+    K.k[10] = torsion_key(0, 0, t2, t1);
+    K.k[11] = torsion_key(t1, t2, 0, 0);
+    K.k[12] = torsion_key(0, 0, t3, 0);
+    K.k[13] = torsion_key(0, t3, 0, 0);
+    K.k[14] = torsion_key(0, 0, t2, 0);
+    K.k[15] = torsion_key(0, t2, 0, 0);
+    K.k[16] = forward ? torsion_key(c[0], c[1], c[2], c[3]) : torsion_key(c[3], c[2], c[1], c[0]);
+    return K;
+}
+
+// First row of table whose key equals any of keys first..last.
+template <typename T>
+int search(const T& table, const TorsionKeys& K, int first, int last)
+{
+    int best = -1;
+    for (int n = first; n <= last; ++n) {
+        const int r = first_row_of(table, {&K.k[n]});
+        if (r >= 0 && (best < 0 || r < best))
+            best = r;
+    }
+    return best;
+}
+
+// MMFF94 tables are searched stage by stage, as its step-down runs: the
+// exact key, then the end atoms stepped down (keys 3 and 4), then the
+// central pair with wildcard ends (keys 6 to 9). Other force fields search
+// keys first..last at once.
+template <typename T>
+int search_tables(const T& table, const TorsionKeys& K, int ff, int last)
+{
+    if (ff != FF_MMFF94)
+        return search(table, K, 1, last);
+    int r = search(table, K, 1, 1);
+    if (r < 0)
+        r = search(table, K, 3, 4);
+    if (r < 0)
+        r = search(table, K, 6, 9);
+    return r;
+}
+
+template <typename Row>
+void take(const Row& row, int terms, std::size_t i)
+{
+    for (int n = 0; n < terms; ++n) {
+        torsion_v[static_cast<std::size_t>(n)][i] = row.v[n];
+        torsion_sign[static_cast<std::size_t>(n)][i] = row.phase[n];
+    }
+}
+
+int slot_order(int a, int b)
+{
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[a].iat[s] == b)
+            return atoms[a].bo[s];
+    return 0;
+}
+
+// An angle above 175 degrees (or below -175) at a high-coordination centre.
+bool linear_at_hicoord(int a1, int a2, int a3, int a4)
+{
+    for (int h = 0; h < angles.nhicoord; ++h) {
+        const auto& tr = angles.hicoord[static_cast<std::size_t>(h)];
+        float ang = 0.0f;
+        bool hit = false;
+        if (tr[1] == a2 && ((tr[0] == a1 && tr[2] == a3) || (tr[0] == a3 && tr[2] == a1))) {
+            bond_angle(a1, a2, a3, &ang);
+            hit = true;
+        } else if (tr[1] == a3 && ((tr[0] == a2 && tr[2] == a4) || (tr[0] == a4 && tr[2] == a2))) {
+            bond_angle(a2, a3, a4, &ang);
+            hit = true;
+        }
+        if (hit && (ang > 175.0f || ang < -175.0f))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ktorsion(FILE* errfile)
+{
+    size_torsion_params();
+    const int ff = ffchoice.ffparm;
+    for (int i = 0; i < ntors; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const int a1 = torsions[i][0], a2 = torsions[i][1], a3 = torsions[i][2], a4 = torsions[i][3];
+        int t[4] = {atoms[a1].type, atoms[a2].type, atoms[a3].type, atoms[a4].type};
+        const int c[4] = {atoms[a1].tclass, atoms[a2].tclass, atoms[a3].tclass, atoms[a4].tclass};
+        if (ff == FF_QFX) {
+            for (int& x : t)
+                x = x == 40 ? 2 : x;
+            if (t[0] == 56 && t[1] == 56 && t[2] == 56 && t[3] == 56)
+                t[0] = t[1] = t[2] = t[3] = 1;
+        }
+        const TorsionKeys K = build_keys(t, c, ff);
+        // The pi-torsion records and the QFX transition-state table belong to
+        // the pi-electron and transition-state set-ups, which are not part of
+        // this program yet: such torsions are taken from the tables below.
+        if (linear_at_hicoord(a1, a2, a3, a4))
+            continue;   // V1..V3 stay 0
+        if (is_ff_bonded(a1, a4)) {
+            const int r = search_tables(torsion4prm, K, ff, 15);
+            if (r >= 0) {
+                take(torsion4prm.row[r], 3, ui);
+                continue;
+            }
+        }
+        if (is_pi_bond(a2, a3)) {
+            const int r = search_tables(torsiondelprm, K, ff, 15);
+            if (r >= 0) {
+                take(torsiondelprm.row[r], 3, ui);
+                continue;
+            }
+        }
+        // MMFF94 keeps its five-ring torsion type for rings with a saturated
+        // carbon (type 1) among the four atoms; the others are ordinary torsions.
+        const bool ring5_type = ff != FF_MMFF94 || t[0] == 1 || t[1] == 1 || t[2] == 1 || t[3] == 1;
+        if (ffrings.nring5 > 0 && ring5_type && torsion_in_ring5(a1, a2, a3, a4)) {
+            const int r = search_tables(torsion5prm, K, ff, 15);
+            if (r >= 0) {
+                take(torsion5prm.row[r], 3, ui);
+                continue;
+            }
+        }
+        if (ff == FF_MMFF94) {
+            const int r = search_tables(torsionprm, K, ff, 16);
+            if (r >= 0) {
+                take(torsionprm.row[r], 6, ui);
+                continue;
+            }
+        }
+        int r = search(torsionprm, K, 1, 1);
+        if (r < 0)
+            r = search(torsionprm, K, 1, 16);
+        if (r >= 0) {
+            take(torsionprm.row[r], 6, ui);
+            if (ff == FF_QFX && t[1] == 2 && t[2] == 2 && slot_order(a2, a3) == 1 && is_pi_bond(a2, a3)) {
+                torsion_v[0][ui] = 0.5f;
+                torsion_v[1][ui] = 1.0f;
+                torsion_v[2][ui] = 0.0f;
+            }
+            continue;
+        }
+        if (errfile != nullptr)
+            std::fprintf(errfile, "Torsion constants missing: angle: %d %d %d %d  types: %d %d %d %d\n", a1, a2, a3, a4,
+                         t[0], t[1], t[2], t[3]);
+    }
+    for (int n = 0; n < nallene; ++n) {
+        const int e = allenetors[static_cast<std::size_t>(n)];
+        if (e < 0 || e >= ntors)
+            continue;
+        torsion_v[0][static_cast<std::size_t>(e)] = 0.0f;
+        torsion_v[1][static_cast<std::size_t>(e)] = -11.5f;
+        torsion_v[2][static_cast<std::size_t>(e)] = 0.0f;
+    }
+}
+
+void kstrtors()
+{
+    clear_strtors();
+    index_ff_bonds();
+    for (int i = 0; i < ntors; ++i) {
+        const int a1 = torsions[i][0], a2 = torsions[i][1], a3 = torsions[i][2], a4 = torsions[i][3];
+        const int t1 = atoms[a1].type, t2 = atoms[a2].type, t3 = atoms[a3].type, t4 = atoms[a4].type;
+        auto sp2 = [](int x) { return x == 2 || x == 57; };
+        auto partner = [](int x) { return x == 2 || x == 57 || x == 3 || x == 9; };
+        const bool excluded = (sp2(t2) && partner(t1)) || (sp2(t3) && partner(t4)) || (t2 == 3 && t1 == 7) ||
+                              (t3 == 3 && t4 == 7);
+        if (excluded)
+            continue;
+        const PKey key = bond_key(t2, t3);
+        const int r = first_row_of(strtorsprm, {&key});
+        if (r >= 0 && add_strtor(i, ff_bond_index(a2, a3), strtorsprm.row[r].k) == 0)
+            break;
+    }
+    if (nstrtor == 0)
+        ffterms.use_strtor = 0;
+}
