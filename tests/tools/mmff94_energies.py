@@ -34,6 +34,7 @@ with their reference energies to tests/data/forcefield/terms/
 
 import argparse
 import gzip
+import math
 import json
 import os
 import subprocess
@@ -52,6 +53,7 @@ TOTALS = {
     "TOTAL TORSION STRAIN ENERGY": "torsion",
 }
 SETS = ["dative", "hypervalent"]
+LINEAR = {4, 53, 61}   # MMFF94 types whose angles are linear (the listing's "anglef" centres)
 
 
 def parse_reference(path):
@@ -127,7 +129,7 @@ def rdkit_energies(sdf):
     """name -> {term: energy} from RDKit's MMFF94, each term alone; None without RDKit."""
     try:
         from rdkit import Chem, RDLogger
-        from rdkit.Chem import AllChem
+        from rdkit.Chem import AllChem, rdMolTransforms
     except ImportError:
         return None
     RDLogger.DisableLog("rdApp.*")
@@ -142,6 +144,25 @@ def rdkit_energies(sdf):
         if props is None:
             continue
         e = {}
+        # The angle term in the form of the listing's program (0.043844 and
+        # cb = -0.4 per radian), with RDKit's parameters, on the same coordinates.
+        conf = mol.GetConformer()
+        ha = 0.0
+        for a in mol.GetAtoms():
+            nb = [x.GetIdx() for x in a.GetNeighbors()]
+            for i in range(len(nb)):
+                for k in range(i + 1, len(nb)):
+                    p = props.GetMMFFAngleBendParams(mol, nb[i], a.GetIdx(), nb[k])
+                    if p is None:
+                        continue
+                    th = rdMolTransforms.GetAngleDeg(conf, nb[i], a.GetIdx(), nb[k])
+                    ka, t0 = p[1], p[2]
+                    if props.GetMMFFAtomType(a.GetIdx()) in LINEAR:
+                        ha += 143.9325 * ka * (1.0 + math.cos(math.radians(th)))
+                    else:
+                        d = th - t0
+                        ha += 0.5 * 0.043844 * ka * d * d * (1.0 - 0.006981317 * d)
+        e["angle_halgren"] = ha
         for term in TERMS:
             for t in TERMS + ["vdw", "ele"]:
                 setter = setters.get(t, "SetMMFFVdWTerm" if t == "vdw" else "SetMMFFEleTerm")
@@ -164,12 +185,15 @@ def write_fixtures(suite, names_file, refs, rdk):
         f.write("# MMFF94 bonded energies (kcal/mol) of the molecules of mmff94_energies.sdf,\n"
                 "# cut from Halgren's MMFF94 validation suite by tests/tools/mmff94_energies.py --fixtures.\n"
                 "# listing: the reference listing's totals (made from the unrounded geometry);\n"
-                "# rdkit: RDKit 2022.09 MMFF94, each term alone, on the SDF coordinates.\n"
+                "# rdkit: RDKit 2022.09 MMFF94, each term alone, on the SDF coordinates;\n"
+                "# halgren-angle: the angle term with RDKit's parameters in the listing's form\n"
+                "# (0.043844 ka/2 d^2 (1 - 0.006981317 d); linear centres 143.9325 ka (1 + cos t)).\n"
                 "# name source bond angle strbnd oop torsion\n")
         for n in names:
             f.write("%s listing %s\n" % (n, " ".join("%.4f" % refs[n][t] for t in TERMS)))
             if rdk is not None and n in rdk:
                 f.write("%s rdkit %s\n" % (n, " ".join("%.10f" % rdk[n][t] for t in TERMS)))
+                f.write("%s halgren-angle %.10f\n" % (n, rdk[n]["angle_halgren"]))
     print("wrote %d molecules to %s" % (len(names), outdir))
 
 
