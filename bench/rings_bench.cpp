@@ -181,3 +181,16 @@ void operator delete(void* q) noexcept
 }
 
 void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
+
+// The no-throw forms (std::stable_sort's buffer) must carry the same header,
+// or the delete above reads before a block that has none.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* q, const std::nothrow_t&) noexcept { operator delete(q); }

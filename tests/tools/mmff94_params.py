@@ -91,6 +91,8 @@ def parse_line(cur, section, line):
                 cur["names"][n].append(a)
         cur["bondlist"].append((a1, a2))
         v = rest[-8:]
+        cur.setdefault("types", {})[a1] = int(v[0])
+        cur["types"][a2] = int(v[1])
         cur["bonds"][tuple(sorted((a1, a2)))] = {"class": int(v[2]), "k": float(v[7]), "r0": float(v[4])}
     elif section in ("angles", "strbnd"):
         toks = line.split()
@@ -225,6 +227,8 @@ def main():
     for set_name in ("dative", "hypervalent"):
         recs = run_vxcalc(args.vxcalc, os.path.join(args.suite, "MMFF94_%s.sdf" % set_name))
         tally = {kd: [0, 0, 0, 0] for kd in KINDS}   # right, total, molecules right, molecules
+        typed = {kd: [0, 0, 0, 0] for kd in KINDS}   # the same over molecules typed as the listing
+        mistyped = 0
         errors = 0
         shown = {kd: 0 for kd in KINDS}
         for rec in recs:
@@ -238,22 +242,27 @@ def main():
                     tally[kd][3] += 1
                 continue
             got = ours_of(rec)
+            types_ok = all(rec["types"][a - 1] == t for a, t in ref.get("types", {}).items())
+            mistyped += 0 if types_ok else 1
             for kd in KINDS:
                 right, total, diffs = compare(kd, ref[kd], got[kd])
-                t = tally[kd]
-                t[0] += right
-                t[1] += total
-                t[2] += 1 if not diffs else 0
-                t[3] += 1
+                for t in [tally[kd]] + ([typed[kd]] if types_ok else []):
+                    t[0] += right
+                    t[1] += total
+                    t[2] += 1 if not diffs else 0
+                    t[3] += 1
                 for d in diffs:
                     if shown[kd] < args.show:
                         print("  %s %s %s %s ref %s got %s" % (set_name, kd, rec["name"], d[0], d[1], d[2]))
                         shown[kd] += 1
-        print("%s: %d records, %d without parameters" % (set_name, len(recs), errors))
-        for kd in KINDS:
-            r, t, mr, m = tally[kd]
-            print("  %-9s interactions %6d/%6d (%.2f%%)  molecules %4d/%4d" %
-                  (kd, r, t, 100.0 * r / max(t, 1), mr, m))
+        print("%s: %d records, %d without parameters (bond step failed), %d typed unlike the listing"
+              % (set_name, len(recs), errors, mistyped))
+        for label, tab in (("all", tally), ("typed as the listing", typed)):
+            print(" %s:" % label)
+            for kd in KINDS:
+                r, t, mr, m = tab[kd]
+                print("  %-9s interactions %6d/%6d (%.2f%%)  molecules %4d/%4d" %
+                      (kd, r, t, 100.0 * r / max(t, 1), mr, m))
     return 0
 
 

@@ -38,6 +38,30 @@ int has_multiple_bond(int a)
 
 int aromatic(int a) { return (atoms[a].flags & AF_AROM) != 0 ? 1 : 0; }
 
+// 1 when a 5- or 6-ring of ffrings holds both atoms and all its atoms are
+// aromatic. A single bond between two aromatic rings that closes a ring of
+// its own (the five-ring of fluorene) lies in a ring, but not in an aromatic
+// one: it is a delocalised single bond like any other link of two rings.
+int bond_in_aromatic_ring(int a, int b)
+{
+    for (int size = 5; size <= 6; ++size) {
+        WorkMatrix<int>& m = size == 5 ? ffrings.ring5 : ffrings.ring6;
+        const int n = size == 5 ? ffrings.nring5 : ffrings.nring6;
+        for (int r = 0; r < n && r < m.rows(); ++r) {
+            bool has_a = false, has_b = false, all = true;
+            for (int k = 0; k < size && k < m.cols(); ++k) {
+                const int x = m[r][k];
+                has_a = has_a || x == a;
+                has_b = has_b || x == b;
+                all = all && x >= 1 && x <= natom && aromatic(x);
+            }
+            if (has_a && has_b && all)
+                return 1;
+        }
+    }
+    return 0;
+}
+
 // First row of a bond table with either key; -1 when the table is empty or has neither.
 template <typename T>
 int bond_row(const T& table, const PKey& k1, const PKey* k2)
@@ -148,7 +172,7 @@ int bond_in_ring3(int a, int b)
 int is_pi_bond(int a, int b)
 {
     const bool ring56 = bond_in_ring6(a, b) != 0 || bond_in_ring5(a, b) != 0;
-    if (aromatic(a) && aromatic(b) && ring56)
+    if (aromatic(a) && aromatic(b) && bond_in_aromatic_ring(a, b))
         return 0;
     if (aromatic(a) && aromatic(b))
         return 1;

@@ -3,10 +3,10 @@
 #include "forcefield/assign/ktorsion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "forcefield/assign/crossprm.h"
-#include "forcefield/assign/geomhelp.h"
 #include "forcefield/assign/kbond.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/torsprm.h"
@@ -110,6 +110,27 @@ int slot_order(int a, int b)
     return 0;
 }
 
+// Angle a-b-c at b in degrees, in single precision with 57.2958 degrees a
+// radian, as the measuring routines of the program give it (their home,
+// graphics/measure, sits above the force field and cannot be called here).
+float angle_at(int a, int b, int c)
+{
+    const float bx = static_cast<float>(atoms[b].x), by = static_cast<float>(atoms[b].y),
+                bz = static_cast<float>(atoms[b].z);
+    const float ux = static_cast<float>(atoms[a].x) - bx, uy = static_cast<float>(atoms[a].y) - by,
+                uz = static_cast<float>(atoms[a].z) - bz;
+    const float vx = static_cast<float>(atoms[c].x) - bx, vy = static_cast<float>(atoms[c].y) - by,
+                vz = static_cast<float>(atoms[c].z) - bz;
+    const float lu = std::sqrt(ux * ux + uy * uy + uz * uz);
+    const float lv = std::sqrt(vx * vx + vy * vy + vz * vz);
+    if (lu == 0.0f || lv == 0.0f)
+        return 0.0f;
+    float cs = (ux * vx + uy * vy + uz * vz) / (lu * lv);
+    if (std::fabs(cs) > 1.0f)
+        cs = cs > 0.0f ? 1.0f : -1.0f;
+    return std::acos(cs) * 57.2958f;
+}
+
 // An angle above 175 degrees (or below -175) at a high-coordination centre.
 bool linear_at_hicoord(int a1, int a2, int a3, int a4)
 {
@@ -118,10 +139,10 @@ bool linear_at_hicoord(int a1, int a2, int a3, int a4)
         float ang = 0.0f;
         bool hit = false;
         if (tr[1] == a2 && ((tr[0] == a1 && tr[2] == a3) || (tr[0] == a3 && tr[2] == a1))) {
-            bond_angle(a1, a2, a3, &ang);
+            ang = angle_at(a1, a2, a3);
             hit = true;
         } else if (tr[1] == a3 && ((tr[0] == a2 && tr[2] == a4) || (tr[0] == a4 && tr[2] == a2))) {
-            bond_angle(a2, a3, a4, &ang);
+            ang = angle_at(a2, a3, a4);
             hit = true;
         }
         if (hit && (ang > 175.0f || ang < -175.0f))

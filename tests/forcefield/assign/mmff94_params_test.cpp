@@ -1,0 +1,175 @@
+// MMFF94 bonded parameters of molecules of Halgren's validation suite (the
+// copies in tests/data/assign, with the constants of the suite's reference
+// listing) from reading, typing, the interaction lists and the parameter
+// steps, each constant to the listing's three decimals. The whole suite is
+// compared by tests/tools/mmff94_params.py.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/assign.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct RefLine {
+    std::string kind;
+    std::vector<int> atoms;
+    std::vector<double> values;
+};
+
+std::map<std::string, std::vector<RefLine>> read_refs(const std::string& path, std::vector<std::string>& order)
+{
+    std::map<std::string, std::vector<RefLine>> refs;
+    std::ifstream f(path);
+    std::string line, current;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        if (kind == "MOL") {
+            in >> current;
+            order.push_back(current);
+            continue;
+        }
+        const int natoms = kind == "bond" ? 2 : (kind == "angle" || kind == "strbnd") ? 3 : 4;
+        RefLine r;
+        r.kind = kind;
+        for (int i = 0; i < natoms; ++i) {
+            int a = 0;
+            in >> a;
+            r.atoms.push_back(a);
+        }
+        double v;
+        while (in >> v)
+            r.values.push_back(v);
+        refs[current].push_back(r);
+    }
+    return refs;
+}
+
+bool same3(double got, double ref) { return std::fabs(got - ref) <= 0.0005 + 1e-6; }
+
+// The constants the steps gave the current structure, in the reference's
+// form: "kind a b ..." -> values.
+std::map<std::string, std::vector<double>> assigned()
+{
+    std::map<std::string, std::vector<double>> out;
+    auto key = [](const std::string& kind, std::vector<int> a) {
+        std::string s = kind;
+        for (int x : a)
+            s += " " + std::to_string(x);
+        return s;
+    };
+    for (int e = 0; e < ffbonds.nffbond; ++e)
+        out[key("bond", {ffbonds.b[e][0], ffbonds.b[e][1]})] = {bond_k[e], bond_r0[e]};
+    for (int e = 0; e < angles.nangle; ++e) {
+        auto u = static_cast<std::size_t>(e);
+        int a = angles.a[e][0], c = angles.a[e][1], b = angles.a[e][2];
+        if (a > b)
+            std::swap(a, b);
+        if (angle_kind[u] == ANGLE_FOURIER)   // linear: 143.9325 ka (1 + cos theta) as a Fourier series
+            out[key("angle", {a, c, b})] = {angle_fourier_k[u] * 0.021922 / 143.9325, 180.0};
+        else
+            out[key("angle", {a, c, b})] = {angle_k[u], angle_theta0[u]};
+        if (angles.angle_oop[u] != 0)
+            out[key("oop", {a, c, b, angles.a[e][3]})] = {angle_oop_k[u]};
+    }
+    for (int e = 0; e < nstrbnd; ++e) {
+        const StrBnd& s = strbnds[static_cast<std::size_t>(e)];
+        const int a = angles.a[s.angle][0], c = angles.a[s.angle][1], b = angles.a[s.angle][2];
+        out[key("strbnd", {a, c, b})] = {strbnd_k1[static_cast<std::size_t>(e)]};
+        out[key("strbnd", {b, c, a})] = {strbnd_k2[static_cast<std::size_t>(e)]};
+    }
+    for (int e = 0; e < ntors; ++e) {
+        auto u = static_cast<std::size_t>(e);
+        std::vector<int> t = {torsions[e][0], torsions[e][1], torsions[e][2], torsions[e][3]};
+        std::vector<int> r = {t[3], t[2], t[1], t[0]};
+        out[key("torsion", r < t ? r : t)] = {torsion_v[0][u], torsion_v[1][u], torsion_v[2][u]};
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
+{
+    const std::string dir = std::string(VX_TEST_DATA) + "/assign/";
+    std::vector<std::string> order;
+    auto refs = read_refs(dir + "mmff94_params.ref", order);
+    ASSERT_EQ(order.size(), 30u);
+
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    load_ff_params(FF_QFX);   // the readers make atoms from the QFX types
+    copy_qfx_types();
+    load_ff_params(FF_MMFF94);
+    ASSERT_EQ(ffchoice.ffparm, FF_MMFF94);
+
+    std::map<std::string, int> compared;
+    std::vector<std::string> wrong;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", (dir + "mmff94_params.sdf").c_str());
+        ASSERT_EQ(read_sdf(static_cast<int>(n) + 1, 0), 1) << order[n];
+        type_atoms();
+        set_ffterms();
+        ASSERT_EQ(build_ff_bonds(), 1);
+        ASSERT_EQ(get_angles(), 1);
+        alloc_calc_arrays();
+        ASSERT_EQ(torsion_setup(), 1);
+        ring_setup();
+        EXPECT_EQ(assign_bonded_params(nullptr), 1) << order[n];
+        const auto got = assigned();
+        for (const RefLine& r : refs[order[n]]) {
+            std::string k = r.kind;
+            for (int a : r.atoms)
+                k += " " + std::to_string(a);
+            auto it = got.find(k);
+            std::vector<double> g = it != got.end() ? it->second : std::vector<double>(r.values.size(), 0.0);
+            bool ok = it != got.end() || r.kind == "oop" || r.kind == "strbnd";   // no term = constant 0
+            for (std::size_t v = 0; v < r.values.size() && ok; ++v)
+                ok = v < g.size() && same3(g[v], r.values[v]);
+            ++compared[r.kind];
+            if (!ok && wrong.size() < 20) {
+                std::string s = order[n] + " " + k + " got";
+                for (double x : g)
+                    s += " " + std::to_string(x);
+                wrong.push_back(s);
+            }
+        }
+        free_calc_arrays();
+    }
+    for (const auto& w : wrong)
+        ADD_FAILURE() << w;
+    // Every listed interaction of the fixtures was compared.
+    EXPECT_EQ(compared["bond"], 371);
+    EXPECT_EQ(compared["angle"], 569);
+    EXPECT_EQ(compared["strbnd"], 1120);
+    EXPECT_EQ(compared["oop"], 279);
+    EXPECT_EQ(compared["torsion"], 700);
+    clear_parameters();
+    empty_structure_tables();
+}
