@@ -265,9 +265,9 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
             EXPECT_EQ(gradients.g[i][c], gradients.gstr[i][c]);
 
     // Hessian row: stale values are cleared before the row is built.
-    hessrowy[3][1] = 123.0f;
+    hessrowy[7][1] = 123.0f;
     terms_hessian_row(1);
-    EXPECT_EQ(hessrowy[3][1], 0.0f);   // atom 3 shares no bond with atom 1
+    EXPECT_EQ(hessrowy[7][1], 0.0f);   // atom 7 shares no bond with atom 1
 }
 
 TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)

@@ -185,7 +185,9 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
             // evaluated with RDKit's parameters.
             const double want = t == 1 ? r.halgren_angle : r.rdkit[t];
             const double d = std::fabs(got - want);
-            EXPECT_LE(d, 1e-6 + 1e-7 * std::fabs(want)) << TERMS[t] << " " << got << " against " << want;
+            // The parameter tables keep floats (1.492 is 1.49199998), RDKit
+            // doubles: that alone moves a term by up to ~1.5e-5 kcal/mol here.
+            EXPECT_LE(d, 2e-5 + 1e-5 * std::fabs(want)) << TERMS[t] << " " << got << " against " << want;
             worst[t] = std::max(worst[t], d);
             // No farther from the listing than RDKit on the same coordinates,
             // within the listing's rounding.
