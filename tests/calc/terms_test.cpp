@@ -298,3 +298,60 @@ TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
 }
 
 } // namespace
+
+namespace {
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+// The energy driver with every term on: each family's header once and one
+// line per counted term at full print level; nothing at all at "min".
+TEST_F(Terms, EveryFamilyListsItsTermsAtFullPrintLevelOnly)
+{
+    all_switches(1);
+    {
+        fftest::LogCapture log;
+        printlevel = 0;
+        terms_energy();
+        EXPECT_EQ(log.text(), "");
+    }
+    fftest::LogCapture log;
+    printlevel = 1;
+    terms_energy();
+    const std::string text = log.text();
+    int noop = 0;
+    for (int e = 0; e < angles.nangle; ++e)
+        noop += angles.angle_oop[static_cast<std::size_t>(e)];
+    const struct {
+        const char* header;
+        const char* line;
+        int count;
+    } families[] = {
+        {"\nBond Terms \n", "Bond: ", ffbonds.nffbond},
+        {"\nAngle Terms \n", "Angle 1-3: ", angles.nangle},
+        {"\nStretch-Bend Terms\n", "StrBnd: ", nstrbnd},
+        {"\nUreyBrad Terms \n", "Ureybrad: ", nurey},
+        {"\nAngle-Angle Interactions\n", "AA: ", nangang},
+        {"\nOut of Plane Bending Terms\n", "", 0},
+        {"\nWilson Out of Plane Bending Terms\n", "Oop: ", 2 * noop},   // both forms are on
+        {"\nImproper Torsion Terms\n", "ImpTor:  ", impropers.nimptor},
+        {"\nTorsion Terms\n", "Tor:  ", ntors},
+        {"\nStretch-Torsion Terms\n", "StrTor: ", nstrtor},
+    };
+    for (const auto& f : families) {
+        EXPECT_EQ(count_of(text, f.header), 1) << f.header;
+        if (f.line[0] != '\0')
+            EXPECT_EQ(count_of(text, std::string("\n") + f.line), f.count) << f.line;
+    }
+    EXPECT_EQ(count_of(text, "\nFixed Dist: "), 1);
+    EXPECT_EQ(count_of(text, "\nFxTor:  "), 1);
+    EXPECT_EQ(count_of(text, "\nFixed Distance Terms"), 0);   // the restraints alone stay off
+    EXPECT_GT(noop, 0);
+}
+
+} // namespace
