@@ -163,6 +163,10 @@ def rdkit_energies(sdf):
                         d = th - t0
                         ha += 0.5 * 0.043844 * ka * d * d * (1.0 - 0.006981317 * d)
         e["angle_halgren"] = ha
+        for t in TERMS + ["vdw", "ele"]:
+            setter = setters.get(t, "SetMMFFVdWTerm" if t == "vdw" else "SetMMFFEleTerm")
+            getattr(props, setter)(t in TERMS)
+        e["gradient"] = list(AllChem.MMFFGetMoleculeForceField(mol, props).CalcGrad())
         for term in TERMS:
             for t in TERMS + ["vdw", "ele"]:
                 setter = setters.get(t, "SetMMFFVdWTerm" if t == "vdw" else "SetMMFFEleTerm")
@@ -187,13 +191,15 @@ def write_fixtures(suite, names_file, refs, rdk):
                 "# listing: the reference listing's totals (made from the unrounded geometry);\n"
                 "# rdkit: RDKit 2022.09 MMFF94, each term alone, on the SDF coordinates;\n"
                 "# halgren-angle: the angle term with RDKit's parameters in the listing's form\n"
-                "# (0.043844 ka/2 d^2 (1 - 0.006981317 d); linear centres 143.9325 ka (1 + cos t)).\n"
+                "# (0.043844 ka/2 d^2 (1 - 0.006981317 d); linear centres 143.9325 ka (1 + cos t));\n"
+                "# rdkit-gradient: RDKit's gradient of the five terms together, x y z per atom.\n"
                 "# name source bond angle strbnd oop torsion\n")
         for n in names:
             f.write("%s listing %s\n" % (n, " ".join("%.4f" % refs[n][t] for t in TERMS)))
             if rdk is not None and n in rdk:
                 f.write("%s rdkit %s\n" % (n, " ".join("%.10f" % rdk[n][t] for t in TERMS)))
                 f.write("%s halgren-angle %.10f\n" % (n, rdk[n]["angle_halgren"]))
+                f.write("%s rdkit-gradient %s\n" % (n, " ".join("%.9g" % g for g in rdk[n]["gradient"])))
     print("wrote %d molecules to %s" % (len(names), outdir))
 
 

@@ -1,6 +1,7 @@
 // MMFF94 bonded energies of molecules of Halgren's validation suite through
 // the whole set-up (reader, typing, lists, parameter steps) and the term
-// table, per term: against RDKit's MMFF94 on the same coordinates, and
+// table, per term: against RDKit's MMFF94 on the same coordinates (energies
+// and the gradient of the five terms), and
 // against the suite's reference listing no farther than RDKit is (the
 // listing was made from the unrounded geometry, the SD file has 4 decimals).
 // tests/tools/mmff94_energies.py --fixtures wrote the fixtures; it also runs
@@ -42,6 +43,7 @@ struct Ref {
     double listing[5] = {};
     double rdkit[5] = {};
     double halgren_angle = 0.0;
+    std::vector<double> gradient;   // x y z per atom, from atom 1
 };
 
 std::map<std::string, Ref> read_refs(const std::string& path)
@@ -64,6 +66,9 @@ std::map<std::string, Ref> read_refs(const std::string& path)
                 in >> v;
         else if (source == "halgren-angle")
             in >> r.halgren_angle;
+        else if (source == "rdkit-gradient")
+            for (double g; in >> g;)
+                r.gradient.push_back(g);
     }
     return refs;
 }
@@ -158,7 +163,7 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
     // carries -0.007 per degree (a separate fault of the parameter file), so
     // the angle term is held to the listing's constant here.
     const double file_cubic = ffunits.angle_cubic;
-    double worst[5] = {};
+    double worst[5] = {}, worst_grad = 0.0;
     int compared = 0;
     for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
         std::string why;
@@ -177,7 +182,21 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
         }
         ffunits.angle_cubic = -0.006981317;
         terms_energy();
+        const double total = energies.total;
+        const double gtotal = terms_gradient();
         ffunits.angle_cubic = file_cubic;
+        // The gradient driver's energy is the energy driver's; its gradient is
+        // RDKit's within the angle constant's 7e-6 and the float parameters.
+        EXPECT_NEAR(gtotal, total, 1e-9 * std::max(1.0, std::fabs(total)));
+        ASSERT_EQ(static_cast<int>(r.gradient.size()), 3 * natom);
+        double gmax = 0.0, gdiff = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c) {
+                gmax = std::max(gmax, std::fabs(r.gradient[3 * (i - 1) + c]));
+                gdiff = std::max(gdiff, std::fabs(gradients.g[i][c] - r.gradient[3 * (i - 1) + c]));
+            }
+        EXPECT_LE(gdiff, 1e-4 + 2e-5 * gmax) << "gradient, largest component " << gmax;
+        worst_grad = std::max(worst_grad, gdiff / std::max(gmax, 1.0));
         for (int t = 0; t < 5; ++t) {
             const double got = energies.*SLOTS[t];
             // RDKit's angle constant is 143.9325 (pi/180)^2 / 2, not the
@@ -198,8 +217,8 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
         ++compared;
     }
     std::printf("[ mmff  ] %d molecules; largest |vxcalc - rdkit| bond %.1e angle %.1e strbnd %.1e oop %.1e "
-                "torsion %.1e kcal/mol\n",
-                compared, worst[0], worst[1], worst[2], worst[3], worst[4]);
+                "torsion %.1e kcal/mol; gradient %.1e of its largest component\n",
+                compared, worst[0], worst[1], worst[2], worst[3], worst[4], worst_grad);
 }
 
 } // namespace
