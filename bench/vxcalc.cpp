@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "base/filestate.h"
+#include "calc/calc.h"
+#include "calc/terms.h"
 #include "base/fmtcodes.h"
 #include "base/log.h"
 #include "files/dispatch.h"
@@ -49,13 +51,14 @@ struct Options {
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
          json = false;
     std::string file;
+    std::string listing;   // --listing FILE: the term listings of --energy go there
 };
 
 int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
-                 "              [--charges] [--energy] [--gradient] [--minimize] [--json] FILE\n");
+                 "              [--charges] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
     return 2;
 }
 
@@ -142,6 +145,80 @@ bool build_lists(std::string& err)
     return true;
 }
 
+// JSON keys of the energy slots of the term table.
+struct SlotKey {
+    double Energies::*slot;
+    const char* key;
+};
+const SlotKey slot_keys[] = {{&Energies::str, "bond"},      {&Energies::bnd, "angle"},
+                             {&Energies::strbnd, "strbnd"}, {&Energies::urey, "urey"},
+                             {&Energies::aa, "angang"},     {&Energies::oop, "oop"},
+                             {&Energies::improp, "improp"}, {&Energies::imptor, "imptor"},
+                             {&Energies::tor, "torsion"},   {&Energies::strtor, "strtor"}};
+
+const char* slot_key(double Energies::*slot)
+{
+    for (const SlotKey& k : slot_keys)
+        if (k.slot == slot)
+            return k.key;
+    return "other";
+}
+
+// Switched-on terms the drivers do not compute yet, by their JSON key.
+std::string not_computed()
+{
+    const struct {
+        int FFTerms::*use;
+        const char* key;
+    } others[] = {{&FFTerms::use_lj, "vdw"},       {&FFTerms::use_buck, "vdw"},    {&FFTerms::use_mmffvdw, "vdw"},
+                  {&FFTerms::use_coord, "vdw"},    {&FFTerms::use_charge, "elec"}, {&FFTerms::use_mmffqq, "elec"},
+                  {&FFTerms::use_dipole, "elec"},  {&FFTerms::use_hbond, "hbond"}, {&FFTerms::use_gbsa, "solv"},
+                  {&FFTerms::use_pitors, "pitors"}};
+    std::string out;
+    for (const auto& o : others) {
+        if (ffterms.*o.use == 0)
+            continue;
+        const std::string q = std::string("\"") + o.key + "\"";
+        if (out.find(q) == std::string::npos)
+            out += (out.empty() ? "" : ",") + q;
+    }
+    return "[" + out + "]";
+}
+
+// "energy" (the totals of every term in force, by slot, and their sum) and
+// "gradient" (rows of atoms 1..natom), from the term table's drivers.
+std::string energy_json(const Options& o)
+{
+    set_all_active();
+    std::string s;
+    double total = 0.0;
+    if (o.gradient)
+        total = terms_gradient();
+    else
+        total = terms_energy();
+    if (o.energy || o.gradient) {
+        s += ",\"energy\":{\"total\":" + num(total);
+        std::string seen;
+        for (int t = 0; t < nenergy_terms; ++t) {
+            const EnergyTerm& e = energy_terms[t];
+            const std::string key = slot_key(e.slot);
+            if (!term_in_force(e) || seen.find("|" + key + "|") != std::string::npos)
+                continue;
+            seen += "|" + key + "|";
+            s += ",\"" + key + "\":" + num(energies.*e.slot);
+        }
+        s += ",\"not_computed\":" + not_computed() + "}";
+    }
+    if (o.gradient) {
+        s += ",\"gradient\":[";
+        for (int i = 1; i <= natom; ++i)
+            s += std::string(i > 1 ? "," : "") + "[" + num(gradients.g[i][0]) + "," + num(gradients.g[i][1]) + "," +
+                 num(gradients.g[i][2]) + "]";
+        s += "]";
+    }
+    return s;
+}
+
 // One record: everything printed for it, or an error object.
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
@@ -226,6 +303,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         if (!missing.empty())
             s += ",\"missing\":" + json_string(missing);
     }
+    if (ok != 0 && (o.energy || o.gradient))
+        s += energy_json(o);
     free_calc_arrays();
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
@@ -233,9 +312,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                "}";
         return false;
     }
-    if (o.charges || o.energy || o.gradient || o.minimize) {
-        line = "{\"name\":" + json_string(name) +
-               ",\"error\":\"--charges, --energy, --gradient and --minimize are not available yet\"}";
+    if (o.charges || o.minimize) {
+        line = "{\"name\":" + json_string(name) + ",\"error\":\"--charges and --minimize are not available yet\"}";
         return false;
     }
     line = s + "}";
@@ -294,6 +372,8 @@ int main(int argc, char** argv)
             o.minimize = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--listing" && i + 1 < argc) {
+            o.listing = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
             return usage();
         } else if (o.file.empty()) {
@@ -305,7 +385,14 @@ int main(int argc, char** argv)
     if (o.file.empty())
         return usage();
 
-    outfile = std::tmpfile();   // the log: not wanted here
+    // The log: the term listings (full print level) when --listing names a
+    // file, else nowhere.
+    outfile = o.listing.empty() ? std::tmpfile() : std::fopen(o.listing.c_str(), "w");
+    if (outfile == nullptr) {
+        std::fprintf(stderr, "vxcalc: cannot write %s\n", o.listing.c_str());
+        return 2;
+    }
+    printlevel = o.listing.empty() ? 0 : 1;
     const char* data = std::getenv("VORANEX_DATA");
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     reset_ffchoice();

@@ -6,6 +6,7 @@
 // Energy component totals, kcal/mol, and the virial diagonal (x, y, z).
 struct Energies {
     double total, str, bnd, strbnd, vdw14, vdw, tor, qq, oop, aa, strtor, hb, imptor, solv;
+    double improp, urey;   // harmonic impropers, Urey-Bradley
     double vir[3];
 };
 extern Energies energies;

@@ -4,11 +4,37 @@
 
 #include <cassert>
 
+#include "forcefield/terms/ebend.h"
+#include "forcefield/terms/ecross.h"
+#include "forcefield/terms/eoop.h"
+#include "forcefield/terms/estb.h"
 #include "forcefield/terms/estr.h"
+#include "forcefield/terms/etor.h"
 #include "model/atoms.h"
 
+// The fixed distances alone run only while bond stretching is off: estr
+// already evaluates every restraint after the bonds, so with both switches
+// on the restraints would count twice in str.
 const EnergyTerm energy_terms[] = {
-    {"bond stretching", &FFTerms::use_bond, &Energies::str, &Gradients::gstr, estr, estr_grad, estr_hess},
+    {"bond stretching", &FFTerms::use_bond, nullptr, &Energies::str, &Gradients::gstr, estr, estr_grad, estr_hess},
+    {"fixed distances", &FFTerms::use_fixdist, &FFTerms::use_bond, &Energies::str, &Gradients::gstr, efixdist,
+     efixdist_grad, efixdist_hess},
+    {"angle bending", &FFTerms::use_angle, nullptr, &Energies::bnd, &Gradients::gbnd, ebend, ebend_grad, ebend_hess},
+    {"stretch-bend", &FFTerms::use_strbnd, nullptr, &Energies::strbnd, &Gradients::gstrbnd, estb, estb_grad,
+     estb_hess},
+    {"Urey-Bradley", &FFTerms::use_urey, nullptr, &Energies::urey, &Gradients::gurey, eurey, eurey_grad, eurey_hess},
+    {"angle-angle", &FFTerms::use_angang, nullptr, &Energies::aa, &Gradients::gaa, eaa, eaa_grad, eaa_hess},
+    {"out-of-plane bending", &FFTerms::use_oop, nullptr, &Energies::oop, &Gradients::goop, eoop, eoop_grad,
+     eoop_hess},
+    {"Wilson out-of-plane bending", &FFTerms::use_wilson, nullptr, &Energies::oop, &Gradients::goop, ewilson,
+     ewilson_grad, ewilson_hess},
+    {"harmonic impropers", &FFTerms::use_improper, nullptr, &Energies::improp, &Gradients::gimp, eimprop,
+     eimprop_grad, eimprop_hess},
+    {"improper torsions", &FFTerms::use_imptor, nullptr, &Energies::imptor, &Gradients::gimp, eimptor, eimptor_grad,
+     eimptor_hess},
+    {"torsions", &FFTerms::use_torsion, nullptr, &Energies::tor, &Gradients::gtor, etor, etor_grad, etor_hess},
+    {"stretch-torsion", &FFTerms::use_strtor, nullptr, &Energies::strtor, &Gradients::gstrtor, estrtor,
+     estrtor_grad, estrtor_hess},
 };
 const int nenergy_terms = static_cast<int>(sizeof energy_terms / sizeof energy_terms[0]);
 
@@ -24,15 +50,26 @@ void zero_totals()
     energies = cleared;
 }
 
+// Each distinct slot once.
 double sum_totals()
 {
     double total = 0.0;
-    for (const EnergyTerm& t : energy_terms)
-        total += energies.*t.slot;
+    for (int k = 0; k < nenergy_terms; ++k) {
+        bool first = true;
+        for (int j = 0; j < k; ++j)
+            first = first && energy_terms[j].slot != energy_terms[k].slot;
+        if (first)
+            total += energies.*energy_terms[k].slot;
+    }
     return total;
 }
 
 } // namespace
+
+bool term_in_force(const EnergyTerm& t)
+{
+    return ffterms.*t.use != 0 && (t.unless == nullptr || ffterms.*t.unless == 0);
+}
 
 double terms_energy()
 {
@@ -40,8 +77,8 @@ double terms_energy()
     for (int i = 1; i <= natom; ++i)
         atoms[i].energy = 0.0f;
     for (const EnergyTerm& t : energy_terms)
-        if (ffterms.*t.use != 0)
-            energies.*t.slot = t.energy();
+        if (term_in_force(t))
+            energies.*t.slot += t.energy();
     energies.total = sum_totals();
     return energies.total;
 }
@@ -57,9 +94,9 @@ double terms_gradient()
         for (int c = 0; c < 3; ++c)
             g[i][c] = 0.0;
     for (const EnergyTerm& t : energy_terms) {
-        if (ffterms.*t.use == 0)
+        if (!term_in_force(t))
             continue;
-        energies.*t.slot = t.gradient(energies.vir);
+        energies.*t.slot += t.gradient(energies.vir);
         WorkMatrix<double>& rows = gradients.*t.grad;
         for (int i = 1; i <= natom; ++i)
             for (int c = 0; c < 3; ++c)
@@ -79,6 +116,6 @@ void terms_hessian_row(int i)
                 (*h)[j][c] = 0.0f;
     }
     for (const EnergyTerm& t : energy_terms)
-        if (ffterms.*t.use != 0)
+        if (term_in_force(t))
             t.hessian(i);
 }

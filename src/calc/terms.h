@@ -11,6 +11,7 @@
 struct EnergyTerm {
     const char* name;                       // for listings and tests
     int FFTerms::*use;                      // the term's switch
+    int FFTerms::*unless;                   // null, or a switch that keeps the term off when on
     double Energies::*slot;                 // its energy total
     WorkMatrix<double> Gradients::*grad;    // its gradient rows
     double (*energy)();                     // returns the term's total, adds to atoms.energy
@@ -20,6 +21,16 @@ struct EnergyTerm {
 
 extern const EnergyTerm energy_terms[];
 extern const int nenergy_terms;
+
+// Whether the drivers run term t under the current ffterms.
+bool term_in_force(const EnergyTerm& t);
+
+// Two rows may share an energy slot (the fixed distances alone with bond
+// stretching: str; the projected and the Wilson out-of-plane terms: oop;
+// the two improper forms: imptor/improp keep their own) and a gradient
+// array (gimp, goop, gstr). The drivers add each row's total into its slot
+// and its rows into g right after it ran, and the total is the sum of the
+// distinct slots, so sharing never counts a term twice or loses one.
 
 // Zeroes every energy total and atoms.energy of atoms 1..natom, runs the
 // energy routine of every switched-on term into its slot, and returns the

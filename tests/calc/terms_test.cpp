@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "calc/terms.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/improperprm.h"
+#include "forcefield/assign/torsprm.h"
 #include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "model/restraints.h"
 #include "forcefield/terms/estr.h"
 #include "support/fdcheck.h"
 #include "support/termfixture.h"
@@ -25,25 +33,111 @@ protected:
         ffchoice.ffparm = FF_MMFF94;
         reset_printlevel();
         reset_calc_records();
-        // Propane, off its reference lengths.
-        termfix::load({{"C", 1, 0.0, 0.0, 0.0},
-                       {"C", 1, 1.58, 0.05, 0.0},
-                       {"C", 1, 2.1, 1.5, 0.1},
-                       {"H", 5, -0.4, -0.3, 1.0},
-                       {"H", 5, 2.0, -0.4, -0.9}},
-                      {{1, 2, 1}, {2, 3, 1}, {1, 4, 1}, {2, 5, 1}});
+        // Propene, off every reference value: trigonal centres 1 and 2.
+        termfix::load({{"C", 2, 0.0, 0.0, 0.0},
+                       {"C", 2, 1.38, 0.1, 0.05},
+                       {"H", 5, -0.6, 0.95, 0.15},
+                       {"H", 5, -0.55, -0.9, -0.2},
+                       {"C", 1, 2.1, 1.3, 0.25},
+                       {"H", 5, 1.9, -0.85, 0.3},
+                       {"H", 5, 2.0, 1.9, -0.7},
+                       {"H", 5, 3.1, 1.0, 0.45}},
+                      {{1, 2, 2}, {1, 3, 1}, {1, 4, 1}, {2, 5, 1}, {2, 6, 1}, {5, 7, 1}, {5, 8, 1}});
         for (int e = 0; e < ffbonds.nffbond; ++e) {
             bond_k[e] = 4.5 + e;
-            bond_r0[e] = atoms[ffbonds.b[e][1]].type == 5 ? 1.09 : 1.52;
+            bond_r0[e] = atoms[ffbonds.b[e][1]].type == 5 ? 1.09 : 1.45;
         }
+        ffunits = FFUnits{};
+        ffunits.bondunit = 71.96625;
         ffunits.bond_cubic = -2.0;
         ffunits.bond_quartic = 2.3;
+        ffunits.angleunit = 0.021922;
+        ffunits.angle_cubic = -0.006981317;
+        ffunits.strbndunit = 2.5121;
+        ffunits.torsionunit = 0.5;
+        ffunits.angangunit = 0.00030461742;
+        ffunits.ureyunit = 1.0;
+        ffunits.strtorunit = 1.0;
+        // Angles with their parameters; the angles at the trigonal centres
+        // carry out-of-plane terms.
+        ASSERT_EQ(get_angles(), 1);
+        free_calc_arrays();
+        alloc_calc_arrays();
+        ASSERT_EQ(torsion_setup(), 1);
+        size_angle_params();
+        size_torsion_params();
+        for (int e = 0; e < angles.nangle; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            angle_k[u] = 0.5f + 0.1f * static_cast<float>(e);
+            angle_theta0[u] = 115.0f + static_cast<float>(e);
+            if (angles.a[e][3] != 0) {
+                angles.angle_oop[u] = 1;
+                angle_oop_k[u] = 0.05f + 0.01f * static_cast<float>(e);
+            }
+        }
+        angle_kind[0] = ANGLE_FOURIER;   // one Fourier entry
+        angle_fourier_k[0] = 40.0f;
+        angle_fourier_c[0] = {1.0f, 1.0f, 0.3f, 0, 0, 0, 0};
+        for (int t = 0; t < ntors; ++t) {
+            const auto u = static_cast<std::size_t>(t);
+            torsion_v[0][u] = 0.2f;
+            torsion_v[1][u] = 1.5f + 0.1f * static_cast<float>(t);
+            torsion_v[2][u] = 0.3f;
+            torsion_sign[0][u] = 1;
+            torsion_sign[1][u] = -1;
+            torsion_sign[2][u] = 1;
+        }
+        clear_cross_params();
+        for (int e = 0; e < angles.nangle; ++e) {
+            const int b1 = find_ff_bond(angles.a[e][0], angles.a[e][1]);
+            const int b2 = find_ff_bond(angles.a[e][1], angles.a[e][2]);
+            add_strbnd(e, b1, b2, 0.3f, 0.2f + 0.01f * static_cast<float>(e));
+            add_urey(angles.a[e][0], angles.a[e][1], angles.a[e][2], 20.0f, 2.2f);
+        }
+        add_angang(0, 1, 0.5f);
+        add_angang(1, 2, -0.3f);
+        for (int t = 0; t < ntors; ++t)
+            add_strtor(t, find_ff_bond(torsions[t][1], torsions[t][2]), 1.2f);
+        impropers.nimptor = 2;
+        impropers.t[0] = {1, 2, 3, 4};
+        impropers.t[1] = {2, 1, 5, 6};
+        impropers.v[0] = {0.7f, 10.5f, 0.4f, 1.0f, -1.0f, 1.0f};
+        impropers.v[1] = {0.0f, 10.5f, 0.0f, 0.0f, -1.0f, 0.0f};
+        improper_k = {30.0f, 12.0f};
+        improper_phi0 = {10.0f, 180.0f};
+        fixdist.count = 1;
+        fixdist.a[0] = 2;
+        fixdist.b[0] = 7;
+        fixdist.r0[0] = 3.0f;
+        fixdist.k[0] = 2.0f;
+        fixang.count = 1;
+        fixang.a[0] = 3;
+        fixang.b[0] = 1;
+        fixang.c[0] = 4;
+        fixang.theta0[0] = 100.0f;
+        fixang.k[0] = 0.02f;
+        fixtor.count = 1;
+        fixtor.a[0] = 3;
+        fixtor.b[0] = 1;
+        fixtor.c[0] = 2;
+        fixtor.d[0] = 5;
+        fixtor.target[0] = -400;
     }
     void TearDown() override
     {
+        clear_angle_params();
+        clear_torsion_params();
+        clear_cross_params();
+        improper_k.clear();
+        improper_phi0.clear();
+        impropers.nimptor = 0;
+        angles.nangle = 0;
+        ntors = 0;
+        fixdist.count = fixang.count = fixtor.count = 0;
         termfix::unload();
         fftest::reset_ff_state();
         reset_calc_records();
+        ffunits = FFUnits{};
     }
     static void all_switches(int v)
     {
@@ -52,22 +146,53 @@ protected:
     }
 };
 
-TEST_F(Terms, EveryRowIsCompleteAndOwnsItsSwitchSlotAndRows)
+// Every row is complete and owns its switch; energy slots and gradient
+// arrays are shared only by the pairs that never run together.
+TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
 {
     std::set<std::string> names;
-    std::set<const void*> slots, rows;
+    std::set<const void*> switches;
+    std::map<const void*, std::vector<std::string>> slots, rows;
     for (int t = 0; t < nenergy_terms; ++t) {
         const EnergyTerm& e = energy_terms[t];
         ASSERT_NE(e.name, nullptr);
         EXPECT_TRUE(names.insert(e.name).second) << e.name;
-        EXPECT_TRUE(slots.insert(&(ffterms.*e.use)).second) << e.name;
-        EXPECT_TRUE(slots.insert(&(energies.*e.slot)).second) << e.name;
-        EXPECT_TRUE(rows.insert(&(gradients.*e.grad)).second) << e.name;
+        EXPECT_TRUE(switches.insert(&(ffterms.*e.use)).second) << e.name;
+        slots[&(energies.*e.slot)].push_back(e.name);
+        rows[&(gradients.*e.grad)].push_back(e.name);
         EXPECT_NE(e.energy, nullptr) << e.name;
         EXPECT_NE(e.gradient, nullptr) << e.name;
         EXPECT_NE(e.hessian, nullptr) << e.name;
     }
-    EXPECT_GE(nenergy_terms, 1);
+    const std::set<std::vector<std::string>> shared_slots = {
+        {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}};
+    const std::set<std::vector<std::string>> shared_rows = {
+        {"bond stretching", "fixed distances"},
+        {"out-of-plane bending", "Wilson out-of-plane bending"},
+        {"harmonic impropers", "improper torsions"}};
+    for (const auto& [p, who] : slots)
+        if (who.size() > 1)
+            EXPECT_TRUE(shared_slots.count(who)) << who[0] << " shares its slot";
+    for (const auto& [p, who] : rows)
+        if (who.size() > 1)
+            EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
+    EXPECT_EQ(names.size(), 12u);
+}
+
+// With bond stretching on, the fixed distances alone stay off: estr already
+// counts every restraint in str.
+TEST_F(Terms, FixedDistancesAloneOnlyWithoutBondStretching)
+{
+    all_switches(0);
+    ffterms.use_fixdist = 1;
+    const double alone = terms_energy();
+    EXPECT_GT(alone, 0.0);
+    EXPECT_EQ(energies.str, alone);
+    ffterms.use_bond = 1;
+    const double both = terms_energy();
+    ffterms.use_fixdist = 0;
+    EXPECT_EQ(both, terms_energy());
+    EXPECT_NEAR(both, estr(), 1e-12);
 }
 
 // Each term alone on, then all off: the three drivers agree on whether it ran.
@@ -96,7 +221,10 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
         EXPECT_EQ(hsum != 0.0, on >= 0);
         EXPECT_NEAR(e, eg, 1e-12 * std::max(1.0, std::fabs(e)));
         for (int t = 0; t < nenergy_terms; ++t)
-            EXPECT_EQ(energies.*energy_terms[t].slot != 0.0, t == on) << energy_terms[t].name;
+            if (energy_terms[t].slot != (on >= 0 ? energy_terms[on].slot : nullptr))
+                EXPECT_EQ(energies.*energy_terms[t].slot, 0.0) << energy_terms[t].name;
+        if (on >= 0)
+            EXPECT_NE(energies.*energy_terms[on].slot, 0.0);
     }
 }
 
@@ -108,6 +236,7 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
         atoms[i].energy = 99.0f;   // stale shares from an earlier run
     energies.bnd = 7.0;            // a stale total of another term
 
+    fixdist.count = 0;
     const double e = terms_energy();
     EXPECT_EQ(energies.bnd, 0.0);
     EXPECT_EQ(energies.total, e);
@@ -136,9 +265,9 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
             EXPECT_EQ(gradients.g[i][c], gradients.gstr[i][c]);
 
     // Hessian row: stale values are cleared before the row is built.
-    hessrowy[3][1] = 123.0f;
+    hessrowy[7][1] = 123.0f;
     terms_hessian_row(1);
-    EXPECT_EQ(hessrowy[3][1], 0.0f);   // atom 3 shares no bond with atom 1
+    EXPECT_EQ(hessrowy[7][1], 0.0f);   // atom 7 shares no bond with atom 1
 }
 
 TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
@@ -164,8 +293,65 @@ TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
     const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad, hess);
     EXPECT_LT(g.max_rel, 1e-7) << g.where();
     EXPECT_LT(h.max_rel, 5e-7) << h.where();
-    std::printf("[ fd    ] drivers (propane)        grad max abs %.2e  hess max abs %.2e (rel %.2e)\n", g.max_abs,
+    std::printf("[ fd    ] drivers (propene)        grad max abs %.2e  hess max abs %.2e (rel %.2e)\n", g.max_abs,
                 h.max_abs, h.max_rel);
+}
+
+} // namespace
+
+namespace {
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+// The energy driver with every term on: each family's header once and one
+// line per counted term at full print level; nothing at all at "min".
+TEST_F(Terms, EveryFamilyListsItsTermsAtFullPrintLevelOnly)
+{
+    all_switches(1);
+    {
+        fftest::LogCapture log;
+        printlevel = 0;
+        terms_energy();
+        EXPECT_EQ(log.text(), "");
+    }
+    fftest::LogCapture log;
+    printlevel = 1;
+    terms_energy();
+    const std::string text = log.text();
+    int noop = 0;
+    for (int e = 0; e < angles.nangle; ++e)
+        noop += angles.angle_oop[static_cast<std::size_t>(e)];
+    const struct {
+        const char* header;
+        const char* line;
+        int count;
+    } families[] = {
+        {"\nBond Terms \n", "Bond: ", ffbonds.nffbond},
+        {"\nAngle Terms \n", "Angle 1-3: ", angles.nangle},
+        {"\nStretch-Bend Terms\n", "StrBnd: ", nstrbnd},
+        {"\nUreyBrad Terms \n", "Ureybrad: ", nurey},
+        {"\nAngle-Angle Interactions\n", "AA: ", nangang},
+        {"\nOut of Plane Bending Terms\n", "", 0},
+        {"\nWilson Out of Plane Bending Terms\n", "Oop: ", 2 * noop},   // both forms are on
+        {"\nImproper Torsion Terms\n", "ImpTor:  ", impropers.nimptor},
+        {"\nTorsion Terms\n", "Tor:  ", ntors},
+        {"\nStretch-Torsion Terms\n", "StrTor: ", nstrtor},
+    };
+    for (const auto& f : families) {
+        EXPECT_EQ(count_of(text, f.header), 1) << f.header;
+        if (f.line[0] != '\0')
+            EXPECT_EQ(count_of(text, std::string("\n") + f.line), f.count) << f.line;
+    }
+    EXPECT_EQ(count_of(text, "\nFixed Dist: "), 1);
+    EXPECT_EQ(count_of(text, "\nFxTor:  "), 1);
+    EXPECT_EQ(count_of(text, "\nFixed Distance Terms"), 0);   // the restraints alone stay off
+    EXPECT_GT(noop, 0);
 }
 
 } // namespace

@@ -2,7 +2,18 @@
 // angles, polynomial and Fourier forms) with the fixed-angle restraints.
 #include "forcefield/terms/ebend.h"
 
+#include <cassert>
+#include <vector>
+
+#include "base/log.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
+#include "model/atoms.h"
+#include "model/restraints.h"
 
 namespace {
 
@@ -167,4 +178,103 @@ double efixang_grad_kernel(Xyz xyz, const FixAngles& fa, double angleunit, const
 void efixang_hess_kernel(Xyz xyz, int i, const FixAngles& fa, double angleunit, HessRowSet h)
 {
     term_hess_row(FixAngTerm{fa, angleunit}, xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines: angles with angle_k/angle_theta0/angle_kind/angle_fourier_*,
+// in-plane entries (angles.angle_oop) outside MMFF94, then the fixed angles.
+
+namespace {
+
+std::vector<int> inplanebuf;
+ListScratch bendlist;
+
+AngleUnits angle_units()
+{
+    return AngleUnits{ffunits.angleunit, ffunits.angle_cubic, ffunits.angle_quartic, ffunits.angle_pentic,
+                      ffunits.angle_sextic};
+}
+
+BendAngles current_angles()
+{
+    const int n = angles.nangle;
+    assert(angle_k.size() >= static_cast<std::size_t>(n) && angle_kind.size() >= static_cast<std::size_t>(n));
+    inplanebuf.assign(static_cast<std::size_t>(n), 0);
+    const bool mmff = ffchoice.ffparm == FF_MMFF94;
+    for (int e = 0; e < n; ++e)
+        inplanebuf[static_cast<std::size_t>(e)] = !mmff && angles.angle_oop[static_cast<std::size_t>(e)] != 0;
+    return BendAngles{angles.a.data(),     n,
+                      inplanebuf.data(),   angle_kind.data(),
+                      angle_k.data(),      angle_theta0.data(),
+                      angle_fourier_k.data(), angle_fourier_c.data()};
+}
+
+FixAngles current_fixang()
+{
+    return FixAngles{fixang.a, fixang.b, fixang.c, fixang.theta0, fixang.k, fixang.count};
+}
+
+} // namespace
+
+double ebend()
+{
+    const BendAngles ang = current_angles();
+    const Xyz xyz = frame_xyz();
+    const int* active = frame_active();
+    float* share = frame_energy_load();
+    const bool list = printlevel != 0;
+    if (list)
+        bendlist.size(ang.n);
+    double total = ebend_energy_kernel(xyz, ang, angle_units(), active, share, list ? bendlist.each.data() : nullptr,
+                                       list ? bendlist.shown.data() : nullptr,
+                                       list ? bendlist.counted.data() : nullptr);
+    frame_energy_store();
+    if (list) {
+        log_line("\nAngle Terms \n");
+        log_line("             At1      At2      At3     Angle     Thet0   Tconst      Ebend\n");
+        for (int e = 0; e < ang.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (bendlist.counted[u] == 0)
+                continue;
+            const int a = ang.atoms[e][0], b = ang.atoms[e][1], c = ang.atoms[e][2];
+            const bool inp = ang.inplane[e] != 0 && ang.atoms[e][3] != 0;
+            if (inp || ang.kind[e] == ANGLE_POLY)
+                log_line("%s %2s(%-3d)- %2s(%-3d)- %2s(%-3d)  %-8.3f  %-8.3f %-8.4f = %-8.4f\n",
+                         inp ? "Angle InP:" : "Angle 1-3:", atoms[a].name, a, atoms[b].name, b, atoms[c].name, c,
+                         bendlist.shown[u], static_cast<double>(angle_theta0[u]), static_cast<double>(angle_k[u]),
+                         bendlist.each[u]);
+            else
+                log_line("Angle 1-3: %2s(%-3d)- %2s(%-3d)- %2s(%-3d)  %-8.3f         %-8.4f = %-8.4f\n",
+                         atoms[a].name, a, atoms[b].name, b, atoms[c].name, c, bendlist.shown[u],
+                         static_cast<double>(angle_fourier_k[u]), bendlist.each[u]);
+        }
+    }
+    // The fixed angles join the bend total; they take no per-atom share.
+    total += efixang_energy_kernel(xyz, current_fixang(), ffunits.angleunit, active);
+    return total;
+}
+
+double ebend_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gbnd);
+    const Xyz xyz = frame_xyz();
+    const int* active = frame_active();
+    return ebend_grad_kernel(xyz, current_angles(), angle_units(), active, g, vir) +
+           efixang_grad_kernel(xyz, current_fixang(), ffunits.angleunit, active, g, vir);
+}
+
+void ebend_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    const HessRowSet h = frame_hess_rows();
+    const Xyz xyz = frame_xyz();
+    ebend_hess_kernel(xyz, i, current_angles(), angle_units(), h);
+    if (fixang.count > 0)
+        efixang_hess_kernel(xyz, i, current_fixang(), ffunits.angleunit, h);
+}
+
+void efixang_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    efixang_hess_kernel(frame_xyz(), i, current_fixang(), ffunits.angleunit, frame_hess_rows());
 }

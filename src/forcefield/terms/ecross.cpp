@@ -2,10 +2,23 @@
 // improper torsions and harmonic impropers.
 #include "forcefield/terms/ecross.h"
 
+#include <cassert>
 #include <cmath>
+#include <vector>
 
+#include "base/log.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/improperprm.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/etor.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -327,4 +340,281 @@ double eimprop_grad_kernel(Xyz xyz, const ImproperTerms& it, const int* active, 
 void eimprop_hess_kernel(Xyz xyz, int i, const ImproperTerms& it, HessRowSet h)
 {
     term_hess_row(ImproperTerm{it}, xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines over the shared lists: ureys, angangs, strtors, impropers.
+
+namespace {
+
+std::vector<int> aa1buf, aa2buf, sttorbuf, stbondbuf, impsbuf[3];
+std::vector<float> impvbuf[3];
+ListScratch crosslist;
+
+UreyTerms current_urey()
+{
+    return UreyTerms{ureys.data(), urey_k.data(), urey_r0.data(), nurey};
+}
+
+AngAngTerms current_angang()
+{
+    const auto n = static_cast<std::size_t>(nangang);
+    aa1buf.resize(n);
+    aa2buf.resize(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        aa1buf[p] = angangs[p].angle1;
+        aa2buf[p] = angangs[p].angle2;
+    }
+    return AngAngTerms{aa1buf.data(), aa2buf.data(), angang_k.data(), nangang, angles.a.data(), angle_theta0.data()};
+}
+
+StrTorTerms current_strtor()
+{
+    const auto n = static_cast<std::size_t>(nstrtor);
+    sttorbuf.resize(n);
+    stbondbuf.resize(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        sttorbuf[p] = strtors[p].torsion;
+        stbondbuf[p] = strtors[p].bond;
+    }
+    StrTorTerms st{sttorbuf.data(), stbondbuf.data(), strtor_k.data(), nstrtor, nullptr, 4,
+                   torsion_sign[2].data(), bond_r0.data()};
+    if (ntors > 0) {
+        st.torsions = torsions[0].data();
+        st.stride = torsions.cols();
+    }
+    return st;
+}
+
+// The improper list's V1..V3 and phase signs as the kernel's columns.
+ImpTorTerms current_imptor()
+{
+    const auto n = static_cast<std::size_t>(impropers.nimptor);
+    ImpTorTerms it{impropers.t.data(), impropers.nimptor, {}, {}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        impvbuf[k].resize(n);
+        impsbuf[k].resize(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            impvbuf[k][r] = impropers.v[r][k];
+            impsbuf[k][r] = static_cast<int>(impropers.v[r][k + 3]);
+        }
+        it.v[k] = impvbuf[k].data();
+        it.s[k] = impsbuf[k].data();
+    }
+    return it;
+}
+
+ImproperTerms current_improp()
+{
+    assert(improper_k.size() >= static_cast<std::size_t>(impropers.nimptor));
+    assert(improper_phi0.size() >= static_cast<std::size_t>(impropers.nimptor));
+    return ImproperTerms{impropers.t.data(), impropers.nimptor, improper_k.data(), improper_phi0.data()};
+}
+
+double* list_each(bool list) { return list ? crosslist.each.data() : nullptr; }
+double* list_shown(bool list) { return list ? crosslist.shown.data() : nullptr; }
+int* list_counted(bool list) { return list ? crosslist.counted.data() : nullptr; }
+
+// Angle a-b-c in degrees for the listings (0 when degenerate).
+double listed_angle(Xyz xyz, int a, int b, int c)
+{
+    auto at = [xyz](int n) { return Vec<double>{xyz[n][0], xyz[n][1], xyz[n][2]}; };
+    const Vec<double> xa = at(a), xb = at(b), xc = at(c);
+    double theta = 0.0;
+    return bend_angle(xa, xb, xc, theta, static_cast<Vec<double>*>(nullptr)) ? theta * DEG : 0.0;
+}
+
+} // namespace
+
+double eurey()
+{
+    const UreyTerms ut = current_urey();
+    const bool list = printlevel != 0;
+    if (list)
+        crosslist.size(ut.n);
+    float* share = frame_energy_load();
+    const double total = eurey_energy_kernel(frame_xyz(), ut, ffunits.ureyunit, frame_active(), share,
+                                             list_each(list), list_shown(list), list_counted(list));
+    frame_energy_store();
+    if (list) {
+        log_line("\nUreyBrad Terms \n");
+        log_line("             At1      At2      At3     Angle     Thet0   Tconst      Ebend\n");
+        for (int e = 0; e < ut.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (crosslist.counted[u] == 0)
+                continue;
+            const std::array<int, 3>& a = ut.atoms[e];
+            log_line("Ureybrad: %2s(%-3d)- %2s(%-3d)- %2s(%-3d)  %-8.3f  %-8.3f %-8.4f = %-8.4f\n", atoms[a[0]].name,
+                     a[0], atoms[a[1]].name, a[1], atoms[a[2]].name, a[2], crosslist.shown[u],
+                     static_cast<double>(ut.r0[e]), static_cast<double>(ut.k[e]), crosslist.each[u]);
+        }
+    }
+    return total;
+}
+
+double eurey_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gurey);
+    return eurey_grad_kernel(frame_xyz(), current_urey(), ffunits.ureyunit, frame_active(), g, vir);
+}
+
+void eurey_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    eurey_hess_kernel(frame_xyz(), i, current_urey(), ffunits.ureyunit, frame_hess_rows());
+}
+
+double eaa()
+{
+    const AngAngTerms aa = current_angang();
+    const Xyz xyz = frame_xyz();
+    const bool list = printlevel != 0;
+    if (list)
+        crosslist.size(aa.n);
+    float* share = frame_energy_load();
+    const double total =
+        eaa_energy_kernel(xyz, aa, ffunits.angangunit, frame_active(), share, list_each(list), list_counted(list));
+    frame_energy_store();
+    if (list) {
+        log_line("\nAngle-Angle Interactions\n");
+        log_line("             Angle 1                     Angle2          Thet1     Thet0      Thet2    Thet0   Const"
+                 "         Eaa\n");
+        for (int p = 0; p < aa.n; ++p) {
+            const auto u = static_cast<std::size_t>(p);
+            if (crosslist.counted[u] == 0)
+                continue;
+            const std::array<int, 4>& s = aa.angles[aa.angle1[p]];
+            const std::array<int, 4>& t = aa.angles[aa.angle2[p]];
+            const int a = s[0], b = s[1], c = s[2], d = t[0], e = t[2];
+            log_line("AA: %2s(%-3d)- %2s(%-3d)- %2s(%-3d) %2s(%-3d)- %2s(%-3d)- %2s(%-3d): %-8.3f %-8.3f - %-8.3f "
+                     "%-8.3f %-8.3f = %8.4f\n",
+                     atoms[a].name, a, atoms[b].name, b, atoms[c].name, c, atoms[d].name, d, atoms[b].name, b,
+                     atoms[e].name, e, listed_angle(xyz, a, b, c), static_cast<double>(aa.theta0[aa.angle1[p]]),
+                     listed_angle(xyz, d, b, e), static_cast<double>(aa.theta0[aa.angle2[p]]),
+                     static_cast<double>(aa.k[p]), crosslist.each[u]);
+        }
+    }
+    return total;
+}
+
+double eaa_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gaa);
+    return eaa_grad_kernel(frame_xyz(), current_angang(), ffunits.angangunit, frame_active(), g, vir);
+}
+
+void eaa_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    eaa_hess_kernel(frame_xyz(), i, current_angang(), ffunits.angangunit, frame_hess_rows());
+}
+
+double estrtor()
+{
+    const StrTorTerms st = current_strtor();
+    const Xyz xyz = frame_xyz();
+    const bool list = printlevel != 0;
+    if (list)
+        crosslist.size(st.n);
+    float* share = frame_energy_load();
+    const double total = estrtor_energy_kernel(xyz, st, ffunits.strtorunit, frame_active(), share, list_each(list),
+                                               list_shown(list), list_counted(list));
+    frame_energy_store();
+    if (list && st.n > 0) {
+        log_line("\nStretch-Torsion Terms\n");
+        log_line("          At1     At2    At3     At4     Angle     Dr   StrTorConst    Phi3   Estb\n");
+        for (int e = 0; e < st.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (crosslist.counted[u] == 0)
+                continue;
+            const int t = st.torsion[e];
+            const int* r = st.torsions + static_cast<long>(t) * st.stride;
+            const double c = crosslist.shown[u];
+            const double* pb = xyz[r[1]];
+            const double* pc = xyz[r[2]];
+            const double rbc = std::sqrt((pc[0] - pb[0]) * (pc[0] - pb[0]) + (pc[1] - pb[1]) * (pc[1] - pb[1]) +
+                                         (pc[2] - pb[2]) * (pc[2] - pb[2]));
+            const double f = 1.0 + st.s3[t] * (4.0 * c * c * c - 3.0 * c);
+            log_line("StrTor: %2s(%-3d)-%2s(%-3d)-%2s(%-3d)-%2s(%-3d) : %-8.3f %-8.3f %-8.3f %-8.3f = %-8.4f\n",
+                     atoms[r[0]].name, r[0], atoms[r[1]].name, r[1], atoms[r[2]].name, r[2], atoms[r[3]].name, r[3], c,
+                     rbc - st.r0[st.bond[e]], static_cast<double>(st.k[e]), f, crosslist.each[u]);
+        }
+    }
+    return total;
+}
+
+double estrtor_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gstrtor);
+    return estrtor_grad_kernel(frame_xyz(), current_strtor(), ffunits.strtorunit, frame_active(), g, vir);
+}
+
+void estrtor_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    estrtor_hess_kernel(frame_xyz(), i, current_strtor(), ffunits.strtorunit, frame_hess_rows());
+}
+
+double eimptor()
+{
+    const ImpTorTerms it = current_imptor();
+    const bool list = printlevel != 0;
+    if (list)
+        crosslist.size(it.n);
+    float* share = frame_energy_load();
+    const double total = eimptor_energy_kernel(frame_xyz(), it, ffunits.torsionunit, frame_active(), share,
+                                               list_each(list), list_shown(list), list_counted(list));
+    frame_energy_store();
+    if (list) {
+        log_line("\nImproper Torsion Terms\n");
+        log_line("        At1      At2      At3      At4       Types          Angle     V1      V2        V3         "
+                 "Etor\n");
+        for (int e = 0; e < it.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (crosslist.counted[u] == 0)
+                continue;
+            // listed in the dihedral's order: o1, centre, o2, o3
+            const std::array<int, 4>& r = it.atoms[e];
+            const int a = r[1], b = r[0], c = r[2], d = r[3];
+            log_line("ImpTor:  %2s(%-3d)- %2s(%-3d)- %2s(%-3d)- %2s(%-3d)    %d %d %d %d     %8.3f    %-8.3f %-8.3f "
+                     "%-8.3f = %-8.4f\n",
+                     atoms[a].name, a, atoms[b].name, b, atoms[c].name, c, atoms[d].name, d, atoms[a].type,
+                     atoms[b].type, atoms[c].type, atoms[d].type, crosslist.shown[u], static_cast<double>(it.v[0][e]),
+                     static_cast<double>(it.v[1][e]), static_cast<double>(it.v[2][e]), crosslist.each[u]);
+        }
+    }
+    return total;
+}
+
+double eimptor_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gimp);
+    return eimptor_grad_kernel(frame_xyz(), current_imptor(), ffunits.torsionunit, frame_active(), g, vir);
+}
+
+void eimptor_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    eimptor_hess_kernel(frame_xyz(), i, current_imptor(), ffunits.torsionunit, frame_hess_rows());
+}
+
+double eimprop()
+{
+    float* share = frame_energy_load();
+    const double total =
+        eimprop_energy_kernel(frame_xyz(), current_improp(), frame_active(), share, nullptr, nullptr, nullptr);
+    frame_energy_store();
+    return total;   // the term has no listing
+}
+
+double eimprop_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gimp);
+    return eimprop_grad_kernel(frame_xyz(), current_improp(), frame_active(), g, vir);
+}
+
+void eimprop_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    eimprop_hess_kernel(frame_xyz(), i, current_improp(), frame_hess_rows());
 }

@@ -98,3 +98,35 @@ double eimprop_energy_kernel(Xyz xyz, const ImproperTerms& it, const int* active
                              double* each, double* phi, int* counted);
 double eimprop_grad_kernel(Xyz xyz, const ImproperTerms& it, const int* active, GradRows g, double vir[3]);
 void eimprop_hess_kernel(Xyz xyz, int i, const ImproperTerms& it, HessRowSet h);
+
+// ---------------------------------------------------------------------------
+// Frame routines over the shared lists. Each energy routine returns its
+// family total and adds the per-atom shares; each gradient routine zeroes and
+// fills its gradient array (gurey, gaa, gstrtor, gimp), adds the virial and
+// returns the total; each Hessian routine adds row atom i's derivatives.
+
+// Urey-Bradley: ureys with urey_k/urey_r0, ffunits.ureyunit; "UreyBrad Terms".
+double eurey();
+double eurey_grad(double vir[3]);
+void eurey_hess(int i);
+
+// Angle-angle: angangs with angang_k, angle_theta0, ffunits.angangunit.
+double eaa();
+double eaa_grad(double vir[3]);
+void eaa_hess(int i);
+
+// Stretch-torsion: strtors with strtor_k, the torsions' three-fold signs and
+// bond_r0, ffunits.strtorunit.
+double estrtor();
+double estrtor_grad(double vir[3]);
+void estrtor_hess(int i);
+
+// Improper torsions: impropers (V1..V3 and their phase signs), torsionunit.
+double eimptor();
+double eimptor_grad(double vir[3]);
+void eimptor_hess(int i);
+
+// Harmonic impropers: impropers with improper_k/improper_phi0; no listing.
+double eimprop();
+double eimprop_grad(double vir[3]);
+void eimprop_hess(int i);

@@ -4,7 +4,15 @@
 
 #include <cmath>
 
+#include <cassert>
+
+#include "base/log.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -128,4 +136,98 @@ double ewilson_grad_kernel(Xyz xyz, const OopTerms& ot, double angleunit, const 
 void ewilson_hess_kernel(Xyz xyz, int i, const OopTerms& ot, double angleunit, HessRowSet h)
 {
     term_hess_row(WilsonTerm{ot, angleunit}, xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines: the flagged entries of the angle list with angle_oop_k.
+
+namespace {
+
+ListScratch ooplist;
+
+OopTerms current_oop()
+{
+    assert(angle_oop_k.size() >= static_cast<std::size_t>(angles.nangle));
+    return OopTerms{angles.a.data(), angles.nangle, angles.angle_oop.data(), angle_oop_k.data()};
+}
+
+AngleUnits oop_units()
+{
+    return AngleUnits{ffunits.angleunit, ffunits.angle_cubic, ffunits.angle_quartic, ffunits.angle_pentic,
+                      ffunits.angle_sextic};
+}
+
+// The listing shared by both forms: atom numbers, angle, constant as stored, E.
+void list_oop(const OopTerms& ot, const char* header)
+{
+    log_line("%s", header);
+    log_line("    At1   At2   At3   At4      Angle     Oopconst     Eoop\n");
+    for (int e = 0; e < ot.n; ++e) {
+        const auto u = static_cast<std::size_t>(e);
+        if (ooplist.counted[u] == 0)
+            continue;
+        const std::array<int, 4>& a = ot.angles[e];
+        log_line("Oop: %-4d- %-4d- %-4d- %-4d    %-8.3f    %-8.3f = %-8.4f\n", a[0], a[1], a[2], a[3],
+                 ooplist.shown[u], static_cast<double>(ot.k[e]), ooplist.each[u]);
+    }
+}
+
+} // namespace
+
+double eoop()
+{
+    const OopTerms ot = current_oop();
+    const bool list = printlevel != 0;
+    if (list)
+        ooplist.size(ot.n);
+    float* share = frame_energy_load();
+    const double total = eoop_energy_kernel(frame_xyz(), ot, oop_units(), frame_active(), share,
+                                            list ? ooplist.each.data() : nullptr,
+                                            list ? ooplist.shown.data() : nullptr,
+                                            list ? ooplist.counted.data() : nullptr);
+    frame_energy_store();
+    if (list)
+        list_oop(ot, "\nOut of Plane Bending Terms\n");
+    return total;
+}
+
+double eoop_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.goop);
+    return eoop_grad_kernel(frame_xyz(), current_oop(), oop_units(), frame_active(), g, vir);
+}
+
+void eoop_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    eoop_hess_kernel(frame_xyz(), i, current_oop(), oop_units(), frame_hess_rows());
+}
+
+double ewilson()
+{
+    const OopTerms ot = current_oop();
+    const bool list = printlevel != 0;
+    if (list)
+        ooplist.size(ot.n);
+    float* share = frame_energy_load();
+    const double total = ewilson_energy_kernel(frame_xyz(), ot, ffunits.angleunit, frame_active(), share,
+                                               list ? ooplist.each.data() : nullptr,
+                                               list ? ooplist.shown.data() : nullptr,
+                                               list ? ooplist.counted.data() : nullptr);
+    frame_energy_store();
+    if (list)
+        list_oop(ot, "\nWilson Out of Plane Bending Terms\n");
+    return total;
+}
+
+double ewilson_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.goop);
+    return ewilson_grad_kernel(frame_xyz(), current_oop(), ffunits.angleunit, frame_active(), g, vir);
+}
+
+void ewilson_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    ewilson_hess_kernel(frame_xyz(), i, current_oop(), ffunits.angleunit, frame_hess_rows());
 }

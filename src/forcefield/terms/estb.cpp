@@ -1,7 +1,18 @@
 // estb, estb_grad, estb_hess -- stretch-bend cross term.
 #include "forcefield/terms/estb.h"
 
+#include <cassert>
+#include <vector>
+
+#include "base/log.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/crossprm.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -71,4 +82,70 @@ double estb_grad_kernel(Xyz xyz, const StbTerms& st, double strbndunit, const in
 void estb_hess_kernel(Xyz xyz, int i, const StbTerms& st, double strbndunit, HessRowSet h)
 {
     term_hess_row(StbTerm{st, strbndunit}, xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines: strbnds with strbnd_k1/k2, angle_theta0 and bond_r0.
+
+namespace {
+
+std::vector<int> stbangle, stbbond1, stbbond2;
+ListScratch stblist;
+
+StbTerms current_strbnd()
+{
+    const auto n = static_cast<std::size_t>(nstrbnd);
+    stbangle.resize(n);
+    stbbond1.resize(n);
+    stbbond2.resize(n);
+    for (std::size_t e = 0; e < n; ++e) {
+        stbangle[e] = strbnds[e].angle;
+        stbbond1[e] = strbnds[e].b1;
+        stbbond2[e] = strbnds[e].b2;
+    }
+    return StbTerms{stbangle.data(),  stbbond1.data(),     stbbond2.data(), strbnd_k1.data(), strbnd_k2.data(),
+                    nstrbnd,          angles.a.data(),     angle_theta0.data(), bond_r0.data()};
+}
+
+} // namespace
+
+double estb()
+{
+    const StbTerms st = current_strbnd();
+    const bool list = printlevel != 0;
+    if (list)
+        stblist.size(st.n);
+    float* share = frame_energy_load();
+    const double total =
+        estb_energy_kernel(frame_xyz(), st, ffunits.strbndunit, frame_active(), share,
+                           list ? stblist.each.data() : nullptr, list ? stblist.shown.data() : nullptr,
+                           list ? stblist.counted.data() : nullptr);
+    frame_energy_store();
+    if (list && st.n > 0) {
+        log_line("\nStretch-Bend Terms\n");
+        log_line("          At1     At2    At3      Angle     Anat   StbnCst1   StbnCst2  Estb\n");
+        for (int e = 0; e < st.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (stblist.counted[u] == 0)
+                continue;
+            const std::array<int, 4>& a = st.angles[st.angle[e]];
+            log_line("StrBnd: %2s(%-3d)-%2s(%-3d)-%2s(%-3d) : %-8.3f %-8.3f %-8.3f %-8.3f = %-8.4f\n",
+                     atoms[a[0]].name, a[0], atoms[a[1]].name, a[1], atoms[a[2]].name, a[2], stblist.shown[u],
+                     static_cast<double>(st.theta0[st.angle[e]]), static_cast<double>(st.k1[e]),
+                     static_cast<double>(st.k2[e]), stblist.each[u]);
+        }
+    }
+    return total;
+}
+
+double estb_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gstrbnd);
+    return estb_grad_kernel(frame_xyz(), current_strbnd(), ffunits.strbndunit, frame_active(), g, vir);
+}
+
+void estb_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    estb_hess_kernel(frame_xyz(), i, current_strbnd(), ffunits.strbndunit, frame_hess_rows());
 }

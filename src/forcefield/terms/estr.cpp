@@ -473,7 +473,8 @@ void estr_hess(int i)
 {
     assert(i >= 1 && i <= natom);
     assert(!hessrowx.empty() && hessrowx.rows() > natom);
-    std::vector<int> entries;
+    static std::vector<int> entries;   // kept: no allocation per row once grown
+    entries.clear();
     for (int s = 0; s < MAXIAT; ++s) {
         const int j = atoms[i].iat[s];
         if (j == 0 || atoms[i].bo[s] == 9)

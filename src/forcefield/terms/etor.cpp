@@ -3,7 +3,17 @@
 
 #include <cmath>
 
+#include <cassert>
+
+#include "base/log.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
+#include "model/atoms.h"
+#include "model/restraints.h"
 
 double torsion_deviation(double phi, double target)
 {
@@ -145,4 +155,120 @@ double efixtor_grad_kernel(Xyz xyz, const FixTorsions& ft, double torsionunit, c
 void efixtor_hess_kernel(Xyz xyz, int i, const FixTorsions& ft, double torsionunit, HessRowSet h, int* nshort)
 {
     term_hess_row(FixTorTerm{ft, torsionunit, nshort}, xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines: torsions with torsion_v/torsion_sign, then fixtor.
+
+namespace {
+
+ListScratch torlist, fixtorlist;
+bool short_bond_logged = false;   // the restraint warning of the current episode is out
+
+TorsionList current_torsions()
+{
+    TorsionList tl{};
+    tl.n = ntors;
+    tl.stride = 4;
+    if (ntors > 0) {
+        assert(!torsions.empty() && torsions.rows() >= ntors);
+        tl.atoms = torsions[0].data();
+        tl.stride = torsions.cols();
+    }
+    for (std::size_t k = 0; k < 6; ++k) {
+        assert(torsion_v[k].size() >= static_cast<std::size_t>(ntors));
+        tl.v[k] = torsion_v[k].data();
+        tl.s[k] = torsion_sign[k].data();
+    }
+    return tl;
+}
+
+FixTorsions current_fixtor()
+{
+    return FixTorsions{fixtor.a, fixtor.b, fixtor.c, fixtor.d, fixtor.target, fixtor.count};
+}
+
+// A restraint whose central bond has (nearly) no length is skipped; the log
+// says so once, not at every call of a minimizer loop, until a call finds
+// none again.
+void note_short_bonds(int nshort)
+{
+    if (nshort > 0 && !short_bond_logged)
+        log_line("Rcb close to 0 in fix tor: the restraint is left out\n");
+    short_bond_logged = nshort > 0;
+}
+
+} // namespace
+
+double etor()
+{
+    const TorsionList tl = current_torsions();
+    const FixTorsions ft = current_fixtor();
+    const Xyz xyz = frame_xyz();
+    const int* active = frame_active();
+    const bool list = printlevel != 0;
+    if (list) {
+        torlist.size(tl.n);
+        fixtorlist.size(ft.n);
+    }
+    float* share = frame_energy_load();
+    int nshort = 0;
+    double total = etor_energy_kernel(xyz, tl, ffunits.torsionunit, active, share,
+                                      list ? torlist.each.data() : nullptr, list ? torlist.shown.data() : nullptr,
+                                      list ? torlist.counted.data() : nullptr);
+    total += efixtor_energy_kernel(xyz, ft, ffunits.torsionunit, active, share,
+                                   list ? fixtorlist.each.data() : nullptr,
+                                   list ? fixtorlist.shown.data() : nullptr,
+                                   list ? fixtorlist.counted.data() : nullptr, &nshort);
+    frame_energy_store();
+    note_short_bonds(nshort);
+    if (list) {
+        log_line("\nTorsion Terms\n");
+        log_line("        At1      At2      At3      At4       Types          Angle     V1      V2        V3         "
+                 "Etor\n");
+        for (int e = 0; e < tl.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (torlist.counted[u] == 0)
+                continue;
+            const int* r = tl.atoms + static_cast<long>(e) * tl.stride;
+            const int a = r[0], b = r[1], c = r[2], d = r[3];
+            log_line("Tor:  %2s(%-3d)- %2s(%-3d)- %2s(%-3d)- %2s(%-3d)    %d %d %d %d     %8.2f    %-8.3f %-8.3f "
+                     "%-8.3f = %-8.4f\n",
+                     atoms[a].name, a, atoms[b].name, b, atoms[c].name, c, atoms[d].name, d, atoms[a].type,
+                     atoms[b].type, atoms[c].type, atoms[d].type, torlist.shown[u], static_cast<double>(tl.v[0][e]),
+                     static_cast<double>(tl.v[1][e]), static_cast<double>(tl.v[2][e]), torlist.each[u]);
+        }
+        for (int e = 0; e < ft.n; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            if (fixtorlist.counted[u] == 0)
+                continue;
+            const int a = ft.a[e], b = ft.b[e], c = ft.c[e], d = ft.d[e];
+            log_line("FxTor:  %2s(%-3d)- %2s(%-3d)- %2s(%-3d)- %2s(%-3d)  %8.2f    %-8.3f                   = "
+                     "%-8.4f\n",
+                     atoms[a].name, a, atoms[b].name, b, atoms[c].name, c, atoms[d].name, d, fixtorlist.shown[u],
+                     2.0, fixtorlist.each[u]);
+        }
+    }
+    return total;
+}
+
+double etor_grad(double vir[3])
+{
+    const GradRows g = frame_grad_rows(gradients.gtor);
+    const Xyz xyz = frame_xyz();
+    const int* active = frame_active();
+    int nshort = 0;
+    const double total = etor_grad_kernel(xyz, current_torsions(), ffunits.torsionunit, active, g, vir) +
+                         efixtor_grad_kernel(xyz, current_fixtor(), ffunits.torsionunit, active, g, vir, &nshort);
+    note_short_bonds(nshort);
+    return total;
+}
+
+void etor_hess(int i)
+{
+    assert(i >= 1 && i <= natom);
+    const Xyz xyz = frame_xyz();
+    const HessRowSet h = frame_hess_rows();
+    etor_hess_kernel(xyz, i, current_torsions(), ffunits.torsionunit, h);
+    efixtor_hess_kernel(xyz, i, current_fixtor(), ffunits.torsionunit, h, nullptr);
 }

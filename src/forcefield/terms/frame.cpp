@@ -1,0 +1,65 @@
+// Shared buffers of the bonded-term frame routines.
+#include "forcefield/terms/frame.h"
+
+#include <cassert>
+
+#include "model/atoms.h"
+
+namespace {
+
+std::vector<double> xyzbuf;
+std::vector<int> activebuf;
+std::vector<float> energybuf;
+
+} // namespace
+
+Xyz frame_xyz()
+{
+    xyzbuf.assign(static_cast<std::size_t>(natom + 1) * 3, 0.0);
+    for (int i = 1; i <= natom; ++i) {
+        xyzbuf[3 * i] = atoms[i].x;
+        xyzbuf[3 * i + 1] = atoms[i].y;
+        xyzbuf[3 * i + 2] = atoms[i].z;
+    }
+    return Xyz{xyzbuf.data(), 3};
+}
+
+const int* frame_active()
+{
+    activebuf.assign(static_cast<std::size_t>(natom + 1), 0);
+    for (int i = 1; i <= natom; ++i)
+        activebuf[i] = atoms[i].active;
+    return activebuf.data();
+}
+
+float* frame_energy_load()
+{
+    energybuf.assign(static_cast<std::size_t>(natom + 1), 0.0f);
+    for (int i = 1; i <= natom; ++i)
+        energybuf[i] = atoms[i].energy;
+    return energybuf.data();
+}
+
+void frame_energy_store()
+{
+    assert(energybuf.size() >= static_cast<std::size_t>(natom + 1));
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].energy = energybuf[i];
+}
+
+GradRows frame_grad_rows(WorkMatrix<double>& rows)
+{
+    assert(!rows.empty() && rows.rows() > natom);
+    for (int i = 0; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c)
+            rows[i][c] = 0.0;
+    return GradRows{rows[0].data(), rows.cols()};
+}
+
+HessRowSet frame_hess_rows()
+{
+    assert(!hessrowx.empty() && hessrowx.rows() > natom);
+    return HessRowSet{{hessrowx[0].data(), hessrowx.cols()},
+                      {hessrowy[0].data(), hessrowy.cols()},
+                      {hessrowz[0].data(), hessrowz.cols()}};
+}
