@@ -5,6 +5,8 @@
 // gradients.gstr, hessrowx/y/z, the log.
 #include "forcefield/terms/estr.h"
 
+#include "forcefield/terms/frame.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -293,29 +295,7 @@ namespace {
 // Coordinates, activity and per-atom energy of atoms 0..natom in the
 // kernels' layout; kept between calls so nothing is allocated per call
 // once the structure size is reached.
-std::vector<double> xyzbuf;
-std::vector<int> activebuf;
-std::vector<float> energybuf;
 std::vector<ShiftDihedral> shiftbuf;
-
-Xyz gather_xyz()
-{
-    xyzbuf.assign(static_cast<std::size_t>(natom + 1) * 3, 0.0);
-    for (int i = 1; i <= natom; ++i) {
-        xyzbuf[3 * i] = atoms[i].x;
-        xyzbuf[3 * i + 1] = atoms[i].y;
-        xyzbuf[3 * i + 2] = atoms[i].z;
-    }
-    return Xyz{xyzbuf.data(), 3};
-}
-
-const int* gather_active()
-{
-    activebuf.assign(static_cast<std::size_t>(natom + 1), 0);
-    for (int i = 1; i <= natom; ++i)
-        activebuf[i] = atoms[i].active;
-    return activebuf.data();
-}
 
 BondUnits units() { return BondUnits{ffunits.bondunit, ffunits.bond_cubic, ffunits.bond_quartic}; }
 
@@ -353,13 +333,13 @@ void list_fixdist(const FixDistances& fd, const double* each, const double* r, c
     }
 }
 
-// The restraints' energy added to energybuf; listed when printlevel is set.
-double fixdist_energy(Xyz xyz, const int* active)
+// The restraints' energy added to energy[]; listed when printlevel is set.
+double fixdist_energy(Xyz xyz, const int* active, float* energy)
 {
     const FixDistances fd = current_fixdist();
     double each[MAXFIXDIST], r[MAXFIXDIST];
     int counted[MAXFIXDIST];
-    const double e = efixdist_energy_kernel(xyz, fd, ffunits.bondunit, active, energybuf.data(), each, r, counted);
+    const double e = efixdist_energy_kernel(xyz, fd, ffunits.bondunit, active, energy, each, r, counted);
     if (printlevel != 0)
         list_fixdist(fd, each, r, counted);
     return e;
@@ -423,19 +403,17 @@ double mm3_bond_shift(int a, int b, int ta, int tb)
     const std::array<int, 2> pair{a, b};
     const double zero = 0.0;
     const StrBonds one{&pair, 1, &zero, &zero, dih.data(), static_cast<int>(dih.size())};
-    return str_shift(gather_xyz(), one, 0);
+    return str_shift(frame_xyz(), one, 0);
 }
 
 double estr()
 {
     const StrBonds bonds = current_bonds();
-    const Xyz xyz = gather_xyz();
-    energybuf.assign(static_cast<std::size_t>(natom + 1), 0.0f);
-    for (int i = 1; i <= natom; ++i)
-        energybuf[i] = atoms[i].energy;
+    const Xyz xyz = frame_xyz();
+    float* energy = frame_energy_load();
     std::vector<StrTerm> terms(printlevel != 0 ? static_cast<std::size_t>(bonds.n) : 0);
-    const int* active = gather_active();
-    double total = estr_energy_kernel(xyz, bonds, units(), active, energybuf.data(),
+    const int* active = frame_active();
+    double total = estr_energy_kernel(xyz, bonds, units(), active, energy,
                                       printlevel != 0 ? terms.data() : nullptr);
     if (printlevel != 0) {
         log_line("\nBond Terms \n");
@@ -449,9 +427,8 @@ double estr()
         }
     }
     // Then the fixed distances, in the same total.
-    total += fixdist_energy(xyz, active);
-    for (int i = 1; i <= natom; ++i)
-        atoms[i].energy = energybuf[i];
+    total += fixdist_energy(xyz, active, energy);
+    frame_energy_store();
     return total;
 }
 
@@ -463,8 +440,8 @@ double estr_grad(double vir[3])
             gradients.gstr[i][c] = 0.0;
     const StrBonds bonds = current_bonds();
     const GradRows g{gradients.gstr[0].data(), gradients.gstr.cols()};
-    const Xyz xyz = gather_xyz();
-    const int* active = gather_active();
+    const Xyz xyz = frame_xyz();
+    const int* active = frame_active();
     return estr_grad_kernel(xyz, bonds, units(), active, g, vir) +
            efixdist_grad_kernel(xyz, current_fixdist(), ffunits.bondunit, active, g, vir);
 }
@@ -495,7 +472,7 @@ void estr_hess(int i)
     const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
                        {hessrowy[0].data(), hessrowy.cols()},
                        {hessrowz[0].data(), hessrowz.cols()}};
-    const Xyz xyz = gather_xyz();
+    const Xyz xyz = frame_xyz();
     if (!entries.empty())
         estr_hess_kernel(xyz, i, bonds, entries.data(), static_cast<int>(entries.size()), units(), h);
     // Every restraint on atom i, bonded or not, duplicates included: the
@@ -505,16 +482,13 @@ void estr_hess(int i)
 
 double efixdist()
 {
-    energybuf.assign(static_cast<std::size_t>(natom + 1), 0.0f);
-    for (int i = 1; i <= natom; ++i)
-        energybuf[i] = atoms[i].energy;
+    float* energy = frame_energy_load();
     if (printlevel != 0) {
         log_line("\nFixed Distance Terms \n");
         log_line("        At1       At2     R       BLen    Bconst      Eb\n");
     }
-    const double total = fixdist_energy(gather_xyz(), gather_active());
-    for (int i = 1; i <= natom; ++i)
-        atoms[i].energy = energybuf[i];
+    const double total = fixdist_energy(frame_xyz(), frame_active(), energy);
+    frame_energy_store();
     return total;
 }
 
@@ -525,7 +499,7 @@ double efixdist_grad(double vir[3])
         for (int c = 0; c < 3; ++c)
             gradients.gstr[i][c] = 0.0;
     const GradRows g{gradients.gstr[0].data(), gradients.gstr.cols()};
-    return efixdist_grad_kernel(gather_xyz(), current_fixdist(), ffunits.bondunit, gather_active(), g, vir);
+    return efixdist_grad_kernel(frame_xyz(), current_fixdist(), ffunits.bondunit, frame_active(), g, vir);
 }
 
 void efixdist_hess(int i)
@@ -533,5 +507,5 @@ void efixdist_hess(int i)
     const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
                        {hessrowy[0].data(), hessrowy.cols()},
                        {hessrowz[0].data(), hessrowz.cols()}};
-    efixdist_hess_kernel(gather_xyz(), i, current_fixdist(), ffunits.bondunit, h);
+    efixdist_hess_kernel(frame_xyz(), i, current_fixdist(), ffunits.bondunit, h);
 }
