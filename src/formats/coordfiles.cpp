@@ -219,7 +219,10 @@ int write_alchemy()
             continue;
         const int t = atoms[i].type_qfx;
         char tname[4];
-        if (t >= 1 && t <= 60 && t != 20)
+        if (t >= 15 && t <= 18)
+            // Sulphur as Alchemy programs name it; read back as QFX type 15.
+            std::snprintf(tname, sizeof tname, "%s", "S3");
+        else if (t >= 1 && t <= 60 && t != 20)
             std::snprintf(tname, sizeof tname, "%.3s", ALCHEMY_NAMES[t]);
         else
             std::snprintf(tname, sizeof tname, "%s", written_symbol(i));

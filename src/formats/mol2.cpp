@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/fileformats.h"
 #include "base/linereader.h"
+#include "forcefield/typing/typerings.h"
 #include "formats/convent.h"
 #include "formats/record.h"
 #include "model/atoms.h"
@@ -380,6 +383,20 @@ int write_mol2()
 {
     std::vector<int> number;
     const int nwritten = writer_atom_numbers(number);
+    // Aromatic 5- and 6-rings (the marks typing keeps, made afresh): their
+    // bonds are written "ar", which other programs take as the aromatic flag.
+    find_small_rings(0);
+    std::set<std::pair<int, int>> aromatic;
+    auto mark = [&](const int* ring, int size) {
+        for (int k = 0; k < size; ++k)
+            aromatic.insert(std::minmax(ring[k], ring[(k + 1) % size]));
+    };
+    for (const auto& row : typerings.ring6)
+        if (row[6] != 0)
+            mark(row.data(), 6);
+    for (const auto& row : typerings.ring5)
+        if (row[5] != 0)
+            mark(row.data(), 5);
     int nbonds = 0;
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k) {
@@ -411,6 +428,11 @@ int write_mol2()
         if (q != 0)
             charged.emplace_back(number[i], q);
     }
+    if (!charged.empty()) {
+        std::fprintf(out, "@<TRIPOS>UNITY_ATOM_ATTR\n");
+        for (auto [id, q] : charged)
+            std::fprintf(out, "%d 1\ncharge %d\n", id, q);
+    }
     std::fprintf(out, "@<TRIPOS>BOND\n");
     int b = 0;
     for (int i = 1; i <= natom; ++i)
@@ -420,14 +442,11 @@ int write_mol2()
                 continue;
             if (atoms[i].bo[k] == 9)
                 std::fprintf(out, "%d %d %d du \n", ++b, number[i], number[j]);
+            else if (aromatic.count(std::minmax(i, j)) != 0)
+                std::fprintf(out, "%d %d %d ar \n", ++b, number[i], number[j]);
             else
                 std::fprintf(out, "%d %d %d %d \n", ++b, number[i], number[j], atoms[i].bo[k]);
         }
-    if (!charged.empty()) {
-        std::fprintf(out, "@<TRIPOS>UNITY_ATOM_ATTR\n");
-        for (auto [id, q] : charged)
-            std::fprintf(out, "%d 1\ncharge %d\n", id, q);
-    }
     return 1;
 }
 

@@ -69,7 +69,7 @@ Snap source_record(const char* stem, int r)
     return snap();
 }
 
-enum Carries { CONNECTIVITY = 0, ORDERS = 1, CHARGES = 2 };
+enum Carries { CONNECTIVITY = 0, ORDERS = 1, CHARGES = 2, KEKULE = 4 };
 
 struct ReaderCase {
     const char* name;
@@ -164,6 +164,9 @@ TEST_P(WrittenFiles, ReadBackTheSame)
             if (c.carries & ORDERS) {
                 EXPECT_EQ(got.bonds, want.bonds) << where;
             }
+            if (c.carries & KEKULE) {
+                EXPECT_EQ(got.valence, want.valence) << where;
+            }
             if (c.carries & CHARGES) {
                 EXPECT_EQ(got.fcharge, want.fcharge) << where;
             }
@@ -173,7 +176,7 @@ TEST_P(WrittenFiles, ReadBackTheSame)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, WrittenFiles,
-    ::testing::Values(WriterCase{"mol2", write_mol2, [] { return read_mol2(1, 0); }, ORDERS | CHARGES, 1e-4},
+    ::testing::Values(WriterCase{"mol2", write_mol2, [] { return read_mol2(1, 0); }, KEKULE | CHARGES, 1e-4},
                       WriterCase{"cml", write_cml, [] { return read_cml(1, 0); }, ORDERS | CHARGES, 1e-6},
                       WriterCase{"sybyl", write_sybyl, [] { int s; return read_sybyl(0, &s); }, ORDERS, 1e-4},
                       WriterCase{"alchemy", write_alchemy, [] { int s; return read_alchemy(0, &s); }, ORDERS, 1e-4},
