@@ -570,8 +570,15 @@ int read_sybyl(int merge, int* status)
         w = split_words(src.text());
         int id = 0;
         RecBond b;
-        if (w.size() < 4 || !parse_int(w[0], -1000000000, 1000000000, &id) || !parse_int(w[1], 1, na, &b.a) ||
-            !parse_int(w[2], 1, na, &b.b) || !parse_int(w[3], 1, 5, &b.order))
+        // "%4d%4d%4d": numbers of four digits touch, so the columns come first.
+        const char* t = src.text();
+        std::vector<std::string> rest = std::strlen(t) > 12 ? split_words(t + 12) : std::vector<std::string>();
+        const bool by_columns = parse_int_cols_checked(t, 0, 3, &id) && parse_int_cols_checked(t, 4, 7, &b.a) &&
+                                parse_int_cols_checked(t, 8, 11, &b.b) && !rest.empty() &&
+                                parse_int(rest[0], 1, 5, &b.order) && b.a >= 1 && b.a <= na && b.b >= 1 && b.b <= na;
+        if (!by_columns &&
+            (w.size() < 4 || !parse_int(w[0], -1000000000, 1000000000, &id) || !parse_int(w[1], 1, na, &b.a) ||
+             !parse_int(w[2], 1, na, &b.b) || !parse_int(w[3], 1, 5, &b.order)))
             return refuse("A bond line could not be read");
         if (b.order == 5)
             b.order = 2;
@@ -595,6 +602,16 @@ int write_sybyl()
 {
     std::vector<int> number;
     const int nwritten = writer_atom_numbers(number);
+    int nbonds = 0;
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k)
+            nbonds += atoms[i].iat[k] > i && atoms[i].iat[k] <= natom && atoms[i].bo[k] != 9;
+    // Numbers are written in four columns.
+    if (nwritten > 9999 || nbonds > 9999) {
+        show_error("A Sybyl MOL file holds at most 9999 atoms and 9999 bonds. The file was not written.",
+                   SYBYL_CAPTION);
+        return 0;
+    }
     FilePtr f;
     {
         const int append = get_append_flag();

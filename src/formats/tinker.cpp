@@ -18,6 +18,7 @@
 #include "formats/record.h"
 #include "model/atoms.h"
 #include "model/elements.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -287,6 +288,11 @@ int write_chem3d()
 {
     std::vector<int> number;
     const int nwritten = writer_atom_numbers(number);
+    // Neighbour numbers stand in five columns each.
+    if (nwritten > 9999) {
+        show_error("A Chem-3D file holds at most 9999 atoms. The file was not written.", CHEM3D_CAPTION);
+        return 0;
+    }
     FilePtr f = open_new_output(CHEM3D_CAPTION);
     if (!f)
         return 0;
