@@ -1,4 +1,5 @@
 // Fuzz target of the sybyl reader, with a write of what was read.
+#include "forcefield/typing/makeatom.h"   // used by fuzz_common.h
 #include "fuzz/fuzz_common.h"
 #include "formats/mol2.h"
 

@@ -1,4 +1,5 @@
 // Fuzz target of the turbomole reader, with a write of what was read.
+#include "forcefield/typing/makeatom.h"   // used by fuzz_common.h
 #include "fuzz/fuzz_common.h"
 #include "formats/coordfiles.h"
 
