@@ -211,6 +211,31 @@ TEST_F(Exchange, Mol2MoleculeNumberPicksTheMolecule)
     expect_read_refused(rd_mol2, "three.mol2", file, 4, "molecule 4 of 3");
 }
 
+TEST_F(Exchange, Mol2CoordinatesStepThroughTheMolecules)
+{
+    // Three molecules: water, water moved by 1.5 A, and a molecule of two atoms.
+    const std::string two = "@<TRIPOS>MOLECULE\nx\n 2 1\nSMALL\n@<TRIPOS>ATOM\n1 O 9 9 9 O.3\n2 H 9 9 8 H\n"
+                            "@<TRIPOS>BOND\n1 1 2 1\n";
+    const std::string file = MOL2_OK + replace(MOL2_OK, "0.96", "1.5") + two;
+    empty_structure_tables();
+    TempFile f("movie.mol2");
+    f.write(file);
+    set_input(f.path);
+    ASSERT_EQ(read_mol2(1, 0), 1);
+    ASSERT_EQ(step_mol2_file(0, 0), 1);
+    EXPECT_EQ(read_mol2_coords(1, 0), 1);
+    EXPECT_DOUBLE_EQ(atoms[2].x, 0.96);
+    EXPECT_EQ(read_mol2_coords(2, 0), 1);
+    EXPECT_DOUBLE_EQ(atoms[2].x, 1.5);
+    EXPECT_EQ(natom, 3);
+    // The third molecule has other atoms: the coordinates in memory stay.
+    EXPECT_EQ(read_mol2_coords(3, 0), 0);
+    EXPECT_DOUBLE_EQ(atoms[2].x, 1.5);
+    EXPECT_DOUBLE_EQ(atoms[1].x, 0.0);
+    EXPECT_EQ(step_mol2_file(-1, 0), 1);
+    EXPECT_EQ(read_mol2_coords(4, 0), 0);   // no stream
+}
+
 TEST_F(Exchange, Mol2ElementComesFromTheSybylType)
 {
     // CA typed Ca is calcium, CA typed C.3 is carbon, Cl1 with type Cl is chlorine.
