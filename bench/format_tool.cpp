@@ -3,6 +3,7 @@
 // reads as, and writes files back out.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -12,7 +13,13 @@
 #include "base/filestate.h"
 #include "base/fileformats.h"
 #include "base/linereader.h"
+#include "formats/cml.h"
+#include "formats/coordfiles.h"
+#include "formats/csd.h"
+#include "formats/mol2.h"
 #include "formats/pdb.h"
+#include "formats/tinker.h"
+#include "formats/zmatrix.h"
 #include "formats/qfx_types.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -77,11 +84,41 @@ void report_messages()
     headless::clear();
 }
 
+// The readers and writers by short name; 0 / nullptr where the format has none.
+struct NamedFormat {
+    const char* name;
+    int (*read)(int n, int merge);
+    int (*write)();
+};
+
+int read_alchemy_n(int, int merge) { int s = 0; return read_alchemy(merge, &s); }
+int read_sybyl_n(int, int merge) { int s = 0; return read_sybyl(merge, &s); }
+int read_xyz_n(int, int merge) { return read_xyz(merge); }
+
+const NamedFormat named_formats[] = {
+    {"sdf", read_sdf, write_sdf},          {"pdb", read_pdb, write_pdb},
+    {"mol2", read_mol2, write_mol2},       {"sybyl", read_sybyl_n, write_sybyl},
+    {"xyz", read_xyz_n, nullptr},          {"txyz", read_tinker, write_tinker},
+    {"c3d", read_chem3d, write_chem3d},    {"alc", read_alchemy_n, write_alchemy},
+    {"tmol", read_turbomole, write_turbomole}, {"cml", read_cml, write_cml},
+    {"c3xml", read_c3xml, nullptr},        {"schakal", read_schakal, write_schakal},
+    {"csd", read_csd, nullptr},
+};
+
+const NamedFormat* find_format(const std::string& name)
+{
+    for (const NamedFormat& f : named_formats)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: vx_format_tool dump-sdf FILE | roundtrip-sdf IN OUT | dump-pdb FILE |\n"
-                 "       roundtrip-pdb IN OUT | perceive-sdf FILE\n");
+                 "       roundtrip-pdb IN OUT | perceive-sdf FILE | read FMT FILE N |\n"
+                 "       convert FMT IN N OUTFMT OUT | zmat FMT FILE N\n");
     return 2;
 }
 
@@ -140,6 +177,44 @@ int main(int argc, char** argv)
         }
         dump_bonds();
         return 0;
+    }
+    // read FMT FILE N: dumps structure N as read; convert FMT IN N OUTFMT OUT:
+    // reads structure N and writes it (appending) in another format;
+    // zmat FMT IN N: the Z-matrix of structure N on standard output.
+    if ((cmd == "read" || cmd == "zmat") && argc >= 5) {
+        const NamedFormat* f = find_format(argv[2]);
+        if (f == nullptr || f->read == nullptr)
+            return usage();
+        empty_structure_tables();
+        set_input(argv[3]);
+        int ok = f->read(std::atoi(argv[4]), 0);
+        report_messages();
+        if (!ok)
+            return 1;
+        if (cmd == "zmat") {
+            write_zmatrix(stdout);
+            return 0;
+        }
+        dump_structure(std::atoi(argv[4]));
+        for (int i = 1; i <= natom; ++i)
+            std::printf("X %.6f %.6f %.6f\n", atoms[i].x, atoms[i].y, atoms[i].z);
+        return 0;
+    }
+    if (cmd == "convert" && argc >= 7) {
+        const NamedFormat* f = find_format(argv[2]);
+        const NamedFormat* g = find_format(argv[5]);
+        if (f == nullptr || g == nullptr || f->read == nullptr || g->write == nullptr)
+            return usage();
+        empty_structure_tables();
+        set_input(argv[3]);
+        int ok = f->read(std::atoi(argv[4]), 0);
+        report_messages();
+        if (!ok)
+            return 1;
+        set_output(argv[6], 1);
+        ok = g->write();
+        report_messages();
+        return ok ? 0 : 1;
     }
     return usage();
 }

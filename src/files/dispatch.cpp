@@ -21,7 +21,12 @@
 #include "files/qfxcard.h"
 #include "files/vrx.h"
 #include "forcefield/typing/typing.h"
+#include "formats/cml.h"
+#include "formats/coordfiles.h"
+#include "formats/csd.h"
+#include "formats/mol2.h"
 #include "formats/pdb.h"
+#include "formats/tinker.h"
 #include "formats/sdf.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
@@ -76,6 +81,23 @@ int call_reader(int fmt, int n, int merge)
     case FMT_QFX: return MMP22MOD(n, merge);
     case FMT_MM3: return mm3_read(merge);
     case FMT_MACROMODEL: return read_macromodel(n, merge);
+    case FMT_ALCHEMY: {
+        int status = 0;
+        return read_alchemy(merge, &status);
+    }
+    case FMT_SYBYL: {
+        int status = 0;
+        return read_sybyl(merge, &status);
+    }
+    case FMT_XYZ: return read_xyz(merge);
+    case FMT_CHEM3D: return read_chem3d(1, merge);
+    case FMT_CSD: return read_csd(n, merge);
+    case FMT_TINKER: return read_tinker(1, merge);
+    case FMT_MOL2: return read_mol2(n, merge);
+    case FMT_TURBOMOLE: return read_turbomole(n, merge);
+    case FMT_CML: return read_cml(n, merge);
+    case FMT_SCHAKAL: return read_schakal(n, merge);
+    case FMT_C3XML: return read_c3xml(n, merge);
     default: return 0;
     }
 }
@@ -202,7 +224,7 @@ int scan_structures(int f, Mark mark)
             }
             continue;
         }
-        case FMT_MOL2: hit = std::strcmp(s, "@<TRIPOS>MOLECULE") == 0; break;
+        case FMT_MOL2: hit = ieq(w1, "@<TRIPOS>MOLECULE") && w2[0] == '\0'; break;
         case FMT_SMILES: hit = len >= 2; break;
         case FMT_LAMMPS: hit = std::strcmp(w2, "TIMESTEP") == 0; break;
         default: return 0;
@@ -217,6 +239,13 @@ int scan_structures(int f, Mark mark)
     if (f == FMT_ADF && n == 0)
         n = adf_alt;
     return n;
+}
+
+bool is_mol2_molecule_line(const char* s)
+{
+    char w1[128], w2[128];
+    two_words(s, w1, w2, sizeof w1);
+    return ieq(w1, "@<TRIPOS>MOLECULE") && w2[0] == '\0';
 }
 
 void set_title_text(std::vector<std::string>& titles, const char* text, size_t maxlen)
@@ -254,14 +283,26 @@ void take_read_structure(int merge)
 
 bool format_readable(int fmt)
 {
-    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB || fmt == FMT_QFX ||
-           fmt == FMT_MM3 || fmt == FMT_MACROMODEL;
+    switch (fmt) {
+    case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM3: case FMT_MACROMODEL:
+    case FMT_ALCHEMY: case FMT_SYBYL: case FMT_XYZ: case FMT_CHEM3D: case FMT_CSD: case FMT_TINKER: case FMT_MOL2:
+    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_C3XML:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool format_writable(int fmt)
 {
-    return fmt == FMT_VRX || fmt == FMT_MDLMOL || fmt == FMT_SDF || fmt == FMT_PDB || fmt == FMT_QFX ||
-           fmt == FMT_MM2 || fmt == FMT_MM3 || fmt == FMT_MACROMODEL;
+    switch (fmt) {
+    case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM2: case FMT_MM3:
+    case FMT_MACROMODEL: case FMT_ALCHEMY: case FMT_SYBYL: case FMT_CHEM3D: case FMT_TINKER: case FMT_MOL2:
+    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void check_numfile(int f)
@@ -302,7 +343,7 @@ void list_struct_titles(std::vector<std::string>& titles)
             std::snprintf(t, sizeof t, "%.12s", s + 7);
             clean_title(t);
             titles[k++] = t;
-        } else if (f == FMT_MOL2 && std::strcmp(s, "@<TRIPOS>MOLECULE") == 0) {
+        } else if (f == FMT_MOL2 && is_mol2_molecule_line(s)) {
             if (read_line(file.get(), line.get()) && k < titles.size()) {
                 std::string t(line.get());
                 if (t.size() > 123)
@@ -591,6 +632,14 @@ int write_structure_file()
     case FMT_MM2: return write_mm2();
     case FMT_MM3: return MOD2MM3();
     case FMT_MACROMODEL: return write_macromodel();
+    case FMT_ALCHEMY: return write_alchemy();
+    case FMT_SYBYL: return write_sybyl();
+    case FMT_CHEM3D: return write_chem3d();
+    case FMT_TINKER: return write_tinker();
+    case FMT_MOL2: return write_mol2();
+    case FMT_TURBOMOLE: return write_turbomole();
+    case FMT_CML: return write_cml();
+    case FMT_SCHAKAL: return write_schakal();
     default: {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);

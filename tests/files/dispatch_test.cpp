@@ -368,3 +368,69 @@ TEST_F(DispatchTest, NewStructureLeavesNothingOfTheOld)
 }
 
 } // namespace
+
+namespace {
+
+class ExchangeDispatchTest : public DispatchTest {};
+
+// Every format of the second exchange set goes out through the Save dispatch
+// and comes back through the Open dispatch with its atoms; a damaged file of
+// each readable format leaves the structure that was there.
+TEST_F(ExchangeDispatchTest, SaveAndOpenEachFormat)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    const struct {
+        int fmt;
+        const char* name;
+        bool writes;
+        const char* damaged;
+    } cases[] = {
+        {FMT_MOL2, "g.mol2", true, "@<TRIPOS>MOLECULE\nx\n 5 0\n"},
+        {FMT_SYBYL, "g.mol", true, "   9 mol x\n   1   1   0.0 0.0 0.0 C \n"},
+        {FMT_ALCHEMY, "g.alc", true, "    2 ATOMS,     0 BONDS,     0 CHARGES\n    1 C3 0 0 0 0\n"},
+        {FMT_TINKER, "g.txyz", true, "2 x\n1 C 0 0 0 1 5\n2 C 1.5 0 0 1 1\n"},
+        {FMT_CHEM3D, "g.cc2", true, "2\nC 1 0 0 0 1 9\nC 2 1.5 0 0 1 1\n"},
+        {FMT_TURBOMOLE, "coord", true, "$coord\n 0.0 0.0 zz c\n$end\n"},
+        {FMT_SCHAKAL, "g.dat", true, "TITLE x\nATOM C1 0 0\nEND\n"},
+        {FMT_CML, "g.cml", true, "<?xml version=\"1.0\"?>\n<molecule>\n<atom id=\"a1\" elementType=\"C\" x3=\"q\"/>\n"},
+        {FMT_XYZ, "g.xyz", false, "3\nx\nC 0 0 0\n"},
+        {FMT_C3XML, "g.c3xml", false, "<?xml version=\"1.0\"?>\n<model\n><atom\n id=\"1\"\n symbol=\"C\"\n cartCoords=\"0 0\"\n"},
+        {FMT_CSD, "g.dat", false, "#ABCDEF\n"},
+    };
+    for (const auto& c : cases) {
+        headless::clear();
+        headless::script_answers({1});
+        ASSERT_EQ(open_named_file(p.c_str()), 1) << c.name;
+        const int n = natom;
+        const double x2 = atoms[2].x;
+        if (c.writes) {
+            outfmt = c.fmt;
+            std::snprintf(outname, sizeof outname, "%s", c.name);
+            set_append_flag(0);
+            ASSERT_EQ(write_structure_file(), 1) << c.name;
+            EXPECT_EQ(natom, n) << c.name;   // saving changes nothing
+            headless::script_answers({1});
+            std::snprintf(inname, sizeof inname, "%s", c.name);
+            infmt = c.fmt;
+            ASSERT_EQ(read_structure_file(0), 1) << c.name;
+            EXPECT_EQ(natom, n) << c.name;
+            EXPECT_NEAR(atoms[2].x, x2, 1e-3) << c.name;
+            EXPECT_EQ(atoms[2].iat[0] != 0, true) << c.name;
+        }
+        EXPECT_TRUE(format_readable(c.fmt)) << c.name;
+        EXPECT_EQ(format_writable(c.fmt), c.writes) << c.name;
+        // A damaged file: refused, and the structure is the one before.
+        file("damaged", c.damaged);
+        atoms[1].x = 42.0;
+        headless::clear();
+        headless::script_answers({1});
+        std::snprintf(inname, sizeof inname, "%s", "damaged");
+        infmt = c.fmt;
+        EXPECT_EQ(read_structure_file(0), 0) << c.name;
+        EXPECT_GE(headless::count("error"), 1) << c.name;
+        EXPECT_EQ(natom, n) << c.name;
+        EXPECT_DOUBLE_EQ(atoms[1].x, 42.0) << c.name;
+    }
+}
+
+} // namespace

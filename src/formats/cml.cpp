@@ -1,0 +1,501 @@
+// CML and C3XML readers and the CML writer, without an XML library: the CML
+// reader walks the tags of the file (a tag may span lines), the C3XML reader
+// its one-attribute lines. Atoms are named by id; every id a bond names must
+// be an atom of the molecule, or the file is refused.
+#include "formats/cml.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/fileformats.h"
+#include "formats/convent.h"
+#include "formats/record.h"
+#include "model/atoms.h"
+#include "model/elements.h"
+
+namespace {
+
+const char* const CAPTION = "Error";
+const char* const NOT_XML = "This does not appear to be an XML file";
+constexpr size_t MAX_FILE_ATOMS = 20000;
+
+struct Tag {
+    std::string name;                            // "atom", "/atom", "bond", ...
+    std::map<std::string, std::string> attr;
+    bool empty = false;                          // <atom ... />
+    int line = 0;
+    std::string text;                            // character data after the tag, up to the next tag
+};
+
+bool first_word_is_xml(const char* line)
+{
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    // A byte-order mark before the declaration is allowed.
+    if (static_cast<unsigned char>(line[0]) == 0xEF && static_cast<unsigned char>(line[1]) == 0xBB &&
+        static_cast<unsigned char>(line[2]) == 0xBF)
+        line += 3;
+    return std::strncmp(line, "<?xml", 5) == 0;
+}
+
+// Splits the file into tags; false with a fault on a tag that does not close
+// or whose attributes cannot be read.
+bool scan_tags(LineSource& src, std::vector<Tag>& tags, ReadFault* fault)
+{
+    std::string text;
+    std::vector<std::pair<size_t, int>> line_at;   // text offset where each line starts
+    while (src.next()) {
+        line_at.emplace_back(text.size(), src.lineno());
+        text += src.text();
+        text += '\n';
+        if (text.size() > (size_t{64} << 20)) {
+            fault->what = "The file is too large";
+            return false;
+        }
+    }
+    if (src.overlong()) {
+        fault->what = "A line is longer than 1000 characters";
+        fault->line = src.lineno();
+        return false;
+    }
+    auto line_of = [&](size_t pos) {
+        size_t lo = 0, hi = line_at.size();
+        while (hi - lo > 1) {
+            size_t mid = (lo + hi) / 2;
+            (line_at[mid].first <= pos ? lo : hi) = mid;
+        }
+        return line_at.empty() ? 0 : line_at[lo].second;
+    };
+    size_t p = 0;
+    while ((p = text.find('<', p)) != std::string::npos) {
+        const int line = line_of(p);
+        if (text.compare(p, 4, "<!--") == 0) {
+            size_t e = text.find("-->", p + 4);
+            if (e == std::string::npos) {
+                fault->what = "A comment does not end";
+                fault->line = line;
+                return false;
+            }
+            p = e + 3;
+            continue;
+        }
+        if (text.compare(p, 2, "<?") == 0 || text.compare(p, 2, "<!") == 0) {
+            size_t e = text.find('>', p);
+            if (e == std::string::npos) {
+                fault->what = "A declaration does not end";
+                fault->line = line;
+                return false;
+            }
+            p = e + 1;
+            continue;
+        }
+        Tag t;
+        t.line = line;
+        size_t q = p + 1;
+        while (q < text.size() && !std::isspace(static_cast<unsigned char>(text[q])) && text[q] != '>' &&
+               !(text[q] == '/' && q > p + 1))
+            t.name += text[q++];
+        // Namespace prefixes (cml:atom) are dropped.
+        if (size_t colon = t.name.find(':'); colon != std::string::npos)
+            t.name = (t.name[0] == '/' ? "/" : "") + t.name.substr(colon + 1);
+        for (;;) {
+            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+                ++q;
+            if (q >= text.size()) {
+                fault->what = "A tag does not end";
+                fault->line = line;
+                return false;
+            }
+            if (text[q] == '>') {
+                ++q;
+                break;
+            }
+            if (text[q] == '/' && q + 1 < text.size() && text[q + 1] == '>') {
+                t.empty = true;
+                q += 2;
+                break;
+            }
+            std::string name;
+            while (q < text.size() && text[q] != '=' && text[q] != '>' && !std::isspace(static_cast<unsigned char>(text[q])) &&
+                   text[q] != '/')
+                name += text[q++];
+            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+                ++q;
+            if (name.empty() || q >= text.size() || text[q] != '=') {
+                fault->what = "An attribute of a tag could not be read";
+                fault->line = line;
+                return false;
+            }
+            ++q;
+            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+                ++q;
+            if (q >= text.size() || (text[q] != '"' && text[q] != '\'')) {
+                fault->what = "An attribute value is not quoted";
+                fault->line = line;
+                return false;
+            }
+            const char quote = text[q++];
+            size_t e = text.find(quote, q);
+            if (e == std::string::npos) {
+                fault->what = "An attribute value does not end";
+                fault->line = line;
+                return false;
+            }
+            if (size_t colon = name.find(':'); colon != std::string::npos && name.compare(0, 5, "xmlns") != 0)
+                name = name.substr(colon + 1);
+            t.attr[name] = xml_unescape(text.substr(q, e - q));
+            q = e + 1;
+        }
+        size_t next = text.find('<', q);
+        t.text = text.substr(q, (next == std::string::npos ? text.size() : next) - q);
+        tags.push_back(std::move(t));
+        p = q;
+    }
+    return true;
+}
+
+bool real_attr(const Tag& t, const char* name, double* v)
+{
+    auto it = t.attr.find(name);
+    if (it == t.attr.end())
+        return true;
+    std::string s = it->second;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    return parse_real(s.substr(b), v);
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    return s.substr(b);
+}
+
+std::string element_symbol_of(const std::string& e)
+{
+    if (e.empty() || e.size() > 2)
+        return "";
+    std::string s(1, static_cast<char>(std::toupper(static_cast<unsigned char>(e[0]))));
+    if (e.size() == 2)
+        s += static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
+    return element_number(s.c_str()) > 0 ? s : "";
+}
+
+} // namespace
+
+std::string xml_escape(const std::string& s)
+{
+    std::string r;
+    for (char c : s) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        case '\'': r += "&apos;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+std::string xml_unescape(const std::string& s)
+{
+    static const std::pair<const char*, char> ents[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string r;
+    for (size_t k = 0; k < s.size();) {
+        bool done = false;
+        if (s[k] == '&')
+            for (auto [e, c] : ents)
+                if (s.compare(k, std::strlen(e), e) == 0) {
+                    r += c;
+                    k += std::strlen(e);
+                    done = true;
+                    break;
+                }
+        if (!done)
+            r += s[k++];
+    }
+    return r;
+}
+
+int read_cml(int n, int merge)
+{
+    FilePtr f = open_input_file(CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    if (!src.next() || !first_word_is_xml(src.text())) {
+        report_refused(CAPTION, {src.overlong() ? "A line is longer than 1000 characters" : NOT_XML, src.lineno()});
+        return 0;
+    }
+    std::vector<Tag> tags;
+    ReadFault fault;
+    if (!scan_tags(src, tags, &fault)) {
+        report_refused(CAPTION, fault);
+        return 0;
+    }
+    f.reset();
+    if (n < 1)
+        n = 1;
+    size_t k = 0;
+    int seen = 0;
+    for (; k < tags.size(); ++k)
+        if (tags[k].name == "molecule" && ++seen == n)
+            break;
+    if (k == tags.size()) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "The file holds no molecule %d", n);
+        report_refused(CAPTION, {msg, 0});
+        return 0;
+    }
+    Record rec;
+    auto title = tags[k].attr.find("title");
+    if (title != tags[k].attr.end()) {
+        rec.title = title->second;
+        rec.has_title = true;
+    }
+    std::map<std::string, int> ids;
+    std::vector<bool> aromatic;
+    auto refuse = [&](const char* what, int line) {
+        report_refused(CAPTION, {what, line});
+        return 0;
+    };
+    int depth = 0;   // molecules nested inside this one are read with it
+    for (++k; k < tags.size(); ++k) {
+        const Tag& t = tags[k];
+        if (t.name == "molecule" && !t.empty)
+            ++depth;
+        if (t.name == "/molecule") {
+            if (depth == 0)
+                break;
+            --depth;
+        }
+        if (t.name == "name" && !rec.has_title && !t.empty) {
+            rec.title = trimmed(t.text);
+            rec.has_title = !rec.title.empty();
+        } else if (t.name == "atomArray" && t.attr.count("atomID") != 0) {
+            return refuse("Atoms given as attribute arrays are not supported", t.line);
+        } else if (t.name == "atom") {
+            RecAtom a;
+            auto e = t.attr.find("elementType");
+            if (e == t.attr.end())
+                return refuse("An atom has no element type", t.line);
+            a.symbol = element_symbol_of(e->second);
+            if (a.symbol.empty())
+                return refuse("An atom's element type is not an element", t.line);
+            if (!real_attr(t, "x2", &a.x) || !real_attr(t, "y2", &a.y) || !real_attr(t, "x3", &a.x) ||
+                !real_attr(t, "y3", &a.y) || !real_attr(t, "z3", &a.z))
+                return refuse("An atom coordinate could not be read", t.line);
+            auto q = t.attr.find("formalCharge");
+            if (q != t.attr.end()) {
+                int fc = 0;
+                if (!parse_int(trimmed(q->second), -15, 15, &fc))
+                    return refuse("A formal charge could not be read", t.line);
+                a.fcharge = static_cast<float>(fc);
+            }
+            rec.atoms.push_back(a);
+            if (rec.atoms.size() > MAX_FILE_ATOMS)
+                return refuse("Too many atoms", t.line);
+            auto id = t.attr.find("id");
+            if (id != t.attr.end() && !ids.emplace(id->second, static_cast<int>(rec.atoms.size())).second)
+                return refuse("Two atoms have the same id", t.line);
+        } else if (t.name == "bond") {
+            std::vector<std::string> refs;
+            if (auto r = t.attr.find("atomRefs2"); r != t.attr.end())
+                refs = split_words(r->second.c_str());
+            else if (t.attr.count("atomRef1") != 0 && t.attr.count("atomRef2") != 0)
+                refs = {trimmed(t.attr.at("atomRef1")), trimmed(t.attr.at("atomRef2"))};
+            if (refs.size() != 2)
+                return refuse("A bond does not name two atoms", t.line);
+            auto a = ids.find(refs[0]), b = ids.find(refs[1]);
+            if (a == ids.end() || b == ids.end())
+                return refuse("A bond names an atom that is not in the molecule", t.line);
+            RecBond bond;
+            bond.a = a->second;
+            bond.b = b->second;
+            bool ar = false;
+            std::string o = t.attr.count("order") != 0 ? trimmed(t.attr.at("order")) : "1";
+            if (o == "S" || o == "s")
+                bond.order = 1;
+            else if (o == "D" || o == "d")
+                bond.order = 2;
+            else if (o == "T" || o == "t")
+                bond.order = 3;
+            else if (o == "A" || o == "a")
+                ar = true;
+            else if (!parse_int(o, 1, 3, &bond.order))
+                return refuse("A bond order could not be read", t.line);
+            rec.bonds.push_back(bond);
+            aromatic.push_back(ar);
+        }
+    }
+    kekulize(rec, aromatic);
+    if (!check_record(rec, &fault)) {
+        report_refused(CAPTION, fault);
+        return 0;
+    }
+    commit_record(rec, merge);
+    return 1;
+}
+
+int write_cml()
+{
+    std::vector<int> number;
+    writer_atom_numbers(number);
+    const bool fresh = get_append_flag() == 0;
+    FilePtr f = open_output_file(CAPTION);
+    if (!f)
+        return 0;
+    FILE* out = f.get();
+    std::string name = title;
+    if (size_t lf = name.find_first_of("\r\n"); lf != std::string::npos)
+        name.resize(lf);
+    if (fresh)
+        std::fprintf(out, "<?xml version=\"1.0\"?>\n");
+    std::fprintf(out, "<molecule title=\"%s\">\n<atomArray>\n", xml_escape(name).c_str());
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        const char* sym = atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du";
+        const int q = static_cast<int>(std::lround(atoms[i].fcharge));
+        char charge[40] = "";
+        if (q != 0)
+            std::snprintf(charge, sizeof charge, " formalCharge=\"%d\"", q);
+        std::fprintf(out, "<atom id=\"a%d\" elementType=\"%s\" x3=\"%f\" y3=\"%f\" z3=\"%f\"%s></atom>\n", number[i], sym,
+                     atoms[i].x, atoms[i].y, atoms[i].z, charge);
+    }
+    std::fprintf(out, "</atomArray>\n<bondArray>\n");
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            int j = atoms[i].iat[k];
+            if (number[i] == 0 || j <= i || j > natom || number[j] == 0 || atoms[i].bo[k] == 9)
+                continue;
+            std::fprintf(out, "<bond atomRefs2=\"a%d a%d\" order=\"%d\"></bond>\n", number[i], number[j], atoms[i].bo[k]);
+        }
+    std::fprintf(out, "</bondArray>\n</molecule>\n");
+    return 1;
+}
+
+// ---- C3XML -------------------------------------------------------------------
+
+int read_c3xml(int, int merge)
+{
+    FilePtr f = open_input_file(CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    if (!src.next() || !first_word_is_xml(src.text())) {
+        report_refused(CAPTION, {src.overlong() ? "A line is longer than 1000 characters" : NOT_XML, src.lineno()});
+        return 0;
+    }
+    auto refuse = [&](const char* what) {
+        report_refused(CAPTION, {src.overlong() ? "A line is longer than 1000 characters" : what, src.lineno()});
+        return 0;
+    };
+    Record rec;
+    std::map<std::string, int> ids;
+    std::map<std::string, int> lone_pairs;   // ids of dropped lone pairs: their bonds are dropped too
+    enum { NONE, ATOM, BOND } in = NONE;
+    std::string id, symbol, b1, b2;
+    bool lone_pair = false;
+    while (src.next()) {
+        std::string line = trimmed(src.text());
+        if (line == "><atom" || line == "/><atom") {
+            in = ATOM;
+            id.clear();
+            symbol.clear();
+            lone_pair = false;
+            continue;
+        }
+        if (line == "/><bond") {
+            in = BOND;
+            b1.clear();
+            b2.clear();
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (in == NONE || eq == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, eq);
+        size_t q1 = line.find('"', eq), q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+        if (q2 == std::string::npos)
+            return refuse("An attribute value is not quoted");
+        const std::string value = xml_unescape(line.substr(q1 + 1, q2 - q1 - 1));
+        if (in == ATOM) {
+            if (name == "id") {
+                id = value;
+            } else if (name == "symbol") {
+                lone_pair = value == "Lp";
+                symbol = lone_pair ? "" : element_symbol_of(value);
+                if (!lone_pair && symbol.empty())
+                    return refuse("An atom symbol is not an element");
+            } else if (name == "cartCoords") {
+                std::vector<std::string> w = split_words(value.c_str());
+                RecAtom a;
+                if (w.size() != 3 || !parse_real(w[0], &a.x) || !parse_real(w[1], &a.y) || !parse_real(w[2], &a.z))
+                    return refuse("Atom coordinates could not be read");
+                if (lone_pair) {
+                    lone_pairs[id] = 1;
+                } else {
+                    if (symbol.empty())
+                        return refuse("An atom has no symbol");
+                    a.symbol = symbol;
+                    rec.atoms.push_back(a);
+                    if (rec.atoms.size() > MAX_FILE_ATOMS)
+                        return refuse("Too many atoms");
+                    if (!id.empty() && !ids.emplace(id, static_cast<int>(rec.atoms.size())).second)
+                        return refuse("Two atoms have the same id");
+                }
+                in = NONE;
+            }
+        } else {
+            if (name == "bondAtom1") {
+                b1 = value;
+            } else if (name == "bondAtom2") {
+                b2 = value;
+            } else if (name == "bondOrder") {
+                RecBond b;
+                if (!parse_int(trimmed(value), 0, 3, &b.order))
+                    return refuse("A bond order could not be read");
+                auto a = ids.find(b1), c = ids.find(b2);
+                if (lone_pairs.count(b1) != 0 || lone_pairs.count(b2) != 0) {
+                    in = NONE;
+                    continue;
+                }
+                if (a == ids.end() || c == ids.end())
+                    return refuse("A bond names an atom that is not in the file");
+                b.a = a->second;
+                b.b = c->second;
+                if (b.order > 0)
+                    rec.bonds.push_back(b);
+                in = NONE;
+            }
+        }
+    }
+    if (src.overlong())
+        return refuse("A line is longer than 1000 characters");
+    if (rec.atoms.empty())
+        return refuse("The file holds no atoms");
+    ReadFault fault;
+    if (!check_record(rec, &fault)) {
+        report_refused(CAPTION, fault);
+        return 0;
+    }
+    f.reset();
+    commit_record(rec, merge);
+    return 1;
+}

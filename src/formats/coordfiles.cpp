@@ -1,0 +1,438 @@
+// Alchemy, Schakal, XYZ and TurboMole files. Each reader parses and checks the
+// whole structure before it makes an atom; formats without bonds get theirs
+// from perceive_bonds over the new atoms only.
+#include "formats/coordfiles.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/fileformats.h"
+#include "build/perceive.h"
+#include "formats/convent.h"
+#include "formats/record.h"
+#include "model/atoms.h"
+#include "model/elements.h"
+
+namespace {
+
+constexpr int MAX_FILE_ATOMS = 20000;
+const char* const LONG_LINE = "A line is longer than 1000 characters";
+
+// "cl" or "CL" -> "Cl"; an atomic number -> its symbol; "" when no element.
+std::string element_of(const std::string& word)
+{
+    int z = 0;
+    if (parse_int(word, 1, NELEMENTS, &z))
+        return element_symbol(z - 1);
+    if (word.empty() || word.size() > 2 || !std::isalpha(static_cast<unsigned char>(word[0])))
+        return "";
+    std::string s(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))));
+    if (word.size() == 2)
+        s += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+    return element_number(s.c_str()) > 0 ? s : "";
+}
+
+// Opens for writing, never appending: these files hold one structure.
+FilePtr open_new_output(const char* caption)
+{
+    const int append = get_append_flag();
+    set_append_flag(0);
+    FilePtr f = open_output_file(caption);
+    set_append_flag(append);
+    return f;
+}
+
+const char* written_symbol(int i) { return atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du"; }
+
+int refuse(const char* caption, const LineSource& src, const char* what)
+{
+    report_refused(caption, {src.overlong() ? LONG_LINE : what, src.lineno()});
+    return 0;
+}
+
+int finish_without_bonds(Record& rec, int merge, const char* caption)
+{
+    ReadFault fault;
+    if (!check_record(rec, &fault)) {
+        report_refused(caption, fault);
+        return 0;
+    }
+    const int first = commit_record(rec, merge);
+    if (natom >= first)
+        perceive_bonds(first, natom);
+    return 1;
+}
+
+// ---- Alchemy ------------------------------------------------------------------
+
+constexpr const char* ALCHEMY_NAMES[61] = {
+    "",    "C3 ", "C2 ", "C2 ", "C1 ", "H  ", "O3 ", "O2 ", "N3 ", "N3 ", "N1 ", "F  ", "Cl ", "Br ", "I  ", "S1 ",
+    "S1 ", "S1 ", "S1 ", "Si ", ":  ", "H  ", "C  ", "H  ", "H  ", "P  ", "B  ", "B  ", "H  ", "C2 ", "C2 ", "Ge ",
+    "Sn ", "Pb ", "Se ", "Te ", "D  ", "N2 ", "S  ", "Se ", "CAR", "N4 ", "O2 ", "B3 ", "M1 ", "H  ", "O3 ", "P3 ",
+    "C2 ", "C2 ", "C2 ", "C3 ", "C3 ", "O2 ", "I  ", "N3 ", "M2 ", "M3 ", "Z1 ", "Z2 ", "Du "};
+
+const char* const ALCHEMY_CAPTION = "Error reading file";
+
+// QFX type of an Alchemy type name; 0 when it names nothing known.
+int alchemy_type(const std::string& name, std::string* symbol)
+{
+    char padded[4] = "   ";
+    for (size_t k = 0; k < 3 && k < name.size(); ++k)
+        padded[k] = name[k];
+    for (int t = 1; t <= 60; ++t)
+        if (std::strncmp(ALCHEMY_NAMES[t], padded, 3) == 0) {
+            // The element goes with the type, so that a type the loaded
+            // parameter file lacks still makes the right atom.
+            const char* n = ALCHEMY_NAMES[t];
+            std::string e(1, n[0]);
+            if (std::islower(static_cast<unsigned char>(n[1])))
+                e += n[1];
+            *symbol = n[0] == 'C' && n[1] == 'A' ? "C" : element_of(e);
+            return t;
+        }
+    // Two-letter elements that the first-letter rule would take for C, N, S...
+    static const char* const two[] = {"CL", "BR", "SI", "SE", "SN", "NA", "LI", "MG", "ZN", "FE", "CU", "MN",
+                                      "NI", "AL", "SB", "TE", "GE", "PB", "AS", "HG", "CO", "CA", "CR", "CD"};
+    std::string up;
+    for (char c : name.substr(0, 2))
+        up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* t : two)
+        if (up == t && (name.size() == 2 || !std::isalpha(static_cast<unsigned char>(name[2])))) {
+            *symbol = element_of(up);
+            return 0;
+        }
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(name.empty() ? ' ' : name[0])));
+    *symbol = element_of(std::string(1, first));
+    switch (first) {
+    case 'C': return 1;
+    case 'N': return 8;
+    case 'H': return 5;
+    case 'O': return 6;
+    case 'S': return 15;
+    case 'P': return 25;
+    default: break;
+    }
+    *symbol = element_of(name.substr(0, 1));
+    return 0;
+}
+
+} // namespace
+
+int read_alchemy(int merge, int* status)
+{
+    if (status != nullptr)
+        *status = 0;
+    FilePtr f = open_input_file(ALCHEMY_CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    const char* const bad_count = "Error reading number of atoms. File will not be read. Please check file type";
+    if (!src.next())
+        return refuse(ALCHEMY_CAPTION, src, bad_count);
+    int na = 0, nb = 0;
+    char title[101] = "";
+    {
+        int nc = 0;
+        char t[101] = "";
+        const int got = std::sscanf(src.text(), "%d ATOMS, %d BONDS, %d CHARGES, %100[^\n]", &na, &nb, &nc, t);
+        if (got < 3 || na < 1 || na > MAX_FILE_ATOMS || nb < 0 || nb > MAXIAT * MAX_FILE_ATOMS)
+            return refuse(ALCHEMY_CAPTION, src, bad_count);
+        std::snprintf(title, sizeof title, "%s", t);
+    }
+    Record rec;
+    rec.title = title;
+    while (!rec.title.empty() && rec.title.back() == ' ')
+        rec.title.pop_back();
+    rec.has_title = merge == 0;
+    for (int i = 0; i < na; ++i) {
+        if (!src.next())
+            return refuse(ALCHEMY_CAPTION, src, "The file ends inside the atom lines");
+        std::vector<std::string> w = split_words(src.text());
+        RecAtom a;
+        int id = 0;
+        if (w.size() < 5 || !parse_int(w[0], i + 1, i + 1, &id) || !parse_real(w[2], &a.x) || !parse_real(w[3], &a.y) ||
+            !parse_real(w[4], &a.z) || (w.size() >= 6 && !parse_real(w[5], &a.charge)))
+            return refuse(ALCHEMY_CAPTION, src, "An atom line could not be read");
+        a.type = alchemy_type(w[1], &a.symbol);
+        if (a.type == 20)
+            a.symbol.clear();   // a lone pair
+        if (a.type == 0 && a.symbol.empty())
+            return refuse(ALCHEMY_CAPTION, src, "Input atom does not have valid atomic symbol or atom type");
+        rec.atoms.push_back(a);
+    }
+    std::vector<bool> aromatic;
+    for (int i = 0; i < nb; ++i) {
+        if (!src.next())
+            return refuse(ALCHEMY_CAPTION, src, "The file ends inside the bond lines");
+        std::vector<std::string> w = split_words(src.text());
+        int id = 0;
+        RecBond b;
+        if (w.size() < 3 || !parse_int(w[0], -1000000000, 1000000000, &id) || !parse_int(w[1], 1, na, &b.a) ||
+            !parse_int(w[2], 1, na, &b.b))
+            return refuse(ALCHEMY_CAPTION, src, "A bond line could not be read");
+        const std::string word = w.size() > 3 ? w[3] : "SINGLE";
+        b.order = word == "DOUBLE" ? 2 : word == "TRIPLE" ? 3 : 1;
+        rec.bonds.push_back(b);
+        aromatic.push_back(word == "AROMATIC");
+    }
+    if (src.overlong())
+        return refuse(ALCHEMY_CAPTION, src, LONG_LINE);
+    kekulize(rec, aromatic);
+    ReadFault fault;
+    if (!check_record(rec, &fault)) {
+        report_refused(ALCHEMY_CAPTION, fault);
+        return 0;
+    }
+    f.reset();
+    const int first = commit_record(rec, merge);
+    for (int i = first; i <= natom; ++i)
+        if (atoms[i].type_qfx == 60)
+            atoms[i].flags |= AP_FG;
+    return 1;
+}
+
+int write_alchemy()
+{
+    std::vector<int> number;
+    const int nwritten = writer_atom_numbers(number);
+    int nb = 0;
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            int j = atoms[i].iat[k];
+            nb += number[i] != 0 && j > i && j <= natom && number[j] != 0 && atoms[i].bo[k] != 9;
+        }
+    FilePtr f = open_new_output(ALCHEMY_CAPTION);
+    if (!f)
+        return 0;
+    FILE* out = f.get();
+    char name[21];
+    std::snprintf(name, sizeof name, "%.20s", title);
+    if (char* lf = std::strpbrk(name, "\r\n"))
+        *lf = '\0';
+    std::fprintf(out, " %4d ATOMS, %5d BONDS,     0 CHARGES, %-20s\n", nwritten, nb, name);
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        const int t = atoms[i].type_qfx;
+        char tname[4];
+        if (t >= 15 && t <= 18)
+            // Sulphur as Alchemy programs name it; read back as QFX type 15.
+            std::snprintf(tname, sizeof tname, "%s", "S3");
+        else if (t >= 1 && t <= 60 && t != 20)
+            std::snprintf(tname, sizeof tname, "%.3s", ALCHEMY_NAMES[t]);
+        else
+            std::snprintf(tname, sizeof tname, "%s", written_symbol(i));
+        std::fprintf(out, " %4d %-3s  %9.4f%9.4f%9.4f        0.0000\n", number[i], tname, atoms[i].x, atoms[i].y,
+                     atoms[i].z);
+    }
+    int b = 0;
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            int j = atoms[i].iat[k];
+            if (number[i] == 0 || j <= i || j > natom || number[j] == 0 || atoms[i].bo[k] == 9)
+                continue;
+            const int o = atoms[i].bo[k];
+            const char* word = o == 1                       ? "SINGLE  "
+                               : atoms[i].type_qfx == 40 ? "AROMATIC"
+                               : o == 2                     ? "DOUBLE  "
+                                                            : "TRIPLE  ";
+            std::fprintf(out, " %4d %5d %5d  %8s\n", ++b, number[i], number[j], word);
+        }
+    return 1;
+}
+
+// ---- Schakal -----------------------------------------------------------------
+
+namespace {
+const char* const SCHAKAL_CAPTION = "Schakal File";
+}
+
+int read_schakal(int, int merge)
+{
+    FilePtr f = open_input_file(SCHAKAL_CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    Record rec;
+    while (src.next()) {
+        std::vector<std::string> w = split_words(src.text());
+        if (w.empty())
+            continue;
+        std::string key;
+        for (char c : w[0])
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (key == "END")
+            break;
+        if (key == "TITLE") {
+            const char* p = std::strstr(src.text(), w[0].c_str()) + w[0].size();
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            rec.title = p;
+            rec.has_title = merge == 0;
+        } else if (key == "ATOM") {
+            RecAtom a;
+            if (w.size() < 5 || !parse_real(w[2], &a.x) || !parse_real(w[3], &a.y) || !parse_real(w[4], &a.z))
+                return refuse(SCHAKAL_CAPTION, src, "An atom line could not be read");
+            char label[16];
+            std::snprintf(label, sizeof label, "%s", w[1].c_str());
+            norm_element(label);
+            a.symbol = element_of(label);
+            if (a.symbol.empty())
+                return refuse(SCHAKAL_CAPTION, src, "An atom label names no element");
+            rec.atoms.push_back(a);
+        }
+    }
+    if (src.overlong())
+        return refuse(SCHAKAL_CAPTION, src, LONG_LINE);
+    if (rec.atoms.empty())
+        return refuse(SCHAKAL_CAPTION, src, "The file holds no atoms");
+    f.reset();
+    return finish_without_bonds(rec, merge, SCHAKAL_CAPTION);
+}
+
+int write_schakal()
+{
+    std::vector<int> number;
+    writer_atom_numbers(number);
+    FilePtr f = open_output_file(SCHAKAL_CAPTION);
+    if (!f)
+        return 0;
+    FILE* out = f.get();
+    char name[101];
+    std::snprintf(name, sizeof name, "%s", title);
+    if (char* lf = std::strpbrk(name, "\r\n"))
+        *lf = '\0';
+    std::fprintf(out, "TITLE  %s\nCELL \n", name);
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "%s%d", written_symbol(i), number[i]);
+        std::fprintf(out, "ATOM  %-5s %12.7f%12.7f%12.7f\n", label, atoms[i].x, atoms[i].y, atoms[i].z);
+    }
+    std::fprintf(out, "END \n");
+    return 1;
+}
+
+// ---- XYZ -----------------------------------------------------------------------
+
+namespace {
+const char* const XYZ_CAPTION = "XYZ File";
+}
+
+int read_xyz(int merge)
+{
+    FilePtr f = open_input_file(XYZ_CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    if (!src.next())
+        return refuse(XYZ_CAPTION, src, "The file is empty");
+    std::vector<std::string> w = split_words(src.text());
+    int na = 0;
+    if (w.empty() || !parse_int(w[0], 0, MAX_FILE_ATOMS, &na))
+        return refuse(XYZ_CAPTION, src, "The first line holds no atom count");
+    if (na == 0)
+        return refuse(XYZ_CAPTION, src, "The file holds no atoms");
+    if (!src.next())
+        return refuse(XYZ_CAPTION, src, "The file ends before the title line");
+    Record rec;
+    rec.title = src.text();
+    rec.has_title = merge == 0;
+    for (int i = 0; i < na; ++i) {
+        if (!src.next())
+            return refuse(XYZ_CAPTION, src, "The file holds fewer atom lines than its count");
+        w = split_words(src.text());
+        RecAtom a;
+        if (w.size() < 4 || !parse_real(w[1], &a.x) || !parse_real(w[2], &a.y) || !parse_real(w[3], &a.z))
+            return refuse(XYZ_CAPTION, src, "An atom line could not be read");
+        a.symbol = element_of(w[0]);
+        if (a.symbol.empty())
+            return refuse(XYZ_CAPTION, src, "An atom line names no element");
+        rec.atoms.push_back(a);
+    }
+    f.reset();
+    return finish_without_bonds(rec, merge, XYZ_CAPTION);
+}
+
+// ---- TurboMole ----------------------------------------------------------------
+
+namespace {
+const char* const TURBOMOLE_CAPTION = "TurboMole File";
+}
+
+int read_turbomole(int n, int merge)
+{
+    FilePtr f = open_input_file(TURBOMOLE_CAPTION);
+    if (!f)
+        return 0;
+    LineSource src(f.get());
+    int cycles = 0;
+    bool found = false;
+    while (!found && src.next()) {
+        std::vector<std::string> w = split_words(src.text());
+        if (w.empty())
+            continue;
+        if (w[0] == "cycle")
+            ++cycles;
+        found = n < 2 ? (w[0] == "$coord" || w[0] == "cycle") : (w[0] == "cycle" && cycles == n);
+    }
+    if (!found) {
+        if (n < 2)
+            return refuse(TURBOMOLE_CAPTION, src, "The file holds no $coord block and no cycle");
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "The file holds no cycle %d", n);
+        return refuse(TURBOMOLE_CAPTION, src, msg);
+    }
+    Record rec;
+    while (src.next()) {
+        std::vector<std::string> w = split_words(src.text());
+        double x = 0;
+        if (w.size() < 4 || !parse_real(w[0], &x))
+            break;   // "$end", or the first gradient line of a cycle
+        RecAtom a;
+        if (!parse_real(w[1], &a.y) || !parse_real(w[2], &a.z))
+            return refuse(TURBOMOLE_CAPTION, src, "A coordinate line could not be read");
+        a.x = x * BOHR_ANGSTROM;
+        a.y *= BOHR_ANGSTROM;
+        a.z *= BOHR_ANGSTROM;
+        a.symbol = element_of(w[3]);
+        if (a.symbol.empty())
+            return refuse(TURBOMOLE_CAPTION, src, "A coordinate line names no element");
+        rec.atoms.push_back(a);
+        if (rec.atoms.size() > MAX_FILE_ATOMS)
+            return refuse(TURBOMOLE_CAPTION, src, "Too many atoms");
+    }
+    if (src.overlong())
+        return refuse(TURBOMOLE_CAPTION, src, LONG_LINE);
+    if (rec.atoms.empty())
+        return refuse(TURBOMOLE_CAPTION, src, "The coordinate block holds no atoms");
+    f.reset();
+    return finish_without_bonds(rec, merge, TURBOMOLE_CAPTION);
+}
+
+int write_turbomole()
+{
+    std::vector<int> number;
+    writer_atom_numbers(number);
+    FilePtr f = open_new_output(TURBOMOLE_CAPTION);
+    if (!f)
+        return 0;
+    FILE* out = f.get();
+    std::fprintf(out, "$coord\n");
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        std::string sym = written_symbol(i);
+        for (char& c : sym)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::fprintf(out, " %14.8f  %14.8f  %14.8f  %2s\n", atoms[i].x / BOHR_ANGSTROM, atoms[i].y / BOHR_ANGSTROM,
+                     atoms[i].z / BOHR_ANGSTROM, sym.c_str());
+    }
+    std::fprintf(out, "$end\n");
+    return 1;
+}

@@ -1,0 +1,265 @@
+// The parse-then-commit steps shared by the exchange-format readers.
+#include "formats/record.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "base/linereader.h"
+#include "forcefield/typing/makeatom.h"
+#include "formats/convent.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/elements.h"
+#include "ui/msgbox.h"
+
+LineSource::LineSource(FILE* f) : f_(f), buf_(LINE_MAX_CHARS + 1, '\0') {}
+
+bool LineSource::next()
+{
+    int cut = 0;
+    if (overlong_ || !read_line_checked(f_, buf_.data(), &cut))
+        return false;
+    ++lineno_;
+    if (cut != 0) {
+        overlong_ = true;
+        return false;
+    }
+    return true;
+}
+
+void report_refused(const char* caption, const ReadFault& fault)
+{
+    char msg[300];
+    if (fault.line > 0)
+        std::snprintf(msg, sizeof msg, "%s (line %d). The file was not read.", fault.what.c_str(), fault.line);
+    else
+        std::snprintf(msg, sizeof msg, "%s. The file was not read.", fault.what.c_str());
+    show_error(msg, caption);
+}
+
+std::vector<std::string> split_words(const char* line)
+{
+    std::vector<std::string> w;
+    const char* p = line;
+    while (*p != '\0') {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '\0')
+            break;
+        const char* s = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        w.emplace_back(s, p);
+    }
+    return w;
+}
+
+bool parse_real(const std::string& word, double* v)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    double d = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(d) || std::fabs(d) >= 1e6)
+        return false;
+    *v = d;
+    return true;
+}
+
+bool parse_int(const std::string& word, int lo, int hi, int* v)
+{
+    if (word.empty() || word.size() > 11)
+        return false;
+    char* end = nullptr;
+    long long d = std::strtoll(word.c_str(), &end, 10);
+    if (end != word.c_str() + word.size() || d < lo || d > hi)
+        return false;
+    *v = static_cast<int>(d);
+    return true;
+}
+
+bool check_record(Record& rec, ReadFault* fault)
+{
+    const int n = static_cast<int>(rec.atoms.size());
+    if (natom + n >= MAXATOM_USABLE) {
+        fault->what = "The file holds " + std::to_string(n) + " atoms; the atom table has room for " +
+                      std::to_string(std::max(0, MAXATOM_USABLE - 1 - natom)) + " more";
+        fault->line = 0;
+        return false;
+    }
+    for (const RecAtom& a : rec.atoms)
+        if (a.type <= 0 && (a.symbol.empty() || a.symbol[0] == ' ')) {
+            fault->what = "An atom has neither an element symbol nor a type";
+            fault->line = 0;
+            return false;
+        }
+    std::vector<int> degree(static_cast<size_t>(n) + 1, 0);
+    std::set<std::pair<int, int>> seen;
+    std::vector<RecBond> kept;
+    kept.reserve(rec.bonds.size());
+    for (const RecBond& b : rec.bonds) {
+        if (b.a < 1 || b.a > n || b.b < 1 || b.b > n || b.a == b.b) {
+            fault->what = "A bond names an atom that is not in the file";
+            fault->line = 0;
+            return false;
+        }
+        if (!((b.order >= 1 && b.order <= 3) || b.order == 9)) {
+            fault->what = "A bond has an order this program does not know";
+            fault->line = 0;
+            return false;
+        }
+        auto key = std::minmax(b.a, b.b);
+        if (!seen.insert(key).second)
+            continue;
+        if (++degree[b.a] > MAXIAT || ++degree[b.b] > MAXIAT) {
+            fault->what = "An atom has more than 15 bonds";
+            fault->line = 0;
+            return false;
+        }
+        kept.push_back(b);
+    }
+    rec.bonds.swap(kept);
+    return true;
+}
+
+int commit_record(const Record& rec, int merge)
+{
+    const int first = natom + 1;
+    const uint32_t mask = read_substr_mask(merge);
+    for (const RecAtom& a : rec.atoms) {
+        const int id = makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str());
+        if (id < 0)
+            break;   // check_record left room, so only an atom without symbol or type
+        atoms[id].substr = mask;
+        atoms[id].charge = a.charge;
+        atoms[id].fcharge = a.fcharge;
+    }
+    const int made = natom - first + 1;
+    for (const RecBond& b : rec.bonds)
+        if (b.a <= made && b.b <= made)
+            make_bond(first - 1 + b.a, first - 1 + b.b, b.order);
+    if (rec.has_title)
+        set_title_from(rec.title.c_str());
+    return first;
+}
+
+namespace {
+
+// Finds double-bond partners over the aromatic bonds so that every atom that
+// must have one gets one; atoms that may have one (a nitrogen whose hydrogen
+// the file may leave out) are used where needed.
+struct Matcher {
+    const std::vector<std::vector<std::pair<int, int>>>& adj;   // per atom: (neighbour, bond index)
+    std::vector<int>& mate;                                     // partner atom or 0
+    const std::vector<int>& role;                               // 2 must, 1 may, 0 never
+    long steps = 0;
+    static constexpr long STEP_LIMIT = 200000;
+
+    bool solve(const std::vector<int>& order, size_t start)
+    {
+        size_t k = start;
+        while (k < order.size() && mate[order[k]] != 0)
+            ++k;
+        if (k == order.size())
+            return true;
+        if (++steps > STEP_LIMIT)
+            return false;
+        const int a = order[k];
+        // Partners that must pair first, then those that may.
+        for (int want = 2; want >= 1; --want)
+            for (auto [b, bond] : adj[a]) {
+                (void)bond;
+                if (role[b] != want || mate[b] != 0)
+                    continue;
+                mate[a] = b;
+                mate[b] = a;
+                if (solve(order, k + 1))
+                    return true;
+                mate[a] = mate[b] = 0;
+            }
+        return false;
+    }
+};
+
+} // namespace
+
+void kekulize(Record& rec, const std::vector<bool>& aromatic)
+{
+    const int n = static_cast<int>(rec.atoms.size());
+    std::vector<std::vector<std::pair<int, int>>> adj(static_cast<size_t>(n) + 1);
+    std::vector<int> valence(static_cast<size_t>(n) + 1, 0);
+    std::vector<bool> in_ring(static_cast<size_t>(n) + 1, false), exo_double(static_cast<size_t>(n) + 1, false);
+    for (size_t k = 0; k < rec.bonds.size(); ++k) {
+        RecBond& b = rec.bonds[k];
+        if (b.a < 1 || b.a > n || b.b < 1 || b.b > n)
+            continue;
+        if (k < aromatic.size() && aromatic[k]) {
+            b.order = 1;
+            adj[b.a].emplace_back(b.b, static_cast<int>(k));
+            adj[b.b].emplace_back(b.a, static_cast<int>(k));
+            in_ring[b.a] = in_ring[b.b] = true;
+        } else if (b.order >= 2 && b.order != 9) {
+            exo_double[b.a] = exo_double[b.b] = true;
+        }
+        if (b.order != 9) {
+            valence[b.a] += b.order;
+            valence[b.b] += b.order;
+        }
+    }
+    // Role of each aromatic atom: an uncharged carbon must take one double
+    // bond; a nitrogen (or phosphorus) with two bonds may (its hydrogen may be
+    // left out of the file); a cationic nitrogen with three, or a cationic
+    // oxygen or sulphur with two, must.
+    std::vector<int> role(static_cast<size_t>(n) + 1, 0);
+    std::vector<int> order;
+    for (int i = 1; i <= n; ++i) {
+        if (!in_ring[i] || exo_double[i])
+            continue;
+        const RecAtom& a = rec.atoms[static_cast<size_t>(i - 1)];
+        const int z = element_number(a.symbol.c_str());
+        const int q = static_cast<int>(std::lround(a.fcharge));
+        int r = 0;
+        if (z == 6 || z == 5)
+            r = (q == 0 && valence[i] <= 3) ? 2 : 0;
+        else if (z == 7 || z == 15)
+            r = q > 0 ? (valence[i] <= 3 ? 2 : 0) : (q == 0 && valence[i] == 2 ? 1 : 0);
+        else if (z == 8 || z == 16)
+            r = q > 0 && valence[i] == 2 ? 2 : 0;
+        role[i] = r;
+        if (r == 2)
+            order.push_back(i);
+    }
+    std::vector<int> mate(static_cast<size_t>(n) + 1, 0);
+    Matcher m{adj, mate, role};
+    if (!m.solve(order, 0)) {
+        // No complete structure (or too large a search): place what a
+        // greedy pass finds.
+        std::fill(mate.begin(), mate.end(), 0);
+        for (int a : order)
+            for (auto [b, bond] : adj[a]) {
+                (void)bond;
+                if (mate[a] == 0 && role[b] > 0 && mate[b] == 0) {
+                    mate[a] = b;
+                    mate[b] = a;
+                }
+            }
+    }
+    // Atoms that may take a double bond and are next to each other take one
+    // (the N=N of a triazole), as a neutral ring without hydrogens has it.
+    for (int a = 1; a <= n; ++a)
+        if (role[a] == 1 && mate[a] == 0)
+            for (auto [b, bond] : adj[a]) {
+                (void)bond;
+                if (mate[a] == 0 && role[b] == 1 && mate[b] == 0) {
+                    mate[a] = b;
+                    mate[b] = a;
+                }
+            }
+    for (int a = 1; a <= n; ++a)
+        for (auto [b, bond] : adj[a])
+            if (mate[a] == b && a < b)
+                rec.bonds[static_cast<size_t>(bond)].order = 2;
+}
