@@ -28,13 +28,17 @@ class Zmat : public FormatTest {};
 
 std::string zmatrix_text(const ZmatLayers* layers = nullptr)
 {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
+    // A temporary file rather than a memory stream, which Windows lacks.
+    FILE* f = std::tmpfile();
+    if (f == nullptr)
+        return {};
     write_zmatrix(f, layers);
+    std::rewind(f);
+    std::string s;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        s.append(chunk, got);
     std::fclose(f);
-    std::string s(buf, len);
-    std::free(buf);
     return s;
 }
 
