@@ -20,7 +20,8 @@ OUTPUT = os.path.join(pc.DATA_DIR, "mmff94.prm")
 
 # MMFF94 unit constants (Halgren, J. Comput. Chem. 17, 490 (1996)):
 #   bond     E = 143.9325 kb/2 dr^2 (1 + cs dr + 7/12 cs^2 dr^2), cs = -2 / A
-#   angle    E = 0.043844 ka/2 dt^2 (1 + cb dt), cb = -0.007 / degree
+#   angle    E = 0.043844 ka/2 dt^2 (1 + cb dt), cb = -0.4 / radian (the -0.007 / degree
+#            often quoted is this rounded; Halgren's own listing uses -0.4 / radian)
 #   linear   E = 143.9325 ka (1 + cos t)
 #   str-bnd  E = 2.51210 (kIJK drIJ + kKJI drKJ) dt
 #   oop      E = 0.043844 koop/2 chi^2
@@ -30,7 +31,7 @@ BOND_UNIT = 143.9325 / 2
 BOND_CUBIC = -2.0
 BOND_QUARTIC = 7.0 / 12.0 * 4.0
 ANGLE_UNIT = 0.043844 / 2
-ANGLE_CUBIC = -0.007
+ANGLE_CUBIC = -0.4 * math.pi / 180.0
 STRBND_UNIT = 2.51210
 TORSION_UNIT = 0.5
 LINEAR_FACTOR = 143.9325 / ANGLE_UNIT   # "anglef" force constant per MMFF ka
@@ -109,7 +110,7 @@ def main():
     w.keyword("bond-cubic", pc.num(BOND_CUBIC, "%.1f"))
     w.keyword("bond-quartic", pc.num(BOND_QUARTIC, "%.7f"))
     w.keyword("angleunit", pc.num(ANGLE_UNIT, "%.6f"))
-    w.keyword("angle-cubic", pc.num(ANGLE_CUBIC, "%.3f"))
+    w.keyword("angle-cubic", pc.num(ANGLE_CUBIC, "%.9f"))
     w.keyword("str-bndunit", pc.num(STRBND_UNIT, "%.5f"))
     w.keyword("torsionunit", pc.num(TORSION_UNIT, "%.1f"))
     w.keyword("vdw-14-scale", "1.0")
@@ -292,7 +293,7 @@ def main():
         "Babel (Debian package %s %s, %s/mmff*.par)." % (PACKAGE, versions[PACKAGE], src),
         "Written by data/tools/mmff94_prm.py; do not edit, run the script again.",
         "Unit keywords carry MMFF's constants: bondunit = 143.9325/2, bond-cubic = cs",
-        "= -2, bond-quartic = 7/12 cs^2, angleunit = 0.043844/2, angle-cubic = -0.007,",
+        "= -2, bond-quartic = 7/12 cs^2, angleunit = 0.043844/2, angle-cubic = -0.4/rad,",
         "str-bndunit = 2.51210, torsionunit = 0.5 (V2 written with periodicity -2),",
         "chg-14-scale = 0.75. Linear centres (mmffprop lin = 1) are Fourier angles.",
         "Row order in each table: rows without wildcards first, lower MMFF bond, angle,",

@@ -272,12 +272,12 @@ TEST_F(PrmFiles, Mmff94ValuesMatchTheMerckTables)
     load("mmff94.prm");
 
     // Unit constants of the MMFF94 energy forms: 143.9325/2 and cs = -2 /A,
-    // quartic 7/12 cs^2; 0.043844/2 with cb = -0.007; stretch-bend 2.51210.
+    // quartic 7/12 cs^2; 0.043844/2 with cb = -0.4 / rad; stretch-bend 2.51210.
     EXPECT_FLOAT_EQ(143.9325f / 2, static_cast<float>(ffunits.bondunit));
     EXPECT_FLOAT_EQ(-2.0f, static_cast<float>(ffunits.bond_cubic));
     EXPECT_FLOAT_EQ(7.0f / 12.0f * 4.0f, static_cast<float>(ffunits.bond_quartic));
     EXPECT_FLOAT_EQ(0.043844f / 2, static_cast<float>(ffunits.angleunit));
-    EXPECT_FLOAT_EQ(-0.007f, static_cast<float>(ffunits.angle_cubic));
+    EXPECT_NEAR(-0.4 * 3.14159265358979323846 / 180.0, ffunits.angle_cubic, 1e-9);
     EXPECT_FLOAT_EQ(2.51210f, static_cast<float>(ffunits.strbndunit));
     EXPECT_FLOAT_EQ(0.5f, static_cast<float>(ffunits.torsionunit));
     EXPECT_FLOAT_EQ(0.75f, static_cast<float>(ffunits.chg14scale));

@@ -159,10 +159,8 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
     const std::map<std::string, Ref> refs = read_refs(dir + "mmff94_energies.ref");
     const std::vector<std::vector<double>> coords = record_coords(sdf);
     ASSERT_GE(coords.size(), 20u);
-    // The listing's program bends with cb = -0.4 per radian; the shipped file
-    // carries -0.007 per degree (a separate fault of the parameter file), so
-    // the angle term is held to the listing's constant here.
-    const double file_cubic = ffunits.angle_cubic;
+    // The listing's program bends with cb = -0.4 per radian, which the
+    // shipped file carries (not the rounded -0.007 per degree).
     double worst[5] = {}, worst_grad = 0.0;
     int compared = 0;
     for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
@@ -180,11 +178,10 @@ TEST_F(Mmff94Energies, EachTermMatchesRdkitAndTheListing)
             atoms[i].y = coords[n - 1][3 * i + 1];
             atoms[i].z = coords[n - 1][3 * i + 2];
         }
-        ffunits.angle_cubic = -0.006981317;
+        ASSERT_NEAR(ffunits.angle_cubic, -0.4 * 3.14159265358979323846 / 180.0, 1e-9);
         terms_energy();
         const double total = energies.total;
         const double gtotal = terms_gradient();
-        ffunits.angle_cubic = file_cubic;
         // The gradient driver's energy is the energy driver's; its gradient is
         // RDKit's within the angle constant's 7e-6 and the float parameters.
         EXPECT_NEAR(gtotal, total, 1e-9 * std::max(1.0, std::fabs(total)));
