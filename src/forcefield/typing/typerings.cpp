@@ -135,6 +135,19 @@ bool has_multiple_bond(int atom)
     return false;
 }
 
+// A ring sulfur with more than two bonded partners (a sulfoxide or sulfone
+// drawn charge-separated, with single bonds to O-) has no lone pair to give
+// to a five-ring.
+bool sulfur_without_lone_pair(int atom)
+{
+    if (atoms[atom].atnum != 16)
+        return false;
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != ORDER_COORD && atoms[atoms[atom].iat[k]].atnum != 0;
+    return n > 2;
+}
+
 bool has_double_bond(int atom)
 {
     for (int k = 0; k < MAXIAT; ++k)
@@ -349,7 +362,7 @@ int is_aromatic_ring5(int /*index*/, const int* ring)
         }
     int hetero = 0;
     for (int k = 0; k < 5; ++k)
-        if (atoms[ring[k]].atnum != 6 && !has_multiple_bond(ring[k]))
+        if (atoms[ring[k]].atnum != 6 && !has_multiple_bond(ring[k]) && !sulfur_without_lone_pair(ring[k]))
             hetero = ring[k];
     if (hetero == 0)
         return 0;
