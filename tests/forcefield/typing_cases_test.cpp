@@ -182,6 +182,34 @@ int thiophene_dioxide_separated_c2()
     return r[1];
 }
 
+// Dimethyl sulfoximine drawn charge-separated: (CH3)2S2+(O-)-N(-)H.
+int sulfoximine_separated_n()
+{
+    int s = atom(16), o = atom(8), n = atom(7);
+    for (int k = 0; k < 2; ++k) {
+        int c = atom(6);
+        bond(s, c);
+        hydrogens(c, 3);
+    }
+    bond(s, o);
+    bond(s, n);
+    hydrogens(n, 1);
+    return n;
+}
+
+// Methanesulfonamide anion drawn charge-separated: CH3-S2+(O-)2-N(-)H.
+int sulfonamide_anion_separated_n()
+{
+    int c = atom(6), s = atom(16), n = atom(7);
+    bond(c, s);
+    hydrogens(c, 3);
+    bond(s, atom(8));
+    bond(s, atom(8));
+    bond(s, n);
+    hydrogens(n, 1);
+    return n;
+}
+
 int trimethylamine_n()
 {
     int n = atom(7);
@@ -336,6 +364,8 @@ const std::vector<Case>& cases()
         {"methanethiol S", methanethiol_s, {15, 15, 15, 19, 68}},
         {"sulfinate S drawn S+(O-)2", sulfinate_separated_s, {ANY, ANY, 73, ANY, ANY}},
         {"thiophene dioxide C2 drawn S2+(O-)2", thiophene_dioxide_separated_c2, {ANY, ANY, 2, ANY, ANY}},
+        {"sulfoximine N drawn S2+(O-)N-", sulfoximine_separated_n, {ANY, ANY, 48, ANY, ANY}},
+        {"sulfonamide anion N drawn S2+(O-)2N-", sulfonamide_anion_separated_n, {ANY, ANY, 62, ANY, ANY}},
     };
     return c;
 }
