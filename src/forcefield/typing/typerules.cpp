@@ -447,6 +447,7 @@ void apply_typing_rules()
     for (int i = 1; i <= natom && !marked; ++i)
         marked = (atoms[i].flags & AF_PI) != 0;
     find_small_rings(0);
+    const RingWalkShortcut shortcut;
 
     // Every rule reads the atom's own columns as they were when the typing
     // began, and its neighbours' columns as the previous pass left them.
