@@ -1,5 +1,5 @@
 // Particle-mesh Ewald set-up.
-#include "forcefield/nonbonded/ewald.h"
+#include "forcefield/assign/ewald.h"
 
 #include <cmath>
 

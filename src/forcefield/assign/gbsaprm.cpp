@@ -1,5 +1,5 @@
 // GB/SA parameters and Born radii.
-#include "forcefield/nonbonded/gbsaprm.h"
+#include "forcefield/assign/gbsaprm.h"
 
 #include <cmath>
 #include <vector>
