@@ -49,18 +49,13 @@ int errors_shown(const char* text)
     return n;
 }
 
-// The cardinal B-spline of order n at x, from its explicit sum.
+// The cardinal B-spline of order n at x by the recursion
+// M_n(x) = (x M_(n-1)(x) + (n - x) M_(n-1)(x - 1)) / (n - 1), M_2 the hat on [0, 2].
 double cardinal(int n, double x)
 {
-    double s = 0.0, fact = 1.0, binom = 1.0;
-    for (int k = 1; k < n; ++k)
-        fact *= k;
-    for (int k = 0; k <= n; ++k) {
-        if (x - k > 0.0)
-            s += (k % 2 == 0 ? 1.0 : -1.0) * binom * std::pow(x - k, n - 1);
-        binom = binom * (n - k) / (k + 1);
-    }
-    return s / fact;
+    if (n == 2)
+        return x <= 0.0 || x >= 2.0 ? 0.0 : 1.0 - std::fabs(x - 1.0);
+    return (x * cardinal(n - 1, x) + (n - x) * cardinal(n - 1, x - 1.0)) / (n - 1);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Tests = vxtest::StateTest;
+using CoordHbond = vxtest::StateTest;
 
 void words(const char* rule, const char* epsrule)
 {
@@ -57,7 +57,7 @@ int shown_count(const char* text, const char* caption)
 
 } // namespace
 
-TEST_F(Tests, MetalStateClassFromTheOptionBits)
+TEST_F(CoordHbond, MetalStateClassFromTheOptionBits)
 {
     struct Case {
         unsigned bits;
@@ -73,7 +73,7 @@ TEST_F(Tests, MetalStateClassFromTheOptionBits)
 
 // The coordinated-bond cases: metal type 300 (radius 1.2, depth 0.3), one
 // ligand per case, its first neighbour given where the rule looks at it.
-TEST_F(Tests, CoordinatedBondCases)
+TEST_F(CoordHbond, CoordinatedBondCases)
 {
     struct Case {
         const char* what;
@@ -129,7 +129,7 @@ TEST_F(Tests, CoordinatedBondCases)
 
 // A pi ligand's plane atoms: its first two neighbours other than the metal,
 // in slot order, 0 for those it lacks; a second bond in the list gets its own.
-TEST_F(Tests, PiLigandPlaneNeighbours)
+TEST_F(CoordHbond, PiLigandPlaneNeighbours)
 {
     // 1 metal; 2 pi carbon with neighbours metal (slot 0), 3 and 4; 5 pi
     // carbon with the metal and 6 only.
@@ -152,7 +152,7 @@ TEST_F(Tests, PiLigandPlaneNeighbours)
 
 // The hydrogen-bond list: which hydrogens are donors, which lone pairs are
 // skipped, one entry per key, and the values of an entry.
-TEST_F(Tests, HydrogenBondSetUpCases)
+TEST_F(CoordHbond, HydrogenBondSetUpCases)
 {
     words("ARITHMETIC", "ARITHMETIC");
     vdwprm[21].radius = 1.1f;
@@ -196,7 +196,7 @@ TEST_F(Tests, HydrogenBondSetUpCases)
     EXPECT_EQ(hbparams.n, 0);
 }
 
-TEST_F(Tests, HydrogenBondDonorTypesAndStrengths)
+TEST_F(CoordHbond, HydrogenBondDonorTypesAndStrengths)
 {
     struct Case {
         const char* what;
@@ -245,7 +245,7 @@ TEST_F(Tests, HydrogenBondDonorTypesAndStrengths)
 // 51 distinct acceptor host types: the first 50 keys are kept in order of
 // meeting, the 51st is refused with the message once, and nothing is
 // written past the table.
-TEST_F(Tests, FiftyFirstHydrogenBondKeyIsRefused)
+TEST_F(CoordHbond, FiftyFirstHydrogenBondKeyIsRefused)
 {
     words("ARITHMETIC", "ARITHMETIC");
     std::vector<std::pair<int, int>> typed = {{6, 8}, {21, 1}};

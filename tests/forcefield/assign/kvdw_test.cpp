@@ -106,7 +106,7 @@ TEST_F(Kvdw, Mmff94PairsEqualRdkitForEveryAtomPairOfTheSuiteMolecules)
     ASSERT_TRUE(ref.good());
     const std::string sdf = std::string(VX_TEST_DATA) + "/assign/mmff94_params.sdf";
     std::string line, name;
-    int molecules = 0, pairs = 0, n = 0;
+    int molecules = 0, pairs = 0, all_pairs = 0, n = 0;
     double worst_r = 0.0, worst_e = 0.0;
     std::vector<std::string> wrong;
     while (std::getline(ref, line)) {
@@ -121,6 +121,7 @@ TEST_F(Kvdw, Mmff94PairsEqualRdkitForEveryAtomPairOfTheSuiteMolecules)
             std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
             ASSERT_EQ(read_sdf(molecules + 1, 0), 1) << name;
             ASSERT_EQ(natom, n) << name;
+            all_pairs += n * (n - 1) / 2;
             ++molecules;
             continue;
         }
@@ -152,7 +153,7 @@ TEST_F(Kvdw, Mmff94PairsEqualRdkitForEveryAtomPairOfTheSuiteMolecules)
     for (const std::string& w : wrong)
         ADD_FAILURE() << w;
     EXPECT_EQ(molecules, 30);
-    EXPECT_EQ(pairs, 4101);
+    EXPECT_EQ(pairs, all_pairs);   // the reference lists every atom pair
     std::printf("MMFF94 pairs vs RDKit: %d pairs, largest |dR| %.3g A, largest relative deps %.3g\n", pairs,
                 worst_r, worst_e);
 }
@@ -171,13 +172,14 @@ TEST_F(Kvdw, AmberAndOplsAaPairsEqualGromacsCombination)
         load_shipped(c.ff);
         const std::vector<ReadPairs> ref = read_gromacs_pairs(c.ref);
         ASSERT_GT(ref.size(), 1000u);
-        // One atom per type, in the order of the file.
+        // Two atoms per type (so that equal types form a pair too).
         std::vector<int> types, atnums;
         for (const ReadPairs& p : ref)
-            if (std::find(types.begin(), types.end(), p.t1) == types.end()) {
-                types.push_back(p.t1);
-                atnums.push_back(atomprm[p.t1].atnum);
-            }
+            if (std::find(types.begin(), types.end(), p.t1) == types.end())
+                for (int copy = 0; copy < 2; ++copy) {
+                    types.push_back(p.t1);
+                    atnums.push_back(atomprm[p.t1].atnum);
+                }
         load_atoms(types, atnums);
         for (int i = 1; i <= natom; ++i)
             atoms[i].type_qfx = 0;
