@@ -8,7 +8,11 @@
 #include "model/atoms.h"
 #include "ui/msgbox.h"
 
-CoordParams coordprm{};
+std::array<double, MAXCOORDBOND> coord_rad{};
+std::array<double, MAXCOORDBOND> coord_eps{};
+std::array<int, MAXCOORDBOND> coord_attr{};
+std::array<int, MAXCOORDBOND> coord_nbr1{};
+std::array<int, MAXCOORDBOND> coord_nbr2{};
 HBParams hbparams{};
 
 namespace {
@@ -51,7 +55,7 @@ void kcoord()
         const VdwPrm& vl = vdw_of(tl);
         const double rm = vm.radius;
         const int c = metal_state_class(m);
-        coordprm.eps[k] = pair_eps(vm.epsilon, vl.epsilon);
+        coord_eps[k] = pair_eps(vm.epsilon, vl.epsilon);
         if (pi_ligand(atoms[l].type_qfx)) {
             int found[2] = {0, 0};
             int nf = 0;
@@ -60,15 +64,15 @@ void kcoord()
                 if (n != 0 && n != m)
                     found[nf++] = n;
             }
-            coordprm.nbr1[k] = found[0];
-            coordprm.nbr2[k] = found[1];
-            coordprm.rad[k] = rm + 0.66 + (c != 0 ? 0.15 : 0.0);
+            coord_nbr1[k] = found[0];
+            coord_nbr2[k] = found[1];
+            coord_rad[k] = rm + 0.66 + (c != 0 ? 0.15 : 0.0);
             int attr = vl.hbclass != 0 ? vl.hbclass : 100;
             if (c != 0)
                 attr = static_cast<int>(attr * 0.85);
-            coordprm.attr[k] = attr;
+            coord_attr[k] = attr;
         } else {
-            coordprm.rad[k] = 0.6 * (rm + vl.radius);
+            coord_rad[k] = 0.6 * (rm + vl.radius);
             double a = vl.hbclass;
             if (tl == 7)
                 a *= 3.0;
@@ -78,13 +82,13 @@ void kcoord()
             if (attr == 0 && (atoms[l].atnum == 7 || atoms[l].atnum == 8))
                 attr = 50;
             if (c == 2) {
-                coordprm.rad[k] += 0.15;
+                coord_rad[k] += 0.15;
                 attr = static_cast<int>(attr * 0.85);
             }
             const int first = atoms[l].iat[0];
             if (c == 1 || (c == 3 && first != 0 && (atoms[first].type_qfx == 6 || atoms[first].type_qfx == 15)))
-                coordprm.rad[k] -= 0.1;
-            coordprm.attr[k] = attr;
+                coord_rad[k] -= 0.1;
+            coord_attr[k] = attr;
         }
     }
 }

@@ -9,14 +9,11 @@
 // Parallel to coordbonds: distance, depth and attraction coefficient of each
 // coordinated bond, and for a pi ligand the two ligand neighbours other than
 // the metal that fix the ligand plane (0 when missing).
-struct CoordParams {
-    std::array<double, MAXCOORDBOND> rad;
-    std::array<double, MAXCOORDBOND> eps;
-    std::array<int, MAXCOORDBOND> attr;
-    std::array<int, MAXCOORDBOND> nbr1;
-    std::array<int, MAXCOORDBOND> nbr2;
-};
-extern CoordParams coordprm;
+extern std::array<double, MAXCOORDBOND> coord_rad;
+extern std::array<double, MAXCOORDBOND> coord_eps;
+extern std::array<int, MAXCOORDBOND> coord_attr;
+extern std::array<int, MAXCOORDBOND> coord_nbr1;
+extern std::array<int, MAXCOORDBOND> coord_nbr2;
 
 constexpr int MAXHBPARAMS = 50;
 
@@ -36,7 +33,7 @@ extern HBParams hbparams;
 // 2 more than 18 electrons, 3 square planar, 0 otherwise.
 int metal_state_class(int atom);
 
-// Fills coordprm for every entry of coordbonds.
+// Fills the coord_* arrays for every entry of coordbonds.
 void kcoord();
 
 // Rebuilds hbparams from the structure's donor hydrogens and lone pairs. A

@@ -120,9 +120,9 @@ TEST_F(CoordHbond, CoordinatedBondCases)
         coordbonds.ncoordbond = 1;
         coordbonds.c[0] = {1, 2, 0};
         kcoord();
-        EXPECT_NEAR(coordprm.rad[0], c.rad, 1e-6);
-        EXPECT_NEAR(coordprm.eps[0], c.eps, 1e-7);
-        EXPECT_EQ(coordprm.attr[0], c.attr);
+        EXPECT_NEAR(coord_rad[0], c.rad, 1e-6);
+        EXPECT_NEAR(coord_eps[0], c.eps, 1e-7);
+        EXPECT_EQ(coord_attr[0], c.attr);
         vdwprm[c.ligand_type] = VdwPrm{};
     }
 }
@@ -142,12 +142,12 @@ TEST_F(CoordHbond, PiLigandPlaneNeighbours)
     coordbonds.ncoordbond = 2;
     coordbonds.c[0] = {1, 2, 0};
     coordbonds.c[1] = {1, 5, 0};
-    coordprm.nbr2[1] = 77;
+    coord_nbr2[1] = 77;
     kcoord();
-    EXPECT_EQ(coordprm.nbr1[0], 3);
-    EXPECT_EQ(coordprm.nbr2[0], 4);
-    EXPECT_EQ(coordprm.nbr1[1], 6);
-    EXPECT_EQ(coordprm.nbr2[1], 0);
+    EXPECT_EQ(coord_nbr1[0], 3);
+    EXPECT_EQ(coord_nbr2[0], 4);
+    EXPECT_EQ(coord_nbr1[1], 6);
+    EXPECT_EQ(coord_nbr2[1], 0);
 }
 
 // The hydrogen-bond list: which hydrogens are donors, which lone pairs are
