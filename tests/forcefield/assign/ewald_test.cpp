@@ -196,7 +196,7 @@ TEST_F(Ewald, BsplineModuliOfEachAxis)
         for (int k = 1; k < n; ++k) {
             std::complex<double> s = 0.0;
             for (int j = 1; j <= 8 && j < n; ++j)
-                s += a[j - 1] * std::polar(1.0, 2.0 * M_PI * k * j / n);
+                s += a[j - 1] * std::polar(1.0, 2.0 * 3.141592653589793 * k * j / n);
             EXPECT_NEAR(mod[static_cast<std::size_t>(k)], std::norm(s), 1e-13) << axis << " " << k;
             EXPECT_NEAR(mod[static_cast<std::size_t>(k)], mod[static_cast<std::size_t>(n - k)], 1e-13);
             EXPECT_GT(mod[static_cast<std::size_t>(k)], 1e-7);
