@@ -25,6 +25,7 @@
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -303,6 +304,13 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         if (!missing.empty())
             s += ",\"missing\":" + json_string(missing);
     }
+    if (ok != 0 && o.charges) {
+        kcharge();
+        s += ",\"charges\":[";
+        for (int i = 1; i <= natom; ++i)
+            s += (i > 1 ? "," : "") + num(atoms[i].charge);
+        s += "]";
+    }
     if (ok != 0 && (o.energy || o.gradient))
         s += energy_json(o);
     free_calc_arrays();
@@ -312,8 +320,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                "}";
         return false;
     }
-    if (o.charges || o.minimize) {
-        line = "{\"name\":" + json_string(name) + ",\"error\":\"--charges and --minimize are not available yet\"}";
+    if (o.minimize) {
+        line = "{\"name\":" + json_string(name) + ",\"error\":\"--minimize is not available yet\"}";
         return false;
     }
     line = s + "}";
