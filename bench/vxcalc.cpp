@@ -59,7 +59,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
-                 "              [--charges] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
+                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
     return 2;
 }
 
@@ -305,7 +305,10 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
             s += ",\"missing\":" + json_string(missing);
     }
     if (ok != 0 && o.charges) {
-        kcharge();
+        if (gasteiger != 0)   // "Use Gasteiger Charges": the set-up's Gasteiger step in place of kcharge
+            gasteiger_charges();
+        else
+            kcharge();
         s += ",\"charges\":[";
         for (int i = 1; i <= natom; ++i)
             s += (i > 1 ? "," : "") + num(atoms[i].charge);
@@ -372,6 +375,8 @@ int main(int argc, char** argv)
             o.params = true;
         } else if (a == "--charges") {
             o.charges = true;
+        } else if (a == "--gasteiger") {
+            gasteiger = 1;
         } else if (a == "--energy") {
             o.energy = true;
         } else if (a == "--gradient") {

@@ -4,6 +4,8 @@ comparison with vxcalc.
 
   refs SUITE_DIR OUT      RDKit's MMFF94 type and partial charge of every atom
                           of both sets (MMFF94_dative.sdf, MMFF94_hypervalent.sdf)
+  cut SUITE_DIR SET OUT NAME...
+                          copy the named molecules of one set into a fixture SDF
   compare SUITE_DIR REFS VXCALC
                           vxcalc --ff mmff94 --charges on both sets (its own
                           typing) against REFS, per atom within 1e-4 e
@@ -98,6 +100,13 @@ def compare(suite, refpath, vxcalc):
 def main(argv):
     if len(argv) >= 4 and argv[1] == "refs":
         write_refs(rdkit_refs(argv[2]), argv[3])
+        return 0
+    if len(argv) >= 5 and argv[1] == "cut":
+        text = open(os.path.join(argv[2], argv[3])).read()
+        recs = {r.splitlines()[0].strip(): r for r in text.split("$$$$\n") if r.strip()}
+        with open(argv[4], "w") as out:
+            for n in argv[5:]:
+                out.write(recs[n] + "$$$$\n")
         return 0
     if len(argv) >= 5 and argv[1] == "compare":
         return compare(argv[2], argv[3], argv[4])

@@ -12,6 +12,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -211,7 +212,13 @@ void kcharge()
         mmff_charges();
         mmff_bci_charges();
     } else if (ff == FF_AMBER) {
+        // Residue templates are not built: every atom gets the charge of the
+        // increments and its formal charge, and the user is told so rather
+        // than calculating with peptide and water charges of 0.
         increment_charges_general();
+        if (natom > 0)
+            show_error("AMBER residue charges are not assigned: each atom has only its formal charge.",
+                       "Assign Amber");
     } else if (ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ)) {
         bond_dipole_charges(ff == FF_QFX);
         formal_charges_by_type();

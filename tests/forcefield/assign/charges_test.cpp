@@ -18,9 +18,12 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
+#include "forcefield/setup/commands.h"
+#include "platform/headless_menu.h"
 #include "support/termfixture.h"
+#include "../resources/resource.h"
 
-#include "../ffsupport.h"
+#include "forcefield/ffsupport.h"
 
 namespace {
 
@@ -472,6 +475,24 @@ TEST_F(ChargeTest, GasteigerThroughTheChargeStepForOplsUa)
     EXPECT_EQ(atoms[1].qpi, static_cast<float>(atoms[1].charge));
 }
 
+TEST_F(ChargeTest, GasteigerMenuCommandComputesAtOnceAndLeavesChargesWhenOff)
+{
+    headless::clear_menu_checks();
+    ffchoice.ffparm = FF_MMFF94;
+    load({{6, 8}, {21, 1}, {21, 1}}, {{1, 2, 1}, {1, 3, 1}});
+    const CommandEntry* e = find_command(forcefield_commands(), CMD_GASTEIGER);
+    ASSERT_NE(e, nullptr);
+    e->run(CMD_GASTEIGER);
+    EXPECT_EQ(gasteiger, 1);
+    EXPECT_EQ(headless::menu_check(CMD_GASTEIGER), 1);
+    EXPECT_NEAR(atoms[1].charge, -0.4105, 1e-4);
+    atoms[1].charge = 0.5;   // switching off computes nothing
+    e->run(CMD_GASTEIGER);
+    EXPECT_EQ(gasteiger, 0);
+    EXPECT_EQ(headless::menu_check(CMD_GASTEIGER), 0);
+    EXPECT_EQ(atoms[1].charge, 0.5);
+}
+
 // ---------------------------------------------------------------------------
 // AMBER without residues: increments of the general table and own formal charges
 
@@ -485,6 +506,10 @@ TEST_F(ChargeTest, AmberWithoutResiduesUsesFormalCharges)
     EXPECT_NEAR(atoms[1].charge, 1.0, 1e-7);
     EXPECT_NEAR(atoms[2].charge, 0.0, 1e-7);
     EXPECT_NEAR(atoms[3].charge, 1.0, 1e-7);
+    // The missing residue charges are reported, not left silently at 0.
+    EXPECT_EQ(fftest::count_shown("error", "AMBER residue charges are not assigned: each atom has only its formal charge.",
+                                  "Assign Amber"),
+              1);
 }
 
 } // namespace

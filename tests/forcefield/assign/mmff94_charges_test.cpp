@@ -147,15 +147,24 @@ protected:
 TEST_F(Mmff94Charges, FixtureMolecules)
 {
     // Suite molecules with groups whose formal charge is shared (carboxylate,
-    // nitro, sulfonate, phosphate, N-oxide, imidazolium, amidinium), ions,
-    // and bonds whose increment is missing from the table.
-    Tally t;
-    run_set(std::string(VX_TEST_DATA) + "/assign", "mmff94_charges.sdf", "MMFF94_hypervalent.sdf", refs_, t);
-    for (const auto& w : t.wrong)
-        ADD_FAILURE() << w;
-    EXPECT_GE(t.molecules, 20);
-    EXPECT_EQ(t.atoms_ok, t.atoms);
-    EXPECT_EQ(t.totals_ok, t.molecules);
+    // nitro, sulfonate, phosphate, perchlorate, thiolates, azolate anions,
+    // imidazolium, amidinium, guanidinium, diazonium), ions, and bonds whose
+    // increment the table lacks; the charge-separated drawings of some.
+    const struct {
+        const char* file;
+        const char* set;
+        int molecules;
+    } sets[] = {{"mmff94_charges_hypervalent.sdf", "MMFF94_hypervalent.sdf", 28},
+                {"mmff94_charges_dative.sdf", "MMFF94_dative.sdf", 12}};
+    for (const auto& fs : sets) {
+        Tally t;
+        run_set(std::string(VX_TEST_DATA) + "/assign", fs.file, fs.set, refs_, t);
+        for (const auto& w : t.wrong)
+            ADD_FAILURE() << w;
+        EXPECT_EQ(t.molecules, fs.molecules) << fs.file;
+        EXPECT_EQ(t.atoms_ok, t.atoms) << fs.file;
+        EXPECT_EQ(t.totals_ok, t.molecules) << fs.file;
+    }
 }
 
 TEST_F(Mmff94Charges, WholeSuite)
