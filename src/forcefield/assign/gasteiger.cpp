@@ -25,7 +25,8 @@ struct GasteigerParams {
 };
 
 // a, b, c by QFX type (1..103); all zero for a type without parameters.
-// The sp3-carbon c is 1.8 (published 1.88): kept as the program's table.
+// The sp3-carbon c is Gasteiger and Marsili's published 1.88 (an older copy
+// of this table had 1.8).
 std::array<GasteigerParams, MAXGTYPE + 1> make_table()
 {
     std::array<GasteigerParams, MAXGTYPE + 1> t{};
@@ -33,7 +34,7 @@ std::array<GasteigerParams, MAXGTYPE + 1> make_table()
         std::initializer_list<int> types;
         GasteigerParams p;
     } rows[] = {
-        {{1, 22, 29, 30, 56}, {7.98f, 9.18f, 1.8f}},
+        {{1, 22, 29, 30, 56}, {7.98f, 9.18f, 1.88f}},
         {{2, 3, 40, 57}, {8.79f, 9.32f, 1.51f}},
         {{4}, {10.39f, 9.45f, 0.73f}},
         {{5, 21, 23, 24, 28, 36}, {7.17f, 6.24f, -0.56f}},

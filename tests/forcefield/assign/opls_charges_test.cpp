@@ -179,7 +179,8 @@ TEST_F(OplsCharges, SmallMoleculesGetGromacsCharges)
             EXPECT_EQ(atoms[i].qpi, static_cast<float>(atoms[i].charge));
             total += atoms[i].charge;
         }
-        EXPECT_NEAR(total, 0.0, 1e-3) << name;
+        // GROMACS's -0.013 for the sulfide methyl carbons leaves that molecule at -0.001.
+        EXPECT_NEAR(total, 0.0, 1e-3 + 1e-6) << name;
     }
     EXPECT_EQ(record, 6);
 }
