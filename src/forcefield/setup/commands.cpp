@@ -1,18 +1,15 @@
-// Force-field option commands: Use External Charges, Use Gasteiger Charges,
-// Added Constants and Standard Constants, each with its menu check marks.
+// Force-field option commands: Use External Charges, Added Constants and
+// Standard Constants, each with its menu check marks.
 #include "forcefield/setup/commands.h"
 
 #include <cstdio>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
-#include "forcefield/assign/kcharge.h"
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
-#include "model/atoms.h"
 #include "ui/menu.h"
-#include "ui/redraw.h"
 
 const char* standard_parameter_file(int ff)
 {
@@ -34,19 +31,6 @@ void ext_charges_command(int)
 {
     extcharges = extcharges ? 0 : 1;
     check_menu_item(CMD_EXT_CHARGES, extcharges);
-}
-
-// Switched on, the charges of the structure in memory are Gasteiger charges
-// at once, and every calculation set-up makes them in place of the force
-// field's own; switched off, the charges stay as they are.
-void gasteiger_command(int)
-{
-    gasteiger = gasteiger ? 0 : 1;
-    check_menu_item(CMD_GASTEIGER, gasteiger);
-    if (gasteiger != 0 && natom > 0) {
-        gasteiger_charges();
-        redraw_view();
-    }
 }
 
 void added_constants_command(int)
@@ -75,7 +59,6 @@ void no_action(int) {}
 
 constexpr CommandEntry FORCEFIELD_COMMANDS[] = {
     {CMD_EXT_CHARGES, ext_charges_command},
-    {CMD_GASTEIGER, gasteiger_command},
     {CMD_ADDED_CONSTANTS, added_constants_command},
     {CMD_STD_CONSTANTS, std_constants_command},
     {CMD_EQUIV_PI_BONDS, no_action},

@@ -18,7 +18,8 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
-#include "forcefield/setup/commands.h"
+#include "graphics/display.h"
+#include "shell/commands.h"
 #include "platform/headless_menu.h"
 #include "support/termfixture.h"
 #include "../resources/resource.h"
@@ -480,12 +481,14 @@ TEST_F(ChargeTest, GasteigerMenuCommandComputesAtOnceAndLeavesChargesWhenOff)
     headless::clear_menu_checks();
     ffchoice.ffparm = FF_MMFF94;
     load({{6, 8}, {21, 1}, {21, 1}}, {{1, 2, 1}, {1, 3, 1}});
-    const CommandEntry* e = find_command(forcefield_commands(), CMD_GASTEIGER);
+    const CommandEntry* e = find_command(shell_commands(), CMD_GASTEIGER);
     ASSERT_NE(e, nullptr);
     e->run(CMD_GASTEIGER);
     EXPECT_EQ(gasteiger, 1);
     EXPECT_EQ(headless::menu_check(CMD_GASTEIGER), 1);
     EXPECT_NEAR(atoms[1].charge, -0.4105, 1e-4);
+    EXPECT_EQ(atoms[1].qcolor, charge_colour(atoms[1].charge));   // the charge colours follow
+    EXPECT_EQ(atoms[2].qcolor, charge_colour(atoms[2].charge));
     atoms[1].charge = 0.5;   // switching off computes nothing
     e->run(CMD_GASTEIGER);
     EXPECT_EQ(gasteiger, 0);
