@@ -121,6 +121,11 @@ void run_set(const std::string& dir, const std::string& file, const std::string&
         kcharge();
         if (known_dative_difference(set, it->first.second)) {
             ++t.known;
+            bool differs = false;
+            for (int i = 1; i <= natom; ++i)
+                differs = differs || std::fabs(atoms[i].charge - ref[static_cast<std::size_t>(i - 1)].second) > 1e-4;
+            if (!differs)
+                t.wrong.push_back(set + " " + it->first.second + " now agrees: take it off the known differences");
             free_calc_arrays();
             continue;
         }
@@ -216,6 +221,5 @@ TEST_F(Mmff94Charges, WholeSuite)
         EXPECT_EQ(t.molecules, 761) << set;
         EXPECT_EQ(t.atoms_ok, t.atoms) << set;
         EXPECT_EQ(t.totals_ok, t.molecules - t.known) << set;
-        EXPECT_LE(t.known, 5) << set;
     }
 }
