@@ -25,6 +25,7 @@
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -58,7 +59,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
-                 "              [--charges] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
+                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
     return 2;
 }
 
@@ -303,6 +304,16 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         if (!missing.empty())
             s += ",\"missing\":" + json_string(missing);
     }
+    if (ok != 0 && o.charges) {
+        if (gasteiger != 0)   // "Use Gasteiger Charges": the set-up's Gasteiger step in place of kcharge
+            gasteiger_charges();
+        else
+            kcharge();
+        s += ",\"charges\":[";
+        for (int i = 1; i <= natom; ++i)
+            s += (i > 1 ? "," : "") + num(atoms[i].charge);
+        s += "]";
+    }
     if (ok != 0 && (o.energy || o.gradient))
         s += energy_json(o);
     free_calc_arrays();
@@ -312,8 +323,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                "}";
         return false;
     }
-    if (o.charges || o.minimize) {
-        line = "{\"name\":" + json_string(name) + ",\"error\":\"--charges and --minimize are not available yet\"}";
+    if (o.minimize) {
+        line = "{\"name\":" + json_string(name) + ",\"error\":\"--minimize is not available yet\"}";
         return false;
     }
     line = s + "}";
@@ -364,6 +375,8 @@ int main(int argc, char** argv)
             o.params = true;
         } else if (a == "--charges") {
             o.charges = true;
+        } else if (a == "--gasteiger") {
+            gasteiger = 1;
         } else if (a == "--energy") {
             o.energy = true;
         } else if (a == "--gradient") {

@@ -156,7 +156,7 @@ PATTERNS = [
     (38, "HN[CCCC]", "opls_910"), (1, "C[NCCC]", "opls_907"), (29, "HC[NCCC]", "opls_911"),
     (1, "C[CNCC]", "opls_136"), (29, "HC[CNCC]", "opls_140"),
     # methanol, methane, ethane, propane
-    (1, "CO", "opls_157"), (29, "HCO", "opls_140"), (44, "OC", "opls_154"),
+    (1, "CO", "opls_157"), (29, "HCO", "opls_156"), (44, "OC", "opls_154"),
     (2, "C", "opls_138"), (1, "C", "opls_138"), (1, "CC(C)", "opls_135"), (1, "CCC", "opls_136"),
     # water
     (51, "OHH", "opls_111"), (41, "HO", "opls_112"),
@@ -169,6 +169,8 @@ PATTERNS = [
     (55, "NC(=OC)C", "opls_238"), (55, "NCC", "opls_238"), (5, "C=ONC", "opls_235"),
     (49, "O=C(N)(C)", "opls_236"), (39, "HNCC", "opls_241"), (39, "HN", "opls_241"),
     (1, "CN(C)", "opls_242"),
+    # dimethyl sulfide (202 S, 209 CH3 on S, 140 H)
+    (1, "CS(C)", "opls_209"), (1, "CS", "opls_209"),
     # amines and ammonium
     (53, "NC", "opls_900"), (53, "NCCC", "opls_902"), (38, "HNC", "opls_909"),
     (56, "NC", "opls_287"), (40, "HNC", "opls_290"), (40, "HN", "opls_290"),

@@ -1,5 +1,6 @@
 // Shell commands: opening files and the recent ones, leaving the program,
-// erasing the structure and choosing the force field; and the portable part
+// erasing the structure, choosing the force field and its Gasteiger-charges
+// option; and the portable part
 // of the dispatch, which finds a command in the subsystems' tables.
 #include "shell/commands.h"
 
@@ -11,8 +12,11 @@
 #include "edit/commands.h"
 #include "files/commands.h"
 #include "files/dispatch.h"
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/commands.h"
 #include "graphics/commands.h"
+#include "graphics/display.h"
 #include "graphics/queries.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -75,6 +79,21 @@ void force_field_command(int id)
     check_menu_item(id, 1);
 }
 
+// "Use Gasteiger Charges": switched on, the structure in memory takes
+// Gasteiger charges at once (and its charge colours follow), and every
+// calculation set-up makes them in place of the force field's own; switched
+// off, the charges stay as they are.
+void gasteiger_command(int)
+{
+    gasteiger = gasteiger ? 0 : 1;
+    check_menu_item(CMD_GASTEIGER, gasteiger);
+    if (gasteiger != 0 && natom > 0) {
+        gasteiger_charges();
+        color_by_charge();
+        dirty |= REDRAW_SCENE;
+    }
+}
+
 constexpr CommandEntry SHELL_COMMANDS[] = {
     {CMD_OPEN, open_command},
     {CMD_RECENT1, recent_command},
@@ -88,6 +107,7 @@ constexpr CommandEntry SHELL_COMMANDS[] = {
     {CMD_FF_MMFF94, force_field_command},
     {CMD_FF_OPLSUA, force_field_command},
     {CMD_FF_OPLSAA, force_field_command},
+    {CMD_GASTEIGER, gasteiger_command},
 };
 
 } // namespace

@@ -1,0 +1,51 @@
+// Partial charges of the atoms for the loaded force field, and the bond
+// dipoles of the bond-dipole electrostatics. kcharge chooses the charge model
+// by ffparm (MMFF94 bond-charge increments, bond-dipole charges for QFX and
+// MM3, OPLS-AA environment patterns, Gasteiger-Marsili, per-type charges),
+// leaves the result in atoms.charge and copies it into atoms.qpi.
+// Tables read: atoms, ffbonds, bond_r0, bond_deloc, dipoleprm, pibondprm,
+// chargeprm, bndchrgprm, bndchrgdelprm, oplschrgprm, atomprm.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Charges of every atom for the loaded force field (one calculation set-up,
+// after the bond step: it reads bond_r0 and bond_deloc).
+void kcharge();
+
+// MMFF94 formal charges of atoms 1..natom (index 0 unused), made by
+// mmff_charges; atoms.fcharge keeps the charges the structure was drawn with.
+extern std::vector<float> mmff_formal;
+
+// MMFF94 formal charges: every atom's from its type, shared over the
+// equivalent atoms of anionic and cationic groups (a group drawn with formal
+// charges, as S2+ with O-, shares the charge drawn).
+void mmff_charges();
+
+// MMFF94 charge assembly after mmff_charges: bond charge increments (a pair
+// missing from the table searched takes pbci(higher) - pbci(lower)), the P/S
+// formal-charge resets and the formal-charge terms. Expects atoms.charge 0.
+void mmff_bci_charges();
+
+// Gasteiger-Marsili charges from the QFX types and the connectivity, times
+// 1.65 under OPLS-UA; atoms of QFX type 300 or more keep their charge.
+void gasteiger_charges();
+
+// OPLS-AA charges from environment patterns (oplschrgprm); every atom's
+// flag word is the same afterwards as before.
+void opls_charges();
+
+// Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
+// pattern equals `pattern` ("ALL": the type's first row, whatever its
+// pattern); 1 on a hit, 0 (charge unchanged) on a miss.
+int find_opls_charge(int atom, int type, const std::string& pattern);
+
+// Per-bond dipoles, parallel to ffbonds (entry e belongs to ffbonds.b[e]).
+extern std::vector<double> bond_dipole;                   // debye; 0 for a bond without a dipole
+extern std::vector<std::array<int, 2>> bond_dipole_ends;  // first end, second end; (-1, -1) without
+
+// Bond dipole moment and ends of every ffbonds entry (bond-dipole
+// electrostatics of QFX and MM3).
+void kdipole();

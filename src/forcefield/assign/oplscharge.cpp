@@ -1,0 +1,363 @@
+// OPLS-AA charges from environment patterns: each atom's surroundings are
+// written as a short text (element symbols, lower case for pi atoms; "[...]"
+// ring members in canonical order; "=" and "#" before double and triple
+// partners; "(...)" the second shell) and the pair (type, pattern) looked up
+// in oplschrgprm, from the most detailed pattern down to "ALL".
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/piatoms.h"
+#include "forcefield/typing/typerings.h"
+#include "model/atoms.h"
+#include "model/elements.h"
+
+namespace {
+
+constexpr int MAXNEIGHBORS = 4;   // atoms written per shell
+
+struct Neighbor {
+    int atom;
+    int atnum;
+    int order;   // 2 or 3; every other order is 0
+};
+using Shell = std::vector<Neighbor>;
+
+Atom& atom(int i) { return atoms[static_cast<std::size_t>(i)]; }
+
+int recorded_order(int bo) { return bo == 2 || bo == 3 ? bo : 0; }
+
+// Highest atomic number first; equal ones keep their slot order.
+void sort_shell(Shell& s)
+{
+    std::stable_sort(s.begin(), s.end(), [](const Neighbor& a, const Neighbor& b) { return a.atnum > b.atnum; });
+    if (s.size() > MAXNEIGHBORS)
+        s.resize(MAXNEIGHBORS);
+}
+
+bool heavy(int i) { return atom(i).atnum > 1; }   // no hydrogens, no lone pairs
+
+// First shell of x: its heavy neighbours, coordinated bonds left out.
+Shell first_shell(int x)
+{
+    Shell s;
+    if (x <= 0)
+        return s;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || atom(x).bo[k] == 9 || !heavy(y))
+            continue;
+        s.push_back({y, atom(y).atnum, recorded_order(atom(x).bo[k])});
+    }
+    sort_shell(s);
+    return s;
+}
+
+// Second shell: the heavy neighbours of y other than the centre x.
+Shell second_shell(int x, int y)
+{
+    Shell s;
+    if (y <= 0)
+        return s;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int z = atom(y).iat[k];
+        if (z == 0 || z == x || !heavy(z))
+            continue;
+        s.push_back({z, atom(z).atnum, recorded_order(atom(y).bo[k])});
+    }
+    sort_shell(s);
+    return s;
+}
+
+std::string plain(int x) { return element_symbol(atom(x).atnum - 1); }
+
+// A pi atom as the lower-case first letter of its symbol.
+std::string lower(int x)
+{
+    std::string s = plain(x);
+    if ((atom(x).flags & AF_PI) != 0 && !s.empty())
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(s[0]))));
+    return s;
+}
+
+std::string lower_all(const Shell& s)
+{
+    std::string out;
+    for (const Neighbor& n : s)
+        out += lower(n.atom);
+    return out;
+}
+
+std::string mark(int order) { return order == 2 ? "=" : order == 3 ? "#" : ""; }
+
+// The ring from the centre in canonical order (5- and 6-rings): of the two
+// directions from the centre, the one with the higher atomic number at the
+// first place where they differ.
+std::vector<int> canonical_ring(int centre, const int* ring, int size)
+{
+    std::vector<int> fwd(static_cast<std::size_t>(size));
+    int start = 0;
+    for (int k = 0; k < size; ++k)
+        if (ring[k] == centre)
+            start = k;
+    for (int k = 0; k < size; ++k)
+        fwd[static_cast<std::size_t>(k)] = ring[(start + k) % size];
+    std::vector<int> rev(static_cast<std::size_t>(size));
+    rev[0] = fwd[0];
+    for (int k = 1; k < size; ++k)
+        rev[static_cast<std::size_t>(k)] = fwd[static_cast<std::size_t>(size - k)];
+    for (int k = 0; k < size; ++k) {
+        const int a = atom(fwd[static_cast<std::size_t>(k)]).atnum, b = atom(rev[static_cast<std::size_t>(k)]).atnum;
+        if (a != b)
+            return a > b ? fwd : rev;
+    }
+    return fwd;
+}
+
+std::string ring_members(int centre, int size)
+{
+    int r[6] = {};
+    get_atom_ring(centre, size, 0, r);
+    const std::vector<int> c = canonical_ring(centre, r, size);
+    std::string out = "[";
+    for (std::size_t k = 1; k < c.size(); ++k)
+        out += lower(c[k]);
+    return out + "]";
+}
+
+bool in_ring(int x, const int* r, int size) { return std::find(r, r + size, x) != r + size; }
+
+// Exocyclic first-shell atoms of a 6-ring centre, "=" before a double partner.
+std::string exocyclic(int centre, const Shell& n1)
+{
+    int r[6] = {};
+    get_atom_ring(centre, 6, 0, r);
+    std::string out;
+    for (const Neighbor& n : n1)
+        if (!in_ring(n.atom, r, 6))
+            out += (n.order == 2 ? "=" : "") + lower(n.atom);
+    return out;
+}
+
+// The 3-ring part: the two other members in stored order, then the first
+// shell outside the ring; symbols by the given form.
+std::string ring3_part(int centre, const Shell& n1, std::string (*form)(int))
+{
+    int r[3] = {};
+    get_atom_ring(centre, 3, 0, r);
+    std::string out = "[";
+    for (int k = 0; k < 3; ++k)
+        if (r[k] != centre)
+            out += form(r[k]);
+    out += "]";
+    for (const Neighbor& n : n1)
+        if (!in_ring(n.atom, r, 3))
+            out += form(n.atom);
+    return out;
+}
+
+bool any_order(const Shell& s, int order)
+{
+    return std::any_of(s.begin(), s.end(), [order](const Neighbor& n) { return n.order == order; });
+}
+
+// The shell written with its second shells: y, then "(" marks and atoms ")".
+std::string with_second_shells(int v, const Shell& n1, std::size_t limit)
+{
+    std::string out;
+    for (std::size_t k = 0; k < n1.size() && k < limit; ++k) {
+        const int y = n1[k].atom;
+        out += lower(y);
+        const Shell x = second_shell(v, y);
+        if (x.empty())
+            continue;
+        out += "(";
+        for (const Neighbor& z : x)
+            out += mark(z.order) + lower(z.atom);
+        out += ")";
+    }
+    return out;
+}
+
+void carbon(int v, int t)
+{
+    const std::string p = lower(v);
+    const Shell n1 = first_shell(v);
+    if (count_atom_rings(3, v) > 0) {
+        if (!find_opls_charge(v, t, p + ring3_part(v, n1, lower)))
+            find_opls_charge(v, t, "ALL");
+    } else if (count_atom_rings(5, v) > 0) {
+        if (!find_opls_charge(v, t, p + ring_members(v, 5)) && !find_opls_charge(v, t, p + lower_all(n1)))
+            find_opls_charge(v, t, "ALL");
+    } else if (count_atom_rings(6, v) > 0) {
+        if (!find_opls_charge(v, t, p + ring_members(v, 6) + exocyclic(v, n1)) &&
+            !find_opls_charge(v, t, p + lower_all(n1)))
+            find_opls_charge(v, t, "ALL");
+    } else if (any_order(n1, 3)) {
+        std::string s = p + "#";
+        bool first = true;
+        for (const Neighbor& n : n1)
+            if (n.order == 3 && first) {
+                s += lower(n.atom);
+                first = false;
+            }
+        for (const Neighbor& n : n1)
+            if (n.order != 3)
+                s += lower(n.atom);
+        find_opls_charge(v, t, s);
+    } else if (any_order(n1, 2)) {
+        std::string s = p + "=";
+        for (const Neighbor& n : n1)
+            if (n.order == 2)
+                s += lower(n.atom);
+        for (const Neighbor& n : n1)
+            if (n.order != 2)
+                s += lower(n.atom);
+        find_opls_charge(v, t, s);
+    } else if (!find_opls_charge(v, t, p + with_second_shells(v, n1, MAXNEIGHBORS))) {
+        find_opls_charge(v, t, p + lower_all(n1));
+    }
+}
+
+void nitrogen_or_oxygen(int v, int t)
+{
+    const bool nitrogen = atom(v).atnum == 7;
+    std::string p = lower(v);
+    const Shell n1 = first_shell(v);
+    if (count_atom_rings(3, v) == 0) {
+        const int size = count_atom_rings(5, v) > 0 ? 5 : count_atom_rings(6, v) > 0 ? 6 : 0;
+        if (size != 0 && !find_opls_charge(v, t, p + ring_members(v, size))) {
+            p += lower_all(n1);
+            if (!find_opls_charge(v, t, p))
+                find_opls_charge(v, t, "ALL");
+        }
+    }
+    const int x = atom(v).iat[0];
+    const Shell xs = second_shell(v, x);
+    if (any_order(n1, 2)) {
+        std::string s = p + "=";
+        for (const Neighbor& n : n1)
+            if (n.order == 2)
+                s += lower(n.atom);
+        for (const Neighbor& z : xs)
+            s += nitrogen ? lower(z.atom) : "(" + lower(z.atom) + ")";
+        find_opls_charge(v, t, s);
+        return;
+    }
+    if (nitrogen) {
+        std::string shortp = p;
+        for (std::size_t k = 0; k < n1.size() && k < 3; ++k)
+            shortp += lower(n1[k].atom);
+        if (!find_opls_charge(v, t, lower(v) + with_second_shells(v, n1, 3)) && !find_opls_charge(v, t, shortp))
+            find_opls_charge(v, t, "ALL");
+    } else if (!find_opls_charge(v, t, p + lower_all(n1))) {
+        find_opls_charge(v, t, "ALL");
+    }
+}
+
+void hydrogen(int v, int t)
+{
+    const int h = atom(v).iat[0];
+    if (h == 0) {
+        find_opls_charge(v, t, "ALL");
+        return;
+    }
+    const std::string p = "H" + lower(h);
+    const Shell n1 = first_shell(h);
+    if (count_atom_rings(3, h) > 0) {
+        if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
+            find_opls_charge(v, t, "ALL");
+    } else if (count_atom_rings(5, h) > 0) {
+        if (!find_opls_charge(v, t, p + ring_members(h, 5)) && !find_opls_charge(v, t, p + lower_all(n1)))
+            find_opls_charge(v, t, "ALL");
+    } else if (count_atom_rings(6, h) > 0) {
+        if (!find_opls_charge(v, t, p + ring_members(h, 6) + exocyclic(h, n1)) &&
+            !find_opls_charge(v, t, p + lower_all(n1)))
+            find_opls_charge(v, t, "ALL");
+    } else {
+        std::string s = p;
+        if (any_order(n1, 3)) {
+            s += "#" + plain(n1[0].atom);
+        } else if (any_order(n1, 2)) {
+            s += "=";
+            for (const Neighbor& n : n1)
+                if (n.order == 2)
+                    s += plain(n.atom);
+            for (const Neighbor& n : n1)
+                if (n.order != 2)
+                    s += plain(n.atom);
+        } else {
+            for (const Neighbor& n : n1)
+                s += plain(n.atom);
+        }
+        if (!find_opls_charge(v, t, s) && !find_opls_charge(v, t, p))
+            find_opls_charge(v, t, "ALL");
+    }
+}
+
+void halogen(int v, int t)
+{
+    const int x = atom(v).iat[0];
+    if (x == 0) {
+        find_opls_charge(v, t, "ALL");
+        return;
+    }
+    std::string s = plain(v) + plain(x);
+    for (const Neighbor& n : first_shell(x))
+        s += plain(n.atom);
+    find_opls_charge(v, t, s);
+}
+
+// Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
+// its first shell, else the type's first row.
+void other_element(int v, int t)
+{
+    if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))
+        find_opls_charge(v, t, "ALL");
+}
+
+} // namespace
+
+int find_opls_charge(int at, int type, const std::string& pattern)
+{
+    const bool all = pattern == "ALL";
+    for (int r = 0; r < oplschrgprm.count; ++r) {
+        const OplsChrgPrm& row = oplschrgprm.row[static_cast<std::size_t>(r)];
+        if (row.type != type || (!all && pattern != row.pattern))
+            continue;
+        atom(at).charge = row.charge;
+        return 1;
+    }
+    return 0;
+}
+
+void opls_charges()
+{
+    std::vector<uint32_t> saved(static_cast<std::size_t>(natom) + 2, 0);
+    for (int i = 1; i <= natom; ++i)
+        saved[static_cast<std::size_t>(i)] = atom(i).flags;
+    find_pi_atoms();
+    find_small_rings(0);
+    for (int v = 1; v <= natom; ++v) {
+        const int t = atom(v).type;
+        switch (atom(v).atnum) {
+        case 6: carbon(v, t); break;
+        case 7:
+        case 8: nitrogen_or_oxygen(v, t); break;
+        case 1: hydrogen(v, t); break;
+        case 9:
+        case 17:
+        case 35: halogen(v, t); break;
+        case 0: break;   // lone pair: no charge of its own
+        default: other_element(v, t); break;
+        }
+    }
+    find_small_rings(0);
+    for (int i = 1; i <= natom; ++i)
+        atom(i).flags = saved[static_cast<std::size_t>(i)];
+}

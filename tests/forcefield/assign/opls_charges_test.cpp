@@ -1,0 +1,186 @@
+// OPLS-AA environment-pattern charges: the patterns of small molecules are
+// made and tried in their order (shown by a table holding rows for them and
+// losing one after another), and the charges of ethanol, methanol, acetone,
+// N-methylacetamide, benzene and dimethyl sulfide from the shipped
+// oplsaa.prm equal GROMACS's oplsaa.ff (tests/data/assign/opls_small.ref).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr double UNTOUCHED = -7.0;
+constexpr float ALL_CHARGE = 0.99f;
+
+class OplsCharges : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::clear();
+        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        load_ff_params(FF_OPLSAA);
+        ASSERT_EQ(ffchoice.ffparm, FF_OPLSAA);
+        saved_ = oplschrgprm;
+    }
+    void TearDown() override
+    {
+        clear_parameters();
+        empty_structure_tables();
+    }
+    void read(const std::string& file, int record)
+    {
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", (std::string(VX_TEST_DATA) + "/assign").c_str());
+        std::snprintf(inname, sizeof inname, "%s", file.c_str());
+        ASSERT_EQ(read_sdf(record, 0), 1);
+        type_atoms();
+    }
+    // Charge of atom v with the table holding, for v's type, a first row
+    // "~" (what "ALL" takes) and one row per pattern, charge 0.01 * (k + 1).
+    double charge_with(int v, const std::vector<std::string>& patterns)
+    {
+        oplschrgprm.count = 0;
+        auto add = [](int type, float q, const std::string& p) {
+            OplsChrgPrm& r = oplschrgprm.row[static_cast<std::size_t>(oplschrgprm.count++)];
+            r.type = type;
+            r.charge = q;
+            std::snprintf(r.pattern, sizeof r.pattern, "%s", p.c_str());
+        };
+        add(atoms[v].type, ALL_CHARGE, "~");
+        for (std::size_t k = 0; k < patterns.size(); ++k)
+            add(atoms[v].type, 0.01f * static_cast<float>(k + 1), patterns[k]);
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].charge = UNTOUCHED;
+        opls_charges();
+        return atoms[v].charge;
+    }
+    ParamTable<OplsChrgPrm, MAXOPLSCHRGPRM> saved_;
+};
+
+struct PatternCase {
+    const char* what;
+    int record;                          // in opls_small_patterns.sdf
+    int atom;
+    std::vector<std::string> patterns;   // in the order they are tried; "ALL" last when tried
+};
+
+} // namespace
+
+TEST_F(OplsCharges, PatternsAreMadeAndTriedInOrder)
+{
+    const PatternCase cases[] = {
+        {"ethanol, methyl carbon", 1, 1, {"CC(O)", "CC"}},
+        {"ethanol, methylene carbon", 1, 2, {"COC"}},
+        {"ethanol, oxygen", 1, 3, {"OC", "ALL"}},
+        {"ethanol, hydrogen on the methyl carbon", 1, 4, {"HCC", "HC", "ALL"}},
+        {"ethanol, hydrogen on the methylene carbon", 1, 7, {"HCOC", "HC", "ALL"}},
+        {"ethanol, hydrogen on oxygen", 1, 9, {"HOC", "HO", "ALL"}},
+        {"acetone, oxygen", 2, 4, {"O=C(C)(C)"}},
+        {"acetone, carbonyl carbon", 2, 2, {"C=OCC"}},
+        {"acetone, methyl carbon", 2, 1, {"CC(=OC)", "CC"}},
+        {"acetone, hydrogen", 2, 5, {"HCC", "HC", "ALL"}},
+        {"chloromethane, chlorine", 3, 2, {"ClCCl"}},
+        {"chloromethane, hydrogen", 3, 3, {"HCCl", "HC", "ALL"}},
+        {"benzene, carbon", 4, 1, {"c[ccccc]", "ccc", "ALL"}},
+        {"benzene, hydrogen", 4, 7, {"Hc[ccccc]", "Hccc", "ALL"}},
+    };
+    for (const PatternCase& c : cases) {
+        read("opls_small_patterns.sdf", c.record);
+        std::vector<std::string> rows;
+        for (const std::string& p : c.patterns)
+            if (p != "ALL")
+                rows.push_back(p);
+        // Each pattern in turn is the first one found once those before it are gone.
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            std::vector<std::string> named(rows.size(), "-");   // keep the charges 0.01 (k + 1)
+            for (std::size_t j = k; j < rows.size(); ++j)
+                named[j] = rows[j];
+            EXPECT_NEAR(charge_with(c.atom, named), 0.01 * static_cast<double>(k + 1), 1e-6)
+                << c.what << ": pattern " << rows[k];
+        }
+        const bool all = c.patterns.back() == "ALL";
+        EXPECT_NEAR(charge_with(c.atom, {}), all ? ALL_CHARGE : UNTOUCHED, 1e-6) << c.what << ": after the last";
+    }
+}
+
+TEST_F(OplsCharges, RingNitrogenRingPartThenChainPart)
+{
+    read("opls_small_patterns.sdf", 5);   // pyrrolidine: atom 4 is the nitrogen
+    const int n = 4;
+    ASSERT_EQ(atoms[n].atnum, 7);
+    // Rows: 0.01 "N[CCCC]", 0.02 "NCC", 0.03 "NC(C)C(C)", 0.04 "NCCCC"; "-" drops one.
+    EXPECT_NEAR(charge_with(n, {"N[CCCC]", "NCC", "NC(C)C(C)", "NCCCC"}), 0.03, 1e-6);
+    EXPECT_NEAR(charge_with(n, {"N[CCCC]", "NCC", "-", "NCCCC"}), 0.02, 1e-6);   // ring found: short "NCC"
+    EXPECT_NEAR(charge_with(n, {"N[CCCC]", "-", "-", "NCCCC"}), ALL_CHARGE, 1e-6);
+    EXPECT_NEAR(charge_with(n, {"-", "NCC", "-", "NCCCC"}), 0.04, 1e-6);         // ring missed: "NCC" + "CC"
+    EXPECT_NEAR(charge_with(n, {"N[CCCC]", "-", "-", "-"}), ALL_CHARGE, 1e-6);    // never the ring part's
+}
+
+TEST_F(OplsCharges, LongPatternIsNotCutToTheField)
+{
+    read("opls_small_patterns.sdf", 6);   // tetra-tert-butylmethane: atom 1 the centre
+    // "C" + 4 x "C(CCC)" is 25 characters; a row holding its first 24 must not match.
+    const std::string full = "CC(CCC)C(CCC)C(CCC)C(CCC)";
+    ASSERT_EQ(full.size(), 25u);
+    EXPECT_NEAR(charge_with(1, {full.substr(0, 24), "CCCCC"}), 0.02, 1e-6);
+}
+
+TEST_F(OplsCharges, FlagWordsAreKept)
+{
+    read("opls_small_patterns.sdf", 4);
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags = (atoms[i].flags & ~0xffu) | 0x40u | static_cast<uint32_t>(i % 2);   // pi marks on odd atoms
+    std::vector<uint32_t> before;
+    for (int i = 1; i <= natom; ++i)
+        before.push_back(atoms[i].flags);
+    opls_charges();
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].flags, before[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+TEST_F(OplsCharges, SmallMoleculesGetGromacsCharges)
+{
+    std::ifstream f(std::string(VX_TEST_DATA) + "/assign/opls_small.ref");
+    std::string line;
+    int record = 0;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string name;
+        in >> name;
+        std::vector<double> ref;
+        double q;
+        while (in >> q)
+            ref.push_back(q);
+        read("opls_small.sdf", ++record);
+        ASSERT_EQ(static_cast<int>(ref.size()), natom) << name;
+        kcharge();
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_NEAR(atoms[i].charge, ref[static_cast<std::size_t>(i - 1)], 1e-4)
+                << name << " atom " << i << " type " << atoms[i].type;
+            EXPECT_EQ(atoms[i].qpi, static_cast<float>(atoms[i].charge));
+            total += atoms[i].charge;
+        }
+        // GROMACS's -0.013 for the sulfide methyl carbons leaves that molecule at -0.001.
+        EXPECT_NEAR(total, 0.0, 1e-3 + 1e-6) << name;
+    }
+    EXPECT_EQ(record, 6);
+}
