@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Writes RDKit's MMFF94 van der Waals and electrostatic energies and
+gradients, with the parameters that gave them, for the molecules of
+tests/data/forcefield/terms/mmff94_energies.sdf, into
+tests/data/forcefield/nonbonded/mmff_nonbonded.ref.
+
+usage: /usr/bin/python3 tests/tools/mmff_nonbonded.py   (needs python3-rdkit)
+
+Per molecule:
+  mol NAME NATOM
+  atom I TYPE CHARGE           RDKit's MMFF94 type and partial charge (I from 1)
+  pair TI TJ RSTAR EPS         RDKit's pair R* and depth for every type pair
+                               of the molecule (GetMMFFVdWParams, unscaled)
+  energy VDW ELE               the VdW term alone, the Ele term alone
+  grad-vdw / grad-ele          3 NATOM numbers, x y z of atom 1, 2, ...
+RDKit runs with nonBondedThresh 100 (every pair of these molecules), a
+constant dielectric of 1 and its MMFF94 1-4 charge scale 0.75.
+"""
+import os
+import sys
+
+from rdkit import Chem
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SDF = os.path.join(ROOT, "tests/data/forcefield/terms/mmff94_energies.sdf")
+OUT = os.path.join(ROOT, "tests/data/forcefield/nonbonded/mmff_nonbonded.ref")
+
+OTHER = ["Bond", "Angle", "StretchBend", "Oop", "Torsion"]
+
+
+def term(mol, keep):
+    mp = AllChem.MMFFGetMoleculeProperties(mol)
+    for t in OTHER + ["VdW", "Ele"]:
+        getattr(mp, "SetMMFF%sTerm" % t)(t == keep)
+    ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=100.0)
+    return ff.CalcEnergy(), list(ff.CalcGrad())
+
+
+def main():
+    out = ["# RDKit %s MMFF94 VdW and Ele terms; written by tests/tools/mmff_nonbonded.py"
+           % Chem.rdBase.rdkitVersion]
+    for mol in Chem.SDMolSupplier(SDF, removeHs=False):
+        n = mol.GetNumAtoms()
+        mp = AllChem.MMFFGetMoleculeProperties(mol)
+        out.append("mol %s %d" % (mol.GetProp("_Name").strip(), n))
+        types = [mp.GetMMFFAtomType(i) for i in range(n)]
+        for i in range(n):
+            out.append("atom %d %d %.17g" % (i + 1, types[i], mp.GetMMFFPartialCharge(i)))
+        pairs = {}
+        for i in range(n):
+            for j in range(n):
+                if i == j:
+                    continue
+                p = mp.GetMMFFVdWParams(i, j)
+                key = (types[i], types[j])
+                if key in pairs and pairs[key] != p[:2]:
+                    sys.exit("type pair %s has two parameter sets" % (key,))
+                pairs[key] = p[:2]
+        for (ti, tj), (r, e) in sorted(pairs.items()):
+            out.append("pair %d %d %.17g %.17g" % (ti, tj, r, e))
+        ev, gv = term(mol, "VdW")
+        ee, ge = term(mol, "Ele")
+        out.append("energy %.17g %.17g" % (ev, ee))
+        out.append("grad-vdw " + " ".join("%.17g" % g for g in gv))
+        out.append("grad-ele " + " ".join("%.17g" % g for g in ge))
+    with open(OUT, "w") as f:
+        f.write("\n".join(out) + "\n")
+    print("wrote", OUT)
+
+
+if __name__ == "__main__":
+    main()
