@@ -11,10 +11,11 @@ The parameters are made up per MMFF94 type (RDKit's typing): R_t = 1.5 +
 0.05 (t mod 7) A (R = Rmin/2), eps_t = 0.02 + 0.01 (t mod 5) kcal/mol,
 arithmetic R and geometric eps per pair; charges are RDKit's MMFF94 ones.
 1-2 and 1-3 pairs are left out, 1-4 pairs have eps / 2.0 and q q / 1.2
-(vdw-14-scale 2.0, chg-14-scale 1.2 as divisors). OpenMM's Coulomb constant
-138.935456 kJ nm/mol e^2 is 332.06371 kcal A/mol e^2; the charges given to
-OpenMM are scaled by sqrt(332.05382372751603 / that), so its energies are
-those of the program's constant. Per molecule:
+(vdw-14-scale 2.0, chg-14-scale 1.2 as divisors). OpenMM's Coulomb constant (measured
+from two unit charges 1 nm apart: 138.9354576 kJ nm/mol e^2 in 7.7, about
+332.0637 kcal A/mol e^2) differs from the program's 332.05382372751603; the
+charges given to OpenMM are scaled by the square root of the ratio, so its
+energies are those of the program's constant. Per molecule:
   mol NAME NATOM
   atom I TYPE CHARGE
   pair TI TJ R EPS
@@ -35,7 +36,24 @@ SDF = os.path.join(ROOT, "tests/data/forcefield/terms/mmff94_energies.sdf")
 OUT = os.path.join(ROOT, "tests/data/forcefield/nonbonded/lj_coulomb.ref")
 NMOL = 6
 KCAL = 4.184
-OMM_COULOMB = 138.935456 * 10.0 / KCAL
+
+
+def openmm_coulomb():
+    """OpenMM's Coulomb constant in kcal A/mol e^2, from two unit charges 1 nm apart."""
+    s = mm.System()
+    nb = mm.NonbondedForce()
+    nb.setNonbondedMethod(mm.NonbondedForce.NoCutoff)
+    for _ in range(2):
+        s.addParticle(1.0)
+        nb.addParticle(1.0, 0.1, 0.0)
+    s.addForce(nb)
+    ctx = mm.Context(s, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
+    ctx.setPositions([[0, 0, 0], [1.0, 0, 0]])
+    e = ctx.getState(getEnergy=True).getPotentialEnergy().value_in_unit(u.kilojoule_per_mole)
+    return e * 10.0 / KCAL
+
+
+OMM_COULOMB = openmm_coulomb()
 QSCALE = math.sqrt(332.05382372751603 / OMM_COULOMB)
 
 
@@ -88,7 +106,8 @@ def run(mol, types, q, which):
 
 
 def main():
-    out = ["# OpenMM %s Reference NoCutoff; written by tests/tools/lj_coulomb_openmm.py" % mm.__version__]
+    out = ["# OpenMM %s Reference NoCutoff, Coulomb constant %.10f kcal A/mol e^2; written by "
+           "tests/tools/lj_coulomb_openmm.py" % (mm.__version__, OMM_COULOMB)]
     for k, mol in enumerate(Chem.SDMolSupplier(SDF, removeHs=False)):
         if k >= NMOL:
             break

@@ -10,11 +10,14 @@ Per molecule:
   mol NAME NATOM
   atom I TYPE CHARGE           RDKit's MMFF94 type and partial charge (I from 1)
   pair TI TJ RSTAR EPS         RDKit's pair R* and depth for every type pair
-                               of the molecule (GetMMFFVdWParams, unscaled)
-  energy VDW ELE               the VdW term alone, the Ele term alone
+                               of the molecule (GetMMFFVdWParams, the pair
+                               values after Halgren's donor-acceptor scaling)
+  energy VDW ELE               the VdW term alone with the program's 10 A
+                               van der Waals cut-off (nonBondedThresh 10),
+                               the Ele term alone within 100 A
+  vdw-nocut VDW                the VdW term with every pair (100 A)
   grad-vdw / grad-ele          3 NATOM numbers, x y z of atom 1, 2, ...
-RDKit runs with nonBondedThresh 100 (every pair of these molecules), a
-constant dielectric of 1 and its MMFF94 1-4 charge scale 0.75.
+RDKit runs with a constant dielectric of 1 and its MMFF94 1-4 charge scale 0.75.
 """
 import os
 import sys
@@ -30,11 +33,11 @@ OUT = os.path.join(ROOT, "tests/data/forcefield/nonbonded/mmff_nonbonded.ref")
 OTHER = ["Bond", "Angle", "StretchBend", "Oop", "Torsion"]
 
 
-def term(mol, keep):
+def term(mol, keep, thresh):
     mp = AllChem.MMFFGetMoleculeProperties(mol)
     for t in OTHER + ["VdW", "Ele"]:
         getattr(mp, "SetMMFF%sTerm" % t)(t == keep)
-    ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=100.0)
+    ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=thresh)
     return ff.CalcEnergy(), list(ff.CalcGrad())
 
 
@@ -55,14 +58,15 @@ def main():
                     continue
                 p = mp.GetMMFFVdWParams(i, j)
                 key = (types[i], types[j])
-                if key in pairs and pairs[key] != p[:2]:
+                if key in pairs and pairs[key] != p[2:]:
                     sys.exit("type pair %s has two parameter sets" % (key,))
-                pairs[key] = p[:2]
+                pairs[key] = p[2:]
         for (ti, tj), (r, e) in sorted(pairs.items()):
             out.append("pair %d %d %.17g %.17g" % (ti, tj, r, e))
-        ev, gv = term(mol, "VdW")
-        ee, ge = term(mol, "Ele")
+        ev, gv = term(mol, "VdW", 10.0)
+        ee, ge = term(mol, "Ele", 100.0)
         out.append("energy %.17g %.17g" % (ev, ee))
+        out.append("vdw-nocut %.17g" % term(mol, "VdW", 100.0)[0])
         out.append("grad-vdw " + " ".join("%.17g" % g for g in gv))
         out.append("grad-ele " + " ".join("%.17g" % g for g in ge))
     with open(OUT, "w") as f:

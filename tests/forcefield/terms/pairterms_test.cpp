@@ -47,6 +47,7 @@ struct RefMol {
     std::vector<double> charge;
     std::map<std::pair<int, int>, std::pair<double, double>> pair;
     double evdw = 0.0, eele = 0.0;
+    double evdw_nocut = 0.0;   // every pair, no cut-off
     std::vector<double> gvdw, gele;
 };
 
@@ -78,6 +79,8 @@ std::vector<RefMol> read_ref(const std::string& path)
             double r, e;
             in >> a >> b >> r >> e;
             m.pair[{a, b}] = {r, e};
+        } else if (key == "vdw-nocut") {
+            in >> m.evdw_nocut;
         } else if (key == "energy") {
             in >> m.evdw >> m.eele;
         } else if (key == "grad-vdw" || key == "grad-ele") {
@@ -165,11 +168,12 @@ TEST_F(MmffNonbonded, EqualsRdkitVdwAndEleOnTheSuiteSample)
     const std::vector<SdfMol> mols = read_sdf(DATA + "terms/mmff94_energies.sdf");
     ASSERT_EQ(refs.size(), mols.size());
     ASSERT_GE(refs.size(), 20u);
-    double worst_e = 0.0, worst_g = 0.0;
+    double worst_e = 0.0, worst_g = 0.0, cut_effect = 0.0;
     for (std::size_t k = 0; k < refs.size(); ++k) {
         const RefMol& r = refs[k];
         SCOPED_TRACE(r.name);
         ASSERT_EQ(static_cast<int>(mols[k].x.size()), r.n);
+        cut_effect = std::max(cut_effect, std::fabs(r.evdw_nocut - r.evdw));
         load_mmff(r, mols[k]);
         const double ev = evdw_mmff() + evdw14_mmff();
         const double ee = eqq_mmff();
@@ -194,8 +198,8 @@ TEST_F(MmffNonbonded, EqualsRdkitVdwAndEleOnTheSuiteSample)
         termfix::unload();
     }
     std::printf("[ mmff-nb ] %zu molecules: largest |E - rdkit| %.1e kcal/mol, gradient %.1e of its largest "
-                "component\n",
-                refs.size(), worst_e, worst_g);
+                "component; the 10 A van der Waals cut-off moves E by up to %.1e kcal/mol\n",
+                refs.size(), worst_e, worst_g, cut_effect);
 }
 
 // One term as three fdcheck functions on the current structure.
@@ -325,7 +329,8 @@ TEST(MmffRadial, HandValuesAndDerivatives)
 
 // Atoms 1-2-3-4-5 a chain; 6 coordinated (order 9) to 1; 7 polar H (QFX 21)
 // on 5, 8 a lone pair (QFX 20) on 1 and 9 one on 5; 10 a metal (QFX 301)
-// with ligands 11 and 12 bonded to it, 13 far and unbonded.
+// with ligands 11 and 12 bonded to it (its active type stays 1, inside
+// the pair tables), 13 far and unbonded.
 class PairMarksTest : public vxtest::StateTest {
 protected:
     void SetUp() override
@@ -339,7 +344,7 @@ protected:
         build_13_14_lists();
         atoms[7].type_qfx = 21;
         atoms[8].type_qfx = atoms[9].type_qfx = 20;
-        atoms[10].type = atoms[10].type_qfx = 301;
+        atoms[10].type_qfx = 301;
         angles.nmetalangle = 1;
         angles.metal[0] = {11, 10, 12};
     }
@@ -470,7 +475,7 @@ TEST_F(PairMarksTest, CoincidentAtomsAreRefusedWithoutNaNAndFewLines)
     std::fclose(outfile);
     outfile = saved;
     int lines = 0;
-    for (std::size_t p = log.find("coincide"); p != std::string::npos; p = log.find("coincide", p + 1))
+    for (std::size_t p = log.find(" coincide ("); p != std::string::npos; p = log.find(" coincide (", p + 1))
         ++lines;
     EXPECT_EQ(PAIR_WARNING_LIMIT, lines);
     EXPECT_NE(std::string::npos, log.find("Atoms 1 and 13 coincide"));
