@@ -4,10 +4,11 @@
 
 #include <cassert>
 
+#include "forcefield/terms/ebend.h"
+#include "forcefield/terms/ebuck.h"
+#include "forcefield/terms/ecross.h"
 #include "forcefield/terms/elj.h"
 #include "forcefield/terms/emmff.h"
-#include "forcefield/terms/ebend.h"
-#include "forcefield/terms/ecross.h"
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/estb.h"
 #include "forcefield/terms/estr.h"
@@ -47,6 +48,10 @@ const EnergyTerm energy_terms[] = {
      evdw_lj_grad, evdw_lj_hess},
     {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,
      evdw14_lj_grad, evdw14_lj_hess},
+    {"Buckingham van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_buck,
+     evdw_buck_grad, evdw_buck_hess},
+    {"Buckingham 1-4 van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_buck,
+     evdw14_buck_grad, evdw14_buck_hess},
     {"charge-charge", &FFTerms::use_charge, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq, eqq_grad,
      eqq_hess},
 };

@@ -14,10 +14,10 @@
 
 namespace {
 
-struct Lj {
+struct Lj : PairFamily {
     MarkStyle style = MARK_PLAIN;
     double cut2 = VDWCUT * VDWCUT;
-    bool sites = false;
+    SiteRule sites = SITES_NONE;
     double hsite = 1.0;
     const float* rad = vdwpair.rad[0].data();
     const float* eps = vdwpair.eps[0].data();
@@ -31,7 +31,6 @@ struct Lj {
         for (int i = 1; i <= natom; ++i)
             type[i] = atoms[i].type;
     }
-    bool skip(int) const { return false; }
     void params(int i, int j, PairKind k, double& R, double& e) const
     {
         const int at = type[i] * cols + type[j];
@@ -54,10 +53,10 @@ struct Lj {
     }
 };
 
-struct Coulomb {
+struct Coulomb : PairFamily {
     MarkStyle style = MARK_PLAIN;
     double cut2 = QQCUT * QQCUT;
-    bool sites = false;
+    SiteRule sites = SITES_NONE;
     double hsite = 1.0;
     double D = ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0;
     double f = COULOMB * (1.0 / D);

@@ -36,10 +36,10 @@ struct PairTable {
     float e(int ti, int tj) const { return eps[ti * cols + tj]; }
 };
 
-struct MmffVdw {
+struct MmffVdw : PairFamily {
     MarkStyle style = MARK_SPECIAL;
     double cut2 = VDWCUT * VDWCUT;
-    bool sites = false;
+    SiteRule sites = SITES_NONE;
     double hsite = 1.0;
     PairTable t;
     const int* type;
@@ -55,7 +55,6 @@ struct MmffVdw {
         type = types.data();
         scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
     }
-    bool skip(int) const { return false; }
     void params(int i, int j, PairKind k, double& R, double& eps) const
     {
         R = t.r(type[i], type[j]);
@@ -82,10 +81,10 @@ double dielectric()
     return ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0;
 }
 
-struct MmffQq {
+struct MmffQq : PairFamily {
     MarkStyle style = MARK_METALANG;
     double cut2 = QQCUT * QQCUT;
-    bool sites = true;
+    SiteRule sites = SITES_BY_TYPE;
     double hsite = hsite_factor();
     double f = COULOMB_MMFF * (1.0 / dielectric());
     double s14 = charge14_factor();

@@ -125,7 +125,7 @@ void PairMarks::mark(int i)
         }
 }
 
-void SiteTable::build(bool use_sites, double f)
+void SiteTable::build(SiteRule rule, double f)
 {
     const auto n = static_cast<std::size_t>(natom + 1);
     xyz.assign(3 * n, 0.0);
@@ -137,11 +137,12 @@ void SiteTable::build(bool use_sites, double f)
         xyz[3 * i + 1] = atoms[i].y;
         xyz[3 * i + 2] = atoms[i].z;
     }
-    if (!use_sites || f == 1.0)
+    if (rule == SITES_NONE || f == 1.0)
         return;
     for (int i = 1; i <= natom; ++i) {
         const int t = atoms[i].type, h = atoms[i].iat[0];
-        if ((t != 5 && t != 36) || h == 0)
+        const bool hydrogen = rule == SITES_BY_TYPE ? t == 5 || t == 36 : atoms[i].atnum == 1;
+        if (!hydrogen || h == 0)
             continue;
         c[i] = f;
         host[i] = h;
@@ -160,10 +161,10 @@ void MinImage::set_from_box()
     L[2] = pbcbox.c;
 }
 
-void PairContext::begin(MarkStyle style, bool use_sites, double hsite)
+void PairContext::begin(MarkStyle style, SiteRule rule, double hsite)
 {
     marks.begin(style);
-    sites.build(use_sites, hsite);
+    sites.build(rule, hsite);
     image.set_from_box();
     active.assign(static_cast<std::size_t>(natom + 1), 0);
     for (int i = 1; i <= natom; ++i)

@@ -93,15 +93,19 @@ private:
     void mark_special(int i, int value);
 };
 
+// Which atoms are hydrogen sites: none, those of type 5 or 36
+// (atoms.type), or those of atomic number 1 (MM3).
+enum SiteRule { SITES_NONE, SITES_BY_TYPE, SITES_BY_ELEMENT };
+
 // Positions of the interaction sites of atoms 0..natom. Without sites (or
-// with factor 1) a site is the atom. With sites, an atom of type 5 or 36
-// (atoms.type) with a first neighbour acts at host + f (r - host).
+// with factor 1) a site is the atom. With sites, a hydrogen of the rule
+// with a first neighbour acts at host + f (r - host).
 struct SiteTable {
     std::vector<double> xyz;   // 3 per atom
     std::vector<double> c;     // coefficient of the atom in its own site (1 or f)
     std::vector<int> host;     // 0, or the host atom that takes 1 - c of the site
     bool shifted = false;      // any atom shifted
-    void build(bool use_sites, double f);
+    void build(SiteRule rule, double f);
 };
 
 // Reduces a difference vector to its minimum image when a periodic box with
@@ -132,12 +136,16 @@ struct Radial {
 };
 
 // ---------------------------------------------------------------------------
-// The loops. A family F provides
-//   MarkStyle style;  double cut2;  bool sites;  double hsite;
-//   bool skip(int i) const;                 atom i takes part in no pair
+// The loops. A family F derives from PairFamily and provides
+//   MarkStyle style;  double cut2;  SiteRule sites;  double hsite;
 //   void radial(int i, int j, PairKind k, double r, int order, Radial& out) const;
 //   void list(int i, int j, PairKind k, double r, double e) const;   listing line
-// and the loops read coordinates, activity and the partner tables themselves.
+// and may replace skip and note; the loops read coordinates, activity and
+// the partner tables themselves.
+struct PairFamily {
+    bool skip(int) const { return false; }               // atom takes part in no pair
+    void note(int, int, double) const {}                 // sees each pair energy of the energy routine
+};
 
 struct PairContext {
     PairMarks marks;
@@ -145,7 +153,7 @@ struct PairContext {
     MinImage image;
     std::vector<int> active;
     // Sets everything up for one call of a family.
-    void begin(MarkStyle style, bool use_sites, double hsite);
+    void begin(MarkStyle style, SiteRule sites, double hsite);
 };
 
 // One context reused by every call (nothing is allocated once it has the
@@ -218,6 +226,7 @@ double pair_energy(const F& f, PairSelect sel, int natoms, float* atom_energy, b
         const double r = std::sqrt(r2);
         f.radial(i, j, kind, r, 0, p);
         total += p.e;
+        f.note(i, j, p.e);
         if (atom_energy != nullptr) {
             atom_energy[i] = static_cast<float>(atom_energy[i] + p.e);
             atom_energy[j] = static_cast<float>(atom_energy[j] + p.e);

@@ -24,6 +24,7 @@
 #include "calc/calc.h"
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
+#include "forcefield/terms/ebuck.h"
 #include "forcefield/terms/elj.h"
 #include "forcefield/terms/emmff.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -342,6 +343,7 @@ protected:
         termfix::load(at, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {1, 6, 9}, {5, 7, 1}, {1, 8, 1}, {5, 9, 1},
                            {10, 11, 1}, {10, 12, 1}});
         build_13_14_lists();
+        angles.nhicoord = 0;
         atoms[7].type_qfx = 21;
         atoms[8].type_qfx = atoms[9].type_qfx = 20;
         atoms[10].type_qfx = 301;
@@ -350,6 +352,7 @@ protected:
     }
     void TearDown() override
     {
+        angles.nmetalangle = angles.nhicoord = 0;
         termfix::unload();
         StateTest::TearDown();
     }
@@ -591,6 +594,177 @@ TEST_F(PairMarksTest, MinimumImageInTheHomeLoop)
     EXPECT_NEAR(eqq(), COULOMB * -0.25 / 2.0, 1e-9);
     for (const TermFns& t : {TermFns{eqq, eqq_grad, eqq_hess, &Gradients::gqq}})
         check_fd(t, "qq across the face", true);
+}
+
+// ---------------------------------------------------------------------------
+// Buckingham
+
+const BuckConst MM3K{184000.0, 12.0, 2.25};
+
+TEST(BuckRadial, OneSwitchWhereTheFormsMeet)
+{
+    for (double n : {0.0, 1.0}) {
+        const double R = 3.6, eps = 0.05, rs = R / std::sqrt(BUCK_SWITCH);
+        Radial in, out;
+        buck_radial(rs * (1.0 - 1e-12), R, eps, n, MM3K, 1, in);    // contact form
+        buck_radial(rs * (1.0 + 1e-12), R, eps, n, MM3K, 1, out);   // exponential-6 form
+        EXPECT_NEAR(in.e, out.e, 1e-9 * std::fabs(in.e)) << "n " << n;
+        // Repulsive on both sides of the switch and everywhere inside R/2.
+        EXPECT_LT(in.de, 0.0);
+        EXPECT_LT(out.de, 0.0);
+        for (double f = 0.05; f < 1.0; f += 0.05) {
+            Radial p;
+            buck_radial(f * R, R, eps, n, MM3K, 1, p);
+            EXPECT_LT(p.de, 0.0) << "r/R " << f << " n " << n;
+        }
+        // Derivatives of each form by central differences, away from the switch.
+        for (double r : {0.3 * R, 0.45 * R, 0.6 * R, 0.9 * R, 1.3 * R}) {
+            Radial a, lo, hi;
+            const double h = 1e-6 * R;
+            buck_radial(r, R, eps, n, MM3K, 2, a);
+            buck_radial(r - h, R, eps, n, MM3K, 2, lo);
+            buck_radial(r + h, R, eps, n, MM3K, 2, hi);
+            EXPECT_NEAR(a.de, (hi.e - lo.e) / (2 * h), 1e-6 * std::max(1.0, std::fabs(a.de))) << r;
+            EXPECT_NEAR(a.d2e, (hi.de - lo.de) / (2 * h), 1e-6 * std::max(1.0, std::fabs(a.d2e))) << r;
+        }
+    }
+    // The minimum of the exponential-6 form with n = 1 is near R.
+    Radial p;
+    buck_radial(3.6, 3.6, 0.05, 1.0, MM3K, 1, p);
+    EXPECT_NEAR(p.e, 0.05 * (184000.0 * std::exp(-12.0) - 2.25), 1e-12);
+}
+
+// Two methanes (C type 1, H type 5) close together, one hydrogen pushed
+// inside R/2 of a hydrogen of the other, a 1-4 pair through an ethane-like
+// link, under QFX: hydrogens act at 0.915 of their bonds.
+class BuckTest : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::vector<termfix::TAtom> at = {
+            {"C", 1, 0.0, 0.0, 0.0},     {"C", 1, 1.53, 0.0, 0.0},    {"H", 5, -0.36, 1.03, 0.05},
+            {"H", 5, -0.38, -0.5, 0.9},  {"H", 5, 1.9, 0.49, -0.88},  {"H", 5, 1.91, -1.02, 0.02},
+            {"C", 1, 0.7, 2.6, 1.1},     {"H", 5, 0.2, 1.9, 0.55},    {"H", 5, 1.7, 2.3, 1.3},
+        };
+        termfix::load(at, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {2, 5, 1}, {2, 6, 1}, {7, 8, 1}, {7, 9, 1}});
+        build_13_14_lists();
+        angles.nmetalangle = angles.nhicoord = 0;
+        for (int a = 0; a < vdwpair.rad.rows(); ++a)
+            for (int b = 0; b < vdwpair.rad.cols(); ++b) {
+                const bool hh = a == 5 && b == 5;
+                vdwpair.rad[a][b] = hh ? 3.0f : 3.6f;
+                vdwpair.eps[a][b] = hh ? 0.02f : 0.05f;
+                vdwpair.disp[a][b] = hh ? 0 : 1;
+                vdwpair.rad14[a][b] = 3.4f;
+                vdwpair.eps14[a][b] = 0.04f;
+            }
+        ffchoice.ffparm = FF_QFX;
+        ffunits.aexpterm = MM3K.a;
+        ffunits.bexpterm = MM3K.b;
+        ffunits.cexpterm = MM3K.c;
+        ffunits.vdw14scale = 1.25;
+        ffterms = FFTerms{};
+        ffterms.use_buck = 1;
+    }
+    void TearDown() override
+    {
+        angles.nmetalangle = angles.nhicoord = 0;
+        termfix::unload();
+        StateTest::TearDown();
+    }
+};
+
+const TermFns BUCK[2] = {{evdw_buck, evdw_buck_grad, evdw_buck_hess, &Gradients::gvdw},
+                         {evdw14_buck, evdw14_buck_grad, evdw14_buck_hess, &Gradients::gvdw14}};
+
+TEST_F(BuckTest, SitesAndRowsPassTheFiniteDifferenceChecks)
+{
+    SiteTable st;
+    st.build(SITES_BY_TYPE, hsite_factor());
+    // A 1.10 A C-H bond puts the site 0.915 x 1.10 = 1.0065 A from the carbon.
+    atoms[3].x = 0.0;
+    atoms[3].y = 1.10;
+    atoms[3].z = 0.0;
+    st.build(SITES_BY_TYPE, hsite_factor());
+    EXPECT_NEAR(st.xyz[3 * 3 + 1], 1.0065, 1e-12);
+    EXPECT_EQ(1, st.host[3]);
+    EXPECT_EQ(0, st.host[1]);
+    atoms[8].x = -0.05;   // hydrogen 8 close to hydrogen 3's site
+    atoms[8].y = 1.75;
+    // Pairs 3-8 in the contact form, the others in the exponential-6 form,
+    // none near the switch (where the second derivative jumps).
+    st.build(SITES_BY_TYPE, hsite_factor());
+    int contact = 0;
+    for (int i = 1; i <= natom; ++i)
+        for (int j = i + 1; j <= natom; ++j) {
+            double r2 = 0.0;
+            for (int c = 0; c < 3; ++c)
+                r2 += (st.xyz[3 * i + c] - st.xyz[3 * j + c]) * (st.xyz[3 * i + c] - st.xyz[3 * j + c]);
+            const double R = atoms[i].type == 5 && atoms[j].type == 5 ? 3.0 : 3.6;
+            contact += R * R / r2 >= BUCK_SWITCH ? 1 : 0;
+            EXPECT_GT(std::fabs(R * R / r2 - BUCK_SWITCH), 0.05) << i << "-" << j;
+        }
+    EXPECT_GE(contact, 1);
+    for (int t = 0; t < 2; ++t)
+        check_fd(BUCK[t], t == 0 ? "buck" : "buck14");
+}
+
+TEST_F(BuckTest, ThePairsEachRowTakes)
+{
+    // 1-2, 1-3 and special pairs are out; 1-4 pairs use rad14 and eps14 / 1.25.
+    ffchoice.ffparm = FF_AMBER;   // no sites: distances between the atoms themselves
+    double want14 = 0.0;
+    for (int a : {3, 4})
+        for (int b : {5, 6}) {
+            const double dx = atoms[a].x - atoms[b].x, dy = atoms[a].y - atoms[b].y, dz = atoms[a].z - atoms[b].z;
+            Radial p;
+            buck_radial(std::sqrt(dx * dx + dy * dy + dz * dz), double(3.4f), double(0.04f) / 1.25, 1.0, MM3K, 0, p);
+            want14 += p.e;
+        }
+    EXPECT_NEAR(evdw14_buck(), want14, 1e-12);
+    // A high-coordination triple (3, 1, 8) takes every pair among its three
+    // atoms out: 1-3 was out already, 3-8 and 1-8 go, nothing else.
+    const double before = evdw_buck();
+    angles.nhicoord = 1;
+    angles.hicoord[0] = {3, 1, 8};
+    double gone = 0.0;
+    for (int a : {1, 3}) {
+        const double dx = atoms[a].x - atoms[8].x, dy = atoms[a].y - atoms[8].y, dz = atoms[a].z - atoms[8].z;
+        const bool hh = a == 3;
+        Radial p;
+        buck_radial(std::sqrt(dx * dx + dy * dy + dz * dz), hh ? 3.0 : double(3.6f), hh ? double(0.02f) : double(0.05f),
+                    hh ? 0.0 : 1.0, MM3K, 0, p);
+        gone += p.e;
+    }
+    EXPECT_NEAR(evdw_buck(), before - gone, 1e-9 * std::max(1.0, std::fabs(before)));
+    check_fd(BUCK[0], "buck with a triple");
+}
+
+TEST_F(BuckTest, CloseContactLinesAreRateLimited)
+{
+    ffchoice.ffparm = FF_AMBER;      // no sites: the atoms' own distance
+    atoms[8].x = atoms[3].x + 0.3;   // a close contact of two hydrogens
+    atoms[8].y = atoms[3].y;
+    atoms[8].z = atoms[3].z;
+    FILE* saved = outfile;
+    outfile = std::tmpfile();
+    ASSERT_NE(outfile, nullptr);
+    reset_pair_warnings();
+    for (int call = 0; call < 50; ++call)
+        EXPECT_GT(evdw_buck(), 10000.0);
+    std::string log;
+    std::rewind(outfile);
+    for (int ch; (ch = std::fgetc(outfile)) != EOF;)
+        log.push_back(static_cast<char>(ch));
+    std::fclose(outfile);
+    outfile = saved;
+    int lines = 0;
+    for (std::size_t p = log.find("Error in evdw "); p != std::string::npos; p = log.find("Error in evdw ", p + 1))
+        ++lines;
+    EXPECT_EQ(PAIR_WARNING_LIMIT, lines);
+    EXPECT_NE(std::string::npos, log.find("Error in evdw 3 8\n"));
+    EXPECT_NE(std::string::npos, log.find("Further close-contact lines are not shown"));
 }
 
 } // namespace
