@@ -17,6 +17,9 @@ Per molecule:
                                the Ele term alone within 100 A
   vdw-nocut VDW                the VdW term with every pair (100 A)
   grad-vdw / grad-ele          3 NATOM numbers, x y z of atom 1, 2, ...
+At the end, "xpair TI TJ RSTAR EPS" lines give the pair values of every two
+types of the whole sample (one molecule made of all of them), for
+bench/nonbonded_bench.cpp, whose copies of different molecules meet.
 RDKit runs with a constant dielectric of 1 and its MMFF94 1-4 charge scale 0.75.
 """
 import os
@@ -69,6 +72,20 @@ def main():
         out.append("vdw-nocut %.17g" % term(mol, "VdW", 100.0)[0])
         out.append("grad-vdw " + " ".join("%.17g" % g for g in gv))
         out.append("grad-ele " + " ".join("%.17g" % g for g in ge))
+    allmol = None
+    for mol in Chem.SDMolSupplier(SDF, removeHs=False):
+        allmol = mol if allmol is None else Chem.CombineMols(allmol, mol)
+    allmol = Chem.CombineMols(allmol, allmol)   # every type twice, for its pair with itself
+    Chem.SanitizeMol(allmol)
+    mp = AllChem.MMFFGetMoleculeProperties(allmol)
+    atoms_of = {}
+    for i in range(allmol.GetNumAtoms()):
+        atoms_of.setdefault(mp.GetMMFFAtomType(i), []).append(i)
+    for ta, ia in sorted(atoms_of.items()):
+        for tb, ib in sorted(atoms_of.items()):
+            i, j = ia[0], (ib[1] if ta == tb else ib[0])
+            r, e = mp.GetMMFFVdWParams(i, j)[2:]
+            out.append("xpair %d %d %.17g %.17g" % (ta, tb, r, e))
     with open(OUT, "w") as f:
         f.write("\n".join(out) + "\n")
     print("wrote", OUT)
