@@ -108,8 +108,9 @@ struct SiteTable {
     void build(SiteRule rule, double f);
 };
 
-// Reduces a difference vector to its minimum image when a periodic box with
-// the minimum image is in use; returns false when nothing is done.
+// The minimum image of a periodic box: set_from_box turns it on when the
+// box holds molecules and the minimum-image switch is on; apply reduces a
+// difference vector to its shortest image.
 struct MinImage {
     bool on = false;
     double L[3] = {0.0, 0.0, 0.0};
