@@ -5,7 +5,10 @@
 #include <cassert>
 
 #include "forcefield/terms/ebend.h"
+#include "forcefield/terms/ebuck.h"
 #include "forcefield/terms/ecross.h"
+#include "forcefield/terms/elj.h"
+#include "forcefield/terms/emmff.h"
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/estb.h"
 #include "forcefield/terms/estr.h"
@@ -35,6 +38,22 @@ const EnergyTerm energy_terms[] = {
     {"torsions", &FFTerms::use_torsion, nullptr, &Energies::tor, &Gradients::gtor, etor, etor_grad, etor_hess},
     {"stretch-torsion", &FFTerms::use_strtor, nullptr, &Energies::strtor, &Gradients::gstrtor, estrtor,
      estrtor_grad, estrtor_hess},
+    {"MMFF94 van der Waals", &FFTerms::use_mmffvdw, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_mmff,
+     evdw_mmff_grad, evdw_mmff_hess},
+    {"MMFF94 1-4 van der Waals", &FFTerms::use_mmffvdw, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_mmff,
+     evdw14_mmff_grad, evdw14_mmff_hess},
+    {"MMFF94 charge-charge", &FFTerms::use_mmffqq, nullptr, &Energies::qq, &Gradients::gqq, eqq_mmff, eqq_mmff_grad,
+     eqq_mmff_hess},
+    {"Lennard-Jones van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_lj,
+     evdw_lj_grad, evdw_lj_hess},
+    {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,
+     evdw14_lj_grad, evdw14_lj_hess},
+    {"Buckingham van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_buck,
+     evdw_buck_grad, evdw_buck_hess},
+    {"Buckingham 1-4 van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_buck,
+     evdw14_buck_grad, evdw14_buck_hess},
+    {"charge-charge", &FFTerms::use_charge, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq, eqq_grad,
+     eqq_hess},
 };
 const int nenergy_terms = static_cast<int>(sizeof energy_terms / sizeof energy_terms[0]);
 

@@ -116,6 +116,22 @@ protected:
         fixang.c[0] = 4;
         fixang.theta0[0] = 100.0f;
         fixang.k[0] = 0.02f;
+        // Non-bonded pairs: every type pair the same, alternating charges.
+        build_13_14_lists();
+        for (int a = 0; a < vdwpair.rad.rows(); ++a)
+            for (int b = 0; b < vdwpair.rad.cols(); ++b) {
+                vdwpair.rad[a][b] = vdwpair.rad14[a][b] = 3.2f;
+                vdwpair.eps[a][b] = vdwpair.eps14[a][b] = 0.05f;
+                vdwpair.disp[a][b] = 1;
+            }
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].charge = i % 2 == 0 ? 0.15 : -0.1;
+        ffunits.aexpterm = 184000.0;
+        ffunits.bexpterm = 12.0;
+        ffunits.cexpterm = 2.25;
+        ffunits.vdw14scale = 1.0;
+        ffunits.chg14scale = 1.0;
+        ffunits.chg13scale = 1.0;
         fixtor.count = 1;
         fixtor.a[0] = 3;
         fixtor.b[0] = 1;
@@ -146,8 +162,10 @@ protected:
     }
 };
 
-// Every row is complete and owns its switch; energy slots and gradient
-// arrays are shared only by the pairs that never run together.
+// Every row is complete and owns its switch, but for the van der Waals
+// families, whose 1-4 pairs are a row of their own under the same switch;
+// energy slots and gradient arrays are shared only by rows that never run
+// together.
 TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
 {
     std::set<std::string> names;
@@ -157,26 +175,36 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
         const EnergyTerm& e = energy_terms[t];
         ASSERT_NE(e.name, nullptr);
         EXPECT_TRUE(names.insert(e.name).second) << e.name;
-        EXPECT_TRUE(switches.insert(&(ffterms.*e.use)).second) << e.name;
+        const bool first = switches.insert(&(ffterms.*e.use)).second;
+        EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos) << e.name;
         slots[&(energies.*e.slot)].push_back(e.name);
         rows[&(gradients.*e.grad)].push_back(e.name);
         EXPECT_NE(e.energy, nullptr) << e.name;
         EXPECT_NE(e.gradient, nullptr) << e.name;
         EXPECT_NE(e.hessian, nullptr) << e.name;
     }
+    const std::vector<std::string> vdw = {"MMFF94 van der Waals", "Lennard-Jones van der Waals",
+                                          "Buckingham van der Waals"};
+    const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
+                                            "Buckingham 1-4 van der Waals"};
+    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge"};
     const std::set<std::vector<std::string>> shared_slots = {
-        {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}};
+        {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
+        qq};
     const std::set<std::vector<std::string>> shared_rows = {
         {"bond stretching", "fixed distances"},
         {"out-of-plane bending", "Wilson out-of-plane bending"},
-        {"harmonic impropers", "improper torsions"}};
+        {"harmonic impropers", "improper torsions"},
+        vdw,
+        vdw14,
+        qq};
     for (const auto& [p, who] : slots)
         if (who.size() > 1)
             EXPECT_TRUE(shared_slots.count(who)) << who[0] << " shares its slot";
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.size(), 20u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
@@ -207,22 +235,32 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
 
         const double e = terms_energy();
         const double eg = terms_gradient();
-        terms_hessian_row(row_atom);
         double hsum = 0.0, gsum = 0.0;
-        for (int j = 1; j <= natom; ++j) {
-            for (int c = 0; c < 3; ++c) {
-                hsum += std::fabs(hessrowx[j][c]) + std::fabs(hessrowy[j][c]) + std::fabs(hessrowz[j][c]);
-                gsum += std::fabs(gradients.g[j][c]);
-            }
+        // Atom 2 has no 1-4 partner; hydrogen 3 has, so both rows are asked.
+        for (int row : {row_atom, 3}) {
+            terms_hessian_row(row);
+            for (int j = 1; j <= natom; ++j)
+                for (int c = 0; c < 3; ++c)
+                    hsum += std::fabs(hessrowx[j][c]) + std::fabs(hessrowy[j][c]) + std::fabs(hessrowz[j][c]);
         }
+        for (int j = 1; j <= natom; ++j)
+            for (int c = 0; c < 3; ++c)
+                gsum += std::fabs(gradients.g[j][c]);
         EXPECT_EQ(e != 0.0, on >= 0);
         EXPECT_EQ(eg != 0.0, on >= 0);
         EXPECT_EQ(gsum != 0.0, on >= 0);
         EXPECT_EQ(hsum != 0.0, on >= 0);
         EXPECT_NEAR(e, eg, 1e-12 * std::max(1.0, std::fabs(e)));
-        for (int t = 0; t < nenergy_terms; ++t)
-            if (energy_terms[t].slot != (on >= 0 ? energy_terms[on].slot : nullptr))
+        // The slots filled: those of the rows under the switch that is on.
+        std::set<const double*> filled;
+        for (int t = 0; on >= 0 && t < nenergy_terms; ++t)
+            if (energy_terms[t].use == energy_terms[on].use)
+                filled.insert(&(energies.*energy_terms[t].slot));
+        for (int t = 0; t < nenergy_terms; ++t) {
+            if (filled.count(&(energies.*energy_terms[t].slot)) == 0) {
                 EXPECT_EQ(energies.*energy_terms[t].slot, 0.0) << energy_terms[t].name;
+            }
+        }
         if (on >= 0)
             EXPECT_NE(energies.*energy_terms[on].slot, 0.0);
     }

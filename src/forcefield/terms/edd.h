@@ -1,0 +1,35 @@
+// Bond dipole-dipole electrostatics: every bond with a moment carries a
+// point dipole at its midpoint, along the bond; two bonds that share no atom
+// interact as point dipoles screened by the dielectric constant,
+//   E = K0 mu_i mu_j (a.b - 3 (a.R)(b.R)/|R|^2) / (|a| |b| |R|^3),
+// a and b the bond vectors (first to second atom), R from the midpoint of
+// bond j to that of bond i, K0 = 14.388 / D. A pair whose midpoints
+// coincide, or with a bond of zero length, is left out by all three
+// routines alike (no floor on the denominator).
+//
+// Kernels only: the bond-dipole table of the parameter assignment is not
+// there yet, so no frame routine reads shared tables.
+#pragma once
+
+#include <array>
+
+#include "forcefield/terms/termviews.h"
+
+constexpr double DIPOLE_UNIT = 14.388;   // kcal/mol A^3 per debye^2
+
+// n bonds, atoms in dipole order, signed moments in debye (0: no dipole).
+struct BondDipoles {
+    const std::array<int, 2>* atoms;
+    const double* moment;
+    int n;
+};
+
+// Energy of every pair of bonds with an active atom, added whole to
+// atom_energy (may be null) of the four atoms; returns the total.
+double edd_energy_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active, float* atom_energy);
+
+// Adds the gradient into g and the virial into vir; returns the energy.
+double edd_grad_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active, GradRows g, double vir[3]);
+
+// Adds the second derivatives of every pair with a bond through atom i.
+void edd_hess_kernel(Xyz xyz, int i, const BondDipoles& d, double k0, HessRowSet h);

@@ -1,0 +1,223 @@
+// evdw_mmff, evdw14_mmff, eqq_mmff and their gradient and Hessian-row
+// routines. Reads: atoms (coordinates, types, charges, activity,
+// neighbours, names), vdwpair.rad/eps, ffunits (vdw14scale, chg14scale,
+// chg13scale), ffchoice (dielectric, ffparm), the partner tables and the
+// metal-centre angles. Writes: atoms.energy, gradients.gvdw/gvdw14/gqq,
+// hessrowx/y/z, the log.
+#include "forcefield/terms/emmff.h"
+
+#include <cmath>
+
+#include "base/log.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/frame.h"
+#include "model/atoms.h"
+
+namespace {
+
+const double C7 = std::pow(1.07, 7);
+const double DELTA = 1.07 - 1.0;
+const double GAMMA = 1.12 - 1.0;
+
+// R* and eps of a type pair, straight from the matrices.
+struct PairTable {
+    const float* rad;
+    const float* eps;
+    int cols;
+    void load()
+    {
+        rad = vdwpair.rad[0].data();
+        eps = vdwpair.eps[0].data();
+        cols = vdwpair.rad.cols();
+    }
+    float r(int ti, int tj) const { return rad[ti * cols + tj]; }
+    float e(int ti, int tj) const { return eps[ti * cols + tj]; }
+};
+
+struct MmffVdw : PairFamily {
+    MarkStyle style = MARK_SPECIAL;
+    double cut2 = VDWCUT * VDWCUT;
+    SiteRule sites = SITES_NONE;
+    double hsite = 1.0;
+    PairTable t;
+    const int* type;
+    double scale14;
+    std::vector<int> types;
+
+    MmffVdw()
+    {
+        t.load();
+        types.assign(static_cast<std::size_t>(natom + 1), 0);
+        for (int i = 1; i <= natom; ++i)
+            types[i] = atoms[i].type;
+        type = types.data();
+        scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
+    }
+    void params(int i, int j, PairKind k, double& R, double& eps) const
+    {
+        R = t.r(type[i], type[j]);
+        eps = t.e(type[i], type[j]);
+        if (k == PAIR_14)
+            eps /= scale14;
+    }
+    void radial(int i, int j, PairKind k, double r, int order, Radial& out) const
+    {
+        double R, eps;
+        params(i, j, k, R, eps);
+        mmff_vdw_radial(r, R, eps, order, out);
+    }
+    void list(int i, int j, PairKind k, double r, double e) const
+    {
+        double R, eps;
+        params(i, j, k, R, eps);
+        log_line("VDW: %-4d - %-4d %-8.3f %-8.3f %-8.3f = %8.4f\n", i, j, r, R, eps, e);
+    }
+};
+
+double dielectric()
+{
+    return ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0;
+}
+
+struct MmffQq : PairFamily {
+    MarkStyle style = MARK_METALANG;
+    double cut2 = QQCUT * QQCUT;
+    SiteRule sites = SITES_BY_TYPE;
+    double hsite = hsite_factor();
+    double f = COULOMB_MMFF * (1.0 / dielectric());
+    double s14 = charge14_factor();
+    double s13 = ffunits.chg13scale;
+    std::vector<double> q;
+
+    MmffQq()
+    {
+        q.assign(static_cast<std::size_t>(natom + 1), 0.0);
+        for (int i = 1; i <= natom; ++i)
+            q[i] = atoms[i].charge;
+    }
+    bool skip(int i) const { return q[i] == 0.0; }
+    double e(int i, int j, PairKind k) const
+    {
+        double e = f * q[i] * q[j];
+        if (k == PAIR_14)
+            e *= s14;
+        else if (k == PAIR_METAL13)
+            e *= s13;
+        return e;
+    }
+    void radial(int i, int j, PairKind k, double r, int order, Radial& out) const
+    {
+        mmff_qq_radial(r, e(i, j, k), order, out);
+    }
+    void list(int i, int j, PairKind, double r, double e) const
+    {
+        log_line("QQ: %2s(%-3d)- %2s(%-3d)   %-8.3f  %-8.3f   %-8.3f = %8.4f\n", atoms[i].name, i, atoms[j].name, j,
+                 q[i], q[j], r, e);
+    }
+};
+
+void vdw_header()
+{
+    log_line("\nVDW Terms - MMFF Buffered 14-7 Potential\n");
+    log_line("     At1   At2    Rik    Radius     Eps       Evdw\n");
+}
+
+double vdw_energy(PairSelect sel)
+{
+    MmffVdw f;
+    const bool list = printlevel != 0;
+    if (list && sel == SELECT_NOT14)
+        vdw_header();
+    float* ae = frame_energy_load();
+    const double e = pair_energy(f, sel, natom, ae, list);
+    frame_energy_store();
+    return e;
+}
+
+} // namespace
+
+void mmff_vdw_radial(double r, double R, double eps, int order, Radial& out)
+{
+    const double R2 = R * R, R7 = R2 * R2 * R2 * R;
+    const double G = r + DELTA * R;
+    const double r2 = r * r, r6 = r2 * r2 * r2, r7 = r6 * r;
+    const double J = r7 + GAMMA * R7;
+    const double K = 1.12 * R7 / J;
+    const double G2 = G * G, G7 = G2 * G2 * G2 * G;
+    const double A = C7 * eps * R7 / G7;   // the buffered repulsion factor
+    out.e = A * (K - 2.0);
+    if (order < 1)
+        return;
+    // dE/dr = A (-7 (K - 2) / G - 7 K r^6 / J)
+    const double Kr = K * r6 / J;
+    out.de = A * (-7.0 * (K - 2.0) / G - 7.0 * Kr);
+    if (order < 2)
+        return;
+    // d2E/dr2 = A (56 (K - 2) / G^2 + 98 K r^6 / (G J) + 98 K r^12 / J^2 - 42 K r^5 / J)
+    out.d2e = A * (56.0 * (K - 2.0) / G2 + 98.0 * Kr / G + 98.0 * Kr * r6 / J - 42.0 * K * r2 * r2 * r / J);
+}
+
+void mmff_qq_radial(double r, double e, int order, Radial& out)
+{
+    const double b = r + 0.05;
+    out.e = e / b;
+    if (order >= 1)
+        out.de = -e / (b * b);
+    if (order >= 2)
+        out.d2e = 2.0 * e / (b * b * b);
+}
+
+double evdw_mmff() { return vdw_energy(SELECT_NOT14); }
+double evdw14_mmff() { return vdw_energy(SELECT_ONLY14); }
+
+double evdw_mmff_grad(double vir[3])
+{
+    MmffVdw f;
+    return pair_gradient(f, SELECT_NOT14, natom, frame_grad_rows(gradients.gvdw), vir);
+}
+
+double evdw14_mmff_grad(double vir[3])
+{
+    MmffVdw f;
+    return pair_gradient(f, SELECT_ONLY14, natom, frame_grad_rows(gradients.gvdw14), vir);
+}
+
+void evdw_mmff_hess(int i)
+{
+    MmffVdw f;
+    pair_hess_row(f, SELECT_NOT14, natom, i, frame_hess_rows());
+}
+
+void evdw14_mmff_hess(int i)
+{
+    MmffVdw f;
+    pair_hess_row(f, SELECT_ONLY14, natom, i, frame_hess_rows());
+}
+
+double eqq_mmff()
+{
+    MmffQq f;
+    const bool list = printlevel != 0;
+    if (list) {
+        log_line("\nCharge-Charge Interactions\n");
+        log_line("      At1      At2      q1        q2         Rik          Eqq\n");
+    }
+    float* ae = frame_energy_load();
+    const double e = pair_energy(f, SELECT_ALL, natom, ae, list);
+    frame_energy_store();
+    return e;
+}
+
+double eqq_mmff_grad(double vir[3])
+{
+    MmffQq f;
+    return pair_gradient(f, SELECT_ALL, natom, frame_grad_rows(gradients.gqq), vir);
+}
+
+void eqq_mmff_hess(int i)
+{
+    MmffQq f;
+    pair_hess_row(f, SELECT_ALL, natom, i, frame_hess_rows());
+}

@@ -1,0 +1,211 @@
+// The shared pair machinery of the non-bonded families: exclusion marks,
+// special pairs, hydrogen sites, minimum image and the rate-limited pair
+// error lines. Reads: atoms, count13/partners13, count14/partners14, angles
+// (metal-centre angles, high-coordination triples), ffchoice.ffparm,
+// ffunits.chg14scale, ffterms.use_minimage, pbcbox. Writes: nbmark, the log.
+#include "forcefield/terms/pairloop.h"
+
+#include <cassert>
+
+#include "base/log.h"
+#include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "model/atoms.h"
+#include "model/qfxtypes.h"
+
+namespace {
+
+bool polar_h(int t) { return t == 21 || t == 23 || t == 24 || t == 28; }
+
+bool special_candidate(int i)
+{
+    const int t = atoms[i].type_qfx;
+    return polar_h(t) || t == LONE_PAIR || atoms[i].type >= METAL_TYPE;
+}
+
+int warned[NWARN] = {};
+
+} // namespace
+
+int is_hbond_lp_pair(int a, int b)
+{
+    const int h = atoms[a].iat[0];
+    if (h != 0)
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[h].iat[k] == b)
+                return 0;
+    const int ta = atoms[a].type_qfx, tb = atoms[b].type_qfx;
+    return (polar_h(ta) && tb == LONE_PAIR) || (polar_h(tb) && ta == LONE_PAIR) ? 1 : 0;
+}
+
+double hsite_factor()
+{
+    switch (ffchoice.ffparm) {
+    case FF_QFX:
+    case FF_MM2TEST:
+        return 0.915;
+    case FF_MM3:
+        return 0.923;
+    default:
+        return 1.0;
+    }
+}
+
+double charge14_factor()
+{
+    const double s = ffunits.chg14scale;
+    if (ffchoice.ffparm == FF_MMFF94)
+        return s;
+    return s != 0.0 ? 1.0 / s : 1.0;
+}
+
+// ---------------------------------------------------------------------------
+
+void PairMarks::begin(MarkStyle style)
+{
+    style_ = style;
+    if (static_cast<int>(nbmark.size()) < natom + 2)
+        nbmark.assign(static_cast<std::size_t>(natom + 2), 0);
+    marks_ = nbmark.data();
+    for (int i = 0; i <= natom; ++i)
+        marks_[i] = 0;
+    candidates_.clear();
+    is_cand_.assign(static_cast<std::size_t>(natom + 1), 0);
+    if (style == MARK_SPECIAL || style == MARK_FULL)
+        for (int i = 1; i <= natom; ++i)
+            if (special_candidate(i)) {
+                candidates_.push_back(i);
+                is_cand_[i] = 1;
+            }
+}
+
+void PairMarks::mark_special(int i, int value)
+{
+    // A special pair needs a polar hydrogen, a lone pair or a metal in it.
+    auto test = [&](int j) {
+        if (j != i && (is_hbond_lp_pair(i, j) != 0 || is_metal_pi_bond(i, j) != 0))
+            marks_[j] = value;
+    };
+    if (is_cand_[i] != 0)
+        for (int j = 1; j <= natom; ++j)
+            test(j);
+    else
+        for (int j : candidates_)
+            test(j);
+}
+
+void PairMarks::mark(int i)
+{
+    if (style_ == MARK_FULL)
+        mark_special(i, i);
+    const Atom& a = atoms[i];
+    for (int k = 0; k < MAXIAT; ++k)
+        if (a.iat[k] != 0 && a.bo[k] != 9)
+            marks_[a.iat[k]] = i;
+    for (int k = 0; k < count13[i]; ++k)
+        marks_[partners13[k][i]] = i;
+    for (int k = 0; k < count14[i]; ++k)
+        marks_[partners14[k][i]] = -i;
+    if (style_ == MARK_SPECIAL)
+        mark_special(i, i);
+    if (style_ == MARK_FULL)
+        for (int t = 0; t < angles.nhicoord; ++t) {
+            const auto& h = angles.hicoord[t];
+            if (h[0] == i || h[1] == i || h[2] == i)
+                marks_[h[0]] = marks_[h[1]] = marks_[h[2]] = i;
+        }
+    if (style_ == MARK_METALANG)
+        for (int t = 0; t < angles.nmetalangle; ++t) {
+            const auto& m = angles.metal[t];
+            if (m[0] == i || m[2] == i)
+                marks_[m[0]] = marks_[m[2]] = -2 * i;
+        }
+}
+
+void SiteTable::build(SiteRule rule, double f)
+{
+    const auto n = static_cast<std::size_t>(natom + 1);
+    xyz.assign(3 * n, 0.0);
+    c.assign(n, 1.0);
+    host.assign(n, 0);
+    shifted = false;
+    for (int i = 1; i <= natom; ++i) {
+        xyz[3 * i] = atoms[i].x;
+        xyz[3 * i + 1] = atoms[i].y;
+        xyz[3 * i + 2] = atoms[i].z;
+    }
+    if (rule == SITES_NONE || f == 1.0)
+        return;
+    for (int i = 1; i <= natom; ++i) {
+        const int t = atoms[i].type, h = atoms[i].iat[0];
+        const bool hydrogen = rule == SITES_BY_TYPE ? t == 5 || t == 36 : atoms[i].atnum == 1;
+        if (!hydrogen || h == 0)
+            continue;
+        c[i] = f;
+        host[i] = h;
+        shifted = true;
+        xyz[3 * i] = atoms[h].x + f * (atoms[i].x - atoms[h].x);
+        xyz[3 * i + 1] = atoms[h].y + f * (atoms[i].y - atoms[h].y);
+        xyz[3 * i + 2] = atoms[h].z + f * (atoms[i].z - atoms[h].z);
+    }
+}
+
+void MinImage::set_from_box()
+{
+    on = ffterms.use_minimage != 0 && pbcbox.nmol > 0 && pbcbox.a > 0.0 && pbcbox.b > 0.0 && pbcbox.c > 0.0;
+    L[0] = pbcbox.a;
+    L[1] = pbcbox.b;
+    L[2] = pbcbox.c;
+}
+
+void PairContext::begin(MarkStyle style, SiteRule rule, double hsite)
+{
+    marks.begin(style);
+    sites.build(rule, hsite);
+    image.set_from_box();
+    active.assign(static_cast<std::size_t>(natom + 1), 0);
+    for (int i = 1; i <= natom; ++i)
+        active[i] = atoms[i].active;
+}
+
+PairContext& pair_context()
+{
+    static PairContext cx;
+    return cx;
+}
+
+int n14_of(int i) { return count14[i]; }
+int p14_of(int i, int k) { return partners14[k][i]; }
+
+// ---------------------------------------------------------------------------
+
+void pair_warning(PairWarning kind, int i, int j, double value)
+{
+    assert(kind >= 0 && kind < NWARN);
+    if (warned[kind] > PAIR_WARNING_LIMIT)
+        return;
+    const int n = warned[kind]++;
+    if (n == PAIR_WARNING_LIMIT) {
+        log_line("Further %s lines are not shown\n", kind == WARN_COINCIDENT ? "coincident-pair" : "close-contact");
+        return;
+    }
+    if (kind == WARN_COINCIDENT)
+        log_line("Atoms %d and %d coincide (%.2e A apart): pair left out\n", i, j, value);
+    else
+        log_line("Error in evdw %d %d\n", i, j);
+}
+
+void reset_pair_warnings()
+{
+    for (int& w : warned)
+        w = 0;
+}
+
+int pair_warnings_written(PairWarning kind)
+{
+    const int n = warned[kind];
+    return n < PAIR_WARNING_LIMIT ? n : PAIR_WARNING_LIMIT;
+}

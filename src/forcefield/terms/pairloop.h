@@ -1,0 +1,356 @@
+// The machinery every non-bonded pair family shares: the exclusion marks of
+// the first atom of a pair (nbmark), the special pairs (polar hydrogen with
+// a foreign lone pair, metal with a pi or coordinated ligand), the hydrogen
+// interaction sites and their chain rule, the coincident-pair refusal, the
+// minimum image of a periodic box, and one loop for energy, gradient and
+// Hessian row of a family whose pair energy depends on the distance only.
+//
+// A family gives the loop its marking rule, its cut-off and its radial
+// function; energy, gradient and Hessian row then visit the same pairs with
+// the same classification, so the three cannot describe different energies.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "forcefield/terms/termviews.h"
+
+// How the partners of a first atom are marked.
+enum MarkStyle {
+    MARK_PLAIN,      // 1-2 (not coordinated) and 1-3 left out, 1-4 scaled
+    MARK_SPECIAL,    // MARK_PLAIN, then special pairs left out (they win over 1-4)
+    MARK_FULL,       // special pairs, then MARK_PLAIN, then high-coordination triples left out
+    MARK_METALANG,   // MARK_PLAIN, then the ends of metal-centre angles scaled apart
+};
+
+// Class of a pair (i, j) under the marks of i.
+enum PairKind {
+    PAIR_EXCLUDED = -1,
+    PAIR_NORMAL = 0,
+    PAIR_14 = 1,
+    PAIR_METAL13 = 2,   // both ends of an angle at a metal centre
+};
+
+// Which pairs of the home loop a routine takes.
+enum PairSelect {
+    SELECT_ALL,       // every pair that is not excluded
+    SELECT_NOT14,     // all but the 1-4 pairs
+    SELECT_ONLY14,    // the 1-4 pairs alone
+};
+
+// 1 when one of a, b is a polar hydrogen (QFX 21, 23, 24, 28) and the other
+// a lone pair (QFX 20) that is not on the hydrogen's own bonding partner.
+int is_hbond_lp_pair(int a, int b);
+
+// Hydrogen site factor of the loaded parameter file: 0.915 for QFX and the
+// MM2 test set, 0.923 for MM3, 1 for every other force field.
+double hsite_factor();
+
+// The multiplier of a 1-4 charge-charge pair. Parameter files give
+// "chg-14-scale" as a divisor (AMBER 1.2, OPLS 2.0), except MMFF94's, which
+// gives the multiplier 0.75 as Halgren publishes it; this is the one place
+// that reads it, so every charge family scales 1-4 pairs alike.
+double charge14_factor();
+
+// Coulomb constants, kcal/mol Angstrom per e^2.
+constexpr double COULOMB = 332.05382372751603;   // the plain charge families
+constexpr double COULOMB_MMFF = 332.0716;        // MMFF94's buffered charges
+
+// Cut-offs of the pair families, Angstrom (a pair at the cut-off is out).
+constexpr double VDWCUT = 10.0;    // van der Waals
+constexpr double QQCUT = 100.0;    // charge-charge with a dielectric
+
+// Two sites closer than this (Angstrom^2) are refused as a pair.
+constexpr double COINCIDENT_R2 = 1e-10;
+
+// Per-call marking state over atoms 0..natom.
+class PairMarks {
+public:
+    // Clears nbmark for atoms 0..natom and lists the atoms that can be in a
+    // special pair (polar hydrogens, lone pairs, metals).
+    void begin(MarkStyle style);
+    // Marks the partners of first atom i (every j, not only j > i).
+    void mark(int i);
+    // Class of pair (i, j) under the marks last written for i.
+    PairKind kind(int i, int j) const
+    {
+        const int m = marks_[j];
+        if (m == i)
+            return PAIR_EXCLUDED;
+        if (m == -i)
+            return PAIR_14;
+        if (m == -2 * i && style_ == MARK_METALANG)
+            return PAIR_METAL13;
+        return PAIR_NORMAL;
+    }
+    int* marks() { return marks_; }
+
+private:
+    MarkStyle style_ = MARK_PLAIN;
+    int* marks_ = nullptr;
+    std::vector<int> candidates_;   // atoms that may be in a special pair
+    std::vector<char> is_cand_;
+    void mark_special(int i, int value);
+};
+
+// Which atoms are hydrogen sites: none, those of type 5 or 36
+// (atoms.type), or those of atomic number 1 (MM3).
+enum SiteRule { SITES_NONE, SITES_BY_TYPE, SITES_BY_ELEMENT };
+
+// Positions of the interaction sites of atoms 0..natom. Without sites (or
+// with factor 1) a site is the atom. With sites, a hydrogen of the rule
+// with a first neighbour acts at host + f (r - host).
+struct SiteTable {
+    std::vector<double> xyz;   // 3 per atom
+    std::vector<double> c;     // coefficient of the atom in its own site (1 or f)
+    std::vector<int> host;     // 0, or the host atom that takes 1 - c of the site
+    bool shifted = false;      // any atom shifted
+    void build(SiteRule rule, double f);
+};
+
+// The minimum image of a periodic box: set_from_box turns it on when the
+// box holds molecules and the minimum-image switch is on; apply reduces a
+// difference vector to its shortest image.
+struct MinImage {
+    bool on = false;
+    double L[3] = {0.0, 0.0, 0.0};
+    void set_from_box();
+    void apply(double d[3]) const
+    {
+        for (int k = 0; k < 3; ++k)
+            d[k] -= L[k] * std::nearbyint(d[k] / L[k]);
+    }
+};
+
+// Error lines of the pair loops, at most a few per kind until reset, then
+// one line saying the rest are not shown.
+enum PairWarning { WARN_COINCIDENT = 0, WARN_CLOSE_CONTACT = 1, NWARN = 2 };
+void pair_warning(PairWarning kind, int i, int j, double value);
+void reset_pair_warnings();
+int pair_warnings_written(PairWarning kind);
+constexpr int PAIR_WARNING_LIMIT = 10;
+
+// Radial energy of one pair: e, de = dE/dr, d2e = d2E/dr2 (each filled as
+// far as `order` asks: 0 energy, 1 with de, 2 with d2e).
+struct Radial {
+    double e = 0.0, de = 0.0, d2e = 0.0;
+};
+
+// ---------------------------------------------------------------------------
+// The loops. A family F derives from PairFamily and provides
+//   MarkStyle style;  double cut2;  SiteRule sites;  double hsite;
+//   void radial(int i, int j, PairKind k, double r, int order, Radial& out) const;
+//   void list(int i, int j, PairKind k, double r, double e) const;   listing line
+// and may replace skip and note; the loops read coordinates, activity and
+// the partner tables themselves.
+struct PairFamily {
+    bool skip(int) const { return false; }               // atom takes part in no pair
+    void note(int, int, double) const {}                 // sees each pair energy of the energy routine
+};
+
+struct PairContext {
+    PairMarks marks;
+    SiteTable sites;
+    MinImage image;
+    std::vector<int> active;
+    // Sets everything up for one call of a family.
+    void begin(MarkStyle style, SiteRule sites, double hsite);
+};
+
+// One context reused by every call (nothing is allocated once it has the
+// structure's size).
+PairContext& pair_context();
+
+// 1-4 partners of atom i: count and the partner in slot k.
+int n14_of(int i);
+int p14_of(int i, int k);
+
+// Calls visit(i, j, kind, d, r2) for every home-loop pair (i < j) the
+// selection takes, with at least one active atom, neither atom skipped by
+// the family, inside the cut-off and not coincident.
+template <class F, class Visit>
+void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, Visit&& visit)
+{
+    const double* x = cx.sites.xyz.data();
+    const int* act = cx.active.data();
+    auto one = [&](int i, int j, PairKind kind) {
+        double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
+        if (cx.image.on)
+            cx.image.apply(d);
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (!(r2 < f.cut2))
+            return;
+        if (r2 < COINCIDENT_R2) {
+            pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2));
+            return;
+        }
+        visit(i, j, kind, d, r2);
+    };
+    for (int i = 1; i < natoms; ++i) {
+        if (f.skip(i))
+            continue;
+        cx.marks.mark(i);
+        if (sel == SELECT_ONLY14) {
+            int* m = cx.marks.marks();
+            for (int k = 0; k < n14_of(i); ++k) {
+                const int j = p14_of(i, k);
+                if (j <= i || cx.marks.kind(i, j) != PAIR_14)
+                    continue;
+                m[j] = i;   // a partner listed twice is taken once
+                if ((act[i] == 0 && act[j] == 0) || f.skip(j))
+                    continue;
+                one(i, j, PAIR_14);
+            }
+            continue;
+        }
+        for (int j = i + 1; j <= natoms; ++j) {
+            if (act[i] == 0 && act[j] == 0)
+                continue;
+            const PairKind kind = cx.marks.kind(i, j);
+            if (kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j))
+                continue;
+            one(i, j, kind);
+        }
+    }
+}
+
+// Energy of the selected pairs; the whole pair energy goes to atom_energy of
+// both atoms (may be null); listing lines when `listing` is set.
+template <class F>
+double pair_energy(const F& f, PairSelect sel, int natoms, float* atom_energy, bool listing)
+{
+    PairContext& cx = pair_context();
+    cx.begin(f.style, f.sites, f.hsite);
+    double total = 0.0;
+    visit_home_pairs(f, sel, cx, natoms, [&](int i, int j, PairKind kind, const double*, double r2) {
+        Radial p;
+        const double r = std::sqrt(r2);
+        f.radial(i, j, kind, r, 0, p);
+        total += p.e;
+        f.note(i, j, p.e);
+        if (atom_energy != nullptr) {
+            atom_energy[i] = static_cast<float>(atom_energy[i] + p.e);
+            atom_energy[j] = static_cast<float>(atom_energy[j] + p.e);
+        }
+        if (listing)
+            f.list(i, j, kind, r, p.e);
+    });
+    return total;
+}
+
+// Adds the gradient of the selected pairs into g (rows by atom) and the
+// virial (per axis, site difference times pair gradient) into vir; returns
+// their energy.
+template <class F>
+double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double vir[3])
+{
+    PairContext& cx = pair_context();
+    cx.begin(f.style, f.sites, f.hsite);
+    const SiteTable& st = cx.sites;
+    double total = 0.0;
+    visit_home_pairs(f, sel, cx, natoms, [&](int i, int j, PairKind kind, const double* d, double r2) {
+        Radial p;
+        const double r = std::sqrt(r2);
+        f.radial(i, j, kind, r, 1, p);
+        total += p.e;
+        const double a = p.de / r;
+        const double gp[3] = {a * d[0], a * d[1], a * d[2]};
+        double* gi = g[i];
+        double* gj = g[j];
+        if (!st.shifted) {
+            for (int k = 0; k < 3; ++k) {
+                gi[k] += gp[k];
+                gj[k] -= gp[k];
+            }
+        } else {
+            const double ci = st.c[i], cj = st.c[j];
+            double* hi = st.host[i] != 0 ? g[st.host[i]] : nullptr;
+            double* hj = st.host[j] != 0 ? g[st.host[j]] : nullptr;
+            for (int k = 0; k < 3; ++k) {
+                gi[k] += ci * gp[k];
+                gj[k] -= cj * gp[k];
+                if (hi != nullptr)
+                    hi[k] += (1.0 - ci) * gp[k];
+                if (hj != nullptr)
+                    hj[k] -= (1.0 - cj) * gp[k];
+            }
+        }
+        if (vir != nullptr)
+            for (int k = 0; k < 3; ++k)
+                vir[k] += d[k] * gp[k];
+    });
+    return total;
+}
+
+// Adds the second derivatives of the selected pairs whose energy moves with
+// row atom `row` (its own pairs and those of the hydrogens it hosts) into h.
+template <class F>
+void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h)
+{
+    PairContext& cx = pair_context();
+    cx.begin(f.style, f.sites, f.hsite);
+    const SiteTable& st = cx.sites;
+    const int* act = cx.active.data();
+    const double* x = st.xyz.data();
+    // First atoms whose site moves with the row atom.
+    std::vector<int> first{row};
+    if (st.shifted)
+        for (int a = 1; a <= natoms; ++a)
+            if (a != row && st.host[a] == row)
+                first.push_back(a);
+    auto in_first = [&](int b) {
+        for (int a : first)
+            if (a == b)
+                return true;
+        return false;
+    };
+    const HessRows* rows[3] = {&h.x, &h.y, &h.z};
+    for (int a : first) {
+        if (f.skip(a))
+            continue;
+        cx.marks.mark(a);
+        for (int b = 1; b <= natoms; ++b) {
+            if (b == a || (b < a && in_first(b)))
+                continue;
+            if (act[a] == 0 && act[b] == 0)
+                continue;
+            const PairKind kind = cx.marks.kind(a, b);
+            if (kind == PAIR_EXCLUDED || f.skip(b))
+                continue;
+            if ((sel == SELECT_NOT14 && kind == PAIR_14) || (sel == SELECT_ONLY14 && kind != PAIR_14))
+                continue;
+            double d[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
+            if (cx.image.on)
+                cx.image.apply(d);
+            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (!(r2 < f.cut2) || r2 < COINCIDENT_R2)
+                continue;
+            Radial p;
+            const double r = std::sqrt(r2);
+            f.radial(a < b ? a : b, a < b ? b : a, kind, r, 2, p);
+            const double al = p.de / r, be = (p.d2e - al) / r2;
+            // Coefficients of the atoms in d = s_a - s_b.
+            int who[4] = {a, st.host[a], b, st.host[b]};
+            double w[4] = {st.c[a], 1.0 - st.c[a], -st.c[b], -(1.0 - st.c[b])};
+            if (!st.shifted) {
+                who[1] = who[3] = 0;
+                w[0] = 1.0;
+                w[2] = -1.0;
+            }
+            double wrow = 0.0;
+            for (int q = 0; q < 4; ++q)
+                if (who[q] == row)
+                    wrow += w[q];
+            if (wrow == 0.0)
+                continue;
+            for (int q = 0; q < 4; ++q) {
+                if (who[q] == 0 || w[q] == 0.0)
+                    continue;
+                const double s = wrow * w[q];
+                for (int u = 0; u < 3; ++u)
+                    for (int v = 0; v < 3; ++v)
+                        add_hess((*rows[u])[who[q]][v], s * (be * d[u] * d[v] + (u == v ? al : 0.0)));
+            }
+        }
+    }
+}
