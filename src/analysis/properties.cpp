@@ -430,7 +430,19 @@ void estimate_properties()
         if (n <= 0)
             continue;
         const PropGroup& r = propgroups[g];
-        log_line("%d  %s - %f %f %f %f %f %f %f\n", n, r.name, r.dtc, r.dpc, r.dtb, r.dtm, r.dhf, r.dgf, r.dhv);
+        // A contribution the table lacks is listed as "none", never as a number.
+        char tm[16], hf[16], gf[16], hv[16];
+        auto cell = [](char* out, float v) {
+            if (v == PROP_NO_VALUE)
+                std::snprintf(out, 16, "none");
+            else
+                std::snprintf(out, 16, "%f", static_cast<double>(v));
+        };
+        cell(tm, r.dtm);
+        cell(hf, r.dhf);
+        cell(gf, r.dgf);
+        cell(hv, r.dhv);
+        log_line("%d  %s - %f %f %f %s %s %s %s\n", n, r.name, r.dtc, r.dpc, r.dtb, tm, hf, gf, hv);
         stb += n * static_cast<double>(r.dtb);
         stc += n * static_cast<double>(r.dtc);
         spc += n * static_cast<double>(r.dpc);
