@@ -4,6 +4,7 @@
 // table for metal types; writes surfres.molvolume and molarvolume.
 #include "analysis/volume.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +56,34 @@ void compute_volume()
     const float vbox = lx * ly * lz;
     const long npts = static_cast<long>(VOLUME_DENSITY * vbox);
 
+    // Atoms sorted into cubic cells as wide as the largest radius, so each
+    // point is tested against the atoms of its own and the 26 next cells
+    // only; a point is inside whichever atom contains it, so the result is
+    // the one the test against every atom gives.
+    float rmax = 0.0f;
+    for (int i = 1; i <= n; ++i)
+        rmax = std::max(rmax, r[i]);
+    const float cell = std::max(rmax, 0.5f);
+    const int nx = std::max(1, static_cast<int>(lx / cell) + 1), ny = std::max(1, static_cast<int>(ly / cell) + 1),
+              nz = std::max(1, static_cast<int>(lz / cell) + 1);
+    auto cell_of = [cell](float v, int count) { return std::clamp(static_cast<int>(v / cell), 0, count - 1); };
+    std::vector<int> start(static_cast<size_t>(nx) * ny * nz + 1, 0), members;
+    std::vector<int> home(n + 1, -1);
+    for (int i = 1; i <= n; ++i)
+        if (r[i] > 0.0f) {
+            home[i] = (cell_of(z[i], nz) * ny + cell_of(y[i], ny)) * nx + cell_of(x[i], nx);
+            ++start[home[i] + 1];
+        }
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    members.resize(start.back());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int i = 1; i <= n; ++i)
+            if (home[i] >= 0)
+                members[fill[home[i]]++] = i;
+    }
+
     set_abort_flag(0);
     VolumeRandom rng{VOLUME_SEED};
     long total = 0, inside = 0;
@@ -69,19 +98,29 @@ void compute_volume()
             if (get_abort_flag())
                 return;
         }
-        for (int i = 1; i <= n; ++i) {
-            const float ri = r[i];
-            const float dx = px - x[i];
-            if (std::fabs(dx) > ri) continue;
-            const float dy = py - y[i];
-            if (std::fabs(dy) > ri) continue;
-            const float dz = pz - z[i];
-            if (std::fabs(dz) > ri) continue;
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) <= ri) {
-                ++inside;
-                break;
-            }
-        }
+        const int cx = cell_of(px, nx), cy = cell_of(py, ny), cz = cell_of(pz, nz);
+        bool in = false;
+        for (int kz = std::max(0, cz - 1); kz <= std::min(nz - 1, cz + 1) && !in; ++kz)
+            for (int ky = std::max(0, cy - 1); ky <= std::min(ny - 1, cy + 1) && !in; ++ky)
+                for (int kx = std::max(0, cx - 1); kx <= std::min(nx - 1, cx + 1) && !in; ++kx) {
+                    const int c = (kz * ny + ky) * nx + kx;
+                    for (int m = start[c]; m < start[c + 1]; ++m) {
+                        const int i = members[m];
+                        const float ri = r[i];
+                        const float dx = px - x[i];
+                        if (std::fabs(dx) > ri) continue;
+                        const float dy = py - y[i];
+                        if (std::fabs(dy) > ri) continue;
+                        const float dz = pz - z[i];
+                        if (std::fabs(dz) > ri) continue;
+                        if (std::sqrt(dx * dx + dy * dy + dz * dz) <= ri) {
+                            in = true;
+                            break;
+                        }
+                    }
+                }
+        if (in)
+            ++inside;
     }
     // A box too small to hold a single sample has no measurable volume.
     const float vol = total > 0 ? static_cast<float>(inside) / static_cast<float>(total) * vbox : 0.0f;

@@ -102,6 +102,21 @@ TEST_F(Volume, TwoOverlappingSpheresWithinTheirSamplingError)
     }
 }
 
+TEST_F(Volume, SeparateSpheresAcrossManyCellsAddUp)
+{
+    // 27 carbons 4.5 A apart on a 3 x 3 x 3 lattice: no overlaps, each
+    // point near a cell face must still find its atom in the next cell.
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            for (int c = 0; c < 3; ++c)
+                add(6, 4.5 * a, 4.5 * b + 0.3, 4.5 * c - 0.7);
+    compute_volume();
+    const double r = element_vdw_radius(5), v = 27 * 4.0 / 3.0 * PI * r * r * r;
+    EXPECT_NEAR(surfres.molvolume, v, three_sigma(v));
+    std::printf("[ figures  ] 27 separate carbons: %.2f A^3 vs %.2f (3 sigma %.2f)\n", surfres.molvolume, v,
+                three_sigma(v));
+}
+
 TEST_F(Volume, RepeatableAndIndependentOfPositionAndEarlierEscape)
 {
     add(6, 0, 0, 0);
