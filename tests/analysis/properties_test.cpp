@@ -81,6 +81,7 @@ TEST_F(Properties, GroupsAndEstimatesEqualThePublishedMethodWorkedIndependently)
         {"isopropanol", {{"Methyl", 2}, {"CH-", 1}, {"2-OH", 1}}},
         {"trimethylamine", {{"Methyl", 3}, {"-N-", 1}}},
         {"acetonitrile", {{"Methyl", 1}, {"-CN", 1}}},
+        {"phenol", {{"=CH ring", 5}, {"=C- ring", 1}, {"Ph-OH", 1}}},
     };
     const auto ref = read_ref("joback.ref");
     ASSERT_EQ(ref.size(), groups.size());

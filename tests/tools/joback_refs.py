@@ -41,11 +41,13 @@ JOBACK = {
     ">N- nonring": (0.0169, 0.0074, 48.84, 123.34, 163.16, 1.896),
     "-CN": (0.0496, -0.0101, 59.89, 88.43, 89.22, 12.851),
     "-Cl": (0.0105, -0.0049, 13.55, -71.55, -64.31, 4.532),
+    "OH phenol": (0.0240, 0.0184, 82.83, -221.65, -197.37, 12.499),
 }
 STEIN_BROWN = {
     "CH3": 21.98, "CH2": 24.22, ">CH-": 11.86, "ring CH2": 26.44, "ring =CH-": 28.03, "ring =C<": 28.19,
     "1-OH": 88.46, "2-OH": 80.63, "-O-": 25.16, ">C=O": 71.53, "-CHO": 83.38, "-COOH": 169.83,
     "-COO-": 78.85, ">N-": 25.78, "-CN": 119.16, "Cl on aromatic C": 36.79,
+    "OH on aromatic C": 70.48,
 }
 
 # name, number of atoms, [(Joback group, Stein-Brown group, count)]
@@ -64,6 +66,8 @@ MOLECULES = [
     ("isopropanol", 12, [("CH3", "CH3", 2), (">CH-", ">CH-", 1), ("OH alcohol", "2-OH", 1)]),
     ("trimethylamine", 13, [("CH3", "CH3", 3), (">N- nonring", ">N-", 1)]),
     ("acetonitrile", 6, [("CH3", "CH3", 1), ("-CN", "-CN", 1)]),
+    ("phenol", 13, [("ring =CH-", "ring =CH-", 5), ("ring =C<", "ring =C<", 1),
+                    ("OH phenol", "OH on aromatic C", 1)]),
 ]
 
 
