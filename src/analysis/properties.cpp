@@ -2,8 +2,8 @@
 // Group table: Joback and Reid, Chem. Eng. Commun. 57 (1987) 233, for the
 // critical constants, melting point, heats and Gibbs energy (Hv in cal/mol);
 // boiling-point increments of Stein and Brown, J. Chem. Inf. Comput. Sci. 34
-// (1994) 581. Reads atoms (atnum, type_qfx, iat/bo), ffrings; writes molprops
-// and the log.
+// (1994) 581. Reads atoms (atnum, type_qfx, iat/bo); writes molprops and the
+// log.
 #include "analysis/properties.h"
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "base/log.h"
 #include "calc/calc.h"
-#include "forcefield/setup/ffrings.h"
+#include "analysis/smallrings.h"
 #include "model/atoms.h"
 #include "model/elements.h"
 #include "model/qfxtypes.h"
@@ -276,10 +276,7 @@ struct Classifier {
 
 } // namespace
 
-int in_small_ring(int a)
-{
-    return (atom_in_ring6(a) || atom_in_ring5(a) || atom_in_ring3(a) || atom_in_ring4(a)) ? 1 : 0;
-}
+int in_small_ring(int a) { return in_ring_of_3_to_6(a); }
 
 void compute_molecular_weight()
 {

@@ -25,10 +25,10 @@ struct PropEstimates {
 extern PropEstimates propest;
 
 // Classifies, logs the groups and estimates to voran.out, stores the boiling
-// point in molprops and calls compute_molecular_weight. Reads ffrings.
+// point in molprops and calls compute_molecular_weight.
 void estimate_properties();
 // Molecular weight and exact mass into molprops (lone pairs left out,
 // deuterium heavier), logged.
 void compute_molecular_weight();
-// 1 when the atom lies in a 6-, 5-, 3- or 4-membered ring of ffrings.
+// 1 when the atom lies in a ring of 3 to 6 atoms of the current structure.
 int in_small_ring(int atom);

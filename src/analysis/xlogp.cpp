@@ -2,13 +2,16 @@
 // counts and pi flags, with the coefficients of Wang, Fu and Lai's first
 // XLOGP parameter set (J. Chem. Inf. Comput. Sci. 37 (1997) 615), plus the
 // hydrophobic-carbon and halogen-pair corrections. Reads atoms (atnum,
-// type_qfx, iat/bo, flags) and ffrings through the ring tests.
+// type_qfx, iat/bo, flags); rings are found from the neighbour slots.
 #include "analysis/xlogp.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "build/hybrid.h"
-#include "forcefield/setup/ffrings.h"
+#include "analysis/smallrings.h"
+#include "forcefield/typing/piatoms.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
 
@@ -232,7 +235,7 @@ int nitrogen_type(int a)
     return 0;
 }
 
-bool in_ring_3_to_6(int a) { return atom_in_ring3(a) || atom_in_ring4(a) || atom_in_ring5(a) || atom_in_ring6(a); }
+bool in_ring_3_to_6(int a) { return in_ring_of_3_to_6(a) != 0; }
 
 int sulfur_type(int a)
 {
@@ -275,7 +278,9 @@ int xlogp_atom_type(int a)
     }
 }
 
-float compute_xlogp()
+namespace {
+
+float xlogp_sum()
 {
     int count[XLOGP_NTYPES] = {};
     for (int i = 1; i <= natom; ++i)
@@ -307,10 +312,45 @@ float compute_xlogp()
            PAIR_OTHER * static_cast<float>(other);
 }
 
+} // namespace
+
+// A structure that no calculation has marked (just read, just drawn)
+// carries no pi marks at all: its pi atoms are perceived for the estimate
+// and the marks put back as they were when the estimate is done.
+struct PerceivedPi {
+    std::vector<uint32_t> saved;
+    PerceivedPi()
+    {
+        for (int i = 1; i <= natom; ++i)
+            if (atoms[i].flags & AF_PI)
+                return;
+        if (natom < 1)
+            return;
+        saved.resize(static_cast<size_t>(natom) + 1);
+        for (int i = 1; i <= natom; ++i)
+            saved[i] = atoms[i].flags;
+        find_pi_atoms();
+    }
+    ~PerceivedPi()
+    {
+        for (size_t i = 1; i < saved.size(); ++i)
+            atoms[i].flags = saved[i];
+    }
+    PerceivedPi(const PerceivedPi&) = delete;
+    PerceivedPi& operator=(const PerceivedPi&) = delete;
+};
+
+float compute_xlogp()
+{
+    PerceivedPi pi;
+    return xlogp_sum();
+}
+
 XlogpCheck check_xlogp()
 {
+    PerceivedPi pi;
     XlogpCheck r{};
-    r.value = compute_xlogp();
+    r.value = xlogp_sum();
     for (int i = 1; i <= natom; ++i) {
         const Atom& a = atoms[i];
         if (a.type_qfx == LONE_PAIR)

@@ -11,8 +11,8 @@ constexpr int XLOGP_NTYPES = 100;
 extern const float xlogp_coef[XLOGP_NTYPES];
 
 // The estimate for atoms 1..natom (single precision); changes nothing.
-// Reads the QFX type column, neighbour slots and bond orders, AF_PI and the
-// ring lists of the last calculation set-up.
+// Reads the QFX type column, neighbour slots and bond orders and AF_PI (pi
+// atoms perceived for the estimate when no atom carries the mark).
 float compute_xlogp();
 
 // The XLogP type of one atom, 0 when no rule gives it one.

@@ -261,3 +261,41 @@ TEST_F(Properties, EmptyStructure)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Properties, RingMembershipFromTheBonds)
+{
+    struct Case {
+        const char* molecule;
+        int ring_atoms;
+    } cases[] = {{"cyclohexane", 6}, {"tetrahydrofuran", 5}, {"benzene", 6}, {"toluene", 6}, {"diethyl_ether", 0},
+                 {"neopentane", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.molecule);
+        load(c.molecule);
+        free_calc_arrays();   // the force-field lists are not what is asked
+        int n = 0;
+        for (int i = 1; i <= natom; ++i)
+            n += in_small_ring(i);
+        EXPECT_EQ(n, c.ring_atoms);
+    }
+    // Cyclohexane with one C-C bond broken: no atom is left in a ring.
+    load("cyclohexane");
+    int c1 = 0, c2 = 0;
+    for (int i = 1; i <= natom && c2 == 0; ++i)
+        for (int s = 0; s < MAXIAT; ++s)
+            if (atoms[i].atnum == 6 && atoms[i].iat[s] != 0 && atoms[atoms[i].iat[s]].atnum == 6) {
+                c1 = i;
+                c2 = atoms[i].iat[s];
+                break;
+            }
+    for (int s = 0; s < MAXIAT; ++s) {
+        if (atoms[c1].iat[s] == c2) atoms[c1].iat[s] = 0;
+        if (atoms[c2].iat[s] == c1) atoms[c2].iat[s] = 0;
+    }
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(in_small_ring(i), 0) << i;
+}
+
+} // namespace

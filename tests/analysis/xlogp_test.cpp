@@ -243,3 +243,46 @@ TEST_F(Xlogp, TheOutputWindowShowsItOnItsFourthLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Xlogp, AStructureNoCalculationMarkedGetsItsPiAtomsPerceivedAndKeepsItsMarks)
+{
+    load("toluene");   // the loader perceives the pi atoms as a set-up does
+    const float with_marks = compute_xlogp();
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].flags &= ~AF_PI;
+    atoms[1].flags |= DF_CPK;
+    char line[64], expect[64];
+    format_xlogp_line(line, sizeof line);
+    std::snprintf(expect, sizeof expect, "XLogP = %-8.3f", static_cast<double>(with_marks));
+    EXPECT_STREQ(line, expect);
+    EXPECT_EQ(compute_xlogp(), with_marks);
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].flags & AF_PI, 0u) << i;
+    EXPECT_NE(atoms[1].flags & DF_CPK, 0u);
+}
+
+TEST_F(Xlogp, RingsComeFromTheStructureNotFromAnEarlierCalculation)
+{
+    // The ring lists of the last set-up freed and left with counts, as after
+    // a calculation on another structure: the estimate reads the bonds.
+    load("tetrahydrofuran");
+    const float value = compute_xlogp();
+    free_calc_arrays();
+    ffrings.nring6 = 3;
+    ffrings.nring5 = 0;
+    EXPECT_EQ(compute_xlogp(), value);
+    // The ring sulfur rule: thiophane-like S in a 5-ring with carbon
+    // neighbours that are not pi meets no rule; the open-chain S is type 67.
+    int o = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum == 8)
+            o = i;
+    atoms[o].atnum = 16;
+    atoms[o].type_qfx = 15;
+    EXPECT_EQ(xlogp_atom_type(o), 0);
+    ffrings.nring6 = 0;
+}
+
+} // namespace
