@@ -1,5 +1,6 @@
 // Definitions of the analysis records.
 #include "analysis/analysis.h"
+#include "analysis/moments.h"
 
 SurfaceResults surfres{};
 FitAtoms fitatoms{};
@@ -10,4 +11,5 @@ void reset_analysis_records()
     surfres = SurfaceResults{};
     fitatoms = FitAtoms{};
     mquery = MultiQuery{};
+    reset_multipoles();
 }

@@ -14,6 +14,8 @@ extern Energies energies;
 // Molecular properties; all 0 until computed.
 struct MolProps {
     double dipole, molweight, exactmass, heatform, strain, ix, iy, iz;
+    double dipx, dipy, dipz;   // dipole components in the frame of the atom table, debye
+    double boilpt;             // estimated normal boiling point, K
 };
 extern MolProps molprops;
 

@@ -30,6 +30,10 @@ void reset_calc_records()
 void clear_molprops()
 {
     molprops.dipole = kMolPropsStart.dipole;
+    molprops.dipx = kMolPropsStart.dipx;
+    molprops.dipy = kMolPropsStart.dipy;
+    molprops.dipz = kMolPropsStart.dipz;
+    molprops.boilpt = kMolPropsStart.boilpt;
     molprops.molweight = kMolPropsStart.molweight;
     molprops.heatform = kMolPropsStart.heatform;
     molprops.ix = kMolPropsStart.ix;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "../resources/resource.h"
+#include "analysis/volume.h"
 #include "base/filestate.h"
 #include "edit/commands.h"
 #include "files/commands.h"
@@ -114,9 +115,10 @@ constexpr CommandEntry SHELL_COMMANDS[] = {
 
 CommandTable shell_commands() { return SHELL_COMMANDS; }
 
-std::array<CommandTable, 5> portable_command_tables()
+std::array<CommandTable, 6> portable_command_tables()
 {
-    return {shell_commands(), file_commands(), edit_commands(), view_commands(), forcefield_commands()};
+    return {shell_commands(), file_commands(), edit_commands(), view_commands(), forcefield_commands(),
+            analysis_commands()};
 }
 
 int run_portable_command(int id)

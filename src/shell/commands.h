@@ -12,7 +12,7 @@ extern int ffmenu_id;   // Force Field menu item that carries the check mark
 CommandTable shell_commands();
 
 // The command tables of the portable code, in the order the dispatcher tries them.
-std::array<CommandTable, 5> portable_command_tables();
+std::array<CommandTable, 6> portable_command_tables();
 
 // Runs a command found in one of the portable tables; 0 when none holds it.
 int run_portable_command(int id);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "analysis/xlogp.h"
 #include "calc/calc.h"
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
@@ -76,6 +77,9 @@ int format_output_line(int n, char* buf, int size)
         break;
     case 3:
         std::snprintf(buf, size, "Dip Moment = %-8.3f", molprops.dipole);
+        break;
+    case 4:
+        format_xlogp_line(buf, size);
         break;
     case 6:
         std::snprintf(buf, size, "MW = %8.2f, ExtMass = %-9.4f", molprops.molweight, molprops.exactmass);

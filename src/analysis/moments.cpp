@@ -1,0 +1,268 @@
+// Dipole moment, principal moments of inertia, the dipole-turned principal
+// frame of the comparison, and the charge multipoles of a given geometry.
+// Reads atoms (x, y, z, mass, charge), the electrostatics switches, ffbonds
+// with the bond dipoles; writes molprops and quadmom.
+#include "analysis/moments.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/numarray.h"
+#include "calc/calc.h"
+#include "calc/diagonalize.h"
+#include "forcefield/assign/bonddipoles.h"
+#include "forcefield/ffield.h"
+#include "forcefield/setup/lists.h"
+#include "model/atoms.h"
+
+std::array<double, 9> quadmom{};
+
+void reset_multipoles() { quadmom.fill(0.0); }
+
+namespace {
+
+// Centre of mass of atoms 1..natom at the positions of rows 1..natom of
+// coords (the atom table when coords is null). Without any mass the plain
+// centroid stands in, so a massless table never divides by zero.
+void centre_of_mass(double** coords, double c[3])
+{
+    double m = 0.0, s[3] = {0, 0, 0}, g[3] = {0, 0, 0};
+    for (int i = 1; i <= natom; ++i) {
+        const double r[3] = {coords ? coords[i][0] : atoms[i].x, coords ? coords[i][1] : atoms[i].y,
+                             coords ? coords[i][2] : atoms[i].z};
+        for (int k = 0; k < 3; ++k) {
+            s[k] += atoms[i].mass * r[k];
+            g[k] += r[k];
+        }
+        m += atoms[i].mass;
+    }
+    for (int k = 0; k < 3; ++k)
+        c[k] = m > 0.0 ? s[k] / m : (natom > 0 ? g[k] / natom : 0.0);
+}
+
+// D = 4.8033324 * sum q (r - c), c the centre of mass: debye.
+void charge_dipole(double d[3])
+{
+    double c[3];
+    centre_of_mass(nullptr, c);
+    d[0] = d[1] = d[2] = 0.0;
+    for (int i = 1; i <= natom; ++i) {
+        const Atom& a = atoms[i];
+        d[0] += a.charge * (a.x - c[0]);
+        d[1] += a.charge * (a.y - c[1]);
+        d[2] += a.charge * (a.z - c[2]);
+    }
+    for (int k = 0; k < 3; ++k)
+        d[k] *= DEBYE_PER_EA;
+}
+
+// D = sum over bonds with a moment mu of mu * (head - tail) / |head - tail|:
+// debye already. A dipole whose ends coincide or lie outside the table has
+// no direction and is left out.
+void bond_dipole_sum(double d[3])
+{
+    d[0] = d[1] = d[2] = 0.0;
+    for (int k = 0; k < ffbonds.nffbond && k < MAXFFBOND; ++k) {
+        const double mu = bond_dipole[k];
+        if (mu == 0.0)
+            continue;
+        const int tail = bond_dipole_ends[k][0], head = bond_dipole_ends[k][1];
+        if (tail < 1 || tail > natom || head < 1 || head > natom)
+            continue;
+        const double v[3] = {atoms[head].x - atoms[tail].x, atoms[head].y - atoms[tail].y,
+                             atoms[head].z - atoms[tail].z};
+        const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (len == 0.0)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            d[c] += mu * v[c] / len;
+    }
+}
+
+// Steps shared by inertia_tensor and principal_frame: centre the rows on
+// their weighted centre, diagonalise the tensor, order the axes, turn the
+// rows. Returns the ordered eigenvalues in amu*A^2.
+void turn_to_principal(int n, int col, int** index, double** coords, double ev[3])
+{
+    double m = 0.0, s[3] = {0, 0, 0}, g[3] = {0, 0, 0};
+    for (int i = 1; i <= n; ++i) {
+        const double w = atoms[index[i][col]].mass;
+        m += w;
+        for (int k = 0; k < 3; ++k) {
+            s[k] += w * coords[i][k];
+            g[k] += coords[i][k];
+        }
+    }
+    double c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = m > 0.0 ? s[k] / m : (n > 0 ? g[k] / n : 0.0);
+    double ixx = 0, iyy = 0, izz = 0, ixy = 0, ixz = 0, iyz = 0;
+    for (int i = 1; i <= n; ++i) {
+        for (int k = 0; k < 3; ++k)
+            coords[i][k] -= c[k];
+        const double w = atoms[index[i][col]].mass;
+        const double x = coords[i][0], y = coords[i][1], z = coords[i][2];
+        ixx += w * (y * y + z * z);
+        iyy += w * (x * x + z * z);
+        izz += w * (x * x + y * y);
+        ixy -= w * x * y;
+        ixz -= w * x * z;
+        iyz -= w * y * z;
+    }
+    double axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (std::fabs(ixy) + std::fabs(ixz) + std::fabs(iyz) > INERTIA_OFFDIAG_TOL) {
+        double packed[6] = {ixx, ixy, iyy, ixz, iyz, izz}, vec[9];
+        diagonalize_packed(packed, 3, 3, ev, vec);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                axis[r][k] = vec[3 * r + k];
+    } else {
+        ev[0] = ixx;
+        ev[1] = iyy;
+        ev[2] = izz;
+    }
+    // Ascending; equal values keep their order.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < 2; ++r)
+            if (ev[r] > ev[r + 1]) {
+                std::swap(ev[r], ev[r + 1]);
+                for (int k = 0; k < 3; ++k)
+                    std::swap(axis[r][k], axis[r + 1][k]);
+            }
+    // a3 = a1 x a2: the rows are turned, never mirrored.
+    axis[2][0] = axis[0][1] * axis[1][2] - axis[0][2] * axis[1][1];
+    axis[2][1] = axis[0][2] * axis[1][0] - axis[0][0] * axis[1][2];
+    axis[2][2] = axis[0][0] * axis[1][1] - axis[0][1] * axis[1][0];
+    for (int i = 1; i <= n; ++i) {
+        const double r[3] = {coords[i][0], coords[i][1], coords[i][2]};
+        for (int a = 0; a < 3; ++a)
+            coords[i][a] = axis[a][0] * r[0] + axis[a][1] * r[1] + axis[a][2] * r[2];
+    }
+}
+
+void charge_sum(int n, int col, int** index, double** coords, double d[3])
+{
+    d[0] = d[1] = d[2] = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double q = atoms[index[i][col]].charge;
+        for (int k = 0; k < 3; ++k)
+            d[k] += q * coords[i][k];
+    }
+}
+
+} // namespace
+
+void compute_dipole_moment()
+{
+    double d[3] = {0, 0, 0};
+    if (ffterms.use_charge || ffterms.use_mmffqq || gasteiger)
+        charge_dipole(d);
+    if (ffterms.use_dipole && !gasteiger)
+        bond_dipole_sum(d);
+    molprops.dipx = d[0];
+    molprops.dipy = d[1];
+    molprops.dipz = d[2];
+    molprops.dipole = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+void inertia_tensor(int n, int col, int** index, double** coords, double* I1, double* I2, double* I3)
+{
+    double ev[3];
+    turn_to_principal(n, col, index, coords, ev);
+    *I1 = ev[0] * INERTIA_FACTOR;
+    *I2 = ev[1] * INERTIA_FACTOR;
+    *I3 = ev[2] * INERTIA_FACTOR;
+}
+
+void compute_moments_of_inertia()
+{
+    if (natom < 1) {
+        molprops.ix = molprops.iy = molprops.iz = 0.0;
+        return;
+    }
+    double** xyz = alloc_dmat(1, natom + 1, 0, 3);
+    int** index = alloc_imat(0, natom + 1, 0, 2);
+    for (int i = 1; i <= natom; ++i) {
+        xyz[i][0] = atoms[i].x;
+        xyz[i][1] = atoms[i].y;
+        xyz[i][2] = atoms[i].z;
+        index[i][0] = i;
+    }
+    inertia_tensor(natom, 0, index, xyz, &molprops.ix, &molprops.iy, &molprops.iz);
+    free_imat(index, 0, natom + 1, 0, 2);
+    free_dmat(xyz, 1, natom + 1, 0, 3);
+}
+
+void principal_frame(int n, int col, int** index, double** coords, double* Dx, double* Dy, double* Dz)
+{
+    double ev[3];
+    turn_to_principal(n, col, index, coords, ev);
+    double d[3], pos[3] = {0, 0, 0}, neg[3] = {0, 0, 0};
+    charge_sum(n, col, index, coords, d);
+    for (int i = 1; i <= n; ++i) {
+        const double q = atoms[index[i][col]].charge;
+        for (int k = 0; k < 3; ++k) {
+            if (q >= 0.0)
+                pos[k] += q * coords[i][k];
+            else
+                neg[k] += -q * coords[i][k];
+        }
+    }
+    double p[3];
+    for (int k = 0; k < 3; ++k)
+        p[k] = pos[k] - (pos[k] + neg[k]) / 2.0;
+    const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    for (int i = 1; i <= n; ++i) {
+        double& x = coords[i][0];
+        double& y = coords[i][1];
+        double& z = coords[i][2];
+        if (ax > ay && ax > az) {
+            if (p[0] < 0.0) {
+                x = -x;
+                z = -z;
+            }
+        } else if (ay > ax && ay > az) {
+            const double ox = x;
+            if (p[1] > 0.0) {
+                x = y;
+                y = -ox;
+            } else {
+                x = -y;
+                y = ox;
+            }
+        } else if (az > ax && az > ay) {
+            const double ox = x;
+            if (p[2] > 0.0) {
+                x = z;
+                z = -ox;
+            } else {
+                x = -z;
+                z = ox;
+            }
+        }
+    }
+    charge_sum(n, col, index, coords, d);
+    *Dx = DEBYE_PER_EA * d[0];
+    *Dy = DEBYE_PER_EA * d[1];
+    *Dz = DEBYE_PER_EA * d[2];
+}
+
+void compute_multipoles(double** coords)
+{
+    double c[3];
+    centre_of_mass(coords, c);
+    double d[3] = {0, 0, 0};
+    quadmom.fill(0.0);
+    for (int i = 1; i <= natom; ++i) {
+        const double q = atoms[i].charge;
+        const double r[3] = {coords[i][0] - c[0], coords[i][1] - c[1], coords[i][2] - c[2]};
+        for (int a = 0; a < 3; ++a) {
+            d[a] += q * r[a];
+            for (int b = 0; b < 3; ++b)
+                quadmom[3 * a + b] += q * r[a] * r[b];
+        }
+    }
+    molprops.dipx = DEBYE_PER_EA * d[0];
+    molprops.dipy = DEBYE_PER_EA * d[1];
+    molprops.dipz = DEBYE_PER_EA * d[2];
+}
