@@ -10,7 +10,8 @@
 #include "base/numarray.h"
 #include "calc/calc.h"
 #include "calc/diagonalize.h"
-#include "forcefield/assign/bonddipoles.h"
+#include "forcefield/assign/kcharge.h"
+#include <cstddef>
 #include "forcefield/ffield.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
@@ -62,11 +63,12 @@ void charge_dipole(double d[3])
 void bond_dipole_sum(double d[3])
 {
     d[0] = d[1] = d[2] = 0.0;
-    for (int k = 0; k < ffbonds.nffbond && k < MAXFFBOND; ++k) {
-        const double mu = bond_dipole[k];
+    const int stored = static_cast<int>(bond_dipole.size());
+    for (int k = 0; k < ffbonds.nffbond && k < stored; ++k) {
+        const double mu = bond_dipole[static_cast<std::size_t>(k)];
         if (mu == 0.0)
             continue;
-        const int tail = bond_dipole_ends[k][0], head = bond_dipole_ends[k][1];
+        const int tail = bond_dipole_ends[static_cast<std::size_t>(k)][0], head = bond_dipole_ends[static_cast<std::size_t>(k)][1];
         if (tail < 1 || tail > natom || head < 1 || head > natom)
             continue;
         const double v[3] = {atoms[head].x - atoms[tail].x, atoms[head].y - atoms[tail].y,

@@ -14,7 +14,7 @@
 #include "analysis/moments.h"
 #include "base/numarray.h"
 #include "calc/calc.h"
-#include "forcefield/assign/bonddipoles.h"
+#include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
@@ -147,6 +147,8 @@ TEST_F(Moments, ChargeBondDipoleAndNoSwitchSelection)
     ffbonds.b[0] = {1, 2};
     ffbonds.b[1] = {1, 3};
     ffbonds.b[2] = {2, 3};
+    bond_dipole.assign(3, 0.0);
+    bond_dipole_ends.assign(3, {-1, -1});
     bond_dipole[0] = 1.5;
     bond_dipole_ends[0] = {2, 1};
     bond_dipole[1] = 1.5;
