@@ -5,7 +5,7 @@
 namespace {
 
 constexpr Energies kEnergiesStart{};
-constexpr MolProps kMolPropsStart{};
+constexpr MolProps kMolPropsStart{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 198.0, 0};
 constexpr PiOptions kPiStart{1, 0, 1, 0};
 constexpr DynSettings kDynStart{};
 constexpr int kMinMethodStart = 3;
@@ -30,6 +30,9 @@ void reset_calc_records()
 void clear_molprops()
 {
     molprops.dipole = kMolPropsStart.dipole;
+    molprops.dipx = kMolPropsStart.dipx;
+    molprops.dipy = kMolPropsStart.dipy;
+    molprops.dipz = kMolPropsStart.dipz;
     molprops.molweight = kMolPropsStart.molweight;
     molprops.heatform = kMolPropsStart.heatform;
     molprops.ix = kMolPropsStart.ix;
