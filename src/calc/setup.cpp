@@ -23,6 +23,7 @@
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 int quietflag = 0;
@@ -77,6 +78,17 @@ void type_if_untyped(int ff)
         type_atoms();
 }
 
+// Lone pairs go for the force fields without them; a structure that has
+// none is left as it is (the removal renumbers the whole table).
+void remove_any_lone_pairs()
+{
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type_qfx == LONE_PAIR && atoms[i].type != 0) {
+            remove_lone_pairs(1);
+            return;
+        }
+}
+
 int all_typed()
 {
     for (int i = 1; i <= natom; ++i)
@@ -109,7 +121,10 @@ int first_stage()
         FField(ff);
         if (!all_typed())
             return 0;
-        remove_lone_pairs(ff == FF_AMBER ? 2 : 1);
+        if (ff == FF_AMBER)
+            remove_lone_pairs(2);
+        else
+            remove_any_lone_pairs();
         break;
     case FF_OPLSUA:
         clear_hbond_marks();
@@ -132,7 +147,7 @@ int first_stage()
         FField(FF_QFX);
         if (!all_typed())
             return 0;
-        remove_lone_pairs(1);
+        remove_any_lone_pairs();
         break;
     default:
         // QFX reuses its tables while they are the ones in memory.
