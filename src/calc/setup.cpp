@@ -11,6 +11,10 @@
 #include "calc/calc.h"
 #include "calc/drivers.h"
 #include "forcefield/assign/assign.h"
+#include "forcefield/assign/ewald.h"
+#include "forcefield/assign/gbsaprm.h"
+#include "forcefield/assign/kcoord.h"
+#include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/commands.h"
@@ -229,11 +233,26 @@ int third_stage()
     if (assign_bonded_params(errfile) == 0)
         parmiss = 1;
     if (parmiss == 0) {
-        if (ffterms.use_imptor)
+        const FFTerms& t = ffterms;
+        if (t.use_imptor)
             kimptors();
-        // Then, each under its switch: hydrogen bonds, coordinated bonds,
-        // van der Waals, charges (or Gasteiger charges), bond dipoles,
-        // Ewald sums, GB/SA and the pi parameters.
+        if (t.use_hbond)
+            hbond_setup();
+        if (t.use_coord)
+            kcoord();
+        if (t.use_buck || t.use_mmffvdw || t.use_lj)
+            kvdw();
+        // The charges (kcharge, or the Gasteiger charges when chosen) and
+        // the bond dipoles (kdipole) are assigned here.
+        if (t.use_ewald && kewald() == 0) {
+            // The box cannot be gridded; kewald has said so.
+            std::fclose(errfile);
+            energies.total = FAILED_TOTAL;
+            return 0;
+        }
+        if (t.use_gbsa)
+            kgbsa();   // switches GB/SA off, with its message, when an atom has no radius
+        // The pi parameters and the first pi calculation follow when use_pi is on.
     }
     if (parmiss) {
         show_error("Parameters missing. See voran.err for information", "Error");

@@ -185,6 +185,9 @@ TEST_F(CalcSetup, SuiteMoleculesThroughTheSetupAreRdkitsMmff94)
         ASSERT_EQ(setup_calculation(), 1);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
         EXPECT_FALSE(voran_err_exists());
+        // The van der Waals step ran: the pair of atoms 1 and 2 has its entry.
+        const int t1 = atoms[1].type, t2 = atoms[2].type;
+        EXPECT_TRUE(vdwpair.key[t1][t2] != 0 || vdwpair.key[t2][t1] != 0);
         const double first = energies.total;
         EXPECT_EQ(compute_energy(), first);
 
