@@ -14,10 +14,12 @@
 
 namespace {
 
+// The dialog once shown: the window exists before WM_INITDIALOG has set
+// its buttons, and a click then would be lost.
 HWND wait_dialog(const char* caption)
 {
     HWND w = nullptr;
-    gui::wait_for([&] { return (w = FindWindowA("#32770", caption)) != nullptr; }, 5000);
+    gui::wait_for([&] { return (w = FindWindowA("#32770", caption)) != nullptr && IsWindowVisible(w); }, 5000);
     return w;
 }
 
