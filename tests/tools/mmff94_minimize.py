@@ -11,11 +11,13 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       atoms), the fixture of tests/calc/minimize_structure_test.cpp.
 
   compare SDF VXCALC [--method N] [--rmsd R] [--tol T]
-      vxcalc --minimize --all --json and RDKit on the same records; a record
-      agrees when both reach the same minimum (heavy-atom RMSD after
-      superposition below R, default 0.05 A) and the energies are within T
-      (default 1e-3 kcal/mol). Prints the counts, the worst differences, and
-      the records that disagree.
+      vxcalc --minimize --all --json and RDKit on the same records. Records
+      whose energy function differs (RDKit's energy at vxcalc's minimum is
+      not vxcalc's within T: a parameter or typing difference) are counted
+      apart; of the others, a record agrees when both reach the same minimum
+      (heavy-atom RMSD after superposition below R, default 0.05 A) and the
+      energies are within T (default 1e-3 kcal/mol). Prints the counts, the
+      worst difference, and the records that disagree.
 
   time SDF VXCALC [--method N] [--runs K]
       Wall time of minimizing every record to a gradient RMS of 1e-4
@@ -123,21 +125,37 @@ def run_vxcalc(vxcalc, sdf, method):
     return [json.loads(line) for line in proc.stdout.splitlines()], wall
 
 
+def rdkit_energy_at(mol, xyz):
+    """RDKit's bonded MMFF94 energy of mol at the coordinates xyz (atoms x 3)."""
+    m = Chem.Mol(mol)
+    conf = m.GetConformer()
+    for i, p in enumerate(xyz):
+        conf.SetAtomPosition(i, tuple(p))
+    return bonded_ff(m).CalcEnergy()
+
+
 def cmd_compare(args):
     ours, _ = run_vxcalc(args.vxcalc, args.sdf, args.method)
-    agree = same_min = other_min = failed = 0
+    agree = same_min = other_min = failed = differs = 0
     worst = 0.0
     misses = []
     for rec, mol in zip(ours, records(args.sdf)):
         if mol is None or "minimize" not in rec:
             failed += 1
             continue
+        # The same function? RDKit's energy at vxcalc's minimum against
+        # vxcalc's: a difference there is a parameter or typing difference
+        # (mmff94_energies.py traces those), not the minimizer's.
+        mine_all = np.array(rec["minimize"]["xyz"])
+        if abs(rdkit_energy_at(mol, mine_all) - rec["minimize"]["energy"]) > args.tol:
+            differs += 1
+            continue
         res = rdkit_minimize(mol, 1e-4)
         if res is None:
             failed += 1
             continue
         heavy = [a.GetIdx() for a in mol.GetAtoms() if a.GetAtomicNum() > 1]
-        mine = np.array(rec["minimize"]["xyz"])[heavy]
+        mine = mine_all[heavy]
         theirs = mol.GetConformer().GetPositions()[heavy]
         rmsd = kabsch_rmsd(mine, theirs) if len(heavy) > 1 else 0.0
         d = abs(rec["minimize"]["energy"] - res[0])
@@ -150,9 +168,10 @@ def cmd_compare(args):
             agree += 1
         else:
             misses.append((rec["name"], rec["minimize"]["energy"], res[0], d, rmsd))
-    print("records %d: same minimum (heavy-atom RMSD < %.3g A) %d, of which energies within %.0e: %d; "
-          "other minima %d; not compared %d; worst |dE| at the same minimum %.2e kcal/mol"
-          % (len(ours), args.rmsd, same_min, args.tol, agree, other_min, failed, worst))
+    print("records %d; not minimized or not read %d; a different energy function at the same coordinates "
+          "(parameters, typing) %d; of the rest: same minimum (heavy-atom RMSD < %.3g A) %d, of which energies "
+          "within %.0e: %d; other minima %d; worst |dE| at the same minimum %.2e kcal/mol"
+          % (len(ours), failed, differs, args.rmsd, same_min, args.tol, agree, other_min, worst))
     for m in misses[:args.show]:
         print("  %s vxcalc %.6f rdkit %.6f |d| %.2e rmsd %.3f" % m)
 
