@@ -9,7 +9,7 @@ constexpr int kAddconstStart = 0;
 constexpr int kHbondoptStart = 1;
 constexpr int kExtchargesStart = 0;
 constexpr int kGasteigerStart = 0;
-constexpr GBSA kGbsaStart{GB_NONE, 78.3, 1.0};
+constexpr GBSA kGbsaStart{GB_NONE, 78.3, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 constexpr int kLptypeStart = 20;   // the lone-pair type of the QFX scheme
 constexpr FFTerms kTermsStart{};
 

@@ -48,6 +48,8 @@ struct GBSA {
     int method;
     double solvent_dielectric;   // 78.3 at start-up
     double internal_dielectric;  // 1.0 at start-up
+    double offset;               // Born radius offset, Angstrom (set by the GB/SA set-up)
+    double p1, p2, p3, p4, p5;   // Still's constants (set by the GB/SA set-up)
 };
 extern GBSA gbsa;
 

@@ -250,3 +250,93 @@ TEST(PiAtoms, SelectionMarksAndBondOrders)
 }
 
 } // namespace
+
+// The shortcut that answers "no ring" for atoms on no cycle must give
+// exactly what the full walks give, for every atom and ring size, on chains
+// hanging off rings, fused and spiro rings, rings closed by a coordinated
+// bond, and a bond that only one of its atoms holds in a slot.
+TEST(TypeRings, ShortcutForAcyclicAtomsChangesNoWalk)
+{
+    using Walk = int (*)(int, int*);
+    const Walk walks[4] = {ring3_through, ring4_through, ring5_through, ring6_through};
+    auto compare_all = [&](const char* what) {
+        find_small_rings(0);
+        std::vector<std::array<int, 6>> plain;
+        std::vector<int> found;
+        for (int i = 1; i <= natom; ++i)
+            for (Walk w : walks) {
+                std::array<int, 6> out{};
+                found.push_back(w(i, out.data()));
+                plain.push_back(out);
+            }
+        const RingWalkShortcut shortcut;
+        size_t k = 0;
+        int acyclic_seen = 0;
+        for (int i = 1; i <= natom; ++i) {
+            int any = 0;
+            for (Walk w : walks) {
+                std::array<int, 6> out{};
+                const int f = w(i, out.data());
+                EXPECT_EQ(f, found[k]) << what << " atom " << i;
+                EXPECT_EQ(out, plain[k]) << what << " atom " << i;
+                any += f;
+                ++k;
+            }
+            acyclic_seen += any == 0;
+        }
+        EXPECT_GT(acyclic_seen, 0) << what;
+    };
+
+    reset();
+    // Spiro[4.5]decane with a propyl chain, a cyclopropane fused to a
+    // cyclobutane, and hydrogens on a few atoms.
+    int five[5], six[6];
+    for (int& x : five) x = atom(6);
+    six[0] = five[0];
+    for (int k = 1; k < 6; ++k) six[k] = atom(6);
+    const int ones[6] = {1, 1, 1, 1, 1, 1};
+    ring(five, ones, 5);
+    ring(six, ones, 6);
+    int c1 = atom(6), c2 = atom(6), c3 = atom(6);
+    bond(six[3], c1);
+    bond(c1, c2);
+    bond(c2, c3);
+    hydrogens(c3, 3);
+    int f[5];
+    for (int& x : f) x = atom(6);
+    bond(f[0], f[1]);
+    bond(f[1], f[2]);
+    bond(f[2], f[0]);
+    bond(f[1], f[3]);
+    bond(f[3], f[4]);
+    bond(f[4], f[2]);
+    bond(c3, f[0]);
+    compare_all("spiro, fused and chain");
+
+    reset();
+    // A five-ring closed by a coordinated bond to a metal, with a tail.
+    int m[5];
+    for (int& x : m) x = atom(6);
+    bond(m[0], m[1]);
+    bond(m[1], m[2]);
+    bond(m[2], m[3]);
+    bond(m[3], m[4]);
+    bond(m[4], m[0], 9);
+    bond(m[2], atom(8));
+    compare_all("coordinated ring");
+
+    reset();
+    // A six-ring whose last bond only one atom holds.
+    int r[6];
+    for (int& x : r) x = atom(6);
+    for (int k = 0; k < 5; ++k)
+        bond(r[k], r[k + 1]);
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[r[5]].iat[s] == 0) {
+            atoms[r[5]].iat[s] = r[0];
+            atoms[r[5]].bo[s] = 1;
+            break;
+        }
+    bond(r[3], atom(7));
+    compare_all("one-sided ring bond");
+}

@@ -157,6 +157,59 @@ int formamide_n()
 }
 int formamide_h() { return formamide_n() + 2; }
 
+// Methanesulfinate drawn charge-separated: CH3-S+(-O-)(-O-), all single.
+int sulfinate_separated_s()
+{
+    int c = atom(6), s = atom(16), o1 = atom(8), o2 = atom(8);
+    bond(c, s);
+    bond(s, o1);
+    bond(s, o2);
+    hydrogens(c, 3);
+    return s;
+}
+
+// Thiophene 1,1-dioxide drawn charge-separated (S2+ with two O- single
+// bonds): the sulfur has no lone pair for the ring, which stays a diene.
+int thiophene_dioxide_separated_c2()
+{
+    int r[5] = {atom(16), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 2, 1, 2, 1};
+    ring(r, o, 5);
+    for (int k = 1; k < 5; ++k)
+        hydrogens(r[k], 1);
+    bond(r[0], atom(8));
+    bond(r[0], atom(8));
+    return r[1];
+}
+
+// Dimethyl sulfoximine drawn charge-separated: (CH3)2S2+(O-)-N(-)H.
+int sulfoximine_separated_n()
+{
+    int s = atom(16), o = atom(8), n = atom(7);
+    for (int k = 0; k < 2; ++k) {
+        int c = atom(6);
+        bond(s, c);
+        hydrogens(c, 3);
+    }
+    bond(s, o);
+    bond(s, n);
+    hydrogens(n, 1);
+    return n;
+}
+
+// Methanesulfonamide anion drawn charge-separated: CH3-S2+(O-)2-N(-)H.
+int sulfonamide_anion_separated_n()
+{
+    int c = atom(6), s = atom(16), n = atom(7);
+    bond(c, s);
+    hydrogens(c, 3);
+    bond(s, atom(8));
+    bond(s, atom(8));
+    bond(s, n);
+    hydrogens(n, 1);
+    return n;
+}
+
 int trimethylamine_n()
 {
     int n = atom(7);
@@ -309,6 +362,10 @@ const std::vector<Case>& cases()
         {"allene centre", allene_centre, {4, 68, 4, ANY, ANY}},
         {"dimethyl ether O", dimethyl_ether_o, {6, 6, 6, 11, 47}},
         {"methanethiol S", methanethiol_s, {15, 15, 15, 19, 68}},
+        {"sulfinate S drawn S+(O-)2", sulfinate_separated_s, {ANY, ANY, 73, ANY, ANY}},
+        {"thiophene dioxide C2 drawn S2+(O-)2", thiophene_dioxide_separated_c2, {ANY, ANY, 2, ANY, ANY}},
+        {"sulfoximine N drawn S2+(O-)N-", sulfoximine_separated_n, {ANY, ANY, 48, ANY, ANY}},
+        {"sulfonamide anion N drawn S2+(O-)2N-", sulfonamide_anion_separated_n, {ANY, ANY, 62, ANY, ANY}},
     };
     return c;
 }

@@ -107,7 +107,11 @@ void kstrbnd()
         const int b1 = ff_bond_index(a1, a2), b2 = ff_bond_index(a2, a3);
         int row = first_row_of(strbndprm, {&tkey, &ckey});
         if (ff == FF_MMFF94) {
-            if (ui >= angle_theta0.size() || angle_theta0[ui] >= 175.0f)
+            // Linear centres have no stretch-bend. Their angles come from
+            // the Fourier table (1 + cos theta, reference 180 degrees), which
+            // leaves angle_theta0 at 0, so they are told by their kind.
+            if (ui >= angle_theta0.size() || angle_theta0[ui] >= 175.0f ||
+                (ui < angle_kind.size() && angle_kind[ui] == ANGLE_FOURIER))
                 continue;
             const int atype = ui < angle_type.size() ? angle_type[ui] : 0;
             // With equal end types the angle is read from the end whose bond

@@ -389,6 +389,7 @@ int oplsua_type(int atom)
 void type_qfx_atoms()
 {
     find_small_rings(0);
+    const RingWalkShortcut shortcut;
     // Each atom is decided from its own QFX type as it was on entry and its
     // neighbours' types as the previous pass left them; heavy atoms are
     // passed over until they settle, hydrogens come last. So the numbering

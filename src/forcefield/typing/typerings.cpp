@@ -93,6 +93,105 @@ void build_index(RingIndex& idx, const std::vector<std::array<int, W>>& table, i
         }
 }
 
+// Atoms on a cycle of the bond graph, every slot counted in both directions
+// (coordinated bonds and hydrogens too, so every walk's graph is inside it):
+// an atom on no cycle is on no ring of any walk. Marked by find_small_rings;
+// all atoms count as cyclic when a slot is out of the ordinary.
+std::vector<char> cyclic;
+int shortcut_users = 0;
+
+void mark_cyclic_atoms()
+{
+    const int n = natom;
+    cyclic.assign(static_cast<size_t>(n) + 2, 0);
+    // Each bond once: from its lower atom, or from the atom that alone
+    // holds it in a slot.
+    auto holds = [](int a, int b) {
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[a].iat[k] == b)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(static_cast<size_t>(n) + 16);
+    for (int i = 1; i <= n; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int x = atoms[i].iat[k];
+            if (x < 1)
+                continue;
+            if (x == i || x > n) {
+                // A slot holding its own atom or one past the structure:
+                // the walks may go anywhere, so let them decide everywhere.
+                std::fill(cyclic.begin(), cyclic.end(), 1);
+                return;
+            }
+            bool first_slot = true;   // the same partner in two slots is one bond
+            for (int j = 0; j < k && first_slot; ++j)
+                first_slot = atoms[i].iat[j] != x;
+            if (first_slot && (i < x || !holds(x, i)))
+                edges.emplace_back(i, x);
+        }
+    // Adjacency in one block; edge e joins edges[e].first and .second.
+    std::vector<int> start(static_cast<size_t>(n) + 2, 0), adj(edges.size() * 2), eid(edges.size() * 2);
+    for (const auto& [a, b] : edges)
+        ++start[static_cast<size_t>(a) + 1], ++start[static_cast<size_t>(b) + 1];
+    for (int i = 1; i <= n + 1; ++i)
+        start[static_cast<size_t>(i)] += start[static_cast<size_t>(i) - 1];
+    std::vector<int> fill(start.begin(), start.end());
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const auto [a, b] = edges[e];
+        adj[static_cast<size_t>(fill[static_cast<size_t>(a)])] = b;
+        eid[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = static_cast<int>(e);
+        adj[static_cast<size_t>(fill[static_cast<size_t>(b)])] = a;
+        eid[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int>(e);
+    }
+    // Bridges by depth-first low links, without recursion; both ends of an
+    // edge that is not a bridge lie on a cycle.
+    std::vector<int> order(static_cast<size_t>(n) + 2, 0), low(static_cast<size_t>(n) + 2, 0);
+    std::vector<int> next(start.begin(), start.end());
+    struct Frame {
+        int v, via;
+    };
+    std::vector<Frame> stack;
+    int clock = 0;
+    for (int root = 1; root <= n; ++root) {
+        if (order[static_cast<size_t>(root)] != 0)
+            continue;
+        order[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++clock;
+        stack.push_back({root, -1});
+        while (!stack.empty()) {
+            const Frame f = stack.back();
+            const size_t v = static_cast<size_t>(f.v);
+            if (next[v] < start[v + 1]) {
+                const int j = next[v]++;
+                const int w = adj[static_cast<size_t>(j)];
+                if (eid[static_cast<size_t>(j)] == f.via)
+                    continue;
+                if (order[static_cast<size_t>(w)] == 0) {
+                    order[static_cast<size_t>(w)] = low[static_cast<size_t>(w)] = ++clock;
+                    stack.push_back({w, eid[static_cast<size_t>(j)]});
+                } else {
+                    low[v] = std::min(low[v], order[static_cast<size_t>(w)]);
+                }
+                continue;
+            }
+            stack.pop_back();
+            if (f.via >= 0) {
+                const auto [a, b] = edges[static_cast<size_t>(f.via)];
+                const size_t parent = static_cast<size_t>(a == f.v ? b : a);
+                low[parent] = std::min(low[parent], low[v]);
+                if (low[v] <= order[parent])   // not a bridge
+                    cyclic[v] = cyclic[parent] = 1;
+            }
+        }
+    }
+}
+
+bool on_no_cycle(int atom)
+{
+    return atom >= 1 && static_cast<size_t>(atom) < cyclic.size() && cyclic[static_cast<size_t>(atom)] == 0;
+}
+
 // The row numbers of the table of that size holding the atom.
 std::pair<const int*, const int*> rows_of(int size, int atom)
 {
@@ -133,6 +232,19 @@ bool has_multiple_bond(int atom)
         if (at.iat[k] != 0 && at.bo[k] != ORDER_COORD && at.bo[k] > 1)
             return true;
     return false;
+}
+
+// A ring sulfur with more than two bonded partners (a sulfoxide or sulfone
+// drawn charge-separated, with single bonds to O-) has no lone pair to give
+// to a five-ring.
+bool sulfur_without_lone_pair(int atom)
+{
+    if (atoms[atom].atnum != 16)
+        return false;
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atoms[atom].iat[k] != 0 && atoms[atom].bo[k] != ORDER_COORD && atoms[atoms[atom].iat[k]].atnum != 0;
+    return n > 2;
 }
 
 bool has_double_bond(int atom)
@@ -195,10 +307,13 @@ void find_small_rings(int /*unused*/)
     auto room = [&](int from) {
         return (from <= 4 && t.count4 < t.cap4) || (from <= 5 && t.count5 < t.cap5) || t.count6 < t.cap6;
     };
+    mark_cyclic_atoms();
     for (int p = 1; p <= natom; ++p) {
         const Atom& ap = atoms[p];
         if (t.count3 >= t.cap3 && !room(4))
             break;
+        if (on_no_cycle(p))
+            continue;
         for (int s = 0; s < MAXIAT; ++s)
             if (ap.iat[s] > 0 && ap.iat[s] < MAXATOM && ap.bo[s] != ORDER_COORD)
                 mark[static_cast<size_t>(ap.iat[s])] = p;
@@ -349,7 +464,7 @@ int is_aromatic_ring5(int /*index*/, const int* ring)
         }
     int hetero = 0;
     for (int k = 0; k < 5; ++k)
-        if (atoms[ring[k]].atnum != 6 && !has_multiple_bond(ring[k]))
+        if (atoms[ring[k]].atnum != 6 && !has_multiple_bond(ring[k]) && !sulfur_without_lone_pair(ring[k]))
             hetero = ring[k];
     if (hetero == 0)
         return 0;
@@ -453,6 +568,8 @@ bool ring_through(int atom, int size, const RingStep* steps, int* out)
 {
     assert(valid_atom(atom));
     assert(size >= 3 && size <= 6);
+    if (shortcut_users > 0 && on_no_cycle(atom))
+        return false;
     std::array<int, 6> path{};
     path[0] = atom;
     if (!walk_ring(path, 1, size, steps))
@@ -462,6 +579,9 @@ bool ring_through(int atom, int size, const RingStep* steps, int* out)
 }
 
 } // namespace
+
+RingWalkShortcut::RingWalkShortcut() { ++shortcut_users; }
+RingWalkShortcut::~RingWalkShortcut() { --shortcut_users; }
 
 int ring3_through(int atom, int* out)
 {

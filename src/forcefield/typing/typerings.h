@@ -39,5 +39,17 @@ int ring4_through(int atom, int* out);
 int ring5_through(int atom, int* out);
 int ring6_through(int atom, int* out);
 
+// While one of these lives, the ring walks above answer "no ring" at once
+// for an atom that lies on no cycle of the bond graph, as the last
+// find_small_rings marked it. Make one only right after find_small_rings and
+// keep it no longer than the bonds stay as they were (the typers do).
+class RingWalkShortcut {
+public:
+    RingWalkShortcut();
+    ~RingWalkShortcut();
+    RingWalkShortcut(const RingWalkShortcut&) = delete;
+    RingWalkShortcut& operator=(const RingWalkShortcut&) = delete;
+};
+
 // 1 when a holds b in a slot whose order is not 9 (coordinated).
 int is_ff_bonded(int a, int b);

@@ -288,13 +288,18 @@ void type_sulfur(int t, Vals& v)
     v.q = 15, v.m = 15, v.f = 15, v.a = 69;
     if (slot_is(t, 0, 1) || slot_is(t, 1, 1))
         v.a = 68;
-    int c = 0, d = 0;
+    // d counts double bonds; dm also counts terminal oxygen and sulfur
+    // joined by a single bond, so that the charge-separated drawing of a
+    // sulfinate or sulfene (S+ with O- and S- single bonds) gets the MMFF
+    // type of the double-bonded one.
+    int c = 0, d = 0, dm = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         int y = at.iat[k];
         if (y == 0 || at.bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y))
             continue;
         ++c;
         d += at.bo[k] == 2;
+        dm += at.bo[k] == 2 || (at.bo[k] == 1 && (el(y) == 8 || el(y) == 16) && bonds(y) == 1);
     }
     if (c == 1 && d == 1) {
         int y = at.iat[0];
@@ -336,9 +341,9 @@ void type_sulfur(int t, Vals& v)
             v.f = 74;
     } else if (c == 3) {
         v.q = 17, v.m = 17, v.f = 17;
-        if (d == 2)
+        if (dm == 2)
             v.f = 73;
-        else if (d == 3)
+        else if (dm == 3)
             v.f = 18;
     } else if (c == 4) {
         v.q = 18, v.m = 18, v.f = 18;
@@ -442,6 +447,7 @@ void apply_typing_rules()
     for (int i = 1; i <= natom && !marked; ++i)
         marked = (atoms[i].flags & AF_PI) != 0;
     find_small_rings(0);
+    const RingWalkShortcut shortcut;
 
     // Every rule reads the atom's own columns as they were when the typing
     // began, and its neighbours' columns as the previous pass left them.

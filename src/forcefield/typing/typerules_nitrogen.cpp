@@ -34,6 +34,22 @@ int sulfur_oxides(int y)
     return n;
 }
 
+// A sulfinyl or sulfonyl sulfur in either drawing: an S=O bond, or a
+// terminal O- on a sulfur with three or more partners (a sulfenate R-S-O-
+// has two).
+bool sulfonyl_like(int y)
+{
+    return atoms[y].atnum == 16 && (double_oxygens(y) > 0 || (sulfur_oxides(y) > 0 && bonds(y) >= 3));
+}
+
+// The charge-separated drawing of a sulfoximine, R-N(-)-S(2+)(O-)R2: the
+// nitrogen stands for the =N of S(=N)(=O); a sulfonamide anion has two
+// oxygens on its sulfur instead.
+bool sulfoximine_sulfur(int y)
+{
+    return atoms[y].atnum == 16 && bonds(y) == 4 && double_oxygens(y) == 0 && sulfur_oxides(y) == 1;
+}
+
 // A carbon with three nitrogens, the charged one w and two without a
 // double bond of their own: the charge is shared by all three.
 bool guanidinium(int z, int w)
@@ -309,7 +325,7 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
             int y = at.iat[k];
             if (y == 0 || y == d || at.bo[k] == ORDER_COORD || atoms[y].atnum != 16)
                 continue;
-            if (has_nbr_order(y, 8, 2, t)) {
+            if (sulfonyl_like(y)) {
                 v.f = 43;
                 return;
             }
@@ -334,10 +350,14 @@ void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
                 for (int j = 0; j < MAXIAT; ++j)
                     conj = conj || (atoms[y].iat[j] != 0 && atoms[y].bo[j] > 1 && atoms[y].bo[j] != ORDER_COORD);
         }
-        if (metal && conj)
+        if (metal && conj) {
             v.q = 9;
-        else
+        } else {
             v.f = 62;
+            for (int k = 0; k < MAXIAT; ++k)
+                if (at.iat[k] != 0 && at.bo[k] == 1 && sulfoximine_sulfur(at.iat[k]))
+                    v.f = 48;
+        }
         return;
     }
     if (g == 4 && vv == 4) {

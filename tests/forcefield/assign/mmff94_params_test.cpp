@@ -28,6 +28,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -170,6 +171,56 @@ TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
     EXPECT_EQ(compared["strbnd"], 1120);
     EXPECT_EQ(compared["oop"], 279);
     EXPECT_EQ(compared["torsion"], 700);
+    clear_parameters();
+    empty_structure_tables();
+}
+
+// A linear centre (the nitrile carbon of acetonitrile) bends by the Fourier
+// form, 1 + cos theta; it has no stretch-bend, while the angles at the
+// methyl carbon have theirs.
+TEST(Mmff94Params, LinearCentreHasNoStretchBend)
+{
+    const vxtest::ScratchDir dir("linear");
+    const std::string sdf = dir.write("acetonitrile.sdf",
+        "acetonitrile\n  test\n\n"
+        "  6  5  0  0  0  0  0  0  0  0999 V2000\n"
+        "   -1.4600    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.1600    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.8300    1.0300    0.1000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.8300   -0.4300   -0.9500 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.8300   -0.6000    0.8300 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0\n  2  3  3  0\n  1  4  1  0\n  1  5  1  0\n  1  6  1  0\n"
+        "M  END\n$$$$\n");
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    load_ff_params(FF_QFX);
+    copy_qfx_types();
+    load_ff_params(FF_MMFF94);
+    empty_structure_tables();
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
+    ASSERT_EQ(read_sdf(1, 0), 1);
+    type_atoms();
+    set_ffterms();
+    ASSERT_EQ(build_ff_bonds(), 1);
+    ASSERT_EQ(get_angles(), 1);
+    alloc_calc_arrays();
+    ASSERT_EQ(torsion_setup(), 1);
+    ring_setup();
+    EXPECT_EQ(assign_bonded_params(nullptr), 1);
+    int linear_angles = 0, methyl_strbnds = 0;
+    for (int i = 0; i < angles.nangle; ++i)
+        if (angles.a[i][1] == 2)
+            linear_angles += angle_kind[static_cast<std::size_t>(i)] == ANGLE_FOURIER;
+    for (int e = 0; e < nstrbnd; ++e) {
+        const int centre = angles.a[strbnds[static_cast<std::size_t>(e)].angle][1];
+        EXPECT_NE(centre, 2) << "stretch-bend on the linear centre";
+        methyl_strbnds += centre == 1;
+    }
+    EXPECT_EQ(linear_angles, 1);
+    EXPECT_EQ(methyl_strbnds, 6);   // three H-C-C and three H-C-H
+    free_calc_arrays();
     clear_parameters();
     empty_structure_tables();
 }

@@ -1,0 +1,21 @@
+// GB/SA solvation parameters: the method constants and per-atom solvation
+// radii, surface coefficients, HCT scale factors and Still volumes and
+// bonded polarisation sums (kgbsa), and the Born radii for the current
+// coordinates (born_radii). The per-atom arrays are gbsawork (workarrays.h).
+#pragma once
+
+constexpr double GB_ELECTRIC = 332.05382372751603;   // kcal Angstrom / (mol e^2)
+
+// Solvation radius of atom a by its element and neighbours; 0 when its
+// element has no radius.
+double gbsa_solvation_radius(int a);
+
+// Sets the constants of gbsa and the per-atom parameters of the method in
+// gbsa.method. Returns 1; returns 0 after the message "Error - Atom not
+// available for GB/SA" when an atom has no solvation radius: GB/SA is then
+// switched off (use_gbsa 0) and nothing further is computed.
+int kgbsa();
+
+// Born radius rborn of every atom that is not a lone pair, by the method in
+// gbsa.method (Still or HCT). All atom pairs are visited.
+void born_radii();
