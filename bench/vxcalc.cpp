@@ -15,6 +15,7 @@
 #include "calc/calc.h"
 #include "calc/drivers.h"
 #include "calc/setup.h"
+#include "calc/minimize.h"
 #include "calc/terms.h"
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
@@ -52,6 +53,7 @@ namespace {
 struct Options {
     int ff = FF_MMFF94;
     int record = 1;
+    int method = 3;   // --method: the minimizer method, 1..4
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
          json = false;
     std::string file;
@@ -62,7 +64,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
-                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
+                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
+                 "              [--listing LOG] FILE\n");
     return 2;
 }
 
@@ -213,6 +216,26 @@ std::string read_err_file()
     return s;
 }
 
+// "minimize": the structure minimized by the chosen method; its final
+// energy, gradient RMS (kcal/mol/A), iterations of each stage and
+// coordinates.
+std::string minimize_json(const Options& o)
+{
+    set_all_active();
+    const double start = terms_energy();
+    minmethod = o.method;
+    const MinResult r = minimize_structure();
+    std::string s = ",\"minimize\":{\"method\":" + std::to_string(o.method) + ",\"start\":" + num(start) +
+                    ",\"energy\":" + num(r.energy) + ",\"grms\":" + num(r.grms) +
+                    ",\"iterations\":" + std::to_string(r.bfgs_iterations + r.tn_iterations) +
+                    ",\"bfgs_iterations\":" + std::to_string(r.bfgs_iterations) +
+                    ",\"tn_iterations\":" + std::to_string(r.tn_iterations) + ",\"xyz\":[";
+    for (int i = 1; i <= natom; ++i)
+        s += std::string(i > 1 ? "," : "") + "[" + num(atoms[i].x) + "," + num(atoms[i].y) + "," + num(atoms[i].z) +
+             "]";
+    return s + "]}";
+}
+
 // One record: everything printed for it, or an error object.
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
@@ -304,15 +327,13 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     }
     if (ok != 0 && (o.energy || o.gradient))
         s += energy_json(o);
+    if (ok != 0 && o.minimize)
+        s += minimize_json(o);
     end_calculation();
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
                ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
                "}";
-        return false;
-    }
-    if (o.minimize) {
-        line = "{\"name\":" + json_string(name) + ",\"error\":\"--minimize is not available yet\"}";
         return false;
     }
     line = s + "}";
@@ -371,6 +392,10 @@ int main(int argc, char** argv)
             o.gradient = true;
         } else if (a == "--minimize") {
             o.minimize = true;
+        } else if (a == "--method" && i + 1 < argc) {
+            o.method = std::atoi(argv[++i]);
+            if (o.method < 1 || o.method > 4)
+                return usage();
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {
