@@ -73,7 +73,8 @@ int main(int argc, char** argv)
 
     double t_read = 0, t_write = 0, t_sdf = 0;
     int refused = 0, embed_failed = 0, stereo_wrong = 0, perm_differ = 0;
-    double worst_bond = 0.0;
+    double worst_bond = 0.0, worst_angle = 0.0;
+    long nb = 0, nb_in = 0, na = 0, na_in = 0;
     std::mt19937 rng(12345);
     for (int n = 1; n <= lines; ++n) {
         empty_structure_tables();
@@ -92,6 +93,11 @@ int main(int argc, char** argv)
         }
         stereo_wrong += embed_report.stereo_wrong;
         worst_bond = std::max(worst_bond, embed_report.worst_bond);
+        worst_angle = std::max(worst_angle, embed_report.worst_angle);
+        nb += embed_report.bonds;
+        nb_in += embed_report.bonds_within;
+        na += embed_report.angles;
+        na_in += embed_report.angles_within;
         if (embed_report.stereo_wrong > 0 || embed_report.worst_bound >= 0.3) {
             ++embed_failed;
             std::printf("line %d embedding: %d stereo wrong, worst bound %.3f\n", n, embed_report.stereo_wrong,
@@ -129,6 +135,8 @@ int main(int argc, char** argv)
     std::printf("lines %d refused %d embeddings-not-clean %d stereo-wrong %d worst-bond-dev %.4f "
                 "renumberings-differing %d\n",
                 lines, refused, embed_failed, stereo_wrong, worst_bond, perm_differ);
+    std::printf("bonds within 0.1 A of reference %ld of %ld; angles within 10 degrees of ideal %ld of %ld; "
+                "worst angle deviation %.1f degrees\n", nb_in, nb, na_in, na, worst_angle);
     std::printf("seconds: read+embed %.3f canonical-write %.3f sdf-write %.3f\n", t_read, t_write, t_sdf);
     return 0;
 }

@@ -12,8 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -573,14 +571,6 @@ bool embed_atoms(const std::vector<int>& list)
         }
     std::vector<double> bondlen;
     fill_bounds(g, bondlen);
-    if (std::getenv("VX_EMBED_DEBUG"))
-        for (int i = 0; i < g.n; ++i)
-            for (int j = i + 1; j < g.n; ++j)
-                if (g.U(i, j) < 5)
-                    std::fprintf(stderr, "%d(%d) %d(%d) %.3f %.3f\n", list[i], atoms[list[i]].type, list[j], atoms[list[j]].type, g.L(i, j), g.U(i, j));
-    if (std::getenv("VX_EMBED_DEBUG"))
-        for (int k = 0; k < cistrans.count; ++k)
-            std::fprintf(stderr, "ct %d %d %d %d %d\n", cistrans.rec[k][0], cistrans.rec[k][1], cistrans.rec[k][2], cistrans.rec[k][3], cistrans.rec[k][4]);
 
     Problem prob{g, {}, {}};
     for (int k = 0; k < chiral.ncentres; ++k) {
@@ -680,8 +670,6 @@ bool embed_atoms(const std::vector<int>& list)
         p.w4 = 10.0;
         minimize(p, x, 400);
         const int wrong = count_stereo_wrong(p, x, g);
-        if (std::getenv("VX_EMBED_DEBUG"))
-            std::fprintf(stderr, "start %d wrong %d\n", start, wrong);
         double violation = 0.0;
         for (int i = 0; i < g.n; ++i)
             for (int j = i + 1; j < g.n; ++j) {
@@ -705,8 +693,25 @@ bool embed_atoms(const std::vector<int>& list)
     embed_report.stereo_wrong = best_wrong;
     embed_report.worst_bound = best_violation;
     for (int i = 0; i < g.n; ++i)
-        for (int j : g.nb[static_cast<size_t>(i)])
-            embed_report.worst_bond = std::max(embed_report.worst_bond,
-                std::fabs(norm(pt(best, i) - pt(best, j)) - bondlen[static_cast<size_t>(i) * g.n + j]));
+        for (int j : g.nb[static_cast<size_t>(i)]) {
+            if (j < i)
+                continue;
+            const double dev = std::fabs(norm(pt(best, i) - pt(best, j)) - bondlen[static_cast<size_t>(i) * g.n + j]);
+            embed_report.worst_bond = std::max(embed_report.worst_bond, dev);
+            ++embed_report.bonds;
+            embed_report.bonds_within += dev <= 0.1;
+        }
+    for (int j = 0; j < g.n; ++j)
+        for (int i : g.nb[static_cast<size_t>(j)])
+            for (int k : g.nb[static_cast<size_t>(j)]) {
+                if (k <= i)
+                    continue;
+                const Vec3 u = pt(best, i) - pt(best, j), w = pt(best, k) - pt(best, j);
+                const double c = std::clamp(dot(u, w) / (norm(u) * norm(w) + 1e-12), -1.0, 1.0);
+                const double dev = std::fabs(std::acos(c) / DEG - target_angle(g, i, j, k));
+                embed_report.worst_angle = std::max(embed_report.worst_angle, dev);
+                ++embed_report.angles;
+                embed_report.angles_within += dev <= 10.0;
+            }
     return best_wrong == 0 && best_violation < 0.3;
 }

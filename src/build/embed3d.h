@@ -32,5 +32,8 @@ struct EmbedReport {
     int stereo_wrong = 0;       // recorded centres and double bonds not as asked in the result
     double worst_bond = 0.0;    // largest |d - reference| of a bonded pair, A
     double worst_bound = 0.0;   // largest distance outside its bounds, A
+    double worst_angle = 0.0;   // largest |angle - ideal|, degrees
+    int bonds = 0, bonds_within = 0;     // bonds, and those within 0.1 A of their reference length
+    int angles = 0, angles_within = 0;   // bond angles, and those within 10 degrees of their ideal
 };
 extern EmbedReport embed_report;

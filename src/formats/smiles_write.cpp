@@ -381,35 +381,105 @@ private:
         return pos(g_[static_cast<size_t>(entry)].atom);
     }
 
+    // Whether the bond v-w lies in a ring.
+    bool ring_bond(int v, int w) const { return ring_size_through(g_, v, w, static_cast<int>(g_.size())) != 0; }
+
+    // The sign of a centre from the coordinates: +1 "@@", -1 "@", 0 when
+    // flat. A lone pair stands where a hydrogen would be written.
+    int centre_sign(int v, bool lone) const
+    {
+        std::vector<int> st = stated_order(v);
+        if (lone) {
+            // The lone pair comes second after a bonded-from atom, else first;
+            // moved to the front, it flips the sign once when it was second.
+            const bool second = parent_[static_cast<size_t>(v)] >= 0;
+            const Vec3 c = pos(g_[static_cast<size_t>(v)].atom);
+            const Vec3 u = where(v, st[0]) - c, w1 = where(v, st[1]) - c, w2 = where(v, st[2]) - c;
+            const double t = dot(u, cross(w1, w2));
+            if (std::fabs(t) < 0.05)
+                return 0;
+            return (t > 0 ? 1 : -1) * (second ? -1 : 1);
+        }
+        const Vec3 p1 = where(v, st[0]), p2 = where(v, st[1]), p3 = where(v, st[2]), p4 = where(v, st[3]);
+        const double vol = dot(p2 - p1, cross(p3 - p1, p4 - p1));
+        if (std::fabs(vol) < 0.05)
+            return 0;   // flat or no coordinates
+        return vol > 0 ? 1 : -1;
+    }
+
     void stereo()
     {
         const size_t n = g_.size();
         chir_.assign(n, 0);
+        std::vector<char> ringonly(n, 0);   // centres told apart only by a ring partner
         for (size_t v = 0; v < n; ++v) {
             const Node& nd = g_[v];
-            if (nd.nb.size() + nd.hatoms.size() != 4 || nd.h > 1 || nd.h != static_cast<int>(nd.hatoms.size()))
+            const size_t deg = nd.nb.size() + nd.hatoms.size();
+            if (nd.h > 1 || nd.h != static_cast<int>(nd.hatoms.size()))
+                continue;
+            // Sulphur, selenium, phosphorus and arsenic with three neighbours keep a lone pair.
+            const bool heavy_p = nd.z == 15 || nd.z == 16 || nd.z == 33 || nd.z == 34;
+            const bool lone = deg == 3 && heavy_p;
+            if (deg != 4 && !lone)
                 continue;
             bool multiple = false;
             for (auto [w, o] : nd.nb)
                 multiple = multiple || o != 1;
-            if (multiple)
+            if (multiple && !heavy_p)
                 continue;
             std::vector<int> r;
             for (auto [w, o] : nd.nb)
                 r.push_back(klass_[static_cast<size_t>(w)]);
-            std::sort(r.begin(), r.end());
-            if (std::adjacent_find(r.begin(), r.end()) != r.end())
+            std::vector<int> sorted = r;
+            std::sort(sorted.begin(), sorted.end());
+            int pairs = 0;
+            for (size_t k = 1; k < sorted.size(); ++k)
+                pairs += sorted[k] == sorted[k - 1];
+            if (pairs > 1)
                 continue;
-            const std::vector<int> st = stated_order(static_cast<int>(v));
-            const Vec3 p1 = where(static_cast<int>(v), st[0]), p2 = where(static_cast<int>(v), st[1]);
-            const Vec3 p3 = where(static_cast<int>(v), st[2]), p4 = where(static_cast<int>(v), st[3]);
-            const double vol = dot(p2 - p1, cross(p3 - p1, p4 - p1));
-            if (std::fabs(vol) < 0.05)
-                continue;   // flat or no coordinates
-            chir_[v] = vol > 0 ? 1 : -1;
-            has_stereo_ = true;
+            if (pairs == 1) {
+                // Two ring neighbours alike: a centre only with another on its ring.
+                bool ring_pair = false;
+                for (size_t x = 0; x < r.size(); ++x)
+                    for (size_t y = x + 1; y < r.size(); ++y)
+                        if (r[x] == r[y])
+                            ring_pair = ring_bond(static_cast<int>(v), nd.nb[x].first) &&
+                                        ring_bond(static_cast<int>(v), nd.nb[y].first);
+                if (!ring_pair)
+                    continue;
+                ringonly[v] = 1;
+            }
+            chir_[v] = centre_sign(static_cast<int>(v), lone);
         }
-        // Double bonds outside small rings with distinct substituents.
+        // A ring centre of the second kind stays only beside another centre
+        // of its ring system.
+        std::vector<int> system(n, -1);
+        for (size_t v = 0; v < n; ++v) {
+            if (system[v] >= 0)
+                continue;
+            std::vector<int> queue{static_cast<int>(v)};
+            system[v] = static_cast<int>(v);
+            for (size_t q = 0; q < queue.size(); ++q)
+                for (auto [w, o] : g_[static_cast<size_t>(queue[q])].nb) {
+                    (void)o;
+                    if (system[static_cast<size_t>(w)] < 0 && ring_bond(queue[q], w)) {
+                        system[static_cast<size_t>(w)] = static_cast<int>(v);
+                        queue.push_back(w);
+                    }
+                }
+        }
+        for (size_t v = 0; v < n; ++v) {
+            if (!ringonly[v] || chir_[v] == 0)
+                continue;
+            bool partner = false;
+            for (size_t w = 0; w < n; ++w)
+                partner = partner || (w != v && chir_[w] != 0 && system[w] == system[v]);
+            if (!partner)
+                chir_[v] = 0;
+        }
+        for (int c : chir_)
+            has_stereo_ = has_stereo_ || c != 0;
+        // Double bonds outside rings of up to seven atoms with distinct substituents.
         for (size_t a = 0; a < n; ++a)
             for (auto [b, o] : g_[a].nb) {
                 if (o != 2 || order_[static_cast<size_t>(b)] < order_[a])
@@ -467,7 +537,7 @@ private:
 
     void mark_double(int a, int b)
     {
-        if (ring_size_through(g_, a, b, 7) != 0)
+        if (ring_size_through(g_, a, b, 6) != 0)
             return;
         const int ra = reference(a, b), rb = reference(b, a);
         if (ra < 0 || rb < 0)
