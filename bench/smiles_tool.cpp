@@ -58,6 +58,23 @@ int main(int argc, char** argv)
     std::snprintf(progdir, sizeof progdir, "%s", argv[1]);
     ffchoice.ffparm = FF_QFX;
     load_ff_params(FF_QFX);
+    if (nperm < 0) {
+        // Canonical strings of the lines made into atoms without coordinates.
+        FILE* in = std::fopen(argv[2], "r");
+        static char text[LINE_MAX_CHARS + 1];
+        while (in != nullptr && read_line(in, text)) {
+            empty_structure_tables();
+            SmilesMol m;
+            std::string err;
+            if (!parse_smiles_line(text, m, err)) {
+                std::printf("%s\n", err.c_str());
+                continue;
+            }
+            make_smiles_atoms(m, 0);
+            std::printf("%s\n", canonical_smiles().c_str());
+        }
+        return 0;
+    }
     std::remove(argv[3]);
     FILE* can = std::fopen(argv[4], "w");
     if (can == nullptr)

@@ -31,6 +31,14 @@ EmbedReport embed_report;
 
 namespace {
 
+// The atom's type in the column of the loaded parameter file (the typing
+// that ran may not have made that column active yet); else its active type.
+int param_type(int a)
+{
+    const int* col = type_column(a, ffchoice.ffparm);
+    return col != nullptr && *col > 0 ? *col : atoms[a].type;
+}
+
 // The first reference angle of the key of types ta, tb, tc (tb the apex):
 // the three-ring table first when a and c are bonded; -1 when neither has it.
 float angle_of_types(int a, int c, int ta, int tb, int tc)
@@ -51,7 +59,7 @@ float angle_of_types(int a, int c, int ta, int tb, int tc)
 
 float ideal_angle(int a, int b, int c)
 {
-    const float t = angle_of_types(a, c, atoms[a].type, atoms[b].type, atoms[c].type);
+    const float t = angle_of_types(a, c, param_type(a), param_type(b), param_type(c));
     return t < 0.0f ? 109.5f : t;
 }
 
@@ -120,14 +128,6 @@ bool type_fits_bonds(int a)
         if (atoms[a].iat[s] != 0 && (atoms[a].bo[s] == 2 || atoms[a].bo[s] == 3))
             ++multiple;
     return multiple == 0 || hybridisation_class(a) != 1;
-}
-
-// The atom's type in the column of the loaded parameter file (the typing
-// that ran may not have made that column active yet); else its active type.
-int param_type(int a)
-{
-    const int* col = type_column(a, ffchoice.ffparm);
-    return col != nullptr && *col > 0 ? *col : atoms[a].type;
 }
 
 double bond_reference(int a, int b)
@@ -641,7 +641,8 @@ bool embed_atoms(const std::vector<int>& list)
     std::vector<double> best;
     int best_wrong = 1 << 30;
     double best_violation = 0.0;
-    const int max_starts = 10;
+    // Large pieces rarely gain from more starts and each costs n^2 a step.
+    const int max_starts = g.n > 60 ? 3 : 10;
     for (int start = 0; start < max_starts; ++start) {
         ++embed_report.starts;
         std::vector<double> x(4 * static_cast<size_t>(g.n));

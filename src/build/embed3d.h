@@ -7,7 +7,8 @@
 #include <vector>
 
 // Ideal angle a-b-c (b the apex) in degrees from the loaded angle parameters
-// (three-ring table first when a and c are bonded); 109.5 when none has the key.
+// (three-ring table first when a and c are bonded), keyed by the atoms' types
+// of the loaded file's force field; 109.5 when none has the key.
 float ideal_angle(int a, int b, int c);
 
 // 2 for QFX types 2, 3, 7, 9, 25, 26, 29, 30, 37, 38, 40 and 57; 3 for types 4

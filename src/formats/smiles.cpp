@@ -19,6 +19,7 @@
 #include "forcefield/typing/makeatom.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "formats/convent.h"
+#include "formats/pdb.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/elements.h"
@@ -491,7 +492,10 @@ private:
         for (SmilesAtom& at : mol_.atoms) {
             if (at.chirality == 0)
                 continue;
-            if (at.order.size() == 3)
+            // Only an atom that can keep a lone pair is a centre with three neighbours.
+            const bool lone = at.atnum == 7 || at.atnum == 15 || at.atnum == 16 || at.atnum == 33 ||
+                              at.atnum == 34 || (at.atnum == 6 && at.charge < 0);
+            if (at.order.size() == 3 && lone)
                 at.order.insert(at.order.begin() + (at.has_from ? 1 : 0), 0);
             if (at.order.size() != 4)
                 at.chirality = 0;   // no tetrahedral centre: the mark means nothing
@@ -691,10 +695,33 @@ void record_cistrans(const SmilesMol& mol, int offset)
     }
 }
 
-// Makes the parsed atoms and bonds; heavy atoms first in the order written,
-// then the bracket hydrogens in the order of their atoms. Fills the stereo
-// records. Returns the first atom made.
-int commit_smiles(const SmilesMol& mol, int merge)
+// Atoms first..natom split into the bonded pieces, in order of their lowest atom.
+std::vector<std::vector<int>> pieces(int first)
+{
+    std::vector<int> seen(static_cast<size_t>(natom) + 1, 0);
+    std::vector<std::vector<int>> out;
+    for (int a = first; a <= natom; ++a) {
+        if (seen[static_cast<size_t>(a)])
+            continue;
+        std::vector<int> piece{a};
+        seen[static_cast<size_t>(a)] = 1;
+        for (size_t k = 0; k < piece.size(); ++k)
+            for (int s = 0; s < MAXIAT; ++s) {
+                int b = atoms[piece[k]].iat[s];
+                if (b >= first && !seen[static_cast<size_t>(b)]) {
+                    seen[static_cast<size_t>(b)] = 1;
+                    piece.push_back(b);
+                }
+            }
+        std::sort(piece.begin(), piece.end());
+        out.push_back(piece);
+    }
+    return out;
+}
+
+} // namespace
+
+int make_smiles_atoms(const SmilesMol& mol, int merge)
 {
     const int first = natom + 1;
     const int offset = natom;
@@ -765,32 +792,6 @@ int commit_smiles(const SmilesMol& mol, int merge)
     return first;
 }
 
-// Atoms first..natom split into the bonded pieces, in order of their lowest atom.
-std::vector<std::vector<int>> pieces(int first)
-{
-    std::vector<int> seen(static_cast<size_t>(natom) + 1, 0);
-    std::vector<std::vector<int>> out;
-    for (int a = first; a <= natom; ++a) {
-        if (seen[static_cast<size_t>(a)])
-            continue;
-        std::vector<int> piece{a};
-        seen[static_cast<size_t>(a)] = 1;
-        for (size_t k = 0; k < piece.size(); ++k)
-            for (int s = 0; s < MAXIAT; ++s) {
-                int b = atoms[piece[k]].iat[s];
-                if (b >= first && !seen[static_cast<size_t>(b)]) {
-                    seen[static_cast<size_t>(b)] = 1;
-                    piece.push_back(b);
-                }
-            }
-        std::sort(piece.begin(), piece.end());
-        out.push_back(piece);
-    }
-    return out;
-}
-
-} // namespace
-
 int read_smiles(int n, int merge)
 {
     FilePtr f = open_input_file(CAPTION);
@@ -817,11 +818,20 @@ int read_smiles(int n, int merge)
         return 0;
     }
     int total = 0;
-    for (size_t a = 1; a < mol.atoms.size(); ++a)
-        total += 1 + (mol.atoms[a].bracket ? mol.atoms[a].hcount : 0);
+    for (size_t a = 1; a < mol.atoms.size(); ++a) {
+        const SmilesAtom& at = mol.atoms[a];
+        total += 1 + (at.bracket ? at.hcount : 0);
+        if (set_type_from_name(at.symbol) <= 0) {
+            char msg[120];
+            std::snprintf(msg, sizeof msg, "No atom type for the element %s in the parameter file (position %d)",
+                          at.symbol, at.position);
+            show_error(msg, CAPTION);
+            return 0;
+        }
+    }
     if (!check_atom_room(total, CAPTION))
         return 0;
-    const int first = commit_smiles(mol, merge);
+    const int first = make_smiles_atoms(mol, merge);
     set_title_from(mol.title.c_str());
     type_qfx_atoms();
     // Fragments side by side along x, 2 Angstrom apart.

@@ -52,6 +52,12 @@ struct SmilesMol {
 // complete. Kekulizes aromatic systems and checks valences.
 bool parse_smiles_line(const char* line, SmilesMol& mol, std::string& error);
 
+// Makes the atoms and bonds of a parsed line at the origin (heavy atoms in
+// the order written, then the bracket hydrogens in the order of their
+// atoms) and fills the stereo records; no coordinates, no typing. The room
+// for the atoms must have been checked. Returns the number of the first atom.
+int make_smiles_atoms(const SmilesMol& mol, int merge);
+
 // Reads structure n (the file's n-th line) of indir/inname into the atom
 // table; merge 1 adds it as a new substructure. Every fragment of more than
 // one atom gets coordinates from embed_smiles_3d; fragments are placed side

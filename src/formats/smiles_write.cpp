@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,10 @@ struct Node {
     int charge;
     int h;                       // hydrogens folded in
     std::vector<int> hatoms;     // their atom numbers
-    std::vector<std::pair<int, int>> nb;   // (node, order)
+    std::vector<std::pair<int, int>> nb;   // (node, order); 4 for a bond of a ring of alternating bonds
+    int sum = 0;                 // bond-order sum over heavy neighbours, as in the table
+    int htotal = 0;              // hydrogens the string states or implies
+    bool needs_double = false;   // its double bond is one of the alternating ring bonds
 };
 
 Vec3 pos(int atom) { return {atoms[atom].x, atoms[atom].y, atoms[atom].z}; }
@@ -158,12 +163,8 @@ public:
         if (g_.empty())
             return "";
         std::vector<std::vector<long long>> keys(g_.size());
-        for (size_t i = 0; i < g_.size(); ++i) {
-            int sum = 0;
-            for (auto [j, o] : g_[i].nb)
-                sum += o;
-            keys[i] = {static_cast<long long>(g_[i].nb.size()), g_[i].z, g_[i].charge + 16, g_[i].h, sum};
-        }
+        for (size_t i = 0; i < g_.size(); ++i)
+            keys[i] = {static_cast<long long>(g_[i].nb.size()), g_[i].z, g_[i].charge + 16, g_[i].htotal, g_[i].sum};
         klass_ = refine(g_, dense(keys));
         // Without stereo marks every tie-break gives the same string; with
         // them the choice among atoms the graph cannot tell apart decides
@@ -231,6 +232,7 @@ private:
         ringnum_.clear();
         dir_.clear();
         plan();
+        kekulize();
         stereo();
         std::string out;
         for (size_t k = 0; k < starts_.size(); ++k) {
@@ -244,6 +246,85 @@ private:
             for (char& c : out)
                 c = c == '/' ? '\\' : c == '\\' ? '/' : c;
         return out;
+    }
+
+    std::set<std::pair<int, int>> table_kek_;   // the table's double bonds among them
+    std::set<std::pair<int, int>> kek_;   // double bonds of the alternating ring bonds, in the order chosen
+
+    // Ring bonds whose two atoms each carry one double bond, itself a ring
+    // bond, get order 4: which of them is double differs between Kekule
+    // structures of one molecule, so the ranks must not see it.
+    void merge_alternating()
+    {
+        const size_t n = g_.size();
+        std::vector<char> alt(n, 0);
+        for (size_t v = 0; v < n; ++v) {
+            int doubles = 0, triples = 0, ringdouble = 0;
+            for (auto [w, o] : g_[v].nb) {
+                doubles += o == 2;
+                triples += o == 3;
+                if (o == 2 && ring_size_through(g_, static_cast<int>(v), w, static_cast<int>(n)) != 0)
+                    ++ringdouble;
+            }
+            alt[v] = doubles == 1 && triples == 0 && ringdouble == 1;
+        }
+        for (size_t v = 0; v < n; ++v) {
+            if (!alt[v])
+                continue;
+            for (auto& [w, o] : g_[v].nb) {
+                if (!alt[static_cast<size_t>(w)] || ring_size_through(g_, static_cast<int>(v), w, static_cast<int>(n)) == 0)
+                    continue;
+                if (o == 2) {
+                    g_[v].needs_double = true;
+                    table_kek_.insert({std::min(static_cast<int>(v), w), std::max(static_cast<int>(v), w)});
+                }
+                o = 4;
+            }
+        }
+    }
+
+    // One Kekule structure of the order-4 bonds, found atom by atom in rank
+    // order and partner by partner in rank order, so that it depends only on
+    // the ranks.
+    void kekulize()
+    {
+        kek_.clear();
+        std::vector<int> todo;
+        for (size_t v = 0; v < g_.size(); ++v)
+            if (g_[v].needs_double)
+                todo.push_back(static_cast<int>(v));
+        if (todo.empty())
+            return;
+        std::sort(todo.begin(), todo.end(), [&](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; });
+        std::vector<int> mate(g_.size(), -1);
+        long steps = 0;
+        std::function<bool(size_t)> solve = [&](size_t k) -> bool {
+            while (k < todo.size() && mate[static_cast<size_t>(todo[k])] >= 0)
+                ++k;
+            if (k == todo.size())
+                return true;
+            if (++steps > 200000)
+                return false;
+            const int v = todo[k];
+            for (auto [w, o] : g_[static_cast<size_t>(v)].nb) {   // neighbours are in rank order
+                if (o != 4 || !g_[static_cast<size_t>(w)].needs_double || mate[static_cast<size_t>(w)] >= 0)
+                    continue;
+                mate[static_cast<size_t>(v)] = w;
+                mate[static_cast<size_t>(w)] = v;
+                if (solve(k + 1))
+                    return true;
+                mate[static_cast<size_t>(v)] = -1;
+                mate[static_cast<size_t>(w)] = -1;
+            }
+            return false;
+        };
+        if (!solve(0)) {
+            kek_ = table_kek_;   // the search gave up: the table's own double bonds
+            return;
+        }
+        for (size_t v = 0; v < g_.size(); ++v)
+            if (mate[v] > static_cast<int>(v))
+                kek_.insert({static_cast<int>(v), mate[v]});
     }
 
     std::vector<Node> g_;
@@ -279,19 +360,32 @@ private:
                     n.hatoms.push_back(b);
                 }
             }
+        for (Node& n : g_)
+            for (auto [w, o] : n.nb)
+                n.sum += o;
+        merge_alternating();
         // Hydrogens are complete when no neutral atom of the organic subset
         // has fewer than its usual valence asks for.
         bool any_h = false;
         complete_ = true;
         for (const Node& n : g_) {
             any_h = any_h || n.h > 0;
-            int sum = 0;
-            for (auto [w, o] : n.nb)
-                sum += o;
-            if (organic(n.z) && n.charge == 0 && n.h < implicit_h(n.z, sum))
+            if (organic(n.z) && n.charge == 0 && n.h < implicit_h(n.z, n.sum))
                 complete_ = false;
         }
         complete_ = complete_ && any_h;
+        for (Node& n : g_)
+            n.htotal = hydrogens(n);
+    }
+
+    // Hydrogens held as atoms are counted exactly; an atom without any in a
+    // structure that lacks hydrogens takes its usual valence.
+    bool exact(const Node& n) const { return complete_ || n.h > 0; }
+    int hydrogens(const Node& n) const
+    {
+        if (exact(n))
+            return n.h;
+        return n.charge == 0 ? std::max(0, implicit_h(n.z, n.sum)) : charged_h(n.z, n.charge, n.sum);
     }
 
     void plan()
@@ -565,18 +659,11 @@ private:
     std::string atom_text(int v) const
     {
         const Node& n = g_[static_cast<size_t>(v)];
-        int sum = 0;
-        for (auto [w, o] : n.nb)
-            sum += o;
-        // Hydrogens held as atoms are counted exactly; an atom without any
-        // in a structure that lacks hydrogens takes its usual valence.
-        const bool exact = complete_ || n.h > 0;
-        int h = n.h;
-        if (!exact)
-            h = n.charge == 0 ? std::max(0, implicit_h(n.z, sum)) : charged_h(n.z, n.charge, sum);
+        const int sum = n.sum;
+        const int h = n.htotal;
         const std::string sym = symbol_of(n.z);
         if (organic(n.z) && n.charge == 0 && chir_[static_cast<size_t>(v)] == 0 &&
-            (!exact || implicit_h(n.z, sum) == h))
+            (!exact(n) || implicit_h(n.z, sum) == h))
             return sym;
         std::string s = "[" + sym;
         if (chir_[static_cast<size_t>(v)] != 0)
@@ -594,7 +681,9 @@ private:
 
     std::string bond_text(int from, int to) const
     {
-        const int o = order_between(from, to);
+        int o = order_between(from, to);
+        if (o == 4)
+            o = kek_.count({std::min(from, to), std::max(from, to)}) ? 2 : 1;
         if (o == 2)
             return "=";
         if (o == 3)
