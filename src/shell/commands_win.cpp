@@ -12,6 +12,7 @@
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "base/log.h"
+#include "edit/buildcmds_dlg.h"
 #include "graphics/commands.h"
 #include "shell/commands.h"
 #include "shell/mainwin_win.h"
@@ -152,7 +153,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
 int run_command(HWND window, int id)
 {
     command_window = window;
-    for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands()})
+    for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), build_dialog_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;
