@@ -93,9 +93,10 @@ int build_structure()
 void toggle_hydrogens()
 {
     if (toolstate.hydrogens == 0) {
+        // Scale the drawn coordinates before the hydrogens are placed at
+        // their own lengths; scaled afterwards they would grow with the rest.
         toolstate.rescale = 1;
-        if (toolstate.bondscale < 0.1f)
-            fit_view();
+        fit_view();
         add_hydrogens();
         toolstate.hydrogens = 1;
         refresh_cpk_marks();

@@ -53,6 +53,7 @@ std::vector<StereoCase> read_cases()
 
 void read_mol(const std::string& name)
 {
+    empty_structure_tables();   // a structure in memory would make the reader ask about merging
     indir[0] = '\0';
     const std::string path = std::string(VX_TEST_DATA) + "/build/stereo/" + name + ".mol";
     std::snprintf(inname, sizeof inname, "%s", path.c_str());

@@ -303,6 +303,7 @@ TEST_F(Substructure, EveryCommandSequenceKeepsTheTablesConsistent)
         SCOPED_TRACE(seq.name);
         vxtest::reset_process_state();
         buildtest::load_qfx_file();
+        install_view_renumbering();   // as start-up does: queries follow compaction
         seq.setup();
         ASSERT_NO_FATAL_FAILURE(check_tables("set-up"));
         for (const Step& step : seq.steps) {
@@ -321,46 +322,50 @@ TEST_F(Substructure, RefusalsShowTheirMessageAndChangeNothing)
     struct Refusal {
         std::string what;
         std::function<void()> setup;
+        std::function<std::vector<int>()> pick;   // selected places 1, 2, ...
         std::function<void()> run;
         const char* text;
         const char* caption;
     };
+    auto none = [] { return std::vector<int>{}; };
+    // Atoms outside every substructure, no slot in use.
+    auto carbons_only = [] {
+        buildtest::carbon_chain(2, 0, 0, 0u);
+        finish_structure();
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].substr = 0;
+        substr.used[0] = 0;
+    };
     const std::vector<Refusal> refusals = {
-        {"create with nothing selected", butane, [] { create(0, 0, "x"); },
+        {"create with nothing selected", butane, none, [] { create(0, 0, "x"); },
          "You must select at least one atom in the substructure you wish to create.", "Substructure Setup"},
-        {"connect without a pair or attach atoms", two_ethanes, [] { connect(hydrogen_on(3), 0); },
+        {"connect without a pair or attach atoms", two_ethanes, [] { return std::vector<int>{hydrogen_on(3)}; },
+         [] {
+             connect_substructure(LINK_NONE, 0, 0.0f, 0.0f);
+             rebuild_bond_list();
+         },
          "Error finding substructure", "Error"},
         {"join two atoms of the main structure", two_ethanes,
-         [] {
-             selected[1] = hydrogen_on(1);
-             selected[2] = hydrogen_on(2);
-             join_substructure(LINK_NONE, 0, 0.0f, 0.0f);
-         },
-         " No substructures present", "Substructure connect"},
-        {"fuse with three atoms", two_cyclohexanes,
-         [] {
-             selected[1] = 1;
-             selected[2] = 2;
-             selected[3] = 7;
-             menu(CMD_SUBSTR_FUSE);
-         },
-         "You must select four atoms for ring fusion", "Error"},
-        {"erase the main structure among several", two_ethanes,
-         [] {
-             selected[1] = 1;
-             menu(CMD_SUBSTR_ERASE);
-         },
-         "Trying to delete main structure. This is not allowed.", "Substructure Delete"},
-        {"hide with no substructure", [] { buildtest::carbon_chain(2, 0, 0, 0u); finish_structure(); },
-         [] { menu(CMD_SUBSTR_SHOW_DUMMY); }, " No substructures present", "Substructure Hide"},
-        {"no-min with no substructure", [] { buildtest::carbon_chain(2, 0, 0, 0u); finish_structure(); },
-         [] { menu(CMD_SUBSTR_NO_MINIMIZE); }, " No substructures present", "Substructure Minimize"},
+         [] { return std::vector<int>{hydrogen_on(1), hydrogen_on(2)}; },
+         [] { join_substructure(LINK_NONE, 0, 0.0f, 0.0f); }, " No substructures present", "Substructure connect"},
+        {"fuse with three atoms", two_cyclohexanes, [] { return std::vector<int>{1, 2, 7}; },
+         [] { menu(CMD_SUBSTR_FUSE); }, "You must select four atoms for ring fusion", "Error"},
+        {"erase the main structure among several", two_ethanes, [] { return std::vector<int>{1}; },
+         [] { menu(CMD_SUBSTR_ERASE); }, "Trying to delete main structure. This is not allowed.",
+         "Substructure Delete"},
+        {"hide with no substructure", carbons_only, none, [] { menu(CMD_SUBSTR_SHOW_DUMMY); },
+         " No substructures present", "Substructure Hide"},
+        {"no-min with no substructure", carbons_only, none, [] { menu(CMD_SUBSTR_NO_MINIMIZE); },
+         " No substructures present", "Substructure Minimize"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
         vxtest::reset_process_state();
         buildtest::load_qfx_file();
         r.setup();
+        const std::vector<int> pick = r.pick();
+        for (size_t k = 0; k < pick.size(); ++k)
+            selected[k + 1] = pick[k];
         const Snapshot before = snapshot();
         headless::clear();
         r.run();
@@ -382,9 +387,11 @@ TEST_F(Substructure, AThirtyThirdSubstructureIsRefused)
         ASSERT_EQ(substr.used[k], 1) << k;
     }
     ASSERT_NO_FATAL_FAILURE(check_tables("32 in use"));
+    selected[1] = 5;
+    selected[2] = 4;
     const Snapshot before = snapshot();
     headless::clear();
-    create(5, 4, "one too many");
+    EXPECT_EQ(begin_substructure(), -1);
     ASSERT_EQ(headless::count("error"), 1);
     EXPECT_EQ(headless::last("error").caption, "Substructure Setup");
     expect_unchanged(before);

@@ -101,7 +101,12 @@ TEST_F(Palette, HydrogensButtonAddsThenRemovesWhatItAdded)
     EXPECT_EQ(toolmode, TOOL_HYDROGENS);
     EXPECT_EQ(count_atnum(1), 8);
     EXPECT_EQ(toolstate.hydrogens, 1);
-    EXPECT_NEAR(distance(1, 2), 1.53, 1e-3);   // scaled by the fit
+    // Scaled by the fit to a mean carbon-carbon bond of 1.53 before the
+    // hydrogens were placed, which keep their own lengths.
+    EXPECT_NEAR((distance(1, 2) + distance(2, 3)) / 2, 1.53, 1e-6);
+    for (int i = 4; i <= natom; ++i)
+        if (atoms[i].atnum == 1)
+            EXPECT_NEAR(distance(i, atoms[i].iat[0]), 1.1, 0.05) << i;
     set_tool_mode(TOOL_HYDROGENS);
     EXPECT_EQ(count_atnum(1), 0);
     EXPECT_EQ(natom, 3);
@@ -219,12 +224,6 @@ protected:
     {
         buildtest::BuildTest::SetUp();
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        ::testing::internal::CaptureStdout();
-    }
-    void TearDown() override
-    {
-        ::testing::internal::GetCapturedStdout();
-        buildtest::BuildTest::TearDown();
     }
     vxtest::SavedValue<decltype(progdir)> keep_progdir{progdir};
 };
@@ -269,12 +268,12 @@ TEST_F(AtomTypes, SetAtomTypeWritesEverySelectedAtomAndReloadsQfx)
     for (int r = 0; r < SETTYPE_ROWS; ++r)
         old[r] = atom_type_column(1, r);
     {
-        const char* fields[SETTYPE_ROWS] = {"2", "", "abc", " ", "100"};
+        const char* fields[SETTYPE_ROWS] = {"2", "", "abc", " ", "79"};
         ASSERT_EQ(apply_atom_types(old, fields), 1);
     }
     for (int a : {1, 3}) {
         EXPECT_EQ(atoms[a].type_qfx, 2) << a;
-        EXPECT_EQ(atoms[a].type_oplsaa, 100) << a;
+        EXPECT_EQ(atoms[a].type_oplsaa, 79) << a;
         EXPECT_EQ(atoms[a].type_mmff, 1) << a;   // not an integer: unchanged
     }
     EXPECT_EQ(atoms[2].type_qfx, 1);

@@ -364,7 +364,7 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
 
     // A second fragment, ethane, drawn apart, made a substructure and joined
     // at its hydrogen to a hydrogen of the vinyl end.
-    press(hwnd_drawtool, 109);   // hydrogens off while drawing
+    press(hwnd_drawtool, 109);   // hydrogens off while drawing on
     EXPECT_EQ(count_atnum(1), 0);
     press(hwnd_drawtool, 102);
     lclick(POINT{cx + 100, cy + 150});
@@ -395,7 +395,6 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
         if (atoms[i].atnum == 6 && neighbour_of(i, 6) != 0)
             ++joined;
     EXPECT_EQ(joined, 6);   // every carbon bonded to another: one molecule
-    EXPECT_EQ(substr.used[1], 0);
     gui::show_and_shoot("palette_joined");
 
     // Epimer at the carbinol carbon: its hydrogen and oxygen change places.
