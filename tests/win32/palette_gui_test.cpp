@@ -309,6 +309,17 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
     EXPECT_NEAR(distance(1, 2), 1.53, 0.15);
     gui::show_and_shoot("palette_drawn");
 
+    // Set Atom Type with no atom selected says so and opens nothing.
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        for (int k = 0; k <= natom; ++k)
+            selected[k] = 0;
+        SendMessageA(hwnd_main, WM_COMMAND, CMD_SET_ATOM_TYPE, 0);
+        ASSERT_EQ(boxes.captions().size(), 1u);
+        EXPECT_EQ(boxes.captions()[0], "Information");
+        EXPECT_EQ(boxes.texts()[0], "You must select an atom first");
+    }
+
     // Set Atom Type on the carbinol carbon's MM3 column: a type MM3 does
     // not have is refused with a message and the dialog stays; then 1.
     const int mm3_before = atoms[2].type_mm3;
@@ -364,8 +375,10 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
 
     // A second fragment, ethane, drawn apart, made a substructure and joined
     // at its hydrogen to a hydrogen of the vinyl end.
-    press(hwnd_drawtool, 109);   // hydrogens off while drawing on
-    EXPECT_EQ(count_atnum(1), 0);
+    // Hydrogens off while drawing on: those on carbon go, the hydroxyl one
+    // (QFX type 21, not a type-5 hydrogen) stays.
+    press(hwnd_drawtool, 109);
+    EXPECT_EQ(count_atnum(1), 1);
     press(hwnd_drawtool, 102);
     lclick(POINT{cx + 100, cy + 150});
     lclick(POINT{cx + 200, cy + 150});
