@@ -448,3 +448,41 @@ TEST_F(Substructure, PeptideJoinSetsTheTableTorsions)
 }
 
 } // namespace
+
+namespace {
+
+// A glycosidic C1-O-Cn link: phi (H1-C1-O-Cn) and psi (C1-O-Cn-H, H the
+// higher-numbered of Cn's first two hydrogens); psi is skipped when Cn
+// carries no hydrogen.
+TEST_F(Substructure, GlycosidicLinkSetsPhiAndPsi)
+{
+    for (bool cn_has_h : {true, false}) {
+        SCOPED_TRACE(cn_has_h);
+        vxtest::reset_process_state();
+        buildtest::load_qfx_file();
+        auto atom = [](int type, double x, double y, double z, const char* sym) {
+            const int a = makeatom(type, x, y, z, sym);
+            atoms[a].type = type;
+            return a;
+        };
+        const int c1 = atom(1, 0.0, 0.0, 0.0, "C");
+        const int h1 = atom(5, -0.4, 0.9, 0.3, "H");
+        const int x1 = atom(1, -0.5, -0.8, -1.0, "C");
+        const int o = atom(6, 1.4, 0.1, 0.1, "O");
+        const int cn = atom(1, 2.0, 1.3, -0.3, "C");
+        const int ha = atom(cn_has_h ? 5 : 11, 1.6, 2.1, 0.3, cn_has_h ? "H" : "F");
+        const int hb = atom(cn_has_h ? 5 : 11, 1.8, 1.5, -1.3, cn_has_h ? "H" : "F");
+        for (auto [a, b] : {std::pair{c1, h1}, {c1, x1}, {c1, o}, {o, cn}, {cn, ha}, {cn, hb}})
+            make_bond(a, b, 1);
+        const double psi_before = measure_dihedral(c1, o, cn, hb);
+        // The carbon first: the two are swapped so that the carbon is b.
+        set_link_geometry(c1, o, LINK_ALPHA_GLYCOSIDIC, 60.0f, -30.0f);
+        EXPECT_NEAR(measure_dihedral(h1, c1, o, cn), 60.0, 1e-4);
+        if (cn_has_h)
+            EXPECT_NEAR(measure_dihedral(c1, o, cn, hb), -30.0, 1e-4);
+        else
+            EXPECT_NEAR(measure_dihedral(c1, o, cn, hb), psi_before, 1e-4);
+    }
+}
+
+} // namespace
