@@ -13,6 +13,7 @@
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/assign/gbsaprm.h"
+#include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/kcoord.h"
 #include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
@@ -242,8 +243,15 @@ int third_stage()
             kcoord();
         if (t.use_buck || t.use_mmffvdw || t.use_lj)
             kvdw();
-        // The charges (kcharge, or the Gasteiger charges when chosen) and
-        // the bond dipoles (kdipole) are assigned here.
+        // Charges for the charge terms (external charges are kept as
+        // read); the Gasteiger charges when chosen, in place of the force
+        // field's own; bond dipoles for the dipole terms.
+        if ((t.use_charge || t.use_mmffqq || t.use_ewald) && !extcharges && !gasteiger)
+            kcharge();
+        if (gasteiger)
+            gasteiger_charges();
+        if (t.use_dipole && !gasteiger)
+            kdipole();
         if (t.use_ewald && kewald() == 0) {
             // The box cannot be gridded; kewald has said so.
             std::fclose(errfile);

@@ -10,6 +10,7 @@
 #include "base/filestate.h"
 #include "base/vec3.h"
 #include "build/embed3d.h"
+#include "build/hybrid.h"
 #include "build/stereo.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
