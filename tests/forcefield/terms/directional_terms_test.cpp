@@ -238,7 +238,7 @@ TEST_F(CoordTest, LongAndContactGeometriesPassTheFiniteDifferenceChecks)
     place(4, {-0.6, 1.3, -0.4});
     place(5, {0.55, 0.1, 0.0});
     place(6, {0.3, -0.35, 0.1});
-    place(8, {-0.35, -0.2, 0.2});
+    place(8, {-0.2, -0.1, 0.15});
     for (int e = 0; e < 3; ++e) {
         const double r = dist(1, coordbonds.c[e][1]), rho = coord_rad[e] * coord_rad[e] / (r * r);
         ASSERT_GT(rho, COORD_SWITCH * 1.2) << e;
@@ -329,7 +329,7 @@ TEST_F(CoordTest, HighCoordinationEndsByTheBuckinghamForm)
     buck_radial(dist(2, 7), double(3.6f), double(0.05f), 0.0, k, 0, p2);
     EXPECT_NEAR(ehicoord(), p1.e + p2.e, 1e-10 * std::fabs(p1.e + p2.e));
     check_fd(HICOORD, "high-coordination 1,3, exp-6");
-    place(8, {1.6, 0.3, 0.3});   // 0.41 A from atom 5: the contact form
+    place(8, {0.8, 1.1, 0.5});   // 1.47 A from atom 5: the contact form
     ASSERT_GT(3.6 * 3.6 / (dist(5, 8) * dist(5, 8)), BUCK_SWITCH * 1.2);
     check_fd(HICOORD, "high-coordination 1,3, contact");
     // Two inactive ends: no energy, no gradient (the same rule in both).
