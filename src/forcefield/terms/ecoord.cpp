@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "base/log.h"
+
 #include "forcefield/assign/kcoord.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
@@ -172,18 +174,48 @@ struct HicoordTerms {
     static int atoms_type(int i) { return ::atoms[i].type; }
 };
 
+// Energy into atoms.energy; with the listing on, each term's energy and
+// whether it counted into ls.
 template <class Term>
-double energy_of(const Term& t)
+double energy_of(const Term& t, ListScratch& ls, bool list)
 {
+    ls.size(list ? t.nterm() : 0);
     float* ae = frame_energy_load();
-    const double e = term_energy(t, frame_xyz(), frame_active(), ae, nullptr, nullptr, nullptr);
+    const double e = term_energy(t, frame_xyz(), frame_active(), ae, list ? ls.each.data() : nullptr, nullptr,
+                                 list ? ls.counted.data() : nullptr);
     frame_energy_store();
     return e;
 }
 
+double dist(int i, int j)
+{
+    const double dx = ::atoms[i].x - ::atoms[j].x, dy = ::atoms[i].y - ::atoms[j].y, dz = ::atoms[i].z - ::atoms[j].z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+ListScratch coord_list, hicoord_list;
+
 } // namespace
 
-double ecoord() { return energy_of(CoordTerms{}); }
+double ecoord()
+{
+    const bool list = printlevel != 0;
+    CoordTerms t;
+    if (list) {
+        log_line("\nCoord Bonds - Buckingham Potential\n");
+        log_line("                 At1        At2    Rik    Radius     Eps          Evdw\n");
+    }
+    const double e = energy_of(t, coord_list, list);
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (coord_list.counted[k] == 0)
+            continue;
+        const auto& c = coordbonds.c[k];
+        const int second = c[2] != 0 ? c[2] : c[1];   // a lone-pair entry names its lone pair
+        log_line("CBND: %2s(%-3d) - %2s(%-3d) %-8.3f %-8.3f %-8.3f = %8.4f\n", ::atoms[c[0]].name, c[0],
+                 ::atoms[second].name, second, dist(c[0], c[1]), coord_rad[k], coord_eps[k], coord_list.each[k]);
+    }
+    return e;
+}
 
 double ecoord_grad(double vir[3])
 {
@@ -192,7 +224,26 @@ double ecoord_grad(double vir[3])
 
 void ecoord_hess(int i) { term_hess_row(CoordTerms{}, frame_xyz(), i, frame_hess_rows()); }
 
-double ehicoord() { return energy_of(HicoordTerms{}); }
+double ehicoord()
+{
+    const bool list = printlevel != 0;
+    HicoordTerms t;
+    if (list) {
+        log_line("\nAtoms with Greater Than 4 Coordination\n");
+        log_line("                 At1        At2    Rik    Radius     Eps          Evdw\n");
+    }
+    const double e = energy_of(t, hicoord_list, list);
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        const double ek = hicoord_list.each[k];
+        if (hicoord_list.counted[k] == 0 || (ek <= 0.1 && ek >= -0.1))
+            continue;
+        const int i = angles.hicoord[k][0], j = angles.hicoord[k][2];
+        const int ti = ::atoms[i].type, tj = ::atoms[j].type;
+        log_line("High Coord 1,3: %2s(%-3d) - %2s(%-3d) %-8.3f %-8.3f %-8.3f = %8.4f\n", ::atoms[i].name, i,
+                 ::atoms[j].name, j, dist(i, j), double(vdwpair.rad[ti][tj]), double(vdwpair.eps[ti][tj]), ek);
+    }
+    return e;
+}
 
 double ehicoord_grad(double vir[3])
 {

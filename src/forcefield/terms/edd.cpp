@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/log.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
@@ -148,7 +149,7 @@ struct ChargeDipolePairs {
         return false;
     }
     template <class T>
-    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double*) const
+    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
     {
         using std::sqrt;
         const int i = charged[e / c.d.n], j = e % c.d.n;
@@ -168,6 +169,8 @@ struct ChargeDipolePairs {
         const T aR = dot(a, R);
         const T m = T(k * c.charge[i] * mu) / (sqrt(a2) * r2 * sqrt(r2));
         en = m * aR;
+        if (shown != nullptr)
+            *shown = val(sqrt(a2) * r2 * sqrt(r2));   // |a| |R|^3
         if (g == nullptr)
             return true;
         for (int q = 0; q < 3; ++q) {
@@ -237,9 +240,37 @@ double edd()
     DipoleFrame f;
     if (f.off)
         return 0.0;
+    const bool list = printlevel != 0;
+    if (list) {
+        log_line("\nBond Dipole Terms\n");
+        log_line("     At1     At2          At3     At4      Bmom-i     Bmom-j     Rik           Edd\n");
+    }
+    const BondDipoles bd = f.dipoles();
+    const DipolePairs t(bd, DIPOLE_UNIT / f.dielectric);
+    static ListScratch ls;
+    ls.size(list ? t.nterm() : 0);
+    const Xyz xyz = frame_xyz();
     float* ae = frame_energy_load();
-    const double e = edd_energy_kernel(frame_xyz(), f.dipoles(), DIPOLE_UNIT / f.dielectric, frame_active(), ae);
+    const double e = term_energy(t, xyz, frame_active(), ae, list ? ls.each.data() : nullptr,
+                                 list ? ls.shown.data() : nullptr, list ? ls.counted.data() : nullptr);
     frame_energy_store();
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (ls.counted[k] == 0)
+            continue;
+        int i, j;
+        DipolePairs::split(k, i, j);
+        const int a = f.ends[i][0], b = f.ends[i][1], c = f.ends[j][0], d = f.ends[j][1];
+        // |a| |b| |R|^3, the denominator of the pair
+        double la = 0.0, lb = 0.0;
+        for (int q = 0; q < 3; ++q) {
+            la += (xyz[b][q] - xyz[a][q]) * (xyz[b][q] - xyz[a][q]);
+            lb += (xyz[d][q] - xyz[c][q]) * (xyz[d][q] - xyz[c][q]);
+        }
+        const double rr = ls.shown[k];
+        log_line("DD: %2s(%-3d)- %2s(%-3d) -- %2s(%-3d)- %2s(%-3d) :  %-8.3f  %-8.3f   %-8.3f  = %8.4f\n",
+                 ::atoms[a].name, a, ::atoms[b].name, b, ::atoms[c].name, c, ::atoms[d].name, d, f.moment[i],
+                 f.moment[j], std::sqrt(la) * std::sqrt(lb) * rr * rr * rr, ls.each[k]);
+    }
     return e;
 }
 
@@ -264,9 +295,25 @@ double eqd()
     DipoleFrame f;
     if (f.off || f.ends.empty())
         return 0.0;
+    const bool list = printlevel != 0;
+    const ChargeDipoles cd = f.charges();
+    const ChargeDipolePairs t(cd, f.dielectric);
+    static ListScratch ls;
+    ls.size(list ? t.nterm() : 0);
+    const Xyz xyz = frame_xyz();
     float* ae = frame_energy_load();
-    const double e = eqd_energy_kernel(frame_xyz(), f.charges(), f.dielectric, frame_active(), ae);
+    const double e = term_energy(t, xyz, frame_active(), ae, list ? ls.each.data() : nullptr,
+                                 list ? ls.shown.data() : nullptr, list ? ls.counted.data() : nullptr);
     frame_energy_store();
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (ls.counted[k] == 0)
+            continue;
+        int at[3];
+        t.atoms(k, at);
+        log_line("Q-DD: %2s(%-3d) -- %2s(%-3d)- %2s(%-3d) :  %-8.3f  %-8.3f   %-8.3f  = %8.4f\n", ::atoms[at[0]].name,
+                 at[0], ::atoms[at[1]].name, at[1], ::atoms[at[2]].name, at[2], f.charge[at[0]],
+                 f.moment[k % cd.d.n], ls.shown[k], ls.each[k]);
+    }
     return e;
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/log.h"
+
 #include "forcefield/assign/kcoord.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -126,10 +128,28 @@ struct HbTerms {
 
 double ehb()
 {
+    if (hbparams.n == 0)
+        return 0.0;
     HbTerms t;
+    const bool list = printlevel != 0;
+    static ListScratch ls;
+    ls.size(list ? t.nterm() : 0);
+    if (list) {
+        log_line("\nHydrogen Bond Terms \n");
+        log_line("      At1      At2       Rik    Radius     Eps       Ehb\n");
+    }
     float* ae = frame_energy_load();
-    const double e = term_energy(t, frame_xyz(), frame_active(), ae, nullptr, nullptr, nullptr);
+    const double e = term_energy(t, frame_xyz(), frame_active(), ae, list ? ls.each.data() : nullptr, nullptr,
+                                 list ? ls.counted.data() : nullptr);
     frame_energy_store();
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (ls.counted[k] == 0)
+            continue;
+        const int h = t.pairs[k].at[0], l = t.pairs[k].at[1];
+        const double dx = ::atoms[h].x - ::atoms[l].x, dy = ::atoms[h].y - ::atoms[l].y, dz = ::atoms[h].z - ::atoms[l].z;
+        log_line("HB:  %2s(%-3d) %2s(%-3d)  %-8.3f  %-8.3f  %-8.3f   =  %8.4f\n", ::atoms[h].name, h, ::atoms[l].name, l,
+                 std::sqrt(dx * dx + dy * dy + dz * dz), t.pairs[k].R, t.pairs[k].eps, ls.each[k]);
+    }
     return e;
 }
 

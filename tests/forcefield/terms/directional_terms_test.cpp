@@ -32,6 +32,8 @@
 #include "forcefield/terms/emm3.h"
 #include "forcefield/terms/pairloop.h"
 #include "model/atoms.h"
+#include "base/log.h"
+#include "forcefield/ffsupport.h"
 #include "support/fdcheck.h"
 #include "support/process_state.h"
 #include "support/termfixture.h"
@@ -880,6 +882,84 @@ TEST_F(OpenmmForms, EnergiesAndGradientsEqualOpenMM)
     std::printf("[ openmm ] %zu directional cases: largest energy error %.1e (relative), gradient %.1e of its largest "
                 "component\n",
                 cases.size(), worst_e, worst_g);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Listings: one header per family and one line per counted term at the full
+// print level, nothing at "min".
+
+namespace {
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(CoordTest, ListingLines)
+{
+    angles.nhicoord = 2;
+    angles.hicoord[0] = {5, 1, 8};   // 4.0 A apart: below 0.1 kcal/mol, not listed
+    angles.hicoord[1] = {2, 1, 7};
+    for (int a = 0; a < vdwpair.rad.rows(); ++a)
+        for (int b = 0; b < vdwpair.rad.cols(); ++b) {
+            vdwpair.rad[a][b] = 3.6f;
+            vdwpair.eps[a][b] = 0.05f;
+            vdwpair.disp[a][b] = 1;
+        }
+    place(7, {0.3, 0.9, -1.5});   // 0.91 A from atom 2: listed
+    {
+        fftest::LogCapture log;
+        printlevel = 0;
+        ecoord();
+        ehicoord();
+        EXPECT_EQ(log.text(), "");
+    }
+    fftest::LogCapture log;
+    printlevel = 1;
+    ecoord();
+    ehicoord();
+    const std::string text = log.text();
+    EXPECT_EQ(count_of(text, "\nCoord Bonds - Buckingham Potential\n"), 1);
+    EXPECT_EQ(count_of(text, "\nCBND: "), 3);
+    EXPECT_EQ(count_of(text, "\nCBND: Fe(1  ) - Lp(6  ) "), 1);   // the lone pair named, r the ligand's
+    EXPECT_EQ(count_of(text, "\nAtoms with Greater Than 4 Coordination\n"), 1);
+    EXPECT_EQ(count_of(text, "\nHigh Coord 1,3: "), 1);
+    EXPECT_EQ(count_of(text, "\nHigh Coord 1,3:  C(2  ) -  H(7  ) "), 1);
+    printlevel = 0;
+    angles.nhicoord = 0;
+}
+
+TEST_F(HbondTest, ListingLines)
+{
+    fftest::LogCapture log;
+    printlevel = 1;
+    ehb();
+    hbparams.n = 0;
+    ehb();   // no parameters: not even the header
+    const std::string text = log.text();
+    EXPECT_EQ(count_of(text, "\nHydrogen Bond Terms \n"), 1);
+    EXPECT_EQ(count_of(text, "\nHB:  "), 3);
+    EXPECT_EQ(count_of(text, "\nHB:   H(6  ) Lp(7  )  "), 1);
+    printlevel = 0;
+}
+
+TEST_F(DipoleTest, ListingLines)
+{
+    fftest::LogCapture log;
+    printlevel = 1;
+    edd();
+    eqd();
+    const std::string text = log.text();
+    EXPECT_EQ(count_of(text, "\nBond Dipole Terms\n"), 1);
+    EXPECT_EQ(count_of(text, "\nDD: "), 1);
+    EXPECT_EQ(count_of(text, "\nQ-DD: "), 4);
+    EXPECT_EQ(count_of(text, "\nQ-DD: Na(5  ) --  C(1  )-  O(2  ) :  0.400     1.500     "), 1);
+    printlevel = 0;
 }
 
 } // namespace
