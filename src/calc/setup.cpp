@@ -22,6 +22,7 @@
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/ehbond.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/qfxtyping.h"
@@ -188,7 +189,9 @@ int second_stage()
     if (build_ff_bonds() == 0 || get_angles() == 0 || torsion_setup() == 0 || build_coord_bonds() == 0)
         return 0;
     ffterms.use_hicoord = angles.nhicoord > 0 ? 1 : 0;
-    // Hydrogen-bond donors are marked here when use_hbond is on.
+    // The hydrogen-bond term runs only with a polar hydrogen and a lone pair.
+    if (ffterms.use_hbond)
+        check_hbond_switch();
     build_13_14_lists();
     ring_setup();
     set_all_active();
