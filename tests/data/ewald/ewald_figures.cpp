@@ -1,3 +1,12 @@
+// Prints the Ewald figures of a water-box reference file: real space,
+// self + reciprocal and total against OpenMM, the gradient difference, PME
+// against the plain reciprocal sum, and timings. Not part of the test build:
+//   W=$PWD; g++ -std=c++17 -O2 -I$W/src -I$W/.deps/kissfft -Dkiss_fft_scalar=double \
+//     tests/data/ewald/ewald_figures.cpp src/forcefield/nonbonded/*.cpp src/forcefield/terms/ewaldsum.cpp \
+//     src/forcefield/terms/pme.cpp src/forcefield/assign/ewald.cpp src/forcefield/assign/erfn.cpp \
+//     STUBS.o -x c .deps/kissfft/kiss_fft.c -x none -o ewald_figures
+// (STUBS: atoms, natom, ffterms, show_error, log_line), then
+//   ./ewald_figures tests/data/ewald/water216.txt
 #include <cstdio>
 #include <cmath>
 #include <fstream>

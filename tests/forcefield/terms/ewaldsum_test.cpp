@@ -286,4 +286,31 @@ TEST(Pme, GradientAndVirialAreDerivativesOfThePmeEnergy)
     }
 }
 
+// The 2,000-water box of the same script: real space over the neighbour
+// list and the reciprocal sum on the PME grid against OpenMM's Ewald.
+TEST(Pme, LargeWaterBoxEqualsOpenMM)
+{
+    const WaterBox w = read_box("water2000.txt");
+    ASSERT_EQ(w.n, 6000);
+    const EwaldSystem s = water_system(w, w.n);
+    PmePlan plan;
+    const PmeGrid pg = pme_grid_for(s.box, plan);
+    NeighbourList list;
+    list.build(s.n, s.xyz, s.cut, 0.0, s.box, nullptr);
+    std::vector<double> g(w.x.size(), 0.0);
+    const double real = ewald_real(s, list, g.data(), nullptr);
+    const double self = ewald_self(s);
+    const double recip = pme_recip(s, pg, plan, g.data(), nullptr);
+    EXPECT_NEAR(real, w.key.at("direct_group"), 1e-5 * std::fabs(real));
+    EXPECT_NEAR(self + recip, w.key.at("recip_group"), 1e-5 * std::fabs(self));
+    const double total = real + self + recip;
+    EXPECT_NEAR(total, w.key.at("total"), 1e-5 * std::fabs(total));
+    double gmax = 0.0, dmax = 0.0;
+    for (std::size_t k = 3; k < g.size(); ++k) {
+        gmax = std::max(gmax, std::fabs(w.g[k]));
+        dmax = std::max(dmax, std::fabs(g[k] - w.g[k]));
+    }
+    EXPECT_LT(dmax / gmax, 1e-5);
+}
+
 } // namespace
