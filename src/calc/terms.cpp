@@ -9,6 +9,8 @@
 #include "forcefield/terms/ecross.h"
 #include "forcefield/terms/elj.h"
 #include "forcefield/terms/emmff.h"
+#include "forcefield/terms/eqqewald.h"
+#include "forcefield/terms/esolv.h"
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/estb.h"
 #include "forcefield/terms/estr.h"
@@ -54,6 +56,10 @@ const EnergyTerm energy_terms[] = {
      evdw14_buck_grad, evdw14_buck_hess},
     {"charge-charge", &FFTerms::use_charge, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq, eqq_grad,
      eqq_hess},
+    {"Ewald charge-charge", &FFTerms::use_ewald, nullptr, &Energies::qq, &Gradients::gqq, eqq_ewald, eqq_ewald_grad,
+     eqq_ewald_hess},
+    {"GB/SA solvation", &FFTerms::use_gbsa, nullptr, &Energies::solv, &Gradients::gsolv, esolv, esolv_grad,
+     esolv_hess},
 };
 const int nenergy_terms = static_cast<int>(sizeof energy_terms / sizeof energy_terms[0]);
 

@@ -12,10 +12,13 @@
 #include "calc/terms.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/ewald.h"
 #include "forcefield/assign/improperprm.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffsupport.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/terms/eqqewald.h"
 #include "model/restraints.h"
 #include "forcefield/terms/estr.h"
 #include "support/fdcheck.h"
@@ -126,6 +129,26 @@ protected:
             }
         for (int i = 1; i <= natom; ++i)
             atoms[i].charge = i % 2 == 0 ? 0.15 : -0.1;
+        // A periodic box with its Ewald set-up for the Ewald row, and Born
+        // radius inputs for the GB/SA row; each is read only under its switch.
+        pbcbox.nmol = 1;
+        pbcbox.a = pbcbox.b = pbcbox.c = 20.0;
+        ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
+        ewald.nfft1 = ewald.nfft2 = ewald.nfft3 = 30;
+        ewald.bsorder = 8;
+        bspline_moduli();
+        gbsa.method = GB_HCT;
+        gbsa.offset = -0.09;
+        gbsa.internal_dielectric = 1.0;
+        gbsa.solvent_dielectric = 78.3;
+        for (std::vector<double>* v : {&gbsawork.asolv, &gbsawork.rsolv, &gbsawork.rborn, &gbsawork.shct})
+            v->assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        dbrad.assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        for (int i = 1; i <= natom; ++i) {
+            gbsawork.rsolv[i] = atoms[i].type == 5 ? 1.25 : 1.9;
+            gbsawork.shct[i] = atoms[i].type == 5 ? 0.85 : 0.72;
+            gbsawork.asolv[i] = 0.0054;
+        }
         ffunits.aexpterm = 184000.0;
         ffunits.bexpterm = 12.0;
         ffunits.cexpterm = 2.25;
@@ -141,6 +164,10 @@ protected:
     }
     void TearDown() override
     {
+        reset_pbcbox();
+        ewald = EwaldSetup{};
+        reset_eqq_ewald();
+        gbsawork = GbsaArrays{};
         clear_angle_params();
         clear_torsion_params();
         clear_cross_params();
@@ -187,7 +214,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
                                           "Buckingham van der Waals"};
     const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
                                             "Buckingham 1-4 van der Waals"};
-    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge"};
+    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge", "Ewald charge-charge"};
     const std::set<std::vector<std::string>> shared_slots = {
         {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
         qq};
@@ -204,7 +231,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.size(), 22u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
@@ -311,6 +338,7 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
 {
     all_switches(1);
+    ffterms.use_gbsa = 0;   // its Hessian row holds the Born radii fixed
     auto grad = [](const Coords& x, Coords& g) {
         termfix::put(x);
         const double e = terms_gradient();

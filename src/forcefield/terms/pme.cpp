@@ -99,7 +99,14 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             bspline_fill(u - u0, order, &th[slot], &dth[slot]);
             first[static_cast<std::size_t>(i) * 3 + k] = static_cast<int>(u0) - order + 1;
         }
-    auto wrap = [](int v, int len) { return ((v % len) + len) % len; };
+    // Grid index of each of the atom's spline points, per axis.
+    std::vector<int> gidx(th.size());
+    for (int i = 1; i <= s.n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t b = static_cast<std::size_t>(i) * 3 + k;
+            for (int t = 0; t < order; ++t)
+                gidx[b * order + t] = (((first[b] + t) % K[k]) + K[k]) % K[k];
+        }
 
     // Spread the charges.
     std::fill(plan.grid.begin(), plan.grid.end(), cplx(0.0, 0.0));
@@ -110,14 +117,15 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         const double* t0 = &th[b * order];
         const double* t1 = &th[(b + 1) * order];
         const double* t2 = &th[(b + 2) * order];
+        const int* i0 = &gidx[b * order];
+        const int* i1 = &gidx[(b + 1) * order];
+        const int* i2 = &gidx[(b + 2) * order];
         for (int a = 0; a < order; ++a) {
-            const int g0 = wrap(first[b] + a, K[0]);
             for (int c = 0; c < order; ++c) {
-                const int g1 = wrap(first[b + 1] + c, K[1]);
                 const double w01 = s.q[i] * t0[a] * t1[c];
-                cplx* row = &plan.grid[(static_cast<std::size_t>(g0) * K[1] + g1) * K[2]];
+                cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
                 for (int e = 0; e < order; ++e)
-                    row[wrap(first[b + 2] + e, K[2])] += w01 * t2[e];
+                    row[i2[e]] += w01 * t2[e];
             }
         }
     }
@@ -169,18 +177,22 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         const double* d0 = &dth[b * order];
         const double* d1 = &dth[(b + 1) * order];
         const double* d2 = &dth[(b + 2) * order];
+        const int* i0 = &gidx[b * order];
+        const int* i1 = &gidx[(b + 1) * order];
+        const int* i2 = &gidx[(b + 2) * order];
         double f[3] = {0.0, 0.0, 0.0};
         for (int a = 0; a < order; ++a) {
-            const int g0 = wrap(first[b] + a, K[0]);
             for (int c = 0; c < order; ++c) {
-                const int g1 = wrap(first[b + 1] + c, K[1]);
-                const cplx* row = &plan.grid[(static_cast<std::size_t>(g0) * K[1] + g1) * K[2]];
+                const cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                double s0 = 0.0, s2 = 0.0;
                 for (int q = 0; q < order; ++q) {
-                    const double phi = row[wrap(first[b + 2] + q, K[2])].real();
-                    f[0] += phi * d0[a] * t1[c] * t2[q];
-                    f[1] += phi * t0[a] * d1[c] * t2[q];
-                    f[2] += phi * t0[a] * t1[c] * d2[q];
+                    const double phi = row[i2[q]].real();
+                    s0 += phi * t2[q];
+                    s2 += phi * d2[q];
                 }
+                f[0] += d0[a] * t1[c] * s0;
+                f[1] += t0[a] * d1[c] * s0;
+                f[2] += t0[a] * t1[c] * s2;
             }
         }
         for (int k = 0; k < 3; ++k)
