@@ -181,8 +181,9 @@ TEST_F(Solvation, SingleIon)
     EXPECT_NEAR(esolv(), 4.0 * 3.141592653589793 * 0.01 * 3.4 * 3.4, 1e-12);
 }
 
-// A pair of two inactive atoms drops out of the polar term (their radii and
-// self terms stay); a charged lone pair takes part in nothing.
+// The pairs of two inactive atoms drop out of the polar term (an inactive
+// atom's self pair too; the radii and surface terms stay); a charged lone
+// pair takes part in nothing.
 TEST_F(Solvation, InactivePairsAndLonePairsAreLeftOut)
 {
     const std::vector<RefMolecule> mols = read_reference();
@@ -197,7 +198,8 @@ TEST_F(Solvation, InactivePairsAndLonePairsAreLeftOut)
         d2 += d * d;
     const double k = -332.05382372751603 * (1.0 - 1.0 / 78.3);
     const double pair = k * m.atoms[0].q * m.atoms[1].q / std::sqrt(d2 + b1 * b2 * std::exp(-0.25 * d2 / (b1 * b2)));
-    EXPECT_NEAR(e1, e0 - pair, 1e-10 * std::fabs(e0));
+    const double self = 0.5 * k * (m.atoms[0].q * m.atoms[0].q / b1 + m.atoms[1].q * m.atoms[1].q / b2);
+    EXPECT_NEAR(e1, e0 - pair - self, 1e-10 * std::fabs(e0));
     termfix::unload();
 
     RefMolecule with_lp = m;
