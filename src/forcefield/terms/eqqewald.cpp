@@ -177,31 +177,13 @@ void eqq_ewald_hess(int a)
             w[static_cast<std::size_t>(p.i)] = p.w;
     }
     const double al = s.alpha, c2 = 2.0 * al / std::sqrt(3.141592653589793);
-    for (int j = 1; j <= natom; ++j) {
-        if (j == a || atoms[j].charge == 0.0)
-            continue;
-        double d[3] = {s.xyz[3 * a] - s.xyz[3 * j], s.xyz[3 * a + 1] - s.xyz[3 * j + 1],
-                       s.xyz[3 * a + 2] - s.xyz[3 * j + 2]};
-        for (int k = 0; k < 3; ++k)
-            d[k] = wrap_into(d[k], s.box[k], 0.5 * s.box[k]);
+    // Images beyond the nearest when the cut-off exceeds half an edge.
+    int nimg[3];
+    for (int k = 0; k < 3; ++k)
+        nimg[k] = s.cut > 0.5 * s.box[k] ? static_cast<int>(std::ceil(s.cut / s.box[k])) : 0;
+    auto add_block = [&](int j, const double* d, double de, double d2e) {
         const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (r2 <= 0.0)
-            continue;
         const double r = std::sqrt(r2);
-        const double qq = s.scale * atoms[a].charge * atoms[j].charge;
-        double de = 0.0, d2e = 0.0;
-        if (r2 < s.cut * s.cut) {
-            const double ex = std::exp(-al * al * r2);
-            de = -qq * (erfc_fn(al * r) / r2 + c2 * ex / r);
-            d2e = qq * 2.0 * c2 * al * al * ex - 2.0 * de / r;
-        }
-        const double wj = w[static_cast<std::size_t>(j)];
-        if (wj != 0.0) {
-            de += wj * qq / r2;
-            d2e -= wj * 2.0 * qq / (r2 * r);
-        }
-        if (de == 0.0 && d2e == 0.0)
-            continue;
         const double u = de / r, v = (d2e - u) / r2;
         for (int b = 0; b < 3; ++b)
             for (int c = 0; c < 3; ++c) {
@@ -209,6 +191,38 @@ void eqq_ewald_hess(int a)
                 add_hess((*rows[b])[a][c], x);
                 add_hess((*rows[b])[j][c], -x);
             }
+    };
+    for (int j = 1; j <= natom; ++j) {
+        if (j == a || atoms[j].charge == 0.0)
+            continue;
+        double d0[3] = {s.xyz[3 * a] - s.xyz[3 * j], s.xyz[3 * a + 1] - s.xyz[3 * j + 1],
+                        s.xyz[3 * a + 2] - s.xyz[3 * j + 2]};
+        for (int k = 0; k < 3; ++k)
+            d0[k] = wrap_into(d0[k], s.box[k], 0.5 * s.box[k]);
+        const double qq = s.scale * atoms[a].charge * atoms[j].charge;
+        for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+            for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                    const double d[3] = {d0[0] + nx * s.box[0], d0[1] + ny * s.box[1], d0[2] + nz * s.box[2]};
+                    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                    if (r2 <= 0.0)
+                        continue;
+                    const double r = std::sqrt(r2);
+                    double de = 0.0, d2e = 0.0;
+                    if (r2 < s.cut * s.cut) {
+                        const double ex = std::exp(-al * al * r2);
+                        de = -qq * (erfc_fn(al * r) / r2 + c2 * ex / r);
+                        d2e = qq * 2.0 * c2 * al * al * ex - 2.0 * de / r;
+                    }
+                    // The correction of a scaled pair is the nearest image's.
+                    const double wj = (nx == 0 && ny == 0 && nz == 0) ? w[static_cast<std::size_t>(j)] : 0.0;
+                    if (wj != 0.0) {
+                        de += wj * qq / r2;
+                        d2e -= wj * 2.0 * qq / (r2 * r);
+                    }
+                    if (de != 0.0 || d2e != 0.0)
+                        add_block(j, d, de, d2e);
+                }
     }
     // The reciprocal sum, so that the row is the derivative of the gradient
     // (the self term is constant).

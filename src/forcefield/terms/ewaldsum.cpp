@@ -1,6 +1,7 @@
 // Ewald sum of point charges in an orthorhombic box.
 #include "forcefield/terms/ewaldsum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -28,6 +29,52 @@ void add_pair(double* g, double vir[3], int i, int j, const double d[3], double 
             vir[k] += d[k] * gk;
     }
 }
+
+// Real-space pairs of a box with an edge shorter than twice the cut-off:
+// every image within the cut-off, an atom with its own images at half
+// weight (those move no atom but count in the virial).
+double real_with_images(const EwaldSystem& s, double* g, double vir[3])
+{
+    const double cut2 = s.cut * s.cut;
+    const double a = s.alpha;
+    const double two_a_sqrtpi = 2.0 * a / std::sqrt(kPi);
+    int nimg[3];
+    for (int k = 0; k < 3; ++k)
+        nimg[k] = static_cast<int>(std::ceil(s.cut / s.box[k]));
+    double e = 0.0;
+    for (int i = 1; i <= s.n; ++i) {
+        if (s.q[i] == 0.0)
+            continue;
+        for (int j = i; j <= s.n; ++j) {
+            const double qq = s.scale * s.q[i] * s.q[j];
+            if (qq == 0.0)
+                continue;
+            double d0[3] = {s.xyz[3 * i] - s.xyz[3 * j], s.xyz[3 * i + 1] - s.xyz[3 * j + 1],
+                            s.xyz[3 * i + 2] - s.xyz[3 * j + 2]};
+            image(s, d0);
+            for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+                for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                    for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                        if (i == j && nx == 0 && ny == 0 && nz == 0)
+                            continue;
+                        const double d[3] = {d0[0] + nx * s.box[0], d0[1] + ny * s.box[1], d0[2] + nz * s.box[2]};
+                        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                        if (!(r2 < cut2) || r2 <= 0.0)
+                            continue;
+                        const double r = std::sqrt(r2);
+                        const double ec = erfc_fn(a * r);
+                        const double half = i == j ? 0.5 : 1.0;
+                        e += half * qq * ec / r;
+                        if (g == nullptr && vir == nullptr)
+                            continue;
+                        const double dedr = -half * qq * (ec / r2 + two_a_sqrtpi * std::exp(-a * a * r2) / r);
+                        add_pair(i == j ? nullptr : g, vir, i, j, d, dedr / r);
+                    }
+        }
+    }
+    return e;
+}
+
 } // namespace
 
 double ewald_real(const EwaldSystem& s, const NeighbourList& list, double* g, double vir[3])
@@ -36,7 +83,10 @@ double ewald_real(const EwaldSystem& s, const NeighbourList& list, double* g, do
     const double a = s.alpha;
     const double two_a_sqrtpi = 2.0 * a / std::sqrt(kPi);
     double e = 0.0;
-    for (int i = 1; i < s.n && i < list.natom; ++i) {
+    const bool images = s.cut > 0.5 * std::min(s.box[0], std::min(s.box[1], s.box[2]));
+    if (images)
+        e = real_with_images(s, g, vir);
+    for (int i = 1; !images && i < s.n && i < list.natom; ++i) {
         const double qi = s.q[i];
         if (qi == 0.0)
             continue;

@@ -40,7 +40,10 @@ struct EwaldParts {
 };
 
 // Real-space part over `list` (built with a cut-off of at least sys.cut on
-// the same box); pairs at the cut-off or beyond count nothing. The scaled
+// the same box); pairs at the cut-off or beyond count nothing. When the
+// cut-off exceeds half an edge the list is not used: all pairs and their
+// images within the cut-off are summed, an atom with its own images at half
+// weight. The scaled
 // pairs lose w * scale * q_i q_j / r at any distance. g (3 per atom from
 // atom 1, may be null) and vir (may be null) are added to.
 double ewald_real(const EwaldSystem& sys, const NeighbourList& list, double* g, double vir[3]);

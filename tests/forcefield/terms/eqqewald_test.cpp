@@ -14,6 +14,7 @@
 #include "forcefield/assign/ewald.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/terms/eqqewald.h"
 #include "support/termfixture.h"
@@ -108,6 +109,44 @@ TEST_F(EwaldTerm, WaterBoxStructureEqualsOpenMM)
             }
         EXPECT_LT(dmax, 1e-5 * gmax);
     }
+}
+
+// Hessian rows (real space with all images within the cut-off, the scaled
+// pairs' corrections and the reciprocal sum) against the derivative of the
+// gradient, in a box whose edges are shorter than twice the cut-off, with a
+// 1-4 pair scaled by one half.
+TEST_F(EwaldTerm, HessianRowIsTheDerivativeOfTheGradient)
+{
+    const Box b = read_box();
+    reset_ff_options();
+    reset_ffchoice();
+    std::vector<termfix::TAtom> at(b.atoms.begin(), b.atoms.begin() + 6);
+    termfix::load(at, {{1, 2, 1}, {1, 3, 1}, {4, 5, 1}, {4, 6, 1}, {2, 4, 1}});
+    build_13_14_lists();
+    ffunits.chg14scale = 2.0;
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)] * (i == 6 ? 0.5 : 1.0);
+    pbcbox.nmol = 1;
+    pbcbox.a = 12.0;
+    pbcbox.b = 13.0;
+    pbcbox.c = 14.0;
+    ASSERT_EQ(setup_lattice(), 1);
+    ASSERT_EQ(kewald(), 1);
+    auto grad = [](const fdcheck::Coords& x, fdcheck::Coords& g) {
+        termfix::put(x);
+        double vir[3] = {0, 0, 0};
+        const double e = eqq_ewald_grad(vir);
+        termfix::copy_rows(gradients.gqq, g);
+        return e;
+    };
+    auto hess = [](const fdcheck::Coords& x, int i, std::array<fdcheck::Coords, 3>& rows) {
+        termfix::put(x);
+        termfix::zero_hess_rows();
+        eqq_ewald_hess(i);
+        termfix::copy_hess_rows(rows);
+    };
+    const fdcheck::Mismatch m = fdcheck::hessian_vs_gradient(termfix::coords(), grad, hess, 1e-5);
+    EXPECT_LT(m.max_rel, 5e-5) << m.where();   // measured 9.1e-6: float rows, PME against the plain sum
 }
 
 } // namespace

@@ -286,6 +286,56 @@ TEST(Pme, GradientAndVirialAreDerivativesOfThePmeEnergy)
     }
 }
 
+// A box with edges shorter than twice the cut-off: the real-space sum takes
+// every image within the cut-off (and an atom's own images at half weight).
+// Only then is the total independent of the coefficient and the virial the
+// derivative under box scaling.
+TEST(EwaldSum, SmallBoxSumsTheImages)
+{
+    const WaterBox w = read_box("water216.txt");
+    EwaldSystem s = water_system(w, 12);
+    s.box[0] = 13.0;
+    s.box[1] = 14.0;
+    s.box[2] = 16.5;
+    s.scaled.push_back({1, 4, 0.5});
+    s.alpha = 0.42;
+    const EwaldParts a = ewald_sum(s, kRecipTol, nullptr, nullptr);
+    s.alpha = 0.6;
+    const EwaldParts b = ewald_sum(s, kRecipTol, nullptr, nullptr);
+    EXPECT_NEAR(a.total(), b.total(), 1e-7 * std::fabs(a.self));
+    s.alpha = 0.42;
+    auto energy = [&](const fdcheck::Coords& x) {
+        EwaldSystem t = s;
+        t.xyz = x.data();
+        return ewald_sum(t, kRecipTol, nullptr, nullptr).total();
+    };
+    auto grad = [&](const fdcheck::Coords& x, fdcheck::Coords& g) {
+        EwaldSystem t = s;
+        t.xyz = x.data();
+        std::fill(g.begin(), g.end(), 0.0);
+        return ewald_sum(t, kRecipTol, g.data(), nullptr).total();
+    };
+    const fdcheck::Coords x0(w.x.begin(), w.x.begin() + 3 * 13);
+    const fdcheck::Mismatch m = fdcheck::gradient_vs_energy(x0, energy, grad, 1e-5);
+    EXPECT_LT(m.max_abs, 1e-6 * m.scale) << m.where();
+    double vir[3] = {0, 0, 0};
+    ewald_sum(s, kRecipTol, nullptr, vir);
+    for (int k = 0; k < 3; ++k) {
+        auto scaled_energy = [&](double lam) {
+            fdcheck::Coords x = x0;
+            EwaldSystem t = s;
+            for (int i = 1; i <= 12; ++i)
+                x[3 * i + k] *= lam;
+            t.box[k] *= lam;
+            t.xyz = x.data();
+            return ewald_sum(t, kRecipTol, nullptr, nullptr).total();
+        };
+        const double h = 1e-5;
+        const double fd = (scaled_energy(1 + h) - scaled_energy(1 - h)) / (std::log(1 + h) - std::log(1 - h));
+        EXPECT_NEAR(vir[k], fd, 1e-6 * std::max(1.0, std::fabs(fd))) << "axis " << k;
+    }
+}
+
 // The 2,000-water box of the same script: real space over the neighbour
 // list and the reciprocal sum on the PME grid against OpenMM's Ewald.
 TEST(Pme, LargeWaterBoxEqualsOpenMM)
