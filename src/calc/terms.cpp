@@ -17,6 +17,7 @@
 #include "forcefield/terms/etor.h"
 #include "model/atoms.h"
 
+// In a periodic box the Ewald sum replaces both plain charge families.
 // The fixed distances alone run only while bond stretching is off: estr
 // already evaluates every restraint after the bonds, so with both switches
 // on the restraints would count twice in str.
@@ -44,8 +45,8 @@ const EnergyTerm energy_terms[] = {
      evdw_mmff_grad, evdw_mmff_hess},
     {"MMFF94 1-4 van der Waals", &FFTerms::use_mmffvdw, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_mmff,
      evdw14_mmff_grad, evdw14_mmff_hess},
-    {"MMFF94 charge-charge", &FFTerms::use_mmffqq, nullptr, &Energies::qq, &Gradients::gqq, eqq_mmff, eqq_mmff_grad,
-     eqq_mmff_hess},
+    {"MMFF94 charge-charge", &FFTerms::use_mmffqq, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq_mmff,
+     eqq_mmff_grad, eqq_mmff_hess},
     {"Lennard-Jones van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_lj,
      evdw_lj_grad, evdw_lj_hess},
     {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,

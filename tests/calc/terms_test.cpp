@@ -293,6 +293,21 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
     }
 }
 
+// In a periodic box the Ewald sum is the one charge term: neither plain
+// charge family runs beside it.
+TEST_F(Terms, EwaldReplacesThePlainChargeFamilies)
+{
+    all_switches(0);
+    ffterms.use_ewald = 1;
+    const double ewald_alone = terms_energy();
+    EXPECT_NE(ewald_alone, 0.0);
+    for (int FFTerms::*sw : {&FFTerms::use_charge, &FFTerms::use_mmffqq}) {
+        ffterms.*sw = 1;
+        EXPECT_EQ(terms_energy(), ewald_alone);
+        ffterms.*sw = 0;
+    }
+}
+
 TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 {
     all_switches(0);
