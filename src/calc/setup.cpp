@@ -17,6 +17,7 @@
 #include "forcefield/assign/kcoord.h"
 #include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/commands.h"
 #include "forcefield/setup/ffrings.h"
@@ -184,7 +185,15 @@ int first_stage()
 int second_stage()
 {
     // A periodic box holding molecules gets its lattice and wrapped
-    // molecules here, before the arrays are sized.
+    // molecules here, before the arrays are sized; a box that cannot be
+    // used stops the set-up (setup_lattice has said why).
+    if (pbcbox.nmol > 0) {
+        if (setup_lattice() == 0) {
+            energies.total = FAILED_TOTAL;
+            return 0;
+        }
+        wrap_molecules();
+    }
     alloc_calc_arrays();
     if (build_ff_bonds() == 0 || get_angles() == 0 || torsion_setup() == 0 || build_coord_bonds() == 0)
         return 0;

@@ -14,10 +14,13 @@
 #include "forcefield/assign/crossprm.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/kcoord.h"
+#include "forcefield/assign/ewald.h"
 #include "forcefield/assign/improperprm.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffsupport.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/terms/eqqewald.h"
 #include "model/restraints.h"
 #include "forcefield/terms/estr.h"
 #include "support/fdcheck.h"
@@ -128,6 +131,26 @@ protected:
             }
         for (int i = 1; i <= natom; ++i)
             atoms[i].charge = i % 2 == 0 ? 0.15 : -0.1;
+        // A periodic box with its Ewald set-up for the Ewald row, and Born
+        // radius inputs for the GB/SA row; each is read only under its switch.
+        pbcbox.nmol = 1;
+        pbcbox.a = pbcbox.b = pbcbox.c = 20.0;
+        ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
+        ewald.nfft1 = ewald.nfft2 = ewald.nfft3 = 30;
+        ewald.bsorder = 8;
+        bspline_moduli();
+        gbsa.method = GB_HCT;
+        gbsa.offset = -0.09;
+        gbsa.internal_dielectric = 1.0;
+        gbsa.solvent_dielectric = 78.3;
+        for (std::vector<double>* v : {&gbsawork.asolv, &gbsawork.rsolv, &gbsawork.rborn, &gbsawork.shct})
+            v->assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        dbrad.assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        for (int i = 1; i <= natom; ++i) {
+            gbsawork.rsolv[i] = atoms[i].type == 5 ? 1.25 : 1.9;
+            gbsawork.shct[i] = atoms[i].type == 5 ? 0.85 : 0.72;
+            gbsawork.asolv[i] = 0.0054;
+        }
         ffunits.aexpterm = 184000.0;
         ffunits.bexpterm = 12.0;
         ffunits.cexpterm = 2.25;
@@ -172,6 +195,10 @@ protected:
     }
     void TearDown() override
     {
+        reset_pbcbox();
+        ewald = EwaldSetup{};
+        reset_eqq_ewald();
+        gbsawork = GbsaArrays{};
         clear_angle_params();
         clear_torsion_params();
         clear_cross_params();
@@ -233,7 +260,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
                                             "Buckingham 1-4 van der Waals"};
     const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge", "bond dipole-dipole",
-                                         "charge to bond dipole"};
+                                         "charge to bond dipole", "Ewald charge-charge"};
     const std::set<std::vector<std::string>> shared_slots = {
         {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
         qq};
@@ -250,7 +277,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 26u);
+    EXPECT_EQ(names.size(), 28u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
@@ -312,6 +339,21 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
     }
 }
 
+// In a periodic box the Ewald sum is the one charge term: neither plain
+// charge family runs beside it.
+TEST_F(Terms, EwaldReplacesThePlainChargeFamilies)
+{
+    all_switches(0);
+    ffterms.use_ewald = 1;
+    const double ewald_alone = terms_energy();
+    EXPECT_NE(ewald_alone, 0.0);
+    for (int FFTerms::*sw : {&FFTerms::use_charge, &FFTerms::use_mmffqq}) {
+        ffterms.*sw = 1;
+        EXPECT_EQ(terms_energy(), ewald_alone);
+        ffterms.*sw = 0;
+    }
+}
+
 TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 {
     all_switches(0);
@@ -357,6 +399,7 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
 {
     all_switches(1);
+    ffterms.use_gbsa = 0;   // its Hessian row holds the Born radii fixed
     auto grad = [](const Coords& x, Coords& g) {
         termfix::put(x);
         const double e = terms_gradient();
