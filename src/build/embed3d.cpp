@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -531,7 +532,7 @@ int count_stereo_wrong(const Problem& p, const std::vector<double>& x, const Geo
         if (!inside)
             continue;
         const double phi = dihedral_rad(pt(x, li[2]), pt(x, li[0]), pt(x, li[1]), pt(x, li[3]));
-        const bool cis = std::fabs(phi) < 0.5 * M_PI;
+        const bool cis = std::fabs(phi) < 0.5 * std::numbers::pi;
         if (cis != (r[4] == CIS))
             ++wrong;
     }
