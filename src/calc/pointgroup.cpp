@@ -516,7 +516,7 @@ int find_cubic_axes(double** t, double** w1, double** w2)
 namespace {
 
 struct Found {
-    char name[8];
+    char name[16];
     int symnum;
     int chiral;
 };
@@ -541,7 +541,7 @@ void no_axis_rules(double** t, double** w1, Found& r)
 
 void symmetric_top_rules(double** t, double** w1, double** w2, int n, Found& r)
 {
-    char buf[8];
+    char buf[16];
     if (n < 2) {
         // No proper axis: the names of order 1 (C1h, C1v) are Cs.
         no_axis_rules(t, w1, r);
@@ -657,7 +657,10 @@ void find_point_group(int mode, char* name, double** t)
     }
     free_sym_table(w1);
     free_sym_table(w2);
-    std::snprintf(name, 4, "%s", r.name);
+    std::size_t k = 0;
+    for (; k < 3 && r.name[k] != '\0'; ++k)
+        name[k] = r.name[k];
+    name[k] = '\0';
     if (mode == 2) {
         symres.toptype = top;
         symres.symnum = r.symnum;
