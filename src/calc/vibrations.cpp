@@ -48,9 +48,23 @@ double frequency_of_eigenvalue(double lambda)
     return lambda < 0.0 ? -f : f;
 }
 
+int max_vibration_atoms()
+{
+    return static_cast<int>(std::sqrt(VIB_MEMORY_BUDGET / (3.0 * 8.0)) / 3.0);
+}
+
 bool assemble_full_hessian(std::vector<double>& h)
 {
     const long n = 3L * natom;
+    if (natom > max_vibration_atoms()) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "A vibrational analysis of %d atoms needs more memory than this program can use "
+                      "(at most %d atoms).",
+                      natom, max_vibration_atoms());
+        show_error(text, "Vibrational Analysis");
+        return false;
+    }
     try {
         h.assign(static_cast<std::size_t>(n * n), 0.0);
     } catch (const std::bad_alloc&) {

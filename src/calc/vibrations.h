@@ -20,9 +20,16 @@ struct NormalModes {
 // cm-1 per sqrt(kcal/mol/A^2/amu).
 double frequency_of_eigenvalue(double lambda);
 
+// The largest structure whose analysis fits in memory: the Hessian, its
+// mass-weighted copy and the modes are three dense 3N x 3N matrices of
+// doubles, held within VIB_MEMORY_BUDGET bytes (a 32-bit process).
+constexpr double VIB_MEMORY_BUDGET = 1.2e9;
+int max_vibration_atoms();
+
 // Dense Hessian (3N x 3N, row-major, kcal/mol/A^2) of the current
 // calculation from terms_hessian_row, symmetrised. False, with a message
-// through show_error, when it does not fit in memory.
+// through show_error, when the structure has more than
+// max_vibration_atoms() atoms or the memory runs out.
 bool assemble_full_hessian(std::vector<double>& h);
 
 // Normal modes from a Cartesian Hessian and the masses of atoms 1..natom

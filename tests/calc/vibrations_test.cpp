@@ -343,6 +343,51 @@ TEST_F(Vibrations, UnwritableVibrationFileIsAMessageNotTheEnd)
     EXPECT_EQ(headless::count("error"), 1);
 }
 
+TEST_F(Vibrations, HessianTooLargeIsRefusedWithAMessage)
+{
+    headless::clear();
+    const int limit = max_vibration_atoms();
+    EXPECT_GT(limit, 2000);   // 3 (3N)^2 doubles in 1.2 GB
+    EXPECT_LT(3.0 * 8.0 * 9.0 * (limit + 1.0) * (limit + 1.0), 1.21e9 * 1.01);
+    natom = limit + 1;
+    std::vector<double> h;
+    EXPECT_FALSE(assemble_full_hessian(h));
+    EXPECT_TRUE(h.empty());
+    EXPECT_EQ(headless::count("error"), 1);
+    natom = 0;
+}
+
+TEST_F(Vibrations, Mm3IntensitiesLeaveChargesAndBondDipolesAlone)
+{
+    const std::vector<RefMol> mols = read_freq_refs();
+    ASSERT_EQ(mols[6].name, "methanol");
+    std::string why;
+    ASSERT_TRUE(set_up(7, mols[6], why)) << why;
+    terms_energy();
+    // MM3's intensities come from charges made of the bond dipoles.
+    ffchoice.ffparm = FF_MM3;
+    bond_dipole.assign(ffbonds.nffbond, 0.0);
+    for (int k = 0; k < ffbonds.nffbond; ++k)
+        if (atoms[ffbonds.b[k][0]].atnum == 8 || atoms[ffbonds.b[k][1]].atnum == 8)
+            bond_dipole[k] = 1.1;
+    const std::vector<double> dipoles = bond_dipole;
+    // The atoms' own charges are 0: any intensity comes from the dipoles.
+    std::vector<double> charges;
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].charge = 0.0;
+        charges.push_back(atoms[i].charge);
+    }
+    VibAnalysis va;
+    ASSERT_TRUE(run_vibrational_analysis(va));
+    EXPECT_EQ(bond_dipole, dipoles);
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].charge, charges[i - 1]) << i;
+    double strongest = 0.0;
+    for (double x : va.intensity)
+        strongest = std::max(strongest, x);
+    EXPECT_GT(strongest, 0.0);   // the C-O and O-H dipoles give the modes intensity
+}
+
 TEST_F(Vibrations, ThermochemistryEqualsAse)
 {
     std::ifstream f(std::string(VX_TEST_DATA) + "/calc/thermo.ref");
