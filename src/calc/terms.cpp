@@ -6,8 +6,12 @@
 
 #include "forcefield/terms/ebend.h"
 #include "forcefield/terms/ebuck.h"
+#include "forcefield/terms/ecoord.h"
 #include "forcefield/terms/ecross.h"
+#include "forcefield/terms/edd.h"
+#include "forcefield/terms/ehbond.h"
 #include "forcefield/terms/elj.h"
+#include "forcefield/terms/emm3.h"
 #include "forcefield/terms/emmff.h"
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/estb.h"
@@ -54,6 +58,16 @@ const EnergyTerm energy_terms[] = {
      evdw14_buck_grad, evdw14_buck_hess},
     {"charge-charge", &FFTerms::use_charge, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq, eqq_grad,
      eqq_hess},
+    {"MM3 hydrogen-bond van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_mm3hb,
+     evdw_mm3hb_grad, evdw_mm3hb_hess},
+    {"coordinated bonds", &FFTerms::use_coord, nullptr, &Energies::vdw, &Gradients::gvdw, ecoord, ecoord_grad,
+     ecoord_hess},
+    {"high-coordination 1,3 repulsion", &FFTerms::use_hicoord, nullptr, &Energies::vdw, &Gradients::gvdw, ehicoord,
+     ehicoord_grad, ehicoord_hess},
+    {"hydrogen bonds", &FFTerms::use_hbond, nullptr, &Energies::hb, &Gradients::ghb, ehb, ehb_grad, ehb_hess},
+    {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
+    {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad,
+     eqd_hess},
 };
 const int nenergy_terms = static_cast<int>(sizeof energy_terms / sizeof energy_terms[0]);
 

@@ -12,6 +12,8 @@
 #include "calc/terms.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/assign/kcoord.h"
 #include "forcefield/assign/improperprm.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffsupport.h"
@@ -138,12 +140,46 @@ protected:
         fixtor.c[0] = 2;
         fixtor.d[0] = 5;
         fixtor.target[0] = -400;
+        // Bond dipoles on 1-3 and 5-7; atom 2 as a metal holding hydrogen 8
+        // by a coordinated bond; a high-coordination triple (3, 1, 4);
+        // hydrogen 3 polar and hydrogen 8 standing in for a lone pair.
+        bond_dipole.assign(static_cast<std::size_t>(ffbonds.nffbond), 0.0);
+        bond_dipole_ends.assign(static_cast<std::size_t>(ffbonds.nffbond), {-1, -1});
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const auto& b = ffbonds.b[e];
+            if ((b[0] == 1 && b[1] == 3) || (b[0] == 5 && b[1] == 7)) {
+                bond_dipole[static_cast<std::size_t>(e)] = b[0] == 1 ? 0.6 : -0.4;
+                bond_dipole_ends[static_cast<std::size_t>(e)] = b;
+            }
+        }
+        coordbonds.ncoordbond = 1;
+        coordbonds.c[0] = {2, 8, 0};
+        coord_rad[0] = 2.2;
+        coord_eps[0] = 0.3;
+        coord_attr[0] = 4;
+        coord_nbr1[0] = coord_nbr2[0] = 0;
+        angles.nhicoord = 1;
+        angles.hicoord[0] = {3, 1, 4};
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].type_qfx = atoms[i].type;
+        atoms[3].type_qfx = 21;
+        atoms[8].type_qfx = 20;
+        hbparams.n = 1;
+        hbparams.key[0] = 1021;
+        hbparams.acc[0] = hbparams.don[0] = 1;
+        hbparams.rad[0] = 1.9f;
+        hbparams.eps[0] = 1.1f;
     }
     void TearDown() override
     {
         clear_angle_params();
         clear_torsion_params();
         clear_cross_params();
+        bond_dipole.clear();
+        bond_dipole_ends.clear();
+        coordbonds.ncoordbond = 0;
+        angles.nhicoord = 0;
+        hbparams.n = 0;
         improper_k.clear();
         improper_phi0.clear();
         impropers.nimptor = 0;
@@ -163,9 +199,11 @@ protected:
 };
 
 // Every row is complete and owns its switch, but for the van der Waals
-// families, whose 1-4 pairs are a row of their own under the same switch;
-// energy slots and gradient arrays are shared only by rows that never run
-// together.
+// families, whose 1-4 pairs are a row of their own under the same switch,
+// the MM3 hydrogen-bond pairs under the Buckingham switch and the charges
+// with the bond dipoles under the bond-dipole switch; energy slots and
+// gradient arrays are shared only by rows that never run together, or that
+// add to one total (the van der Waals total, the electrostatics).
 TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
 {
     std::set<std::string> names;
@@ -176,18 +214,26 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
         ASSERT_NE(e.name, nullptr);
         EXPECT_TRUE(names.insert(e.name).second) << e.name;
         const bool first = switches.insert(&(ffterms.*e.use)).second;
-        EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos) << e.name;
+        EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos ||
+                    std::string(e.name) == "MM3 hydrogen-bond van der Waals" ||
+                    std::string(e.name) == "charge to bond dipole")
+            << e.name;
         slots[&(energies.*e.slot)].push_back(e.name);
         rows[&(gradients.*e.grad)].push_back(e.name);
         EXPECT_NE(e.energy, nullptr) << e.name;
         EXPECT_NE(e.gradient, nullptr) << e.name;
         EXPECT_NE(e.hessian, nullptr) << e.name;
     }
-    const std::vector<std::string> vdw = {"MMFF94 van der Waals", "Lennard-Jones van der Waals",
-                                          "Buckingham van der Waals"};
+    const std::vector<std::string> vdw = {"MMFF94 van der Waals",
+                                          "Lennard-Jones van der Waals",
+                                          "Buckingham van der Waals",
+                                          "MM3 hydrogen-bond van der Waals",
+                                          "coordinated bonds",
+                                          "high-coordination 1,3 repulsion"};
     const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
                                             "Buckingham 1-4 van der Waals"};
-    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge"};
+    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge", "bond dipole-dipole",
+                                         "charge to bond dipole"};
     const std::set<std::vector<std::string>> shared_slots = {
         {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
         qq};
@@ -204,7 +250,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.size(), 26u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
