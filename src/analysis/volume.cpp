@@ -4,6 +4,8 @@
 // table for metal types; writes surfres.molvolume and molarvolume.
 #include "analysis/volume.h"
 
+#include "analysis/symmetry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -140,6 +142,7 @@ void volume_command(int)
 namespace {
 const CommandEntry ANALYSIS_COMMANDS[] = {
     {CMD_VOLUME, volume_command},
+    {CMD_ASSIGN_SYM, assign_symmetry_command},
 };
 } // namespace
 

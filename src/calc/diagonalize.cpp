@@ -1,4 +1,4 @@
-// The 3 x 3 symmetric eigenproblem by cyclic Jacobi rotations: exact to
+// The 2 x 2 and 3 x 3 symmetric eigenproblem by cyclic Jacobi rotations: exact to
 // rounding for the tensors it is given, and its eigenvectors come out
 // orthogonal even for equal roots (the symmetric tops).
 #include "calc/diagonalize.h"
@@ -9,16 +9,23 @@
 
 void diagonalize_packed(double* a, int n, int m, double* roots, double* vectors)
 {
-    assert(n == 3 && m == 3);
-    double s[3][3] = {{a[0], a[1], a[3]}, {a[1], a[2], a[4]}, {a[3], a[4], a[5]}};
+    assert((n == 2 || n == 3) && m >= 1 && m <= n);
+    // A 2 x 2 matrix sits in the upper left of a 3 x 3 one with a zero row
+    // and column, which no rotation touches.
+    double s[3][3] = {{a[0], a[1], 0}, {a[1], a[2], 0}, {0, 0, 0}};
+    if (n == 3) {
+        s[0][2] = s[2][0] = a[3];
+        s[1][2] = s[2][1] = a[4];
+        s[2][2] = a[5];
+    }
     double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};   // columns are the vectors
     for (int sweep = 0; sweep < 60; ++sweep) {
         const double off = std::fabs(s[0][1]) + std::fabs(s[0][2]) + std::fabs(s[1][2]);
         const double diag = std::fabs(s[0][0]) + std::fabs(s[1][1]) + std::fabs(s[2][2]);
         if (off == 0.0 || off <= 1e-300 || off < 1e-17 * diag)
             break;
-        for (int p = 0; p < 2; ++p)
-            for (int q = p + 1; q < 3; ++q) {
+        for (int p = 0; p < n - 1; ++p)
+            for (int q = p + 1; q < n; ++q) {
                 if (s[p][q] == 0.0)
                     continue;
                 // Rotation in the (p, q) plane that zeroes s[p][q].
@@ -43,17 +50,18 @@ void diagonalize_packed(double* a, int n, int m, double* roots, double* vectors)
             }
     }
     int order[3] = {0, 1, 2};
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2 - i; ++j)
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = 0; j < n - 1 - i; ++j)
             if (s[order[j]][order[j]] > s[order[j + 1]][order[j + 1]])
                 std::swap(order[j], order[j + 1]);
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < n; ++r)
         roots[r] = s[order[r]][order[r]];
+    for (int r = 0; r < m; ++r) {
         double len = 0.0;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < n; ++k)
             len += v[k][order[r]] * v[k][order[r]];
         len = std::sqrt(len);
-        for (int k = 0; k < 3; ++k)
-            vectors[3 * r + k] = v[k][order[r]] / len;
+        for (int k = 0; k < n; ++k)
+            vectors[n * r + k] = v[k][order[r]] / len;
     }
 }
