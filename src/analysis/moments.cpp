@@ -86,60 +86,17 @@ void bond_dipole_sum(double d[3])
 // rows. Returns the ordered eigenvalues in amu*A^2.
 void turn_to_principal(int n, int col, int** index, double** coords, double ev[3])
 {
-    double m = 0.0, s[3] = {0, 0, 0}, g[3] = {0, 0, 0};
-    for (int i = 1; i <= n; ++i) {
-        const double w = atoms[index[i][col]].mass;
-        m += w;
-        for (int k = 0; k < 3; ++k) {
-            s[k] += w * coords[i][k];
-            g[k] += coords[i][k];
-        }
-    }
-    double c[3];
-    for (int k = 0; k < 3; ++k)
-        c[k] = m > 0.0 ? s[k] / m : (n > 0 ? g[k] / n : 0.0);
-    double ixx = 0, iyy = 0, izz = 0, ixy = 0, ixz = 0, iyz = 0;
-    for (int i = 1; i <= n; ++i) {
-        for (int k = 0; k < 3; ++k)
-            coords[i][k] -= c[k];
-        const double w = atoms[index[i][col]].mass;
-        const double x = coords[i][0], y = coords[i][1], z = coords[i][2];
-        ixx += w * (y * y + z * z);
-        iyy += w * (x * x + z * z);
-        izz += w * (x * x + y * y);
-        ixy -= w * x * y;
-        ixz -= w * x * z;
-        iyz -= w * y * z;
-    }
-    double axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    if (std::fabs(ixy) + std::fabs(ixz) + std::fabs(iyz) > INERTIA_OFFDIAG_TOL) {
-        double packed[6] = {ixx, ixy, iyy, ixz, iyz, izz}, vec[9];
-        diagonalize_packed(packed, 3, 3, ev, vec);
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k)
-                axis[r][k] = vec[3 * r + k];
-    } else {
-        ev[0] = ixx;
-        ev[1] = iyy;
-        ev[2] = izz;
-    }
-    // Ascending; equal values keep their order.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int r = 0; r < 2; ++r)
-            if (ev[r] > ev[r + 1]) {
-                std::swap(ev[r], ev[r + 1]);
-                for (int k = 0; k < 3; ++k)
-                    std::swap(axis[r][k], axis[r + 1][k]);
-            }
-    // a3 = a1 x a2: the rows are turned, never mirrored.
-    axis[2][0] = axis[0][1] * axis[1][2] - axis[0][2] * axis[1][1];
-    axis[2][1] = axis[0][2] * axis[1][0] - axis[0][0] * axis[1][2];
-    axis[2][2] = axis[0][0] * axis[1][1] - axis[0][1] * axis[1][0];
-    for (int i = 1; i <= n; ++i) {
-        const double r[3] = {coords[i][0], coords[i][1], coords[i][2]};
-        for (int a = 0; a < 3; ++a)
-            coords[i][a] = axis[a][0] * r[0] + axis[a][1] * r[1] + axis[a][2] * r[2];
-    }
+    struct Rows {
+        int col;
+        int** index;
+    } rows{col, index};
+    turn_to_principal_axes(
+        n, coords,
+        [](int i, const void* ctx) {
+            const Rows& r = *static_cast<const Rows*>(ctx);
+            return static_cast<double>(atoms[r.index[i][r.col]].mass);
+        },
+        &rows, ev);
 }
 
 void charge_sum(int n, int col, int** index, double** coords, double d[3])

@@ -329,50 +329,9 @@ int test_mirror_plane(double** t, double** w1, int plane)
 
 void find_principal_axes(double** t, double* ia, double* ib, double* ic, int* top)
 {
-    double m = 0.0, c[3] = {0, 0, 0};
-    for (int i = 1; i <= natom; ++i) {
-        m += atoms[i].mass;
-        for (int k = 0; k < 3; ++k)
-            c[k] += atoms[i].mass * t[i][k];
-    }
-    for (int k = 0; k < 3; ++k)
-        c[k] = m > 0.0 ? c[k] / m : 0.0;
-    double ixx = 0, iyy = 0, izz = 0, ixy = 0, ixz = 0, iyz = 0;
-    for (int i = 1; i <= natom; ++i) {
-        for (int k = 0; k < 3; ++k)
-            t[i][k] -= c[k];
-        const double w = atoms[i].mass, x = t[i][0], y = t[i][1], z = t[i][2];
-        ixx += w * (y * y + z * z);
-        iyy += w * (x * x + z * z);
-        izz += w * (x * x + y * y);
-        ixy -= w * x * y;
-        ixz -= w * x * z;
-        iyz -= w * y * z;
-    }
-    double ev[3] = {ixx, iyy, izz};
-    double axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    if (std::fabs(ixy) + std::fabs(ixz) + std::fabs(iyz) > 1e-15) {
-        double packed[6] = {ixx, ixy, iyy, ixz, iyz, izz}, vec[9];
-        diagonalize_packed(packed, 3, 3, ev, vec);
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k)
-                axis[r][k] = vec[3 * r + k];
-    }
-    for (int pass = 0; pass < 2; ++pass)
-        for (int r = 0; r < 2; ++r)
-            if (ev[r] > ev[r + 1]) {
-                std::swap(ev[r], ev[r + 1]);
-                for (int k = 0; k < 3; ++k)
-                    std::swap(axis[r][k], axis[r + 1][k]);
-            }
-    axis[2][0] = axis[0][1] * axis[1][2] - axis[0][2] * axis[1][1];
-    axis[2][1] = axis[0][2] * axis[1][0] - axis[0][0] * axis[1][2];
-    axis[2][2] = axis[0][0] * axis[1][1] - axis[0][1] * axis[1][0];
-    for (int i = 1; i <= natom; ++i) {
-        const double v[3] = {t[i][0], t[i][1], t[i][2]};
-        for (int a = 0; a < 3; ++a)
-            t[i][a] = axis[a][0] * v[0] + axis[a][1] * v[1] + axis[a][2] * v[2];
-    }
+    double ev[3];
+    turn_to_principal_axes(
+        natom, t, [](int i, const void*) { return static_cast<double>(atoms[i].mass); }, nullptr, ev);
     const double a = ev[0] * AMU_A2_TO_E39, b = ev[1] * AMU_A2_TO_E39, cc = ev[2] * AMU_A2_TO_E39;
     *ia = a;
     *ib = b;
