@@ -1,12 +1,15 @@
-// Compute > Single Point E and Minimize: the Output window first, then the
-// calculation.
+// Compute > Single Point E, Minimize and Normal Vibrational Modes: the
+// Output window first, then the calculation.
 #include "shell/calccmds_win.h"
 
 #include "../resources/resource.h"
 #include "calc/report.h"
+#include "files/dispatch.h"
 #include "graphics/view.h"
 #include "shell/calcrun.h"
 #include "shell/mainwin_win.h"
+#include "ui/filedialogs.h"
+#include "ui/mainwin_win.h"
 #include "ui/status.h"
 
 namespace {
@@ -29,9 +32,24 @@ void minimize_command(int)
     dirty |= REDRAW_ALL;
 }
 
+// Normal Vibrational Modes: the vibration file is chosen (and an existing
+// one may be kept, replaced or renamed) before anything runs.
+void vib_modes_command(int)
+{
+    if (choose_vib_file() != 1 || check_file_exists() != 1)
+        return;
+    open_output_window("Output");
+    run_calculation(JOB_VIBRATIONS);
+    refresh_output_window();
+    update_status_bar();
+    dirty |= REDRAW_ALL;
+    SetFocus(hwnd_main);
+}
+
 constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_SINGLE_POINT, single_point_command},
     {CMD_MINIMIZE, minimize_command},
+    {CMD_VIB_MODES, vib_modes_command},
 };
 
 } // namespace

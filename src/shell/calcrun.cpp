@@ -7,6 +7,7 @@
 #include "calc/drivers.h"
 #include "calc/minimize.h"
 #include "calc/report.h"
+#include "calc/vibrations.h"
 #include "calc/setup.h"
 #include "files/keepstructure.h"
 #include "forcefield/ffield.h"
@@ -14,7 +15,7 @@
 
 int run_calculation(int mode)
 {
-    assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE);
+    assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE || mode == JOB_VIBRATIONS);
     jobmode = mode;
     // The set-up types atoms and removes lone pairs (and, for the
     // united-atom force field, hydrogens); a set-up that fails gives the
@@ -33,6 +34,8 @@ int run_calculation(int mode)
         minimize_structure();
         compute_energy();
         write_final_report(compute_xlogp());
+        if (mode == JOB_VIBRATIONS)
+            analyze_vibrations();   // the vibration file outdir\outname and the report
     }
     end_calculation();
     color_by_charge();

@@ -157,3 +157,33 @@ TEST_F(CalcRun, MinimizeLowersTheEnergyAndWritesTheFinalReport)
 }
 
 } // namespace
+
+namespace {
+
+// Normal Vibrational Modes: minimize, report, then the modes into the
+// vibration file outdir\outname and the frequencies in the log.
+TEST_F(CalcRun, VibrationsMinimizeThenWriteTheVibrationFile)
+{
+    build_methanol();
+    ffchoice.ffsel = FF_MMFF94;
+    const vxtest::SavedValue<decltype(outdir)> keep_outdir(outdir);
+    const vxtest::SavedValue<decltype(outname)> keep_outname(outname);
+    std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
+    std::snprintf(outname, sizeof outname, "%s", "methanol.vib");
+    EXPECT_EQ(run_calculation(JOB_VIBRATIONS), 1);
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    std::ifstream vib(work_.file("methanol.vib"));
+    ASSERT_TRUE(vib.good());
+    std::stringstream text;
+    text << vib.rdbuf();
+    EXPECT_GT(text.str().size(), 100u);
+    const std::string log = log_.text();
+    const size_t final_energy = log.find("Final Energy");
+    ASSERT_NE(final_energy, std::string::npos);
+    const size_t analysis = log.find("Normal Mode Vibrational Analysis");
+    ASSERT_NE(analysis, std::string::npos);
+    EXPECT_GT(analysis, final_energy);
+    EXPECT_NE(log.find("Symmetry Point Group: Cs"), std::string::npos);   // staggered methanol
+}
+
+} // namespace
