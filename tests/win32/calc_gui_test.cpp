@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +83,36 @@ TEST_F(SinglePointProcess, EnergyInTheOutputWindowAndTheLog)
         EXPECT_NE(log.find("\nInitial Energy : ", at), std::string::npos);
         ++at;
     }
+}
+
+// Compute > Minimize on the same molecule under MMFF94: the final block of
+// the report in voran.out, its energy no higher than the first, and the
+// Output window showing the minimized structure's energy (screenshot).
+TEST_F(SinglePointProcess, MinimizeWritesTheFinalEnergy)
+{
+    const std::string dir = gui::make_work_dir("minimize");
+    gui::BoxCloser boxes;
+    HWND main = gui::start_main(prog, "\"" + gui::data_file("forcefield/terms/mmff94_energies.sdf") + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("AGLYSL01") != std::string::npos; }, 15000));
+    gui::send_command(main, CMD_FF_MMFF94);
+    gui::send_command(main, CMD_MINIMIZE);
+    Sleep(4000);
+    gui::Shot shot = gui::screenshot("minimize_mmff94");
+    ASSERT_TRUE(shot.ok());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+    for (const std::string& c : boxes.captions())
+        EXPECT_NE(c, "Error");
+    std::string log;
+    for (char ch : read_file(dir + "\\voran.out"))
+        if (ch != '\r')
+            log += ch;
+    const size_t initial = log.find("\nInitial Energy : ");
+    const size_t final_energy = log.find("\nFinal Energy : ");
+    ASSERT_NE(initial, std::string::npos) << log;
+    ASSERT_NE(final_energy, std::string::npos) << log;
+    EXPECT_LE(std::atof(log.c_str() + final_energy + 16), std::atof(log.c_str() + initial + 18) + 1e-6);
 }
 
 } // namespace

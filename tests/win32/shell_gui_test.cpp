@@ -259,7 +259,7 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
         {CMD_PLUTO, "Pluto", true},             {CMD_CONTROL_PANEL, "Control Panel", false},
         {CMD_COPY, "Copy Selected Atoms\tCtrl+C", false}, {CMD_FF_QFX, "QFX", false},
         {CMD_DELETE_SELECTED, "Delete Selected Atoms\tCtrl+X", false}, {CMD_REMOVE_LP, "Remove LP", false},
-        {CMD_MINIMIZE, "Minimize", true},       {CMD_EXT_CHARGES, "Use External Charges", false},
+        {CMD_MINIMIZE, "Minimize", false},      {CMD_EXT_CHARGES, "Use External Charges", false},
         {CMD_ASSIGN_SYM, "Assign Sym", false},  {CMD_SUBSTR_FUSE, "Fuse", false},
         {CMD_TPL_FUNCGROUPS, "Functional Groups", true}, {CMD_CENTROID, "Create Centroid", true},
         {CMD_STD_CONSTANTS, "Standard Constants", false}, {CMD_EDIT_PBC, "Edit PBC", false},
