@@ -13,7 +13,11 @@
 
 #include "base/filestate.h"
 #include "calc/calc.h"
+#include "calc/drivers.h"
+#include "calc/setup.h"
+#include "calc/minimize.h"
 #include "calc/terms.h"
+#include "base/fileio.h"
 #include "base/fmtcodes.h"
 #include "base/log.h"
 #include "files/dispatch.h"
@@ -49,6 +53,7 @@ namespace {
 struct Options {
     int ff = FF_MMFF94;
     int record = 1;
+    int method = 3;   // --method: the minimizer method, 1..4
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
          json = false;
     std::string file;
@@ -59,7 +64,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
-                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize] [--json] [--listing LOG] FILE\n");
+                 "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
+                 "              [--listing LOG] FILE\n");
     return 2;
 }
 
@@ -125,27 +131,6 @@ std::string read_all(FILE* f)
     return s;
 }
 
-// The interaction lists and rings of the current structure, as the
-// calculation set-up makes them before the parameter steps.
-bool build_lists(std::string& err)
-{
-    if (build_ff_bonds() == 0) {
-        err = "too many bonds";
-        return false;
-    }
-    if (get_angles() == 0) {
-        err = "too many angles";
-        return false;
-    }
-    alloc_calc_arrays();
-    if (torsion_setup() == 0) {
-        err = "too many torsions";
-        return false;
-    }
-    ring_setup();
-    return true;
-}
-
 // JSON keys of the energy slots of the term table.
 struct SlotKey {
     double Energies::*slot;
@@ -187,16 +172,14 @@ std::string not_computed()
 }
 
 // "energy" (the totals of every term in force, by slot, and their sum) and
-// "gradient" (rows of atoms 1..natom), from the term table's drivers.
+// "gradient" (rows of atoms 1..natom): the set-up's first energy, or the
+// gradient driver's when the gradient is asked for.
 std::string energy_json(const Options& o)
 {
-    set_all_active();
     std::string s;
-    double total = 0.0;
     if (o.gradient)
-        total = terms_gradient();
-    else
-        total = terms_energy();
+        compute_gradient();
+    const double total = energies.total;
     if (o.energy || o.gradient) {
         s += ",\"energy\":{\"total\":" + num(total);
         std::string seen;
@@ -220,6 +203,39 @@ std::string energy_json(const Options& o)
     return s;
 }
 
+// What the set-up left in voran.err (empty when it removed the file).
+std::string read_err_file()
+{
+    char path[600];
+    join_path(workdir, "voran.err", path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return std::string();
+    std::string s = read_all(f);
+    std::fclose(f);
+    return s;
+}
+
+// "minimize": the structure minimized by the chosen method; its final
+// energy, gradient RMS (kcal/mol/A), iterations of each stage and
+// coordinates.
+std::string minimize_json(const Options& o)
+{
+    set_all_active();
+    const double start = terms_energy();
+    minmethod = o.method;
+    const MinResult r = minimize_structure();
+    std::string s = ",\"minimize\":{\"method\":" + std::to_string(o.method) + ",\"start\":" + num(start) +
+                    ",\"energy\":" + num(r.energy) + ",\"grms\":" + num(r.grms) +
+                    ",\"iterations\":" + std::to_string(r.bfgs_iterations + r.tn_iterations) +
+                    ",\"bfgs_iterations\":" + std::to_string(r.bfgs_iterations) +
+                    ",\"tn_iterations\":" + std::to_string(r.tn_iterations) + ",\"xyz\":[";
+    for (int i = 1; i <= natom; ++i)
+        s += std::string(i > 1 ? "," : "") + "[" + num(atoms[i].x) + "," + num(atoms[i].y) + "," + num(atoms[i].z) +
+             "]";
+    return s + "]}";
+}
+
 // One record: everything printed for it, or an error object.
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
@@ -235,24 +251,19 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         t.pop_back();
     if (!t.empty())
         name = t;
+    // Reading a structure in the program types it (every column); then the
+    // program's own set-up: parameter file, types, lists, parameters and
+    // the first energy, with voran.err in the work folder.
     type_atoms();
-    for (int i = 1; i <= natom; ++i)
-        if (atoms[i].type <= 0) {
-            line = "{\"name\":" + json_string(name) + ",\"error\":\"atom " + std::to_string(i) + " is not typed\"}";
-            return false;
-        }
-    set_ffterms();
-    std::string err;
-    if (!build_lists(err)) {
-        free_calc_arrays();
-        line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string(err) + "}";
+    ffchoice.ffsel = o.ff;
+    const int ok = setup_calculation();
+    std::string missing = read_err_file();
+    if (ok == 0 && parmiss == 0) {
+        end_calculation();
+        const std::string why = headless::count("error") > 0 ? headless::last("error").text : "set-up failed";
+        line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string(why) + "}";
         return false;
     }
-    FILE* errfile = std::tmpfile();
-    const int ok = assign_bonded_params(errfile);
-    std::string missing = errfile != nullptr ? read_all(errfile) : std::string();
-    if (errfile != nullptr)
-        std::fclose(errfile);
 
     std::string s = "{\"name\":" + json_string(name) + ",\"natom\":" + std::to_string(natom) + ",\"types\":[";
     for (int i = 1; i <= natom; ++i)
@@ -316,15 +327,13 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     }
     if (ok != 0 && (o.energy || o.gradient))
         s += energy_json(o);
-    free_calc_arrays();
+    if (ok != 0 && o.minimize)
+        s += minimize_json(o);
+    end_calculation();
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
                ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
                "}";
-        return false;
-    }
-    if (o.minimize) {
-        line = "{\"name\":" + json_string(name) + ",\"error\":\"--minimize is not available yet\"}";
         return false;
     }
     line = s + "}";
@@ -383,6 +392,10 @@ int main(int argc, char** argv)
             o.gradient = true;
         } else if (a == "--minimize") {
             o.minimize = true;
+        } else if (a == "--method" && i + 1 < argc) {
+            o.method = std::atoi(argv[++i]);
+            if (o.method < 1 || o.method > 4)
+                return usage();
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {
@@ -406,6 +419,14 @@ int main(int argc, char** argv)
         return 2;
     }
     printlevel = o.listing.empty() ? 0 : 1;
+    // voran.err of the set-up goes to a folder of its own; its lines come
+    // back in the records' "missing".
+    char work[] = "/tmp/vxcalcXXXXXX";
+    if (mkdtemp(work) == nullptr) {
+        std::fprintf(stderr, "vxcalc: cannot make a work folder\n");
+        return 2;
+    }
+    std::snprintf(workdir, sizeof workdir, "%s", work);
     const char* data = std::getenv("VORANEX_DATA");
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     reset_ffchoice();
@@ -457,5 +478,7 @@ int main(int argc, char** argv)
         else
             print_text(line);
     }
+    remove_file(workdir, "voran.err");
+    rmdir(work);
     return failures == 0 ? 0 : 1;
 }

@@ -11,11 +11,12 @@ struct Energies {
 };
 extern Energies energies;
 
-// Molecular properties; all 0 until computed.
+// Molecular properties; all 0 until computed, except the boiling point.
 struct MolProps {
     double dipole, molweight, exactmass, heatform, strain, ix, iy, iz;
-    double dipx, dipy, dipz;   // dipole components in the frame of the atom table, debye
-    double boilpt;             // estimated normal boiling point, K
+    double dipx, dipy, dipz;   // dipole components, debye
+    double boilpt;             // estimated boiling point; 198.0 until the first estimate
+    int hfmissing;             // 1 when the last heat of formation lacked increments
 };
 extern MolProps molprops;
 

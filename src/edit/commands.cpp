@@ -3,6 +3,8 @@
 #include "edit/commands.h"
 
 #include "../resources/resource.h"
+#include "build/epimer.h"
+#include "build/substructure.h"
 #include "edit/clipboard.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
@@ -12,7 +14,6 @@
 #include "model/atoms.h"
 #include "model/renumber.h"
 #include "model/edit.h"
-#include "model/renumber.h"
 #include "model/qfxtypes.h"
 #include "ui/menu.h"
 
@@ -80,6 +81,42 @@ void retype_command(int)
     dirty |= REDRAW_SCENE;
 }
 
+void epimer_command(int)
+{
+    if (make_epimer()) {
+        fit_view();
+        dirty |= REDRAW_SCENE;
+    }
+}
+
+void substr_erase_command(int)
+{
+    if (!erase_substructure())
+        return;
+    compact_atoms();
+    fit_view();
+    rebuild_bond_list();
+    dirty |= REDRAW_SCENE;
+}
+
+void substr_hide_command(int)
+{
+    if (toggle_substructure_hidden())
+        dirty |= REDRAW_SCENE;
+}
+
+void substr_no_minimize_command(int) { toggle_substructure_fixed(); }
+
+void substr_fuse_command(int)
+{
+    if (!fuse_rings())
+        return;
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    dirty |= REDRAW_SCENE;
+}
+
 // Items that do nothing in this design; the common tail still runs.
 void no_action(int) {}
 
@@ -96,6 +133,12 @@ constexpr CommandEntry EDIT_COMMANDS[] = {
     {CMD_ORIENT_YZ, no_action},
     {CMD_SUBSTR_READ, no_action},
     {CMD_SUBSTR_MOVE, no_action},
+    // Substructures, epimer.
+    {CMD_EPIMER, epimer_command},
+    {CMD_SUBSTR_ERASE, substr_erase_command},
+    {CMD_SUBSTR_SHOW_DUMMY, substr_hide_command},
+    {CMD_SUBSTR_NO_MINIMIZE, substr_no_minimize_command},
+    {CMD_SUBSTR_FUSE, substr_fuse_command},
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "../resources/resource.h"
-#include "edit/rotbond.h"
+#include "build/rotbond.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"

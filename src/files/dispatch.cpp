@@ -28,6 +28,7 @@
 #include "formats/pdb.h"
 #include "formats/tinker.h"
 #include "formats/sdf.h"
+#include "formats/smiles.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -77,6 +78,7 @@ int call_reader(int fmt, int n, int merge)
     case FMT_VRX: return VRXFIN(n, merge);
     case FMT_MDLMOL: return read_sdf(1, merge);
     case FMT_SDF: return read_sdf(n, merge);
+    case FMT_SMILES: return read_smiles(n, merge);
     case FMT_PDB: return read_pdb(n, merge);
     case FMT_QFX: return MMP22MOD(n, merge);
     case FMT_MM3: return mm3_read(merge);
@@ -286,7 +288,7 @@ bool format_readable(int fmt)
     switch (fmt) {
     case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM3: case FMT_MACROMODEL:
     case FMT_ALCHEMY: case FMT_SYBYL: case FMT_XYZ: case FMT_CHEM3D: case FMT_CSD: case FMT_TINKER: case FMT_MOL2:
-    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_C3XML:
+    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_C3XML: case FMT_SMILES:
         return true;
     default:
         return false;
@@ -298,7 +300,7 @@ bool format_writable(int fmt)
     switch (fmt) {
     case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM2: case FMT_MM3:
     case FMT_MACROMODEL: case FMT_ALCHEMY: case FMT_SYBYL: case FMT_CHEM3D: case FMT_TINKER: case FMT_MOL2:
-    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL:
+    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_SMILES:
         return true;
     default:
         return false;
@@ -627,6 +629,7 @@ int write_structure_file()
     case FMT_VRX: return VRXFOUT(1);
     case FMT_MDLMOL:
     case FMT_SDF: return write_sdf();
+    case FMT_SMILES: return write_smiles();
     case FMT_PDB: return write_pdb();
     case FMT_QFX: return MOD2MMP2(1);
     case FMT_MM2: return write_mm2();

@@ -13,6 +13,8 @@
 #include "ui/redraw.h"
 #include "graphics/styles.h"
 #include "model/atoms.h"
+#include "model/geometry.h"
+#include "model/toolstate.h"
 #include "ui/abort.h"
 #include "graphics/clientsize.h"
 #include "graphics/display.h"
@@ -125,6 +127,18 @@ void turn_point(const double m[3][3], double& x, double& y, double& z)
 void fit_view()
 {
     ViewState& v = viewstate;
+    // Coordinates drawn by hand are in view units until scaled to standard
+    // bond lengths; the scale waits for the first fit after the drawing.
+    if (toolstate.rescale == 1) {
+        toolstate.bondscale = compute_bond_scale();
+        toolstate.rescale = 0;
+        const double f = toolstate.bondscale;
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].x *= f;
+            atoms[i].y *= f;
+            atoms[i].z *= f;
+        }
+    }
     double lo[3], hi[3];
     const bool any = structure_bounds(lo, hi);
     if (!any)

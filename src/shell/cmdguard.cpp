@@ -12,14 +12,15 @@ namespace {
 
 // Sorted by id for the search below.
 constexpr auto REFUSED = [] {
-    std::array<int, 65> ids = {
+    std::array<int, 67> ids = {
         // A structure is read, replaced or erased.
         CMD_OPEN, CMD_READ_BAK, CMD_RECENT1, CMD_RECENT2, CMD_RECENT3, CMD_RECENT4, CMD_ERASE_ALL, CMD_MOPAC,
         CMD_MOVIE, CMD_DOT_MAP, CMD_MULTI_FILE,
         // Atoms are added, deleted, moved or retyped.
         CMD_PASTE, CMD_DELETE_SELECTED, CMD_EPIMER, CMD_ENANTIOMER, CMD_REMOVE_LP, CMD_RETYPE, CMD_SET_ATOM_TYPE,
         CMD_SOLVATE, CMD_PERIODIC_BOX, CMD_SUBSTR_CONNECT, CMD_SUBSTR_FUSE, CMD_SUBSTR_ERASE,
-        CMD_SUBSTR_SHOW_DUMMY, CMD_SUBSTR_NO_MINIMIZE, CMD_ASSIGN_SYM, CMD_COMPARE,
+        CMD_SUBSTR_SHOW_DUMMY, CMD_SUBSTR_NO_MINIMIZE, CMD_ASSIGN_SYM, CMD_COMPARE, CMD_SUBSTR_CREATE,
+        CMD_LIST_ATOM_TYPES,
         // Styles that may refit the view, which re-centres the atoms.
         CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_CPK, CMD_BACKBONE, CMD_REDGREEN,
         // Another computation would share the running one's work arrays.

@@ -12,7 +12,10 @@
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "base/log.h"
+#include "calc/minopts_dlg.h"
+#include "edit/buildcmds_dlg.h"
 #include "graphics/commands.h"
+#include "shell/calccmds_win.h"
 #include "shell/commands.h"
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
@@ -152,7 +155,8 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
 int run_command(HWND window, int id)
 {
     command_window = window;
-    for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands()})
+    for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), calc_window_commands(),
+                               calc_dialog_commands(), build_dialog_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;

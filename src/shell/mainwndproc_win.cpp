@@ -157,6 +157,8 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         fit_view();
         check_menu(window, ffmenu_id, 1);
         check_menu(window, 8050, hbondopt == 1 ? 1 : 0);
+        // The drawing-tool palette opens with the window.
+        PostMessageA(window, WM_COMMAND, CMD_DRAW, 0);
         break;
     case WM_DESTROY:
         release_main_gl_context();

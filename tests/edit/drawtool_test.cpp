@@ -251,6 +251,7 @@ TEST_F(DrawTool, BuildOnMethaneHydrogenGivesEthane)
     }
     ASSERT_NE(h, 0);
     const double ch = std::sqrt(atoms[h].x * atoms[h].x + atoms[h].y * atoms[h].y + atoms[h].z * atoms[h].z);
+    const double hdir[3] = {atoms[h].x / ch, atoms[h].y / ch, atoms[h].z / ch};
     click(TOOL_BUILD, atoms[h].x, atoms[h].y);
 
     ASSERT_EQ(natom, 8);
@@ -268,12 +269,17 @@ TEST_F(DrawTool, BuildOnMethaneHydrogenGivesEthane)
     EXPECT_EQ(hydrogens, 6);
     ASSERT_EQ(cs.size(), 2u);
     EXPECT_EQ(order(cs[0], cs[1]), 1);
-    // The new carbon sits on the old C-H line, 1.3909 times as far out.
-    const double dx = atoms[cs[0]].x - atoms[cs[1]].x, dy = atoms[cs[0]].y - atoms[cs[1]].y,
-                 dz = atoms[cs[0]].z - atoms[cs[1]].z;
-    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), ch * 1.39090903475265, 1e-6);
+    // The new carbon sits on the old C-H line, 1.3909 times as far out; the
+    // view fit at the end of the click then scales the drawn coordinates so
+    // that this, the only carbon-carbon bond, is 1.53 A long.
+    const double dx = atoms[cs[1]].x - atoms[cs[0]].x, dy = atoms[cs[1]].y - atoms[cs[0]].y,
+                 dz = atoms[cs[1]].z - atoms[cs[0]].z;
+    const double cc = std::sqrt(dx * dx + dy * dy + dz * dz);
+    EXPECT_NEAR(cc, 1.53, 1e-6);
+    EXPECT_NEAR(toolstate.bondscale, 1.53 / (ch * 1.39090903475265), 1e-6);
+    EXPECT_NEAR((dx * hdir[0] + dy * hdir[1] + dz * hdir[2]) / cc, 1.0, 1e-9);
     EXPECT_EQ(toolstate.hydrogens, 1);
-    EXPECT_EQ(toolstate.rescale, 1);
+    EXPECT_EQ(toolstate.rescale, 0);
     EXPECT_EQ(dirty, 0u);   // the redraw at the end of the click took REDRAW_ALL
     EXPECT_EQ(nbond, 7);
 }

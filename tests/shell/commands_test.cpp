@@ -32,7 +32,7 @@ TEST(CommandTables, EachIdHasOneRoutine)
 
 TEST(CommandTables, CommandsWithoutARoutineAreNotHandled)
 {
-    for (int id : {0, -1, 99999, CMD_DRAW, CMD_MINIMIZE, CMD_PRINT, CMD_EPIMER, CMD_TPL_RINGS})
+    for (int id : {0, -1, 99999, CMD_DRAW, CMD_MINIMIZE, CMD_PRINT, CMD_SUBSTR_CREATE, CMD_TPL_RINGS})
         EXPECT_EQ(run_portable_command(id), 0) << id;
 }
 

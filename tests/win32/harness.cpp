@@ -201,15 +201,41 @@ std::vector<std::string> BoxCloser::texts()
     return v;
 }
 
+namespace {
+
+struct BoxSearch {
+    DWORD pid;   // 0 = any process
+    HWND found;
+};
+
+// A message box has no owner or keeps its owner disabled while it is up; a
+// modeless palette (also of class #32770) leaves its owner enabled.
+BOOL CALLBACK find_box(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<BoxSearch*>(p);
+    if (!IsWindowVisible(w) || class_name(w) != "#32770")
+        return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (s->pid != 0 && pid != s->pid)
+        return TRUE;
+    HWND owner = GetWindow(w, GW_OWNER);
+    if (owner != nullptr && IsWindowEnabled(owner))
+        return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+} // namespace
+
 DWORD WINAPI BoxCloser::run(void* self)
 {
     BoxCloser* b = static_cast<BoxCloser*>(self);
     while (!b->stop_) {
-        HWND box = FindWindowA("#32770", nullptr);
-        DWORD pid = 0;
-        if (box != nullptr)
-            GetWindowThreadProcessId(box, &pid);
-        if (box != nullptr && (b->pid_ == 0 || pid == b->pid_)) {
+        BoxSearch search{b->pid_, nullptr};
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&search));
+        HWND box = search.found;
+        if (box != nullptr) {
             // The message text is the box's text static (its id differs
             // between systems): take the first static child with text.
             // The box may be found before its controls are filled: wait a

@@ -53,7 +53,8 @@ void send_command(HWND w, int id);
 void click(HWND w, int x, int y, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP, WPARAM keys = 0);
 void key(HWND w, int vk);
 
-// Closes every message box (dialog class #32770) that appears while it
+// Closes every message box (a dialog of class #32770 that disables its owner
+// or has none; modeless palettes are left alone) that appears while it
 // runs, recording the caption and text of each.
 class BoxCloser {
 public:

@@ -15,7 +15,7 @@
 #include "../resources/resource.h"
 #include "edit/clipboard.h"
 #include "edit/newrot_dlg.h"
-#include "edit/rotbond.h"
+#include "build/rotbond.h"
 #include "formats/qfx_types.h"
 #include "graphics/view.h"
 #include "model/atoms.h"

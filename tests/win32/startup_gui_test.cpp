@@ -162,14 +162,24 @@ TEST_F(StartupProcess, WindowsLogAndScreenshot)
     EXPECT_NE(log.find("Vrxwindir: " + exedir + " " + std::to_string(exedir.size()) + "\r\n"), std::string::npos)
         << log;
 
+    // The drawing-tool palette opens with the window, at its client's top-left.
+    HWND tools = gui::find_window(prog.pid, "#32770", "Tools", 10000);
+    ASSERT_NE(tools, nullptr);
+    RECT trc;
+    GetWindowRect(tools, &trc);
+    POINT corner{1, 1};
+    ClientToScreen(main, &corner);
+    EXPECT_EQ(trc.left, corner.x);
+    EXPECT_EQ(trc.top, corner.y);
+
     Sleep(500);
     gui::Shot shot = gui::screenshot("startup");
     ASSERT_TRUE(shot.ok());
-    RECT view{win.left + 20, win.top + 60, win.left + 600, win.top + 600};
+    RECT view{trc.right + 10, win.top + 60, win.left + 600, win.top + 600};
     RECT text{orc.left, orc.top, orc.right, orc.top + 400};
-    // The empty view shows the black background; the Output window shows
-    // its white summary text on black.
-    EXPECT_GT(shot.count(view, RGB(0, 0, 0), 8), (600 - 20) * (600 - 60) * 9 / 10);
+    // The empty view beside the palette shows the black background; the
+    // Output window shows its white summary text on black.
+    EXPECT_GT(shot.count(view, RGB(0, 0, 0), 8), (view.right - view.left) * (view.bottom - view.top) * 9 / 10);
     EXPECT_GT(shot.count(text, RGB(255, 255, 255), 40), 200);
 
     PostMessageA(main, WM_CLOSE, 0, 0);

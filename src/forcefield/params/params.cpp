@@ -145,8 +145,11 @@ void reset_param_names()
     vdwtype[0] = radiustype[0] = radiussize[0] = radiusrule[0] = epsilonrule[0] = '\0';
 }
 
+int param_clears = 0;
+
 void clear_parameters()
 {
+    ++param_clears;
     clear_param_indexes();
     pibond_present.fill(0);
 

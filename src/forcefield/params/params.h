@@ -358,6 +358,9 @@ extern char addconst_name[256];
 // Empties every table and resets ffunits (dielectric, ffname, ffparm and the
 // van der Waals words and switches are left for the next file to set).
 void clear_parameters();
+// Times clear_parameters has run since start-up: a set-up that loaded a file
+// knows by it whether anyone has touched the tables since.
+extern int param_clears;
 // The force-field name and the van der Waals words back to their start-up
 // state (empty).
 void reset_param_names();

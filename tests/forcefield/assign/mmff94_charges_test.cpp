@@ -59,13 +59,11 @@ std::map<std::pair<std::string, std::string>, RefAtoms> read_refs(const std::str
 // Dative-set molecules whose charges differ from RDKit's, traced: the
 // sulfoximines drawn S2+ with O- and N- single bonds (FADVUB, FIYBIY,
 // FIZGOK), whose oxygen RDKit gives -0.5 where the group drawn here sums to
-// 0; and GAKPEN, GAPMEP, where one aromatic-to-sp2 carbon bond (types 2-37)
-// takes another increment than RDKit's (by 0.0204 e; the bond's delocalised
-// mark from the charge-separated drawing, not traced further).
+// 0. (The benzothiophene dioxides GAKPEN and GAPMEP agree since their
+// charge-separated sulfur no longer makes the five-ring aromatic.)
 bool known_dative_difference(const std::string& set, const std::string& name)
 {
-    return set == "MMFF94_dative.sdf" && (name == "FADVUB" || name == "FIYBIY" || name == "FIZGOK" ||
-                                          name == "GAKPEN" || name == "GAPMEP");
+    return set == "MMFF94_dative.sdf" && (name == "FADVUB" || name == "FIYBIY" || name == "FIZGOK");
 }
 
 struct Tally {

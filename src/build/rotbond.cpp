@@ -1,7 +1,7 @@
 // Bond rotation for the Rotate Bond dialog, the searches, scans and builders:
 // the moving side is marked with a spare substructure bit and turned about
 // the bond in double precision, so the dihedral lands on the angle asked.
-#include "edit/rotbond.h"
+#include "build/rotbond.h"
 
 #include <cassert>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/rotbond.h"
+#include "build/rotbond.h"
 #include "model/geometry.h"
 #include "forcefield/params/params.h"
 #include "formats/qfx_types.h"

@@ -1,0 +1,40 @@
+// Three-dimensional coordinates for structures that come without them (a
+// parsed SMILES line): distance bounds from reference bond lengths and ideal
+// angles, cis/trans limits of 1-4 pairs, a random start refined against the
+// bounds, the recorded chirality and the planarity of double-bond atoms.
+#pragma once
+
+#include <vector>
+
+// Ideal angle a-b-c (b the apex) in degrees from the loaded angle parameters
+// (three-ring table first when a and c are bonded), keyed by the atoms' types
+// of the loaded file's force field; 109.5 when none has the key.
+float ideal_angle(int a, int b, int c);
+
+// 2 for QFX types 2, 3, 7, 9, 25, 26, 29, 30, 37, 38, 40 and 57; 3 for types 4
+// and 10; 1 otherwise.
+int hybridisation_class(int atom);
+
+// 1 when the atom lies in a 3- to 6-membered ring of the last typing, else 0.
+int is_small_ring_atom(int atom);
+
+// Coordinates for every atom of the table.
+void embed_smiles_3d();
+
+// Coordinates for the atoms of the list (a bonded piece); atoms outside it
+// are not moved and not looked at. Reads the chirality and cis/trans records.
+// Returns true when the result has every recorded centre and double bond as
+// asked and no distance more than 0.3 A outside its bounds.
+bool embed_atoms(const std::vector<int>& list);
+
+// What the last embed_atoms did, for tests and benchmarks.
+struct EmbedReport {
+    int starts = 0;             // random starts refined
+    int stereo_wrong = 0;       // recorded centres and double bonds not as asked in the result
+    double worst_bond = 0.0;    // largest |d - reference| of a bonded pair, A
+    double worst_bound = 0.0;   // largest distance outside its bounds, A
+    double worst_angle = 0.0;   // largest |angle - ideal|, degrees
+    int bonds = 0, bonds_within = 0;     // bonds, and those within 0.1 A of their reference length
+    int angles = 0, angles_within = 0;   // bond angles, and those within 10 degrees of their ideal
+};
+extern EmbedReport embed_report;

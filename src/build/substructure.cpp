@@ -1,0 +1,558 @@
+// Substructure commands and fragment joining over the atom table: the
+// membership masks, the selection places 1..4 and the used flags and names
+// of the substructure slots. Placement is done in double precision, so a
+// fragment keeps its bond lengths exactly when it is moved.
+#include "build/substructure.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "build/rotbond.h"
+#include "forcefield/setup/hydrogens.h"
+#include "forcefield/typing/lonepairs.h"
+#include "forcefield/typing/typing.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/renumber.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+constexpr double TINY = 0.00001;   // shorter projections skip their turn
+
+bool in_table(int i) { return i >= 1 && i <= natom && i < MAXATOM; }
+
+uint32_t bit(int k) { return 1u << k; }
+
+// Lowest substructure number from `from` to 31 in a membership mask, -1 when none.
+int lowest_in(uint32_t mask, int from)
+{
+    for (int k = from; k < MAXSUBSTR; ++k)
+        if (mask & bit(k))
+            return k;
+    return -1;
+}
+
+int used_count()
+{
+    int n = 0;
+    for (int k = 0; k < MAXSUBSTR; ++k)
+        n += substr.used[k] != 0;
+    return n;
+}
+
+int only_used()
+{
+    for (int k = 0; k < MAXSUBSTR; ++k)
+        if (substr.used[k] != 0)
+            return k;
+    return -1;
+}
+
+// A fragment merged into another leaves its number with no atoms: free it
+// (and its name) for the next fragment. The main structure keeps its slot.
+void release_empty_substructures()
+{
+    uint32_t seen = 0;
+    for (int i = 1; i < MAXATOM; ++i)
+        if (atoms[i].type != 0)
+            seen |= atoms[i].substr;
+    for (int k = 1; k < MAXSUBSTR; ++k)
+        if (substr.used[k] != 0 && !(seen & bit(k))) {
+            substr.used[k] = 0;
+            substr.name[k][0] = '\0';
+        }
+}
+
+int first_neighbour(int a) { return in_table(a) ? atoms[a].iat[0] : 0; }
+
+// First neighbour of a, other than `not_this`, whose active type is one of
+// types[0..n-1]; 0 when none.
+int neighbour_of_type(int a, int not_this, const int* types, int n)
+{
+    if (!in_table(a))
+        return 0;
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int m = atoms[a].iat[s];
+        if (!in_table(m) || m == not_this)
+            continue;
+        for (int t = 0; t < n; ++t)
+            if (atoms[m].type == types[t])
+                return m;
+    }
+    return 0;
+}
+
+int neighbour_of_type(int a, int not_this, int type) { return neighbour_of_type(a, not_this, &type, 1); }
+
+// 3 x 3 rotations, rows first.
+struct Rot {
+    double m[3][3];
+};
+
+Rot identity() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+
+Rot product(const Rot& a, const Rot& b)
+{
+    Rot r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+Rot transpose(const Rot& a)
+{
+    Rot r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[j][i];
+    return r;
+}
+
+void apply(const Rot& r, const double in[3], double out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = r.m[i][0] * in[0] + r.m[i][1] * in[1] + r.m[i][2] * in[2];
+}
+
+// The turn about z and then about y that brings v onto +x
+// (x' = c x + s y, y' = c y - s x; then x' = c x + s z, z' = c z - s x).
+Rot onto_x(const double v[3])
+{
+    Rot r = identity();
+    double x = v[0];
+    const double r1 = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    if (r1 >= TINY) {
+        const double c = v[0] / r1, s = v[1] / r1;
+        r = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+        x = r1;
+    }
+    const double r2 = std::sqrt(x * x + v[2] * v[2]);
+    if (r2 >= TINY) {
+        const double c = x / r2, s = v[2] / r2;
+        r = product(Rot{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}}, r);
+    }
+    return r;
+}
+
+void position(int a, double p[3])
+{
+    p[0] = atoms[a].x;
+    p[1] = atoms[a].y;
+    p[2] = atoms[a].z;
+}
+
+// Substructure chosen by Erase, Show Dummy Atoms and Don't Minimize: the
+// only one in use, else the lowest 1..31 of the atom at selected place 1.
+// -1 when that atom is in the main structure only or no atom is selected.
+int chosen_substructure()
+{
+    if (used_count() == 1)
+        return only_used();
+    const int a = selected[1];
+    if (!in_table(a))
+        return -1;
+    return lowest_in(atoms[a].substr, 1);
+}
+
+int toggle_flag(uint32_t flag, const char* caption)
+{
+    if (used_count() == 0) {
+        show_error(" No substructures present", caption);
+        return 0;
+    }
+    const bool several = used_count() > 1;
+    const int k = chosen_substructure();
+    if (k < 0)
+        return 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].substr & bit(k))
+            atoms[i].flags ^= flag;
+    if (several)
+        selected[1] = 0;
+    return 1;
+}
+
+} // namespace
+
+void set_structure_title(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        std::snprintf(title, sizeof title, "%s", "untitled");
+    else
+        std::snprintf(title, sizeof title, "%.*s", TITLE_CHARS, text);
+}
+
+int begin_substructure()
+{
+    const int first = selected[1];
+    if (!in_table(first)) {
+        show_error("You must select at least one atom in the substructure you wish to create.",
+                   "Substructure Setup");
+        return -1;
+    }
+    int k = -1;
+    for (int n = 0; n < MAXSUBSTR && k < 0; ++n)
+        if (substr.used[n] == 0)
+            k = n;
+    // Every atom's membership is a 32-bit mask: there is no 33rd number.
+    if (k < 0) {
+        show_error("All 32 substructures are in use; erase one before creating another.", "Substructure Setup");
+        return -1;
+    }
+    // mark_side clears its bit everywhere first; keep the other bits of every mask.
+    substr.used[k] = 1;
+    const int second = in_table(selected[2]) ? selected[2] : 0;
+    mark_side(first, second, k);
+    atoms[first].substr = bit(k);
+    substr.cur = k;
+    return k;
+}
+
+void end_substructure(int k, const char* name)
+{
+    if (k >= 0 && k < MAXSUBSTR && name != nullptr)
+        std::snprintf(substr.name[k], sizeof substr.name[k], "%.*s", SUBSTR_NAME_CHARS, name);
+    substr.cur = -1;
+}
+
+int collect_attach_atoms(int list[4])
+{
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        list[k] = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].flags & AP_FG) {
+            if (n < 4)
+                list[n] = i;
+            ++n;
+        }
+    return n;
+}
+
+int connect_substructure(int link, int ringflag, float phi, float psi)
+{
+    if (in_table(selected[1]) && in_table(selected[2])) {
+        join_substructure(link, ringflag, phi, psi);
+        return 0;
+    }
+    int list[4];
+    if (collect_attach_atoms(list) < 4) {
+        show_error("Error finding substructure", "Error");
+        return 0;
+    }
+    return 1;
+}
+
+int join_substructure(int link, int ringflag, float phi, float psi)
+{
+    int m = selected[1], f = selected[2];
+    if (!in_table(m) || !in_table(f)) {
+        show_error(" No substructures present", "Substructure connect");
+        return 0;
+    }
+    int k = lowest_in(atoms[m].substr, 1);
+    if (k < 0) {
+        std::swap(m, f);
+        k = lowest_in(atoms[m].substr, 1);
+    }
+    if (k < 0) {
+        show_error(" No substructures present", "Substructure connect");
+        return 0;
+    }
+    const int qf = first_neighbour(f), qm = first_neighbour(m);
+    // Each attach atom stands for the bond to be made: it needs the atom on
+    // its other end, and the two sides must be different atoms.
+    if (!in_table(qf) || !in_table(qm) || qf == qm || qf == m || qm == f ||
+        (atoms[f].substr & bit(k)) != 0) {
+        show_error("Select one attach atom in the fragment and one in the rest of the structure.",
+                   "Substructure connect");
+        return 0;
+    }
+    substr.cur = k;
+
+    // Turn the fragment so that M->QM points along QF->F, with M 0.5 A from QF.
+    double pm[3], pqm[3], pf[3], pqf[3];
+    position(m, pm);
+    position(qm, pqm);
+    position(f, pf);
+    position(qf, pqf);
+    const double vm[3] = {pqm[0] - pm[0], pqm[1] - pm[1], pqm[2] - pm[2]};
+    const double vf[3] = {pf[0] - pqf[0], pf[1] - pqf[1], pf[2] - pqf[2]};
+    const Rot rot = product(transpose(onto_x(vf)), onto_x(vm));
+    const Rot back = transpose(onto_x(vf));
+    const double step_in[3] = {0.5, 0.0, 0.0};
+    double step[3];
+    apply(back, step_in, step);
+    for (int i = 1; i <= natom; ++i) {
+        if (!(atoms[i].substr & bit(k)))
+            continue;
+        const double d[3] = {atoms[i].x - pm[0], atoms[i].y - pm[1], atoms[i].z - pm[2]};
+        double r[3];
+        apply(rot, d, r);
+        atoms[i].x = pqf[0] + step[0] + r[0];
+        atoms[i].y = pqf[1] + step[1] + r[1];
+        atoms[i].z = pqf[2] + step[2] + r[2];
+    }
+
+    // The attach atoms (and dummies) go; QM loses its hydrogens, which are
+    // made again once the bond is there. Slots are read before each delete.
+    int gone_f[MAXIAT] = {}, gone_m[MAXIAT] = {};
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int a = atoms[qf].iat[s], b = atoms[qm].iat[s];
+        if (in_table(a)) {
+            const int t = atoms[a].type;
+            if (a == f || t == 21 || t == 23 || t == 24)
+                gone_f[s] = a;
+        }
+        if (in_table(b)) {
+            const int t = atoms[b].type;
+            if (b == m || t == 5 || t == 21 || t == 23 || t == 24)
+                gone_m[s] = b;
+        }
+    }
+    const int last = natom;   // delete_atom lowers natom; the records stay until compaction
+    for (int s = 0; s < MAXIAT; ++s) {
+        if (gone_f[s] != 0 && atoms[gone_f[s]].type != 0)
+            delete_atom(gone_f[s]);
+        if (gone_m[s] != 0 && atoms[gone_m[s]].type != 0)
+            delete_atom(gone_m[s]);
+    }
+    const int keep_natom = natom;
+    natom = last;   // the slots of deleted records are empty; geometry needs the numbers as they are
+    make_bond(qf, qm, 1);
+    if (link >= 0 && link <= 10)
+        find_amide_pair(qf, qm, link, ringflag);
+    else if (link >= 11 && link <= 19)
+        set_link_geometry(qf, qm, link, phi, psi);
+    const uint32_t from = atoms[qm].substr, to = atoms[qf].substr;
+    for (int i = 1; i <= last; ++i)
+        if (atoms[i].type != 0 && atoms[i].substr == from)
+            atoms[i].substr = to;
+    natom = keep_natom;
+    release_empty_substructures();
+
+    selected[1] = selected[2] = 0;
+    substr.cur = -1;
+    compact_atoms();
+    remove_lone_pairs(0);
+    type_atoms();
+    add_hydrogens();
+    return 1;
+}
+
+void find_amide_pair(int qf, int qm, int geometry, int ringflag)
+{
+    if (!in_table(qf) || !in_table(qm))
+        return;
+    int c1 = 0, n = 0;
+    for (int a : {qf, qm}) {
+        const int t = atoms[a].type;
+        if (t == 3)
+            c1 = a;
+        else if (t == 8 || t == 9)
+            n = a;
+    }
+    if (c1 == 0 || n == 0)
+        return;
+    int ca = 0;
+    for (int s = 0; s < MAXIAT && ca == 0; ++s) {
+        const int x = atoms[n].iat[s];
+        if (in_table(x) && atoms[x].type == 1 && neighbour_of_type(x, 0, 3) != 0)
+            ca = x;
+    }
+    const int o1 = neighbour_of_type(c1, 0, 7);
+    if (ca == 0 || o1 == 0)
+        return;
+    rotbond(ca, n, c1, o1, 0.0);
+    atoms[n].type = 9;
+    const int c2 = neighbour_of_type(ca, 0, 3);
+    const int o2 = neighbour_of_type(c2, 0, 7);
+    struct Pair {
+        double first, second;
+    };
+    static const Pair table[] = {{134.0, -62.0}, {0.0, 180.0}, {90.0, -20.0}, {-90.0, -20.0}};
+    if (geometry < 0 || geometry > 3 || c2 == 0)
+        return;
+    if (o2 != 0)
+        rotbond(o2, c2, ca, n, table[geometry].first);
+    if (!ringflag)
+        rotbond(c2, ca, n, c1, table[geometry].second);
+}
+
+void set_link_geometry(int a, int b, int link, float phi, float psi)
+{
+    if (!in_table(a) || !in_table(b))
+        return;
+    if (atoms[a].type == 1)
+        std::swap(a, b);
+    const int h1 = neighbour_of_type(b, a, 5);
+    const int cn = neighbour_of_type(a, b, 1);
+    if (h1 == 0 || cn == 0)
+        return;
+    if (link != LINK_ALPHA_GLYCOSIDIC && link != LINK_BETA_GLYCOSIDIC)
+        return;
+    rotbond(h1, b, a, cn, phi);
+    // The higher-numbered of Cn's first two hydrogens; without one there is
+    // no fourth atom for psi.
+    int hs[2] = {0, 0}, nh = 0;
+    for (int s = 0; s < MAXIAT && nh < 2; ++s) {
+        const int x = atoms[cn].iat[s];
+        if (in_table(x) && atoms[x].type == 5)
+            hs[nh++] = x;
+    }
+    if (nh == 0)
+        return;
+    const int h = nh == 2 && hs[1] > hs[0] ? hs[1] : hs[0];
+    rotbond(b, a, cn, h, psi);
+}
+
+int erase_substructure()
+{
+    const char* caption = "Substructure Delete";
+    if (used_count() == 0) {
+        show_error(" No substructures present", caption);
+        return 0;
+    }
+    int k = -1;
+    if (used_count() == 1) {
+        k = only_used();
+        // The only structure there is: everything would go.
+        if (natom > 0 && !ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n"))
+            return 0;
+    } else {
+        const int a = selected[1];
+        if (!in_table(a))
+            return 0;
+        k = lowest_in(atoms[a].substr, 1);
+        if (k < 0) {
+            show_error("Trying to delete main structure. This is not allowed.", caption);
+            return 0;
+        }
+    }
+    substr.used[k] = 0;
+    substr.name[k][0] = '\0';
+    const int last = natom;
+    for (int i = 1; i <= last; ++i)
+        if (atoms[i].type != 0 && (atoms[i].substr & bit(k)))
+            delete_atom(i);
+    selected[1] = 0;
+    substr.cur = -1;
+    return 1;
+}
+
+int toggle_substructure_hidden() { return toggle_flag(DF_HIDDEN, "Substructure Hide"); }
+
+int toggle_substructure_fixed() { return toggle_flag(DF_NOMIN, "Substructure Minimize"); }
+
+namespace {
+
+// Brings substructure g into the frame of its bond p-q: p at the origin, q on
+// +x, r (q's other neighbour) in the xy plane; `ry_positive` puts r on the
+// +y side, otherwise on the -y side.
+void align_ring(int g, int p, int q, int r, bool ry_positive)
+{
+    const uint32_t b = bit(g);
+    double o[3];
+    position(p, o);
+    double vq[3] = {atoms[q].x - o[0], atoms[q].y - o[1], atoms[q].z - o[2]};
+    Rot turn = onto_x(vq);
+    double rq[3];
+    apply(turn, vq, rq);
+    double vr[3] = {atoms[r].x - o[0], atoms[r].y - o[1], atoms[r].z - o[2]};
+    double rr[3];
+    apply(turn, vr, rr);
+    // About x so that r has no z (y' = c y + s z, z' = c z - s y).
+    const double len = std::sqrt(rr[1] * rr[1] + rr[2] * rr[2]);
+    if (len >= TINY) {
+        const double c = rr[1] / len, s = rr[2] / len;
+        turn = product(Rot{{{1, 0, 0}, {0, c, s}, {0, -s, c}}}, turn);
+    }
+    apply(turn, vq, rq);
+    apply(turn, vr, rr);
+    double flip[3] = {1.0, 1.0, 1.0};
+    if (rq[0] < 0.0) {
+        flip[0] = -flip[0];
+        flip[2] = -flip[2];
+    }
+    const bool wrong_side = ry_positive ? rr[1] < 0.0 : rr[1] > 0.0;
+    if (wrong_side) {
+        flip[1] = -flip[1];
+        flip[2] = -flip[2];
+    }
+    for (int i = 1; i <= natom; ++i) {
+        if (!(atoms[i].substr & b))
+            continue;
+        const double d[3] = {atoms[i].x - o[0], atoms[i].y - o[1], atoms[i].z - o[2]};
+        double t[3];
+        apply(turn, d, t);
+        atoms[i].x = t[0] * flip[0];
+        atoms[i].y = t[1] * flip[1];
+        atoms[i].z = t[2] * flip[2];
+    }
+    atoms[p].x = atoms[p].y = atoms[p].z = 0.0;
+}
+
+int other_neighbour(int a, int not_this)
+{
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int m = atoms[a].iat[s];
+        if (in_table(m) && m != not_this)
+            return m;
+    }
+    return 0;
+}
+
+} // namespace
+
+int fuse_rings()
+{
+    const int a = selected[1], b = selected[2], d = selected[3], e = selected[4];
+    if (!in_table(a) || !in_table(b) || !in_table(d) || !in_table(e)) {
+        show_error("You must select four atoms for ring fusion", "Error");
+        return 0;
+    }
+    const int c = other_neighbour(b, a), f = other_neighbour(e, d);
+    const int g = lowest_in(atoms[a].substr, 0), h = lowest_in(atoms[d].substr, 0);
+    // Each ring is turned as a whole: they must be two different substructures
+    // and each chosen pair a bond with a further ring atom beyond it.
+    if (c == 0 || f == 0 || g < 0 || h < 0 || g == h || (atoms[a].substr & bit(h)) || (atoms[d].substr & bit(g))) {
+        show_error("Select a bond of one ring and a bond of a ring in another substructure for ring fusion", "Error");
+        return 0;
+    }
+    align_ring(g, a, b, c, true);
+    align_ring(h, d, e, f, false);
+
+    // The second ring's bonds move from d and e onto a and b.
+    int dn[MAXIAT] = {}, en[MAXIAT] = {};
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int x = atoms[d].iat[s], y = atoms[e].iat[s];
+        dn[s] = in_table(x) && x != e ? x : 0;
+        en[s] = in_table(y) && y != d ? y : 0;
+    }
+    for (int s = 0; s < MAXIAT; ++s) {
+        if (dn[s] != 0 && dn[s] != a && dn[s] != b)
+            make_bond(dn[s], a, 1);
+        if (en[s] != 0 && en[s] != a && en[s] != b)
+            make_bond(en[s], b, 1);
+    }
+    const uint32_t mask = atoms[a].substr;
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].substr = mask;
+    delete_atom(d);
+    if (atoms[e].type != 0)
+        delete_atom(e);
+    release_empty_substructures();
+    for (int k = 1; k <= 4; ++k)
+        selected[k] = 0;
+    substr.cur = -1;
+    compact_atoms();
+    remove_lone_pairs(0);
+    add_hydrogens();
+    return 1;
+}

@@ -1,0 +1,270 @@
+// The minimization driver and the memoryless BFGS minimizer.
+#include "calc/minimize.h"
+
+#include <cmath>
+#include <vector>
+
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/terms.h"
+#include "forcefield/setup/workarrays.h"
+#include "model/atoms.h"
+#include "ui/abort.h"
+#include "ui/redraw.h"
+#include "ui/status.h"
+
+double minscale = 12.0;
+int minstatus = MIN_ITERATING;
+
+namespace {
+
+double norm(const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double e : v)
+        s += e * e;
+    return std::sqrt(s);
+}
+
+// The RMS divisor: the square root of the number of atoms the n variables
+// stand for (n / 3, kept fractional for functions of other sizes).
+double rms_divisor(int n) { return std::sqrt(n / 3.0); }
+
+bool poll_for_escape()
+{
+    char key = 0;
+    poll_abort(&key);
+    return get_abort_flag() != 0;
+}
+
+} // namespace
+
+void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback)
+{
+    iterations = 0;
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<double> xold(un), gold(un), p(un), s(un), y(un), g(un);
+    const double rdiv = rms_divisor(n);
+    minstatus = MIN_ITERATING;
+    constexpr int kMaxIterations = 100000;
+    constexpr double kLowestEnergy = -10000.0;
+    constexpr double kSmallestMove = 1e-16;
+    minvar.slopecut = 0.1;
+    minvar.stepmin = 1e-20;
+    minvar.stepmax = 5.0;
+    minvar.anglemax = 100.0;
+    minvar.maxinterp = 5;
+
+    f = callback(x, g.data());
+    xold.assign(x, x + n);
+    gold = g;
+    double fmove = 0.5 * minvar.stepmax * norm(g);
+    double grms = n > 0 ? norm(g) * minscale / rdiv : 0.0;
+    log_line("BFGS Quasi-Newton Method\n\n");
+    log_line("Iter   F Value    G RMS     F Move       X Move\n");
+    if (n <= 0 || f < kLowestEnergy || grms < rms) {
+        rms = grms;
+        return;
+    }
+
+    int failures = 0;
+    bool restart = true;
+    bool at_x = true;   // the callback's last call was at x
+    int i = 0;
+    for (bool last = false; !last;) {
+        ++i;
+        minstatus = MIN_ITERATING;
+        if (i > kMaxIterations)
+            last = true;
+        if (restart) {
+            for (std::size_t k = 0; k < un; ++k)
+                p[k] = -g[k];
+        } else {
+            double sg = 0.0, yg = 0.0, yy = 0.0, sy = 0.0;
+            for (std::size_t k = 0; k < un; ++k) {
+                sg += s[k] * g[k];
+                yg += y[k] * g[k];
+                yy += y[k] * y[k];
+                sy += s[k] * y[k];
+            }
+            if (sy > 0.0) {
+                for (std::size_t k = 0; k < un; ++k)
+                    p[k] = -g[k] + (yg * s[k] + sg * y[k]) / sy - (1.0 + yy / sy) * (sg / sy) * s[k];
+            } else {
+                // No positive curvature along the last step: the update is
+                // undefined, the gradient is the direction.
+                for (std::size_t k = 0; k < un; ++k)
+                    p[k] = -g[k];
+            }
+        }
+        const double fold = f;
+        double angle = 0.0;
+        line_search(n, f, g.data(), x, p.data(), fmove, angle, minstatus, callback);
+        at_x = true;
+        fmove = fold - f;
+        double xmove = 0.0;
+        for (std::size_t k = 0; k < un; ++k) {
+            s[k] = x[k] - xold[k];
+            y[k] = g[k] - gold[k];
+            xmove += s[k] * s[k];
+        }
+        xmove = std::sqrt(xmove) / (minscale * rdiv);
+        restart = false;
+        if (fmove <= 0.0) {
+            minstatus = MIN_NO_DECREASE;
+            ++failures;
+            // Three failures end the stage, however they came.
+            if (failures >= 3)
+                last = true;
+            else
+                restart = true;
+            if (f > fold) {
+                // The search ended above where it started: go on from the
+                // point before it (the steepest-descent restart follows).
+                for (std::size_t k = 0; k < un; ++k) {
+                    x[k] = xold[k];
+                    g[k] = gold[k];
+                }
+                f = fold;
+                at_x = false;
+            }
+        }
+        if (xmove < kSmallestMove) {
+            ++failures;
+            if (failures > 3)
+                last = true;
+            else
+                restart = true;
+        }
+        xold.assign(x, x + n);
+        gold = g;
+        grms = norm(g) * minscale / rdiv;
+        if (f < kLowestEnergy || grms < rms) {
+            minstatus = LS_OK;
+            last = true;
+        }
+        if (last || i % 10 == 0)
+            log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
+        if (i % 5 == 0) {
+            print_progress(i, grms, f);
+            redraw_view();
+            if (poll_for_escape())
+                last = true;
+        }
+    }
+    if (!at_x)
+        f = callback(x, g.data());
+    iterations = i;
+    rms = grms;
+}
+
+namespace {
+
+// Energy and gradient of the current coordinates through the term table.
+double structure_gradient() { return terms_gradient(); }
+
+double eval_structure(double* x, double* g, double scale)
+{
+    int v = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].active != 0) {
+            atoms[i].x = x[v] / scale;
+            atoms[i].y = x[v + 1] / scale;
+            atoms[i].z = x[v + 2] / scale;
+            v += 3;
+        }
+    const double e = structure_gradient();
+    v = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].active != 0) {
+            x[v] = atoms[i].x * scale;
+            x[v + 1] = atoms[i].y * scale;
+            x[v + 2] = atoms[i].z * scale;
+            for (int c = 0; c < 3; ++c)
+                g[v + c] = gradients.g[i][c] / scale;
+            v += 3;
+        }
+    return e;
+}
+
+void pack(std::vector<double>& x, double scale)
+{
+    x.clear();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].active != 0) {
+            x.push_back(atoms[i].x * scale);
+            x.push_back(atoms[i].y * scale);
+            x.push_back(atoms[i].z * scale);
+        }
+}
+
+void unpack(const std::vector<double>& x, double scale)
+{
+    int v = 0;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].active != 0) {
+            atoms[i].x = x[static_cast<std::size_t>(v)] / scale;
+            atoms[i].y = x[static_cast<std::size_t>(v + 1)] / scale;
+            atoms[i].z = x[static_cast<std::size_t>(v + 2)] / scale;
+            v += 3;
+        }
+}
+
+} // namespace
+
+double eval_scaled_energy(double* x, double* g) { return eval_structure(x, g, minscale); }
+
+double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
+
+MinResult minimize_structure()
+{
+    MinResult out;
+    set_abort_flag(0);
+    std::vector<double> x;
+    pack(x, 1.0);
+    const int n = static_cast<int>(x.size());
+    // Nothing moves: the energy of the structure as it stands.
+    if (n == 0) {
+        out.energy = terms_energy();
+        return out;
+    }
+    double rms = 1.0;
+    double f = 0.0;
+    minscale = 12.0;
+    const bool bfgs = minmethod == MIN_BFGS || minmethod == MIN_BFGS_TNCG || minmethod == MIN_BLOCK_NR;
+    const bool newton = minmethod == MIN_TNCG || minmethod == MIN_BFGS_TNCG || minmethod == MIN_BLOCK_NR;
+    if (!bfgs && !newton)
+        return out;
+    if (bfgs) {
+        pack(x, minscale);
+        rms = minmethod == MIN_BFGS ? 0.1 : 0.5;
+        minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, eval_scaled_energy);
+    }
+    out.energy = f;
+    out.grms = rms;
+    out.aborted = get_abort_flag() != 0;
+    // A BFGS stage that stopped far from a minimum (aborted, or out of
+    // iterations) leaves the structure where it stopped.
+    if (rms > 1.0)
+        return out;
+    if (newton && !out.aborted && minstatus != MIN_NO_DECREASE) {
+        minscale = 1.0;
+        rms = 0.0001;
+        pack(x, minscale);
+        tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian);
+        unpack(x, minscale);
+        // The reached gradient, for the report (the callback's last call was at x).
+        double gg = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            if (atoms[i].active != 0)
+                for (int c = 0; c < 3; ++c)
+                    gg += gradients.g[i][c] * gradients.g[i][c];
+        out.energy = f;
+        out.grms = std::sqrt(gg / (n / 3.0));
+        out.aborted = get_abort_flag() != 0;
+    }
+    redraw_view();
+    if (f < -1000.0)
+        terms_energy();
+    return out;
+}

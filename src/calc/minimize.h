@@ -1,0 +1,69 @@
+// Energy minimization: the driver that minimizes the current structure, the
+// memoryless BFGS minimizer and the truncated Newton minimizer. Both
+// minimizers work on a flat vector of variables through callbacks (energy
+// and gradient; Hessian), so they run on any smooth function as on the
+// structure.
+#pragma once
+
+#include <functional>
+
+#include "calc/linesearch.h"
+#include "calc/sparsehess.h"
+
+// Minimizer methods (minmethod, calc/calc.h).
+enum {
+    MIN_BFGS = 1,        // "Steepest Descent": BFGS to a gradient RMS of 0.1
+    MIN_TNCG = 2,        // "Newton-Raphson ": truncated Newton to 0.0001
+    MIN_BFGS_TNCG = 3,   // "SD then NR": BFGS to 0.5, then truncated Newton
+    MIN_BLOCK_NR = 4,    // "Block Diagonal NR": the stages of MIN_BFGS_TNCG
+};
+
+// BFGS status codes beyond the line search's.
+enum {
+    MIN_ITERATING = 5,
+    MIN_NO_DECREASE = 6,
+};
+
+extern double minscale;   // coordinate factor of the current stage's variables: 12 BFGS, 1 truncated Newton
+extern int minstatus;     // status of the BFGS stage: 0 converged, 2-4 line search, 5 iterating, 6 no decrease
+
+// Hessian of the variables x into h, elements below hesscut left out where
+// the callback can. False when the store would pass h.budget; the truncated
+// Newton minimizer then raises the cut-off and asks again.
+using MinHessian = std::function<bool(double* x, SparseHessian& h, double hesscut)>;
+
+// Memoryless BFGS with the line search. rms is the target gradient RMS on
+// entry, the final one on return; the RMS is |g| minscale / sqrt(n / 3).
+// Stops converged (minstatus 0), after three iterations without a decrease
+// (6), on the abort flag (polled every fifth iteration) or after 100,000
+// iterations. x returns the lowest point reached, and the callback's last
+// call was at it.
+void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback);
+
+// Truncated Newton: preconditioned conjugate-gradient Newton steps on the
+// sparse Hessian, with the line search. Stops at a gradient RMS of target or
+// below (|g| / sqrt(n / 3)), when the energy stops falling, after four failed
+// searches, 1000 iterations, or on the abort flag (polled every second
+// iteration). x returns the lowest point reached, and the callback's last
+// call was at it.
+void tncg(int n, int& iterations, double* x, double& f, double target, const MinCallback& callback,
+          const MinHessian& hessian);
+
+// What a minimization of the structure reached.
+struct MinResult {
+    double energy = 0.0;      // final steric energy
+    double grms = 0.0;        // final gradient RMS, kcal/mol/A
+    int bfgs_iterations = 0;
+    int tn_iterations = 0;
+    bool aborted = false;     // stopped by the abort flag
+};
+
+// Minimizes the steric energy of the current structure after a set-up
+// calculation by minmethod: the active atoms move. Clears the abort flag
+// first; Escape stops it with the lowest structure reached in the atoms.
+MinResult minimize_structure();
+
+// The structure callbacks: x holds the active atoms' coordinates in atom
+// order, times minscale for the scaled one.
+double eval_scaled_energy(double* x, double* g);
+double eval_energy(double* x, double* g);

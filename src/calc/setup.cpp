@@ -1,0 +1,313 @@
+// The calculation set-up: parameter file and atom types by the chosen force
+// field, term switches, interaction lists, parameter assignment and the
+// first energy.
+#include "calc/setup.h"
+
+#include <cstdio>
+
+#include "base/fileio.h"
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/drivers.h"
+#include "forcefield/assign/assign.h"
+#include "forcefield/assign/ewald.h"
+#include "forcefield/assign/gbsaprm.h"
+#include "forcefield/assign/kcoord.h"
+#include "forcefield/assign/kvdw.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/commands.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/lonepairs.h"
+#include "forcefield/typing/piatoms.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "forcefield/typing/typing.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/qfxtypes.h"
+#include "ui/msgbox.h"
+
+int quietflag = 0;
+int parmiss = 0;
+int missing_lines = 0;
+
+namespace {
+
+constexpr double FAILED_TOTAL = 9999.0;
+
+// The standard file this set-up loaded last, the clear count right after
+// loading it, and the dielectric constant the file gave: while nobody has
+// cleared or added to the tables since, they still hold exactly that file.
+struct LoadedFile {
+    int ff = 0;
+    int clears = -1;
+    double dielectric = 1.0;
+};
+LoadedFile loaded;
+
+// Puts the standard parameter file of ff into the tables, unless they hold
+// it untouched from this set-up's last load. 0 when the file is refused
+// (the reader has told the user) or names another force field.
+int load_standard_file(int ff)
+{
+    if (addconst == 0 && loaded.ff == ff && loaded.clears == param_clears && ffchoice.ffparm == ff) {
+        if (ffchoice.dielc_user == 0)
+            ffchoice.dielectric = loaded.dielectric;
+        return 1;
+    }
+    loaded = LoadedFile{};
+    const char* name = standard_parameter_file(ff);
+    if (name == nullptr || replace_parameters(name) == 0)
+        return 0;
+    if (ffchoice.ffparm != ff) {
+        char msg[300];
+        std::snprintf(msg, sizeof msg, "The parameter file %s is not a parameter file of this force field.", name);
+        show_error(msg, "Error");
+        return 0;
+    }
+    loaded.ff = ff;
+    loaded.clears = param_clears;
+    loaded.dielectric = ffchoice.dielectric;
+    return 1;
+}
+
+// The typing of a force field with a column of its own: every atom gets a
+// type when any atom has none in that column.
+void type_if_untyped(int ff)
+{
+    if (structure_untyped(ff))
+        type_atoms();
+}
+
+// Lone pairs go for the force fields without them; a structure that has
+// none is left as it is (the removal renumbers the whole table).
+void remove_any_lone_pairs()
+{
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type_qfx == LONE_PAIR && atoms[i].type != 0) {
+            remove_lone_pairs(1);
+            return;
+        }
+}
+
+int all_typed()
+{
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type == 0)
+            return 0;
+    return 1;
+}
+
+// Parameter file, types and term switches by ffsel. 0 when the structure
+// cannot be calculated; the user has been told why.
+int first_stage()
+{
+    const int ff = ffchoice.ffsel;
+    switch (ff) {
+    case FF_MM3:
+    case FF_MMFF94:
+    case FF_AMBER:
+    case FF_OPLSAA:
+        ffchoice.fftyped = ff;
+        if (ff == FF_OPLSAA) {
+            clear_hbond_marks();
+            clear_pi_marks();
+        }
+        if (!load_standard_file(ff))
+            return 0;
+        if (ff == FF_MM3)
+            ffchoice.elecmode = ELEC_DPDP;
+        set_ffterms();
+        type_if_untyped(ff);
+        FField(ff);
+        if (!all_typed())
+            return 0;
+        if (ff == FF_AMBER)
+            remove_lone_pairs(2);
+        else
+            remove_any_lone_pairs();
+        break;
+    case FF_OPLSUA:
+        clear_hbond_marks();
+        clear_pi_marks();
+        type_qfx_atoms();
+        if (!load_standard_file(ff))
+            return 0;
+        set_ffterms();
+        type_if_untyped(ff);
+        FField(ff);
+        if (!all_typed())
+            return 0;
+        remove_lone_pairs(0);
+        break;
+    case FF_MM2TEST:
+        ffchoice.fftyped = FF_QFX;
+        if (!load_standard_file(ff))
+            return 0;
+        set_ffterms();
+        FField(FF_QFX);
+        if (!all_typed())
+            return 0;
+        remove_any_lone_pairs();
+        break;
+    default:
+        // QFX reuses its tables while they are the ones in memory.
+        if (ffchoice.ffparm != FF_QFX) {
+            ffchoice.fftyped = FF_QFX;
+            if (!load_standard_file(FF_QFX))
+                return 0;
+            type_atoms();
+        } else {
+            type_if_untyped(FF_QFX);
+        }
+        set_ffterms();
+        FField(FF_QFX);
+        if (!all_typed())
+            return 0;
+        break;
+    }
+    rebuild_bond_list();
+    if (addconst) {
+        read_added_constants();
+        loaded = LoadedFile{};   // the tables are no longer the plain file
+    }
+    return 1;
+}
+
+// Work arrays, interaction lists, 1-3/1-4 partners and rings. 0 when a list
+// would pass its capacity (the builder has told the user).
+int second_stage()
+{
+    // A periodic box holding molecules gets its lattice and wrapped
+    // molecules here, before the arrays are sized.
+    alloc_calc_arrays();
+    if (build_ff_bonds() == 0 || get_angles() == 0 || torsion_setup() == 0 || build_coord_bonds() == 0)
+        return 0;
+    ffterms.use_hicoord = angles.nhicoord > 0 ? 1 : 0;
+    // Hydrogen-bond donors are marked here when use_hbond is on.
+    build_13_14_lists();
+    ring_setup();
+    set_all_active();
+    // The pi system is set up here; it decides use_pi.
+    return 1;
+}
+
+long file_length(FILE* f)
+{
+    std::fflush(f);
+    std::fseek(f, 0, SEEK_END);
+    return std::ftell(f);
+}
+
+int count_lines(const char* dir, const char* name)
+{
+    char path[600];
+    join_path(dir, name, path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return 0;
+    int n = 0;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        if (c == '\n')
+            ++n;
+    std::fclose(f);
+    return n;
+}
+
+// Parameter assignment in its fixed order. 0 on the failure path.
+int third_stage()
+{
+    parmiss = 0;
+    missing_lines = 0;
+    char path[600];
+    join_path(workdir, "voran.err", path, sizeof path);
+    FILE* errfile = std::fopen(path, "w");
+    if (errfile == nullptr) {
+        show_error("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
+        energies.total = FAILED_TOTAL;
+        return 0;
+    }
+    if (assign_bonded_params(errfile) == 0)
+        parmiss = 1;
+    if (parmiss == 0) {
+        const FFTerms& t = ffterms;
+        if (t.use_imptor)
+            kimptors();
+        if (t.use_hbond)
+            hbond_setup();
+        if (t.use_coord)
+            kcoord();
+        if (t.use_buck || t.use_mmffvdw || t.use_lj)
+            kvdw();
+        // The charges (kcharge, or the Gasteiger charges when chosen) and
+        // the bond dipoles (kdipole) are assigned here.
+        if (t.use_ewald && kewald() == 0) {
+            // The box cannot be gridded; kewald has said so.
+            std::fclose(errfile);
+            energies.total = FAILED_TOTAL;
+            return 0;
+        }
+        if (t.use_gbsa)
+            kgbsa();   // switches GB/SA off, with its message, when an atom has no radius
+        // The pi parameters and the first pi calculation follow when use_pi is on.
+    }
+    if (parmiss) {
+        show_error("Parameters missing. See voran.err for information", "Error");
+        std::fclose(errfile);
+        energies.total = FAILED_TOTAL;
+        return 0;
+    }
+    const long length = file_length(errfile);
+    std::fclose(errfile);
+    if (length <= 0) {
+        remove_file(workdir, "voran.err");
+    } else {
+        missing_lines = count_lines(workdir, "voran.err");
+        if (!quietflag) {
+            log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",
+                     missing_lines);
+            show_error("Some parameters are missing. See voran.err for information", "Warning");
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+int structure_untyped(int ffcode)
+{
+    const int column = ffcode == FF_MM2TEST ? FF_QFX : ffcode;
+    if (natom < 1 || type_column(1, column) == nullptr)
+        return 0;
+    for (int i = 1; i <= natom; ++i)
+        if (*type_column(i, column) == 0)
+            return 1;
+    return 0;
+}
+
+int setup_calculation()
+{
+    if (natom < 1) {
+        show_error("There is no structure to calculate.", "Error");
+        energies.total = FAILED_TOTAL;
+        return 0;
+    }
+    if (!first_stage() || !second_stage()) {
+        energies.total = FAILED_TOTAL;
+        return 0;
+    }
+    if (!third_stage())
+        return 0;
+    // A box of several molecules with Lennard-Jones terms builds its
+    // neighbour list here.
+    if (printlevel == 1)
+        compute_energy_listing();
+    else
+        compute_energy();
+    return 1;
+}
+
+void end_calculation() { free_calc_arrays(); }

@@ -1,0 +1,33 @@
+// Setting up a force-field calculation of the current structure for the
+// force field chosen in the menu, and ending it. Between a successful
+// set-up and end_calculation the interaction lists, parameters and work
+// arrays exist and the drivers (calc/drivers.h) may run.
+#pragma once
+
+// Non-zero while a search minimizes many structures in a row: the
+// calculation then writes no report lines and shows no warning boxes.
+extern int quietflag;
+// 1 when the parameter assignment of the last set-up found a missing
+// parameter that stops the calculation.
+extern int parmiss;
+
+// Sets up the calculation and computes the first energy. Returns 1 when the
+// structure is ready for energies and gradients; 0 when it cannot be
+// calculated: no atoms, no parameter file, atoms left untyped, an
+// interaction list over its capacity (each with a message), or bond
+// parameters missing (the box "Parameters missing. See voran.err for
+// information", voran.err kept, energies.total 9999.0). The caller calls
+// end_calculation in both cases.
+int setup_calculation();
+
+// Frees what the set-up made; safe after a failed set-up and when called twice.
+void end_calculation();
+
+// 1 when some atom 1..natom has no type in the force field's type column
+// (the MM2 test set reads the QFX column); 0 for a force field without one.
+int structure_untyped(int ffcode);
+
+// Lines of missing parameters written to voran.err by the last set-up whose
+// calculation still ran (steps after the bond step go on with what they
+// have); 0 when voran.err was removed.
+extern int missing_lines;

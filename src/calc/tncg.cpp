@@ -1,0 +1,358 @@
+// The truncated Newton minimizer: each iteration assembles the sparse
+// Hessian with an adaptive cut-off, solves the Newton equations roughly with
+// preconditioned conjugate gradients, and searches along the result.
+#include "calc/tncg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+#include "calc/minimize.h"
+#include "ui/abort.h"
+#include "ui/redraw.h"
+#include "ui/status.h"
+
+namespace {
+
+double dot(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+double norm(const std::vector<double>& a) { return std::sqrt(dot(a, a)); }
+
+// A diagonal element fit to divide by.
+double pivot(double d) { return d != 0.0 && std::isfinite(d) ? d : 1.0; }
+
+} // namespace
+
+void index_sparse_columns(const SparseHessian& h, SparseColumns& cols)
+{
+    const int n = h.size();
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<int> count(un, 0);
+    for (int e = 0; e < static_cast<int>(h.count()); ++e)
+        ++count[static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)])];
+    cols.cstart.assign(un, 0);
+    cols.cend.assign(un, 0);
+    cols.crow.assign(static_cast<std::size_t>(h.count()), 0);
+    cols.cpos.assign(static_cast<std::size_t>(h.count()), 0);
+    // Each column's end first, then fill from the last row back so the rows
+    // ascend within a column.
+    int pos = 0;
+    for (std::size_t j = 0; j < un; ++j) {
+        pos += count[j];
+        cols.cend[j] = pos;
+        cols.cstart[j] = pos;
+    }
+    for (int i = n - 1; i >= 0; --i)
+        for (int e = h.hstop[static_cast<std::size_t>(i)] - 1; e >= h.hinit[static_cast<std::size_t>(i)]; --e) {
+            const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
+            const int at = --cols.cstart[j];
+            cols.crow[static_cast<std::size_t>(at)] = i;
+            cols.cpos[static_cast<std::size_t>(at)] = e;
+        }
+}
+
+namespace {
+
+bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
+{
+    const int n = h.size();
+    index_sparse_columns(h, ic.cols);
+    ic.f.assign(static_cast<std::size_t>(n), 0.0);
+    ic.l.assign(static_cast<std::size_t>(h.count()), 0.0);
+    const SparseColumns& c = ic.cols;
+    double alpha = -0.001;
+    for (;;) {
+        alpha = alpha <= 0.0 ? alpha + 0.001 : 2.0 * alpha;
+        if (alpha > 2.1)
+            return false;
+        bool stable = true;
+        for (int i = 0; i < n && stable; ++i) {
+            const auto ui = static_cast<std::size_t>(i);
+            double fi = (1.0 + alpha) * h.hdiag[ui];
+            for (int e = c.cstart[ui]; e < c.cend[ui]; ++e) {
+                const double lmi = ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(e)])];
+                fi -= lmi * lmi * ic.f[static_cast<std::size_t>(c.crow[static_cast<std::size_t>(e)])];
+            }
+            if (!(fi > 0.0)) {
+                stable = false;
+                break;
+            }
+            fi = std::max(fi, 1e-7);
+            ic.f[ui] = 1.0 / fi;
+            for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e) {
+                const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
+                double lij = h.hval[static_cast<std::size_t>(e)];
+                // Rows m holding elements in both column i and column j.
+                int a = c.cstart[ui], b = c.cstart[j];
+                while (a < c.cend[ui] && b < c.cend[j]) {
+                    const int ma = c.crow[static_cast<std::size_t>(a)], mb = c.crow[static_cast<std::size_t>(b)];
+                    if (ma < mb) {
+                        ++a;
+                    } else if (mb < ma) {
+                        ++b;
+                    } else {
+                        lij -= ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(a)])] *
+                               ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(b)])] *
+                               ic.f[static_cast<std::size_t>(ma)];
+                        ++a;
+                        ++b;
+                    }
+                }
+                ic.l[static_cast<std::size_t>(e)] = lij;
+            }
+        }
+        if (stable) {
+            ic.shift = alpha;
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+void precondition(int kind, int k, const SparseHessian& h, const double* r, double* z, IncompleteCholesky& ic)
+{
+    const int n = h.size();
+    if (kind == PRECOND_ICHOL && k == 0) {
+        ic.ok = factorise(h, ic);
+        if (!ic.ok)
+            log_line("Precond - Incomplete Cholesky is Unstable\n");
+    }
+    if (kind == PRECOND_DIAGONAL || (kind == PRECOND_ICHOL && !ic.ok)) {
+        for (int i = 0; i < n; ++i)
+            z[i] = r[i] / std::fabs(pivot(h.hdiag[static_cast<std::size_t>(i)]));
+        return;
+    }
+    const bool sgs = kind == PRECOND_SGS;
+    const std::vector<double>& vals = sgs ? h.hval : ic.l;
+    // d_i multiplies on the way down and divides on the way up: the inverted
+    // pivot for the factor, 1 / diagonal for Gauss-Seidel.
+    auto dinv = [&](int i) {
+        return sgs ? 1.0 / pivot(h.hdiag[static_cast<std::size_t>(i)]) : ic.f[static_cast<std::size_t>(i)];
+    };
+    std::copy(r, r + n, z);
+    for (int i = 0; i < n; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        z[i] *= dinv(i);
+        for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e)
+            z[h.hindex[static_cast<std::size_t>(e)]] -= vals[static_cast<std::size_t>(e)] * z[i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const auto ui = static_cast<std::size_t>(i);
+        z[i] /= dinv(i);
+        double sum = 0.0;
+        for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e)
+            sum += vals[static_cast<std::size_t>(e)] * z[h.hindex[static_cast<std::size_t>(e)]];
+        z[i] = (z[i] - sum) * dinv(i);
+    }
+}
+
+namespace {
+
+enum { NEWTON_STORED = 2, NEWTON_DIFFERENCE = 3 };
+
+// The approximate Newton direction p at x with gradient g (unchanged on
+// return); may scale the Hessian arrays.
+void solve_newton_step(int mode, int kind, int n, std::vector<double>& p, std::vector<double>& x,
+                       std::vector<double>& g, SparseHessian& h, int iteration, const MinCallback& callback,
+                       IncompleteCholesky& ic)
+{
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<double> scale(un, 1.0);
+    if (mode == NEWTON_STORED) {
+        for (std::size_t i = 0; i < un; ++i) {
+            scale[i] = 1.0 / std::sqrt(std::fabs(pivot(h.hdiag[i])));
+            g[i] *= scale[i];
+            h.hdiag[i] *= scale[i] * scale[i];
+        }
+        for (std::size_t i = 0; i < un; ++i)
+            for (int e = h.hinit[i]; e < h.hstop[i]; ++e)
+                h.hval[static_cast<std::size_t>(e)] *= scale[i] * scale[static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)])];
+    }
+    std::vector<double> r(un), z(un), d(un), q(un), xd(un), gd(un);
+    p.assign(un, 0.0);
+    for (std::size_t i = 0; i < un; ++i)
+        r[i] = -g[i];
+    const double gnorm = norm(g);
+    precondition(kind, 0, h, r.data(), z.data(), ic);
+    d = z;
+    double rz = dot(r, z);
+    const double eta = std::min(gnorm / std::sqrt(static_cast<double>(n)), 1.0 / iteration);
+    const int maxinner = std::max(1, static_cast<int>(10.0 * std::sqrt(static_cast<double>(n))));
+    for (int k = 1;; ++k) {
+        if (mode == NEWTON_STORED) {
+            for (std::size_t i = 0; i < un; ++i)
+                q[i] = h.hdiag[i] * d[i];
+            for (std::size_t i = 0; i < un; ++i)
+                for (int e = h.hinit[i]; e < h.hstop[i]; ++e) {
+                    const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
+                    const double hij = h.hval[static_cast<std::size_t>(e)];
+                    q[i] += hij * d[j];
+                    q[j] += hij * d[i];
+                }
+        } else {
+            const double dnorm = norm(d);
+            if (dnorm == 0.0)
+                break;
+            const double delta = 1e-7 / dnorm;
+            for (std::size_t i = 0; i < un; ++i)
+                xd[i] = x[i] + delta * d[i];
+            callback(xd.data(), gd.data());
+            for (std::size_t i = 0; i < un; ++i)
+                q[i] = (gd[i] - g[i]) / delta;
+        }
+        const double dq = dot(d, q);
+        if (!(dq > 0.0)) {
+            if (k == 1)
+                p = d;
+            break;
+        }
+        const double alpha = rz / dq;
+        for (std::size_t i = 0; i < un; ++i) {
+            p[i] += alpha * d[i];
+            r[i] -= alpha * q[i];
+        }
+        if (gnorm == 0.0 || norm(r) / gnorm <= eta)
+            break;
+        precondition(kind, k, h, r.data(), z.data(), ic);
+        const double rz_new = dot(r, z);
+        const double beta = rz != 0.0 ? rz_new / rz : 0.0;
+        rz = rz_new;
+        for (std::size_t i = 0; i < un; ++i)
+            d[i] = z[i] + beta * d[i];
+        if (k >= maxinner)
+            break;
+    }
+    if (mode == NEWTON_STORED)
+        for (std::size_t i = 0; i < un; ++i) {
+            p[i] *= scale[i];
+            g[i] /= scale[i];
+        }
+}
+
+} // namespace
+
+void tncg(int n, int& iterations, double* xin, double& f, double target, const MinCallback& callback,
+          const MinHessian& hessian)
+{
+    iterations = 0;
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<double> x(xin, xin + n), xold(x), g(un), gold(un), p(un);
+    SparseHessian h;
+    IncompleteCholesky ic;
+    constexpr int kMaxIterations = 1000;
+    constexpr double kLowestEnergy = -1000000.0;
+    minvar.slopecut = 0.1;
+    minvar.stepmin = 1e-20;
+    minvar.stepmax = 1.5;
+    minvar.anglemax = 180.0;
+    minvar.maxinterp = 8;
+    minvar.hesscut = 0.0;
+    log_line("\n Truncated Newton Raphson \n");
+    log_line("Iter    F Value    G RMS     F Move    X Move\n");
+    f = callback(x.data(), g.data());
+    std::copy(x.begin(), x.end(), xin);
+    const double rdiv = std::sqrt(n / 3.0);
+    double fmove = 0.5 * minvar.stepmax * norm(g);
+    double grms = n > 0 ? norm(g) / rdiv : 0.0;
+    if (n <= 0 || grms <= target) {
+        log_line(" Normal Termination NR\n");
+        return;
+    }
+    if (f <= kLowestEnergy)
+        return;
+    int status = 0, failures = 0;
+    int flat = 0;   // iterations in a row with an unchanging energy and gradient
+    bool at_x = true;
+    int i = 0;
+    for (bool stop = false; !stop;) {
+        ++i;
+        const int mode = grms > 3.0 ? NEWTON_STORED : NEWTON_DIFFERENCE;
+        int kind;
+        if (grms > 10.0) {
+            kind = PRECOND_DIAGONAL;
+            minvar.hesscut = 1.0;
+        } else if (n < 10) {
+            kind = PRECOND_SGS;
+            minvar.hesscut = 1.0;
+        } else {
+            kind = PRECOND_ICHOL;
+            minvar.hesscut = std::min(0.001 * n, grms < 1.0 ? 0.1 : 1.0);
+        }
+        // Over its budget the store is refilled with a higher cut-off (the
+        // atoms' own blocks always fit); the run never ends for it.
+        double cut = minvar.hesscut;
+        int raised = 0;
+        while (!hessian(x.data(), h, cut) && raised < 64) {
+            cut = std::max(2.0 * cut, 0.001);
+            ++raised;
+        }
+        if (raised > 0) {
+            log_line("Hessian over its budget of %lld elements: cut-off raised to %f\n",
+                     static_cast<long long>(h.budget), cut);
+            minvar.hesscut = cut;
+        }
+        at_x = false;   // the Hessian callback may have moved the structure's atoms
+        solve_newton_step(mode, kind, n, p, x, g, h, i, callback, ic);
+        const double fold = f;
+        gold = g;
+        double angle = 0.0;
+        line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback);
+        at_x = true;
+        if (status != LS_OK) {
+            ++failures;
+            if (failures >= 4) {
+                log_line("Error in tncg :: bad search : %f \n", f);
+                stop = true;
+            }
+        }
+        if (f > fold) {
+            // Uphill: keep the point from before the search.
+            x = xold;
+            g = gold;
+            f = fold;
+            at_x = false;
+        }
+        fmove = fold - f;
+        const double grms_before = grms;
+        double xmove = 0.0;
+        for (std::size_t k = 0; k < un; ++k)
+            xmove += (x[k] - xold[k]) * (x[k] - xold[k]);
+        xmove = std::sqrt(xmove) / rdiv;
+        xold = x;
+        grms = norm(g) / rdiv;
+        // Near the minimum a Newton step lowers the energy by far less than
+        // 1e-7 while the gradient still falls by an order of magnitude: the
+        // energy counts as unchanging when the search could not lower it, or
+        // when three successful searches in a row left the gradient no lower.
+        if (fmove > 1e-7 || grms < grms_before)
+            flat = 0;
+        else
+            ++flat;
+        if (i >= kMaxIterations || grms <= target || f <= kLowestEnergy) {
+            stop = true;
+        } else if (fmove <= 1e-7 && (status != LS_OK || flat >= 3)) {
+            log_line("Incomplete Convergence - TNCG Function Unchanging minvar.hesscut = %f\n", minvar.hesscut);
+            stop = true;
+        }
+        if (i % 2 == 0) {
+            log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
+            print_progress(i, grms, f);
+            redraw_view();
+            char key = 0;
+            poll_abort(&key);
+            if (get_abort_flag() != 0)
+                stop = true;
+        }
+    }
+    if (!at_x)
+        f = callback(x.data(), g.data());
+    std::copy(x.begin(), x.end(), xin);
+    iterations = i;
+}

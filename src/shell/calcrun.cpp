@@ -1,0 +1,31 @@
+// The calculation cycle of the Compute commands.
+#include "shell/calcrun.h"
+
+#include <cassert>
+
+#include "calc/report.h"
+#include "calc/setup.h"
+#include "files/keepstructure.h"
+#include "forcefield/ffield.h"
+#include "graphics/display.h"
+
+int run_calculation(int mode)
+{
+    assert(mode == JOB_SINGLE_POINT);
+    jobmode = mode;
+    // The set-up types atoms and removes lone pairs (and, for the
+    // united-atom force field, hydrogens); a set-up that fails gives the
+    // user back the structure they had.
+    const KeptStructure kept;
+    const int fftyped = ffchoice.fftyped;
+    if (setup_calculation() == 0) {
+        end_calculation();
+        kept.restore();
+        ffchoice.fftyped = fftyped;
+        return 0;
+    }
+    report_first_energy();
+    end_calculation();
+    color_by_charge();
+    return 1;
+}

@@ -1,0 +1,219 @@
+// 3-D embedding of parsed structures: ideal angles from the parameter
+// tables, bond lengths and 1-4 distances within their bounds, cis/trans and
+// chirality as recorded, the same coordinates on every read, and the
+// stereo records' look-ups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/filestate.h"
+#include "base/vec3.h"
+#include "build/embed3d.h"
+#include "build/stereo.h"
+#include "forcefield/assign/keys.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/qfxtyping.h"
+#include "formats/smiles.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+
+namespace {
+
+class Embed : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        vxtest::StateTest::SetUp();
+        const vxtest::SavedValue keep_progdir(progdir);
+        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+        ::testing::internal::CaptureStdout();
+        clear_parameters();
+        ffchoice.ffparm = FF_QFX;
+        load_parameter_file("qfxconst.prm");
+        ::testing::internal::GetCapturedStdout();
+    }
+
+    // Parses, types and embeds one line as the reader does, without a file.
+    void build(const char* smiles)
+    {
+        empty_structure_tables();
+        SmilesMol m;
+        std::string err;
+        ASSERT_TRUE(parse_smiles_line(smiles, m, err)) << err;
+        make_smiles_atoms(m, 0);
+        type_qfx_atoms();
+        embed_smiles_3d();
+    }
+};
+
+Vec3 p(int a) { return {atoms[a].x, atoms[a].y, atoms[a].z}; }
+double dist(int a, int b) { return norm(p(a) - p(b)); }
+double angle(int a, int b, int c)
+{
+    const Vec3 u = p(a) - p(b), w = p(c) - p(b);
+    return std::acos(dot(u, w) / (norm(u) * norm(w))) * 180.0 / M_PI;
+}
+
+TEST_F(Embed, IdealAnglesFromTheTables)
+{
+    build("C1CC1");
+    const float ring = ideal_angle(1, 2, 3);
+    build("CCC");
+    const float open = ideal_angle(1, 2, 3);
+    // The three-ring table gives the ring its own angle.
+    EXPECT_LT(ring, 70.0f);
+    EXPECT_GT(open, 105.0f);
+    // No parameters at all: the tetrahedral angle.
+    clear_parameters();
+    EXPECT_FLOAT_EQ(ideal_angle(1, 2, 3), 109.5f);
+}
+
+TEST_F(Embed, HybridisationClass)
+{
+    build("CC");
+    const struct {
+        int type, klass;
+    } cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {10, 3}, {40, 2}, {57, 2}, {5, 1}, {8, 1}};
+    for (const auto& c : cases) {
+        atoms[1].type_qfx = c.type;
+        EXPECT_EQ(hybridisation_class(1), c.klass) << c.type;
+    }
+}
+
+TEST_F(Embed, BondsAnglesAndCisTrans)
+{
+    build("CCCC");
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_NEAR(dist(k, k + 1), lookup_bond_length(k, k + 1), 0.05);
+    EXPECT_NEAR(angle(1, 2, 3), ideal_angle(1, 2, 3), 5.0);
+    // Butane's 1-4 pair lies between its cis and trans distances.
+    EXPECT_GT(dist(1, 4), 2.4);
+    EXPECT_LT(dist(1, 4), 4.0);
+
+    build("C/C=C/C");
+    const double trans = dist(1, 4);
+    build("C/C=C\\C");
+    const double cis = dist(1, 4);
+    EXPECT_GT(trans, 3.5);
+    EXPECT_LT(cis, 3.3);
+    EXPECT_EQ(embed_report.stereo_wrong, 0);
+    // The double bond is flat.
+    EXPECT_LT(std::fabs(dihedral_rad(p(1), p(2), p(3), p(4))), 0.2);
+
+    // Two atoms: both bounds the bond length, a triple bond's.
+    build("C#N");
+    EXPECT_GT(dist(1, 2), 1.1);
+    EXPECT_LT(dist(1, 2), 1.2);
+}
+
+TEST_F(Embed, ChiralityAsRecorded)
+{
+    auto handed = [](int c) {
+        // neighbours as written: N, H, methyl carbon, carboxyl carbon
+        const int n1 = chiral.neighbours[0][0], n2 = chiral.neighbours[0][1];
+        const int n3 = chiral.neighbours[0][2], n4 = chiral.neighbours[0][3];
+        EXPECT_EQ(chiral.centre[0], c);
+        return dot(p(n2) - p(n1), cross(p(n3) - p(n1), p(n4) - p(n1)));
+    };
+    build("N[C@@H](C)C(=O)O");
+    ASSERT_EQ(chiral.ncentres, 1);
+    EXPECT_GT(handed(2), 0.0);
+    build("N[C@H](C)C(=O)O");
+    EXPECT_LT(handed(2), 0.0);
+    EXPECT_EQ(embed_report.stereo_wrong, 0);
+
+    // A lone-pair centre: the three neighbours about the sulphur.
+    build("C[S@](=O)CC");
+    const double t1 = dot(p(1) - p(2), cross(p(3) - p(2), p(4) - p(2)));
+    build("C[S@@](=O)CC");
+    const double t2 = dot(p(1) - p(2), cross(p(3) - p(2), p(4) - p(2)));
+    EXPECT_LT(t1 * t2, 0.0);
+
+    // Centres with ring closures among their neighbours, first atoms of the
+    // string and fused rings: the volume of the neighbours as recorded has
+    // the recorded sign.
+    for (const char* smi : {"C[C@H]1CCCC[C@@H]1C", "C[C@H]1CCCC[C@H]1C", "[C@@H]1(F)CCCC1Cl", "C[C@@]12CCC[C@H]1CCC2",
+                            "O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O"}) {
+        SCOPED_TRACE(smi);
+        build(smi);
+        ASSERT_GT(chiral.ncentres, 0);
+        for (int k = 0; k < chiral.ncentres; ++k) {
+            const auto& nb = chiral.neighbours[static_cast<size_t>(k)];
+            const double v = dot(p(nb[1]) - p(nb[0]), cross(p(nb[2]) - p(nb[0]), p(nb[3]) - p(nb[0])));
+            EXPECT_GT(v * chiral.sign[static_cast<size_t>(k)], 0.0) << "centre " << chiral.centre[static_cast<size_t>(k)];
+        }
+        EXPECT_EQ(embed_report.stereo_wrong, 0);
+    }
+}
+
+TEST_F(Embed, SameCoordinatesEveryTime)
+{
+    build("CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O");
+    std::vector<Vec3> first;
+    for (int i = 1; i <= natom; ++i)
+        first.push_back(p(i));
+    build("CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O");
+    for (int i = 1; i <= natom; ++i) {
+        EXPECT_EQ(atoms[i].x, first[static_cast<size_t>(i - 1)].x);
+        EXPECT_EQ(atoms[i].z, first[static_cast<size_t>(i - 1)].z);
+    }
+}
+
+TEST_F(Embed, RingsAndAromaticSystemsKeepTheirShape)
+{
+    build("c1ccc2ccccc2c1");
+    EXPECT_LT(embed_report.worst_bond, 0.1);
+    // Naphthalene is flat: every atom within 0.1 A of the plane of the first three.
+    const Vec3 nrm = cross(p(2) - p(1), p(3) - p(1));
+    for (int i = 4; i <= 10; ++i)
+        EXPECT_LT(std::fabs(dot(p(i) - p(1), nrm)) / norm(nrm), 0.1) << i;
+    build("C1CCCCC1");
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_NEAR(angle(k, k % 6 + 1, (k + 1) % 6 + 1), 109.5, 10.0);
+}
+
+TEST_F(Embed, StereoRecordsFollowTheAtoms)
+{
+    reset_stereo_records();
+    ASSERT_TRUE(add_cistrans(2, 3, 1, 4, TRANS));
+    chiral.ncentres = 1;
+    chiral.centre[0] = 2;
+    chiral.neighbours[0] = {1, 0, 3, 4};
+    ringclosures.count = 1;
+    ringclosures.rec[0] = {1, 4, 1};
+    shift_stereo_records(10);
+    EXPECT_EQ(cistrans.rec[0][0], 12);
+    EXPECT_EQ(cistrans.rec[0][3], 14);
+    EXPECT_EQ(chiral.centre[0], 12);
+    EXPECT_EQ(chiral.neighbours[0][1], 0);   // the lone pair stays a lone pair
+    EXPECT_EQ(ringclosures.rec[0][1], 14);
+    EXPECT_EQ(ringclosures.rec[0][2], 1);    // the ring number is no atom
+    // The list refuses beyond its capacity.
+    reset_stereo_records();
+    for (int k = 0; k < MAXCISTRANS; ++k)
+        ASSERT_TRUE(add_cistrans(1, 2, 3, 4, CIS));
+    EXPECT_FALSE(add_cistrans(1, 2, 3, 4, CIS));
+    reset_stereo_records();
+}
+
+TEST_F(Embed, BondListCarriesTheMarks)
+{
+    build("F/C=C/F");
+    rebuild_bond_list();
+    fill_bondcistrans();
+    int marked = 0;
+    for (int k = 0; k < nbond; ++k)
+        if (bondlist.bo[static_cast<size_t>(k)] == 2) {
+            EXPECT_EQ(bondcistrans[static_cast<size_t>(k)], TRANS);
+            ++marked;
+        } else {
+            EXPECT_EQ(bondcistrans[static_cast<size_t>(k)], 0);
+        }
+    EXPECT_EQ(marked, 1);
+}
+
+} // namespace

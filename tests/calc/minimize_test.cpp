@@ -1,0 +1,494 @@
+// The minimizers and the line search on analytic functions through the
+// callback interface: a quadratic with a known minimum, Rosenbrock's valley,
+// one-dimensional cases of the search, the preconditioners on small
+// matrices, and stopping on Escape with the lowest point kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "calc/linesearch.h"
+#include "calc/minimize.h"
+#include "calc/tncg.h"
+#include "platform/headless.h"
+#include "support/saved_value.h"
+#include "ui/abort.h"
+
+namespace {
+
+using vxtest::SavedValue;
+
+// A test function: energy and gradient, a dense Hessian, its minimum.
+struct TestFunction {
+    std::string name;
+    std::vector<double> start;
+    std::vector<double> minimum;
+    double fmin;
+    std::function<double(const double* x, double* g)> fg;
+    std::function<std::vector<double>(const double* x)> hess;   // n x n, row major
+};
+
+// 0.5 (x - c)^T A (x - c) + 3 with A symmetric positive definite, coupled
+// and spread over three orders of magnitude.
+TestFunction quadratic()
+{
+    const int n = 6;
+    std::vector<double> a(n * n, 0.0);
+    const double diag[n] = {1000.0, 300.0, 50.0, 10.0, 3.0, 1.0};
+    for (int i = 0; i < n; ++i) {
+        a[i * n + i] = diag[i];
+        if (i + 1 < n) {
+            const double c = 0.3 * std::sqrt(diag[i] * diag[i + 1]);
+            a[i * n + i + 1] = a[(i + 1) * n + i] = c;
+        }
+    }
+    const std::vector<double> c = {1.0, -2.0, 0.5, 3.0, -1.5, 2.5};
+    TestFunction t;
+    t.name = "quadratic";
+    t.start = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    t.minimum = c;
+    t.fmin = 3.0;
+    t.fg = [a, c, n](const double* x, double* g) {
+        double f = 3.0;
+        for (int i = 0; i < n; ++i) {
+            g[i] = 0.0;
+            for (int j = 0; j < n; ++j)
+                g[i] += a[i * n + j] * (x[j] - c[j]);
+            f += 0.5 * (x[i] - c[i]) * g[i];
+        }
+        return f;
+    };
+    t.hess = [a](const double*) { return a; };
+    return t;
+}
+
+// 100 (y - x^2)^2 + (1 - x)^2, from (-1.2, 1).
+TestFunction rosenbrock()
+{
+    TestFunction t;
+    t.name = "Rosenbrock";
+    t.start = {-1.2, 1.0};
+    t.minimum = {1.0, 1.0};
+    t.fmin = 0.0;
+    t.fg = [](const double* x, double* g) {
+        const double a = x[1] - x[0] * x[0], b = 1.0 - x[0];
+        g[0] = -400.0 * a * x[0] - 2.0 * b;
+        g[1] = 200.0 * a;
+        return 100.0 * a * a + b * b;
+    };
+    t.hess = [](const double* x) {
+        return std::vector<double>{1200.0 * x[0] * x[0] - 400.0 * x[1] + 2.0, -400.0 * x[0], -400.0 * x[0], 200.0};
+    };
+    return t;
+}
+
+// The dense upper triangle into the sparse store, elements below the cut
+// left out.
+void to_sparse(const std::vector<double>& a, int n, SparseHessian& h, double cut)
+{
+    h.clear(n);
+    for (int i = 0; i < n; ++i) {
+        h.hdiag[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i * n + i)];
+        h.hinit[static_cast<std::size_t>(i)] = static_cast<int>(h.count());
+        for (int j = i + 1; j < n; ++j)
+            if (std::fabs(a[static_cast<std::size_t>(i * n + j)]) >= cut)
+                h.append(j, a[static_cast<std::size_t>(i * n + j)]);
+        h.hstop[static_cast<std::size_t>(i)] = static_cast<int>(h.count());
+    }
+}
+
+MinHessian sparse_hessian(const TestFunction& t)
+{
+    return [t](double* x, SparseHessian& h, double cut) {
+        to_sparse(t.hess(x), static_cast<int>(t.start.size()), h, cut);
+        return true;
+    };
+}
+
+double gradient_rms(const TestFunction& t, const std::vector<double>& x)
+{
+    std::vector<double> g(x.size());
+    t.fg(x.data(), g.data());
+    double s = 0.0;
+    for (double v : g)
+        s += v * v;
+    return std::sqrt(s / (x.size() / 3.0));
+}
+
+class Minimizers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::clear();
+        set_abort_flag(0);
+    }
+    void TearDown() override
+    {
+        headless::script_escape_at_poll(0);
+        set_abort_flag(0);
+        headless::clear();
+    }
+    SavedValue<double> scale_{minscale};
+    SavedValue<int> status_{minstatus};
+    SavedValue<MinVar> minvar_{minvar};
+};
+
+// Each method reaches the known minimum: BFGS alone (to a tight RMS), the
+// truncated Newton stage alone, and BFGS to 0.5 then truncated Newton.
+TEST_F(Minimizers, EveryMethodReachesTheKnownMinimum)
+{
+    enum Method { BFGS, TN, BOTH };
+    for (const TestFunction& t : {quadratic(), rosenbrock()})
+        for (Method m : {BFGS, TN, BOTH}) {
+            SCOPED_TRACE(t.name + " " + (m == BFGS ? "BFGS" : m == TN ? "TN" : "BFGS then TN"));
+            const int n = static_cast<int>(t.start.size());
+            std::vector<double> x = t.start;
+            double f = 0.0;
+            int it1 = 0, it2 = 0;
+            minscale = 1.0;
+            if (m != TN) {
+                double rms = m == BFGS ? 1e-9 : 0.5;
+                minimize_bfgs(n, it1, x.data(), f, rms, t.fg);
+                EXPECT_GT(it1, 0);
+                if (m == BFGS) {
+                    EXPECT_EQ(minstatus, 0);
+                    EXPECT_LT(rms, 1e-9);
+                }
+            }
+            if (m != BFGS) {
+                tncg(n, it2, x.data(), f, 1e-6, t.fg, sparse_hessian(t));
+                EXPECT_GT(it2, 0);
+                EXPECT_LE(gradient_rms(t, x), 1e-6);
+            }
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(x[static_cast<std::size_t>(i)], t.minimum[static_cast<std::size_t>(i)], 1e-6) << i;
+            EXPECT_NEAR(f, t.fmin, 1e-10);
+            std::vector<double> g(x.size());
+            EXPECT_EQ(f, t.fg(x.data(), g.data())) << "the returned energy is the returned point's";
+        }
+}
+
+// Already at the minimum: no iteration, the point untouched, BFGS status 5.
+TEST_F(Minimizers, AStartBelowTheTargetTakesNoIteration)
+{
+    const TestFunction t = quadratic();
+    std::vector<double> x = t.minimum;
+    x[0] += 1e-9;
+    const std::vector<double> start = x;
+    minscale = 1.0;
+    double f = 0.0, rms = 0.1;
+    int it = -1;
+    {
+        FILE* log = std::tmpfile();
+        SavedValue<FILE*> out(outfile);
+        outfile = log;
+        minimize_bfgs(6, it, x.data(), f, rms, t.fg);
+        EXPECT_EQ(it, 0);
+        EXPECT_EQ(minstatus, MIN_ITERATING);
+        EXPECT_EQ(x, start);
+        tncg(6, it, x.data(), f, 1e-3, t.fg, sparse_hessian(t));
+        EXPECT_EQ(it, 0);
+        EXPECT_EQ(x, start);
+        std::fflush(log);
+        std::rewind(log);
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), log));
+        std::fclose(log);
+        EXPECT_NE(text.find("BFGS Quasi-Newton Method"), std::string::npos);
+        EXPECT_NE(text.find(" Normal Termination NR"), std::string::npos);
+    }
+}
+
+// Escape seen at the first poll (BFGS polls every fifth iteration, the
+// truncated Newton stage every second) stops the run there, with the lowest
+// point the callback met returned and the callback's last call at it.
+TEST_F(Minimizers, EscapeStopsWithTheLowestPointKept)
+{
+    const TestFunction t = rosenbrock();
+    for (bool newton : {false, true}) {
+        SCOPED_TRACE(newton ? "TN" : "BFGS");
+        set_abort_flag(0);
+        headless::script_escape_at_poll(1);
+        double lowest = 1e300;
+        std::vector<double> last_x;
+        MinCallback counting = [&](double* x, double* g) {
+            const double f = t.fg(x, g);
+            lowest = std::min(lowest, f);
+            last_x.assign(x, x + 2);
+            return f;
+        };
+        std::vector<double> x = t.start;
+        double f = 0.0;
+        int it = 0;
+        minscale = 1.0;
+        if (newton) {
+            tncg(2, it, x.data(), f, 1e-10, counting, sparse_hessian(t));
+            EXPECT_EQ(it, 2);
+        } else {
+            double rms = 1e-10;
+            minimize_bfgs(2, it, x.data(), f, rms, counting);
+            EXPECT_EQ(it, 5);
+        }
+        EXPECT_EQ(get_abort_flag(), 1);
+        EXPECT_EQ(headless::polls_seen(), 1);
+        EXPECT_EQ(f, lowest);
+        EXPECT_EQ(last_x, x);
+        EXPECT_GT(std::fabs(x[0] - 1.0), 1e-3) << "stopped early, not converged";
+    }
+}
+
+// --- line search ---------------------------------------------------------
+
+struct SearchCase {
+    const char* name;
+    std::function<double(double t, double& d)> phi;   // energy and slope along x
+    double direction;                                 // p (1-D)
+    double fmove;
+    double anglemax;
+    int status;                                       // expected; -1 = any of 0, 3, 4
+};
+
+// Runs a 1-D search from x = 0 and checks what every status promises: f and
+// g belong to the returned x, nothing moved for status 2.
+TEST(LineSearch, StatusAndReturnedPointTable)
+{
+    SavedValue<MinVar> keep(minvar);
+    const double kPi = 3.14159265358979323846;
+    const SearchCase cases[] = {
+        {"parabola, downhill", [](double t, double& d) { d = 2.0 * (t - 3.0); return (t - 3.0) * (t - 3.0); }, 1.0,
+         1.0, 180.0, LS_OK},
+        {"uphill at 180 degrees, BFGS limit 100", [](double t, double& d) { d = 2.0 * (t - 3.0); return (t - 3.0) * (t - 3.0); },
+         -1.0, 1.0, 100.0, LS_UPHILL},
+        {"zero direction", [](double t, double& d) { d = 2.0 * (t - 3.0); return (t - 3.0) * (t - 3.0); }, 0.0, 1.0,
+         180.0, LS_UPHILL},
+        {"straight valley: the slope never changes", [](double t, double& d) { d = -1.0; return -t; }, 1.0, 1.0,
+         180.0, LS_OK},
+        {"quartic well", [](double t, double& d) { d = 4.0 * std::pow(t - 0.7, 3); return std::pow(t - 0.7, 4); }, 1.0,
+         0.01, 180.0, -1},
+        {"ripples on a slope", [kPi](double t, double& d) {
+             d = -0.1 - 0.8 * kPi * std::cos(4.0 * kPi * t);
+             return -0.1 * t - 0.2 * std::sin(4.0 * kPi * t);
+         }, 1.0, 5.0, 180.0, -1},
+        {"a cliff behind a shallow slope", [](double t, double& d) {
+             d = t < 1.0 ? -1.0 : 1000.0;
+             return t < 1.0 ? -t : -1.0 + 1000.0 * (t - 1.0);
+         }, 1.0, 10.0, 180.0, -1},
+        // Uphill along t^3 + 10 t: bracketed by the higher energy at once, and
+        // the cubic through both ends has no real root.
+        {"uphill cubic without a real interpolation root", [](double t, double& d) {
+             d = 10.0 + 3.0 * t * t;
+             return 10.0 * t + t * t * t;
+         }, 1.0, 5.0, 180.0, LS_FAILED},
+        // A step in the energy that no slope shows: every interpolation
+        // lands on the near side, the bracket never closes.
+        {"an unseen step in the energy", [](double t, double& d) {
+             d = -1.0;
+             return t < 0.5 ? -t : 10.0 - t;
+         }, 1.0, 0.5, 180.0, -1},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        minvar = MinVar{0.1, 1e-20, 5.0, c.anglemax, 5, 0.0};
+        MinCallback cb = [&](double* x, double* g) { return c.phi(x[0], g[0]); };
+        double x = 0.0, g = 0.0;
+        double f = cb(&x, &g);
+        const double f0 = f, g0 = g;
+        const double p = c.direction;
+        double angle = -1.0;
+        int status = 0;
+        line_search(1, f, &g, &x, &p, c.fmove, angle, status, cb);
+        if (c.status >= 0) {
+            EXPECT_EQ(status, c.status);
+        } else {
+            EXPECT_TRUE(status == LS_OK || status == LS_FAILED_TWICE || status == LS_FAILED) << status;
+        }
+        std::printf("[ search] %-45s status %d at %g\n", c.name, status, x);
+        if (status == LS_UPHILL) {
+            EXPECT_EQ(x, 0.0);
+            EXPECT_EQ(f, f0);
+            EXPECT_EQ(g, g0);
+        } else {
+            double d = 0.0;
+            EXPECT_EQ(f, c.phi(x, d)) << "f of the returned point";
+            EXPECT_EQ(g, d) << "g of the returned point";
+        }
+        if (status == LS_OK)
+            EXPECT_LT(f, f0);
+        if (p != 0.0) {
+            // 1-D: along -g (0 degrees) or against it (180).
+            EXPECT_NEAR(angle, p * g0 < 0.0 ? 0.0 : 180.0, 1e-9);
+        }
+    }
+}
+
+// The first step is 2 |fmove / slope| within stepmin..stepmax: with no
+// decrease before, stepmin.
+TEST(LineSearch, FirstStepFromThePreviousDecrease)
+{
+    SavedValue<MinVar> keep(minvar);
+    minvar = MinVar{0.1, 1e-20, 5.0, 180.0, 5, 0.0};
+    std::vector<double> seen;
+    MinCallback cb = [&](double* x, double* g) {
+        seen.push_back(x[0]);
+        g[0] = 2.0 * (x[0] - 3.0);
+        return (x[0] - 3.0) * (x[0] - 3.0);
+    };
+    for (double fmove : {0.0, 0.3, 100.0}) {
+        seen.clear();
+        double x = 0.0, g = -6.0, f = 9.0, angle = 0.0;
+        const double p = 1.0;
+        int status = 0;
+        line_search(1, f, &g, &x, &p, fmove, angle, status, cb);
+        ASSERT_FALSE(seen.empty());
+        const double want = std::clamp(std::min(2.0 * fmove / 6.0, 1.0), 1e-20, 5.0);
+        EXPECT_DOUBLE_EQ(seen[0], want) << "fmove " << fmove;
+    }
+}
+
+// Zero fields of the settings take their defaults; others stay.
+TEST(LineSearch, ZeroSettingsTakeTheirDefaults)
+{
+    SavedValue<MinVar> keep(minvar);
+    minvar = MinVar{0.0, 0.0, 0.0, 45.0, 0, 0.0};
+    MinCallback cb = [](double* x, double* g) {
+        g[0] = 2.0 * x[0];
+        return x[0] * x[0];
+    };
+    double x = 1.0, g = 2.0, f = 1.0, angle = 0.0;
+    const double p = -1.0;
+    int status = 0;
+    line_search(1, f, &g, &x, &p, 1.0, angle, status, cb);
+    EXPECT_EQ(minvar.slopecut, 0.1);
+    EXPECT_EQ(minvar.stepmin, 1e-20);
+    EXPECT_EQ(minvar.stepmax, 2.0);
+    EXPECT_EQ(minvar.anglemax, 45.0);
+    EXPECT_EQ(minvar.maxinterp, 5);
+}
+
+// --- preconditioners ------------------------------------------------------
+
+// On a fully stored positive definite matrix the incomplete factor is the
+// complete one: the preconditioner solves the system. Gauss-Seidel solves a
+// diagonal matrix; the diagonal kind divides by |diagonal|.
+TEST(Preconditioners, SolveWhatTheyCanSolveExactly)
+{
+    const TestFunction q = quadratic();
+    const std::vector<double> a = q.hess(nullptr);
+    const int n = 6;
+    SparseHessian h;
+    to_sparse(a, n, h, 0.0);
+    const std::vector<double> r = {1.0, -2.0, 3.0, 0.5, -1.0, 2.0};
+    std::vector<double> z(n);
+    IncompleteCholesky ic;
+    precondition(PRECOND_ICHOL, 0, h, r.data(), z.data(), ic);
+    ASSERT_TRUE(ic.ok);
+    EXPECT_EQ(ic.shift, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double az = 0.0;
+        for (int j = 0; j < n; ++j)
+            az += a[static_cast<std::size_t>(i * n + j)] * z[static_cast<std::size_t>(j)];
+        EXPECT_NEAR(az, r[static_cast<std::size_t>(i)], 1e-10) << i;
+    }
+    // A later call reuses the factor.
+    std::vector<double> z2(n);
+    precondition(PRECOND_ICHOL, 3, h, r.data(), z2.data(), ic);
+    EXPECT_EQ(z2, z);
+
+    SparseHessian d;
+    to_sparse({4.0, 0.0, 0.0, -2.0}, 2, d, 1e-12);
+    const double rr[2] = {2.0, 3.0};
+    double zz[2];
+    precondition(PRECOND_SGS, 0, d, rr, zz, ic);
+    EXPECT_DOUBLE_EQ(zz[0], 0.5);
+    EXPECT_DOUBLE_EQ(zz[1], -1.5);
+    precondition(PRECOND_DIAGONAL, 0, d, rr, zz, ic);
+    EXPECT_DOUBLE_EQ(zz[1], 1.5);
+}
+
+// Symmetric Gauss-Seidel is (D + L) D^-1 (D + U): its inverse applied to
+// (D + L) D^-1 (D + U) z0 gives z0 back.
+TEST(Preconditioners, GaussSeidelInvertsItsSplitting)
+{
+    const std::vector<double> a = quadratic().hess(nullptr);
+    const int n = 6;
+    SparseHessian h;
+    to_sparse(a, n, h, 0.0);
+    const std::vector<double> z0 = {0.3, -1.0, 2.0, 0.7, 0.1, -0.4};
+    std::vector<double> u(n), m(n), r(n);
+    for (int i = 0; i < n; ++i) {   // u = (D + U) z0
+        u[i] = a[i * n + i] * z0[i];
+        for (int j = i + 1; j < n; ++j)
+            u[i] += a[i * n + j] * z0[j];
+    }
+    for (int i = 0; i < n; ++i)
+        m[i] = u[i] / a[i * n + i];
+    for (int i = 0; i < n; ++i) {   // r = (D + L) m
+        r[i] = a[i * n + i] * m[i];
+        for (int j = 0; j < i; ++j)
+            r[i] += a[i * n + j] * m[j];
+    }
+    std::vector<double> z(n);
+    IncompleteCholesky ic;
+    precondition(PRECOND_SGS, 0, h, r.data(), z.data(), ic);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(z[i], z0[i], 1e-12) << i;
+}
+
+// An indefinite matrix no shift up to 2.048 can save: logged, and the
+// diagonal preconditioner serves.
+TEST(Preconditioners, UnstableFactorFallsBackToTheDiagonal)
+{
+    FILE* log = std::tmpfile();
+    SavedValue<FILE*> out(outfile);
+    outfile = log;
+    SparseHessian h;
+    to_sparse({1.0, 10.0, 10.0, 1.0}, 2, h, 0.0);
+    const double r[2] = {1.0, -2.0};
+    double z[2];
+    IncompleteCholesky ic;
+    precondition(PRECOND_ICHOL, 0, h, r, z, ic);
+    EXPECT_FALSE(ic.ok);
+    EXPECT_DOUBLE_EQ(z[0], 1.0);
+    EXPECT_DOUBLE_EQ(z[1], -2.0);
+    std::fflush(log);
+    std::rewind(log);
+    char buf[256] = {};
+    EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, log), 0u);
+    std::fclose(log);
+    EXPECT_NE(std::string(buf).find("Precond - Incomplete Cholesky is Unstable"), std::string::npos);
+}
+
+// Columns listed with rows ascending and pointing at their elements.
+TEST(Preconditioners, ColumnIndexListsEveryElementOnce)
+{
+    const std::vector<double> a = quadratic().hess(nullptr);
+    std::vector<double> full = a;
+    for (int i = 0; i < 6; ++i)
+        for (int j = i + 2; j < 6; ++j)
+            full[i * 6 + j] = full[j * 6 + i] = 0.01 * (i + j + 1);
+    SparseHessian h;
+    to_sparse(full, 6, h, 0.05);
+    SparseColumns c;
+    index_sparse_columns(h, c);
+    int listed = 0;
+    for (int j = 0; j < 6; ++j) {
+        int prev = -1;
+        for (int e = c.cstart[j]; e < c.cend[j]; ++e) {
+            EXPECT_GT(c.crow[e], prev);
+            prev = c.crow[e];
+            EXPECT_EQ(h.hindex[c.cpos[e]], j);
+            EXPECT_GE(c.cpos[e], h.hinit[c.crow[e]]);
+            EXPECT_LT(c.cpos[e], h.hstop[c.crow[e]]);
+            ++listed;
+        }
+    }
+    EXPECT_EQ(listed, static_cast<int>(h.count()));
+    EXPECT_LT(h.count(), 15) << "the cut dropped some elements";
+}
+
+} // namespace

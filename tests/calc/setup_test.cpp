@@ -1,0 +1,470 @@
+// The calculation set-up and its drivers on real structures and the shipped
+// parameter files: the whole path from a typed structure to the first
+// energy, the reuse of loaded tables, the typing of partly typed structures,
+// voran.err, and the structures the set-up refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/drivers.h"
+#include "calc/report.h"
+#include "calc/setup.h"
+#include "forcefield/ffield.h"
+#include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string TERMS_DIR = std::string(VX_TEST_DATA) + "/forcefield/terms/";
+const std::string SUITE_SDF = TERMS_DIR + "mmff94_energies.sdf";
+const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The shipped file without the lines that start with the keyword and a blank.
+std::string without_keyword(const std::string& file, const std::string& keyword)
+{
+    std::istringstream in(slurp(DATA_DIR + "/" + file));
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.rfind(keyword + " ", 0) != 0)
+            out += line + "\n";
+    return out;
+}
+
+// RDKit's MMFF94 per term and its gradient, written beside the fixture by
+// tests/tools/mmff94_energies.py --fixtures.
+struct Ref {
+    double rdkit[5] = {};
+    double halgren_angle = 0.0;
+    std::vector<double> gradient;
+};
+
+std::map<std::string, Ref> read_refs()
+{
+    std::map<std::string, Ref> refs;
+    std::ifstream f(TERMS_DIR + "mmff94_energies.ref");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string name, source;
+        in >> name >> source;
+        Ref& r = refs[name];
+        if (source == "rdkit")
+            for (double& v : r.rdkit)
+                in >> v;
+        else if (source == "halgren-angle")
+            in >> r.halgren_angle;
+        else if (source == "rdkit-gradient")
+            for (double g; in >> g;)
+                r.gradient.push_back(g);
+    }
+    return refs;
+}
+
+// The SD file's coordinates as doubles (the reader keeps floats).
+std::vector<std::vector<double>> record_coords()
+{
+    std::vector<std::vector<double>> out;
+    std::ifstream f(SUITE_SDF);
+    std::string line;
+    std::vector<std::string> rec;
+    while (std::getline(f, line)) {
+        if (line.rfind("$$$$", 0) == 0) {
+            const int n = std::stoi(rec[3].substr(0, 3));
+            std::vector<double> x(3 * (n + 1), 0.0);
+            for (int i = 1; i <= n; ++i)
+                for (int c = 0; c < 3; ++c)
+                    x[3 * i + c] = std::stod(rec[3 + i].substr(10 * c, 10));
+            out.push_back(x);
+            rec.clear();
+            continue;
+        }
+        rec.push_back(line);
+    }
+    return out;
+}
+
+std::string trimmed(const char* s)
+{
+    std::string t(s);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+class CalcSetup : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        use_data_dir(DATA_DIR);
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        quietflag = 0;
+        jobmode = JOB_MINIMIZE;
+    }
+    void TearDown() override
+    {
+        end_calculation();
+        StateTest::TearDown();
+    }
+
+public:
+    void use_data_dir(const std::string& dir) { std::snprintf(progdir, sizeof progdir, "%s", dir.c_str()); }
+
+    // Record n of the suite fixture, read and typed as the program's File
+    // Open does under the MMFF94 tables.
+    static void read_record(int n)
+    {
+        load_ff_params(FF_MMFF94);
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", SUITE_SDF.c_str());
+        ASSERT_EQ(read_sdf(n, 0), 1);
+        type_atoms();
+        headless::clear();
+    }
+
+    bool voran_err_exists() const { return std::filesystem::exists(work_.file("voran.err")); }
+    std::string voran_err() const { return slurp(work_.file("voran.err")); }
+
+    vxtest::ScratchDir work_{"calcsetup"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+    vxtest::SavedValue<int> keep_job_{jobmode};
+    fftest::LogCapture log_;
+};
+
+double Energies::*const SLOTS[5] = {&Energies::str, &Energies::bnd, &Energies::strbnd, &Energies::oop,
+                                    &Energies::tor};
+const char* const TERMS[5] = {"bond", "angle", "strbnd", "oop", "torsion"};
+
+// Every fixture molecule through setup_calculation: its first energy is the
+// energy driver's, the gradient driver reports the same energy, and each
+// term and the gradient are RDKit's MMFF94 on the same coordinates (the
+// tolerances of the term tests: float parameter tables, RDKit's angle
+// constant).
+TEST_F(CalcSetup, SuiteMoleculesThroughTheSetupAreRdkitsMmff94)
+{
+    const std::map<std::string, Ref> refs = read_refs();
+    const std::vector<std::vector<double>> coords = record_coords();
+    ASSERT_GE(coords.size(), 20u);
+    for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
+        read_record(n);
+        const std::string name = trimmed(title);
+        SCOPED_TRACE(name);
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(setup_calculation(), 1);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        EXPECT_FALSE(voran_err_exists());
+        // The van der Waals step ran: the pair of atoms 1 and 2 has its entry.
+        const int t1 = atoms[1].type, t2 = atoms[2].type;
+        EXPECT_TRUE(vdwpair.key[t1][t2] != 0 || vdwpair.key[t2][t1] != 0);
+        const double first = energies.total;
+        EXPECT_EQ(compute_energy(), first);
+
+        const auto it = refs.find(name);
+        ASSERT_NE(it, refs.end());
+        const Ref& r = it->second;
+        ASSERT_EQ(3 * (natom + 1), static_cast<int>(coords[n - 1].size()));
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].x = coords[n - 1][3 * i];
+            atoms[i].y = coords[n - 1][3 * i + 1];
+            atoms[i].z = coords[n - 1][3 * i + 2];
+        }
+        const double total = compute_energy();
+        compute_gradient();
+        EXPECT_NEAR(energies.total, total, 1e-9 * std::max(1.0, std::fabs(total)));
+        for (int t = 0; t < 5; ++t) {
+            const double want = t == 1 ? r.halgren_angle : r.rdkit[t];
+            EXPECT_LE(std::fabs(energies.*SLOTS[t] - want), 2e-5 + 1e-5 * std::fabs(want)) << TERMS[t];
+        }
+        ASSERT_EQ(static_cast<int>(r.gradient.size()), 3 * natom);
+        double gmax = 0.0, gdiff = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c) {
+                gmax = std::max(gmax, std::fabs(r.gradient[3 * (i - 1) + c]));
+                gdiff = std::max(gdiff, std::fabs(gradients.g[i][c] - r.gradient[3 * (i - 1) + c]));
+            }
+        EXPECT_LE(gdiff, 1e-4 + 2e-5 * gmax);
+        end_calculation();
+    }
+}
+
+TEST_F(CalcSetup, ListingDriverWritesTheTablesAndKeepsThePrintLevel)
+{
+    read_record(1);
+    ffchoice.ffsel = FF_MMFF94;
+    printlevel = 0;
+    ASSERT_EQ(setup_calculation(), 1);
+    const std::string before = log_.text();
+    const double plain = compute_energy();
+    EXPECT_EQ(log_.text(), before);   // no tables at print level min
+    EXPECT_EQ(compute_energy_listing(), plain);
+    EXPECT_GT(log_.text().size(), before.size());
+    EXPECT_EQ(printlevel, 0);
+}
+
+// The standard file is read once while the tables stay as that load left
+// them; anything that clears them makes the next set-up read it again.
+TEST_F(CalcSetup, ASecondSetupReusesTheTablesItLoaded)
+{
+    read_record(2);
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(setup_calculation(), 1);
+    const double first = energies.total;
+    end_calculation();
+    const int clears = param_clears;
+    ASSERT_EQ(setup_calculation(), 1);
+    EXPECT_EQ(param_clears, clears);
+    EXPECT_EQ(energies.total, first);
+    end_calculation();
+
+    load_ff_params(FF_MMFF94);   // same file, but not this set-up's load
+    const int reloaded = param_clears;
+    ASSERT_EQ(setup_calculation(), 1);
+    EXPECT_EQ(param_clears, reloaded + 1);
+    EXPECT_EQ(energies.total, first);
+}
+
+TEST_F(CalcSetup, QfxRunsTwiceWithoutReloadingOrRetyping)
+{
+    read_record(1);
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(setup_calculation(), 1);   // MMFF94 tables in memory: QFX loads and types
+    EXPECT_EQ(ffchoice.ffparm, FF_QFX);
+    end_calculation();
+    const int clears = param_clears;
+    const int kept = atoms[3].type_qfx;
+    atoms[3].type_qfx = atoms[3].type_qfx == 1 ? 2 : 1;   // a type the user set
+    ASSERT_EQ(setup_calculation(), 1);
+    EXPECT_EQ(param_clears, clears);
+    EXPECT_NE(atoms[3].type_qfx, kept);
+    EXPECT_EQ(atoms[3].type, atoms[3].type_qfx);
+}
+
+// Not only atom 1 decides: any atom without a type in the force field's
+// column has the structure typed.
+TEST_F(CalcSetup, PartlyTypedStructuresAreTypedWhole)
+{
+    read_record(3);
+    std::vector<int> want(natom + 1);
+    for (int i = 1; i <= natom; ++i)
+        want[i] = atoms[i].type_mmff;
+    for (const int untyped : {1, 2, natom}) {
+        SCOPED_TRACE(untyped);
+        atoms[untyped].type_mmff = 0;
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(setup_calculation(), 1);
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].type_mmff, want[i]) << "atom " << i;
+        end_calculation();
+    }
+}
+
+TEST_F(CalcSetup, MissingBondParametersStopTheCalculationWithVoranErr)
+{
+    read_record(1);
+    const vxtest::ScratchDir prm("calcsetup-prm");
+    prm.write("mmff94.prm", without_keyword("mmff94.prm", "bond"));
+    use_data_dir(prm.str());
+    ffchoice.ffsel = FF_MMFF94;
+    EXPECT_EQ(setup_calculation(), 0);
+    EXPECT_EQ(parmiss, 1);
+    EXPECT_EQ(energies.total, 9999.0);
+    EXPECT_EQ(fftest::count_shown("error", "Parameters missing. See voran.err for information", "Error"), 1);
+    ASSERT_TRUE(voran_err_exists());
+    EXPECT_NE(voran_err().find("Bond constants missing for bond"), std::string::npos);
+}
+
+// Steps after the bond step go on with what they have; their lines stay in
+// voran.err and the user is told, except while a search runs quietly.
+TEST_F(CalcSetup, MissingTorsionParametersAreReportedAndTheCalculationRuns)
+{
+    read_record(1);
+    const vxtest::ScratchDir prm("calcsetup-prm");
+    prm.write("mmff94.prm", without_keyword("mmff94.prm", "torsion"));
+    use_data_dir(prm.str());
+    for (const int quiet : {0, 1}) {
+        SCOPED_TRACE(quiet);
+        quietflag = quiet;
+        headless::clear();
+        const std::string log_before = log_.text();
+        ffchoice.ffsel = FF_MMFF94;
+        EXPECT_EQ(setup_calculation(), 1);
+        EXPECT_EQ(parmiss, 0);
+        ASSERT_TRUE(voran_err_exists());
+        EXPECT_NE(voran_err().find("Torsion constants missing"), std::string::npos);
+        EXPECT_GT(missing_lines, 0);
+        EXPECT_EQ(fftest::count_shown("error", "Some parameters are missing. See voran.err for information",
+                                      "Warning"),
+                  quiet ? 0 : 1);
+        EXPECT_EQ(log_.text().find("Some parameters are missing", log_before.size()) != std::string::npos, quiet == 0);
+        end_calculation();
+    }
+}
+
+TEST_F(CalcSetup, ASuccessfulSetupRemovesAnOldVoranErr)
+{
+    work_.write("voran.err", "Bond constants missing for bond 1 - 2 of type 1 - 1\n");
+    read_record(1);
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(setup_calculation(), 1);
+    EXPECT_FALSE(voran_err_exists());
+    EXPECT_EQ(missing_lines, 0);
+}
+
+// Structures the set-up cannot calculate: one message, the failed total,
+// and the program goes on.
+TEST_F(CalcSetup, StructuresTheSetupCannotCalculate)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(CalcSetup&);
+        const char* message;   // start of the message shown
+    };
+    const Case cases[] = {
+        {"no atoms", [](CalcSetup&) { empty_structure_tables(); }, "There is no structure to calculate."},
+        {"work folder missing",
+         [](CalcSetup& t) {
+             std::snprintf(workdir, sizeof workdir, "%s", t.work_.file("gone/deeper").c_str());
+         },
+         "Cannot create voran.err"},
+        {"no parameter file", [](CalcSetup& t) { t.use_data_dir(t.work_.str()); }, nullptr},
+        {"an atom no MMFF94 type fits",
+         [](CalcSetup&) {
+             atoms[natom].atnum = 2;   // helium
+             atoms[natom].type_mmff = 0;
+         },
+         "Error setting atom types in FField"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_record(1);
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        use_data_dir(DATA_DIR);
+        c.prepare(*this);
+        ffchoice.ffsel = FF_MMFF94;
+        EXPECT_EQ(setup_calculation(), 0);
+        EXPECT_EQ(energies.total, 9999.0);
+        ASSERT_GE(headless::count("error"), 1);
+        if (c.message != nullptr)
+            EXPECT_EQ(headless::last("error").text.rfind(c.message, 0), 0u) << headless::last("error").text;
+        end_calculation();
+        end_calculation();   // safe twice
+    }
+}
+
+// The report in its exact formats.
+TEST_F(CalcSetup, ReportBlocks)
+{
+    empty_structure_tables();
+    std::snprintf(title, sizeof title, "%s", "ethene");
+    natom = 2;
+    atoms[1] = Atom{};
+    atoms[2] = Atom{};
+    std::snprintf(atoms[1].name, sizeof atoms[1].name, "C");
+    std::snprintf(atoms[2].name, sizeof atoms[2].name, "Cl");
+    atoms[1].type = 2;
+    atoms[2].type = 12;
+    atoms[2].x = 1.5;
+    atoms[2].y = -0.25;
+    energies = Energies{};
+    energies.total = 10.0;
+    energies.str = 1.0;
+    energies.bnd = 2.0;
+    energies.tor = 3.0;
+    energies.strbnd = 0.5;
+    energies.vdw = 0.25;
+    energies.vdw14 = 0.125;
+    energies.hb = 0.0625;
+    energies.qq = -1.5;
+    energies.oop = 0.75;
+    energies.aa = 0.0;
+    energies.strtor = 0.0;
+    energies.urey = 0.0;
+    energies.solv = -2.0;
+    molprops.dipole = 1.25;
+    molprops.dipx = 1.0;
+    molprops.dipy = 0.75;
+    molprops.dipz = 0.0;
+    ffchoice.ffsel = FF_MMFF94;
+    ffchoice.dielectric = 1.0;
+    ffterms.use_gbsa = 1;
+
+    const std::string components = "Str: 1.000000    Bnd: 2.000000    Tor: 3.000000\n"
+                                   "StrBnd: 0.500000 VDW: 0.437500     QQ: -1.500000\n"
+                                   "OOP: 0.750000 AA: 0.000000     Strtor: 0.000000\n"
+                                   "Urey: 0.000000\n";
+    std::string before = log_.text();
+    write_initial_report();
+    EXPECT_EQ(log_.text().substr(before.size()),
+              "\nForce Field: MMFF94\nStructure: ethene\n\n"
+              "   1  C      2     0.000000   0.000000   0.000000\n"
+              "   2  Cl    12     1.500000  -0.250000   0.000000\n"
+              "\nInitial Energy : 10.000000\n" +
+                  components + "Dielectric Const: 1.000000\n\nSolv: -2.000000\n\n");
+
+    before = log_.text();
+    write_final_report(2.5);
+    EXPECT_EQ(log_.text().substr(before.size()),
+              "\n\nFinal Energy : 10.000000\n" + components +
+                  "Dielectric Const: 1.000000\nSolv: -2.000000\nLogP: 2.500000\n"
+                  "Dipole Moment: 1.250000  Dx  1.000000  Dy 0.750000 Dz 0.000000\n\n");
+
+    quietflag = 1;
+    before = log_.text();
+    write_initial_report();
+    write_final_report(0.0);
+    EXPECT_EQ(log_.text(), before);
+}
+
+TEST_F(CalcSetup, ForceFieldLineOfEachChoice)
+{
+    const struct {
+        int ff;
+        const char* line;
+    } cases[] = {{FF_QFX, "\nForce Field: QFX\n"},        {FF_MM3, "\nForce Field: MM3\n"},
+                 {FF_MMFF94, "\nForce Field: MMFF94\n"},  {FF_AMBER, "\nForce Field: AMBER\n"},
+                 {FF_OPLSAA, "\nForce Field: Oplsaa\n"},  {FF_OPLSUA, "\nForce Field: Opls UA\n"},
+                 {FF_MM2TEST, "\nForce Field: MM2-Test\n"}, {FF_OTHER, ""}};
+    empty_structure_tables();
+    std::snprintf(title, sizeof title, "%s", "x");
+    for (const auto& c : cases) {
+        ffchoice.ffsel = c.ff;
+        const std::string before = log_.text();
+        write_initial_report();
+        EXPECT_EQ(log_.text().substr(before.size()).rfind(std::string(c.line) + "Structure: x\n", 0), 0u)
+            << c.ff;
+    }
+}
+
+} // namespace

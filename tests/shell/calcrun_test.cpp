@@ -1,0 +1,128 @@
+// The calculation cycle of Single Point: the report in the log, the charge
+// colours, and a structure the set-up refuses given back unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/report.h"
+#include "calc/setup.h"
+#include "forcefield/ffield.h"
+#include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/hydrogens.h"
+#include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/typing.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/qfxtypes.h"
+#include "platform/headless.h"
+#include "shell/calcrun.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+
+class CalcRun : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        quietflag = 0;
+    }
+
+    // Methanol as the QFX Build tool leaves it: hydrogens and the oxygen's
+    // lone pairs, typed for QFX.
+    static void build_methanol()
+    {
+        empty_structure_tables();
+        std::snprintf(title, sizeof title, "%s", "methanol");
+        const int c = makeatom(1, 0.0, 0.0, 0.0, "");
+        const int o = makeatom(6, 1.42, 0.0, 0.0, "");
+        make_bond(c, o, 1);
+        rebuild_bond_list();
+        add_hydrogens();
+        type_atoms();
+        headless::clear();
+    }
+
+    static int lone_pairs()
+    {
+        int n = 0;
+        for (int i = 1; i <= natom; ++i)
+            n += atoms[i].type_qfx == LONE_PAIR;
+        return n;
+    }
+
+    vxtest::ScratchDir work_{"calcrun"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+    fftest::LogCapture log_;
+};
+
+TEST_F(CalcRun, SinglePointReportsTheFirstEnergyAndColoursByCharge)
+{
+    build_methanol();
+    ASSERT_GT(lone_pairs(), 0);
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].qcolor = -1;
+    ffchoice.ffsel = FF_MMFF94;
+    EXPECT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
+    EXPECT_EQ(jobmode, JOB_SINGLE_POINT);
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    EXPECT_EQ(lone_pairs(), 0);   // MMFF94 has none
+    EXPECT_EQ(natom, 6);
+    const std::string log = log_.text();
+    char initial[64];
+    std::snprintf(initial, sizeof initial, "\nInitial Energy : %f\n", energies.total);
+    EXPECT_NE(log.find("\nForce Field: MMFF94\nStructure: methanol\n\n"), std::string::npos);
+    EXPECT_NE(log.find(initial), std::string::npos);
+    EXPECT_EQ(log.find("Final Energy"), std::string::npos);
+    EXPECT_GT(headless::count("refresh"), 0);
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_NE(atoms[i].qcolor, -1) << i;
+}
+
+// MMFF94 removes the lone pairs before it finds its bond parameters
+// missing; the user gets the structure back as it was.
+TEST_F(CalcRun, AFailedSetupGivesTheStructureBack)
+{
+    build_methanol();
+    const int n = natom;
+    const int pairs = lone_pairs();
+    ASSERT_GT(pairs, 0);
+    const double x5 = atoms[5].x;
+    const int fftyped = ffchoice.fftyped;
+    const vxtest::ScratchDir prm("calcrun-prm");
+    std::ifstream in(DATA_DIR + "/mmff94.prm");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("bond ", 0) != 0)
+            text += line + "\n";
+    prm.write("mmff94.prm", text);
+    std::snprintf(progdir, sizeof progdir, "%s", prm.str().c_str());
+    ffchoice.ffsel = FF_MMFF94;
+    EXPECT_EQ(run_calculation(JOB_SINGLE_POINT), 0);
+    EXPECT_EQ(fftest::count_shown("error", "Parameters missing. See voran.err for information", "Error"), 1);
+    EXPECT_EQ(natom, n);
+    EXPECT_EQ(lone_pairs(), pairs);
+    EXPECT_EQ(atoms[5].x, x5);
+    EXPECT_EQ(ffchoice.fftyped, fftyped);
+    EXPECT_EQ(energies.total, 9999.0);
+    EXPECT_EQ(log_.text().find("Initial Energy"), std::string::npos);
+}
+
+} // namespace
