@@ -7,7 +7,7 @@
 
 #include "base/log.h"
 #include "calc/calc.h"
-#include "calc/terms.h"
+#include "calc/drivers.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/erfn.h"
 #include "forcefield/ffield.h"
@@ -203,7 +203,7 @@ double temperature_of(double ekin) { return 2.0 * ekin / (dynamics_dof() * MD_GA
 void init_velocities(double T)
 {
     ensure_sized();
-    terms_gradient();
+    compute_gradient();
     seed_dynamics_random(1234);
     for (int i = 1; i <= natom; ++i) {
         if (!moves(i))
@@ -486,7 +486,8 @@ void beeman_step(int step, double dt, double dt8, double dt2_8, double T0, int n
         }
     }
     rattle_positions(dt);
-    const double epot = terms_gradient();
+    compute_gradient();
+    const double epot = energies.total;
     accelerations_from_gradient();
     for (int i = 1; i <= natom; ++i)
         if (moves(i))
@@ -553,3 +554,21 @@ int dynamics_loop(int start, int last, double dt, double T0, double equiltime, i
     }
     return done;
 }
+
+namespace {
+int dynrestart = 0;
+}
+
+void default_dynamics_settings()
+{
+    const int running = dynset.running;
+    dynset = DynSettings{10000, 0, 0, 0, 10, running, 0.001f, 0.0f, 300.0f, 300.0f, 0.001f, 1.0f};
+}
+
+void set_dynamics_restart(int v)
+{
+    if (v == 0 || v == 1)
+        dynrestart = v;
+}
+
+int get_dynamics_restart() { return dynrestart; }

@@ -2,7 +2,7 @@
 // Beeman step with RATTLE constraints on the bonds to hydrogen, Berendsen
 // temperature coupling, removal of overall motion, the 500-step statistics
 // and the step loop of a run. Units: kcal/mol, Angstrom, ps, amu, K. Forces
-// come from the gradient driver terms_gradient over the set-up structure;
+// come from the gradient driver compute_gradient over the set-up structure;
 // only active atoms move.
 #pragma once
 
@@ -120,3 +120,12 @@ void update_dynamics_stats(int s, double etot, double epot, double ekin, double 
 // and an Escape poll after every step, overall motion removed on 19 steps
 // of 20. Returns the last step completed (start - 1 when none).
 int dynamics_loop(int start, int last, double dt, double T0, double equiltime, int nsample);
+
+// The settings a fresh Dynamics dialog shows: 10 ps in steps of 1 fs,
+// 300 K, equilibration 1 ps, no snapshots (every 10 fs when asked).
+void default_dynamics_settings();
+
+// The continuation switch: 1 makes the next run continue from the restart
+// files. Only 0 and 1 are stored.
+void set_dynamics_restart(int v);
+int get_dynamics_restart();
