@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ TEST_F(Diatomic, OscillatesWithTheHarmonicPeriod)
     // E = bondunit k dr^2, so the spring constant is 2 bondunit k.
     const double spring = 2.0 * ffunits.bondunit * bond_k[0];
     const double mu = atoms[1].mass * atoms[2].mass / (atoms[1].mass + atoms[2].mass);
-    const double period = 2.0 * M_PI * std::sqrt(mu / (MD_ACCEL_FACTOR * spring));   // ps
+    const double period = 2.0 * std::numbers::pi * std::sqrt(mu / (MD_ACCEL_FACTOR * spring));   // ps
     terms_gradient();
     for (int i = 1; i <= 2; ++i)
         for (int k = 0; k < 3; ++k)
@@ -216,7 +217,7 @@ TEST(DynamicsRandom, SpeedsFollowMaxwellBoltzmann)
     const double n = static_cast<double>(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         const double x = v[i] / a;
-        const double cdf = std::erf(x / std::sqrt(2.0)) - std::sqrt(2.0 / M_PI) * x * std::exp(-x * x / 2.0);
+        const double cdf = std::erf(x / std::sqrt(2.0)) - std::sqrt(2.0 / std::numbers::pi) * x * std::exp(-x * x / 2.0);
         d = std::max({d, std::fabs(cdf - i / n), std::fabs((i + 1) / n - cdf)});
     }
     // Critical value at the 1 % level: 1.628 / sqrt(n).
