@@ -140,7 +140,10 @@ const SlotKey slot_keys[] = {{&Energies::str, "bond"},      {&Energies::bnd, "an
                              {&Energies::strbnd, "strbnd"}, {&Energies::urey, "urey"},
                              {&Energies::aa, "angang"},     {&Energies::oop, "oop"},
                              {&Energies::improp, "improp"}, {&Energies::imptor, "imptor"},
-                             {&Energies::tor, "torsion"},   {&Energies::strtor, "strtor"}};
+                             {&Energies::tor, "torsion"},   {&Energies::strtor, "strtor"},
+                             {&Energies::vdw14, "vdw14"},   {&Energies::vdw, "vdw"},
+                             {&Energies::qq, "elec"},       {&Energies::hb, "hbond"},
+                             {&Energies::solv, "solv"}};
 
 const char* slot_key(double Energies::*slot)
 {
@@ -150,7 +153,7 @@ const char* slot_key(double Energies::*slot)
     return "other";
 }
 
-// Switched-on terms the drivers do not compute yet, by their JSON key.
+// Switched-on terms with no row in the term table, by their JSON key.
 std::string not_computed()
 {
     const struct {
@@ -163,6 +166,11 @@ std::string not_computed()
     std::string out;
     for (const auto& o : others) {
         if (ffterms.*o.use == 0)
+            continue;
+        bool has_row = false;
+        for (int t = 0; t < nenergy_terms && !has_row; ++t)
+            has_row = energy_terms[t].use == o.use;
+        if (has_row)
             continue;
         const std::string q = std::string("\"") + o.key + "\"";
         if (out.find(q) == std::string::npos)

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "base/vec3.h"
+#include "build/hybrid.h"
 #include "build/perceive.h"
 #include "build/stereo.h"
 #include "forcefield/assign/keys.h"
@@ -61,18 +63,6 @@ float ideal_angle(int a, int b, int c)
 {
     const float t = angle_of_types(a, c, param_type(a), param_type(b), param_type(c));
     return t < 0.0f ? 109.5f : t;
-}
-
-int hybridisation_class(int atom)
-{
-    switch (atoms[atom].type_qfx) {
-    case 2: case 3: case 7: case 9: case 25: case 26: case 29: case 30: case 37: case 38: case 40: case 57:
-        return 2;
-    case 4: case 10:
-        return 3;
-    default:
-        return 1;
-    }
 }
 
 int is_small_ring_atom(int atom)
@@ -542,7 +532,7 @@ int count_stereo_wrong(const Problem& p, const std::vector<double>& x, const Geo
         if (!inside)
             continue;
         const double phi = dihedral_rad(pt(x, li[2]), pt(x, li[0]), pt(x, li[1]), pt(x, li[3]));
-        const bool cis = std::fabs(phi) < 0.5 * M_PI;
+        const bool cis = std::fabs(phi) < 0.5 * std::numbers::pi;
         if (cis != (r[4] == CIS))
             ++wrong;
     }

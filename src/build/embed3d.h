@@ -11,10 +11,6 @@
 // of the loaded file's force field; 109.5 when none has the key.
 float ideal_angle(int a, int b, int c);
 
-// 2 for QFX types 2, 3, 7, 9, 25, 26, 29, 30, 37, 38, 40 and 57; 3 for types 4
-// and 10; 1 otherwise.
-int hybridisation_class(int atom);
-
 // 1 when the atom lies in a 3- to 6-membered ring of the last typing, else 0.
 int is_small_ring_atom(int atom);
 

@@ -13,14 +13,17 @@
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/assign/gbsaprm.h"
+#include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/kcoord.h"
 #include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/commands.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/ehbond.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/qfxtyping.h"
@@ -182,12 +185,22 @@ int first_stage()
 int second_stage()
 {
     // A periodic box holding molecules gets its lattice and wrapped
-    // molecules here, before the arrays are sized.
+    // molecules here, before the arrays are sized; a box that cannot be
+    // used stops the set-up (setup_lattice has said why).
+    if (pbcbox.nmol > 0) {
+        if (setup_lattice() == 0) {
+            energies.total = FAILED_TOTAL;
+            return 0;
+        }
+        wrap_molecules();
+    }
     alloc_calc_arrays();
     if (build_ff_bonds() == 0 || get_angles() == 0 || torsion_setup() == 0 || build_coord_bonds() == 0)
         return 0;
     ffterms.use_hicoord = angles.nhicoord > 0 ? 1 : 0;
-    // Hydrogen-bond donors are marked here when use_hbond is on.
+    // The hydrogen-bond term runs only with a polar hydrogen and a lone pair.
+    if (ffterms.use_hbond)
+        check_hbond_switch();
     build_13_14_lists();
     ring_setup();
     set_all_active();
@@ -242,8 +255,15 @@ int third_stage()
             kcoord();
         if (t.use_buck || t.use_mmffvdw || t.use_lj)
             kvdw();
-        // The charges (kcharge, or the Gasteiger charges when chosen) and
-        // the bond dipoles (kdipole) are assigned here.
+        // Charges for the charge terms (external charges are kept as
+        // read); the Gasteiger charges when chosen, in place of the force
+        // field's own; bond dipoles for the dipole terms.
+        if ((t.use_charge || t.use_mmffqq || t.use_ewald) && !extcharges && !gasteiger)
+            kcharge();
+        if (gasteiger)
+            gasteiger_charges();
+        if (t.use_dipole && !gasteiger)
+            kdipole();
         if (t.use_ewald && kewald() == 0) {
             // The box cannot be gridded; kewald has said so.
             std::fclose(errfile);

@@ -6,15 +6,22 @@
 
 #include "forcefield/terms/ebend.h"
 #include "forcefield/terms/ebuck.h"
+#include "forcefield/terms/ecoord.h"
 #include "forcefield/terms/ecross.h"
+#include "forcefield/terms/edd.h"
+#include "forcefield/terms/ehbond.h"
 #include "forcefield/terms/elj.h"
+#include "forcefield/terms/emm3.h"
 #include "forcefield/terms/emmff.h"
+#include "forcefield/terms/eqqewald.h"
+#include "forcefield/terms/esolv.h"
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/estb.h"
 #include "forcefield/terms/estr.h"
 #include "forcefield/terms/etor.h"
 #include "model/atoms.h"
 
+// In a periodic box the Ewald sum replaces both plain charge families.
 // The fixed distances alone run only while bond stretching is off: estr
 // already evaluates every restraint after the bonds, so with both switches
 // on the restraints would count twice in str.
@@ -42,8 +49,8 @@ const EnergyTerm energy_terms[] = {
      evdw_mmff_grad, evdw_mmff_hess},
     {"MMFF94 1-4 van der Waals", &FFTerms::use_mmffvdw, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_mmff,
      evdw14_mmff_grad, evdw14_mmff_hess},
-    {"MMFF94 charge-charge", &FFTerms::use_mmffqq, nullptr, &Energies::qq, &Gradients::gqq, eqq_mmff, eqq_mmff_grad,
-     eqq_mmff_hess},
+    {"MMFF94 charge-charge", &FFTerms::use_mmffqq, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq_mmff,
+     eqq_mmff_grad, eqq_mmff_hess},
     {"Lennard-Jones van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_lj,
      evdw_lj_grad, evdw_lj_hess},
     {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,
@@ -54,6 +61,20 @@ const EnergyTerm energy_terms[] = {
      evdw14_buck_grad, evdw14_buck_hess},
     {"charge-charge", &FFTerms::use_charge, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq, eqq_grad,
      eqq_hess},
+    {"MM3 hydrogen-bond van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_mm3hb,
+     evdw_mm3hb_grad, evdw_mm3hb_hess},
+    {"coordinated bonds", &FFTerms::use_coord, nullptr, &Energies::vdw, &Gradients::gvdw, ecoord, ecoord_grad,
+     ecoord_hess},
+    {"high-coordination 1,3 repulsion", &FFTerms::use_hicoord, nullptr, &Energies::vdw, &Gradients::gvdw, ehicoord,
+     ehicoord_grad, ehicoord_hess},
+    {"hydrogen bonds", &FFTerms::use_hbond, nullptr, &Energies::hb, &Gradients::ghb, ehb, ehb_grad, ehb_hess},
+    {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
+    {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad,
+     eqd_hess},
+    {"Ewald charge-charge", &FFTerms::use_ewald, nullptr, &Energies::qq, &Gradients::gqq, eqq_ewald, eqq_ewald_grad,
+     eqq_ewald_hess},
+    {"GB/SA solvation", &FFTerms::use_gbsa, nullptr, &Energies::solv, &Gradients::gsolv, esolv, esolv_grad,
+     esolv_hess},
 };
 const int nenergy_terms = static_cast<int>(sizeof energy_terms / sizeof energy_terms[0]);
 

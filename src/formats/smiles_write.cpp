@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -638,9 +639,9 @@ private:
             return;
         const double phi = dihedral_rad(where(a, ra), pos(g_[static_cast<size_t>(a)].atom), pos(g_[static_cast<size_t>(b)].atom), where(b, rb));
         const Vec3 ab = pos(g_[static_cast<size_t>(b)].atom) - pos(g_[static_cast<size_t>(a)].atom);
-        if (norm(ab) < 0.1 || std::fabs(std::fabs(phi) - 0.5 * M_PI) < 0.2)
+        if (norm(ab) < 0.1 || std::fabs(std::fabs(phi) - 0.5 * std::numbers::pi) < 0.2)
             return;   // no coordinates, or twisted: nothing to tell
-        const bool cis = std::fabs(phi) < 0.5 * M_PI;
+        const bool cis = std::fabs(phi) < 0.5 * std::numbers::pi;
         int sa = side(a, ra);
         int sb = side(b, rb);
         has_stereo_ = true;

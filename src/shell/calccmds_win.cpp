@@ -1,4 +1,5 @@
-// Compute > Single Point E: the Output window first, then the calculation.
+// Compute > Single Point E and Minimize: the Output window first, then the
+// calculation.
 #include "shell/calccmds_win.h"
 
 #include "../resources/resource.h"
@@ -19,8 +20,18 @@ void single_point_command(int)
     dirty |= REDRAW_ALL;
 }
 
+void minimize_command(int)
+{
+    open_output_window("Output");
+    run_calculation(JOB_MINIMIZE);
+    refresh_output_window();
+    update_status_bar();
+    dirty |= REDRAW_ALL;
+}
+
 constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_SINGLE_POINT, single_point_command},
+    {CMD_MINIMIZE, minimize_command},
 };
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <cassert>
 
+#include "analysis/xlogp.h"
+#include "calc/drivers.h"
+#include "calc/minimize.h"
 #include "calc/report.h"
 #include "calc/setup.h"
 #include "files/keepstructure.h"
@@ -11,7 +14,7 @@
 
 int run_calculation(int mode)
 {
-    assert(mode == JOB_SINGLE_POINT);
+    assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE);
     jobmode = mode;
     // The set-up types atoms and removes lone pairs (and, for the
     // united-atom force field, hydrogens); a set-up that fails gives the
@@ -24,7 +27,13 @@ int run_calculation(int mode)
         ffchoice.fftyped = fftyped;
         return 0;
     }
-    report_first_energy();
+    if (report_first_energy() == 0) {
+        // Minimize: the lowest structure reached stays in the atoms (also
+        // when Escape stopped the run); the final report is its energy.
+        minimize_structure();
+        compute_energy();
+        write_final_report(compute_xlogp());
+    }
     end_calculation();
     color_by_charge();
     return 1;

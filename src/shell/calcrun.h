@@ -2,8 +2,8 @@
 // the tear-down.
 #pragma once
 
-// Runs the job (JOB_SINGLE_POINT; the minimizing jobs arrive with the
-// minimizer) on the current structure. A structure the set-up cannot
+// Runs the job (JOB_SINGLE_POINT or JOB_MINIMIZE, by the method of the
+// Minimizer options) on the current structure. A structure the set-up cannot
 // calculate is given back exactly as it was, with the message the set-up
 // showed; after a calculation the atoms are coloured by their charges.
 // Returns 1 when the job ran.

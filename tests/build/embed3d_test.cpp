@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "base/filestate.h"
 #include "base/vec3.h"
 #include "build/embed3d.h"
+#include "build/hybrid.h"
 #include "build/stereo.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
@@ -55,7 +57,7 @@ double dist(int a, int b) { return norm(p(a) - p(b)); }
 double angle(int a, int b, int c)
 {
     const Vec3 u = p(a) - p(b), w = p(c) - p(b);
-    return std::acos(dot(u, w) / (norm(u) * norm(w))) * 180.0 / M_PI;
+    return std::acos(dot(u, w) / (norm(u) * norm(w))) * 180.0 / std::numbers::pi;
 }
 
 TEST_F(Embed, IdealAnglesFromTheTables)

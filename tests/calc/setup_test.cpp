@@ -169,7 +169,7 @@ const char* const TERMS[5] = {"bond", "angle", "strbnd", "oop", "torsion"};
 
 // Every fixture molecule through setup_calculation: its first energy is the
 // energy driver's, the gradient driver reports the same energy, and each
-// term and the gradient are RDKit's MMFF94 on the same coordinates (the
+// bonded term and its gradient are RDKit's MMFF94 on the same coordinates (the
 // tolerances of the term tests: float parameter tables, RDKit's angle
 // constant).
 TEST_F(CalcSetup, SuiteMoleculesThroughTheSetupAreRdkitsMmff94)
@@ -212,11 +212,51 @@ TEST_F(CalcSetup, SuiteMoleculesThroughTheSetupAreRdkitsMmff94)
         for (int i = 1; i <= natom; ++i)
             for (int c = 0; c < 3; ++c) {
                 gmax = std::max(gmax, std::fabs(r.gradient[3 * (i - 1) + c]));
-                gdiff = std::max(gdiff, std::fabs(gradients.g[i][c] - r.gradient[3 * (i - 1) + c]));
+                // The reference holds the five bonded terms; the non-bonded
+                // terms have their own rows.
+                const double bonded = gradients.gstr[i][c] + gradients.gbnd[i][c] + gradients.gstrbnd[i][c] +
+                                      gradients.goop[i][c] + gradients.gtor[i][c];
+                gdiff = std::max(gdiff, std::fabs(bonded - r.gradient[3 * (i - 1) + c]));
             }
         EXPECT_LE(gdiff, 1e-4 + 2e-5 * gmax);
         end_calculation();
     }
+}
+
+// The whole MMFF94 energy (bonded terms, 14-7 van der Waals and buffered
+// charges from the set-up's own types, pair parameters and charges) of every
+// fixture molecule equals the "Total ENERGY" of Halgren's reference listing.
+// The fixture's coordinates carry the SD file's four decimals while the
+// listing was made from the full geometry; 23 of the 28 agree within 1e-4
+// kcal/mol and the largest difference is 3.6e-4 (KEDYAT).
+TEST_F(CalcSetup, WholeMmff94EnergyEqualsTheReferenceListing)
+{
+    const std::map<std::string, double> listing = {
+        {"AGLYSL01", 26.87431},   {"CAGREH10", -259.5134},  {"CIXWAH", -15.95417},  {"COTPEG", 43.9515},
+        {"CUGLOF", 25.29487},     {"DAKDOI", 52.07023},     {"DEFPUZ", -103.20611}, {"DICYIX", -1.4548},
+        {"DIXJEZ", 25.43315},     {"DUGWIL01", -157.51276}, {"DUYNOA", 66.17564},   {"FASGUB", 81.36854},
+        {"FESCAH", -66.5985},     {"FODTUN", 7.86517},      {"FUCTIG01", 6.41462},  {"FUWTUM", 32.55406},
+        {"GESSUS", -18.73026},    {"HYTPRD01", 41.66664},   {"JAWZEM", 99.41011},   {"JIDHIN", 47.98424},
+        {"KEDYAT", 14.65953},     {"KOFKIZ", -99.8883},     {"SALVEG", -65.30963},  {"SETLIM", 74.07649},
+        {"TAJWAC", 28.09963},     {"VEVDIJ", 60.52869},     {"VIYPAU", 81.46682},   {"NH10A", 0.0}};
+    const int records = static_cast<int>(record_coords().size());
+    int within_1e4 = 0, compared = 0;
+    for (int n = 1; n <= records; ++n) {
+        read_record(n);
+        const std::string name = trimmed(title);
+        SCOPED_TRACE(name);
+        const auto it = listing.find(name);
+        ASSERT_NE(it, listing.end());
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(setup_calculation(), 1);
+        const double total = compute_energy();
+        EXPECT_NEAR(total, it->second, 5e-4);
+        within_1e4 += std::fabs(total - it->second) <= 1e-4;
+        ++compared;
+        end_calculation();
+    }
+    EXPECT_EQ(compared, 28);
+    EXPECT_GE(within_1e4, 23);
 }
 
 TEST_F(CalcSetup, ListingDriverWritesTheTablesAndKeepsThePrintLevel)

@@ -12,10 +12,15 @@
 #include "calc/terms.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/crossprm.h"
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/assign/kcoord.h"
+#include "forcefield/assign/ewald.h"
 #include "forcefield/assign/improperprm.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffsupport.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/terms/eqqewald.h"
 #include "model/restraints.h"
 #include "forcefield/terms/estr.h"
 #include "support/fdcheck.h"
@@ -126,6 +131,26 @@ protected:
             }
         for (int i = 1; i <= natom; ++i)
             atoms[i].charge = i % 2 == 0 ? 0.15 : -0.1;
+        // A periodic box with its Ewald set-up for the Ewald row, and Born
+        // radius inputs for the GB/SA row; each is read only under its switch.
+        pbcbox.nmol = 1;
+        pbcbox.a = pbcbox.b = pbcbox.c = 20.0;
+        ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
+        ewald.nfft1 = ewald.nfft2 = ewald.nfft3 = 30;
+        ewald.bsorder = 8;
+        bspline_moduli();
+        gbsa.method = GB_HCT;
+        gbsa.offset = -0.09;
+        gbsa.internal_dielectric = 1.0;
+        gbsa.solvent_dielectric = 78.3;
+        for (std::vector<double>* v : {&gbsawork.asolv, &gbsawork.rsolv, &gbsawork.rborn, &gbsawork.shct})
+            v->assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        dbrad.assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        for (int i = 1; i <= natom; ++i) {
+            gbsawork.rsolv[i] = atoms[i].type == 5 ? 1.25 : 1.9;
+            gbsawork.shct[i] = atoms[i].type == 5 ? 0.85 : 0.72;
+            gbsawork.asolv[i] = 0.0054;
+        }
         ffunits.aexpterm = 184000.0;
         ffunits.bexpterm = 12.0;
         ffunits.cexpterm = 2.25;
@@ -138,12 +163,50 @@ protected:
         fixtor.c[0] = 2;
         fixtor.d[0] = 5;
         fixtor.target[0] = -400;
+        // Bond dipoles on 1-3 and 5-7; atom 2 as a metal holding hydrogen 8
+        // by a coordinated bond; a high-coordination triple (3, 1, 4);
+        // hydrogen 3 polar and hydrogen 8 standing in for a lone pair.
+        bond_dipole.assign(static_cast<std::size_t>(ffbonds.nffbond), 0.0);
+        bond_dipole_ends.assign(static_cast<std::size_t>(ffbonds.nffbond), {-1, -1});
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const auto& b = ffbonds.b[e];
+            if ((b[0] == 1 && b[1] == 3) || (b[0] == 5 && b[1] == 7)) {
+                bond_dipole[static_cast<std::size_t>(e)] = b[0] == 1 ? 0.6 : -0.4;
+                bond_dipole_ends[static_cast<std::size_t>(e)] = b;
+            }
+        }
+        coordbonds.ncoordbond = 1;
+        coordbonds.c[0] = {2, 8, 0};
+        coord_rad[0] = 2.2;
+        coord_eps[0] = 0.3;
+        coord_attr[0] = 4;
+        coord_nbr1[0] = coord_nbr2[0] = 0;
+        angles.nhicoord = 1;
+        angles.hicoord[0] = {3, 1, 4};
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].type_qfx = atoms[i].type;
+        atoms[3].type_qfx = 21;
+        atoms[8].type_qfx = 20;
+        hbparams.n = 1;
+        hbparams.key[0] = 1021;
+        hbparams.acc[0] = hbparams.don[0] = 1;
+        hbparams.rad[0] = 1.9f;
+        hbparams.eps[0] = 1.1f;
     }
     void TearDown() override
     {
+        reset_pbcbox();
+        ewald = EwaldSetup{};
+        reset_eqq_ewald();
+        gbsawork = GbsaArrays{};
         clear_angle_params();
         clear_torsion_params();
         clear_cross_params();
+        bond_dipole.clear();
+        bond_dipole_ends.clear();
+        coordbonds.ncoordbond = 0;
+        angles.nhicoord = 0;
+        hbparams.n = 0;
         improper_k.clear();
         improper_phi0.clear();
         impropers.nimptor = 0;
@@ -163,9 +226,11 @@ protected:
 };
 
 // Every row is complete and owns its switch, but for the van der Waals
-// families, whose 1-4 pairs are a row of their own under the same switch;
-// energy slots and gradient arrays are shared only by rows that never run
-// together.
+// families, whose 1-4 pairs are a row of their own under the same switch,
+// the MM3 hydrogen-bond pairs under the Buckingham switch and the charges
+// with the bond dipoles under the bond-dipole switch; energy slots and
+// gradient arrays are shared only by rows that never run together, or that
+// add to one total (the van der Waals total, the electrostatics).
 TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
 {
     std::set<std::string> names;
@@ -176,18 +241,26 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
         ASSERT_NE(e.name, nullptr);
         EXPECT_TRUE(names.insert(e.name).second) << e.name;
         const bool first = switches.insert(&(ffterms.*e.use)).second;
-        EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos) << e.name;
+        EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos ||
+                    std::string(e.name) == "MM3 hydrogen-bond van der Waals" ||
+                    std::string(e.name) == "charge to bond dipole")
+            << e.name;
         slots[&(energies.*e.slot)].push_back(e.name);
         rows[&(gradients.*e.grad)].push_back(e.name);
         EXPECT_NE(e.energy, nullptr) << e.name;
         EXPECT_NE(e.gradient, nullptr) << e.name;
         EXPECT_NE(e.hessian, nullptr) << e.name;
     }
-    const std::vector<std::string> vdw = {"MMFF94 van der Waals", "Lennard-Jones van der Waals",
-                                          "Buckingham van der Waals"};
+    const std::vector<std::string> vdw = {"MMFF94 van der Waals",
+                                          "Lennard-Jones van der Waals",
+                                          "Buckingham van der Waals",
+                                          "MM3 hydrogen-bond van der Waals",
+                                          "coordinated bonds",
+                                          "high-coordination 1,3 repulsion"};
     const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
                                             "Buckingham 1-4 van der Waals"};
-    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge"};
+    const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge", "bond dipole-dipole",
+                                         "charge to bond dipole", "Ewald charge-charge"};
     const std::set<std::vector<std::string>> shared_slots = {
         {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
         qq};
@@ -204,7 +277,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.size(), 28u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
@@ -266,6 +339,21 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
     }
 }
 
+// In a periodic box the Ewald sum is the one charge term: neither plain
+// charge family runs beside it.
+TEST_F(Terms, EwaldReplacesThePlainChargeFamilies)
+{
+    all_switches(0);
+    ffterms.use_ewald = 1;
+    const double ewald_alone = terms_energy();
+    EXPECT_NE(ewald_alone, 0.0);
+    for (int FFTerms::*sw : {&FFTerms::use_charge, &FFTerms::use_mmffqq}) {
+        ffterms.*sw = 1;
+        EXPECT_EQ(terms_energy(), ewald_alone);
+        ffterms.*sw = 0;
+    }
+}
+
 TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 {
     all_switches(0);
@@ -311,6 +399,7 @@ TEST_F(Terms, DriversGiveTheTermRoutinesResults)
 TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
 {
     all_switches(1);
+    ffterms.use_gbsa = 0;   // its Hessian row holds the Born radii fixed
     auto grad = [](const Coords& x, Coords& g) {
         termfix::put(x);
         const double e = terms_gradient();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -407,7 +408,7 @@ TEST_F(Smiles, EmbeddedStereoAsRdkit)
             auto p = [](int x) { return Vec3{atoms[x].x, atoms[x].y, atoms[x].z}; };
             const double phi = dihedral_rad(p(d[0]), p(d[1]), p(d[2]), p(d[3]));
             ++total;
-            const bool ok = (std::fabs(phi) < 0.5 * M_PI) == (d[4] == 1);
+            const bool ok = (std::fabs(phi) < 0.5 * std::numbers::pi) == (d[4] == 1);
             right += ok;
             EXPECT_TRUE(ok) << "line " << k + 1 << " double bond " << d[1] << "-" << d[2] << ": " << lines[k];
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,6 +124,36 @@ TEST_F(CalcRun, AFailedSetupGivesTheStructureBack)
     EXPECT_EQ(ffchoice.fftyped, fftyped);
     EXPECT_EQ(energies.total, 9999.0);
     EXPECT_EQ(log_.text().find("Initial Energy"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Minimize: methanol built with a stretched C-O bond comes down to a lower
+// energy with a small gradient, the atoms hold the minimized structure and
+// the log carries the final block.
+TEST_F(CalcRun, MinimizeLowersTheEnergyAndWritesTheFinalReport)
+{
+    build_methanol();
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum == 8)
+            atoms[i].x += 0.3;
+    ffchoice.ffsel = FF_MMFF94;
+    const vxtest::SavedValue<int> keep_method(minmethod);
+    minmethod = 3;
+    EXPECT_EQ(run_calculation(JOB_MINIMIZE), 1);
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    const double final_total = energies.total;
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
+    EXPECT_NEAR(energies.total, final_total, 1e-6);   // the atoms hold the minimized structure
+    const std::string log = log_.text();
+    const size_t initial = log.find("\nInitial Energy : ");
+    ASSERT_NE(initial, std::string::npos);
+    const double start = std::atof(log.c_str() + initial + 18);
+    EXPECT_LT(final_total, start - 1.0);
+    EXPECT_NE(log.find("Final Energy"), std::string::npos);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // names), vdwpair (rad, eps, disp, rad14, eps14), ffunits (a-, b-,
 // c-expterm, vdw14scale), ffchoice.ffparm, the partner tables, the
 // high-coordination triples. Writes: atoms.energy, gradients.gvdw/gvdw14,
-// hessrowx/y/z, the log.
+// hessrowx/y/z, the log; under MM3 also mm3hbtypes.
 #include "forcefield/terms/ebuck.h"
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/emm3.h"
 #include "forcefield/terms/frame.h"
 #include "model/atoms.h"
 
@@ -28,9 +29,11 @@ struct Buck : PairFamily {
     double scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
     int cols = vdwpair.rad.cols();
     std::vector<int> type;
+    MM3HBTable hb;   // under MM3 its hydrogen-bond pairs are evdw_mm3hb's
 
     Buck()
     {
+        hb.build();
         type.assign(static_cast<std::size_t>(natom + 1), 0);
         for (int i = 1; i <= natom; ++i)
             type[i] = atoms[i].type;
@@ -54,6 +57,7 @@ struct Buck : PairFamily {
         params(i, j, kind, R, eps, n);
         buck_radial(r, R, eps, n, k, order, out);
     }
+    bool skip_pair(int i, int j, PairKind kind) const { return kind == PAIR_NORMAL && hb.pair(i, j); }
     void note(int i, int j, double e) const
     {
         if (e > CLOSE_CONTACT)

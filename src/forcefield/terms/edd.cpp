@@ -1,11 +1,21 @@
-// Bond dipole-dipole kernels over pairs of bonds (no cut-off): one
-// evaluation template gives the energy, the gradient and, through dual
-// numbers, the Hessian rows.
+// Bond dipole-dipole and charge to bond dipole kernels (one evaluation
+// template gives the energy, the gradient and, through dual numbers, the
+// Hessian rows) and their frame routines.
+// Reads: atoms (coordinates, charges, neighbours, activity), bond_dipole,
+// bond_dipole_ends, ffchoice.dielectric, the Gasteiger option. Writes:
+// atoms.energy, gradients.gqq, hessrowx/y/z, the log.
 #include "forcefield/terms/edd.h"
 
 #include <cmath>
+#include <vector>
 
+#include "base/log.h"
+#include "forcefield/assign/kcharge.h"
+#include "forcefield/ffield.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
+#include "model/atoms.h"
 #include "forcefield/terms/termkit.h"
 
 namespace {
@@ -100,4 +110,225 @@ double edd_grad_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* acti
 void edd_hess_kernel(Xyz xyz, int i, const BondDipoles& d, double k0, HessRowSet h)
 {
     term_hess_row(DipolePairs(d, k0), xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Charge to bond dipole
+
+namespace {
+
+struct ChargeDipolePairs {
+    static constexpr int N = 3;
+    const ChargeDipoles& c;
+    double k;                  // -332.05382 / (4.8033324 D)
+    std::vector<int> charged;  // atoms with a charge
+    ChargeDipolePairs(const ChargeDipoles& cc, double dielectric) : c(cc), k(-CHARGE_DIPOLE_UNIT / dielectric)
+    {
+        for (int i = 1; i <= c.natoms; ++i)
+            if (c.charge[i] != 0.0)
+                charged.push_back(i);
+    }
+    int nterm() const { return static_cast<int>(charged.size()) * c.d.n; }
+    int atoms(int e, int at[N]) const
+    {
+        const auto& b = c.d.atoms[e % c.d.n];
+        at[0] = charged[e / c.d.n];
+        at[1] = b[0];
+        at[2] = b[1];
+        return 3;
+    }
+    int nshare(int) const { return 3; }
+    // The bond contains the charged atom or an atom bonded to it.
+    static bool near(int i, int a)
+    {
+        if (a == i)
+            return true;
+        for (int s = 0; s < MAXIAT; ++s)
+            if (::atoms[i].iat[s] == a)
+                return true;
+        return false;
+    }
+    template <class T>
+    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
+    {
+        using std::sqrt;
+        const int i = charged[e / c.d.n], j = e % c.d.n;
+        const double mu = c.d.moment[j];
+        const auto& b = c.d.atoms[j];
+        if (mu == 0.0 || near(i, b[0]) || near(i, b[1]))
+            return false;
+        const Vec<T> a = x[2] - x[1];
+        const Vec<T> R = x[0] - T(0.5) * (x[1] + x[2]);
+        const T a2 = dot(a, a), r2 = dot(R, R);
+        if (val(r2) > QQCUT * QQCUT || val(a2) == 0.0)
+            return false;
+        if (val(r2) < COINCIDENT_R2) {
+            pair_warning(WARN_COINCIDENT, i, b[0], std::sqrt(val(r2)));
+            return false;
+        }
+        const T aR = dot(a, R);
+        const T m = T(k * c.charge[i] * mu) / (sqrt(a2) * r2 * sqrt(r2));
+        en = m * aR;
+        if (shown != nullptr)
+            *shown = val(sqrt(a2) * r2 * sqrt(r2));   // |a| |R|^3
+        if (g == nullptr)
+            return true;
+        for (int q = 0; q < 3; ++q) {
+            const T gR = m * (a[q] - T(3.0) * aR * R[q] / r2);
+            const T ga = m * (R[q] - aR * a[q] / a2);
+            g[0][q] = gR;
+            g[1][q] = T(-0.5) * gR - ga;
+            g[2][q] = T(-0.5) * gR + ga;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+double eqd_energy_kernel(Xyz xyz, const ChargeDipoles& c, double dielectric, const int* active, float* atom_energy)
+{
+    return term_energy(ChargeDipolePairs(c, dielectric), xyz, active, atom_energy, nullptr, nullptr, nullptr);
+}
+
+double eqd_grad_kernel(Xyz xyz, const ChargeDipoles& c, double dielectric, const int* active, GradRows g,
+                       double vir[3])
+{
+    return term_grad(ChargeDipolePairs(c, dielectric), xyz, active, g, vir);
+}
+
+void eqd_hess_kernel(Xyz xyz, int i, const ChargeDipoles& c, double dielectric, HessRowSet h)
+{
+    term_hess_row(ChargeDipolePairs(c, dielectric), xyz, i, h);
+}
+
+// ---------------------------------------------------------------------------
+// Frame routines
+
+namespace {
+
+// The bonds with a moment, in ffbonds order, and the atoms' charges.
+struct DipoleFrame {
+    std::vector<std::array<int, 2>> ends;
+    std::vector<double> moment;
+    std::vector<double> charge;
+    double dielectric = ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0;
+    bool off = gasteiger != 0;
+    DipoleFrame()
+    {
+        const std::size_t nb = bond_dipole.size() < bond_dipole_ends.size() ? bond_dipole.size()
+                                                                             : bond_dipole_ends.size();
+        for (std::size_t k = 0; k < nb; ++k) {
+            const auto& e = bond_dipole_ends[k];
+            if (bond_dipole[k] == 0.0 || e[0] < 1 || e[1] < 1 || e[0] > natom || e[1] > natom)
+                continue;
+            ends.push_back(e);
+            moment.push_back(bond_dipole[k]);
+        }
+        charge.assign(static_cast<std::size_t>(natom + 1), 0.0);
+        for (int i = 1; i <= natom; ++i)
+            charge[i] = ::atoms[i].charge;
+    }
+    BondDipoles dipoles() const { return {ends.data(), moment.data(), static_cast<int>(ends.size())}; }
+    ChargeDipoles charges() const { return {charge.data(), natom, dipoles()}; }
+};
+
+} // namespace
+
+double edd()
+{
+    DipoleFrame f;
+    if (f.off)
+        return 0.0;
+    const bool list = printlevel != 0;
+    if (list) {
+        log_line("\nBond Dipole Terms\n");
+        log_line("     At1     At2          At3     At4      Bmom-i     Bmom-j     Rik           Edd\n");
+    }
+    const BondDipoles bd = f.dipoles();
+    const DipolePairs t(bd, DIPOLE_UNIT / f.dielectric);
+    static ListScratch ls;
+    ls.size(list ? t.nterm() : 0);
+    const Xyz xyz = frame_xyz();
+    float* ae = frame_energy_load();
+    const double e = term_energy(t, xyz, frame_active(), ae, list ? ls.each.data() : nullptr,
+                                 list ? ls.shown.data() : nullptr, list ? ls.counted.data() : nullptr);
+    frame_energy_store();
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (ls.counted[k] == 0)
+            continue;
+        int i, j;
+        DipolePairs::split(k, i, j);
+        const int a = f.ends[i][0], b = f.ends[i][1], c = f.ends[j][0], d = f.ends[j][1];
+        // |a| |b| |R|^3, the denominator of the pair
+        double la = 0.0, lb = 0.0;
+        for (int q = 0; q < 3; ++q) {
+            la += (xyz[b][q] - xyz[a][q]) * (xyz[b][q] - xyz[a][q]);
+            lb += (xyz[d][q] - xyz[c][q]) * (xyz[d][q] - xyz[c][q]);
+        }
+        const double rr = ls.shown[k];
+        log_line("DD: %2s(%-3d)- %2s(%-3d) -- %2s(%-3d)- %2s(%-3d) :  %-8.3f  %-8.3f   %-8.3f  = %8.4f\n",
+                 ::atoms[a].name, a, ::atoms[b].name, b, ::atoms[c].name, c, ::atoms[d].name, d, f.moment[i],
+                 f.moment[j], std::sqrt(la) * std::sqrt(lb) * rr * rr * rr, ls.each[k]);
+    }
+    return e;
+}
+
+double edd_grad(double vir[3])
+{
+    DipoleFrame f;
+    GradRows g = frame_grad_rows(gradients.gqq);
+    if (f.off)
+        return 0.0;
+    return edd_grad_kernel(frame_xyz(), f.dipoles(), DIPOLE_UNIT / f.dielectric, frame_active(), g, vir);
+}
+
+void edd_hess(int i)
+{
+    DipoleFrame f;
+    if (!f.off)
+        edd_hess_kernel(frame_xyz(), i, f.dipoles(), DIPOLE_UNIT / f.dielectric, frame_hess_rows());
+}
+
+double eqd()
+{
+    DipoleFrame f;
+    if (f.off || f.ends.empty())
+        return 0.0;
+    const bool list = printlevel != 0;
+    const ChargeDipoles cd = f.charges();
+    const ChargeDipolePairs t(cd, f.dielectric);
+    static ListScratch ls;
+    ls.size(list ? t.nterm() : 0);
+    const Xyz xyz = frame_xyz();
+    float* ae = frame_energy_load();
+    const double e = term_energy(t, xyz, frame_active(), ae, list ? ls.each.data() : nullptr,
+                                 list ? ls.shown.data() : nullptr, list ? ls.counted.data() : nullptr);
+    frame_energy_store();
+    for (int k = 0; list && k < t.nterm(); ++k) {
+        if (ls.counted[k] == 0)
+            continue;
+        int at[3];
+        t.atoms(k, at);
+        log_line("Q-DD: %2s(%-3d) -- %2s(%-3d)- %2s(%-3d) :  %-8.3f  %-8.3f   %-8.3f  = %8.4f\n", ::atoms[at[0]].name,
+                 at[0], ::atoms[at[1]].name, at[1], ::atoms[at[2]].name, at[2], f.charge[at[0]],
+                 f.moment[k % cd.d.n], ls.shown[k], ls.each[k]);
+    }
+    return e;
+}
+
+double eqd_grad(double vir[3])
+{
+    DipoleFrame f;
+    GradRows g = frame_grad_rows(gradients.gqq);
+    if (f.off || f.ends.empty())
+        return 0.0;
+    return eqd_grad_kernel(frame_xyz(), f.charges(), f.dielectric, frame_active(), g, vir);
+}
+
+void eqd_hess(int i)
+{
+    DipoleFrame f;
+    if (!f.off && !f.ends.empty())
+        eqd_hess_kernel(frame_xyz(), i, f.charges(), f.dielectric, frame_hess_rows());
 }

@@ -7,8 +7,11 @@
 // coincide, or with a bond of zero length, is left out by all three
 // routines alike (no floor on the denominator).
 //
-// Kernels only: the bond-dipole table of the parameter assignment is not
-// there yet, so no frame routine reads shared tables.
+// Charge to bond dipole: every atom i with a charge q and every bond j with
+// a moment mu that neither contains i nor an atom bonded to i,
+//   E = -(332.05382 / (4.8033324 D)) q mu (a.R) / (|a| |R|^3),
+// a the bond vector, R from the bond midpoint to the charge, taken while
+// |R| <= 100 A; a charge on a midpoint is left out alike.
 #pragma once
 
 #include <array>
@@ -33,3 +36,30 @@ double edd_grad_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* acti
 
 // Adds the second derivatives of every pair with a bond through atom i.
 void edd_hess_kernel(Xyz xyz, int i, const BondDipoles& d, double k0, HessRowSet h);
+
+// Coulomb constant over debye per e Angstrom.
+constexpr double CHARGE_DIPOLE_UNIT = 332.05382372751603 / 4.8033324;
+
+// Charges (atoms 0..n, 0 for none) against the bond dipoles.
+struct ChargeDipoles {
+    const double* charge;
+    int natoms;
+    BondDipoles d;
+};
+
+double eqd_energy_kernel(Xyz xyz, const ChargeDipoles& c, double dielectric, const int* active, float* atom_energy);
+double eqd_grad_kernel(Xyz xyz, const ChargeDipoles& c, double dielectric, const int* active, GradRows g,
+                       double vir[3]);
+void eqd_hess_kernel(Xyz xyz, int i, const ChargeDipoles& c, double dielectric, HessRowSet h);
+
+// Frame routines over the bond dipoles of kdipole (bond_dipole,
+// bond_dipole_ends), atoms.charge and the dielectric constant; both leave
+// energies.qq to the driver and fill gradients.gqq. Nothing while the
+// Gasteiger option is on (charges, not bond dipoles, are the electrostatics
+// then).
+double edd();
+double edd_grad(double vir[3]);
+void edd_hess(int i);
+double eqd();
+double eqd_grad(double vir[3]);
+void eqd_hess(int i);

@@ -141,10 +141,11 @@ struct Radial {
 //   MarkStyle style;  double cut2;  SiteRule sites;  double hsite;
 //   void radial(int i, int j, PairKind k, double r, int order, Radial& out) const;
 //   void list(int i, int j, PairKind k, double r, double e) const;   listing line
-// and may replace skip and note; the loops read coordinates, activity and
-// the partner tables themselves.
+// and may replace skip, skip_pair and note; the loops read coordinates,
+// activity and the partner tables themselves.
 struct PairFamily {
     bool skip(int) const { return false; }               // atom takes part in no pair
+    bool skip_pair(int, int, PairKind) const { return false; }   // pair (lower, higher) left to another term
     void note(int, int, double) const {}                 // sees each pair energy of the energy routine
 };
 
@@ -197,7 +198,7 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
                 if (j <= i || cx.marks.kind(i, j) != PAIR_14)
                     continue;
                 m[j] = i;   // a partner listed twice is taken once
-                if ((act[i] == 0 && act[j] == 0) || f.skip(j))
+                if ((act[i] == 0 && act[j] == 0) || f.skip(j) || f.skip_pair(i, j, PAIR_14))
                     continue;
                 one(i, j, PAIR_14);
             }
@@ -207,7 +208,8 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
             if (act[i] == 0 && act[j] == 0)
                 continue;
             const PairKind kind = cx.marks.kind(i, j);
-            if (kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j))
+            if (kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j) ||
+                f.skip_pair(i, j, kind))
                 continue;
             one(i, j, kind);
         }
@@ -318,6 +320,8 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
             if (kind == PAIR_EXCLUDED || f.skip(b))
                 continue;
             if ((sel == SELECT_NOT14 && kind == PAIR_14) || (sel == SELECT_ONLY14 && kind != PAIR_14))
+                continue;
+            if (f.skip_pair(a < b ? a : b, a < b ? b : a, kind))
                 continue;
             double d[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
             if (cx.image.on)

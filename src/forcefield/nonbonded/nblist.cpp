@@ -1,0 +1,157 @@
+// Cell-grid neighbour list.
+#include "forcefield/nonbonded/nblist.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "forcefield/nonbonded/pbcbox.h"
+
+void NeighbourList::clear()
+{
+    start.clear();
+    pair.clear();
+    ref.clear();
+    natom = 0;
+}
+
+void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_width, const double* box_edges,
+                          const std::function<bool(int, int)>& skip)
+{
+    natom = n;
+    skin = skin_width;
+    listcut = cutoff + skin_width;
+    const bool periodic = box_edges != nullptr && box_edges[0] > 0.0 && box_edges[1] > 0.0 && box_edges[2] > 0.0;
+    for (int k = 0; k < 3; ++k)
+        box[k] = periodic ? box_edges[k] : 0.0;
+    ref.assign(xyz + 3, xyz + 3 * (n + 1));
+    start.assign(static_cast<std::size_t>(n) + 2, 0);
+    pair.clear();
+    ++builds;
+    if (n < 2) {
+        std::fill(start.begin(), start.end(), 0);
+        return;
+    }
+    const double lc2 = listcut * listcut;
+
+    // Cell grid: the box (wrapped positions) or the bounding box of the atoms.
+    double lo[3], len[3];
+    int nc[3];
+    for (int k = 0; k < 3; ++k) {
+        if (periodic) {
+            lo[k] = -0.5 * box[k];
+            len[k] = box[k];
+        } else {
+            double mn = xyz[3 + k], mx = xyz[3 + k];
+            for (int i = 2; i <= n; ++i) {
+                mn = std::min(mn, xyz[3 * i + k]);
+                mx = std::max(mx, xyz[3 * i + k]);
+            }
+            lo[k] = mn;
+            len[k] = std::max(mx - mn, 1e-6);
+        }
+        double cells = std::floor(len[k] / listcut);
+        if (!(cells >= 1.0))
+            cells = 1.0;
+        cells = std::min(cells, 1024.0);   // non-finite or absurd spans
+        nc[k] = static_cast<int>(cells);
+        // A periodic axis of fewer than three cells would visit a cell twice;
+        // one cell then holds the whole axis and every pair is tested.
+        if (periodic && nc[k] < 3)
+            nc[k] = 1;
+    }
+    const long ncell = static_cast<long>(nc[0]) * nc[1] * nc[2];
+    std::vector<int> cell_of(static_cast<std::size_t>(n) + 1);
+    std::vector<int> head(static_cast<std::size_t>(ncell), 0), next(static_cast<std::size_t>(n) + 1, 0);
+    for (int i = n; i >= 1; --i) {
+        int c[3];
+        for (int k = 0; k < 3; ++k) {
+            double v = xyz[3 * i + k];
+            if (periodic)
+                v = wrap_into(v, box[k], 0.5 * box[k]);
+            double f = std::floor((v - lo[k]) / len[k] * nc[k]);
+            if (!(f >= 0.0))
+                f = 0.0;
+            if (f > nc[k] - 1)
+                f = nc[k] - 1;
+            c[k] = static_cast<int>(f);
+        }
+        const int id = (c[0] * nc[1] + c[1]) * nc[2] + c[2];
+        cell_of[static_cast<std::size_t>(i)] = id;
+        next[static_cast<std::size_t>(i)] = head[static_cast<std::size_t>(id)];
+        head[static_cast<std::size_t>(id)] = i;
+    }
+
+    std::vector<int> run;
+    for (int i = 1; i < n; ++i) {
+        start[static_cast<std::size_t>(i)] = static_cast<int>(pair.size());
+        run.clear();
+        const int id = cell_of[static_cast<std::size_t>(i)];
+        const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
+        int span[3];
+        for (int k = 0; k < 3; ++k)
+            span[k] = nc[k] == 1 ? 0 : 1;
+        for (int a = -span[0]; a <= span[0]; ++a)
+            for (int b = -span[1]; b <= span[1]; ++b)
+                for (int c = -span[2]; c <= span[2]; ++c) {
+                    int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
+                    bool out = false;
+                    for (int k = 0; k < 3; ++k) {
+                        if (cc[k] < 0 || cc[k] >= nc[k]) {
+                            if (!periodic) {
+                                out = true;
+                                break;
+                            }
+                            cc[k] = (cc[k] + nc[k]) % nc[k];
+                        }
+                    }
+                    if (out)
+                        continue;
+                    const int other = (cc[0] * nc[1] + cc[1]) * nc[2] + cc[2];
+                    for (int j = head[static_cast<std::size_t>(other)]; j != 0; j = next[static_cast<std::size_t>(j)]) {
+                        if (j <= i)
+                            continue;
+                        double d[3];
+                        for (int k = 0; k < 3; ++k) {
+                            d[k] = xyz[3 * i + k] - xyz[3 * j + k];
+                            if (periodic)
+                                d[k] = wrap_into(d[k], box[k], 0.5 * box[k]);
+                        }
+                        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                        if (!(r2 < lc2))
+                            continue;
+                        if (skip && skip(i, j))
+                            continue;
+                        run.push_back(j);
+                    }
+                }
+        std::sort(run.begin(), run.end());
+        pair.insert(pair.end(), run.begin(), run.end());
+    }
+    start[static_cast<std::size_t>(n)] = static_cast<int>(pair.size());
+    start[static_cast<std::size_t>(n) + 1] = static_cast<int>(pair.size());
+}
+
+bool NeighbourList::stale(int n, const double* xyz) const
+{
+    if (n != natom || ref.size() != 3 * static_cast<std::size_t>(n))
+        return true;
+    const double lim2 = 0.25 * skin * skin;
+    for (int i = 1; i <= n; ++i) {
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = xyz[3 * i + k] - ref[3 * static_cast<std::size_t>(i - 1) + k];
+            d2 += d * d;
+        }
+        if (!(d2 <= lim2))
+            return true;
+    }
+    return false;
+}
+
+bool NeighbourList::update(int n, const double* xyz, const std::function<bool(int, int)>& skip)
+{
+    if (!stale(n, xyz))
+        return false;
+    build(n, xyz, listcut - skin, skin, box, skip);
+    return true;
+}

@@ -1,0 +1,16 @@
+// The charge-charge energy of a periodic box as an Ewald sum over the atom
+// table: real space over a neighbour list, the self term and the PME
+// reciprocal sum, with 1-2/1-3 pairs excluded and 1-4 pairs scaled like the
+// plain charge term. All three parts are divided by the dielectric constant,
+// and every part uses the atoms' own positions.
+#pragma once
+
+// Energy, energy with gradient (gradients.gqq) and virial, and the Hessian
+// row of atom i (real-space pairs and the exclusion corrections; the
+// reciprocal sum has no Hessian here).
+double eqq_ewald();
+double eqq_ewald_grad(double vir[3]);
+void eqq_ewald_hess(int i);
+
+// Forgets the neighbour list and FFT plans (a new structure or box).
+void reset_eqq_ewald();

@@ -1,0 +1,220 @@
+// Ewald sum of point charges in an orthorhombic box.
+#include "forcefield/terms/ewaldsum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "forcefield/assign/erfn.h"
+#include "forcefield/nonbonded/pbcbox.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+void image(const EwaldSystem& s, double d[3])
+{
+    for (int k = 0; k < 3; ++k)
+        d[k] = wrap_into(d[k], s.box[k], 0.5 * s.box[k]);
+}
+
+void add_pair(double* g, double vir[3], int i, int j, const double d[3], double dedr_over_r)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double gk = dedr_over_r * d[k];
+        if (g != nullptr) {
+            g[3 * i + k] += gk;
+            g[3 * j + k] -= gk;
+        }
+        if (vir != nullptr)
+            vir[k] += d[k] * gk;
+    }
+}
+
+// Real-space pairs of a box with an edge shorter than twice the cut-off:
+// every image within the cut-off, an atom with its own images at half
+// weight (those move no atom but count in the virial).
+double real_with_images(const EwaldSystem& s, double* g, double vir[3])
+{
+    const double cut2 = s.cut * s.cut;
+    const double a = s.alpha;
+    const double two_a_sqrtpi = 2.0 * a / std::sqrt(kPi);
+    int nimg[3];
+    for (int k = 0; k < 3; ++k)
+        nimg[k] = static_cast<int>(std::ceil(s.cut / s.box[k]));
+    double e = 0.0;
+    for (int i = 1; i <= s.n; ++i) {
+        if (s.q[i] == 0.0)
+            continue;
+        for (int j = i; j <= s.n; ++j) {
+            const double qq = s.scale * s.q[i] * s.q[j];
+            if (qq == 0.0)
+                continue;
+            double d0[3] = {s.xyz[3 * i] - s.xyz[3 * j], s.xyz[3 * i + 1] - s.xyz[3 * j + 1],
+                            s.xyz[3 * i + 2] - s.xyz[3 * j + 2]};
+            image(s, d0);
+            for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+                for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                    for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                        if (i == j && nx == 0 && ny == 0 && nz == 0)
+                            continue;
+                        const double d[3] = {d0[0] + nx * s.box[0], d0[1] + ny * s.box[1], d0[2] + nz * s.box[2]};
+                        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                        if (!(r2 < cut2) || r2 <= 0.0)
+                            continue;
+                        const double r = std::sqrt(r2);
+                        const double ec = erfc_fn(a * r);
+                        const double half = i == j ? 0.5 : 1.0;
+                        e += half * qq * ec / r;
+                        if (g == nullptr && vir == nullptr)
+                            continue;
+                        const double dedr = -half * qq * (ec / r2 + two_a_sqrtpi * std::exp(-a * a * r2) / r);
+                        add_pair(i == j ? nullptr : g, vir, i, j, d, dedr / r);
+                    }
+        }
+    }
+    return e;
+}
+
+} // namespace
+
+double ewald_real(const EwaldSystem& s, const NeighbourList& list, double* g, double vir[3])
+{
+    const double cut2 = s.cut * s.cut;
+    const double a = s.alpha;
+    const double two_a_sqrtpi = 2.0 * a / std::sqrt(kPi);
+    double e = 0.0;
+    const bool images = s.cut > 0.5 * std::min(s.box[0], std::min(s.box[1], s.box[2]));
+    if (images)
+        e = real_with_images(s, g, vir);
+    for (int i = 1; !images && i < s.n && i < list.natom; ++i) {
+        const double qi = s.q[i];
+        if (qi == 0.0)
+            continue;
+        for (int p = list.start[static_cast<std::size_t>(i)]; p < list.start[static_cast<std::size_t>(i) + 1]; ++p) {
+            const int j = list.pair[static_cast<std::size_t>(p)];
+            const double qq = s.scale * qi * s.q[j];
+            if (qq == 0.0)
+                continue;
+            double d[3] = {s.xyz[3 * i] - s.xyz[3 * j], s.xyz[3 * i + 1] - s.xyz[3 * j + 1],
+                           s.xyz[3 * i + 2] - s.xyz[3 * j + 2]};
+            image(s, d);
+            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (!(r2 < cut2) || r2 <= 0.0)
+                continue;
+            const double r = std::sqrt(r2);
+            const double ec = erfc_fn(a * r);
+            e += qq * ec / r;
+            if (g != nullptr || vir != nullptr) {
+                const double dedr = -qq * (ec / r2 + two_a_sqrtpi * std::exp(-a * a * r2) / r);
+                add_pair(g, vir, i, j, d, dedr / r);
+            }
+        }
+    }
+    for (const EwaldPair& p : s.scaled) {
+        const double qq = s.scale * s.q[p.i] * s.q[p.j] * p.w;
+        if (qq == 0.0)
+            continue;
+        double d[3] = {s.xyz[3 * p.i] - s.xyz[3 * p.j], s.xyz[3 * p.i + 1] - s.xyz[3 * p.j + 1],
+                       s.xyz[3 * p.i + 2] - s.xyz[3 * p.j + 2]};
+        image(s, d);
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (r2 <= 0.0)
+            continue;
+        const double r = std::sqrt(r2);
+        e -= qq / r;
+        if (g != nullptr || vir != nullptr)
+            add_pair(g, vir, p.i, p.j, d, qq / (r2 * r));
+    }
+    return e;
+}
+
+double ewald_self(const EwaldSystem& s)
+{
+    double q2 = 0.0;
+    for (int i = 1; i <= s.n; ++i)
+        q2 += s.q[i] * s.q[i];
+    return -s.scale * s.alpha / std::sqrt(kPi) * q2;
+}
+
+double ewald_recip(const EwaldSystem& s, double tolerance, double* g, double vir[3])
+{
+    const double a = s.alpha;
+    if (!(a > 0.0) || s.n < 1)
+        return 0.0;
+    const double vol = s.box[0] * s.box[1] * s.box[2];
+    // exp(-pi^2 m^2 / a^2) < tolerance
+    const double mmax2 = -std::log(tolerance) * a * a / (kPi * kPi);
+    int kmax[3];
+    for (int k = 0; k < 3; ++k)
+        kmax[k] = static_cast<int>(std::ceil(std::sqrt(mmax2) * s.box[k]));
+    // Phase tables exp(2 pi i k x / L) for k = 0..kmax per atom and axis.
+    using cplx = std::complex<double>;
+    std::vector<cplx> tab[3];
+    for (int k = 0; k < 3; ++k) {
+        const int w = kmax[k] + 1;
+        tab[k].assign(static_cast<std::size_t>(w) * (s.n + 1), cplx(1.0, 0.0));
+        for (int i = 1; i <= s.n; ++i) {
+            const double th = 2.0 * kPi * s.xyz[3 * i + k] / s.box[k];
+            const cplx step(std::cos(th), std::sin(th));
+            cplx* t = &tab[k][static_cast<std::size_t>(i) * w];
+            for (int m = 1; m < w; ++m)
+                t[m] = (m % 16 == 0) ? cplx(std::cos(m * th), std::sin(m * th)) : t[m - 1] * step;
+        }
+    }
+    auto phase = [&](int axis, int i, int m) {
+        const cplx v = tab[axis][static_cast<std::size_t>(i) * (kmax[axis] + 1) + static_cast<std::size_t>(m < 0 ? -m : m)];
+        return m < 0 ? std::conj(v) : v;
+    };
+    double e = 0.0;
+    std::vector<cplx> ph(static_cast<std::size_t>(s.n) + 1);
+    const double pref = s.scale / (2.0 * kPi * vol);
+    // Half of the lattice (m and -m give the same term): count each twice.
+    for (int mx = 0; mx <= kmax[0]; ++mx)
+        for (int my = (mx == 0 ? 0 : -kmax[1]); my <= kmax[1]; ++my)
+            for (int mz = ((mx == 0 && my == 0) ? 1 : -kmax[2]); mz <= kmax[2]; ++mz) {
+                const double m[3] = {mx / s.box[0], my / s.box[1], mz / s.box[2]};
+                const double m2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+                if (m2 > mmax2)
+                    continue;
+                const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (a * a)) / m2;
+                cplx sum(0.0, 0.0);
+                for (int i = 1; i <= s.n; ++i) {
+                    if (s.q[i] == 0.0) {
+                        ph[static_cast<std::size_t>(i)] = 0.0;
+                        continue;
+                    }
+                    ph[static_cast<std::size_t>(i)] = phase(0, i, mx) * phase(1, i, my) * phase(2, i, mz);
+                    sum += s.q[i] * ph[static_cast<std::size_t>(i)];
+                }
+                const double s2 = std::norm(sum);
+                e += f * s2;
+                if (vir != nullptr) {
+                    const double c = kPi * kPi / (a * a) + 1.0 / m2;
+                    for (int k = 0; k < 3; ++k)
+                        vir[k] += f * s2 * (-1.0 + 2.0 * m[k] * m[k] * c);
+                }
+                if (g != nullptr) {
+                    for (int i = 1; i <= s.n; ++i) {
+                        if (s.q[i] == 0.0)
+                            continue;
+                        // d|S|^2/dr_i = 2 q_i 2 pi m (Im S cos - Re S sin)
+                        const cplx p = ph[static_cast<std::size_t>(i)];
+                        const double t = 4.0 * kPi * s.q[i] * (sum.imag() * p.real() - sum.real() * p.imag()) * f;
+                        for (int k = 0; k < 3; ++k)
+                            g[3 * i + k] += t * m[k];
+                    }
+                }
+            }
+    return e;
+}
+
+EwaldParts ewald_sum(const EwaldSystem& s, double recip_tolerance, double* g, double vir[3])
+{
+    NeighbourList list;
+    list.build(s.n, s.xyz, s.cut, 0.0, s.box, nullptr);
+    EwaldParts p;
+    p.real = ewald_real(s, list, g, vir);
+    p.self = ewald_self(s);
+    p.recip = ewald_recip(s, recip_tolerance, g, vir);
+    return p;
+}

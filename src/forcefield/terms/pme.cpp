@@ -1,0 +1,202 @@
+// Smooth particle-mesh Ewald reciprocal sum.
+#include "forcefield/terms/pme.h"
+
+#include <cmath>
+
+#include "forcefield/assign/ewald.h"
+#include "kiss_fft.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+using cplx = std::complex<double>;
+static_assert(sizeof(kiss_fft_cpx) == sizeof(cplx), "KISS FFT with double scalars");
+} // namespace
+
+PmePlan::~PmePlan()
+{
+    release();
+}
+
+void PmePlan::release()
+{
+    for (int k = 0; k < 3; ++k) {
+        kiss_fft_free(fwd[k]);
+        kiss_fft_free(inv[k]);
+        fwd[k] = inv[k] = nullptr;
+    }
+    n[0] = n[1] = n[2] = 0;
+}
+
+int PmePlan::setup(int n0, int n1, int n2)
+{
+    if (n0 == n[0] && n1 == n[1] && n2 == n[2] && fwd[0] != nullptr)
+        return 1;
+    release();
+    if (n0 < 1 || n1 < 1 || n2 < 1)
+        return 0;
+    const int want[3] = {n0, n1, n2};
+    for (int k = 0; k < 3; ++k) {
+        fwd[k] = kiss_fft_alloc(want[k], 0, nullptr, nullptr);
+        inv[k] = kiss_fft_alloc(want[k], 1, nullptr, nullptr);
+        if (fwd[k] == nullptr || inv[k] == nullptr) {
+            release();
+            return 0;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        n[k] = want[k];
+    grid.assign(static_cast<std::size_t>(n0) * n1 * n2, cplx(0.0, 0.0));
+    const int longest = std::max(n0, std::max(n1, n2));
+    line.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
+    line_out.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
+    return 1;
+}
+
+void pme_fft3d(PmePlan& p, bool forward)
+{
+    const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
+    cplx* gr = p.grid.data();
+    auto run = [&](int axis, cplx* base, std::ptrdiff_t stride) {
+        const int len = p.n[axis];
+        for (int t = 0; t < len; ++t)
+            p.line[static_cast<std::size_t>(t)] = base[t * stride];
+        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(p.line.data()),
+                 reinterpret_cast<kiss_fft_cpx*>(p.line_out.data()));
+        for (int t = 0; t < len; ++t)
+            base[t * stride] = p.line_out[static_cast<std::size_t>(t)];
+    };
+    // Layout: index (i0 * n1 + i1) * n2 + i2.
+    for (int i0 = 0; i0 < n0; ++i0)
+        for (int i1 = 0; i1 < n1; ++i1)
+            run(2, gr + (static_cast<std::ptrdiff_t>(i0) * n1 + i1) * n2, 1);
+    for (int i0 = 0; i0 < n0; ++i0)
+        for (int i2 = 0; i2 < n2; ++i2)
+            run(1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
+    for (int i1 = 0; i1 < n1; ++i1)
+        for (int i2 = 0; i2 < n2; ++i2)
+            run(0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+}
+
+double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double* g, double vir[3])
+{
+    const int K[3] = {plan.n[0], plan.n[1], plan.n[2]};
+    const int order = pg.order;
+    if (K[0] < order || K[1] < order || K[2] < order || order < 3 || order > MAXBSORDER || !(s.alpha > 0.0))
+        return 0.0;
+    const std::size_t natom = static_cast<std::size_t>(s.n) + 1;
+    // Per atom and axis: first grid point, B-spline values and derivatives.
+    std::vector<int> first(3 * natom, 0);
+    std::vector<double> th(3 * natom * static_cast<std::size_t>(order)), dth(th.size());
+    for (int i = 1; i <= s.n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            double f = s.xyz[3 * i + k] / s.box[k];
+            f -= std::floor(f);
+            double u = f * K[k];
+            if (!(u >= 0.0) || u >= K[k])
+                u = 0.0;   // a broken coordinate, or f rounded up to 1
+            const double u0 = std::floor(u);
+            const std::size_t slot = (static_cast<std::size_t>(i) * 3 + k) * static_cast<std::size_t>(order);
+            bspline_fill(u - u0, order, &th[slot], &dth[slot]);
+            first[static_cast<std::size_t>(i) * 3 + k] = static_cast<int>(u0) - order + 1;
+        }
+    // Grid index of each of the atom's spline points, per axis.
+    std::vector<int> gidx(th.size());
+    for (int i = 1; i <= s.n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t b = static_cast<std::size_t>(i) * 3 + k;
+            for (int t = 0; t < order; ++t)
+                gidx[b * order + t] = (((first[b] + t) % K[k]) + K[k]) % K[k];
+        }
+
+    // Spread the charges.
+    std::fill(plan.grid.begin(), plan.grid.end(), cplx(0.0, 0.0));
+    for (int i = 1; i <= s.n; ++i) {
+        if (s.q[i] == 0.0)
+            continue;
+        const std::size_t b = static_cast<std::size_t>(i) * 3;
+        const double* t0 = &th[b * order];
+        const double* t1 = &th[(b + 1) * order];
+        const double* t2 = &th[(b + 2) * order];
+        const int* i0 = &gidx[b * order];
+        const int* i1 = &gidx[(b + 1) * order];
+        const int* i2 = &gidx[(b + 2) * order];
+        for (int a = 0; a < order; ++a) {
+            for (int c = 0; c < order; ++c) {
+                const double w01 = s.q[i] * t0[a] * t1[c];
+                cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                for (int e = 0; e < order; ++e)
+                    row[i2[e]] += w01 * t2[e];
+            }
+        }
+    }
+    pme_fft3d(plan, true);
+
+    // Influence function; the energy, the virial, and the convolved grid.
+    const double vol = s.box[0] * s.box[1] * s.box[2];
+    const double pref = s.scale / (2.0 * kPi * vol);
+    const double fac = kPi * kPi / (s.alpha * s.alpha);
+    double e = 0.0;
+    for (int i0 = 0; i0 < K[0]; ++i0) {
+        const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
+        for (int i1 = 0; i1 < K[1]; ++i1) {
+            const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
+            for (int i2 = 0; i2 < K[2]; ++i2) {
+                cplx& v = plan.grid[(static_cast<std::size_t>(i0) * K[1] + i1) * K[2] + i2];
+                if (i0 == 0 && i1 == 0 && i2 == 0) {
+                    v = 0.0;
+                    continue;
+                }
+                const double m2c = (i2 <= K[2] / 2 ? i2 : i2 - K[2]) / s.box[2];
+                const double m2 = m0 * m0 + m1 * m1 + m2c * m2c;
+                const double den = pg.bsmod[0][i0] * pg.bsmod[1][i1] * pg.bsmod[2][i2];
+                const double c = pref * std::exp(-fac * m2) / (m2 * den);
+                const double term = c * std::norm(v);
+                e += term;
+                if (vir != nullptr) {
+                    const double w = fac + 1.0 / m2;
+                    vir[0] += term * (-1.0 + 2.0 * m0 * m0 * w);
+                    vir[1] += term * (-1.0 + 2.0 * m1 * m1 * w);
+                    vir[2] += term * (-1.0 + 2.0 * m2c * m2c * w);
+                }
+                v *= c;
+            }
+        }
+    }
+    if (g == nullptr)
+        return e;
+
+    // dE/dQ = 2 Re(backward transform of C Q^), then through the splines.
+    pme_fft3d(plan, false);
+    for (int i = 1; i <= s.n; ++i) {
+        if (s.q[i] == 0.0)
+            continue;
+        const std::size_t b = static_cast<std::size_t>(i) * 3;
+        const double* t0 = &th[b * order];
+        const double* t1 = &th[(b + 1) * order];
+        const double* t2 = &th[(b + 2) * order];
+        const double* d0 = &dth[b * order];
+        const double* d1 = &dth[(b + 1) * order];
+        const double* d2 = &dth[(b + 2) * order];
+        const int* i0 = &gidx[b * order];
+        const int* i1 = &gidx[(b + 1) * order];
+        const int* i2 = &gidx[(b + 2) * order];
+        double f[3] = {0.0, 0.0, 0.0};
+        for (int a = 0; a < order; ++a) {
+            for (int c = 0; c < order; ++c) {
+                const cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                double s0 = 0.0, s2 = 0.0;
+                for (int q = 0; q < order; ++q) {
+                    const double phi = row[i2[q]].real();
+                    s0 += phi * t2[q];
+                    s2 += phi * d2[q];
+                }
+                f[0] += d0[a] * t1[c] * s0;
+                f[1] += t0[a] * d1[c] * s0;
+                f[2] += t0[a] * t1[c] * s2;
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            g[3 * i + k] += 2.0 * s.q[i] * f[k] * K[k] / s.box[k];
+    }
+    return e;
+}

@@ -1,0 +1,47 @@
+// Smooth particle-mesh Ewald reciprocal sum: charges spread on a grid with
+// cardinal B-splines, a three-dimensional FFT (KISS FFT along each axis),
+// the influence function with the B-spline moduli, and the forces and
+// virial interpolated back. It replaces ewald_recip for large boxes.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+#include "forcefield/terms/ewaldsum.h"
+
+struct kiss_fft_state;
+
+// FFT plans and work grid for one grid size; made once after the Ewald
+// set-up and reused while the grid stays the same.
+class PmePlan {
+public:
+    PmePlan() = default;
+    PmePlan(const PmePlan&) = delete;
+    PmePlan& operator=(const PmePlan&) = delete;
+    ~PmePlan();
+    // Plans for grids n[0] x n[1] x n[2]; returns 0 when a size is below 1 or
+    // a plan cannot be made.
+    int setup(int n0, int n1, int n2);
+    int n[3] = {0, 0, 0};
+    kiss_fft_state* fwd[3] = {nullptr, nullptr, nullptr};
+    kiss_fft_state* inv[3] = {nullptr, nullptr, nullptr};
+    std::vector<std::complex<double>> grid;
+    std::vector<std::complex<double>> line;
+    std::vector<std::complex<double>> line_out;
+
+private:
+    void release();
+};
+
+struct PmeGrid {
+    int order = 8;                                  // B-spline order
+    const double* bsmod[3] = {nullptr, nullptr, nullptr};   // squared moduli per axis, n[k] values
+};
+
+// Reciprocal energy of sys on the plan's grid; adds the gradient to g (3
+// per atom from atom 1, may be null) and the virial to vir (may be null).
+double pme_recip(const EwaldSystem& sys, const PmeGrid& pg, PmePlan& plan, double* g, double vir[3]);
+
+// Transforms the plan's grid in place: forward (exponent -) or backward (+),
+// unnormalised, along all three axes.
+void pme_fft3d(PmePlan& plan, bool forward);

@@ -1,0 +1,152 @@
+// The Ewald charge term over the atom table: the water box of
+// tests/data/ewald/water216.txt loaded as a structure (O-H bonds, so the
+// exclusions come from the bond and 1-3 lists), the box set up by
+// setup_lattice and kewald, against OpenMM's Ewald energy and gradient; the
+// dielectric divides every part.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "forcefield/assign/ewald.h"
+#include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/terms/eqqewald.h"
+#include "support/termfixture.h"
+
+namespace {
+
+struct Box {
+    double edge[3] = {0, 0, 0};
+    double total = 0.0;
+    std::vector<termfix::TAtom> atoms;
+    std::vector<double> q, g;
+};
+
+Box read_box()
+{
+    Box b;
+    std::ifstream in(std::string(VX_TEST_DATA) + "/ewald/water216.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ls(line);
+        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+            std::string k;
+            ls >> k;
+            if (k == "box")
+                ls >> b.edge[0] >> b.edge[1] >> b.edge[2];
+            else if (k == "total")
+                ls >> b.total;
+            continue;
+        }
+        double v[7];
+        for (double& t : v)
+            ls >> t;
+        b.atoms.push_back({b.atoms.size() % 3 == 0 ? "O" : "H", b.atoms.size() % 3 == 0 ? 6 : 21, v[0], v[1], v[2]});
+        b.q.push_back(v[3]);
+        b.g.insert(b.g.end(), v + 4, v + 7);
+    }
+    return b;
+}
+
+class EwaldTerm : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        termfix::unload();
+        reset_pbcbox();
+        reset_eqq_ewald();
+        reset_ff_options();
+        reset_ffchoice();
+    }
+};
+
+TEST_F(EwaldTerm, WaterBoxStructureEqualsOpenMM)
+{
+    const Box b = read_box();
+    ASSERT_EQ(b.atoms.size(), 648u);
+    reset_ff_options();
+    reset_ffchoice();
+    std::vector<termfix::TBond> bonds;
+    for (int o = 1; o <= 648; o += 3)
+        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
+    termfix::load(b.atoms, bonds);
+    build_13_14_lists();
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
+        atoms[i].molnum = (i - 1) / 3;
+        atoms[i].mass = i % 3 == 1 ? 15.999 : 1.008;
+    }
+    pbcbox.nmol = 216;
+    pbcbox.a = b.edge[0];
+    pbcbox.b = b.edge[1];
+    pbcbox.c = b.edge[2];
+    ASSERT_EQ(setup_lattice(), 1);
+    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(ffterms.use_ewald, 1);
+
+    for (double D : {1.0, 4.0}) {
+        SCOPED_TRACE(D);
+        ffchoice.dielectric = D;
+        const double e = eqq_ewald();
+        EXPECT_NEAR(e, b.total / D, 1e-5 * std::fabs(b.total / D));
+        double vir[3] = {0, 0, 0};
+        const double eg = eqq_ewald_grad(vir);
+        EXPECT_DOUBLE_EQ(eg, e);
+        double gmax = 0.0, dmax = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const double want = b.g[3 * static_cast<std::size_t>(i - 1) + c] / D;
+                gmax = std::max(gmax, std::fabs(want));
+                dmax = std::max(dmax, std::fabs(gradients.gqq[i][c] - want));
+            }
+        EXPECT_LT(dmax, 1e-5 * gmax);
+    }
+}
+
+// Hessian rows (real space with all images within the cut-off, the scaled
+// pairs' corrections and the reciprocal sum) against the derivative of the
+// gradient, in a box whose edges are shorter than twice the cut-off, with a
+// 1-4 pair scaled by one half.
+TEST_F(EwaldTerm, HessianRowIsTheDerivativeOfTheGradient)
+{
+    const Box b = read_box();
+    reset_ff_options();
+    reset_ffchoice();
+    std::vector<termfix::TAtom> at(b.atoms.begin(), b.atoms.begin() + 6);
+    termfix::load(at, {{1, 2, 1}, {1, 3, 1}, {4, 5, 1}, {4, 6, 1}, {2, 4, 1}});
+    build_13_14_lists();
+    ffunits.chg14scale = 2.0;
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)] * (i == 6 ? 0.5 : 1.0);
+    pbcbox.nmol = 1;
+    pbcbox.a = 12.0;
+    pbcbox.b = 13.0;
+    pbcbox.c = 14.0;
+    ASSERT_EQ(setup_lattice(), 1);
+    ASSERT_EQ(kewald(), 1);
+    auto grad = [](const fdcheck::Coords& x, fdcheck::Coords& g) {
+        termfix::put(x);
+        double vir[3] = {0, 0, 0};
+        const double e = eqq_ewald_grad(vir);
+        termfix::copy_rows(gradients.gqq, g);
+        return e;
+    };
+    auto hess = [](const fdcheck::Coords& x, int i, std::array<fdcheck::Coords, 3>& rows) {
+        termfix::put(x);
+        termfix::zero_hess_rows();
+        eqq_ewald_hess(i);
+        termfix::copy_hess_rows(rows);
+    };
+    const fdcheck::Mismatch m = fdcheck::hessian_vs_gradient(termfix::coords(), grad, hess, 1e-5);
+    EXPECT_LT(m.max_rel, 5e-5) << m.where();   // measured 9.1e-6: float rows, PME against the plain sum
+}
+
+} // namespace
