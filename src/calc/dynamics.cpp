@@ -11,6 +11,7 @@
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/erfn.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
@@ -544,6 +545,8 @@ int dynamics_loop(int start, int last, double dt, double T0, double equiltime, i
         }
         beeman_step(step, dt, dt / 8.0, dt * dt / 8.0, T0, nsample);
         done = step;
+        if (ffterms.use_pbc != 0)
+            wrap_molecules();
         redraw_view();
         char key = 0;
         poll_abort(&key);
