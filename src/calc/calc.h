@@ -29,8 +29,19 @@ struct PiOptions {
 };
 extern PiOptions pistuf;
 
+// Dynamics settings, in the order the restart file stores them.
 struct DynSettings {
-    int running;    // 1 while a dynamics run prints progress
+    int runlength;      // steps of the run: run time / time step
+    int reserved1, reserved2;
+    int sample;         // 1: snapshots during the run
+    int sampletime;     // snapshot interval, fs
+    int running;        // 1 while a dynamics run prints progress
+    float timestep;     // ps
+    float viscosity;
+    float bathtemp;     // K
+    float inittemp;     // K: starting and target temperature
+    float heattransfer; // ps
+    float equiltime;    // ps
 };
 extern DynSettings dynset;
 
