@@ -31,6 +31,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/sdf_fixture.h"
 
 namespace {
 
@@ -57,60 +58,12 @@ std::string without_keyword(const std::string& file, const std::string& keyword)
     return out;
 }
 
-// RDKit's MMFF94 per term and its gradient, written beside the fixture by
-// tests/tools/mmff94_energies.py --fixtures.
-struct Ref {
-    double rdkit[5] = {};
-    double halgren_angle = 0.0;
-    std::vector<double> gradient;
-};
+using Ref = vxtest::Mmff94EnergyRef;
 
-std::map<std::string, Ref> read_refs()
-{
-    std::map<std::string, Ref> refs;
-    std::ifstream f(TERMS_DIR + "mmff94_energies.ref");
-    std::string line;
-    while (std::getline(f, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        std::string name, source;
-        in >> name >> source;
-        Ref& r = refs[name];
-        if (source == "rdkit")
-            for (double& v : r.rdkit)
-                in >> v;
-        else if (source == "halgren-angle")
-            in >> r.halgren_angle;
-        else if (source == "rdkit-gradient")
-            for (double g; in >> g;)
-                r.gradient.push_back(g);
-    }
-    return refs;
-}
+std::map<std::string, Ref> read_refs() { return vxtest::read_mmff94_energy_refs(TERMS_DIR + "mmff94_energies.ref"); }
 
 // The SD file's coordinates as doubles (the reader keeps floats).
-std::vector<std::vector<double>> record_coords()
-{
-    std::vector<std::vector<double>> out;
-    std::ifstream f(SUITE_SDF);
-    std::string line;
-    std::vector<std::string> rec;
-    while (std::getline(f, line)) {
-        if (line.rfind("$$$$", 0) == 0) {
-            const int n = std::stoi(rec[3].substr(0, 3));
-            std::vector<double> x(3 * (n + 1), 0.0);
-            for (int i = 1; i <= n; ++i)
-                for (int c = 0; c < 3; ++c)
-                    x[3 * i + c] = std::stod(rec[3 + i].substr(10 * c, 10));
-            out.push_back(x);
-            rec.clear();
-            continue;
-        }
-        rec.push_back(line);
-    }
-    return out;
-}
+std::vector<std::vector<double>> record_coords() { return vxtest::read_sdf_coords(SUITE_SDF); }
 
 std::string trimmed(const char* s)
 {

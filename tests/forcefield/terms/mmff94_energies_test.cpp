@@ -32,6 +32,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "support/sdf_fixture.h"
 
 namespace {
 
@@ -39,63 +40,13 @@ const char* const TERMS[5] = {"bond", "angle", "strbnd", "oop", "torsion"};
 double Energies::*const SLOTS[5] = {&Energies::str, &Energies::bnd, &Energies::strbnd, &Energies::oop,
                                     &Energies::tor};
 
-struct Ref {
-    double listing[5] = {};
-    double rdkit[5] = {};
-    double halgren_angle = 0.0;
-    std::vector<double> gradient;   // x y z per atom, from atom 1
-};
+using Ref = vxtest::Mmff94EnergyRef;
 
-std::map<std::string, Ref> read_refs(const std::string& path)
-{
-    std::map<std::string, Ref> refs;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        std::string name, source;
-        in >> name >> source;
-        Ref& r = refs[name];
-        if (source == "listing")
-            for (double& v : r.listing)
-                in >> v;
-        else if (source == "rdkit")
-            for (double& v : r.rdkit)
-                in >> v;
-        else if (source == "halgren-angle")
-            in >> r.halgren_angle;
-        else if (source == "rdkit-gradient")
-            for (double g; in >> g;)
-                r.gradient.push_back(g);
-    }
-    return refs;
-}
+std::map<std::string, Ref> read_refs(const std::string& path) { return vxtest::read_mmff94_energy_refs(path); }
 
 // The coordinates of every record, parsed as doubles (the reader keeps
 // floats), so the comparison with RDKit sees the file's digits.
-std::vector<std::vector<double>> record_coords(const std::string& path)
-{
-    std::vector<std::vector<double>> out;
-    std::ifstream f(path);
-    std::string line;
-    std::vector<std::string> rec;
-    while (std::getline(f, line)) {
-        if (line.rfind("$$$$", 0) == 0) {
-            const int n = std::stoi(rec[3].substr(0, 3));
-            std::vector<double> x(3 * (n + 1), 0.0);
-            for (int i = 1; i <= n; ++i)
-                for (int c = 0; c < 3; ++c)
-                    x[3 * i + c] = std::stod(rec[3 + i].substr(10 * c, 10));
-            out.push_back(x);
-            rec.clear();
-            continue;
-        }
-        rec.push_back(line);
-    }
-    return out;
-}
+std::vector<std::vector<double>> record_coords(const std::string& path) { return vxtest::read_sdf_coords(path); }
 
 class Mmff94Energies : public ::testing::Test {
 protected:
