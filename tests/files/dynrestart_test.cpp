@@ -22,12 +22,17 @@
 
 namespace {
 
+// The file's text with its line ends as "\n" (Windows writes "\r\n").
 std::string slurp(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
-    return s.str();
+    std::string text;
+    for (char c : s.str())
+        if (c != '\r')
+            text += c;
+    return text;
 }
 
 class DynRestart : public vxtest::StateTest {
