@@ -64,11 +64,12 @@ Counts count_all(int a, bool carbon)
     return c;
 }
 
-// A pi carbon recounted over its first three slots.
-Counts count_pi_carbon(int a)
+// Neighbours in the first `slots` slots, with the pi ones among the carbons
+// and the heavier atoms (nP = nCp + nXp).
+Counts count_first_slots(int a, int slots)
 {
     Counts c;
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < slots; ++s) {
         const int b = atoms[a].iat[s];
         if (b == 0)
             continue;
@@ -88,6 +89,9 @@ Counts count_pi_carbon(int a)
     c.nP = c.nCp + c.nXp;
     return c;
 }
+
+// A pi carbon recounted over its first three slots.
+Counts count_pi_carbon(int a) { return count_first_slots(a, 3); }
 
 int carbon_type(int a)
 {
@@ -157,24 +161,7 @@ int carbon_type(int a)
 
 int oxygen_type(int a)
 {
-    Counts c;
-    for (int s = 0; s < 4; ++s) {
-        const int b = atoms[a].iat[s];
-        if (b == 0)
-            continue;
-        const int z = atnum_of(b);
-        if (z == 1) {
-            ++c.nH;
-        } else if (z == 6) {
-            ++c.nC;
-            if (is_pi(b))
-                ++c.nP;
-        } else if (z > 6) {
-            ++c.nX;
-            if (is_pi(b))
-                ++c.nP;
-        }
-    }
+    const Counts c = count_first_slots(a, 4);
     const int t = atoms[a].type_qfx;
     if (t == 6) {
         if (c.nH == 1 && c.nC == 1 && c.nP == 0) return 38;
