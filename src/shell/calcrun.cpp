@@ -3,15 +3,20 @@
 
 #include <cassert>
 
+#include "analysis/moments.h"
+#include "analysis/properties.h"
 #include "analysis/xlogp.h"
+#include "base/log.h"
 #include "calc/drivers.h"
 #include "calc/minimize.h"
 #include "calc/report.h"
-#include "calc/vibrations.h"
 #include "calc/setup.h"
+#include "calc/vibrations.h"
 #include "files/keepstructure.h"
+#include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "graphics/display.h"
+#include "ui/status.h"
 
 int run_calculation(int mode)
 {
@@ -32,10 +37,21 @@ int run_calculation(int mode)
         // Minimize: the lowest structure reached stays in the atoms (also
         // when Escape stopped the run); the final report is its energy.
         minimize_structure();
-        compute_energy();
-        write_final_report(compute_xlogp());
+        if (printlevel == 1)
+            compute_energy_listing();
+        else
+            compute_energy();
+        // The properties of the minimized structure, for the Output window
+        // and the final block; the structure also goes to voran.bak.
+        const float logp = compute_xlogp();
+        estimate_properties();
+        compute_dipole_moment();
+        compute_moments_of_inertia();
+        refresh_output_window();
+        VRXFOUT(2);
         if (mode == JOB_VIBRATIONS)
             analyze_vibrations();   // the vibration file outdir\outname and the report
+        write_final_report(logp);
     }
     end_calculation();
     color_by_charge();

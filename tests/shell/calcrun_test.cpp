@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -154,14 +155,17 @@ TEST_F(CalcRun, MinimizeLowersTheEnergyAndWritesTheFinalReport)
     const double start = std::atof(log.c_str() + initial + 18);
     EXPECT_LT(final_total, start - 1.0);
     EXPECT_NE(log.find("Final Energy"), std::string::npos);
+    EXPECT_GT(molprops.molweight, 32.0);   // the properties of the minimized structure
+    EXPECT_GT(molprops.dipole, 0.5);
+    EXPECT_TRUE(std::filesystem::exists(work_.file("voran.bak")));
 }
 
 } // namespace
 
 namespace {
 
-// Normal Vibrational Modes: minimize, report, then the modes into the
-// vibration file outdir\outname and the frequencies in the log.
+// Normal Vibrational Modes: minimize, then the modes into the vibration
+// file outdir\outname and the frequencies in the log, then the final block.
 TEST_F(CalcRun, VibrationsMinimizeThenWriteTheVibrationFile)
 {
     build_methanol();
@@ -182,7 +186,7 @@ TEST_F(CalcRun, VibrationsMinimizeThenWriteTheVibrationFile)
     ASSERT_NE(final_energy, std::string::npos);
     const size_t analysis = log.find("Normal Mode Vibrational Analysis");
     ASSERT_NE(analysis, std::string::npos);
-    EXPECT_GT(analysis, final_energy);
+    EXPECT_LT(analysis, final_energy);   // the final block closes the report
     EXPECT_NE(log.find("Symmetry Point Group: Cs"), std::string::npos);   // staggered methanol
 }
 
