@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Per-atom types and charges, bonded parameters and per-term energies of a
+GROMACS topology, as OpenMM evaluates it, for the AMBER/OPLS-AA oracle tests.
+
+usage: /usr/bin/python3 tests/tools/gromacs_energies.py STEM [STEM ...]
+(reads tests/data/gromacs/STEM.top and STEM.pdb, writes STEM.ref)
+
+OpenMM 7.7 (python3-openmm) reads the topology with GromacsTopFile
+(includeDir /usr/share/gromacs/top), NoCutoff, Reference platform, double
+precision. Each term is its own force group; the periodic torsions are split
+into propers (i-j-k-l bonded in a row) and impropers. The non-bonded force is
+evaluated twice, once with the charges zeroed (van der Waals) and once with
+the depths zeroed (Coulomb). Units written: kcal/mol, Angstrom, degrees.
+
+Two conventions are converted so the numbers are those of the program's own
+definitions: the Coulomb energies use the program's constant
+332.05382372751603 kcal A/(mol e^2) instead of OpenMM's (measured below), and
+1-4 charge pairs are scaled by 1/1.2 (the parameter file's chg-14-scale)
+where amber94 writes fudgeQQ 0.8333. Both raw OpenMM numbers are written too.
+
+Lines:
+  atom I TYPE CHARGE                    (GROMACS type name, e)
+  bond I J K R0                         (E = K (r - R0)^2; kcal/mol/A^2, A)
+  angle I J K KA THETA0                 (E = KA (theta - THETA0)^2, rad^-2, deg)
+  torsion I J K L N V PHASE             (E = V (1 + cos(N phi - PHASE)); one line per periodicity)
+  improper I J K L N V PHASE
+  energy TERM VALUE                     (bond angle torsion improper vdw elec elec_raw)
+"""
+import math
+import os
+import sys
+
+import openmm as mm
+import openmm.app as app
+import openmm.unit as u
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DATA = os.path.join(ROOT, "tests", "data", "gromacs")
+KCAL = 4.184
+OUR_COULOMB = 332.05382372751603
+CHG14 = 1.0 / 1.2
+
+
+def openmm_coulomb():
+    """OpenMM's Coulomb constant in kcal A/(mol e^2), from two unit charges 1 nm apart."""
+    s = mm.System()
+    nb = mm.NonbondedForce()
+    nb.setNonbondedMethod(mm.NonbondedForce.NoCutoff)
+    for _ in range(2):
+        s.addParticle(1.0)
+        nb.addParticle(1.0, 0.1, 0.0)
+    s.addForce(nb)
+    ctx = mm.Context(s, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
+    ctx.setPositions([[0, 0, 0], [1.0, 0, 0]])
+    return ctx.getState(getEnergy=True).getPotentialEnergy().value_in_unit(u.kilojoule_per_mole) * 10.0 / KCAL
+
+
+def group_energy(system, positions, group):
+    ctx = mm.Context(system, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
+    ctx.setPositions(positions)
+    e = ctx.getState(getEnergy=True, groups={group}).getPotentialEnergy()
+    return e.value_in_unit(u.kilocalorie_per_mole)
+
+
+def run(stem):
+    top = app.GromacsTopFile(os.path.join(DATA, stem + ".top"), includeDir="/usr/share/gromacs/top")
+    pdb = app.PDBFile(os.path.join(DATA, stem + ".pdb"))
+    system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
+    pos = pdb.positions
+    bonded = set()
+    out = ["# %s: GROMACS topology %s.top evaluated by OpenMM %s; written by tests/tools/gromacs_energies.py" %
+           (stem, stem, mm.__version__)]
+    types = [a.id for a in top.topology.atoms()]
+    atom_types = []
+    # The topology's own type names, from the [ atoms ] sections in order.
+    for mol_name, count in top._molecules:
+        mt = top._moleculeTypes[mol_name]
+        for _ in range(count):
+            for fields in mt.atoms:
+                atom_types.append(fields[1])
+    forces = {type(f).__name__: f for f in system.getForces()}
+    nb = forces["NonbondedForce"]
+    for i in range(system.getNumParticles()):
+        q, sig, eps = nb.getParticleParameters(i)
+        out.append("atom %d %s %.6f" % (i + 1, atom_types[i], q.value_in_unit(u.elementary_charge)))
+    hb = forces.get("HarmonicBondForce")
+    for n in range(hb.getNumBonds() if hb else 0):
+        i, j, r0, k = hb.getBondParameters(n)
+        bonded.add((min(i, j), max(i, j)))
+        out.append("bond %d %d %.6f %.6f" % (i + 1, j + 1, k.value_in_unit(u.kilojoule_per_mole / u.nanometer ** 2) /
+                                             (2 * KCAL * 100), r0.value_in_unit(u.angstrom)))
+    ha = forces.get("HarmonicAngleForce")
+    for n in range(ha.getNumAngles() if ha else 0):
+        i, j, k, t0, ka = ha.getAngleParameters(n)
+        out.append("angle %d %d %d %.6f %.6f" % (i + 1, j + 1, k + 1, ka.value_in_unit(u.kilojoule_per_mole /
+                                                 u.radian ** 2) / (2 * KCAL), t0.value_in_unit(u.degree)))
+    # Split the periodic torsions into propers and impropers, groups 2 and 3.
+    pt = forces["PeriodicTorsionForce"]
+    imp = mm.PeriodicTorsionForce()
+    for n in range(pt.getNumTorsions()):
+        i, j, k, l, per, ph, kk = pt.getTorsionParameters(n)
+        proper = all((min(a, b), max(a, b)) in bonded for a, b in ((i, j), (j, k), (k, l)))
+        word = "torsion" if proper else "improper"
+        out.append("%s %d %d %d %d %d %.6f %.4f" % (word, i + 1, j + 1, k + 1, l + 1, per,
+                                                     kk.value_in_unit(u.kilojoule_per_mole) / KCAL,
+                                                     ph.value_in_unit(u.degree)))
+        if not proper:
+            imp.addTorsion(i, j, k, l, per, ph, kk)
+            pt.setTorsionParameters(n, i, j, k, l, per, ph, 0.0)
+    system.addForce(imp)
+    hb.setForceGroup(0)
+    ha.setForceGroup(1)
+    pt.setForceGroup(2)
+    imp.setForceGroup(3)
+    nb.setForceGroup(4)
+    for f in system.getForces():
+        if type(f).__name__ not in ("HarmonicBondForce", "HarmonicAngleForce", "PeriodicTorsionForce",
+                                    "NonbondedForce"):
+            f.setForceGroup(31) if f is not imp else None
+    energies = {}
+    energies["bond"] = group_energy(system, pos, 0)
+    energies["angle"] = group_energy(system, pos, 1)
+    energies["torsion"] = group_energy(system, pos, 2)
+    energies["improper"] = group_energy(system, pos, 3)
+    # van der Waals alone: charges and exception charge products zeroed.
+    saved_p = [nb.getParticleParameters(i) for i in range(nb.getNumParticles())]
+    saved_e = [nb.getExceptionParameters(n) for n in range(nb.getNumExceptions())]
+    fudge_qq = None
+    for i, (q, s, e) in enumerate(saved_p):
+        nb.setParticleParameters(i, 0.0, s, e)
+    for n, (i, j, qq, s, e) in enumerate(saved_e):
+        nb.setExceptionParameters(n, i, j, 0.0, s, e)
+    energies["vdw"] = group_energy(system, pos, 4)
+    # Coulomb alone, raw (OpenMM constant, fudgeQQ as written) and converted.
+    for i, (q, s, e) in enumerate(saved_p):
+        nb.setParticleParameters(i, q, s, 0.0)
+    for n, (i, j, qq, s, e) in enumerate(saved_e):
+        nb.setExceptionParameters(n, i, j, qq, s, 0.0)
+    energies["elec_raw"] = group_energy(system, pos, 4)
+    for n, (i, j, qq, s, e) in enumerate(saved_e):
+        qi, qj = saved_p[i][0], saved_p[j][0]
+        full = (qi * qj).value_in_unit(u.elementary_charge ** 2)
+        v = qq.value_in_unit(u.elementary_charge ** 2)
+        if full != 0.0 and v != 0.0:
+            fudge_qq = v / full
+            v = full * CHG14
+        nb.setExceptionParameters(n, i, j, v, s, 0.0)
+    energies["elec"] = group_energy(system, pos, 4) * OUR_COULOMB / openmm_coulomb()
+    out.append("# fudgeQQ read from the 1-4 pairs: %r; OpenMM Coulomb constant %.7f kcal A/(mol e^2)" %
+               (fudge_qq, openmm_coulomb()))
+    for key in ("bond", "angle", "torsion", "improper", "vdw", "elec", "elec_raw"):
+        out.append("energy %s %.6f" % (key, energies[key]))
+    open(os.path.join(DATA, stem + ".ref"), "w").write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    for stem in sys.argv[1:]:
+        run(stem)
