@@ -250,6 +250,11 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     headless::clear();
     empty_structure_tables();
     std::string name = "record " + std::to_string(n);
+    // The PDB reader's residue tables give QFX types, which it stores in the
+    // column of the loaded force field: it reads with the QFX tables loaded,
+    // as at start-up (the set-up loads the force field's file again).
+    if (fmt == FMT_PDB && ffchoice.ffparm != FF_QFX)
+        load_ff_params(FF_QFX);
     if (read_record(fmt, n) != 1 || natom == 0) {
         line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";
         return false;

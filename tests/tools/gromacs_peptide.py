@@ -81,14 +81,23 @@ def pdb2gmx(stem, rows, chains):
             print(r.stdout, r.stderr)
             raise SystemExit(1)
         open(os.path.join(OUT, stem + ".pdb2gmx.log"), "w").write(r.stderr)
+        # pdb2gmx puts hydrogens 1.0 A from their atoms; 300 steps of OpenMM's
+        # minimizer on the amber94 topology give them (and the rest) sound
+        # geometry. The coordinates written are those, in pdb2gmx's lines.
+        xyz = relax(tmp)
+        # Water atoms are given their PDB names (O, H1, H2).
         # pdb2gmx writes the element of the sodium ion as "N" (from its atom
         # name) and none for the hydrogens: both are written out here.
         with open(os.path.join(OUT, stem + ".pdb"), "w") as out:
             for line in open(os.path.join(tmp, "out.pdb")):
                 if line.startswith(("ATOM", "HETATM")):
                     name, res = line[12:16].strip(), line[17:20].strip()
+                    if res == "HOH":   # the PDB names of water atoms, as the program's reader knows them
+                        new = {"OW": "O", "HW1": "H1", "HW2": "H2"}[name]
+                        line = line[:12] + ("%-4s" % (" " + new)) + line[16:]
                     el = "NA" if res == "NA" else ("H" if name[0] == "H" else line[76:78].strip())
-                    line = line[:76].ljust(76) + "%2s" % el + "\n"
+                    x, y, z = xyz.pop(0)
+                    line = line[:30] + "%8.3f%8.3f%8.3f" % (x, y, z) + line[54:76].ljust(22) + "%2s" % el + "\n"
                 out.write(line)
         # Inline the chain topologies so the .top stands alone beside the .pdb.
         top = []
@@ -98,6 +107,21 @@ def pdb2gmx(stem, rows, chains):
             else:
                 top.append(line)
         open(os.path.join(OUT, stem + ".top"), "w").write("".join(top))
+
+
+def relax(tmp):
+    """Positions (A) after 300 minimizer steps of the pdb2gmx topology in tmp."""
+    import openmm as mm
+    import openmm.app as app
+    import openmm.unit as u
+    top = app.GromacsTopFile(os.path.join(tmp, "topol.top"), includeDir="/usr/share/gromacs/top")
+    pdb = app.PDBFile(os.path.join(tmp, "out.pdb"))
+    system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
+    ctx = mm.Context(system, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
+    ctx.setPositions(pdb.positions)
+    mm.LocalEnergyMinimizer.minimize(ctx, 1.0, 300)
+    pos = ctx.getState(getPositions=True).getPositions(asNumpy=True).value_in_unit(u.angstrom)
+    return [tuple(float(v) for v in p) for p in pos]
 
 
 def main():

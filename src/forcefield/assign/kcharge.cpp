@@ -165,11 +165,14 @@ void per_type_charges()
 }
 
 // Bond increments of the general table and the atoms' own formal charges,
-// every atom (metals too) by the adjustment formula.
-void increment_charges_general()
+// every atom (metals too) by the adjustment formula; atoms marked in skip
+// (charged by their residue) and their bonds are left out.
+void increment_charges_general(const std::vector<char>& skip)
 {
     for (int e = 0; e < ffbonds.nffbond; ++e) {
         const int a = ffbonds.b[e][0], b = ffbonds.b[e][1];
+        if (skip[static_cast<std::size_t>(a)] || skip[static_cast<std::size_t>(b)])
+            continue;
         const int ta = atom(a).type, tb = atom(b).type;
         const int lo = ta < tb ? ta : tb, hi = ta < tb ? tb : ta;
         const int r = lookup_key_row(bndchrgprm, lo * 100 + hi);
@@ -181,6 +184,8 @@ void increment_charges_general()
         atom(gets).charge += w;
     }
     for (int i = 1; i <= natom; ++i) {
+        if (skip[static_cast<std::size_t>(i)])
+            continue;
         Atom& a = atom(i);
         const int t = a.type;
         const bool ok = t >= 0 && t < MAXPRMTYPE;
@@ -212,11 +217,16 @@ void kcharge()
         mmff_charges();
         mmff_bci_charges();
     } else if (ff == FF_AMBER) {
-        // Residue templates are not built: every atom gets the charge of the
-        // increments and its formal charge, and the user is told so rather
-        // than calculating with peptide and water charges of 0.
-        increment_charges_general();
-        if (natom > 0)
+        // Residues of the AMBER library take their template charges; any
+        // other atom its formal charge and the increments (and, when no
+        // residue matched at all, the user is told the charges are not
+        // residue charges).
+        const std::vector<char> charged = amber_residue_charges();
+        increment_charges_general(charged);
+        bool any = false;
+        for (int i = 1; i <= natom && !any; ++i)
+            any = charged[static_cast<std::size_t>(i)] != 0;
+        if (natom > 0 && !any)
             show_error("AMBER residue charges are not assigned: each atom has only its formal charge.",
                        "Assign Amber");
     } else if (ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ)) {

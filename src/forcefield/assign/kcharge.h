@@ -33,6 +33,15 @@ void mmff_bci_charges();
 // 1.65 under OPLS-UA; atoms of QFX type 300 or more keep their charge.
 void gasteiger_charges();
 
+// AMBER charges of the residues that match the AMBER library
+// (forcefield/typing/ambertyping.h): per atom 1 when it was charged. Blocks
+// that lack a place the library needs are refused with a message.
+std::vector<char> amber_residue_charges();
+
+// The amberchrg blocks of the loaded file that lack a place of their
+// residue, one message each (empty when every block is whole).
+std::vector<std::string> check_amber_charge_blocks();
+
 // OPLS-AA charges from environment patterns (oplschrgprm); every atom's
 // flag word is the same afterwards as before.
 void opls_charges();

@@ -9,6 +9,7 @@
 
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/ambertyping.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
@@ -151,6 +152,11 @@ void type_atoms()
 
 void FField(int ffcode)
 {
+    // The AMBER column of residues comes from their templates, not from the
+    // cross-reference of QFX types (which has no AMBER type for, e.g., the
+    // hydrogen of an amide nitrogen).
+    if (ffcode == FF_AMBER)
+        type_amber_residues();
     if (has_type_column(ffcode)) {
         for (int i = 1; i <= natom; ++i) {
             Atom& at = atoms[i];
