@@ -215,7 +215,7 @@ def main():
             continue
         sigma, eps = float(atomtypes[name][5]), float(atomtypes[name][6])
         r = 10.0 * sigma * 2 ** (1.0 / 6.0) / 2.0
-        w.keyword("vdw", pc.tfield(t), pc.num(r, "%.4f"), pc.num(eps / pc.KCAL, "%.4f"), "0", "0", "0")
+        w.keyword("vdw", pc.tfield(t), pc.num(r, "%.6f"), pc.num(eps / pc.KCAL, "%.6f"), "0", "0", "0")
 
     def num_of(names):
         try:
@@ -287,7 +287,7 @@ def main():
         pairs = []
         for n in sorted(tors[key]):
             v, p = tors[key][n]
-            pairs += [pc.num(v, "%.4f"), "%d" % p]
+            pairs += [pc.num(v, "%.6f"), "%d" % p]
         w.keyword("torsion", *[pc.tfield(x) for x in key], *pairs)
 
     # Improper torsions: the centre third; wildcards expanded into every type
@@ -329,7 +329,7 @@ def main():
             if nx:
                 nexp += 1
             sign = -n if phase == 180.0 else n
-            w.keyword("imptors", *[pc.tfield(x) for x in quad], pc.num(kd / pc.KCAL, "%.4f"), "%d" % sign)
+            w.keyword("imptors", *[pc.tfield(x) for x in quad], pc.num(kd / pc.KCAL, "%.6f"), "%d" % sign)
     losses.append(("improper rows written from wildcard rows", nexp))
 
     # Residue charges.
