@@ -8,17 +8,25 @@
 #include <utility>
 
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
 constexpr int ORDER_COORD = 9;
 
+// A bond that holds a residue together: not a coordinated bond, and not a
+// contact of a metal ion (an ion next to a carboxylate is no part of it).
+bool joins(int i, int s)
+{
+    const int k = atoms[i].iat[s];
+    return k != 0 && atoms[i].bo[s] != ORDER_COORD && !is_metal(i) && !is_metal(k);
+}
+
 int heavy_neighbours(int i)
 {
     int n = 0;
     for (int s = 0; s < MAXIAT; ++s) {
-        const int k = atoms[i].iat[s];
-        if (k != 0 && atoms[i].bo[s] != ORDER_COORD && atoms[k].atnum > 1)
+        if (joins(i, s) && atoms[atoms[i].iat[s]].atnum > 1)
             ++n;
     }
     return n;
@@ -28,7 +36,7 @@ int neighbour_count(int i)
 {
     int n = 0;
     for (int s = 0; s < MAXIAT; ++s)
-        if (atoms[i].iat[s] != 0 && atoms[i].bo[s] != ORDER_COORD)
+        if (joins(i, s))
             ++n;
     return n;
 }
@@ -39,7 +47,7 @@ bool is_carbonyl_carbon(int c)
         return false;
     for (int s = 0; s < MAXIAT; ++s) {
         const int o = atoms[c].iat[s];
-        if (o != 0 && atoms[c].bo[s] != ORDER_COORD && atoms[o].atnum == 8 && neighbour_count(o) == 1)
+        if (joins(c, s) && atoms[o].atnum == 8 && neighbour_count(o) == 1)
             return true;
     }
     return false;
@@ -81,7 +89,7 @@ std::vector<ResiduePiece> perceive_residue_pieces()
             members.push_back(i);
             for (int s = 0; s < MAXIAT; ++s) {
                 const int k = atoms[i].iat[s];
-                if (k == 0 || atoms[i].bo[s] == ORDER_COORD || piece_of[k] >= 0 || is_cut(i, k))
+                if (!joins(i, s) || piece_of[k] >= 0 || is_cut(i, k))
                     continue;
                 piece_of[k] = id;
                 stack.push_back(k);
@@ -95,7 +103,7 @@ std::vector<ResiduePiece> perceive_residue_pieces()
             const int i = p.atoms[n];
             for (int s = 0; s < MAXIAT; ++s) {
                 const int k = atoms[i].iat[s];
-                if (k != 0 && atoms[i].bo[s] != ORDER_COORD && is_cut(i, k))
+                if (joins(i, s) && is_cut(i, k))
                     ++p.cuts[n];
             }
         }

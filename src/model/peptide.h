@@ -20,6 +20,7 @@ struct ResiduePiece {
 bool is_peptide_link(int a, int b);
 
 // The connected pieces of the structure after cutting every peptide link and
-// every sulfur-sulfur bond; coordinated bonds (order 9) join nothing. Pieces
+// every sulfur-sulfur bond; coordinated bonds (order 9) and bonds to metal
+// atoms (ions) join nothing. Pieces
 // are in the order of their lowest atom.
 std::vector<ResiduePiece> perceive_residue_pieces();

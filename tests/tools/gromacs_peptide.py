@@ -117,6 +117,11 @@ def relax(tmp):
     top = app.GromacsTopFile(os.path.join(tmp, "topol.top"), includeDir="/usr/share/gromacs/top")
     pdb = app.PDBFile(os.path.join(tmp, "out.pdb"))
     system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
+    # Ions stay where they were put, away from the chains (a sodium drawn
+    # onto a carboxylate would be bonded to it by distance when read).
+    for a in top.topology.atoms():
+        if a.residue.name == "NA":
+            system.setParticleMass(a.index, 0.0)
     ctx = mm.Context(system, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
     ctx.setPositions(pdb.positions)
     mm.LocalEnergyMinimizer.minimize(ctx, 1.0, 300)
@@ -130,7 +135,7 @@ def main():
     pdb2gmx("tripeptide", a, 1)
     b = chain_atoms("GDHG", ["ASP", "HIE"], 5, "B", (14.0, 0, 0))
     w = [("OW", "HOH", 1, "W", -2.0, 9.0, 0.0), ("OW", "HOH", 2, "W", 2.0, 10.0, 1.0),
-         ("NA", "NA", 1, "I", 6.0, -9.0, 0.0)]
+         ("NA", "NA", 1, "I", 6.0, -16.0, 0.0)]
     pdb2gmx("peptide2", a + b + w, 2)
 
 

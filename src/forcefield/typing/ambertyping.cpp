@@ -93,7 +93,7 @@ PieceGraph piece_graph(const ResiduePiece& p)
     for (std::size_t n = 0; n < p.atoms.size(); ++n) {
         const Atom& a = atoms[p.atoms[n]];
         for (int s = 0; s < MAXIAT; ++s) {
-            if (a.iat[s] == 0 || a.bo[s] == ORDER_COORD)
+            if (a.iat[s] == 0 || a.bo[s] == ORDER_COORD || is_metal(p.atoms[n]) || is_metal(a.iat[s]))
                 continue;
             auto it = std::lower_bound(p.atoms.begin(), p.atoms.end(), a.iat[s]);
             if (it == p.atoms.end() || *it != a.iat[s] || is_peptide_link(p.atoms[n], a.iat[s]) ||
