@@ -105,9 +105,11 @@ protected:
         StateTest::TearDown();
     }
 
-    // The fixture read as File Open reads a PDB file.
+    // The fixture read as File Open reads a PDB file at start-up, with the
+    // QFX tables loaded (the reader's residue tables give QFX types).
     static void read(const std::string& stem)
     {
+        load_ff_params(FF_QFX);
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", (stem + ".pdb").c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/filestate.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/pdb.h"
 #include "model/atoms.h"
