@@ -509,7 +509,19 @@ TEST_F(ChargeTest, AmberWithoutResiduesUsesFormalCharges)
     EXPECT_NEAR(atoms[1].charge, 1.0, 1e-7);
     EXPECT_NEAR(atoms[2].charge, 0.0, 1e-7);
     EXPECT_NEAR(atoms[3].charge, 1.0, 1e-7);
-    // The missing residue charges are reported, not left silently at 0.
+    // The sodium is an ion of the AMBER library (charge +1); the two atoms
+    // of no residue are reported, not left silently at 0.
+    EXPECT_EQ(fftest::count_shown("error",
+                                  "2 atoms in 1 groups match no AMBER residue (the first is atom 1): they take their "
+                                  "formal charges and the bond charge increments.",
+                                  "Assign Amber"),
+              1);
+    // With no residue at all, the user is told the charges are not residue charges.
+    headless::clear();
+    load({{41, 7}, {1, 6}}, {{1, 2, 1}});
+    atoms[1].fcharge = 1.0f;
+    kcharge();
+    EXPECT_NEAR(atoms[1].charge, 1.0, 1e-7);
     EXPECT_EQ(fftest::count_shown("error", "AMBER residue charges are not assigned: each atom has only its formal charge.",
                                   "Assign Amber"),
               1);
