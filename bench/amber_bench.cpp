@@ -23,6 +23,7 @@
 #include "forcefield/typing/typing.h"
 #include "formats/pdb.h"
 #include "model/atoms.h"
+#include "model/edit.h"
 #include "platform/headless.h"
 
 namespace {
