@@ -26,6 +26,7 @@ struct PiOptions {
     int huckel;     // Hueckel start
     int planar;     // planar switch
     int pipr;       // PIPR option
+    int mult;       // multiplicity entered in the options dialog (kept, not read by the SCF)
 };
 extern PiOptions pistuf;
 

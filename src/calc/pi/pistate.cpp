@@ -1,0 +1,4 @@
+// The process-wide pi-system record.
+#include "calc/pi/pistate.h"
+
+PiSystem pisys;
