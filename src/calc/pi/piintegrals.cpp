@@ -10,8 +10,10 @@
 
 namespace {
 
-// kappa and its powers as the unequal-exponent forms take them: the powers
-// are rounded to single precision.
+// kappa and its powers, all in double precision: near the switch kappa is
+// about 12 and its fourth power multiplies exponentials whose sum nearly
+// cancels, so powers rounded to single precision would cost Kd about one per
+// cent there.
 struct Kap {
     double k, k2, k3, k4;
 };
@@ -20,9 +22,9 @@ Kap make_kappa(double tau)
 {
     Kap c{};
     c.k = 0.5 * (tau + 1.0 / tau);
-    c.k2 = static_cast<float>(c.k * c.k);
-    c.k3 = static_cast<float>(c.k * c.k * c.k);
-    c.k4 = static_cast<float>(c.k * c.k * c.k * c.k);
+    c.k2 = c.k * c.k;
+    c.k3 = c.k2 * c.k;
+    c.k4 = c.k2 * c.k2;
     return c;
 }
 

@@ -2,3 +2,4 @@
 #include "calc/pi/pistate.h"
 
 PiSystem pisys;
+int vescf_maxiter = 180;

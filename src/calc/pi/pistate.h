@@ -89,6 +89,10 @@ struct PiSystem {
 };
 extern PiSystem pisys;
 
+// Most SCF iterations of one calculation (180); past them the calculation
+// stops, says so in the log and keeps its last iteration's results.
+extern int vescf_maxiter;
+
 // ---- set-up (pisetup.cpp) ----
 // Builds the pi system from the AF_PI marks; sets ffterms.use_pi.
 void setup_pi_system();
@@ -98,6 +102,10 @@ void assign_pi_parameters();
 // parameters, and the pi torsions' V2 from the torsion parameters. Runs after
 // the bonded parameters. 0 when a pi bond has no table entry (told the user).
 int assign_pi_bond_torsion_params();
+// The set-up's pi steps after the other parameters: pi-bond and torsion
+// constants, atom parameters, the Hueckel start and one pi cycle, and the
+// pi atoms' charges when the charge term is on.
+void start_pi_calculation();
 void planes(std::vector<std::array<int, 4>>& plane);
 void find_pi_systems();
 float pi_effective_charge(int atom, int type);
@@ -111,9 +119,15 @@ void build_huckel_matrix();
 void run_vescf();
 void build_fock(PiMatrix& F, const PiMatrix& H, const PiMatrix& P, const PiMatrix& Ps, const PiMatrix& gamma);
 void density_from_orbitals(int nocc, const PiMatrix& U, PiMatrix& P, float w);
-void diagonalize_by_system(PiMatrix& F, PiMatrix& U, std::vector<float>& e);
-void diagonalize_block(int m, PiMatrix& A, PiMatrix& V, std::vector<float>& e);
-void diagonalize_jacobi(int m, PiMatrix& A);
+// Eigenvectors of F (rows of U) and eigenvalues, one pi system at a time:
+// the occupied orbitals of every system first, then the virtual ones.
+void diagonalize_by_system(const PiMatrix& F, PiMatrix& U, std::vector<float>& e);
+// One m x m block (row-major): eigenvalues ascending (ties in solver order),
+// eigenvector r in row r of vectors.
+void diagonalize_block(int m, const std::vector<double>& block, std::vector<double>& vectors, std::vector<double>& e);
+// Threshold Jacobi in double precision: eigenvalues on the diagonal of a,
+// eigenvectors in the columns of v.
+void diagonalize_jacobi(int m, std::vector<double>& a, std::vector<double>& v);
 void extrapolate_density(int iteration, int nocc, int uhf, float& pl);
 void save_run_results(int which);
 // Atomic charges of the pi atoms from their sigma charges and pi densities.

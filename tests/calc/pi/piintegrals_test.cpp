@@ -4,6 +4,7 @@
 // small tau, and the orientation rules of the pair combination.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "calc/pi/piintegrals.h"
@@ -92,23 +93,29 @@ TEST(Coulomb2p, TendsToOneCentreIntegralsAtZeroDistance)
 
 TEST(Coulomb2p, UnequalFormsTendToEqualOnesAsTauVanishes)
 {
-    // Evaluate the unequal forms just above the switch and compare with the
-    // equal forms at the mean exponent: the difference is O(tau) for Kb and
-    // Kc (opposite signs), O(tau^2) for the others.
-    const double r = 2.6;
-    const double z = 1.8;
-    for (double tau : {0.05, 0.1}) {
-        const double za = z * (1 + tau), zb = z * (1 - tau);
-        const Coulomb2p u = coulomb_2p_aux(r, za, zb);
+    // The unequal forms, evaluated above the switch, differ from the equal
+    // forms at the mean exponent by O(tau^2) (Ka, Kd, Ke, Kf and the mean of
+    // Kb and Kc) and by O(tau) (Kb - Kc): halving tau quarters (halves) the
+    // difference. Precision lost to cancellation near the switch breaks the
+    // ratio first.
+    const double r = 2.6, z = 1.8;
+    auto delta = [&](double tau) {
+        const Coulomb2p u = coulomb_2p_aux(r, z * (1 + tau), z * (1 - tau));
         const Coulomb2p e = coulomb_2p_aux(r, z, z);
-        const double scale = tau * tau * 4;
-        EXPECT_NEAR(u.ka, e.ka, scale * e.ka);
-        EXPECT_NEAR(u.kd, e.kd, scale * e.kd);
-        EXPECT_NEAR(u.ke, e.ke, scale * e.ke);
-        EXPECT_NEAR(u.kf, e.kf, scale * e.kf);
-        EXPECT_NEAR(0.5 * (u.kb + u.kc), e.kb, scale * e.kb);
-        EXPECT_NEAR(u.kb, e.kb, 4 * tau * e.kb);
+        return std::array<double, 6>{u.ka - e.ka, u.kd - e.kd, u.ke - e.ke, u.kf - e.kf,
+                                     0.5 * (u.kb + u.kc) - e.kb, u.kb - u.kc};
+    };
+    const std::array<double, 6> big = delta(0.1), small = delta(0.05);
+    const char* names[6] = {"Ka", "Kd", "Ke", "Kf", "(Kb+Kc)/2", "Kb-Kc"};
+    for (int i = 0; i < 6; ++i) {
+        const double want = i == 5 ? 2.0 : 4.0;
+        EXPECT_NEAR(big[i] / small[i], want, 0.35) << names[i];
     }
+    // Swapping the exponents swaps Kb and Kc and leaves the rest.
+    const Coulomb2p ab = coulomb_2p_aux(r, 1.625, 2.275), ba = coulomb_2p_aux(r, 2.275, 1.625);
+    EXPECT_NEAR(ab.kb, ba.kc, 1e-12);
+    EXPECT_NEAR(ab.kd, ba.kd, 1e-12);
+    EXPECT_NEAR(ab.ka, ba.ka, 1e-12);
 }
 
 TEST(PairIntegrals, OrientationRules)
