@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calc/calc.h"
+#include "calc/pi/pioptions.h"
 #include "calc/pi/pistate.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/torsprm.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "calc/pi/pioptions.h"
 #include "calc/pi/pistate.h"
-#include "calc/setup.h"
 
 void print_pi_results()
 {

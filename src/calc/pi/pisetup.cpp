@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "calc/calc.h"
+#include "calc/pi/pioptions.h"
 #include "calc/pi/pistate.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"

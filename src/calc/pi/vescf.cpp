@@ -7,9 +7,8 @@
 #include <numeric>
 
 #include "base/log.h"
-#include "calc/calc.h"
+#include "calc/pi/pioptions.h"
 #include "calc/pi/pistate.h"
-#include "calc/setup.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
 
