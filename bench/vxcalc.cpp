@@ -2,6 +2,7 @@
 // (one record, or all), types it for a force field and sets the calculation
 // up as the program does, then prints what was asked, as text or as one JSON
 // object per record. Used by the comparison scripts and the benchmarks.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,8 @@
 #include "forcefield/typing/typing.h"
 #include "formats/pdb.h"
 #include "formats/sdf.h"
+#include "forcefield/typing/piatoms.h"
+#include "calc/pi/pistate.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "ui/msgbox.h"
@@ -55,7 +58,7 @@ struct Options {
     int record = 1;
     int method = 3;   // --method: the minimizer method, 1..4
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
-         json = false;
+         json = false, pi = false;
     std::string file;
     std::string listing;   // --listing FILE: the term listings of --energy go there
 };
@@ -65,7 +68,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
-                 "              [--listing LOG] FILE\n");
+                 "              [--listing LOG] [--pi] FILE\n");
     return 2;
 }
 
@@ -245,6 +248,32 @@ std::string minimize_json(const Options& o)
 }
 
 // One record: everything printed for it, or an error object.
+// The pi system after the set-up (or the minimization): atoms, electrons,
+// binding energy, convergence, pi densities and the bond orders of the pi
+// bonds (first calculation of the last cycle).
+std::string pi_json()
+{
+    const PiSystem& p = pisys;
+    std::string s = ",\"pi\":{\"npi\":" + std::to_string(p.npi) + ",\"nsys\":" + std::to_string(p.nsys) +
+                    ",\"nelec\":" + std::to_string(p.nelec) + ",\"uhf\":" + std::to_string(p.uhf_last) +
+                    ",\"epi\":" + num(p.epi) + ",\"converged\":" + std::to_string(p.converged) +
+                    ",\"iterations\":" + std::to_string(p.lastiter) + ",\"atoms\":[";
+    for (int k = 0; k < p.npi; ++k)
+        s += (k ? "," : "") + std::string("[") + std::to_string(p.piatom[static_cast<std::size_t>(k)]) + "," +
+             num(p.pidens[static_cast<std::size_t>(k)]) + "]";
+    s += "],\"bonds\":[";
+    for (int j = 0; j < p.npib; ++j) {
+        const int a = p.pib_a[static_cast<std::size_t>(j)], b = p.pib_b[static_cast<std::size_t>(j)];
+        const int i = p.pib_bond[static_cast<std::size_t>(j)];
+        if (i < 0)
+            continue;
+        s += std::string(j ? "," : "") + "[" + std::to_string(p.piatom[static_cast<std::size_t>(a)]) + "," +
+             std::to_string(p.piatom[static_cast<std::size_t>(b)]) + "," + num(p.bofirst(std::min(a, b), std::max(a, b))) +
+             "," + num(bond_k[static_cast<std::size_t>(i)]) + "," + num(bond_r0[static_cast<std::size_t>(i)]) + "]";
+    }
+    return s + "]}";
+}
+
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
     headless::clear();
@@ -268,6 +297,10 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // program's own set-up: parameter file, types, lists, parameters and
     // the first energy, with voran.err in the work folder.
     type_atoms();
+    // --pi: the conjugated atoms carry pi marks, so the set-up runs the
+    // pi-electron calculation.
+    if (o.pi)
+        find_pi_atoms();
     ffchoice.ffsel = o.ff;
     const int ok = setup_calculation();
     std::string missing = read_err_file();
@@ -342,6 +375,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         s += energy_json(o);
     if (ok != 0 && o.minimize)
         s += minimize_json(o);
+    if (ok != 0 && o.pi)
+        s += pi_json();
     end_calculation();
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
@@ -409,6 +444,8 @@ int main(int argc, char** argv)
             o.method = std::atoi(argv[++i]);
             if (o.method < 1 || o.method > 4)
                 return usage();
+        } else if (a == "--pi") {
+            o.pi = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {

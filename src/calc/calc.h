@@ -3,6 +3,8 @@
 // touched from outside. (Restraints and centroids: model/restraints.h.)
 #pragma once
 
+#include "calc/pi/pioptions.h"
+
 // Energy component totals, kcal/mol, and the virial diagonal (x, y, z).
 struct Energies {
     double total, str, bnd, strbnd, vdw14, vdw, tor, qq, oop, aa, strtor, hb, imptor, solv;
@@ -20,14 +22,7 @@ struct MolProps {
 };
 extern MolProps molprops;
 
-// Pi-electron options touched outside the pi calculation.
-struct PiOptions {
-    int scf;        // 1 RHF, 2 UHF
-    int huckel;     // Hueckel start
-    int planar;     // planar switch
-    int pipr;       // PIPR option
-};
-extern PiOptions pistuf;
+// Pi-electron options (pistuf): calc/pi/pioptions.h.
 
 // Dynamics settings, in the order the restart file stores them.
 struct DynSettings {

@@ -6,7 +6,7 @@ namespace {
 
 constexpr Energies kEnergiesStart{};
 constexpr MolProps kMolPropsStart{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 198.0, 0};
-constexpr PiOptions kPiStart{1, 0, 1, 0};
+constexpr PiOptions kPiStart{1, 0, 1, 0, 1};
 constexpr DynSettings kDynStart{};
 constexpr int kMinMethodStart = 3;
 

@@ -6,7 +6,9 @@
 
 #include "base/log.h"
 #include "calc/calc.h"
+#include "calc/pi/pistate.h"
 #include "calc/terms.h"
+#include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 #include "ui/abort.h"
@@ -14,6 +16,11 @@
 #include "ui/status.h"
 
 double minscale = 12.0;
+
+namespace {
+// Most minimization passes of the BFGS stage with a pi system.
+constexpr int kMaxPiPasses = 200;
+} // namespace
 int minstatus = MIN_ITERATING;
 
 namespace {
@@ -238,7 +245,25 @@ MinResult minimize_structure()
     if (bfgs) {
         pack(x, minscale);
         rms = minmethod == MIN_BFGS ? 0.1 : 0.5;
-        minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, eval_scaled_energy);
+        if (ffterms.use_pi == 0) {
+            minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, eval_scaled_energy);
+        } else {
+            // Pi cycles alternate with minimization passes until a pass
+            // needs fewer than 10 iterations: the pi bond orders and the
+            // geometry then agree. The pass count is capped so that a pi
+            // system that keeps moving the geometry cannot loop forever.
+            for (int pass = 0; pass < kMaxPiPasses; ++pass) {
+                int iterations = 0;
+                run_pi_calculation(0);
+                if (ffterms.use_charge)
+                    update_pi_charges();
+                minimize_bfgs(n, iterations, x.data(), f, rms, eval_scaled_energy);
+                out.bfgs_iterations += iterations;
+                ++out.pi_passes;
+                if ((iterations < 10 && pass > 0) || minstatus == MIN_NO_DECREASE || get_abort_flag() != 0)
+                    break;
+            }
+        }
     }
     out.energy = f;
     out.grms = rms;
@@ -251,7 +276,22 @@ MinResult minimize_structure()
         minscale = 1.0;
         rms = 0.0001;
         pack(x, minscale);
-        tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian);
+        if (ffterms.use_pi == 0) {
+            tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian);
+        } else {
+            for (int pass = 0; pass <= 10; ++pass) {
+                int iterations = 0;
+                double target = rms;
+                run_pi_calculation(0);
+                if (ffterms.use_charge)
+                    update_pi_charges();
+                tncg(n, iterations, x.data(), f, target, eval_energy, eval_hessian);
+                out.tn_iterations += iterations;
+                ++out.pi_passes;
+                if ((iterations < 10 && pass > 0) || get_abort_flag() != 0)
+                    break;
+            }
+        }
         unpack(x, minscale);
         // The reached gradient, for the report (the callback's last call was at x).
         double gg = 0.0;

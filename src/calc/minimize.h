@@ -55,6 +55,7 @@ struct MinResult {
     double grms = 0.0;        // final gradient RMS, kcal/mol/A
     int bfgs_iterations = 0;
     int tn_iterations = 0;
+    int pi_passes = 0;        // minimization passes, each after a pi cycle (0 without a pi system)
     bool aborted = false;     // stopped by the abort flag
 };
 

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
+#include "calc/pi/pistate.h"
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/assign/gbsaprm.h"
@@ -205,6 +206,7 @@ int second_stage()
     ring_setup();
     set_all_active();
     // The pi system is set up here; it decides use_pi.
+    setup_pi_system();
     return 1;
 }
 
@@ -273,6 +275,8 @@ int third_stage()
         if (t.use_gbsa)
             kgbsa();   // switches GB/SA off, with its message, when an atom has no radius
         // The pi parameters and the first pi calculation follow when use_pi is on.
+        if (ffterms.use_pi)
+            start_pi_calculation();
     }
     if (parmiss) {
         show_error("Parameters missing. See voran.err for information", "Error");
@@ -330,4 +334,9 @@ int setup_calculation()
     return 1;
 }
 
-void end_calculation() { free_calc_arrays(); }
+void end_calculation()
+{
+    free_calc_arrays();
+    if (pisys.npi > 0)
+        free_pi_arrays();
+}

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "calc/drivers.h"
 #include "calc/minimize.h"
+#include "calc/pi/pistate.h"
 #include "calc/report.h"
 #include "calc/setup.h"
 #include "calc/vibrations.h"
@@ -41,6 +42,10 @@ int run_calculation(int mode)
             compute_energy_listing();
         else
             compute_energy();
+        // The matrices of the last pi cycle; the bond orders stay in pmat
+        // for the heat of formation.
+        if (ffterms.use_pi)
+            print_pi_results();
         // The properties of the minimized structure, for the Output window
         // and the final block; the structure also goes to voran.bak.
         const float logp = compute_xlogp();

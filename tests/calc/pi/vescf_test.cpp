@@ -1,0 +1,510 @@
+// The pi-electron calculation on small conjugated molecules through the
+// whole calculation set-up under QFX (tests/tools/pi_molecules.py wrote the
+// structures): pi-system set-up, Hueckel start, restricted and unrestricted
+// VESCF, bond-order feedback into the bond and torsion constants, the
+// listing, and minimized geometries with the pi cycles in the loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/minimize.h"
+#include "calc/pi/pistate.h"
+#include "calc/report.h"
+#include "calc/setup.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/keys.h"
+#include "forcefield/assign/torsprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/piatoms.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string kSdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
+const std::string kDataDir = std::string(VX_TEST_DATA) + "/../../data";
+
+enum Record { BENZENE = 1, BUTADIENE, ETHYLENE, PYRIDINE, BENZENE_KEKULE, TWO_ETHYLENES, ALLYL_RADICAL, ALLYL_CATION };
+
+double dist(int a, int b)
+{
+    const Atom &p = atoms[static_cast<std::size_t>(a)], &q = atoms[static_cast<std::size_t>(b)];
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+}
+
+int pos(int atom)
+{
+    for (int k = 0; k < pisys.npi; ++k)
+        if (pisys.piatom[static_cast<std::size_t>(k)] == atom)
+            return k;
+    return -1;
+}
+
+// Bond order of the first calculation of the last cycle for two atoms.
+float first_bond_order(int a, int b)
+{
+    const int p = pos(a), q = pos(b);
+    return pisys.bofirst(std::min(p, q), std::max(p, q));
+}
+
+// The shipped QFX file has no pi rows for the radical carbon (29) and the
+// carbonium ion (30), nor bonds of theirs to a pi carbon. The tests that
+// need them add rows copied from the sp2 carbon's (and the radical carbon's
+// C-H bond): a radical carbon brings one pi electron, a carbonium ion none.
+void add_charged_carbon_rows()
+{
+    const PiAtomPrm* c2 = nullptr;
+    for (int r = 0; r < piatomprm.count; ++r)
+        if (piatomprm.row[static_cast<std::size_t>(r)].type == 2)
+            c2 = &piatomprm.row[static_cast<std::size_t>(r)];
+    ASSERT_NE(c2, nullptr);
+    for (int t : {29, 30}) {
+        PiAtomPrm row = *c2;
+        row.type = t;
+        row.p[0] = t == 29 ? 1.0f : 0.0f;
+        piatomprm.row[static_cast<std::size_t>(piatomprm.count++)] = row;
+        const PKey key = bond_key(2, t);
+        BondPrm b{};
+        std::snprintf(b.key, sizeof b.key, "%s", key.s);
+        b.k = 9.6f;
+        b.len = 1.40f;
+        bondprm.row[static_cast<std::size_t>(bondprm.count++)] = b;
+        PiBondPrm pb{};
+        std::snprintf(pb.key, sizeof pb.key, "%s", key.s);
+        const float p[6] = {9.6f, 1.337f, 0.0f, 4.6f, 0.166f, 0.0f};
+        std::copy(p, p + 6, pb.p);
+        pibondprm.row[static_cast<std::size_t>(pibondprm.count++)] = pb;
+    }
+    BondPrm ch{};
+    std::snprintf(ch.key, sizeof ch.key, "%s", bond_key(5, 30).s);
+    ch.k = 4.6f;
+    ch.len = 1.101f;
+    bondprm.row[static_cast<std::size_t>(bondprm.count++)] = ch;
+}
+
+class PiCalc : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s", kDataDir.c_str());
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        quietflag = 0;
+        jobmode = JOB_MINIMIZE;
+    }
+    void TearDown() override
+    {
+        end_calculation();
+        vescf_maxiter = 180;
+        StateTest::TearDown();
+    }
+
+    // Reads record n, types it and marks its pi atoms as the Pi Atom
+    // Selection does: the conjugated atoms of the whole structure, or, for
+    // the two-atom fragments that perception leaves alone, every selected
+    // carbon.
+    static void load(int n, int ff = FF_QFX)
+    {
+        load_ff_params(ff);
+        if (ff == FF_QFX)
+            copy_qfx_types();
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", kSdf.c_str());
+        ASSERT_EQ(read_sdf(n, 0), 1);
+        type_atoms();
+        if (n == ETHYLENE || n == TWO_ETHYLENES) {
+            for (int i = 1; i <= natom; ++i)
+                selected[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)].atnum == 6 ? i : 0;
+            mark_pi_atoms(1);
+            for (int i = 1; i <= natom; ++i)
+                selected[static_cast<std::size_t>(i)] = 0;
+        } else {
+            find_pi_atoms();
+        }
+        headless::clear();
+        ffchoice.ffsel = ff;
+    }
+    static void setup() { ASSERT_EQ(setup_calculation(), 1) << headless::last("error").text; }
+
+    vxtest::ScratchDir work_{"pi"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+    vxtest::SavedValue<int> keep_job_{jobmode};
+    vxtest::SavedValue<int> keep_maxiter_{vescf_maxiter};
+    fftest::LogCapture log_;
+};
+
+TEST_F(PiCalc, SetupFindsThePiSystems)
+{
+    const struct {
+        int record;
+        int npi, nsys, nelec, npib;
+    } cases[] = {
+        {BENZENE, 6, 1, 6, 6}, {BUTADIENE, 4, 1, 4, 3}, {ETHYLENE, 2, 1, 2, 1}, {PYRIDINE, 6, 1, 6, 6},
+        {TWO_ETHYLENES, 4, 2, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        load(c.record);
+        setup();
+        EXPECT_EQ(ffterms.use_pi, 1);
+        EXPECT_EQ(pisys.npi, c.npi);
+        EXPECT_EQ(pisys.nsys, c.nsys);
+        EXPECT_EQ(pisys.nelec, c.nelec);
+        EXPECT_EQ(pisys.npib, c.npib);
+        for (int j = 0; j < pisys.npib; ++j)
+            EXPECT_GE(pisys.pib_bond[static_cast<std::size_t>(j)], 0) << "pi bond without constants";
+        end_calculation();
+        EXPECT_EQ(pisys.npi, 0);
+    }
+}
+
+TEST_F(PiCalc, TwoFragmentsAreContiguousSystems)
+{
+    load(TWO_ETHYLENES);
+    setup();
+    ASSERT_EQ(pisys.nsys, 2);
+    EXPECT_EQ(pisys.syscount[0], 2);
+    EXPECT_EQ(pisys.syscount[1], 2);
+    // Positions 0-1 are one ethylene, 2-3 the other, and each plane row
+    // names neighbours of the atom at its own position.
+    EXPECT_TRUE(dist(pisys.piatom[0], pisys.piatom[1]) < 1.5);
+    EXPECT_TRUE(dist(pisys.piatom[2], pisys.piatom[3]) < 1.5);
+    for (int k = 0; k < 4; ++k) {
+        const int a = pisys.piatom[static_cast<std::size_t>(k)];
+        for (int c = 0; c < 2; ++c) {
+            const int ref = pisys.plane[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+            EXPECT_LT(dist(a, ref), 1.5) << "plane row " << k;
+        }
+    }
+    // Each orbital lives on one system only.
+    for (int r = 0; r < 4; ++r) {
+        const bool first = std::fabs(pisys.cmoprint(r, 0)) + std::fabs(pisys.cmoprint(r, 1)) > 0.0f;
+        const bool second = std::fabs(pisys.cmoprint(r, 2)) + std::fabs(pisys.cmoprint(r, 3)) > 0.0f;
+        EXPECT_NE(first, second) << "orbital " << r;
+    }
+}
+
+TEST_F(PiCalc, NoPiSystemUnderMmff94)
+{
+    load(BENZENE, FF_MMFF94);
+    find_pi_atoms();
+    setup();
+    EXPECT_EQ(ffterms.use_pi, 0);
+    EXPECT_EQ(pisys.npi, 0);
+    EXPECT_NE(atoms[1].flags & AF_PI, 0u) << "marks are left as they are";
+}
+
+TEST_F(PiCalc, HueckelStartMatrix)
+{
+    // Eigenvalues of the start matrix in units of beta (most stable first).
+    const struct {
+        int record;
+        std::vector<double> want;
+    } cases[] = {
+        {BUTADIENE, {-1.6180339887, -0.6180339887, 0.6180339887, 1.6180339887}},
+        {BENZENE, {-2, -1, -1, 1, 1, 2}},
+        {ETHYLENE, {-1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        load(c.record);
+        setup();
+        PiMatrix u;
+        std::vector<float> e;
+        std::fill(pisys.fock.v.begin(), pisys.fock.v.end(), 0.0f);
+        build_huckel_matrix();
+        diagonalize_by_system(pisys.fock, u, e);
+        ASSERT_EQ(e.size(), c.want.size());
+        // The occupied orbitals come first, each system's in ascending order.
+        for (std::size_t i = 0; i < e.size(); ++i)
+            EXPECT_NEAR(e[i], c.want[i], 1e-6);
+        // Orbitals are orthonormal eigenvectors.
+        for (int r = 0; r < pisys.npi; ++r) {
+            for (int i = 0; i < pisys.npi; ++i) {
+                double fv = 0.0;
+                for (int j = 0; j < pisys.npi; ++j)
+                    fv += pisys.fock(i, j) * u(r, j);
+                EXPECT_NEAR(fv, e[static_cast<std::size_t>(r)] * u(r, i), 1e-5);
+            }
+            for (int r2 = 0; r2 < pisys.npi; ++r2) {
+                double d = 0.0;
+                for (int j = 0; j < pisys.npi; ++j)
+                    d += u(r, j) * u(r2, j);
+                EXPECT_NEAR(d, r == r2 ? 1.0 : 0.0, 1e-6);
+            }
+        }
+        end_calculation();
+    }
+}
+
+TEST_F(PiCalc, BenzeneBondOrdersAndChargesBySymmetry)
+{
+    load(BENZENE);
+    setup();
+    ASSERT_EQ(pisys.converged, 1);
+    EXPECT_LT(pisys.lastiter, 50);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_NEAR(pisys.pidens[static_cast<std::size_t>(pos(i))], 1.0, 1e-4) << "atom " << i;
+        EXPECT_NEAR(first_bond_order(i, i % 6 + 1), 2.0 / 3.0, 1e-4) << "bond " << i;
+    }
+    // Meta and para orders of the Hueckel-like picture: 0 and -1/3.
+    EXPECT_NEAR(first_bond_order(1, 3), 0.0, 1e-4);
+    EXPECT_NEAR(first_bond_order(1, 4), -1.0 / 3.0, 1e-4);
+    EXPECT_GT(pisys.epi, 0.0f);
+}
+
+TEST_F(PiCalc, EthyleneTwoCentreSystem)
+{
+    load(ETHYLENE);
+    setup();
+    EXPECT_EQ(pisys.nalpha, 1);
+    EXPECT_NEAR(pisys.pidens[0], 1.0, 1e-6);
+    EXPECT_NEAR(pisys.pidens[1], 1.0, 1e-6);
+    EXPECT_NEAR(pisys.bofirst(0, 1), 1.0, 1e-6);
+    // Bond order 1: the bond gets exactly the table's k1 and l1 (2-2 row).
+    const int b = pisys.pib_bond[0];
+    EXPECT_NEAR(bond_k[static_cast<std::size_t>(b)], pisys.pib_k1[0], 1e-5);
+    EXPECT_NEAR(bond_r0[static_cast<std::size_t>(b)], pisys.pib_l1[0], 1e-5);
+    EXPECT_NEAR(pisys.pib_k1[0], 9.6, 1e-6);
+    EXPECT_NEAR(pisys.pib_l1[0], 1.337, 1e-6);
+}
+
+TEST_F(PiCalc, ButadieneBondOrdersAlternate)
+{
+    load(BUTADIENE);
+    setup();
+    ASSERT_EQ(pisys.converged, 1);
+    const float p12 = first_bond_order(1, 2), p23 = first_bond_order(2, 3), p34 = first_bond_order(3, 4);
+    EXPECT_NEAR(p12, p34, 1e-4);
+    EXPECT_GT(p12, 0.85f);
+    EXPECT_LT(p23, 0.45f);
+    EXPECT_GT(p23, 0.2f);
+    // Feedback: the double bonds get shorter reference lengths and larger
+    // force constants than the central bond.
+    auto r0 = [](int a, int b) { return bond_r0[static_cast<std::size_t>(find_ff_bond(a, b))]; };
+    auto kk = [](int a, int b) { return bond_k[static_cast<std::size_t>(find_ff_bond(a, b))]; };
+    EXPECT_LT(r0(1, 2), r0(2, 3) - 0.07);
+    EXPECT_GT(kk(1, 2), kk(2, 3));
+    // The central torsion's V2 is the weighted bond order times the table's V2.
+    int central = 0;
+    for (int t = 0; t < pisys.ntpi; ++t) {
+        const std::size_t ut = static_cast<std::size_t>(t);
+        const int tor = pisys.pit_tor[ut];
+        const float wl = pisys.bolast(pisys.pit_a[ut], pisys.pit_b[ut]);
+        EXPECT_GT(wl, 0.0f);
+        const int b = torsions[tor][1], c = torsions[tor][2];
+        if ((b == 2 && c == 3) || (b == 3 && c == 2)) {
+            ++central;
+            EXPECT_LT(torsion_v[1][static_cast<std::size_t>(tor)], pisys.pit_v2[ut] * 0.6f);
+        }
+    }
+    EXPECT_GT(central, 0);
+}
+
+TEST_F(PiCalc, PlanarOffScalesTorsionsByTheOnlyCalculation)
+{
+    load(BUTADIENE);
+    pistuf.planar = 0;
+    setup();
+    for (int t = 0; t < pisys.ntpi; ++t) {
+        const std::size_t ut = static_cast<std::size_t>(t);
+        const float wl = pisys.bolast(pisys.pit_a[ut], pisys.pit_b[ut]);
+        // With one calculation per cycle its weighted orders are the last ones.
+        const int p = std::min(pisys.pit_a[ut], pisys.pit_b[ut]), q = std::max(pisys.pit_a[ut], pisys.pit_b[ut]);
+        EXPECT_FLOAT_EQ(wl, pisys.bofirst(q, p));
+        EXPECT_NEAR(torsion_v[1][static_cast<std::size_t>(pisys.pit_tor[ut])], wl * pisys.pit_v2[ut], 1e-5);
+    }
+}
+
+TEST_F(PiCalc, RepeatedCalculationsGiveTheSameEnergy)
+{
+    load(PYRIDINE);
+    setup();
+    const float first = pisys.epi;
+    end_calculation();
+    load(PYRIDINE);
+    setup();
+    EXPECT_EQ(pisys.epi, first);
+    // Pyridine: the nitrogen draws pi density.
+    EXPECT_GT(pisys.pidens[static_cast<std::size_t>(pos(1))], 1.05f);
+}
+
+TEST_F(PiCalc, RadicalRunsUnrestricted)
+{
+    load(ALLYL_RADICAL);
+    add_charged_carbon_rows();
+    // The CH2 end with three neighbours is the radical carbon.
+    atoms[3].type = atoms[3].type_qfx = 29;
+    for (int i = 1; i <= 3; ++i)
+        atoms[static_cast<std::size_t>(i)].flags |= AF_PI;
+    ASSERT_EQ(pistuf.scf, 1);
+    setup();
+    ASSERT_EQ(pisys.npi, 3);
+    EXPECT_EQ(pisys.nelec, 3);
+    EXPECT_EQ(pistuf.scf, 2) << "a radical switches to UHF for good";
+    EXPECT_EQ(pisys.uhfalloc, 1);
+    EXPECT_EQ(pisys.nalpha, 2);
+    EXPECT_EQ(pisys.nbeta, 1);
+    EXPECT_EQ(pisys.converged, 1);
+    // Nearly alternant radical (the CH centre has a larger exponent than the
+    // CH2 ends): pi densities close to 1, three in all; the odd electron
+    // sits on the ends (alpha excess there, beta excess in the middle).
+    double total = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(pisys.pidens[static_cast<std::size_t>(k)], 1.0, 0.03);
+        total += pisys.pidens[static_cast<std::size_t>(k)];
+    }
+    EXPECT_NEAR(total, 3.0, 1e-4);
+    const int mid = pos(2), end1 = pos(1), end3 = pos(3);
+    EXPECT_GT(pisys.palpha(end1, end1) - pisys.pbeta(end1, end1), 0.3f);
+    EXPECT_NEAR(pisys.palpha(end1, end1) - pisys.pbeta(end1, end1),
+                pisys.palpha(end3, end3) - pisys.pbeta(end3, end3), 2e-3);
+    EXPECT_LT(pisys.palpha(mid, mid) - pisys.pbeta(mid, mid), 0.0f);
+    // The listing writes the two spin matrices.
+    print_pi_results();
+    const std::string text = log_.text();
+    EXPECT_NE(text.find("Alpha spin ELECTRON DENSITY-BOND ORDER MATRIX"), std::string::npos);
+    EXPECT_NE(text.find("Beta spin ELECTRON DENSITY-BOND ORDER MATRIX"), std::string::npos);
+    EXPECT_EQ(text.find("Electron Densit- Bond Order Matrix"), std::string::npos);
+    // The next structure is calculated unrestricted too.
+    end_calculation();
+    load(BUTADIENE);
+    setup();
+    EXPECT_EQ(pisys.uhfalloc, 1);
+    EXPECT_EQ(pisys.nalpha, pisys.nbeta + 2) << "an even count under UHF is a triplet";
+}
+
+TEST_F(PiCalc, CationRestrictedAndUnrestricted)
+{
+    // The allyl cation: two pi electrons over three centres, the positive
+    // charge shared by the ends.
+    for (int scf : {1, 2}) {
+        SCOPED_TRACE(scf);
+        load(ALLYL_CATION);
+        add_charged_carbon_rows();
+        ASSERT_EQ(atoms[3].type_qfx, 30);
+        pistuf.scf = scf;
+        setup();
+        ASSERT_EQ(pisys.npi, 3);
+        ASSERT_EQ(pisys.nelec, 2);
+        EXPECT_EQ(pisys.converged, 1);
+        if (scf == 2) {
+            // An even count under UHF is taken as a triplet: nbeta = (nelec - 1) / 2 = 0.
+            EXPECT_EQ(pisys.nbeta, 0);
+            EXPECT_EQ(pisys.nalpha, 2);
+        } else {
+            EXPECT_EQ(pisys.nalpha, 1);
+            EXPECT_NEAR(pisys.pidens[static_cast<std::size_t>(pos(1))], pisys.pidens[static_cast<std::size_t>(pos(3))],
+                        2e-3);
+            EXPECT_GT(pisys.pidens[static_cast<std::size_t>(pos(2))], 0.0f);
+            EXPECT_LT(pisys.pidens[static_cast<std::size_t>(pos(1))], 1.0f);
+        }
+        double total = 0.0;
+        for (int k = 0; k < 3; ++k)
+            total += pisys.pidens[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(total, 2.0, 1e-4);
+        end_calculation();
+        pistuf.scf = 1;
+    }
+}
+
+TEST_F(PiCalc, NonConvergenceStopsAndSaysSo)
+{
+    vescf_maxiter = 2;
+    load(BUTADIENE);
+    setup();
+    EXPECT_EQ(pisys.converged, 0);
+    EXPECT_NE(log_.text().find("THE VESCF CALC. HAS NOT REACHED SELF-CONSISTENCY"), std::string::npos);
+}
+
+TEST_F(PiCalc, ListingOfARestrictedCalculation)
+{
+    load(BENZENE);
+    setup();
+    print_pi_results();
+    const std::string text = log_.text();
+    const std::size_t eig = text.find("EIGENVALUES-Most to least stable");
+    const std::size_t f = text.find(" F Matrix ");
+    const std::size_t mo = text.find(" Molecular Orbitals ");
+    const std::size_t dens = text.find(" Electron Densit- Bond Order Matrix");
+    ASSERT_NE(eig, std::string::npos);
+    EXPECT_LT(eig, f);
+    EXPECT_LT(f, mo);
+    EXPECT_LT(mo, dens);
+    EXPECT_NE(text.find("Pi iteration 1 V0 = "), std::string::npos);
+    // pmat holds the first calculation's bond orders above the diagonal.
+    EXPECT_NEAR(pisys.pmat(pos(1), pos(2)), 2.0 / 3.0, 1e-4);
+
+    // Nothing is written while quiet, but pmat is still prepared.
+    const std::size_t before = log_.text().size();
+    quietflag = 1;
+    std::fill(pisys.pmat.v.begin(), pisys.pmat.v.end(), 0.0f);
+    print_pi_results();
+    EXPECT_EQ(log_.text().size(), before);
+    EXPECT_NEAR(pisys.pmat(pos(1), pos(2)), 2.0 / 3.0, 1e-4);
+}
+
+TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
+{
+    // From a Kekule start (bonds 1.33 / 1.48 A) one minimization with its pi
+    // passes takes most of the alternation out; minimizing again, as the
+    // user would, leaves the six bonds equal.
+    load(BENZENE_KEKULE);
+    setup();
+    auto spread = [](double& mean) {
+        double lo = 10.0, hi = 0.0;
+        for (int i = 1; i <= 6; ++i) {
+            const double d = dist(i, i % 6 + 1);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        mean = 0.5 * (lo + hi);
+        return hi - lo;
+    };
+    double mean = 0.0;
+    EXPECT_GT(spread(mean), 0.14);
+    const MinResult r = minimize_structure();
+    EXPECT_FALSE(r.aborted);
+    EXPECT_GE(r.pi_passes, 2);
+    const double once = spread(mean);
+    minimize_structure();
+    const double twice = spread(mean);
+    std::printf("benzene C-C spread after one minimization %.5f A (%d passes), after two %.5f A, mean %.4f A\n",
+                once, r.pi_passes, twice, mean);
+    EXPECT_LT(once, 0.005);
+    EXPECT_LT(twice, 0.001);
+    EXPECT_NEAR(mean, 1.397, 0.005);
+}
+
+TEST_F(PiCalc, MinimizedButadieneAlternates)
+{
+    load(BUTADIENE);
+    setup();
+    const MinResult r = minimize_structure();
+    EXPECT_FALSE(r.aborted);
+    const double d12 = dist(1, 2), d23 = dist(2, 3), d34 = dist(3, 4);
+    std::printf("butadiene after minimization: %.4f %.4f %.4f A, %d passes\n", d12, d23, d34, r.pi_passes);
+    EXPECT_NEAR(d12, d34, 0.001);
+    EXPECT_GT(d23 - d12, 0.08);
+}
+
+} // namespace
