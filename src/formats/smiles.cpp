@@ -19,6 +19,7 @@
 #include "forcefield/typing/makeatom.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "formats/convent.h"
+#include "formats/matching.h"
 #include "formats/pdb.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -548,8 +549,9 @@ private:
             if (must)
                 todo.push_back(static_cast<int>(a));
         }
-        std::vector<int> mate(n, 0);
-        // Atoms with fewest choices first keep the search short.
+        // A perfect matching of the atoms that need a double bond over the
+        // aromatic bonds between them (polynomial however many rings are
+        // fused); atoms with fewest choices first.
         std::stable_sort(todo.begin(), todo.end(), [&](int x, int y) {
             auto choices = [&](int v) {
                 int c = 0;
@@ -559,36 +561,28 @@ private:
             };
             return choices(x) < choices(y);
         });
-        long steps = 0;
-        std::function<bool(size_t)> solve = [&](size_t k) -> bool {
-            while (k < todo.size() && mate[static_cast<size_t>(todo[k])] != 0)
-                ++k;
-            if (k == todo.size())
-                return true;
-            if (++steps > 1000000)
-                return false;
-            const int v = todo[k];
-            for (auto [w, e] : adj[static_cast<size_t>(v)]) {
-                if (!need[static_cast<size_t>(w)] || mate[static_cast<size_t>(w)] != 0)
-                    continue;
-                mate[static_cast<size_t>(v)] = w;
-                mate[static_cast<size_t>(w)] = v;
-                if (solve(k + 1))
-                    return true;
-                mate[static_cast<size_t>(v)] = 0;
-                mate[static_cast<size_t>(w)] = 0;
-            }
-            return false;
-        };
-        if (!solve(0)) {
-            int bad = todo.empty() ? 1 : todo.front();
-            for (int v : todo)
-                if (mate[static_cast<size_t>(v)] == 0) {
-                    bad = v;
+        std::vector<int> index(n, -1);
+        for (size_t k = 0; k < todo.size(); ++k)
+            index[static_cast<size_t>(todo[k])] = static_cast<int>(k);
+        std::vector<std::vector<int>> graph(todo.size());
+        for (size_t k = 0; k < todo.size(); ++k)
+            for (auto [w, e] : adj[static_cast<size_t>(todo[k])])
+                if (index[static_cast<size_t>(w)] >= 0)
+                    graph[k].push_back(index[static_cast<size_t>(w)]);
+        std::vector<int> matched(todo.size(), -1);
+        if (maximum_matching(graph, matched) != 0) {
+            int bad = todo.front();
+            for (size_t k = 0; k < todo.size(); ++k)
+                if (matched[k] < 0) {
+                    bad = todo[k];
                     break;
                 }
             fail(mol_.atoms[static_cast<size_t>(bad)].position, "Cannot place the double bonds of the aromatic atoms");
         }
+        std::vector<int> mate(n, 0);
+        for (size_t k = 0; k < todo.size(); ++k)
+            if (matched[k] >= 0)
+                mate[static_cast<size_t>(todo[k])] = todo[static_cast<size_t>(matched[k])];
         for (SmilesBond& e : mol_.bonds)
             if (e.aromatic)
                 e.order = mate[static_cast<size_t>(e.a)] == e.b ? 2 : 1;
