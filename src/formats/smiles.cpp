@@ -846,6 +846,13 @@ int read_smiles(int n, int merge)
         xmax = placed ? std::max(xmax, pmax) : pmax;
         placed = true;
     }
+    // The new atoms minimized together under the chosen force field; atoms
+    // read before a merge stay where they are.
+    std::vector<int> made;
+    for (int a = first; a <= natom; ++a)
+        made.push_back(a);
+    if (made.size() > 1)
+        clean_up_embedding(made);
     rebuild_bond_list();
     fill_bondcistrans();
     return 1;
