@@ -80,10 +80,8 @@ void embed_smiles_3d()
     std::vector<int> all;
     for (int i = 1; i <= natom; ++i)
         all.push_back(i);
-    if (natom > 1) {
+    if (natom > 1)
         embed_atoms(all);
-        clean_up_embedding(all);
-    }
 }
 
 namespace {

@@ -571,13 +571,23 @@ private:
                     graph[k].push_back(index[static_cast<size_t>(w)]);
         std::vector<int> matched(todo.size(), -1);
         if (maximum_matching(graph, matched) != 0) {
-            int bad = todo.front();
-            for (size_t k = 0; k < todo.size(); ++k)
-                if (matched[k] < 0) {
-                    bad = todo[k];
-                    break;
-                }
-            fail(mol_.atoms[static_cast<size_t>(bad)].position, "Cannot place the double bonds of the aromatic atoms");
+            // Named by the first atom of the aromatic system that holds an
+            // atom left without a double bond.
+            size_t start = 0;
+            while (matched[start] >= 0)
+                ++start;
+            std::vector<char> seen(todo.size(), 0);
+            std::vector<size_t> queue{start};
+            seen[start] = 1;
+            int pos = mol_.atoms[static_cast<size_t>(todo[start])].position;
+            for (size_t q = 0; q < queue.size(); ++q)
+                for (int w : graph[queue[q]])
+                    if (seen[static_cast<size_t>(w)] == 0) {
+                        seen[static_cast<size_t>(w)] = 1;
+                        queue.push_back(static_cast<size_t>(w));
+                        pos = std::min(pos, mol_.atoms[static_cast<size_t>(todo[static_cast<size_t>(w)])].position);
+                    }
+            fail(pos, "Cannot place the double bonds of the aromatic atoms");
         }
         std::vector<int> mate(n, 0);
         for (size_t k = 0; k < todo.size(); ++k)
@@ -828,16 +838,29 @@ int read_smiles(int n, int merge)
     const int first = make_smiles_atoms(mol, merge);
     set_title_from(mol.title.c_str());
     type_qfx_atoms();
-    // Fragments side by side along x, 2 Angstrom apart.
+    // Each fragment embedded, far from the others while the new atoms are
+    // minimized together under the chosen force field (atoms read before a
+    // merge stay where they are); then the fragments side by side along x,
+    // 2 Angstrom apart.
+    const std::vector<std::vector<int>> frags = pieces(first);
+    for (size_t k = 0; k < frags.size(); ++k) {
+        if (frags[k].size() > 1)
+            embed_atoms(frags[k]);
+        for (int a : frags[k])
+            atoms[a].x += 1000.0 * static_cast<double>(k + 1);
+    }
+    std::vector<int> made;
+    for (int a = first; a <= natom; ++a)
+        made.push_back(a);
+    if (made.size() > 1)
+        clean_up_embedding(made);
     double xmax = 0.0;
     bool placed = false;
-    for (const std::vector<int>& piece : pieces(first)) {
-        if (piece.size() > 1)
-            embed_atoms(piece);
+    for (const std::vector<int>& piece : frags) {
         double xmin = atoms[piece.front()].x;
         for (int a : piece)
             xmin = std::min(xmin, atoms[a].x);
-        const double shift = placed ? xmax - xmin + 2.0 : 0.0;
+        const double shift = placed ? xmax - xmin + 2.0 : -1000.0;
         double pmax = atoms[piece.front()].x + shift;
         for (int a : piece) {
             atoms[a].x += shift;
@@ -846,13 +869,6 @@ int read_smiles(int n, int merge)
         xmax = placed ? std::max(xmax, pmax) : pmax;
         placed = true;
     }
-    // The new atoms minimized together under the chosen force field; atoms
-    // read before a merge stay where they are.
-    std::vector<int> made;
-    for (int a = first; a <= natom; ++a)
-        made.push_back(a);
-    if (made.size() > 1)
-        clean_up_embedding(made);
     rebuild_bond_list();
     fill_bondcistrans();
     return 1;

@@ -499,7 +499,7 @@ TEST_F(Smiles, CanonicalStringWhateverTheNumbering)
 // by tests/tools/fused_rings.py from RDKit; up to 64 rings, C60): the reader
 // places a double bond on every ring atom, the writer gives one string
 // whatever the numbering, and that string reads back to the same atoms and
-// bonds with every carbon at valence four. (RDKit's reading of the written
+// bonds with one double bond on every carbon. (RDKit's reading of the written
 // strings: tests/tools/smiles_refs.py compare BUILD fused_rings.smi.)
 TEST_F(Smiles, LargeFusedSystemsKekulizedBothWays)
 {
@@ -516,15 +516,15 @@ TEST_F(Smiles, LargeFusedSystemsKekulizedBothWays)
         ASSERT_FALSE(s.empty());
         const auto bonds = bonds_of(1, natom);
         const int made = natom;
+        // Every carbon of these systems carries exactly one double bond.
         auto valences_ok = [] {
             for (int i = 1; i <= natom; ++i) {
                 if (atoms[i].atnum != 6)
                     continue;
-                int sum = 0;
+                int doubles = 0;
                 for (int k = 0; k < MAXIAT; ++k)
-                    if (atoms[i].iat[k] != 0)
-                        sum += atoms[i].bo[k];
-                if (sum != 4)
+                    doubles += atoms[i].iat[k] != 0 && atoms[i].bo[k] == 2;
+                if (doubles != 1)
                     return false;
             }
             return true;
