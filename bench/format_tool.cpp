@@ -118,7 +118,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: vx_format_tool dump-sdf FILE | roundtrip-sdf IN OUT | dump-pdb FILE |\n"
                  "       roundtrip-pdb IN OUT | perceive-sdf FILE | read FMT FILE N |\n"
-                 "       convert FMT IN N OUTFMT OUT | zmat FMT FILE N\n");
+                 "       convert FMT IN N OUTFMT OUT | zmat FMT FILE N | load FMT FILE N\n");
     return 2;
 }
 
@@ -199,6 +199,23 @@ int main(int argc, char** argv)
         for (int i = 1; i <= natom; ++i)
             std::printf("X %.6f %.6f %.6f\n", atoms[i].x, atoms[i].y, atoms[i].z);
         return 0;
+    }
+    // load FMT FILE N: reads structure N and says how many atoms and bonds
+    // it has (the speed script times the read alone with it).
+    if (cmd == "load" && argc >= 5) {
+        const NamedFormat* f = find_format(argv[2]);
+        if (f == nullptr || f->read == nullptr)
+            return usage();
+        empty_structure_tables();
+        set_input(argv[3]);
+        int ok = f->read(std::atoi(argv[4]), 0);
+        report_messages();
+        int nb = 0;
+        for (int i = 1; i <= natom; ++i)
+            for (int k = 0; k < MAXIAT; ++k)
+                nb += atoms[i].iat[k] > i;
+        std::printf("ATOMS %d BONDS %d\n", natom, nb);
+        return ok ? 0 : 1;
     }
     if (cmd == "convert" && argc >= 7) {
         const NamedFormat* f = find_format(argv[2]);

@@ -20,6 +20,8 @@
 #include "build/hybrid.h"
 #include "build/perceive.h"
 #include "build/stereo.h"
+#include "calc/minimize.h"
+#include "calc/setup.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/params/paramindex.h"
 #include "forcefield/params/params.h"
@@ -541,13 +543,13 @@ int count_stereo_wrong(const Problem& p, const std::vector<double>& x, const Geo
 
 } // namespace
 
-bool embed_atoms(const std::vector<int>& list)
+namespace {
+
+// The geometry (neighbours, bounds, reference bond lengths) and the
+// stereo and planarity terms of the atoms of the list.
+void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob, std::vector<double>& bondlen)
 {
-    embed_report = EmbedReport{};
-    Geometry g;
     g.n = static_cast<int>(list.size());
-    if (g.n < 2)
-        return true;
     g.atom = list;
     g.local.assign(static_cast<size_t>(natom) + 1, -1);
     for (int i = 0; i < g.n; ++i)
@@ -559,10 +561,8 @@ bool embed_atoms(const std::vector<int>& list)
             if (b > 0 && b <= natom && g.local[static_cast<size_t>(b)] >= 0 && atoms[list[static_cast<size_t>(i)]].bo[s] != 9)
                 g.nb[static_cast<size_t>(i)].push_back(g.local[static_cast<size_t>(b)]);
         }
-    std::vector<double> bondlen;
     fill_bounds(g, bondlen);
 
-    Problem prob{g, {}, {}};
     for (int k = 0; k < chiral.ncentres; ++k) {
         const int c = chiral.centre[static_cast<size_t>(k)];
         if (c < 1 || c > natom || g.local[static_cast<size_t>(c)] < 0)
@@ -625,6 +625,60 @@ bool embed_atoms(const std::vector<int>& list)
             if (i >= 0 && l >= 0 && i != l)
                 prob.flats.push_back(Flat{{i, j, k, l}});
         }
+}
+
+// Coordinates of the list's atoms from the table, in the embedding's layout.
+std::vector<double> table_points(const std::vector<int>& list)
+{
+    std::vector<double> x(4 * list.size(), 0.0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Atom& a = atoms[list[i]];
+        x[4 * i] = a.x;
+        x[4 * i + 1] = a.y;
+        x[4 * i + 2] = a.z;
+    }
+    return x;
+}
+
+// Bond and angle deviations of the points from the references, into the report.
+void measure(const Geometry& g, const std::vector<double>& bondlen, const std::vector<double>& best)
+{
+    embed_report.worst_bond = embed_report.worst_angle = 0.0;
+    embed_report.bonds = embed_report.bonds_within = embed_report.angles = embed_report.angles_within = 0;
+    for (int i = 0; i < g.n; ++i)
+        for (int j : g.nb[static_cast<size_t>(i)]) {
+            if (j < i)
+                continue;
+            const double dev = std::fabs(norm(pt(best, i) - pt(best, j)) - bondlen[static_cast<size_t>(i) * g.n + j]);
+            embed_report.worst_bond = std::max(embed_report.worst_bond, dev);
+            ++embed_report.bonds;
+            embed_report.bonds_within += dev <= 0.1;
+        }
+    for (int j = 0; j < g.n; ++j)
+        for (int i : g.nb[static_cast<size_t>(j)])
+            for (int k : g.nb[static_cast<size_t>(j)]) {
+                if (k <= i)
+                    continue;
+                const Vec3 u = pt(best, i) - pt(best, j), w = pt(best, k) - pt(best, j);
+                const double c = std::clamp(dot(u, w) / (norm(u) * norm(w) + 1e-12), -1.0, 1.0);
+                const double dev = std::fabs(std::acos(c) / DEG - target_angle(g, i, j, k));
+                embed_report.worst_angle = std::max(embed_report.worst_angle, dev);
+                ++embed_report.angles;
+                embed_report.angles_within += dev <= 10.0;
+            }
+}
+
+} // namespace
+
+bool embed_atoms(const std::vector<int>& list)
+{
+    embed_report = EmbedReport{};
+    if (list.size() < 2)
+        return true;
+    Geometry g;
+    std::vector<double> bondlen;
+    Problem prob{g, {}, {}};
+    build_problem(list, g, prob, bondlen);
 
     Lcg rng{51277u};
     const double box = std::max(3.0, 2.0 * std::cbrt(static_cast<double>(g.n)));
@@ -683,26 +737,63 @@ bool embed_atoms(const std::vector<int>& list)
     }
     embed_report.stereo_wrong = best_wrong;
     embed_report.worst_bound = best_violation;
-    for (int i = 0; i < g.n; ++i)
-        for (int j : g.nb[static_cast<size_t>(i)]) {
-            if (j < i)
-                continue;
-            const double dev = std::fabs(norm(pt(best, i) - pt(best, j)) - bondlen[static_cast<size_t>(i) * g.n + j]);
-            embed_report.worst_bond = std::max(embed_report.worst_bond, dev);
-            ++embed_report.bonds;
-            embed_report.bonds_within += dev <= 0.1;
-        }
-    for (int j = 0; j < g.n; ++j)
-        for (int i : g.nb[static_cast<size_t>(j)])
-            for (int k : g.nb[static_cast<size_t>(j)]) {
-                if (k <= i)
-                    continue;
-                const Vec3 u = pt(best, i) - pt(best, j), w = pt(best, k) - pt(best, j);
-                const double c = std::clamp(dot(u, w) / (norm(u) * norm(w) + 1e-12), -1.0, 1.0);
-                const double dev = std::fabs(std::acos(c) / DEG - target_angle(g, i, j, k));
-                embed_report.worst_angle = std::max(embed_report.worst_angle, dev);
-                ++embed_report.angles;
-                embed_report.angles_within += dev <= 10.0;
-            }
+    measure(g, bondlen, best);
     return best_wrong == 0 && best_violation < 0.3;
+}
+
+bool clean_up_embedding(const std::vector<int>& list)
+{
+    embed_report.minimized = false;
+    if (list.empty())
+        return false;
+    Geometry g;
+    std::vector<double> bondlen;
+    Problem prob{g, {}, {}};
+    build_problem(list, g, prob, bondlen);
+    const int wrong_before = count_stereo_wrong(prob, table_points(list), g);
+    // The calculation's set-up types the atoms for its force field and may
+    // take lone pairs away; all of that is put back, only the coordinates
+    // of the list are kept.
+    const std::vector<Atom> kept(atoms.begin(), atoms.begin() + natom + 1);
+    const int kept_natom = natom;
+    const int kept_fftyped = ffchoice.fftyped;
+    const int kept_quiet = quietflag;
+    quietflag = 1;
+    std::vector<double> x;
+    double energy = 0.0;
+    if (setup_calculation() != 0 && natom == kept_natom) {
+        std::vector<char> inside(static_cast<size_t>(natom) + 1, 0);
+        for (int a : list)
+            inside[static_cast<size_t>(a)] = 1;
+        for (int i = 1; i <= natom; ++i)
+            if (inside[static_cast<size_t>(i)] == 0)
+                atoms[i].active = 0;
+        energy = minimize_structure().energy;
+        x = table_points(list);
+    }
+    end_calculation();
+    quietflag = kept_quiet;
+    for (int i = kept_natom + 1; i <= std::min(natom, MAXATOM - 1); ++i)
+        atoms[i] = Atom{};
+    natom = kept_natom;
+    std::copy(kept.begin(), kept.end(), atoms.begin());
+    ffchoice.fftyped = kept_fftyped;
+    // A clean-up that could not run, or that moved a centre or a double
+    // bond the wrong way, leaves the embedded coordinates.
+    if (x.empty())
+        return false;
+    const int wrong = count_stereo_wrong(prob, x, g);
+    if (wrong > wrong_before)
+        return false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Atom& a = atoms[list[i]];
+        a.x = x[4 * i];
+        a.y = x[4 * i + 1];
+        a.z = x[4 * i + 2];
+    }
+    measure(g, bondlen, x);
+    embed_report.stereo_wrong = wrong;
+    embed_report.minimized = true;
+    embed_report.energy = energy;
+    return true;
 }

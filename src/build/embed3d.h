@@ -1,7 +1,8 @@
 // Three-dimensional coordinates for structures that come without them (a
 // parsed SMILES line): distance bounds from reference bond lengths and ideal
 // angles, cis/trans limits of 1-4 pairs, a random start refined against the
-// bounds, the recorded chirality and the planarity of double-bond atoms.
+// bounds, the recorded chirality and the planarity of double-bond atoms;
+// then a clean-up minimization under the chosen force field.
 #pragma once
 
 #include <vector>
@@ -23,7 +24,16 @@ void embed_smiles_3d();
 // asked and no distance more than 0.3 A outside its bounds.
 bool embed_atoms(const std::vector<int>& list);
 
-// What the last embed_atoms did, for tests and benchmarks.
+// The clean-up after an embedding: the atoms of the list minimized under the
+// force field chosen in the menu (the calculation's set-up and minimizer,
+// without report lines), every other atom held. Only the list's coordinates
+// change; types, charges and lone pairs stay as they were. When the set-up
+// cannot run (no parameters, untyped atoms) or the result would turn a
+// recorded centre or double bond the wrong way, the coordinates stay as they
+// were and the result is false. Fills the report's deviations afresh.
+bool clean_up_embedding(const std::vector<int>& list);
+
+// What the last embed_atoms (and clean_up_embedding) did, for tests and benchmarks.
 struct EmbedReport {
     int starts = 0;             // random starts refined
     int stereo_wrong = 0;       // recorded centres and double bonds not as asked in the result
@@ -32,5 +42,7 @@ struct EmbedReport {
     double worst_angle = 0.0;   // largest |angle - ideal|, degrees
     int bonds = 0, bonds_within = 0;     // bonds, and those within 0.1 A of their reference length
     int angles = 0, angles_within = 0;   // bond angles, and those within 10 degrees of their ideal
+    bool minimized = false;     // the clean-up ran and its coordinates were kept
+    double energy = 0.0;        // steric energy after the clean-up, kcal/mol
 };
 extern EmbedReport embed_report;

@@ -1,5 +1,6 @@
 // CML and C3XML readers and the CML writer, without an XML library: the CML
-// reader walks the tags of the file (a tag may span lines), the C3XML reader
+// reader walks the tags of the file (a tag may span lines; atoms and bonds
+// may be single elements or attribute arrays), the C3XML reader
 // its one-attribute lines. Atoms are named by id; every id a bond names must
 // be an atom of the molecule, or the file is refused.
 #include "formats/cml.h"
@@ -43,26 +44,30 @@ bool first_word_is_xml(const char* line)
     return std::strncmp(line, "<?xml", 5) == 0;
 }
 
-// Splits the file into tags; false with a fault on a tag that does not close
-// or whose attributes cannot be read.
-bool scan_tags(LineSource& src, std::vector<Tag>& tags, ReadFault* fault)
+// The whole file as text, with no width on its lines (a CML writer may put a
+// molecule's atom arrays on one line); false with a fault over 64 MB.
+bool read_whole_file(FILE* f, std::string& text, ReadFault* fault)
 {
-    std::string text;
-    std::vector<std::pair<size_t, int>> line_at;   // text offset where each line starts
-    while (src.next()) {
-        line_at.emplace_back(text.size(), src.lineno());
-        text += src.text();
-        text += '\n';
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        text.append(chunk, got);
         if (text.size() > (size_t{64} << 20)) {
             fault->what = "The file is too large";
             return false;
         }
     }
-    if (src.overlong()) {
-        fault->what = "A line is longer than 1000 characters";
-        fault->line = src.lineno();
-        return false;
-    }
+    return true;
+}
+
+// Splits the text into tags; false with a fault on a tag that does not close
+// or whose attributes cannot be read.
+bool scan_tags(const std::string& text, std::vector<Tag>& tags, ReadFault* fault)
+{
+    std::vector<std::pair<size_t, int>> line_at{{0, 1}};   // text offset where each line starts
+    for (size_t k = 0; k < text.size(); ++k)
+        if (text[k] == '\n')
+            line_at.emplace_back(k + 1, static_cast<int>(line_at.size()) + 1);
     auto line_of = [&](size_t pos) {
         size_t lo = 0, hi = line_at.size();
         while (hi - lo > 1) {
@@ -193,6 +198,131 @@ std::string element_symbol_of(const std::string& e)
     return element_number(s.c_str()) > 0 ? s : "";
 }
 
+// A CML bond order: S, D, T, A (aromatic, placed later) or 1..3.
+bool bond_order_of(const std::string& o, int* order, bool* aromatic)
+{
+    *aromatic = false;
+    *order = 1;
+    if (o == "S" || o == "s")
+        *order = 1;
+    else if (o == "D" || o == "d")
+        *order = 2;
+    else if (o == "T" || o == "t")
+        *order = 3;
+    else if (o == "A" || o == "a")
+        *aromatic = true;
+    else
+        return parse_int(o, 1, 3, order);
+    return true;
+}
+
+// The words of an attribute value, split at any white space (an array
+// value may run over several lines).
+std::vector<std::string> words_of(const std::string& v)
+{
+    std::vector<std::string> words;
+    size_t b = 0;
+    while (b < v.size()) {
+        size_t e = b;
+        while (e < v.size() && !std::isspace(static_cast<unsigned char>(v[e])))
+            ++e;
+        if (e > b)
+            words.push_back(v.substr(b, e - b));
+        b = e + 1;
+    }
+    return words;
+}
+
+// The words of an array attribute into words (none when it is absent);
+// false when it is there with another number of words than n.
+bool array_words(const Tag& t, const char* name, size_t n, std::vector<std::string>& words)
+{
+    words.clear();
+    auto it = t.attr.find(name);
+    if (it == t.attr.end())
+        return true;
+    words = words_of(it->second);
+    return words.size() == n;
+}
+
+// Atoms given as arrays on an atomArray tag: elementType="C C O" with
+// atomID, x3/y3/z3 (or x2/y2) and formalCharge of as many words. Returns
+// the fault, or nullptr.
+const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, int>& ids)
+{
+    std::vector<std::string> el, id, x, y, z, q;
+    auto e = t.attr.find("elementType");
+    if (e != t.attr.end())
+        el = words_of(e->second);
+    const size_t n = el.size();
+    if (n == 0)
+        return "Atoms given as arrays have no element types";
+    if (rec.atoms.size() + n > MAX_FILE_ATOMS)
+        return "Too many atoms";
+    if (!array_words(t, "atomID", n, id))
+        return "The atom arrays do not have one entry per atom";
+    const char* const xs[] = {"x3", "y3", "z3"};
+    const char* const xs2[] = {"x2", "y2", nullptr};
+    std::vector<std::string>* cols[] = {&x, &y, &z};
+    for (int c = 0; c < 3; ++c) {
+        if (!array_words(t, xs[c], n, *cols[c]))
+            return "The atom arrays do not have one entry per atom";
+        if (cols[c]->empty() && xs2[c] != nullptr && !array_words(t, xs2[c], n, *cols[c]))
+            return "The atom arrays do not have one entry per atom";
+    }
+    if (!array_words(t, "formalCharge", n, q))
+        return "The atom arrays do not have one entry per atom";
+    for (size_t k = 0; k < n; ++k) {
+        RecAtom a;
+        a.symbol = element_symbol_of(el[k]);
+        if (a.symbol.empty())
+            return "An atom's element type is not an element";
+        double* v[] = {&a.x, &a.y, &a.z};
+        for (int c = 0; c < 3; ++c)
+            if (!cols[c]->empty() && !parse_real((*cols[c])[k], v[c]))
+                return "An atom coordinate could not be read";
+        if (!q.empty()) {
+            int fc = 0;
+            if (!parse_int(q[k], -15, 15, &fc))
+                return "A formal charge could not be read";
+            a.fcharge = static_cast<float>(fc);
+        }
+        rec.atoms.push_back(a);
+        if (!id.empty() && !ids.emplace(id[k], static_cast<int>(rec.atoms.size())).second)
+            return "Two atoms have the same id";
+    }
+    return nullptr;
+}
+
+// Bonds given as arrays on a bondArray tag: atomRef1="a1 a2" atomRef2="a2
+// a3" and order of as many words (single bonds without it).
+const char* read_bond_arrays(const Tag& t, Record& rec, const std::map<std::string, int>& ids,
+                             std::vector<bool>& aromatic)
+{
+    std::vector<std::string> r1, r2, order;
+    auto it = t.attr.find("atomRef1");
+    if (it == t.attr.end() || t.attr.count("atomRef2") == 0)
+        return "A bond does not name two atoms";
+    r1 = words_of(it->second);
+    const size_t n = r1.size();
+    if (!array_words(t, "atomRef2", n, r2) || !array_words(t, "order", n, order))
+        return "The bond arrays do not have one entry per bond";
+    for (size_t k = 0; k < n; ++k) {
+        auto a = ids.find(r1[k]), b = ids.find(r2[k]);
+        if (a == ids.end() || b == ids.end())
+            return "A bond names an atom that is not in the molecule";
+        RecBond bond;
+        bond.a = a->second;
+        bond.b = b->second;
+        bool ar = false;
+        if (!order.empty() && !bond_order_of(order[k], &bond.order, &ar))
+            return "A bond order could not be read";
+        rec.bonds.push_back(bond);
+        aromatic.push_back(ar);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string xml_escape(const std::string& s)
@@ -237,18 +367,23 @@ int read_cml(int n, int merge)
     FilePtr f = open_input_file(CAPTION);
     if (!f)
         return 0;
-    LineSource src(f.get());
-    if (!src.next() || !first_word_is_xml(src.text())) {
-        report_refused(CAPTION, {src.overlong() ? "A line is longer than 1000 characters" : NOT_XML, src.lineno()});
-        return 0;
-    }
-    std::vector<Tag> tags;
+    std::string text;
     ReadFault fault;
-    if (!scan_tags(src, tags, &fault)) {
+    if (!read_whole_file(f.get(), text, &fault)) {
         report_refused(CAPTION, fault);
         return 0;
     }
     f.reset();
+    if (!first_word_is_xml(text.c_str())) {
+        report_refused(CAPTION, {NOT_XML, 1});
+        return 0;
+    }
+    std::vector<Tag> tags;
+    if (!scan_tags(text, tags, &fault)) {
+        report_refused(CAPTION, fault);
+        return 0;
+    }
+    text = std::string();
     if (n < 1)
         n = 1;
     size_t k = 0;
@@ -287,8 +422,12 @@ int read_cml(int n, int merge)
         if (t.name == "name" && !rec.has_title && !t.empty) {
             rec.title = trimmed(t.text);
             rec.has_title = !rec.title.empty();
-        } else if (t.name == "atomArray" && t.attr.count("atomID") != 0) {
-            return refuse("Atoms given as attribute arrays are not supported", t.line);
+        } else if (t.name == "atomArray" && (t.attr.count("atomID") != 0 || t.attr.count("elementType") != 0)) {
+            if (const char* why = read_atom_arrays(t, rec, ids))
+                return refuse(why, t.line);
+        } else if (t.name == "bondArray" && (t.attr.count("atomRef1") != 0 || t.attr.count("atomRef2") != 0)) {
+            if (const char* why = read_bond_arrays(t, rec, ids, aromatic))
+                return refuse(why, t.line);
         } else if (t.name == "atom") {
             RecAtom a;
             auto e = t.attr.find("elementType");
@@ -328,16 +467,7 @@ int read_cml(int n, int merge)
             bond.a = a->second;
             bond.b = b->second;
             bool ar = false;
-            std::string o = t.attr.count("order") != 0 ? trimmed(t.attr.at("order")) : "1";
-            if (o == "S" || o == "s")
-                bond.order = 1;
-            else if (o == "D" || o == "d")
-                bond.order = 2;
-            else if (o == "T" || o == "t")
-                bond.order = 3;
-            else if (o == "A" || o == "a")
-                ar = true;
-            else if (!parse_int(o, 1, 3, &bond.order))
+            if (!bond_order_of(t.attr.count("order") != 0 ? trimmed(t.attr.at("order")) : "1", &bond.order, &ar))
                 return refuse("A bond order could not be read", t.line);
             rec.bonds.push_back(bond);
             aromatic.push_back(ar);

@@ -16,7 +16,6 @@
 
 #include "base/fileformats.h"
 #include "base/linereader.h"
-#include "forcefield/typing/typerings.h"
 #include "formats/convent.h"
 #include "formats/record.h"
 #include "model/atoms.h"
@@ -258,12 +257,19 @@ int terminal_oxygens(int j)
 
 } // namespace
 
-const char* sybyl_atom_type(int i)
+namespace {
+
+// The type with the aromatic atoms given by aromatic (indexed by atom), or
+// by the atoms' aromatic flags when it is null.
+const char* sybyl_type_of(int i, const std::vector<char>* aromatic)
 {
+    auto is_arom = [aromatic](int j) {
+        return aromatic != nullptr ? (*aromatic)[static_cast<size_t>(j)] != 0 : (atoms[j].flags & AF_AROM) != 0;
+    };
     const Atom& a = atoms[i];
     int sum = 0, maxorder = 0, heavy = 0;
     const int n = count_neighbours(i, &sum, &maxorder, &heavy);
-    const bool arom = (a.flags & AF_AROM) != 0;
+    const bool arom = is_arom(i);
     switch (a.atnum) {
     case 6:
         if (arom)
@@ -297,7 +303,7 @@ const char* sybyl_atom_type(int i)
                     continue;
                 int s = 0, m = 0, h = 0;
                 count_neighbours(j, &s, &m, &h);
-                if (m == 2 || (atoms[j].flags & AF_AROM) != 0)
+                if (m == 2 || is_arom(j))
                     return "N.pl3";
             }
         }
@@ -346,6 +352,108 @@ const char* sybyl_atom_type(int i)
     }
 }
 
+// The atom's one double bond partner, 0 when it has none, -1 when it has
+// more than one double bond or a triple bond.
+int double_partner(int i)
+{
+    int partner = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int j = atoms[i].iat[k];
+        if (j == 0 || j > natom || atoms[i].bo[k] == 9)
+            continue;
+        if (atoms[i].bo[k] == 3 || (atoms[i].bo[k] == 2 && partner != 0))
+            return -1;
+        if (atoms[i].bo[k] == 2)
+            partner = j;
+    }
+    return partner;
+}
+
+// Aromatic 5- and 6-rings of the structure as written, with no table to
+// fill: every ring of 5 or 6 atoms is found by a bounded walk from its
+// lowest-numbered atom (so the cost grows with the atom count alone). A
+// 6-ring is aromatic when each of its atoms carries one double bond that is
+// a bond of some 5- or 6-ring (a Kekule ring of a benzenoid system); a
+// 5-ring when four of its atoms do and the fifth is a nitrogen, oxygen,
+// sulphur or selenium without a double bond (pyrrole, furan, thiophene and
+// their fused forms).
+void aromatic_rings(std::set<std::pair<int, int>>& bonds, std::vector<char>& aromatic)
+{
+    aromatic.assign(static_cast<size_t>(natom) + 1, 0);
+    std::vector<std::vector<int>> rings;
+    std::vector<int> path;
+    std::vector<char> on_path(static_cast<size_t>(natom) + 1, 0);
+    auto neighbours = [](int v, std::vector<int>& out) {
+        out.clear();
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int w = atoms[v].iat[k];
+            if (w != 0 && w <= natom && atoms[v].bo[k] != 9 && atoms[w].atnum > 0)
+                out.push_back(w);
+        }
+    };
+    std::vector<std::vector<int>> nb(static_cast<size_t>(natom) + 1);
+    for (int v = 1; v <= natom; ++v)
+        if (atoms[v].atnum > 0)
+            neighbours(v, nb[static_cast<size_t>(v)]);
+    for (int start = 1; start <= natom; ++start) {
+        if (nb[static_cast<size_t>(start)].size() < 2)
+            continue;
+        // Depth-first over atoms above start, at most 6 deep.
+        path.assign(1, start);
+        std::vector<size_t> next(1, 0);
+        on_path[static_cast<size_t>(start)] = 1;
+        while (!path.empty()) {
+            const int v = path.back();
+            const auto& list = nb[static_cast<size_t>(v)];
+            if (next.back() >= list.size()) {
+                on_path[static_cast<size_t>(v)] = 0;
+                path.pop_back();
+                next.pop_back();
+                continue;
+            }
+            const int w = list[next.back()++];
+            if (w == start && path.size() >= 5 && path[1] < v) {
+                rings.push_back(path);
+                continue;
+            }
+            if (w <= start || on_path[static_cast<size_t>(w)] != 0 || path.size() >= 6)
+                continue;
+            path.push_back(w);
+            next.push_back(0);
+            on_path[static_cast<size_t>(w)] = 1;
+        }
+    }
+    std::set<std::pair<int, int>> ring_bonds;
+    for (const auto& r : rings)
+        for (size_t k = 0; k < r.size(); ++k)
+            ring_bonds.insert(std::minmax(r[k], r[(k + 1) % r.size()]));
+    auto ring_double = [&](int v) {
+        const int p = double_partner(v);
+        return p > 0 && ring_bonds.count(std::minmax(v, p)) != 0;
+    };
+    for (const auto& r : rings) {
+        int with_double = 0, hetero = 0;
+        for (int v : r) {
+            if (ring_double(v))
+                ++with_double;
+            else if (double_partner(v) == 0 &&
+                     (atoms[v].atnum == 7 || atoms[v].atnum == 8 || atoms[v].atnum == 16 || atoms[v].atnum == 34))
+                ++hetero;
+        }
+        const bool arom = r.size() == 6 ? with_double == 6 : with_double == 4 && hetero == 1;
+        if (!arom)
+            continue;
+        for (size_t k = 0; k < r.size(); ++k) {
+            aromatic[static_cast<size_t>(r[k])] = 1;
+            bonds.insert(std::minmax(r[k], r[(k + 1) % r.size()]));
+        }
+    }
+}
+
+} // namespace
+
+const char* sybyl_atom_type(int i) { return sybyl_type_of(i, nullptr); }
+
 int read_mol2(int n, int merge)
 {
     FilePtr f = open_input_file(CAPTION);
@@ -383,20 +491,13 @@ int write_mol2()
 {
     std::vector<int> number;
     const int nwritten = writer_atom_numbers(number);
-    // Aromatic 5- and 6-rings (the marks typing keeps, made afresh): their
-    // bonds are written "ar", which other programs take as the aromatic flag.
-    find_small_rings(0);
+    // Aromatic 5- and 6-rings: their bonds are written "ar", which other
+    // programs take as the aromatic flag, and their atoms C.ar and N.ar.
+    // Found here for the writer alone, so that the structure in memory and
+    // the typing's ring tables stay as they were, whatever the size.
     std::set<std::pair<int, int>> aromatic;
-    auto mark = [&](const int* ring, int size) {
-        for (int k = 0; k < size; ++k)
-            aromatic.insert(std::minmax(ring[k], ring[(k + 1) % size]));
-    };
-    for (const auto& row : typerings.ring6)
-        if (row[6] != 0)
-            mark(row.data(), 6);
-    for (const auto& row : typerings.ring5)
-        if (row[5] != 0)
-            mark(row.data(), 5);
+    std::vector<char> arom_atom;
+    aromatic_rings(aromatic, arom_atom);
     int nbonds = 0;
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k) {
@@ -423,7 +524,7 @@ int write_mol2()
         char aname[16];
         std::snprintf(aname, sizeof aname, "%s%d", sym, number[i]);
         std::fprintf(out, "    %d %-s      %10.4f%10.4f%10.4f %-s  1  LIG  %7.3f \n", number[i], aname, atoms[i].x,
-                     atoms[i].y, atoms[i].z, sybyl_atom_type(i), atoms[i].charge);
+                     atoms[i].y, atoms[i].z, sybyl_type_of(i, &arom_atom), atoms[i].charge);
         const int q = static_cast<int>(std::lround(atoms[i].fcharge));
         if (q != 0)
             charged.emplace_back(number[i], q);

@@ -19,6 +19,7 @@
 #include "forcefield/typing/makeatom.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "formats/convent.h"
+#include "formats/matching.h"
 #include "formats/pdb.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -548,8 +549,9 @@ private:
             if (must)
                 todo.push_back(static_cast<int>(a));
         }
-        std::vector<int> mate(n, 0);
-        // Atoms with fewest choices first keep the search short.
+        // A perfect matching of the atoms that need a double bond over the
+        // aromatic bonds between them (polynomial however many rings are
+        // fused); atoms with fewest choices first.
         std::stable_sort(todo.begin(), todo.end(), [&](int x, int y) {
             auto choices = [&](int v) {
                 int c = 0;
@@ -559,36 +561,38 @@ private:
             };
             return choices(x) < choices(y);
         });
-        long steps = 0;
-        std::function<bool(size_t)> solve = [&](size_t k) -> bool {
-            while (k < todo.size() && mate[static_cast<size_t>(todo[k])] != 0)
-                ++k;
-            if (k == todo.size())
-                return true;
-            if (++steps > 1000000)
-                return false;
-            const int v = todo[k];
-            for (auto [w, e] : adj[static_cast<size_t>(v)]) {
-                if (!need[static_cast<size_t>(w)] || mate[static_cast<size_t>(w)] != 0)
-                    continue;
-                mate[static_cast<size_t>(v)] = w;
-                mate[static_cast<size_t>(w)] = v;
-                if (solve(k + 1))
-                    return true;
-                mate[static_cast<size_t>(v)] = 0;
-                mate[static_cast<size_t>(w)] = 0;
-            }
-            return false;
-        };
-        if (!solve(0)) {
-            int bad = todo.empty() ? 1 : todo.front();
-            for (int v : todo)
-                if (mate[static_cast<size_t>(v)] == 0) {
-                    bad = v;
-                    break;
-                }
-            fail(mol_.atoms[static_cast<size_t>(bad)].position, "Cannot place the double bonds of the aromatic atoms");
+        std::vector<int> index(n, -1);
+        for (size_t k = 0; k < todo.size(); ++k)
+            index[static_cast<size_t>(todo[k])] = static_cast<int>(k);
+        std::vector<std::vector<int>> graph(todo.size());
+        for (size_t k = 0; k < todo.size(); ++k)
+            for (auto [w, e] : adj[static_cast<size_t>(todo[k])])
+                if (index[static_cast<size_t>(w)] >= 0)
+                    graph[k].push_back(index[static_cast<size_t>(w)]);
+        std::vector<int> matched(todo.size(), -1);
+        if (maximum_matching(graph, matched) != 0) {
+            // Named by the first atom of the aromatic system that holds an
+            // atom left without a double bond.
+            size_t start = 0;
+            while (matched[start] >= 0)
+                ++start;
+            std::vector<char> seen(todo.size(), 0);
+            std::vector<size_t> queue{start};
+            seen[start] = 1;
+            int pos = mol_.atoms[static_cast<size_t>(todo[start])].position;
+            for (size_t q = 0; q < queue.size(); ++q)
+                for (int w : graph[queue[q]])
+                    if (seen[static_cast<size_t>(w)] == 0) {
+                        seen[static_cast<size_t>(w)] = 1;
+                        queue.push_back(static_cast<size_t>(w));
+                        pos = std::min(pos, mol_.atoms[static_cast<size_t>(todo[static_cast<size_t>(w)])].position);
+                    }
+            fail(pos, "Cannot place the double bonds of the aromatic atoms");
         }
+        std::vector<int> mate(n, 0);
+        for (size_t k = 0; k < todo.size(); ++k)
+            if (matched[k] >= 0)
+                mate[static_cast<size_t>(todo[k])] = todo[static_cast<size_t>(matched[k])];
         for (SmilesBond& e : mol_.bonds)
             if (e.aromatic)
                 e.order = mate[static_cast<size_t>(e.a)] == e.b ? 2 : 1;
@@ -834,16 +838,29 @@ int read_smiles(int n, int merge)
     const int first = make_smiles_atoms(mol, merge);
     set_title_from(mol.title.c_str());
     type_qfx_atoms();
-    // Fragments side by side along x, 2 Angstrom apart.
+    // Each fragment embedded, far from the others while the new atoms are
+    // minimized together under the chosen force field (atoms read before a
+    // merge stay where they are); then the fragments side by side along x,
+    // 2 Angstrom apart.
+    const std::vector<std::vector<int>> frags = pieces(first);
+    for (size_t k = 0; k < frags.size(); ++k) {
+        if (frags[k].size() > 1)
+            embed_atoms(frags[k]);
+        for (int a : frags[k])
+            atoms[a].x += 1000.0 * static_cast<double>(k + 1);
+    }
+    std::vector<int> made;
+    for (int a = first; a <= natom; ++a)
+        made.push_back(a);
+    if (made.size() > 1)
+        clean_up_embedding(made);
     double xmax = 0.0;
     bool placed = false;
-    for (const std::vector<int>& piece : pieces(first)) {
-        if (piece.size() > 1)
-            embed_atoms(piece);
+    for (const std::vector<int>& piece : frags) {
         double xmin = atoms[piece.front()].x;
         for (int a : piece)
             xmin = std::min(xmin, atoms[a].x);
-        const double shift = placed ? xmax - xmin + 2.0 : 0.0;
+        const double shift = placed ? xmax - xmin + 2.0 : -1000.0;
         double pmax = atoms[piece.front()].x + shift;
         for (int a : piece) {
             atoms[a].x += shift;

@@ -18,6 +18,7 @@
 #include "base/fileio.h"
 #include "base/log.h"
 #include "base/vec3.h"
+#include "formats/matching.h"
 #include "formats/smiles.h"
 #include "model/atoms.h"
 #include "model/elements.h"
@@ -284,9 +285,10 @@ private:
         }
     }
 
-    // One Kekule structure of the order-4 bonds, found atom by atom in rank
-    // order and partner by partner in rank order, so that it depends only on
-    // the ranks.
+    // One Kekule structure of the order-4 bonds: a perfect matching of the
+    // atoms that need a double bond, built with the atoms numbered by rank
+    // and their partners taken in rank order, so that it depends only on the
+    // ranks, and found in polynomial time however many rings are fused.
     void kekulize()
     {
         kek_.clear();
@@ -297,35 +299,22 @@ private:
         if (todo.empty())
             return;
         std::sort(todo.begin(), todo.end(), [&](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; });
-        std::vector<int> mate(g_.size(), -1);
-        long steps = 0;
-        std::function<bool(size_t)> solve = [&](size_t k) -> bool {
-            while (k < todo.size() && mate[static_cast<size_t>(todo[k])] >= 0)
-                ++k;
-            if (k == todo.size())
-                return true;
-            if (++steps > 200000)
-                return false;
-            const int v = todo[k];
-            for (auto [w, o] : g_[static_cast<size_t>(v)].nb) {   // neighbours are in rank order
-                if (o != 4 || !g_[static_cast<size_t>(w)].needs_double || mate[static_cast<size_t>(w)] >= 0)
-                    continue;
-                mate[static_cast<size_t>(v)] = w;
-                mate[static_cast<size_t>(w)] = v;
-                if (solve(k + 1))
-                    return true;
-                mate[static_cast<size_t>(v)] = -1;
-                mate[static_cast<size_t>(w)] = -1;
-            }
-            return false;
-        };
-        if (!solve(0)) {
-            kek_ = table_kek_;   // the search gave up: the table's own double bonds
+        std::vector<int> index(g_.size(), -1);
+        for (size_t k = 0; k < todo.size(); ++k)
+            index[static_cast<size_t>(todo[k])] = static_cast<int>(k);
+        std::vector<std::vector<int>> adj(todo.size());
+        for (size_t k = 0; k < todo.size(); ++k)
+            for (auto [w, o] : g_[static_cast<size_t>(todo[k])].nb)   // neighbours are in rank order
+                if (o == 4 && index[static_cast<size_t>(w)] >= 0)
+                    adj[k].push_back(index[static_cast<size_t>(w)]);
+        std::vector<int> mate(todo.size(), -1);
+        if (maximum_matching(adj, mate) != 0) {
+            kek_ = table_kek_;   // cannot happen (the table's bonds are one); kept as the safe answer
             return;
         }
-        for (size_t v = 0; v < g_.size(); ++v)
-            if (mate[v] > static_cast<int>(v))
-                kek_.insert({static_cast<int>(v), mate[v]});
+        for (size_t k = 0; k < todo.size(); ++k)
+            if (mate[k] > static_cast<int>(k))
+                kek_.insert(std::minmax(todo[k], todo[static_cast<size_t>(mate[k])]));
     }
 
     std::vector<Node> g_;

@@ -5,23 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/filestate.h"
 #include "base/vec3.h"
 #include "build/embed3d.h"
 #include "build/hybrid.h"
 #include "build/stereo.h"
+#include "calc/drivers.h"
+#include "calc/setup.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/workarrays.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "formats/smiles.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "platform/headless.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -37,7 +45,11 @@ protected:
         ffchoice.ffparm = FF_QFX;
         load_parameter_file("qfxconst.prm");
         ::testing::internal::GetCapturedStdout();
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
     }
+
+    vxtest::ScratchDir work_{"embed"};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
 
     // Parses, types and embeds one line as the reader does, without a file.
     void build(const char* smiles)
@@ -216,6 +228,118 @@ TEST_F(Embed, BondListCarriesTheMarks)
             EXPECT_EQ(bondcistrans[static_cast<size_t>(k)], 0);
         }
     EXPECT_EQ(marked, 1);
+}
+
+// Steric energy and gradient RMS of the structure as it stands under the
+// chosen force field; the atom table is left as it was.
+std::pair<double, double> energy_and_grms()
+{
+    const std::vector<Atom> kept(atoms.begin(), atoms.begin() + natom + 1);
+    const int n = natom;
+    const vxtest::SavedValue<int> keep_quiet(quietflag);
+    quietflag = 1;
+    EXPECT_EQ(setup_calculation(), 1);
+    const double e = compute_energy();
+    compute_gradient();
+    double gg = 0.0;
+    for (int i = 1; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c)
+            gg += gradients.g[i][c] * gradients.g[i][c];
+    end_calculation();
+    const double grms = std::sqrt(gg / natom);
+    natom = n;
+    std::copy(kept.begin(), kept.end(), atoms.begin());
+    return {e, grms};
+}
+
+// The clean-up minimizes what the embedding made: a lower energy and a
+// small gradient, every angle within 10 degrees of the reference, the
+// recorded stereo kept, and nothing but coordinates changed. (Conjugated
+// bonds settle between the single and double lengths the embedding aims
+// at, so bonds are not held to 0.1 A of those here.)
+TEST_F(Embed, CleanUpMinimizesUnderTheForceField)
+{
+    const char* const lines[] = {"CC(=O)Nc1ccc(O)cc1", "C[C@H](N)C(=O)O", "C/C=C/C(=O)OC", "C1CCC2CCCCC2C1",
+                                 "c1ccc2ccccc2c1", "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O"};
+    for (const char* line : lines) {
+        empty_structure_tables();
+        SmilesMol m;
+        std::string err;
+        ASSERT_TRUE(parse_smiles_line(line, m, err)) << err;
+        make_smiles_atoms(m, 0);
+        type_qfx_atoms();
+        std::vector<int> all;
+        for (int i = 1; i <= natom; ++i)
+            all.push_back(i);
+        ASSERT_TRUE(embed_atoms(all)) << line;
+        const auto [e0, g0] = energy_and_grms();
+        std::vector<Atom> before(atoms.begin(), atoms.begin() + natom + 1);
+        const int n = natom;
+        ASSERT_TRUE(clean_up_embedding(all)) << line;
+        EXPECT_TRUE(embed_report.minimized);
+        EXPECT_EQ(embed_report.stereo_wrong, 0) << line;
+        EXPECT_EQ(embed_report.angles_within, embed_report.angles) << line << " worst " << embed_report.worst_angle;
+        ASSERT_EQ(natom, n) << line;
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_EQ(atoms[i].type, before[static_cast<size_t>(i)].type) << line << " atom " << i;
+            EXPECT_EQ(atoms[i].atnum, before[static_cast<size_t>(i)].atnum);
+            EXPECT_EQ(atoms[i].active, before[static_cast<size_t>(i)].active);
+            EXPECT_EQ(std::memcmp(atoms[i].iat, before[static_cast<size_t>(i)].iat, sizeof atoms[i].iat), 0);
+        }
+        const auto [e1, g1] = energy_and_grms();
+        EXPECT_LT(e1, e0 - 0.1) << line;
+        EXPECT_NEAR(e1, embed_report.energy, 1e-3 * std::max(1.0, std::fabs(e1))) << line;
+        EXPECT_LT(g1, 0.1) << line << " embedded " << g0;
+    }
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+}
+
+// Atoms outside the list do not move, whatever the new atoms' clean-up does.
+TEST_F(Embed, CleanUpHoldsTheOtherAtoms)
+{
+    build("CCCO");
+    const int n0 = natom;
+    std::vector<Atom> old(atoms.begin(), atoms.begin() + natom + 1);
+    SmilesMol m;
+    std::string err;
+    ASSERT_TRUE(parse_smiles_line("c1ccccc1C", m, err)) << err;
+    const int first = make_smiles_atoms(m, 1);
+    ASSERT_EQ(first, n0 + 1);
+    type_qfx_atoms();
+    std::vector<int> made;
+    for (int i = first; i <= natom; ++i)
+        made.push_back(i);
+    ASSERT_TRUE(embed_atoms(made));
+    for (int i : made)
+        atoms[i].x += 8.0;   // beside the first molecule
+    ASSERT_TRUE(clean_up_embedding(made));
+    for (int i = 1; i <= n0; ++i) {
+        EXPECT_EQ(atoms[i].x, old[static_cast<size_t>(i)].x) << i;
+        EXPECT_EQ(atoms[i].y, old[static_cast<size_t>(i)].y) << i;
+        EXPECT_EQ(atoms[i].z, old[static_cast<size_t>(i)].z) << i;
+    }
+    EXPECT_EQ(embed_report.angles_within, embed_report.angles);
+}
+
+// Without parameters to calculate with, the embedded coordinates stay (the
+// set-up says what is missing).
+TEST_F(Embed, CleanUpThatCannotRunLeavesTheCoordinates)
+{
+    build("CC(C)O");
+    std::vector<int> all;
+    for (int i = 1; i <= natom; ++i)
+        all.push_back(i);
+    ASSERT_TRUE(embed_atoms(all));
+    std::vector<Atom> before(atoms.begin(), atoms.begin() + natom + 1);
+    ::testing::internal::CaptureStdout();
+    clear_parameters();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(clean_up_embedding(all));
+    EXPECT_FALSE(embed_report.minimized);
+    for (int i = 1; i <= natom; ++i) {
+        EXPECT_EQ(atoms[i].x, before[static_cast<size_t>(i)].x);
+        EXPECT_EQ(atoms[i].type, before[static_cast<size_t>(i)].type);
+    }
 }
 
 } // namespace

@@ -70,6 +70,9 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
                                "<atom id=\"a1\" elementType=\"O\" x3=\"0\" y3=\"0\" z3=\"0\"/>\n"
                                "<atom id=\"a2\" elementType=\"H\" x3=\"0.96\" y3=\"0\" z3=\"0\"/>\n</atomArray>\n"
                                "<bondArray>\n<bond atomRefs2=\"a1 a2\" order=\"1\"/>\n</bondArray>\n</molecule>\n";
+    const std::string CML_ARRAYS_OK = "<?xml version=\"1.0\"?>\n<molecule>\n<atomArray atomID=\"a1 a2\" elementType=\"O H\" "
+                                      "formalCharge=\"0 0\" x3=\"0 0.96\" y3=\"0 0\" z3=\"0 0\"/>\n"
+                                      "<bondArray atomRef1=\"a1\" atomRef2=\"a2\" order=\"1\"/>\n</molecule>\n";
     const std::string TMOL_OK = "$coord\n 0.0 0.0 0.0 o\n 1.81 0.0 0.0 h\n$end\n";
     const std::string SYBYL_OK = "   2 mol water\n   1   9   0.0000   0.0000   0.0000 O \n"
                                  "   2  13   0.9600   0.0000   0.0000 H \n   1 mol\n   1   2   1         1 \n   0 \n";
@@ -110,6 +113,14 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
         {"cml: unterminated tag", read_cml, CML_OK.substr(0, CML_OK.find("/>\n</atomArray>"))},
         {"cml: atom without element", read_cml, replace(CML_OK, "elementType=\"H\"", "")},
         {"cml: no molecule", read_cml, "<?xml version=\"1.0\"?>\n<cml/>\n"},
+        {"cml arrays: fewer coordinates than atoms", read_cml, replace(CML_ARRAYS_OK, "x3=\"0 0.96\"", "x3=\"0\"")},
+        {"cml arrays: more ids than atoms", read_cml, replace(CML_ARRAYS_OK, "a1 a2", "a1 a2 a3")},
+        {"cml arrays: bond to an unknown id", read_cml, replace(CML_ARRAYS_OK, "atomRef2=\"a2\"", "atomRef2=\"a7\"")},
+        {"cml arrays: fewer orders than bonds", read_cml, replace(CML_ARRAYS_OK, "order=\"1\"", "order=\"\"")},
+        {"cml arrays: bad charge", read_cml, replace(CML_ARRAYS_OK, "formalCharge=\"0 0\"", "formalCharge=\"0 x\"")},
+        {"cml arrays: unknown element", read_cml, replace(CML_ARRAYS_OK, "\"O H\"", "\"O Qq\"")},
+        {"cml arrays: duplicate id", read_cml, replace(CML_ARRAYS_OK, "a1 a2", "a1 a1")},
+        {"cml arrays: no atomRef2", read_cml, replace(CML_ARRAYS_OK, "atomRef2=\"a2\"", "")},
         {"c3xml: not XML", read_c3xml, "hello\n"},
         {"turbomole: no block", read_turbomole, "$title\n$end\n"},
         {"turbomole: bad number", read_turbomole, replace(TMOL_OK, "1.81 0.0", "1.81 0.x")},
@@ -128,7 +139,8 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
     // The undamaged originals read (merged, so the small structure stays).
     const std::pair<int (*)(int, int), std::string> good[] = {
         {rd_mol2, MOL2_OK}, {rd_xyz, XYZ_OK}, {read_tinker, TINKER_OK}, {read_chem3d, C3D_OK},
-        {rd_alchemy, ALC_OK}, {read_cml, CML_OK}, {read_turbomole, TMOL_OK}, {rd_sybyl, SYBYL_OK}};
+        {rd_alchemy, ALC_OK}, {read_cml, CML_OK}, {read_cml, CML_ARRAYS_OK}, {read_turbomole, TMOL_OK},
+        {rd_sybyl, SYBYL_OK}};
     for (const auto& [read, text] : good) {
         headless::clear();
         TempFile f("good");
@@ -345,6 +357,67 @@ TEST_F(Exchange, CmlAtomSpreadOverLinesAndIdsOverAThousand)
     EXPECT_DOUBLE_EQ(atoms[1].z, 5.0);
     EXPECT_EQ(bond_order(1199, 1200), 1);
     EXPECT_EQ(bonds_of(1, 1200).size(), 1199u);
+}
+
+// Atoms and bonds as attribute arrays, all on one line far over any line
+// width: 1,200 atoms (ids past a1000), 2-D coordinates where no 3-D ones are
+// given, charges, aromatic bonds placed as a Kekule structure.
+TEST_F(Exchange, CmlAttributeArrays)
+{
+    std::string ids, el, x, y, q, r1, r2, ord;
+    for (int i = 1; i <= 1200; ++i) {
+        ids += " a" + std::to_string(i);
+        el += i == 1200 ? " N" : " C";
+        x += " " + std::to_string(1.5 * i);
+        y += i % 2 == 0 ? " 0.5" : " 0";
+        q += i == 1200 ? " 1" : " 0";
+        if (i < 1200) {
+            r1 += " a" + std::to_string(i);
+            r2 += " a" + std::to_string(i + 1);
+            ord += i % 2 == 1 ? " 2" : " S";
+        }
+    }
+    // Benzene as a second molecule, with aromatic bonds.
+    const std::string benzene = "<molecule id=\"bz\"><name>benzene</name>\n<atomArray atomID=\"c1 c2 c3 c4 c5 c6\"\n"
+                                " elementType=\"C C C C C C\"\n x3=\"1.4 0.7 -0.7 -1.4 -0.7 0.7\"\n"
+                                " y3=\"0 1.212 1.212 0 -1.212 -1.212\"\n z3=\"0 0 0 0 0 0\"/>\n"
+                                "<bondArray atomRef1=\"c1 c2 c3 c4 c5 c6\" atomRef2=\"c2 c3 c4 c5 c6 c1\" order=\"A A A A A A\"/>\n"
+                                "</molecule>\n";
+    const std::string text = "<?xml version=\"1.0\"?>\n<cml>\n<molecule title=\"chain\">\n<atomArray atomID=\"" + ids +
+                             "\" elementType=\"" + el + "\" formalCharge=\"" + q + "\" x2=\"" + x + "\" y2=\"" + y +
+                             "\"/>\n<bondArray atomRef1=\"" + r1 + "\" atomRef2=\"" + r2 + "\" order=\"" + ord +
+                             "\"/>\n</molecule>\n" + benzene + "</cml>\n";
+    empty_structure_tables();
+    TempFile f("arrays.cml");
+    f.write(text);
+    set_input(f.path);
+    ASSERT_EQ(read_cml(1, 0), 1) << (headless::shown().empty() ? "" : headless::shown().back().text);
+    ASSERT_EQ(natom, 1200);
+    EXPECT_STREQ(title, "chain");
+    EXPECT_DOUBLE_EQ(atoms[1200].x, 1800.0);
+    EXPECT_DOUBLE_EQ(atoms[2].y, 0.5);
+    EXPECT_DOUBLE_EQ(atoms[2].z, 0.0);
+    EXPECT_EQ(atoms[1200].atnum, 7);
+    EXPECT_FLOAT_EQ(atoms[1200].fcharge, 1.0f);
+    EXPECT_EQ(bond_order(1, 2), 2);
+    EXPECT_EQ(bond_order(2, 3), 1);
+    EXPECT_EQ(bond_order(1199, 1200), 2);
+    EXPECT_EQ(bonds_of(1, 1200).size(), 1199u);
+    empty_structure_tables();
+    ASSERT_EQ(read_cml(2, 0), 1);
+    ASSERT_EQ(natom, 6);
+    EXPECT_STREQ(title, "benzene");
+    int doubles = 0;
+    for (auto& [a, b, o] : bonds_of(1, 6))
+        doubles += o == 2;
+    EXPECT_EQ(doubles, 3);
+    for (int i = 1; i <= 6; ++i) {
+        int sum = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            sum += atoms[i].iat[k] != 0 ? atoms[i].bo[k] : 0;
+        EXPECT_EQ(sum, 3) << i;
+    }
+    EXPECT_EQ(headless::count("error"), 0);
 }
 
 TEST_F(Exchange, C3xmlRecordsWithLonePairs)

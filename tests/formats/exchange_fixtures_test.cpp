@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, ObabelFiles,
     ::testing::Values(ReaderCase{"mol2", "mol2", true, [](int n) { return read_mol2(n, 0); }, ORDERS | CHARGES, 1e-4},
                       ReaderCase{"cml", "cml", true, [](int n) { return read_cml(n, 0); }, ORDERS | CHARGES, 1e-5},
+                      ReaderCase{"cml_arrays", "xa.cml", true, [](int n) { return read_cml(n, 0); }, ORDERS | CHARGES,
+                                 1e-4},
                       ReaderCase{"xyz", "xyz", false, [](int) { return read_xyz(0); }, CONNECTIVITY, 1e-5},
                       ReaderCase{"tinker", "txyz", false, [](int n) { return read_tinker(n, 0); }, CONNECTIVITY, 1e-5},
                       ReaderCase{"chem3d", "cc1", false, [](int n) { return read_chem3d(n, 0); }, CONNECTIVITY, 1e-4},

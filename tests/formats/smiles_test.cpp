@@ -495,6 +495,59 @@ TEST_F(Smiles, CanonicalStringWhateverTheNumbering)
     EXPECT_EQ(not_idempotent, 0);
 }
 
+// Large fused aromatic systems (tests/data/formats/fused_rings.smi, written
+// by tests/tools/fused_rings.py from RDKit; up to 64 rings, C60): the reader
+// places a double bond on every ring atom, the writer gives one string
+// whatever the numbering, and that string reads back to the same atoms and
+// bonds with one double bond on every carbon. (RDKit's reading of the written
+// strings: tests/tools/smiles_refs.py compare BUILD fused_rings.smi.)
+TEST_F(Smiles, LargeFusedSystemsKekulizedBothWays)
+{
+    std::ifstream f(data_path("fused_rings.smi"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);)
+        if (!l.empty())
+            lines.push_back(l.substr(0, l.find(' ')));
+    ASSERT_EQ(lines.size(), 15u);
+    std::mt19937 rng(11);
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const std::string s = canonical_of(line);
+        ASSERT_FALSE(s.empty());
+        const auto bonds = bonds_of(1, natom);
+        const int made = natom;
+        // Every carbon of these systems carries exactly one double bond.
+        auto valences_ok = [] {
+            for (int i = 1; i <= natom; ++i) {
+                if (atoms[i].atnum != 6)
+                    continue;
+                int doubles = 0;
+                for (int k = 0; k < MAXIAT; ++k)
+                    doubles += atoms[i].iat[k] != 0 && atoms[i].bo[k] == 2;
+                if (doubles != 1)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(valences_ok());
+        for (int p = 0; p < 3; ++p) {
+            std::vector<int> perm(static_cast<size_t>(natom) + 1);
+            for (int i = 0; i <= natom; ++i)
+                perm[static_cast<size_t>(i)] = i;
+            std::shuffle(perm.begin() + 1, perm.end(), rng);
+            renumber(perm);
+            EXPECT_EQ(canonical_smiles(), s);
+        }
+        // The written string reads back with the same graph and every carbon at four.
+        const std::string again = canonical_of(s);
+        EXPECT_EQ(again, s);
+        EXPECT_EQ(natom, made);
+        EXPECT_EQ(bonds_of(1, natom).size(), bonds.size());
+        EXPECT_TRUE(valences_ok());
+    }
+    EXPECT_EQ(headless::count("error"), 0);
+}
+
 TEST_F(Smiles, WriterGivesStereoFromCoordinates)
 {
     TempFile f("wst");

@@ -7,6 +7,7 @@ system Python.
 
   exchange_refs.py fixtures     Open Babel writes every source molecule in
                                 each format into tests/data/formats/obabel/
+  exchange_refs.py arrays       only the CML files with attribute arrays
   exchange_refs.py suite TOOL   figures: our writers read back by Open Babel
                                 and our readers of Open Babel's files, both
                                 compared by canonical SMILES with the source
@@ -33,6 +34,8 @@ LIGANDS = ["3m11_AKI.pdb", "1d4i_BEG.pdb", "docked_2c6e_AKI_pH74_netcharge1.pdb"
 PER_RECORD = {"xyz": ("xyz", "xyz"), "txyz": ("txyz", "txyz"), "c3d1": ("cc1", "c3d"),
               "alc": ("alc", "alc"), "tmol": ("tmol", "tmol")}
 MULTI = {"mol2": ("mol2", "mol2"), "cml": ("cml", "cml")}
+# Open Babel's CML with atoms and bonds as attribute arrays (obabel -ocml -xa).
+ARRAYS = ("xa.cml", "cml")
 # Our writers and the Open Babel reader of their output.
 WRITERS = {"mol2": "mol2", "cml": "cml", "txyz": "txyz", "c3d": "c3d1", "alc": "alc", "tmol": "tmol",
            "sybyl": None, "schakal": None}
@@ -87,7 +90,8 @@ def fixtures():
     version = ob("-V").stdout.strip()
     with open(os.path.join(OUT, "README"), "w") as f:
         f.write("Written by tests/tools/exchange_refs.py fixtures with %s:\n" % version)
-        f.write("  obabel -isdf SOURCE -oFMT (mol2 and cml: one file of all records per source)\n")
+        f.write("  obabel -isdf SOURCE -oFMT (mol2 and cml: one file of all records per source;\n")
+        f.write("  NAME.xa.cml: obabel -isdf SOURCE -ocml -xa, atoms and bonds as attribute arrays)\n")
         f.write("  obabel -isdf RECORD -oFMT > NAME_NN.EXT (the other formats: one file per record)\n")
         f.write("Sources: mmff_subset.sdf (37 records) and ligands.sdf (3 records).\n")
     for src in sources():
@@ -95,10 +99,17 @@ def fixtures():
         for fmt, (ext, _) in MULTI.items():
             with open(os.path.join(OUT, "%s.%s" % (stem, ext)), "w") as f:
                 f.write(ob("-isdf", src, "-o" + fmt).stdout)
+        write_arrays(src)
         for r, rec in enumerate(records(src), 1):
             for fmt, (ext, _) in PER_RECORD.items():
                 with open(os.path.join(OUT, "%s_%02d.%s" % (stem, r, ext)), "w") as f:
                     f.write(ob("-isdf", "-o" + fmt, inp=rec).stdout)
+
+
+def write_arrays(src):
+    stem = os.path.splitext(os.path.basename(src))[0]
+    with open(os.path.join(OUT, "%s.%s" % (stem, ARRAYS[0])), "w") as f:
+        f.write(ob("-isdf", src, "-ocml", "-xa").stdout)
 
 
 def can(path, fmt):
@@ -138,7 +149,7 @@ def suite(tool):
         for b in bad[:5]:
             print("    record %d: source %s, written %s" % b)
     # Readers: Open Babel's fixtures read by ours, written as SDF, read by Open Babel.
-    for obfmt, (ext, ours) in list(MULTI.items()) + list(PER_RECORD.items()):
+    for obfmt, (ext, ours) in list(MULTI.items()) + [("cml -xa", ARRAYS)] + list(PER_RECORD.items()):
         same = 0
         bad = []
         with tempfile.TemporaryDirectory() as tmp:
@@ -146,7 +157,7 @@ def suite(tool):
             for s in sources():
                 stem = os.path.splitext(os.path.basename(s))[0]
                 for r in range(1, len(records(s)) + 1):
-                    if obfmt in MULTI:
+                    if obfmt in MULTI or ext == ARRAYS[0]:
                         path, n = os.path.join(OUT, "%s.%s" % (stem, ext)), r
                     else:
                         path, n = os.path.join(OUT, "%s_%02d.%s" % (stem, r, ext)), 1
@@ -168,6 +179,9 @@ def suite(tool):
 if __name__ == "__main__":
     if len(sys.argv) >= 2 and sys.argv[1] == "fixtures":
         fixtures()
+    elif len(sys.argv) >= 2 and sys.argv[1] == "arrays":
+        for s in sources():
+            write_arrays(s)
     elif len(sys.argv) >= 3 and sys.argv[1] == "suite":
         sys.exit(suite(sys.argv[2]))
     else:

@@ -3,7 +3,7 @@
 tests/data/formats/smiles1000.smi, and writes the reference file the unit
 tests read (tests/data/formats/smiles1000.ref).
 
-  /usr/bin/python3 tests/tools/smiles_refs.py compare BUILD_DIR
+  /usr/bin/python3 tests/tools/smiles_refs.py compare BUILD_DIR [SMILES_FILE]
       runs BUILD_DIR/bench/vx_smiles_tool (10 renumberings per line), then
       reading: our SD record (heavy atoms in SMILES order, then the bracket
         hydrogens) read by RDKit with stereo from the 3-D coordinates, against
@@ -12,6 +12,8 @@ tests read (tests/data/formats/smiles1000.ref).
         of every double bond that RDKit's reading has;
       writing: our canonical SMILES read by RDKit against RDKit's reading of
         the line (canonical SMILES without and with stereo);
+      (SMILES_FILE in place of smiles1000.smi: e.g. fused_rings.smi, the
+      large fused ring systems);
       speed: RDKit MolFromSmiles + EmbedMolecule (seed 51277) on the same
         lines, heavy atoms only as ours and with AddHs.
   /usr/bin/python3 tests/tools/smiles_refs.py ref
@@ -39,8 +41,8 @@ DATA = os.path.join(HERE, "..", "data", "formats")
 SMI = os.path.join(DATA, "smiles1000.smi")
 
 
-def lines():
-    with open(SMI) as f:
+def lines(smi=SMI):
+    with open(smi) as f:
         return [l.split()[0] for l in f if l.strip()]
 
 
@@ -55,18 +57,18 @@ def cip(m):
     return centres, ez
 
 
-def compare(build):
+def compare(build, smi=SMI):
     tool = os.path.join(build, "bench", "vx_smiles_tool")
     out_sdf, out_smi = "/tmp/vx_smiles_out.sdf", "/tmp/vx_smiles_out.smi"
     t0 = time.time()
-    run = subprocess.run([tool, os.path.join(HERE, "..", "..", "data"), SMI, out_sdf, out_smi, "10"],
+    run = subprocess.run([tool, os.path.join(HERE, "..", "..", "data"), smi, out_sdf, out_smi, "10"],
                          capture_output=True, text=True)
     wall = time.time() - t0
     print(run.stdout.strip().splitlines()[-2])
     print(run.stdout.strip().splitlines()[-1], "(wall %.1f s for the whole tool run)" % wall)
     for l in run.stdout.splitlines()[:-2]:
         print("  tool:", l)
-    smiles = lines()
+    smiles = lines(smi)
     ours = Chem.SDMolSupplier(out_sdf, removeHs=False, sanitize=True)
     ours = [m for m in ours]
     written = open(out_smi).read().split("\n")
@@ -183,7 +185,7 @@ def ref():
 
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "compare":
-        compare(sys.argv[2])
+        compare(sys.argv[2], *(sys.argv[3:4]))
     elif len(sys.argv) >= 2 and sys.argv[1] == "ref":
         ref()
     else:
