@@ -165,14 +165,19 @@ def hexane():
     # Hydrogens: the two positions out of the chain plane on each inner
     # carbon, and a third along the chain at each end.
     for k, c in enumerate(carbons):
-        if k == 0:
-            nb, ref = carbons[1], carbons[2]
+        # nb-ref: the two chain carbons that fix the torsion frame, bonded
+        # in a row ref-nb-c.
+        if k <= 1:
+            nb, ref = carbons[k + 1], carbons[k + 2]
         else:
-            nb, ref = carbons[k - 1], (carbons[k - 2] if k >= 2 else carbons[k + 1])
+            nb, ref = carbons[k - 1], carbons[k - 2]
+        # The chain's next carbon sits at torsion 180 in this frame, so an
+        # inner carbon's two hydrogens take +-60 and an end carbon's three
+        # take 180 and +-60.
         if k == 0 or k == 5:
             tors = (180.0, 60.0, -60.0)
         else:
-            tors = (120.0, -120.0)
+            tors = (60.0, -60.0)
         for t in tors:
             m.atom('H', 5, place(m.p(ref), m.p(nb), m.p(c), 1.09, TETRA, t), c)
     return m

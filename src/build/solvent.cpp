@@ -32,6 +32,8 @@ namespace {
 // edges of the periodic box dialogs use it.
 constexpr double kDensityUnit = 1.6611295681063124;
 constexpr double kPi = 3.14159265358979323846;
+// Random orientations tried at one candidate centre before it is given up.
+constexpr int kDraws = 60;
 
 struct Token {
     std::string text;   // words upper-cased
@@ -78,6 +80,9 @@ int refuse(SolvTemplate* t, std::string* err, const std::string& why)
     return 0;
 }
 
+// Average mass of the element of atomic number z; 0 for none (lone pairs).
+double mass_of_element(int z) { return z > 0 ? element_mass(z - 1) : 0.0; }
+
 // Average mass of the element of a type of family f; 0 when unknown.
 double type_mass(int type, int family)
 {
@@ -88,7 +93,7 @@ double type_mass(int type, int family)
         atnum = qfxtypes[static_cast<std::size_t>(type)].atnum;
     else if (family == ffchoice.ffparm)
         atnum = atomprm[static_cast<std::size_t>(type)].atnum;
-    return atnum > 0 ? element_mass(atnum) : 0.0;
+    return mass_of_element(atnum);
 }
 
 bool add_slot(SolvAtom& a, int partner, int order)
@@ -451,7 +456,7 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
             lo[k] = (i == 1) ? p[k] : std::min(lo[k], p[k]);
             hi[k] = (i == 1) ? p[k] : std::max(hi[k], p[k]);
         }
-        solute_mass += element_mass(a.atnum);
+        solute_mass += mass_of_element(a.atnum);
         grid.add(p);
         atoms[i].molnum = 0;
     }
@@ -483,7 +488,7 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
         // A random orientation whose atoms keep clear of everything placed;
         // a few draws before the candidate is given up.
         bool fits = false;
-        for (int draw = 0; draw < 20 && !fits; ++draw) {
+        for (int draw = 0; draw < kDraws && !fits; ++draw) {
             double ang[3];
             for (double& a : ang)
                 a = static_cast<float>(rnd.next() * (1.0f / 32767.0f)) * 360.0f * kPi / 180.0;
@@ -599,7 +604,7 @@ int solvation_begin(SolvationSession* s, const std::string& path, std::string* e
     if (natom > 0) {
         double m = 0.0, c[3] = {0, 0, 0};
         for (int i = 1; i <= natom; ++i) {
-            const double w = element_mass(atoms[i].atnum);
+            const double w = mass_of_element(atoms[i].atnum);
             m += w;
             c[0] += w * atoms[i].x;
             c[1] += w * atoms[i].y;

@@ -85,7 +85,7 @@ struct SolvResult {
 // Candidate centres sweep a lattice of about nmol points; a candidate is
 // refused inside the solute's extents widened by 0.5 A, or within req.sep
 // of an earlier centre on all three axes. Each molecule is turned at random
-// about its mass centre (seed 1234; up to 20 draws) until none of its atoms
+// about its mass centre (seed 1234; up to 60 draws) until none of its atoms
 // lies within req.clash of an atom already in the box (nearest image);
 // otherwise the candidate is refused. The structure is then typed (the
 // solute keeps its numbers, coordinates, types and charges), the box is set
