@@ -6,7 +6,10 @@
 
 #include <array>
 
-constexpr int MAXFFTGRID = 80;    // most grid points along one axis
+// Most grid points along one axis: 128 covers edges up to 85.3 A, past the
+// largest liquid box the atom table holds (about 58.5 A of water), while
+// the complex grid (128^3 points, 32 MB) stays modest for a 32-bit process.
+constexpr int MAXFFTGRID = 128;
 constexpr int MAXBSORDER = 12;    // most B-spline order the per-atom tables hold
 
 struct EwaldSetup {
@@ -28,7 +31,7 @@ extern const std::array<int, 50> fft_grid_sizes;
 // calculation may go on: use_ewald on with the grids, coefficient and moduli
 // set, or off with no message when no atom is charged. Returns 0 with a
 // message, use_ewald off, when the box cannot be gridded: an edge needing
-// more than 80 points on any axis, or an axis with fewer points than the
+// more than MAXFFTGRID points on any axis, or an axis with fewer points than the
 // B-spline order. The calculation must then stop rather than run without
 // its electrostatics.
 int kewald();

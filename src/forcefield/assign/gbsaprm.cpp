@@ -140,11 +140,17 @@ void still_radii()
             if (nbmark[static_cast<std::size_t>(k)] == i || lone_pair(k))
                 continue;
             const double r2 = dist2(i, k);
+            if (r2 == 0.0)
+                continue;   // the pair term vanishes as r^4 when atoms meet
             const double ratio = r2 / sq(w.rsolv[i] + w.rsolv[k]);
             const double ccf = ratio > 1.0 / gbsa.p5 ? 1.0 : sq(0.5 * (1.0 - std::cos(ratio * PI * gbsa.p5)));
             g += gbsa.p4 * ccf * w.vsolv[k] / (r2 * r2);
         }
-        w.rborn[i] = -0.5 * GB_ELECTRIC / g;
+        // A sum that is not below -0.5 * electric / GB_BORN_MAX (an atom
+        // descreened past its own self term) would give an infinite or
+        // negative radius: it takes the largest radius instead.
+        const double gcap = -0.5 * GB_ELECTRIC / GB_BORN_MAX;
+        w.rborn[i] = g < gcap ? -0.5 * GB_ELECTRIC / g : GB_BORN_MAX;
     }
 }
 
@@ -169,7 +175,13 @@ void hct_radii()
                                 (0.25 * sk * sk / r) * (lik * lik - uik * uik);
             sum -= 0.5 * term;
         }
-        w.rborn[i] = ri > 1.0 / sum ? ri : 1.0 / sum;
+        // A sum at or below 1/GB_BORN_MAX is an atom buried beyond what the
+        // pair sum describes: the largest radius, not the 1/sum that turns
+        // negative (and would fall back to the smallest).
+        if (!(sum > 1.0 / GB_BORN_MAX))
+            w.rborn[i] = GB_BORN_MAX;
+        else
+            w.rborn[i] = ri > 1.0 / sum ? ri : 1.0 / sum;
     }
 }
 

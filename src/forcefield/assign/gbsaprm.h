@@ -16,6 +16,14 @@ double gbsa_solvation_radius(int a);
 // switched off (use_gbsa 0) and nothing further is computed.
 int kgbsa();
 
+// Largest Born radius, Angstrom: an atom whose Still sum is not negative
+// enough (descreened past its own self term) or whose HCT sum falls to
+// 1/GB_BORN_MAX or below is held here, so its radius stays finite and
+// positive and the energy continuous; its radius then has no derivative.
+constexpr double GB_BORN_MAX = 30.0;
+
 // Born radius rborn of every atom that is not a lone pair, by the method in
-// gbsa.method (Still or HCT). All atom pairs are visited.
+// gbsa.method (Still or HCT), at most GB_BORN_MAX. All atom pairs are
+// visited; a Still pair of coincident atoms adds nothing (its term vanishes
+// as the atoms meet).
 void born_radii();

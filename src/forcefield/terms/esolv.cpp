@@ -161,12 +161,16 @@ void still_chain()
         for (int s = 0; s < count13[static_cast<std::size_t>(i)]; ++s)
             mark[static_cast<std::size_t>(partners13[s][i])] = i;
         const double bi = w.rborn[i];
+        if (!(bi < GB_BORN_MAX))
+            continue;   // held at the largest radius: no derivative
         const double dbdg = 2.0 * bi * bi / GB_ELECTRIC;
         for (int k = 1; k <= natom; ++k) {
             if (mark[static_cast<std::size_t>(k)] == i || lone_pair(k))
                 continue;
             double d[3];
             const double r2 = dist2(i, k, d);
+            if (r2 == 0.0)
+                continue;
             const double q = r2 / ((w.rsolv[i] + w.rsolv[k]) * (w.rsolv[i] + w.rsolv[k]));
             double ccf = 1.0, wr = 0.0;
             if (!(q > 1.0 / gbsa.p5)) {
@@ -194,8 +198,8 @@ void hct_chain()
             continue;
         const double rho = w.rsolv[i] + gbsa.offset;
         const double bi = w.rborn[i];
-        if (!(bi > rho))
-            continue;   // held at its lower bound: no derivative
+        if (!(bi > rho) || !(bi < GB_BORN_MAX))
+            continue;   // held at either bound: no derivative
         const double dbdi = 0.5 * bi * bi;   // B = 1 / (1/rho - I/2)
         for (int j = 1; j <= natom; ++j) {
             if (j == i || lone_pair(j))

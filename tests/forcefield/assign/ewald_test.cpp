@@ -79,7 +79,8 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
         int n1, n2, n3;
     };
     for (const Case& c : {Case{10, 20, 30, 15, 30, 45}, Case{53.0, 53.0, 53.0, 80, 80, 80},
-                          Case{5.4, 6.0, 6.01, 9, 9, 10}, Case{40.0, 16.0, 33.4, 60, 24, 54}}) {
+                          Case{5.4, 6.0, 6.01, 9, 9, 10}, Case{40.0, 16.0, 33.4, 60, 24, 54},
+                          Case{58.5, 58.5, 58.5, 90, 90, 90}, Case{85.3, 53.4, 70.0, 128, 81, 108}}) {
         charged_box(c.a, c.b, c.c);
         ASSERT_EQ(kewald(), 1);
         EXPECT_EQ(ewald.nfft1, c.n1);
@@ -90,7 +91,7 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
     }
     // Every edge the grid can hold: the smallest 2-3-5 size of at least
     // 1.5 points per Angstrom.
-    for (double edge = 5.4; edge <= 53.3; edge += 0.05) {
+    for (double edge = 5.4; edge <= 85.3; edge += 0.05) {
         charged_box(edge, edge, edge);
         ASSERT_EQ(kewald(), 1) << edge;
         const int n = ewald.nfft1;
@@ -102,14 +103,14 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
     EXPECT_TRUE(headless::shown().empty());
 }
 
-// An edge needing more than 80 points on any of the three axes fails the
+// An edge needing more than 128 points on any of the three axes fails the
 // set-up with the message and the Ewald sums off; the caller must stop.
 TEST_F(Ewald, BoxTooLargeOnAnyAxisFailsTheSetUp)
 {
     struct Case {
         double a, b, c;
     };
-    for (const Case& c : {Case{53.4, 20, 20}, Case{20, 53.4, 20}, Case{20, 20, 53.4}, Case{60, 60, 60}}) {
+    for (const Case& c : {Case{85.4, 20, 20}, Case{20, 85.4, 20}, Case{20, 20, 85.4}, Case{100, 100, 100}}) {
         headless::clear();
         charged_box(c.a, c.b, c.c);
         EXPECT_EQ(kewald(), 0);

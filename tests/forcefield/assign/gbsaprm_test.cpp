@@ -269,3 +269,69 @@ TEST_F(Gbsa, BornRadiiTimeFor5000Atoms)
         free_calc_arrays();
     }
 }
+
+namespace {
+
+// A hydrogen inside a cage of 20 unbonded carbons (the corners of a
+// dodecahedron) of the given radius.
+std::vector<RefAtom> caged_hydrogen(double radius)
+{
+    const double p = (1.0 + std::sqrt(5.0)) / 2.0, q = 1.0 / p, s = radius / std::sqrt(3.0);
+    std::vector<RefAtom> at = {{1, 0, 0, 0}};
+    for (int a : {-1, 1})
+        for (int b : {-1, 1}) {
+            for (int c : {-1, 1})
+                at.push_back({6, s * a, s * b, s * c});
+            at.push_back({6, 0, s * a * q, s * b * p});
+            at.push_back({6, s * a * q, s * b * p, 0});
+            at.push_back({6, s * a * p, 0, s * b * q});
+        }
+    return at;
+}
+
+} // namespace
+
+// An atom buried deeper than the pair sums describe (Still: descreened past
+// its own self term; HCT: the integral sum passing zero) keeps a finite,
+// positive radius: the radius grows without a jump as the cage closes in
+// and stays at the largest radius after that.
+TEST_F(Gbsa, BuriedAtomKeepsTheLargestRadius)
+{
+    for (int method : {GB_STILL, GB_HCT}) {
+        SCOPED_TRACE(method == GB_STILL ? "Still" : "HCT");
+        double last = 0.0;
+        bool capped = false;
+        for (double radius = 4.0; radius >= 1.2; radius -= 0.02) {
+            build(caged_hydrogen(radius), {}, {}, method);
+            ASSERT_EQ(kgbsa(), 1);
+            born_radii();
+            const double b = gbsawork.rborn[1];
+            ASSERT_TRUE(std::isfinite(b)) << radius;
+            ASSERT_GT(b, 0.0) << radius;
+            ASSERT_LE(b, GB_BORN_MAX) << radius;
+            if (capped)
+                EXPECT_EQ(b, GB_BORN_MAX) << radius;
+            else
+                EXPECT_GE(b, last) << radius;
+            capped = capped || b == GB_BORN_MAX;
+            last = b;
+            for (int i = 2; i <= natom; ++i)
+                EXPECT_TRUE(std::isfinite(gbsawork.rborn[static_cast<std::size_t>(i)]) &&
+                            gbsawork.rborn[static_cast<std::size_t>(i)] > 0.0);
+            free_calc_arrays();
+            if (method == GB_STILL && radius < 2.5)
+                break;   // Still's close-contact factor falls off again below
+        }
+        EXPECT_TRUE(capped);
+    }
+}
+
+// Two atoms on the same point (Still): the pair adds nothing instead of 0/0.
+TEST_F(Gbsa, StillCoincidentAtomsGiveFiniteRadii)
+{
+    build({{17, 0, 0, 0}, {17, 0, 0, 0}}, {}, {}, GB_STILL);
+    ASSERT_EQ(kgbsa(), 1);
+    born_radii();
+    EXPECT_NEAR(gbsawork.rborn[1], 1.718, 1e-12);
+    EXPECT_NEAR(gbsawork.rborn[2], 1.718, 1e-12);
+}

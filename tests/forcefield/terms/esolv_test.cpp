@@ -215,4 +215,62 @@ TEST_F(Solvation, InactivePairsAndLonePairsAreLeftOut)
     EXPECT_EQ(g[3 * natom] + g[3 * natom + 1] + g[3 * natom + 2], 0.0);
 }
 
+// A charged hydrogen inside a cage of 20 unbonded carbons (the corners of a
+// dodecahedron): as the cage closes in, the hydrogen's Born radius reaches
+// the largest radius and stays there. The energy has no jump on the way
+// (an unusable radius would drop the hydrogen's self term, a fall-back to
+// its smallest radius would add it in full), and the gradient at a buried
+// geometry is the derivative of the energy.
+TEST_F(Solvation, BuriedAtomKeepsAContinuousEnergy)
+{
+    auto cage = [](double radius) {
+        const double p = (1.0 + std::sqrt(5.0)) / 2.0, q = 1.0 / p, s = radius / std::sqrt(3.0);
+        RefMolecule m;
+        m.atoms.push_back(RefAtom{1, 0, 0, 0, 0.5, 1.25, 0.85, 4.18879 * 1.25 * 1.25 * 1.25,
+                                  -0.5 * 332.05382372751603 / (1.25 - 0.09 + 0.073), 0.0049, 0.0054});
+        auto carbon = [&](double x, double y, double z) {
+            m.atoms.push_back(RefAtom{6, x, y, z, -0.025, 1.9, 0.72, 4.18879 * 1.9 * 1.9 * 1.9,
+                                      -0.5 * 332.05382372751603 / (1.9 - 0.09 + 0.073), 0.0049, 0.0054});
+        };
+        for (int a : {-1, 1})
+            for (int b : {-1, 1}) {
+                for (int c : {-1, 1})
+                    carbon(s * a, s * b, s * c);
+                carbon(0, s * a * q, s * b * p);
+                carbon(s * a * q, s * b * p, 0);
+                carbon(s * a * p, 0, s * b * q);
+            }
+        return m;
+    };
+    struct Case {
+        int method;
+        double from, to, buried;   // cage radii scanned, and one where the radius is held
+    };
+    for (const Case& c : {Case{GB_HCT, 3.0, 1.4, 1.5}, Case{GB_STILL, 3.4, 2.5, 2.6}}) {
+        SCOPED_TRACE(c.method == GB_STILL ? "Still" : "HCT");
+        double last = 0.0, worst = 0.0;
+        bool held = false;
+        for (double r = c.from; r >= c.to; r -= 0.005) {
+            load(cage(r), c.method);
+            const double e = esolv();
+            ASSERT_TRUE(std::isfinite(e)) << r;
+            held = held || gbsawork.rborn[1] == GB_BORN_MAX;
+            if (r < c.from)
+                worst = std::max(worst, std::fabs(e - last));
+            last = e;
+            termfix::unload();
+        }
+        EXPECT_TRUE(held);
+        // The hydrogen's self term alone is 0.5 k q^2 / B: 35 kcal/mol at its
+        // smallest radius; no step of the scan comes near that.
+        EXPECT_LT(worst, 0.5) << "largest step of the energy";
+        load(cage(c.buried), c.method);
+        esolv();
+        ASSERT_EQ(gbsawork.rborn[1], GB_BORN_MAX);
+        const fdcheck::Mismatch mm = fdcheck::gradient_vs_energy(termfix::coords(), energy_at, grad_at, 1e-5);
+        EXPECT_LT(mm.max_rel, 1e-6) << mm.where();
+        termfix::unload();
+    }
+}
+
 } // namespace
