@@ -16,6 +16,7 @@
 #include "edit/buildcmds_dlg.h"
 #include "graphics/commands.h"
 #include "shell/calccmds_win.h"
+#include "shell/calcopts_dlg.h"
 #include "shell/commands.h"
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
@@ -156,7 +157,7 @@ int run_command(HWND window, int id)
 {
     command_window = window;
     for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), calc_window_commands(),
-                               calc_dialog_commands(), build_dialog_commands()})
+                               calc_dialog_commands(), build_dialog_commands(), calc_option_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;
