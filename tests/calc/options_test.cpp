@@ -14,6 +14,7 @@
 #include "calc/drivers.h"
 #include "calc/elecopts.h"
 #include "calc/metalopts.h"
+#include "calc/report.h"
 #include "calc/setup.h"
 #include "calc/typeopts.h"
 #include "forcefield/ffield.h"
@@ -109,7 +110,7 @@ TEST_F(Options, DielcOkKeepsOnlyAPositiveNumber)
 
 TEST_F(Options, DpdpMarksTheKindAndAClickSwitchesTheTerms)
 {
-    for (int mode : {ELEC_QQ, ELEC_DPDP, 0}) {
+    for (int mode : {int(ELEC_QQ), int(ELEC_DPDP), 0}) {
         SCOPED_TRACE(mode);
         ffchoice.elecmode = mode;
         dpdp_init(dlg);
