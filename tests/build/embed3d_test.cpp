@@ -286,10 +286,17 @@ TEST_F(Embed, CleanUpMinimizesUnderTheForceField)
             EXPECT_EQ(atoms[i].active, before[static_cast<size_t>(i)].active);
             EXPECT_EQ(std::memcmp(atoms[i].iat, before[static_cast<size_t>(i)].iat, sizeof atoms[i].iat), 0);
         }
+        // Aromatic atoms carry pi marks, so the clean-up runs the pi
+        // calculation between minimization passes; a fresh set-up then takes
+        // bond orders from the final geometry, which moves the constants a
+        // little: the energy and gradient of that set-up are close, not equal.
+        bool pi = false;
+        for (int i = 1; i <= n; ++i)
+            pi = pi || (atoms[i].flags & AF_PI) != 0;
         const auto [e1, g1] = energy_and_grms();
         EXPECT_LT(e1, e0 - 0.1) << line;
-        EXPECT_NEAR(e1, embed_report.energy, 1e-3 * std::max(1.0, std::fabs(e1))) << line;
-        EXPECT_LT(g1, 0.1) << line << " embedded " << g0;
+        EXPECT_NEAR(e1, embed_report.energy, (pi ? 1e-2 : 1e-3) * std::max(1.0, std::fabs(e1))) << line;
+        EXPECT_LT(g1, pi ? 0.5 : 0.1) << line << " embedded " << g0;
     }
     EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
 }
