@@ -8,6 +8,7 @@
 #include "analysis/xlogp.h"
 #include "base/log.h"
 #include "calc/drivers.h"
+#include "calc/heat.h"
 #include "calc/minimize.h"
 #include "calc/report.h"
 #include "calc/setup.h"
@@ -41,6 +42,8 @@ int run_calculation(int mode)
             compute_energy_listing();
         else
             compute_energy();
+        if (ffchoice.ffsel == FF_QFX || ffchoice.ffsel == FF_MM3)
+            report_heat_of_formation();
         // The properties of the minimized structure, for the Output window
         // and the final block; the structure also goes to voran.bak.
         const float logp = compute_xlogp();
