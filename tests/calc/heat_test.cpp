@@ -498,7 +498,7 @@ const PiEnergyCase kPiEnergy[] = {
 
 TEST_F(Heat, PiEnergyScheme)
 {
-    const float epi = -5.5f;
+    const float epi = -4.0f;
     for (const PiEnergyCase& c : kPiEnergy) {
         SCOPED_TRACE(c.name);
         natom = 0;
