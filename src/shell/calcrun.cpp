@@ -8,6 +8,7 @@
 #include "analysis/xlogp.h"
 #include "base/log.h"
 #include "calc/drivers.h"
+#include "calc/heat.h"
 #include "calc/minimize.h"
 #include "calc/pi/pistate.h"
 #include "calc/report.h"
@@ -46,6 +47,8 @@ int run_calculation(int mode)
         // for the heat of formation.
         if (ffterms.use_pi)
             print_pi_results();
+        if (ffchoice.ffsel == FF_QFX || ffchoice.ffsel == FF_MM3)
+            report_heat_of_formation();
         // The properties of the minimized structure, for the Output window
         // and the final block; the structure also goes to voran.bak.
         const float logp = compute_xlogp();

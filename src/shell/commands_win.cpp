@@ -13,6 +13,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/minopts_dlg.h"
+#include "calc/piopts_dlg.h"
 #include "edit/buildcmds_dlg.h"
 #include "edit/solvation_dlg.h"
 #include "graphics/commands.h"
@@ -159,7 +160,7 @@ int run_command(HWND window, int id)
     command_window = window;
     for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), calc_window_commands(),
                                calc_dialog_commands(), build_dialog_commands(), solvation_dialog_commands(),
-                               calc_option_commands()})
+                               calc_option_commands(), pi_dialog_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;
