@@ -8,6 +8,7 @@
 #include "edit/fixtables_dlg.h"
 #include "files/dispatch.h"
 #include "graphics/view.h"
+#include "model/centroids.h"
 #include "shell/calcrun.h"
 #include "shell/dynam_dlg.h"
 #include "shell/mainwin_win.h"
@@ -57,6 +58,7 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
     {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},
+    {CMD_CENTROID, [](int) { mark_centroid(); }},
 };
 
 } // namespace
