@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "graphics/styles.h"
 #include "model/atoms.h"
@@ -45,6 +46,13 @@ bool refuse(const char* text, const char* caption)
 {
     show_error(text, caption);
     return false;
+}
+
+// A dialog that does not open.
+int refuse_open(const char* text, const char* caption)
+{
+    show_error(text, caption);
+    return 0;
 }
 
 void add_distance(int a, int b)
@@ -120,10 +128,7 @@ int open_distance()
 {
     const int s1 = selected[1], s2 = selected[2];
     if ((s1 == 0 || s2 == 0) && fixdist.count == 0)
-        {
-        refuse("You must select two atoms.", "Fix Distance Setup");
-        return 0;
-    }
+        return refuse_open("You must select two atoms.", "Fix Distance Setup");
     add_distance(s1, s2);
     return 1;
 }
@@ -131,16 +136,10 @@ int open_distance()
 int open_angle()
 {
     if (fixang.count >= MAXFIXANG)
-        {
-        refuse("Maximum number of 10 fixed angles exceeded", "Fix Angle Setup");
-        return 0;
-    }
+        return refuse_open("Maximum number of 10 fixed angles exceeded", "Fix Angle Setup");
     const int s1 = selected[1], s2 = selected[2], s3 = selected[3];
     if ((s1 == 0 || s2 == 0 || s3 == 0) && fixang.count == 0)
-        {
-        refuse("You must select three atoms.", "Fix Angle Setup");
-        return 0;
-    }
+        return refuse_open("You must select three atoms.", "Fix Angle Setup");
     add_angle(s1, s2, s3);
     return 1;
 }
@@ -150,15 +149,9 @@ int open_torsion()
     const bool four_atoms = selected[1] != 0 && selected[2] != 0 && selected[3] != 0 && selected[4] != 0;
     const bool three_bonds = bond_marks.a[0] != 0 && bond_marks.a[1] != 0 && bond_marks.a[2] != 0;
     if (!four_atoms && !three_bonds && fixtor.count == 0)
-        {
-        refuse("You must select four atoms first", "Fix Torsion Setup");
-        return 0;
-    }
+        return refuse_open("You must select four atoms first", "Fix Torsion Setup");
     if (fixtor.count >= MAXFIXTOR)
-        {
-        refuse("Ten angles already set.  Select Reset from Mark Menu to start again.", "Fix Torsion Setup");
-        return 0;
-    }
+        return refuse_open("Ten angles already set.  Select Reset from Mark Menu to start again.", "Fix Torsion Setup");
     int t[4] = {selected[1], selected[2], selected[3], selected[4]};
     if (selected[1] == 0) {
         if (!three_bonds)

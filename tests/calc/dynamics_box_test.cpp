@@ -100,7 +100,11 @@ TEST_F(BoxDynamics, EnergyIsTheSameWhereverTheBoxCuts)
         SCOPED_TRACE(s[0]);
         shift_all(s[0], s[1], s[2]);
         const double e = energy_now();
-        EXPECT_NEAR(e, e0, 1e-6 * std::fabs(e0) + 1e-6);
+        // The Ewald mesh is not exactly invariant under a shift (its
+        // interpolation error is about 1e-5 kcal/mol here); a pair counted
+        // with the wrong image would change the energy by far more.
+        std::printf("[ figure ] box energy after a shift: %.9f, unshifted %.9f\n", e, e0);
+        EXPECT_NEAR(e, e0, 5e-5);
         for (int m = 0; m < 8; ++m)
             for (int axis = 0; axis < 3; ++axis)
                 EXPECT_LE(std::fabs(centre(m, axis)), 0.5 * EDGE + 1e-9);

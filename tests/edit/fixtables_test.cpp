@@ -210,7 +210,7 @@ TEST_F(FixTables, ListLinesShowTheCurrentGeometry)
     std::snprintf(want, sizeof want, "%6i %6i %7.3f %7.3f %7.2f", 1, 3, 3.0, 0.0, 100.0);
     EXPECT_EQ(fix_rows(FIX_DISTANCE), std::vector<std::string>{want});
     // 1-2-3: two bonds of length sqrt(1.5^2 + 1), angle 2 atan(1.5).
-    const double angle = 2.0 * std::atan(1.5) * 180.0 / M_PI;
+    const double angle = 2.0 * std::atan(1.5) * 45.0 / std::atan(1.0);
     std::snprintf(want, sizeof want, "%6i %6i %6i %7.3f %7.3f %7.2f", 1, 2, 3, angle, 0.0, 5.0);
     EXPECT_EQ(fix_rows(FIX_ANGLE), std::vector<std::string>{want});
     std::snprintf(want, sizeof want, "%6i %6i %6i %6i %7.3f %6i", 7, 8, 9, 10, dihedral_angle(7, 8, 9, 10), 0);

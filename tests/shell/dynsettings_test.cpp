@@ -3,6 +3,7 @@
 // output file, RestartMD, and the command after the dialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "shell/dynsettings.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
+#include "ui/filedialogs.h"
 
 namespace {
 
@@ -125,10 +127,12 @@ TEST_F(DynamDialog, RefusesEachFieldInOrder)
         EXPECT_EQ(headless::last("error").text, c.message);
         EXPECT_EQ(headless::last("error").caption, "Dynamics Setup");
         EXPECT_EQ(dynset.running, 0);
-        if (c.id != DYN_RUNTIME)
+        if (c.id != DYN_RUNTIME) {
             EXPECT_EQ(dynset.runlength, 7000);
-        if (c.id != DYN_RUNTIME && c.id != DYN_TIMESTEP)
+        }
+        if (c.id != DYN_RUNTIME && c.id != DYN_TIMESTEP) {
             EXPECT_FLOAT_EQ(dynset.timestep, 0.002f);
+        }
     }
 }
 
