@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "model/centroids.h"
 #include "model/restraints.h"
 #include "model/geometry.h"
 #include "model/atoms.h"
@@ -52,6 +53,7 @@ bool point_xyz(int p, float out[3])
     const int k = -p;
     if (k < 1 || k > 10 || k > centroids.count)
         return false;
+    update_centroids();
     out[0] = static_cast<float>(centroids.x[k - 1]);
     out[1] = static_cast<float>(centroids.y[k - 1]);
     out[2] = static_cast<float>(centroids.z[k - 1]);

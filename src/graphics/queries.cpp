@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/centroids.h"
 #include "model/restraints.h"
 #include "model/geometry.h"
 #include "graphics/measure.h"
@@ -140,6 +141,7 @@ bool query_point(int p, double out[3])
     }
     const int k = -p;
     if (k >= 1 && k <= 10 && k <= centroids.count) {
+        update_centroids();
         out[0] = centroids.x[k - 1];
         out[1] = centroids.y[k - 1];
         out[2] = centroids.z[k - 1];

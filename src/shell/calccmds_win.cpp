@@ -1,12 +1,16 @@
 // Compute > Single Point E, Minimize and Normal Vibrational Modes: the
-// Output window first, then the calculation.
+// Output window first, then the calculation; Compute > Dynam; the Mark
+// menu's restraint dialogs.
 #include "shell/calccmds_win.h"
 
 #include "../resources/resource.h"
 #include "calc/report.h"
+#include "edit/fixtables_dlg.h"
 #include "files/dispatch.h"
 #include "graphics/view.h"
+#include "model/centroids.h"
 #include "shell/calcrun.h"
+#include "shell/dynam_dlg.h"
 #include "shell/mainwin_win.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
@@ -50,6 +54,11 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_SINGLE_POINT, single_point_command},
     {CMD_MINIMIZE, minimize_command},
     {CMD_VIB_MODES, vib_modes_command},
+    {CMD_DYNAM, dynam_menu_command},
+    {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
+    {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
+    {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},
+    {CMD_CENTROID, [](int) { mark_centroid(); }},
 };
 
 } // namespace

@@ -1,0 +1,100 @@
+// Molecular dynamics steps on a periodic box of 5,184 atoms: the eight-water
+// cluster of the tests (tests/data/calc/water8.sdf) copied 6 x 6 x 6 times on
+// a 6.2 A grid (1,728 waters, 37.2 A cube, about 1.0 g/cm^3), MMFF94, O-H
+// bonds constrained, 1 fs steps from 300 K with the temperature coupling on,
+// as a run from the menu makes them. tests/tools/openmm_md_speed.py times
+// OpenMM on the same coordinates.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/dynamics.h"
+#include "calc/setup.h"
+#include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+
+namespace {
+
+constexpr int COPIES = 6;
+constexpr double SPACING = 6.2;
+
+bool build_box()
+{
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    load_ff_params(FF_QFX);
+    copy_qfx_types();
+    load_ff_params(FF_MMFF94);
+    empty_structure_tables();
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", (std::string(VX_TEST_DATA) + "/calc/water8.sdf").c_str());
+    if (read_sdf(1, 0) != 1 || natom != 24)
+        return false;
+    const int n0 = natom;
+    for (int c = 1; c < COPIES * COPIES * COPIES; ++c) {
+        const double off[3] = {SPACING * (c % COPIES), SPACING * ((c / COPIES) % COPIES),
+                               SPACING * (c / (COPIES * COPIES))};
+        for (int i = 1; i <= n0; ++i) {
+            Atom a = atoms[i];
+            a.x += off[0];
+            a.y += off[1];
+            a.z += off[2];
+            for (int s = 0; s < MAXIAT; ++s)
+                if (a.iat[s] != 0)
+                    a.iat[s] += c * n0;
+            atoms[c * n0 + i] = a;
+        }
+    }
+    natom = n0 * COPIES * COPIES * COPIES;
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].molnum = (i - 1) / 3;
+    rebuild_bond_list();
+    type_atoms();
+    ffchoice.ffsel = FF_MMFF94;
+    pbcbox.nmol = natom / 3;
+    pbcbox.a = pbcbox.b = pbcbox.c = SPACING * COPIES;
+    return true;
+}
+
+void BM_DynamicsWaterBox5k(benchmark::State& state)
+{
+    std::FILE* sink = std::tmpfile();
+    outfile = sink;
+    if (!build_box() || setup_calculation() != 1) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    alloc_dynamics_arrays();
+    setup_rattle(0);
+    init_velocities(300.0);
+    const int steps = static_cast<int>(state.range(0));
+    int first = 1;
+    for (auto _ : state) {
+        dynamics_loop(first, first + steps - 1, 0.001, 300.0, 1.0, 0);
+        first += steps;
+    }
+    state.counters["atoms"] = natom;
+    state.counters["ms_per_step"] = benchmark::Counter(
+        static_cast<double>(steps) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    free_dynamics_arrays();
+    end_calculation();
+    outfile = nullptr;
+    std::fclose(sink);
+}
+
+} // namespace
+
+// VX_MD_STEPS: steps per timed run (default 1000).
+BENCHMARK(BM_DynamicsWaterBox5k)
+    ->Arg(std::getenv("VX_MD_STEPS") != nullptr ? std::atoi(std::getenv("VX_MD_STEPS")) : 1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
