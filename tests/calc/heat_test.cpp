@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -532,7 +533,7 @@ TEST_F(Heat, PiEnergySchemeBenzene)
 {
     std::vector<int> ring;
     for (int k = 0; k < 6; ++k) {
-        const double a = k * M_PI / 3.0;
+        const double a = k * std::numbers::pi / 3.0;
         ring.push_back(b_.add(2, 1.40 * std::cos(a), 1.40 * std::sin(a), 0.0));
     }
     for (int k = 0; k < 6; ++k)
