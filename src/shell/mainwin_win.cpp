@@ -129,6 +129,8 @@ void open_output_window(const char* caption)
         int sh = GetSystemMetrics(SM_CYSCREEN);
         hwnd_output = CreateWindowA("Output", caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, sw * 3 / 4, 0, sw / 4,
                                     sh, hwnd_main, nullptr, hinst, nullptr);
+    } else {
+        SetWindowTextA(hwnd_output, caption);   // the caption names the run
     }
     SetFocus(hwnd_output);
     ShowWindow(hwnd_output, SW_SHOWNORMAL);
