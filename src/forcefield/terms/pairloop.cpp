@@ -73,12 +73,21 @@ void PairMarks::begin(MarkStyle style)
     for (int i = 0; i <= natom; ++i)
         marks_[i] = 0;
     candidates_.clear();
+    polar_.clear();
+    lonepair_.clear();
+    metal_.clear();
     is_cand_.assign(static_cast<std::size_t>(natom + 1), 0);
     if (style == MARK_SPECIAL || style == MARK_FULL)
         for (int i = 1; i <= natom; ++i)
             if (special_candidate(i)) {
                 candidates_.push_back(i);
                 is_cand_[i] = 1;
+                if (atoms[i].type >= METAL_TYPE)
+                    metal_.push_back(i);
+                else if (atoms[i].type_qfx == LONE_PAIR)
+                    lonepair_.push_back(i);
+                else
+                    polar_.push_back(i);
             }
 }
 
@@ -89,12 +98,21 @@ void PairMarks::mark_special(int i, int value)
         if (j != i && (is_hbond_lp_pair(i, j) != 0 || is_metal_pi_bond(i, j) != 0))
             marks_[j] = value;
     };
-    if (is_cand_[i] != 0)
-        for (int j = 1; j <= natom; ++j)
+    if (is_cand_[i] == 0) {
+        // No hydrogen-bond site and no metal: only a metal can pair with it.
+        for (int j : metal_)
             test(j);
-    else
-        for (int j : candidates_)
+    } else if (atoms[i].type >= METAL_TYPE) {
+        for (int j = 1; j <= natom; ++j)   // a metal pairs with any coordinated atom
             test(j);
+    } else {
+        // Neither metal nor partner of a metal bond: only the other kind of
+        // hydrogen-bond site and the metals can pair with it.
+        for (int j : atoms[i].type_qfx == LONE_PAIR ? polar_ : lonepair_)
+            test(j);
+        for (int j : metal_)
+            test(j);
+    }
 }
 
 void PairMarks::mark(int i)

@@ -90,6 +90,10 @@ private:
     int* marks_ = nullptr;
     std::vector<int> candidates_;   // atoms that may be in a special pair
     std::vector<char> is_cand_;
+    // The candidates by kind: a special pair is a polar hydrogen with a lone
+    // pair, or has a metal in it, so a hydrogen or a lone pair only needs
+    // the other kind and the metals.
+    std::vector<int> polar_, lonepair_, metal_;
     void mark_special(int i, int value);
 };
 
