@@ -10,6 +10,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/filestate.h"
 #include "calc/calc.h"
@@ -418,6 +421,13 @@ int main(int argc, char** argv)
     }
     if (o.file.empty())
         return usage();
+#ifdef __GLIBC__
+    // Each record's set-up makes the work arrays and its end frees them;
+    // the heap keeps its top for the next record instead of giving it back
+    // to the system and faulting it in again every record.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
 
     // The log: the term listings (full print level) when --listing names a
     // file, else nowhere.
@@ -441,11 +451,10 @@ int main(int argc, char** argv)
     quietly([&] {
         load_ff_params(FF_QFX);   // the QFX type table the readers need
         copy_qfx_types();
-        const char* prm = standard_parameter_file(o.ff);
-        if (o.ff != FF_QFX && prm != nullptr) {
-            clear_parameters();
-            load_parameter_file(prm);
-        }
+        // Loaded as the set-up loads it, so the first record's set-up does
+        // not read the file a second time.
+        if (o.ff != FF_QFX)
+            load_calc_parameters(o.ff);
     });
     if (ffchoice.ffparm != o.ff) {
         std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);

@@ -331,3 +331,5 @@ int setup_calculation()
 }
 
 void end_calculation() { free_calc_arrays(); }
+
+int load_calc_parameters(int ff) { return load_standard_file(ff); }
