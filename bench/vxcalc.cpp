@@ -2,6 +2,7 @@
 // (one record, or all), types it for a force field and sets the calculation
 // up as the program does, then prints what was asked, as text or as one JSON
 // object per record. Used by the comparison scripts and the benchmarks.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,11 +104,12 @@ std::string json_string(const std::string& s)
     return out + "\"";
 }
 
+// %.9g, without the printf machinery (the same digits).
 std::string num(double v)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+    return std::string(buf, r.ptr);
 }
 
 int read_record(int fmt, int n)
@@ -372,7 +374,7 @@ void quietly(F&& f)
 }
 
 // Plain-text form of a record's JSON line: the same data, one item a line.
-void print_text(const std::string& json) { std::printf("%s\n", json.c_str()); }
+void print_text(FILE* out, const std::string& json) { std::fprintf(out, "%s\n", json.c_str()); }
 
 } // namespace
 
@@ -483,18 +485,29 @@ int main(int argc, char** argv)
         first = 1;
         last = nrec;
     }
-    int failures = 0;
-    for (int n = first; n <= last; ++n) {
-        std::string line;
-        bool ok = false;
-        quietly([&] { ok = run_record(o, fmt, n, line); });
-        if (!ok)
-            ++failures;
-        if (o.json)
-            std::printf("%s\n", line.c_str());
-        else
-            print_text(line);
+    // The records go to the standard output through a stream of their own;
+    // what the program prints there itself goes nowhere, one redirection for
+    // the whole run.
+    std::fflush(stdout);
+    const int records_fd = dup(1);
+    FILE* records = records_fd >= 0 ? fdopen(records_fd, "w") : nullptr;
+    if (records == nullptr) {
+        std::fprintf(stderr, "vxcalc: cannot write the standard output\n");
+        return 2;
     }
+    int failures = 0;
+    quietly([&] {
+        for (int n = first; n <= last; ++n) {
+            std::string line;
+            if (!run_record(o, fmt, n, line))
+                ++failures;
+            if (o.json)
+                std::fprintf(records, "%s\n", line.c_str());
+            else
+                print_text(records, line);
+        }
+    });
+    std::fclose(records);
     remove_file(workdir, "voran.err");
     rmdir(work);
     return failures == 0 ? 0 : 1;
