@@ -113,6 +113,9 @@ void empty_structure_tables()
 
 void clear_structure_counts()
 {
+    // The records stay: the next clear of the table still covers them.
+    if (natom + 1 > used_top)
+        used_top = natom + 1 < MAXATOM ? natom + 1 : MAXATOM - 1;
     natom = kNatomStart;
     nbond = kNbondStart;
 }
