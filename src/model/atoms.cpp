@@ -97,16 +97,9 @@ void empty_structure_tables()
     natom = kNatomStart;
     std::memset(&substr, 0, sizeof substr);
     substr.cur = kNoSubstr;
-    // rebuild_bond_list leaves every entry from nbond up cleared.
-    int btop = nbond < MAXBOND - 1 ? nbond : MAXBOND - 1;
-    if (btop < 0)
-        btop = 0;
-#ifndef NDEBUG
-    for (int k = btop + 1; k < MAXBOND; ++k)
-        assert(bondlist.ia[k] == 0 && bondlist.ib[k] == 0 && bondlist.bo[k] == 0);
-#endif
-    for (int k = 0; k <= btop; ++k)
-        bondlist.ia[k] = bondlist.ib[k] = bondlist.bo[k] = 0;
+    bondlist.ia.fill(0);
+    bondlist.ib.fill(0);
+    bondlist.bo.fill(0);
     nbond = kNbondStart;
     std::memset(&reslist, 0, sizeof reslist);
 }
