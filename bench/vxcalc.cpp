@@ -44,6 +44,7 @@
 #include "forcefield/typing/typing.h"
 #include "formats/pdb.h"
 #include "formats/sdf.h"
+#include "model/atomclear.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "ui/msgbox.h"
@@ -253,7 +254,8 @@ std::string minimize_json(const Options& o)
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
     headless::clear();
-    empty_structure_tables();
+    // The readers make every record through clear_atom_record.
+    empty_structure_tables_in_use();
     std::string name = "record " + std::to_string(n);
     if (read_record(fmt, n) != 1 || natom == 0) {
         line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";

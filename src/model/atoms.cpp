@@ -1,5 +1,6 @@
 // Definitions of the structure tables and their empty state.
 #include "model/atoms.h"
+#include "model/atomclear.h"
 
 #include <cassert>
 #include <cstdio>
@@ -33,11 +34,8 @@ void reset_title()
 
 namespace {
 
-// Highest atom record that may differ from the empty record: every record
-// is made through clear_atom_record (makeatom, the readers) with at most
-// natom + 1 in use, so the table above max(used_top, natom + 1) is still
-// empty and the clears below stop there. The static table starts zeroed,
-// not empty (qcolor), hence the whole table the first time.
+// Highest atom record made through clear_atom_record since the last clear
+// (the whole table at start: the static table is zeroed, not empty).
 int used_top = MAXATOM - 1;
 
 int clear_extent()
@@ -48,8 +46,8 @@ int clear_extent()
     return top < MAXATOM - 1 ? top : MAXATOM - 1;
 }
 
-// Debug builds check what the bounded clears rely on: nothing above the
-// extent was written behind clear_atom_record's back.
+// Debug builds check what empty_structure_tables_in_use relies on: nothing
+// above the extent was written behind clear_atom_record's back.
 void check_empty_above(int top)
 {
 #ifndef NDEBUG
@@ -91,6 +89,19 @@ void note_atom_records_used() { used_top = MAXATOM - 1; }
 
 void empty_structure_tables()
 {
+    clear_records_to(MAXATOM - 1);
+    natom = kNatomStart;
+    std::memset(&substr, 0, sizeof substr);
+    substr.cur = kNoSubstr;
+    bondlist.ia.fill(0);
+    bondlist.ib.fill(0);
+    bondlist.bo.fill(0);
+    nbond = kNbondStart;
+    std::memset(&reslist, 0, sizeof reslist);
+}
+
+void empty_structure_tables_in_use()
+{
     const int top = clear_extent();
     check_empty_above(top);
     clear_records_to(top);
@@ -106,9 +117,6 @@ void empty_structure_tables()
 
 void clear_structure_counts()
 {
-    // The records stay: the next clear of the table still covers them.
-    if (natom + 1 > used_top)
-        used_top = natom + 1 < MAXATOM ? natom + 1 : MAXATOM - 1;
     natom = kNatomStart;
     nbond = kNbondStart;
 }
@@ -122,9 +130,7 @@ void clear_atoms()
 {
     // Every type column is cleared, the AMBER and OPLS ones included: a reader
     // that fills one column must not find the old structure's types in another.
-    const int top = clear_extent();
-    check_empty_above(top);
-    clear_records_to(top);
+    clear_records_to(MAXATOM - 1);
     for (int& u : substr.used)
         u = 0;
     substr.cur = kNoSubstr;

@@ -127,12 +127,11 @@ void reset_substructures();
 void clear_display_marks();
 void clear_hbond_marks();
 
-// Clears one atom record to its empty state. Records are made through it:
-// the clears of the whole table stop above the highest one so made (or
-// natom + 1).
+// Clears one atom record to its empty state (model/atomclear.h keeps the
+// highest record so made).
 void clear_atom_record(int i);
 // For code that writes the table wholesale (a kept copy put back): the next
-// clear goes over every record.
+// empty_structure_tables_in_use goes over every record.
 void note_atom_records_used();
 
 // Whether a file of adding atoms fits beside the natom already present (at

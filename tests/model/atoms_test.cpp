@@ -1,12 +1,13 @@
-// The clears of the atom table: they stop above the highest record in use,
-// so every way a record gets filled must still leave the whole table empty
-// after empty_structure_tables and after new-structure's counts-then-records
+// The clears of the atom table: the batch clear stops above the highest
+// record in use, so every way a reader's records get filled must still leave
+// the whole table empty after it, as after new-structure's counts-then-records
 // clear.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "files/keepstructure.h"
+#include "model/atomclear.h"
 #include "model/atoms.h"
 #include "model/colours.h"
 #include "model/edit.h"
@@ -102,7 +103,7 @@ TEST_F(AtomTable, ClearsLeaveEveryRecordEmpty)
             c.fill();
             ASSERT_NE(first_dirty_record(), -1) << c.what;   // the case did fill records
             if (how == 0) {
-                empty_structure_tables();
+                empty_structure_tables_in_use();
                 EXPECT_EQ(natom, 0) << c.what;
                 EXPECT_EQ(nbond, -1) << c.what;
                 EXPECT_EQ(first_dirty_bond(), -1) << c.what;
@@ -124,7 +125,7 @@ TEST_F(AtomTable, HighestRecordMadeIsCleared)
     made_atom(MAXATOM - 2, 9.0);
     made_atom(7, 1.0);
     natom = 7;
-    empty_structure_tables();
+    empty_structure_tables_in_use();
     EXPECT_EQ(first_dirty_record(), -1);
 }
 
