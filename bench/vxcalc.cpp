@@ -3,6 +3,7 @@
 // up as the program does, then prints what was asked, as text or as one JSON
 // object per record. Used by the comparison scripts and the benchmarks.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/filestate.h"
 #include "calc/calc.h"
@@ -43,6 +47,7 @@
 #include "formats/sdf.h"
 #include "forcefield/typing/piatoms.h"
 #include "calc/pi/pistate.h"
+#include "model/atomclear.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "ui/msgbox.h"
@@ -103,11 +108,12 @@ std::string json_string(const std::string& s)
     return out + "\"";
 }
 
+// %.9g, without the printf machinery (the same digits).
 std::string num(double v)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+    return std::string(buf, r.ptr);
 }
 
 int read_record(int fmt, int n)
@@ -277,7 +283,8 @@ std::string pi_json()
 bool run_record(const Options& o, int fmt, int n, std::string& line)
 {
     headless::clear();
-    empty_structure_tables();
+    // The readers make every record through clear_atom_record.
+    empty_structure_tables_in_use();
     std::string name = "record " + std::to_string(n);
     // The PDB reader's residue tables give QFX types, which it stores in the
     // column of the loaded force field: it reads with the QFX tables loaded,
@@ -409,7 +416,7 @@ void quietly(F&& f)
 }
 
 // Plain-text form of a record's JSON line: the same data, one item a line.
-void print_text(const std::string& json) { std::printf("%s\n", json.c_str()); }
+void print_text(FILE* out, const std::string& json) { std::fprintf(out, "%s\n", json.c_str()); }
 
 } // namespace
 
@@ -460,6 +467,13 @@ int main(int argc, char** argv)
     }
     if (o.file.empty())
         return usage();
+#ifdef __GLIBC__
+    // Each record's set-up makes the work arrays and its end frees them;
+    // the heap keeps its top for the next record instead of giving it back
+    // to the system and faulting it in again every record.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
 
     // The log: the term listings (full print level) when --listing names a
     // file, else nowhere.
@@ -483,11 +497,10 @@ int main(int argc, char** argv)
     quietly([&] {
         load_ff_params(FF_QFX);   // the QFX type table the readers need
         copy_qfx_types();
-        const char* prm = standard_parameter_file(o.ff);
-        if (o.ff != FF_QFX && prm != nullptr) {
-            clear_parameters();
-            load_parameter_file(prm);
-        }
+        // Loaded as the set-up loads it, so the first record's set-up does
+        // not read the file a second time.
+        if (o.ff != FF_QFX)
+            load_calc_parameters(o.ff);
     });
     if (ffchoice.ffparm != o.ff) {
         std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
@@ -516,18 +529,29 @@ int main(int argc, char** argv)
         first = 1;
         last = nrec;
     }
-    int failures = 0;
-    for (int n = first; n <= last; ++n) {
-        std::string line;
-        bool ok = false;
-        quietly([&] { ok = run_record(o, fmt, n, line); });
-        if (!ok)
-            ++failures;
-        if (o.json)
-            std::printf("%s\n", line.c_str());
-        else
-            print_text(line);
+    // The records go to the standard output through a stream of their own;
+    // what the program prints there itself goes nowhere, one redirection for
+    // the whole run.
+    std::fflush(stdout);
+    const int records_fd = dup(1);
+    FILE* records = records_fd >= 0 ? fdopen(records_fd, "w") : nullptr;
+    if (records == nullptr) {
+        std::fprintf(stderr, "vxcalc: cannot write the standard output\n");
+        return 2;
     }
+    int failures = 0;
+    quietly([&] {
+        for (int n = first; n <= last; ++n) {
+            std::string line;
+            if (!run_record(o, fmt, n, line))
+                ++failures;
+            if (o.json)
+                std::fprintf(records, "%s\n", line.c_str());
+            else
+                print_text(records, line);
+        }
+    });
+    std::fclose(records);
     remove_file(workdir, "voran.err");
     rmdir(work);
     return failures == 0 ? 0 : 1;

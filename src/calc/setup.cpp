@@ -340,3 +340,5 @@ void end_calculation()
     if (pisys.npi > 0)
         free_pi_arrays();
 }
+
+int load_calc_parameters(int ff) { return load_standard_file(ff); }

@@ -23,6 +23,12 @@ int setup_calculation();
 // Frees what the set-up made; safe after a failed set-up and when called twice.
 void end_calculation();
 
+// Loads the standard parameter file of ff the way the set-up does, so that
+// a set-up for ff that follows finds it loaded and does not read it again.
+// 0 when the file is refused or names another force field (the user has
+// been told).
+int load_calc_parameters(int ff);
+
 // 1 when some atom 1..natom has no type in the force field's type column
 // (the MM2 test set reads the QFX column); 0 for a force field without one.
 int structure_untyped(int ffcode);

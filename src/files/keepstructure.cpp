@@ -95,6 +95,7 @@ void KeptStructure::restore() const
 {
     const Data& d = *d_;
     ::atoms = d.atoms;
+    note_atom_records_used();
     ::natom = d.natom;
     ::bondlist = d.bondlist;
     ::nbond = d.nbond;

@@ -1,5 +1,6 @@
 // Definitions of the structure tables and their empty state.
 #include "model/atoms.h"
+#include "model/atomclear.h"
 
 #include <cassert>
 #include <cstdio>
@@ -31,19 +32,80 @@ void reset_title()
     std::snprintf(title, sizeof title, "%s", kTitleStart);
 }
 
+namespace {
+
+// Highest atom record made through clear_atom_record since the last clear
+// (the whole table at start: the static table is zeroed, not empty).
+int used_top = MAXATOM - 1;
+
+int clear_extent()
+{
+    int top = used_top;
+    if (natom + 1 > top)
+        top = natom + 1;
+    return top < MAXATOM - 1 ? top : MAXATOM - 1;
+}
+
+// Debug builds check what empty_structure_tables_in_use relies on: nothing
+// above the extent was written behind clear_atom_record's back.
+void check_empty_above(int top)
+{
+#ifndef NDEBUG
+    Atom empty{};
+    empty.qcolor = kColGrey;
+    for (int i = top + 1; i < MAXATOM; ++i) {
+        assert(std::memcmp(&atoms[i], &empty, sizeof empty) == 0);
+        assert(selected[i] == 0);
+    }
+#else
+    (void)top;
+#endif
+}
+
+// Clears records and selection slots 0..top; used_top back to 0.
+void clear_records_to(int top)
+{
+    Atom empty{};
+    empty.qcolor = kColGrey;
+    for (int i = 0; i <= top; ++i) {
+        atoms[i] = empty;
+        selected[i] = 0;
+    }
+    used_top = 0;
+}
+
+} // namespace
+
 void clear_atom_record(int i)
 {
     assert(i >= 0 && i < MAXATOM);
     atoms[i] = Atom{};
     atoms[i].qcolor = kColGrey;
+    if (i > used_top)
+        used_top = i;
 }
+
+void note_atom_records_used() { used_top = MAXATOM - 1; }
 
 void empty_structure_tables()
 {
-    for (int i = 0; i < MAXATOM; ++i)
-        clear_atom_record(i);
+    clear_records_to(MAXATOM - 1);
     natom = kNatomStart;
-    selected.fill(0);
+    std::memset(&substr, 0, sizeof substr);
+    substr.cur = kNoSubstr;
+    bondlist.ia.fill(0);
+    bondlist.ib.fill(0);
+    bondlist.bo.fill(0);
+    nbond = kNbondStart;
+    std::memset(&reslist, 0, sizeof reslist);
+}
+
+void empty_structure_tables_in_use()
+{
+    const int top = clear_extent();
+    check_empty_above(top);
+    clear_records_to(top);
+    natom = kNatomStart;
     std::memset(&substr, 0, sizeof substr);
     substr.cur = kNoSubstr;
     bondlist.ia.fill(0);
@@ -68,10 +130,7 @@ void clear_atoms()
 {
     // Every type column is cleared, the AMBER and OPLS ones included: a reader
     // that fills one column must not find the old structure's types in another.
-    for (int i = 0; i < MAXATOM; ++i) {
-        clear_atom_record(i);
-        selected[i] = 0;
-    }
+    clear_records_to(MAXATOM - 1);
     for (int& u : substr.used)
         u = 0;
     substr.cur = kNoSubstr;

@@ -127,8 +127,12 @@ void reset_substructures();
 void clear_display_marks();
 void clear_hbond_marks();
 
-// Clears one atom record to its empty state.
+// Clears one atom record to its empty state (model/atomclear.h keeps the
+// highest record so made).
 void clear_atom_record(int i);
+// For code that writes the table wholesale (a kept copy put back): the next
+// empty_structure_tables_in_use goes over every record.
+void note_atom_records_used();
 
 // Whether a file of adding atoms fits beside the natom already present (at
 // most MAXATOM_READ in all). Every reader checks this before it makes an

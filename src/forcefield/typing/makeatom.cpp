@@ -173,9 +173,11 @@ int makeatom(int type, double x, double y, double z, const char* symbol)
 
     if (has_symbol) {
         int match = 0;
-        for (int i = 1; i < MAXPRMTYPE && match == 0; ++i)
-            if (std::strcmp(atomprm[i].symbol, symbol) == 0)
+        for (int i = 1; i < MAXPRMTYPE && match == 0; ++i) {
+            const char* s = atomprm[i].symbol;
+            if (s[0] == symbol[0] && std::strcmp(s, symbol) == 0)
                 match = i;
+        }
         if (match != 0) {
             copy_name(at.name, symbol);
             at.mass = atomprm[match].mass;
