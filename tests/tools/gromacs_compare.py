@@ -7,7 +7,9 @@ agreement.
 usage: tests/tools/gromacs_compare.py VXCALC FF STEM [STEM ...]
    e.g. tests/tools/gromacs_compare.py build/release/vxcalc amber tripeptide peptide2
 
-Type names of the .ref are turned into the program's type numbers through the
+The van der Waals energy is compared with "vdw_cut", the oracle's sum over
+the pairs within the program's 10 A cut-off ("vdw", over all pairs, is
+printed beside it). Type names of the .ref are turned into the program's type numbers through the
 "atom" lines of data/FF.prm (the name in the third column).
 """
 import json
@@ -83,7 +85,7 @@ def main(argv):
                   (len(bonds), len(ref["bond"]), max(db), len(angles), len(ref["angle"]), max(da)))
         e = rec.get("energy", {})
         ours = {"bond": e.get("bond"), "angle": e.get("angle"), "torsion": e.get("torsion"),
-                "improper": e.get("imptor"), "vdw": (e.get("vdw") or 0.0) + (e.get("vdw14") or 0.0),
+                "improper": e.get("imptor"), "vdw_cut": (e.get("vdw") or 0.0) + (e.get("vdw14") or 0.0),
                 "elec": e.get("elec")}
         for key, val in ours.items():
             r = ref["energy"][key]
@@ -91,6 +93,7 @@ def main(argv):
             worst = max(worst, d)
             print("  %-8s program %14.6f  reference %14.6f  diff %.2e" % (key, val if val is not None else 0.0,
                                                                          r, d))
+        print("  (van der Waals over all pairs, no cut-off: %.6f)" % ref["energy"]["vdw"])
     print("largest energy difference: %.2e kcal/mol" % worst)
     return 0 if worst <= 1e-4 else 1
 
