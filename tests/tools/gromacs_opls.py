@@ -18,8 +18,10 @@ molecule graph, with GROMACS looking their parameters up by bond type
 (gen-pairs, fudgeLJ 0.5, fudgeQQ 0.5). Improper dihedrals (function 1, the
 ffbonded.itp defines) are written as aminoacids.rtp writes them: the two
 other neighbours, the centre third, the carbonyl oxygen or the hydrogen
-fourth (improper_O_C_X_Y on carbonyl carbons, improper_Z_N_X_Y on the amide
-nitrogen, improper_Z_CA_X_Y on aromatic carbons).
+fourth, on the amide nitrogen the carbonyl carbon first and on the
+carbonyl carbon the nitrogen second (improper_O_C_X_Y on carbonyl carbons, improper_Z_N_X_Y on the amide
+nitrogen, improper_Z_CA_X_Y on aromatic carbons). Two neighbours of one type
+(benzene's ring carbons) have no order of their own; they go in atom order.
 """
 import itertools
 import os
@@ -95,7 +97,10 @@ def main():
             if types[c] in IMPROPER and len(nbr[c]) == 3:
                 # the oxygen or hydrogen fourth, the others in atom order
                 last = next((a for a in nbr[c] if m.GetAtomWithIdx(a).GetAtomicNum() in (1, 8)), nbr[c][-1])
-                o = [a for a in nbr[c] if a != last]
+                # on the nitrogen the carbonyl carbon first (-C CA N H), on the
+                # carbonyl carbon the nitrogen second (CA +N C O), else in atom order
+                o = sorted((a for a in nbr[c] if a != last),
+                           key=lambda a: (types[a] not in ("opls_235", "opls_280"), types[a] == "opls_238"))
                 impro.append((o[0], o[1], c, last, IMPROPER[types[c]]))
         lines = ['; %s (%s): OPLS-AA, written by tests/tools/gromacs_opls.py' % (name, smi),
                  '#include "oplsaa.ff/forcefield.itp"', '', '[ moleculetype ]', 'MOL 3', '', '[ atoms ]']
