@@ -25,6 +25,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
+#include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
@@ -96,16 +97,18 @@ protected:
         StateTest::TearDown();
     }
 
-    // The molecule read as File Open reads an SDF file, then set up for
-    // OPLS-AA as the calculation commands do.
+    // The molecule read and typed as File Open does with OPLS-AA loaded,
+    // then set up as the calculation commands do.
     static void read_and_setup(const std::string& stem)
     {
         load_ff_params(FF_QFX);
         copy_qfx_types();
+        load_ff_params(FF_OPLSAA);
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", (stem + ".sdf").c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
+        type_atoms();
         ffchoice.ffsel = FF_OPLSAA;
         ASSERT_EQ(setup_calculation(), 1);
     }
@@ -190,8 +193,9 @@ TEST_F(OplsGromacs, TermEnergiesAreOpenmmsOnTheGromacsTopology)
         EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
         EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
         EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
-        if (std::string(stem) != "opls_benzene")
+        if (std::string(stem) != "opls_benzene") {
             EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-4);
+        }
         EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
         end_calculation();
