@@ -51,6 +51,7 @@ DESCRIPTION = {
     "C0": "Ca+2 calcium ion",
 }
 NUMBER = {name: t for t, name, _ in TYPES}
+NAME = {t: name for t, name, _ in TYPES}
 # Metal atoms carry their QFX type (300 and above) in every type column; the
 # ions of the file are repeated under the QFX numbers of their elements.
 METAL_ALIAS = [(301, "Li"), (303, "Na"), (304, "MG"), (305, "K"), (306, "C0"), (320, "Rb"),
@@ -313,7 +314,10 @@ def main():
             losses.append(("improper with a wildcard centre", tuple(ts)))
             continue
         fixed = [x for i, x in enumerate(ts) if i != 2 and x != 0]
-        choices = sorted(partners.get(centre, ()))
+        # Neighbours standing for wildcards go in the order of their type
+        # names, as AMBER's tleap orders an improper's outer atoms
+        # (backbone N: C, CT, N, H -- the previous residue's carbonyl first).
+        choices = sorted(partners.get(centre, ()), key=lambda t: (NAME.get(t, "~"), t))
         for extra in combinations_with_replacement(choices, nx):
             nbrs = list(extra)
             quad = []

@@ -131,6 +131,8 @@ IMPROPER = [
     (57, "improper_Z_N_X_Y", 4.184, {1, 5, 7, 8, 9, 10, 38, 39, 40}, {8, 9}, 1),
     (8, "improper_N2_X_N2_N2", 43.932, {57}, None, 0),
 ]
+# Where the needed neighbour stands in the improper (the others in type order).
+NEED_PLACE = {5: "last", 55: "first", 57: "first"}
 # Centres of OPLS impropers not carried: 5-ring aromatic carbons and ring
 # nitrogens (their rings are held planar by their torsions).
 IMPROPER_LEFT = [9, 11, 12, 13, 14, 15, 17, 18, 19, 22, 23, 58, 61]
@@ -411,6 +413,14 @@ def main():
         for trio in combinations_with_replacement(nbrs, 3):
             if need is not None and sum(1 for u in trio if u in need) < nneed:
                 continue
+            trio = list(trio)
+            if t in NEED_PLACE:
+                # one neighbour of the needed set to its place, as GROMACS's
+                # residues write these impropers: the carbonyl oxygen fourth
+                # (CA +N C O), the amide nitrogen's carbon first (-C CA N H)
+                u = next(x for x in trio if x in need)
+                trio.remove(u)
+                trio.insert(0 if NEED_PLACE[t] == "first" else 2, u)
             w.keyword("imptors", pc.tfield(trio[0]), pc.tfield(trio[1]), pc.tfield(t),
                       pc.tfield(trio[2]), pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
             nimp += 1

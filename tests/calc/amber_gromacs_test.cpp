@@ -203,12 +203,13 @@ TEST_F(AmberGromacs, TermEnergiesAreOpenmmsOnTheGromacsTopology)
     }
 }
 
-// Not yet in agreement (measured on the tripeptide: improper torsions
-// 0.304241 against 0.299775, van der Waals beyond 1-4 -5.967334 against
-// -5.987064 kcal/mol; the 1-4 van der Waals agree within 2e-5). The improper
-// set differs from the one pdb2gmx writes from its residue library, and the
-// pair term is untraced.
-TEST_F(AmberGromacs, DISABLED_ImproperAndVanDerWaalsEnergiesAreOpenmms)
+// Improper torsions in the order AMBER's parameter keys and GROMACS's residue
+// library name their atoms (backbone N: C, CT, N, H), and van der Waals over
+// the pairs within the program's fixed 10 A cut-off ("vdw_cut": the oracle
+// with the same cut-off, no switch; all 1-4 pairs lie inside it). Over all
+// pairs the oracle gives 3.572472 and 5.158921 kcal/mol, 1.97e-2 and 1.33e-1
+// below these: the pairs 10 A and more apart.
+TEST_F(AmberGromacs, ImproperAndVanDerWaalsEnergiesAreOpenmms)
 {
     for (const char* stem : STEMS) {
         SCOPED_TRACE(stem);
@@ -217,7 +218,7 @@ TEST_F(AmberGromacs, DISABLED_ImproperAndVanDerWaalsEnergiesAreOpenmms)
         ASSERT_EQ(setup_amber(), 1);
         terms_energy();
         EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-4);
-        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw"), 1e-4);
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         end_calculation();
     }
 }

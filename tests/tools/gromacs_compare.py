@@ -7,8 +7,12 @@ agreement.
 usage: tests/tools/gromacs_compare.py VXCALC FF STEM [STEM ...]
    e.g. tests/tools/gromacs_compare.py build/release/vxcalc amber tripeptide peptide2
 
-Type names of the .ref are turned into the program's type numbers through the
-"atom" lines of data/FF.prm (the name in the third column).
+The van der Waals energy is compared with "vdw_cut", the oracle's sum over
+the pairs within the program's 10 A cut-off ("vdw", over all pairs, is
+printed beside it). Types are compared as GROMACS bond type names (the last column of the .ref's
+"atom" lines) against the symbol of the program's type in the "atom" lines of
+data/FF.prm (the third column). STEM.pdb is read, or STEM.sdf where there is
+no STEM.pdb.
 """
 import json
 import os
@@ -27,7 +31,7 @@ def read_ref(path):
         if not f or f[0].startswith("#"):
             continue
         if f[0] == "atom":
-            ref["atom"].append((f[2], float(f[3])))
+            ref["atom"].append((f[4] if len(f) > 4 else f[2], float(f[3])))
         elif f[0] == "bond":
             i, j = sorted((int(f[1]), int(f[2])))
             ref["bond"][(i, j)] = (float(f[3]), float(f[4]))
@@ -44,23 +48,26 @@ def read_ref(path):
     return ref
 
 
-def type_numbers(ff):
-    num = {}
+def type_symbols(ff):
+    sym = {}
     for line in open(os.path.join(ROOT, "data", ff + ".prm")):
         f = line.split()
         if len(f) > 3 and f[0] == "atom":
-            num.setdefault(f[2], int(f[1]))
-    return num
+            sym.setdefault(int(f[1]), f[2])
+    return sym
 
 
 def main(argv):
     vxcalc, ff, stems = argv[1], argv[2], argv[3:]
-    names = type_numbers(ff)
+    symbols = type_symbols(ff)
     worst = 0.0
     for stem in stems:
         ref = read_ref(os.path.join(DATA, stem + ".ref"))
-        out = subprocess.run([vxcalc, "--ff", ff, "--params", "--charges", "--energy", "--json",
-                              os.path.join(DATA, stem + ".pdb")], capture_output=True, text=True)
+        path = os.path.join(DATA, stem + ".pdb")
+        if not os.path.exists(path):
+            path = os.path.join(DATA, stem + ".sdf")
+        out = subprocess.run([vxcalc, "--ff", ff, "--params", "--charges", "--energy", "--json", path],
+                             capture_output=True, text=True)
         rec = json.loads(out.stdout.splitlines()[0])
         if "error" in rec:
             print("%s: error %s" % (stem, rec["error"]))
@@ -68,7 +75,7 @@ def main(argv):
             continue
         n = len(ref["atom"])
         types = rec["types"]
-        bad_types = [i + 1 for i in range(n) if names.get(ref["atom"][i][0]) != types[i]]
+        bad_types = [i + 1 for i in range(n) if symbols.get(types[i]) != ref["atom"][i][0]]
         dq = [abs(rec["charges"][i] - ref["atom"][i][1]) for i in range(n)]
         print("%s: %d atoms (program %d); types differing: %d %s; charges max |dq| %.2e" %
               (stem, n, rec["natom"], len(bad_types), bad_types[:10], max(dq)))
@@ -82,8 +89,9 @@ def main(argv):
             print("  bonds %d/%d, max diff %.2e; angles %d/%d, max diff %.2e" %
                   (len(bonds), len(ref["bond"]), max(db), len(angles), len(ref["angle"]), max(da)))
         e = rec.get("energy", {})
+        e.setdefault("imptor", 0.0)   # no improper term when no centre matches a row
         ours = {"bond": e.get("bond"), "angle": e.get("angle"), "torsion": e.get("torsion"),
-                "improper": e.get("imptor"), "vdw": (e.get("vdw") or 0.0) + (e.get("vdw14") or 0.0),
+                "improper": e.get("imptor"), "vdw_cut": (e.get("vdw") or 0.0) + (e.get("vdw14") or 0.0),
                 "elec": e.get("elec")}
         for key, val in ours.items():
             r = ref["energy"][key]
@@ -91,6 +99,7 @@ def main(argv):
             worst = max(worst, d)
             print("  %-8s program %14.6f  reference %14.6f  diff %.2e" % (key, val if val is not None else 0.0,
                                                                          r, d))
+        print("  (van der Waals over all pairs, no cut-off: %.6f)" % ref["energy"]["vdw"])
     print("largest energy difference: %.2e kcal/mol" % worst)
     return 0 if worst <= 1e-4 else 1
 

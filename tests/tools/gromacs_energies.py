@@ -3,28 +3,38 @@
 GROMACS topology, as OpenMM evaluates it, for the AMBER/OPLS-AA oracle tests.
 
 usage: /usr/bin/python3 tests/tools/gromacs_energies.py STEM [STEM ...]
-(reads tests/data/gromacs/STEM.top and STEM.pdb, writes STEM.ref)
+(reads tests/data/gromacs/STEM.top and STEM.pdb, or STEM.sdf where there is
+no STEM.pdb; writes STEM.ref)
 
 OpenMM 7.7 (python3-openmm) reads the topology with GromacsTopFile
 (includeDir /usr/share/gromacs/top), NoCutoff, Reference platform, double
 precision. Each term is its own force group; the periodic torsions are split
 into propers (i-j-k-l bonded in a row) and impropers. The non-bonded force is
 evaluated twice, once with the charges zeroed (van der Waals) and once with
-the depths zeroed (Coulomb). Units written: kcal/mol, Angstrom, degrees.
+the depths zeroed (Coulomb). Under OPLS-AA's geometric combination rule
+OpenMM puts the van der Waals pairs in a CustomNonbondedForce and the 1-4
+ones in a CustomBondForce; those two are then the van der Waals energy and
+the non-bonded force holds the charges alone. Ryckaert-Bellemans torsions
+count with the proper torsions. Units written: kcal/mol, Angstrom, degrees.
 
 Two conventions are converted so the numbers are those of the program's own
 definitions: the Coulomb energies use the program's constant
 332.05382372751603 kcal A/(mol e^2) instead of OpenMM's (measured below), and
-1-4 charge pairs are scaled by 1/1.2 (the parameter file's chg-14-scale)
-where amber94 writes fudgeQQ 0.8333. Both raw OpenMM numbers are written too.
+1-4 charge pairs are scaled by the inverse of the parameter file's
+chg-14-scale (1.2 for AMBER, 2.0 for OPLS-AA): 1/fudgeQQ rounded to one
+decimal, since amber94 writes fudgeQQ 0.8333 for 1/1.2. Both raw OpenMM numbers are written too.
 
 Lines:
-  atom I TYPE CHARGE                    (GROMACS type name, e)
+  atom I TYPE CHARGE BONDTYPE           (GROMACS type name, e, bond type name)
   bond I J K R0                         (E = K (r - R0)^2; kcal/mol/A^2, A)
   angle I J K KA THETA0                 (E = KA (theta - THETA0)^2, rad^-2, deg)
   torsion I J K L N V PHASE             (E = V (1 + cos(N phi - PHASE)); one line per periodicity)
   improper I J K L N V PHASE
-  energy TERM VALUE                     (bond angle torsion improper vdw elec elec_raw)
+  rbtorsion I J K L C0 C1 C2 C3 C4 C5   (E = sum Cn cos^n(phi - 180), kcal/mol)
+  energy TERM VALUE                     (bond angle torsion improper vdw vdw_cut elec elec_raw)
+
+"vdw" is the van der Waals energy over all pairs; "vdw_cut" leaves out the
+pairs 10 A or more apart, as the program's van der Waals cut-off does.
 """
 import math
 import os
@@ -39,7 +49,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(ROOT, "tests", "data", "gromacs")
 KCAL = 4.184
 OUR_COULOMB = 332.05382372751603
-CHG14 = 1.0 / 1.2
+VDWCUT = 10.0
 
 
 def openmm_coulomb():
@@ -63,11 +73,20 @@ def group_energy(system, positions, group):
     return e.value_in_unit(u.kilocalorie_per_mole)
 
 
+def sdf_positions(path):
+    """Coordinates of a V2000 molfile, in nm."""
+    lines = open(path).read().splitlines()
+    n = int(lines[3][0:3])
+    return [mm.Vec3(float(l[0:10]), float(l[10:20]), float(l[20:30])) * 0.1 for l in lines[4:4 + n]] * u.nanometer
+
+
 def run(stem):
     top = app.GromacsTopFile(os.path.join(DATA, stem + ".top"), includeDir="/usr/share/gromacs/top")
-    pdb = app.PDBFile(os.path.join(DATA, stem + ".pdb"))
     system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
-    pos = pdb.positions
+    if os.path.exists(os.path.join(DATA, stem + ".pdb")):
+        pos = app.PDBFile(os.path.join(DATA, stem + ".pdb")).positions
+    else:
+        pos = sdf_positions(os.path.join(DATA, stem + ".sdf"))
     bonded = set()
     out = ["# %s: GROMACS topology %s.top evaluated by OpenMM %s; written by tests/tools/gromacs_energies.py" %
            (stem, stem, mm.__version__)]
@@ -83,7 +102,8 @@ def run(stem):
     nb = forces["NonbondedForce"]
     for i in range(system.getNumParticles()):
         q, sig, eps = nb.getParticleParameters(i)
-        out.append("atom %d %s %.6f" % (i + 1, atom_types[i], q.value_in_unit(u.elementary_charge)))
+        bond_type = top._atomTypes[atom_types[i]][1] or atom_types[i]
+        out.append("atom %d %s %.6f %s" % (i + 1, atom_types[i], q.value_in_unit(u.elementary_charge), bond_type))
     hb = forces.get("HarmonicBondForce")
     for n in range(hb.getNumBonds() if hb else 0):
         i, j, r0, k = hb.getBondParameters(n)
@@ -96,7 +116,10 @@ def run(stem):
         out.append("angle %d %d %d %.6f %.6f" % (i + 1, j + 1, k + 1, ka.value_in_unit(u.kilojoule_per_mole /
                                                  u.radian ** 2) / (2 * KCAL), t0.value_in_unit(u.degree)))
     # Split the periodic torsions into propers and impropers, groups 2 and 3.
-    pt = forces["PeriodicTorsionForce"]
+    pt = forces.get("PeriodicTorsionForce")
+    if pt is None:
+        pt = mm.PeriodicTorsionForce()
+        system.addForce(pt)
     imp = mm.PeriodicTorsionForce()
     for n in range(pt.getNumTorsions()):
         i, j, k, l, per, ph, kk = pt.getTorsionParameters(n)
@@ -108,15 +131,28 @@ def run(stem):
         if not proper:
             imp.addTorsion(i, j, k, l, per, ph, kk)
             pt.setTorsionParameters(n, i, j, k, l, per, ph, 0.0)
+    rb = forces.get("RBTorsionForce")
+    for n in range(rb.getNumTorsions() if rb else 0):
+        i, j, k, l, *c = rb.getTorsionParameters(n)
+        out.append("rbtorsion %d %d %d %d %s" % (i + 1, j + 1, k + 1, l + 1, " ".join(
+            "%.6f" % (x.value_in_unit(u.kilojoule_per_mole) / KCAL) for x in c)))
     system.addForce(imp)
     hb.setForceGroup(0)
     ha.setForceGroup(1)
     pt.setForceGroup(2)
     imp.setForceGroup(3)
     nb.setForceGroup(4)
+    if rb:
+        rb.setForceGroup(2)
+    lj = forces.get("CustomNonbondedForce")
+    lj14 = forces.get("CustomBondForce")
+    for f in (lj, lj14):
+        if f:
+            f.setForceGroup(5)
     for f in system.getForces():
         if type(f).__name__ not in ("HarmonicBondForce", "HarmonicAngleForce", "PeriodicTorsionForce",
-                                    "NonbondedForce"):
+                                    "NonbondedForce", "RBTorsionForce", "CustomNonbondedForce",
+                                    "CustomBondForce"):
             f.setForceGroup(31) if f is not imp else None
     energies = {}
     energies["bond"] = group_energy(system, pos, 0)
@@ -131,7 +167,20 @@ def run(stem):
         nb.setParticleParameters(i, 0.0, s, e)
     for n, (i, j, qq, s, e) in enumerate(saved_e):
         nb.setExceptionParameters(n, i, j, 0.0, s, e)
-    energies["vdw"] = group_energy(system, pos, 4)
+    energies["vdw"] = group_energy(system, pos, 4) + (group_energy(system, pos, 5) if lj else 0.0)
+    # The same with the program's fixed van der Waals cut-off: pairs at
+    # r >= 10 A left out, no switch, no shift (the 1-4 pairs are exceptions
+    # and always counted; all of them lie well inside 10 A).
+    nb.setNonbondedMethod(mm.NonbondedForce.CutoffNonPeriodic)
+    nb.setCutoffDistance(VDWCUT * u.angstrom)
+    nb.setUseSwitchingFunction(False)
+    if lj:
+        lj.setNonbondedMethod(mm.CustomNonbondedForce.CutoffNonPeriodic)
+        lj.setCutoffDistance(VDWCUT * u.angstrom)
+        lj.setUseSwitchingFunction(False)
+        lj.setUseLongRangeCorrection(False)
+    energies["vdw_cut"] = group_energy(system, pos, 4) + (group_energy(system, pos, 5) if lj else 0.0)
+    nb.setNonbondedMethod(mm.NonbondedForce.NoCutoff)
     # Coulomb alone, raw (OpenMM constant, fudgeQQ as written) and converted.
     for i, (q, s, e) in enumerate(saved_p):
         nb.setParticleParameters(i, q, s, 0.0)
@@ -144,12 +193,12 @@ def run(stem):
         v = qq.value_in_unit(u.elementary_charge ** 2)
         if full != 0.0 and v != 0.0:
             fudge_qq = v / full
-            v = full * CHG14
+            v = full / round(1.0 / fudge_qq, 1)
         nb.setExceptionParameters(n, i, j, v, s, 0.0)
     energies["elec"] = group_energy(system, pos, 4) * OUR_COULOMB / openmm_coulomb()
     out.append("# fudgeQQ read from the 1-4 pairs: %r; OpenMM Coulomb constant %.7f kcal A/(mol e^2)" %
                (fudge_qq, openmm_coulomb()))
-    for key in ("bond", "angle", "torsion", "improper", "vdw", "elec", "elec_raw"):
+    for key in ("bond", "angle", "torsion", "improper", "vdw", "vdw_cut", "elec", "elec_raw"):
         out.append("energy %s %.6f" % (key, energies[key]))
     open(os.path.join(DATA, stem + ".ref"), "w").write("\n".join(out) + "\n")
 

@@ -1,0 +1,205 @@
+// OPLS-AA calculations of small organic molecules against GROMACS: ethanol,
+// acetone, N-methylacetamide, dimethyl sulfide and benzene, each bent off
+// its minimum, with hand-written topologies on GROMACS's oplsaa.ff
+// (tests/tools/gromacs_opls.py). Types (as GROMACS bond types), charges,
+// bond and angle parameters and per-term energies are those OpenMM
+// evaluates from the topology (tests/tools/gromacs_energies.py, recorded in
+// tests/data/gromacs/opls_*.ref; kcal/mol, the program's Coulomb constant,
+// 1-4 pairs halved).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "calc/calc.h"
+#include "calc/setup.h"
+#include "calc/terms.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string GMX_DIR = std::string(VX_TEST_DATA) + "/gromacs";
+const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+
+struct OplsRef {
+    std::vector<std::string> bondtype;   // per atom (0-based)
+    std::vector<double> charge;
+    std::map<std::pair<int, int>, std::pair<double, double>> bonds;   // k, r0
+    std::map<std::vector<int>, std::pair<double, double>> angles;     // ka, theta0
+    std::map<std::string, double> energy;
+};
+
+OplsRef read_ref(const std::string& stem)
+{
+    OplsRef r;
+    std::ifstream f(GMX_DIR + "/" + stem + ".ref");
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream s(line);
+        std::string word;
+        s >> word;
+        if (word == "atom") {
+            int i;
+            std::string t, bt;
+            double q;
+            s >> i >> t >> q >> bt;
+            r.bondtype.push_back(bt);
+            r.charge.push_back(q);
+        } else if (word == "bond") {
+            int i, j;
+            double k, r0;
+            s >> i >> j >> k >> r0;
+            r.bonds[{std::min(i, j), std::max(i, j)}] = {k, r0};
+        } else if (word == "angle") {
+            int i, j, k;
+            double ka, t0;
+            s >> i >> j >> k >> ka >> t0;
+            r.angles[{std::min(i, k), j, std::max(i, k)}] = {ka, t0};
+        } else if (word == "energy") {
+            std::string key;
+            double e;
+            s >> key >> e;
+            r.energy[key] = e;
+        }
+    }
+    return r;
+}
+
+class OplsGromacs : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        quietflag = 1;
+    }
+    void TearDown() override
+    {
+        end_calculation();
+        StateTest::TearDown();
+    }
+
+    // The molecule read and typed as File Open does with OPLS-AA loaded,
+    // then set up as the calculation commands do.
+    static void read_and_setup(const std::string& stem)
+    {
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        load_ff_params(FF_OPLSAA);
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
+        std::snprintf(inname, sizeof inname, "%s", (stem + ".sdf").c_str());
+        ASSERT_EQ(read_sdf(1, 0), 1);
+        type_atoms();
+        ffchoice.ffsel = FF_OPLSAA;
+        ASSERT_EQ(setup_calculation(), 1);
+    }
+
+    static std::string symbol(int type)
+    {
+        char name[8] = "";
+        type_name(type, name);
+        std::string s(name);
+        return s.substr(0, s.find(' '));
+    }
+
+    vxtest::ScratchDir work_{"oplsgmx"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+};
+
+const char* const STEMS[] = {"opls_ethanol", "opls_acetone", "opls_nma", "opls_dms", "opls_benzene"};
+
+// GROMACS gives ketone carbonyls bond types of their own (C_2, O_2) whose
+// rows carry the carbonyl values of C and O; the program's table has the one
+// carbonyl type pair. The bonded parameters are compared one by one below.
+std::string gromacs_class(const std::string& bondtype)
+{
+    if (bondtype == "C_2")
+        return "C";
+    if (bondtype == "O_2")
+        return "O";
+    return bondtype;
+}
+
+TEST_F(OplsGromacs, TypesChargesAndBondedParametersAreGromacss)
+{
+    for (const char* stem : STEMS) {
+        SCOPED_TRACE(stem);
+        const OplsRef ref = read_ref(stem);
+        read_and_setup(stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_EQ(symbol(atoms[i].type), gromacs_class(ref.bondtype[i - 1])) << "atom " << i;
+            EXPECT_NEAR(atoms[i].charge, ref.charge[i - 1], 1e-4) << "atom " << i;
+        }
+        ASSERT_EQ(ffbonds.nffbond, static_cast<int>(ref.bonds.size()));
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const int i = ffbonds.b[e][0], j = ffbonds.b[e][1];
+            const auto it = ref.bonds.find({std::min(i, j), std::max(i, j)});
+            ASSERT_NE(it, ref.bonds.end()) << i << "-" << j;
+            EXPECT_NEAR(bond_k[static_cast<std::size_t>(e)], it->second.first, 1e-4 * it->second.first)
+                << i << "-" << j;
+            EXPECT_NEAR(bond_r0[static_cast<std::size_t>(e)], it->second.second, 1e-5) << i << "-" << j;
+        }
+        ASSERT_EQ(angles.nangle, static_cast<int>(ref.angles.size()));
+        for (int e = 0; e < angles.nangle; ++e) {
+            const int i = angles.a[e][0], j = angles.a[e][1], k = angles.a[e][2];
+            const auto it = ref.angles.find({std::min(i, k), j, std::max(i, k)});
+            ASSERT_NE(it, ref.angles.end()) << i << "-" << j << "-" << k;
+            EXPECT_NEAR(angle_k[static_cast<std::size_t>(e)], it->second.first, 1e-4 * it->second.first)
+                << i << "-" << j << "-" << k;
+            EXPECT_NEAR(angle_theta0[static_cast<std::size_t>(e)], it->second.second, 1e-4)
+                << i << "-" << j << "-" << k;
+        }
+        end_calculation();
+        headless::clear();
+    }
+}
+
+// Per term, kcal/mol, within 1e-4. The molecules are far smaller than the
+// 10 A van der Waals cut-off, so "vdw" and "vdw_cut" are one number here.
+// Benzene's impropers are left out: a ring carbon's two ring neighbours
+// share a type, so which of them leads the improper is a choice of each
+// program, not of the parameters (measured: five centres agree, one takes
+// them the other way round; 1.273483 against 1.248057 kcal/mol).
+TEST_F(OplsGromacs, TermEnergiesAreOpenmmsOnTheGromacsTopology)
+{
+    for (const char* stem : STEMS) {
+        SCOPED_TRACE(stem);
+        const OplsRef ref = read_ref(stem);
+        read_and_setup(stem);
+        terms_energy();
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        if (std::string(stem) != "opls_benzene") {
+            EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-4);
+        }
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        end_calculation();
+    }
+}
+
+} // namespace

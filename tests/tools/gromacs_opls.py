@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Small organic molecules and hand-written GROMACS OPLS-AA topologies.
+
+usage: /usr/bin/python3 tests/tools/gromacs_opls.py
+(writes tests/data/gromacs/opls_NAME.{sdf,top}; then run
+ /usr/bin/python3 tests/tools/gromacs_energies.py opls_ethanol opls_acetone ...)
+
+Each molecule is embedded by RDKit (seed 7, MMFF94 minimised, Kekule bonds;
+atoms in RDKit order: heavy atoms as in the SMILES, then the hydrogens),
+then every coordinate is moved by a Gaussian step of 0.1 A (Python's random,
+seeded with the molecule's name) so that no term sits at its minimum and
+planar centres are bent out of their plane.
+The topology includes GROMACS's oplsaa.ff (Debian gromacs-data 2022.5) and
+names the OPLS type of each atom by hand (the types GROMACS's own ethanol.itp
+and aminoacids.rtp give the same groups); bonds, angles, 1-4 pairs and
+Ryckaert-Bellemans proper dihedrals (function 3) are every one of the
+molecule graph, with GROMACS looking their parameters up by bond type
+(gen-pairs, fudgeLJ 0.5, fudgeQQ 0.5). Improper dihedrals (function 1, the
+ffbonded.itp defines) are written as aminoacids.rtp writes them: the two
+other neighbours, the centre third, the carbonyl oxygen or the hydrogen
+fourth, on the amide nitrogen the carbonyl carbon first and on the
+carbonyl carbon the nitrogen second (improper_O_C_X_Y on carbonyl carbons, improper_Z_N_X_Y on the amide
+nitrogen, improper_Z_CA_X_Y on aromatic carbons). Two neighbours of one type
+(benzene's ring carbons) have no order of their own; they go in atom order.
+"""
+import itertools
+import os
+import random
+
+from rdkit import Chem
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+OUT = os.path.join(ROOT, "tests", "data", "gromacs")
+TOP = "/usr/share/gromacs/top/oplsaa.ff/"
+
+# name, SMILES, OPLS type per heavy atom (SMILES order), OPLS type of the
+# hydrogens on each heavy atom.
+MOLECULES = [
+    ("ethanol", "CCO", ["opls_135", "opls_157", "opls_154"], ["opls_140", "opls_140", "opls_155"]),
+    ("acetone", "CC(C)=O", ["opls_135", "opls_280", "opls_135", "opls_281"], ["opls_140", None, "opls_140", None]),
+    ("nma", "CNC(C)=O", ["opls_242", "opls_238", "opls_235", "opls_135", "opls_236"],
+     ["opls_140", "opls_241", None, "opls_140", None]),
+    ("dms", "CSC", ["opls_209", "opls_202", "opls_209"], ["opls_140", None, "opls_140"]),
+    ("benzene", "c1ccccc1", ["opls_145"] * 6, ["opls_146"] * 6),
+]
+
+IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
+            "opls_145": "improper_Z_CA_X_Y"}
+
+
+def nonbonded():
+    rows = {}
+    for line in open(TOP + "ffnonbonded.itp"):
+        tok = line.split(";")[0].split()
+        if len(tok) >= 8 and tok[0].startswith("opls_"):
+            rows[tok[0]] = (tok[1], float(tok[3]), float(tok[4]))
+    return rows
+
+
+def main():
+    nb = nonbonded()
+    for name, smi, heavy, htypes in MOLECULES:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        AllChem.EmbedMolecule(m, randomSeed=7)
+        AllChem.MMFFOptimizeMolecule(m)
+        Chem.Kekulize(m, clearAromaticFlags=True)
+        m.SetProp("_Name", name)
+        conf = m.GetConformer()
+        rng = random.Random(name)
+        for i in range(m.GetNumAtoms()):
+            p = conf.GetAtomPosition(i)
+            conf.SetAtomPosition(i, (p.x + rng.gauss(0, 0.1), p.y + rng.gauss(0, 0.1), p.z + rng.gauss(0, 0.1)))
+        n = m.GetNumAtoms()
+        types = [None] * n
+        for i, t in enumerate(heavy):
+            types[i] = t
+            for a in m.GetAtomWithIdx(i).GetNeighbors():
+                if a.GetAtomicNum() == 1:
+                    types[a.GetIdx()] = htypes[i]
+        stem = "opls_" + name
+        Chem.MolToMolFile(m, os.path.join(OUT, stem + ".sdf"))
+        nbr = [sorted(a.GetIdx() for a in m.GetAtomWithIdx(i).GetNeighbors()) for i in range(n)]
+        bonds = sorted((min(b.GetBeginAtomIdx(), b.GetEndAtomIdx()), max(b.GetBeginAtomIdx(), b.GetEndAtomIdx()))
+                       for b in m.GetBonds())
+        angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(nbr[j], 2))
+        dihed = []
+        for j, k in bonds:
+            for i in nbr[j]:
+                for l in nbr[k]:
+                    if i != k and l != j and i != l:
+                        dihed.append((i, j, k, l))
+        pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed})
+        impro = []
+        for c in range(n):
+            if types[c] in IMPROPER and len(nbr[c]) == 3:
+                # the oxygen or hydrogen fourth, the others in atom order
+                last = next((a for a in nbr[c] if m.GetAtomWithIdx(a).GetAtomicNum() in (1, 8)), nbr[c][-1])
+                # on the nitrogen the carbonyl carbon first (-C CA N H), on the
+                # carbonyl carbon the nitrogen second (CA +N C O), else in atom order
+                o = sorted((a for a in nbr[c] if a != last),
+                           key=lambda a: (types[a] not in ("opls_235", "opls_280"), types[a] == "opls_238"))
+                impro.append((o[0], o[1], c, last, IMPROPER[types[c]]))
+        lines = ['; %s (%s): OPLS-AA, written by tests/tools/gromacs_opls.py' % (name, smi),
+                 '#include "oplsaa.ff/forcefield.itp"', '', '[ moleculetype ]', 'MOL 3', '', '[ atoms ]']
+        for i in range(n):
+            a = m.GetAtomWithIdx(i)
+            lines.append("%5d %-9s 1 MOL %-4s %3d %9.4f %9.4f" % (i + 1, types[i], a.GetSymbol() + str(i + 1), i + 1,
+                                                               nb[types[i]][2], nb[types[i]][1]))
+        lines += ["", "[ bonds ]"] + ["%5d %5d 1" % (i + 1, j + 1) for i, j in bonds]
+        lines += ["", "[ pairs ]"] + ["%5d %5d 1" % (i + 1, j + 1) for i, j in pairs]
+        lines += ["", "[ angles ]"] + ["%5d %5d %5d 1" % (i + 1, j + 1, k + 1) for i, j, k in angles]
+        lines += ["", "[ dihedrals ]"] + ["%5d %5d %5d %5d 3" % (i + 1, j + 1, k + 1, l + 1) for i, j, k, l in dihed]
+        if impro:
+            lines += ["", "[ dihedrals ]"] + ["%5d %5d %5d %5d 1 %s" % (i + 1, j + 1, k + 1, l + 1, d)
+                                              for i, j, k, l, d in impro]
+        lines += ["", "[ system ]", name, "", "[ molecules ]", "MOL 1", ""]
+        open(os.path.join(OUT, stem + ".top"), "w").write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
