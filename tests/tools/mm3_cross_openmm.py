@@ -14,7 +14,7 @@ centre a2 above the plane (a1, a3, a4) over |a4 a2| is
 sin(angle(a1, a4, a2)) |sin(dihedral(a3, a1, a4, a2))|.
 
   make the structures:  /usr/bin/python3 tests/tools/mm3_cross_openmm.py --make-sdf tests/data/mm3/mm3_cross.sdf
-  make the references:  /usr/bin/python3 tests/tools/mm3_cross_openmm.py build/native/vxcalc \\
+  make the references:  /usr/bin/python3 tests/tools/mm3_cross_openmm.py build/native/bench/vxcalc \\
                             tests/data/mm3/mm3_cross.sdf > tests/data/mm3/mm3_cross.ref
 (OpenMM 7.7, Debian python3-simtk.) Units written: Angstrom, kcal/mol,
 kcal/mol/Angstrom.
