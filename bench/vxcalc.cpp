@@ -116,6 +116,14 @@ std::string num(double v)
     return std::string(buf, r.ptr);
 }
 
+// Round-trip form of a double, for parameters an oracle recomputes with.
+std::string full(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
 int read_record(int fmt, int n)
 {
     switch (fmt) {
@@ -364,7 +372,22 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                 s += "," + num(torsion_v[static_cast<std::size_t>(k)][u]);
             s += "]";
         }
-        s += "]}";
+        // Stretch-torsion entries (torsion atoms, k, three-fold sign, the
+        // central bond's r0) and the unit factors, all at full precision.
+        s += "],\"strtor\":[";
+        for (int e = 0; e < nstrtor; ++e) {
+            const auto u = static_cast<std::size_t>(e);
+            const int t = strtors[u].torsion, b = strtors[u].bond;
+            s += std::string(e ? "," : "") + "[" + std::to_string(torsions[t][0]) + "," +
+                 std::to_string(torsions[t][1]) + "," + std::to_string(torsions[t][2]) + "," +
+                 std::to_string(torsions[t][3]) + "," + full(strtor_k[u]) + "," +
+                 std::to_string(torsion_sign[2][static_cast<std::size_t>(t)]) + "," +
+                 (b < 0 ? std::string("null") : full(bond_r0[static_cast<std::size_t>(b)])) + "]";
+        }
+        s += "],\"units\":{\"strtorunit\":" + full(ffunits.strtorunit) + ",\"angleunit\":" +
+             full(ffunits.angleunit) + ",\"angle_cubic\":" + full(ffunits.angle_cubic) +
+             ",\"angle_quartic\":" + full(ffunits.angle_quartic) + ",\"angle_pentic\":" +
+             full(ffunits.angle_pentic) + ",\"angle_sextic\":" + full(ffunits.angle_sextic) + "}}";
         if (!missing.empty())
             s += ",\"missing\":" + json_string(missing);
     }

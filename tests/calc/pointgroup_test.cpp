@@ -4,9 +4,11 @@
 // Reference groups and sigma: the textbook / NIST CCCBDB values.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@ double mass_of(const std::string& el)
 {
     static const std::pair<const char*, double> m[] = {{"H", 1.008},   {"C", 12.011},  {"N", 14.007},
                                                         {"O", 15.999},  {"F", 18.998},  {"S", 32.06},
-                                                        {"Cl", 35.45},  {"Br", 79.904}, {"Fe", 55.845}};
+                                                        {"Cl", 35.45},  {"Br", 79.904}, {"Fe", 55.845},
+                                                        {"P", 30.974}};
     for (const auto& p : m)
         if (el == p.first)
             return p.second;
@@ -264,6 +267,127 @@ TEST(PointGroup, AssignMessageShowsGroupAndMoments)
     const headless::Shown shown = headless::last("error");
     EXPECT_EQ(shown.text.rfind("Symmetry group: C2v\nMoments of Inertia\nIx: ", 0), 0u) << shown.text;
     EXPECT_EQ(shown.caption, "Symmetry Information");
+}
+
+// Vertices of the regular dodecahedron (edge 2/phi) and of the truncated
+// icosahedron (edge 2), centred at the origin.
+std::vector<std::array<double, 3>> dodecahedron()
+{
+    const double f = (1.0 + std::sqrt(5.0)) / 2.0;
+    std::vector<std::array<double, 3>> v;
+    for (int a = -1; a <= 1; a += 2)
+        for (int b = -1; b <= 1; b += 2) {
+            for (int c = -1; c <= 1; c += 2)
+                v.push_back({double(a), double(b), double(c)});
+            v.push_back({0.0, a / f, b * f});
+            v.push_back({a / f, b * f, 0.0});
+            v.push_back({a * f, 0.0, b / f});
+        }
+    return v;
+}
+std::vector<std::array<double, 3>> truncated_icosahedron()
+{
+    const double f = (1.0 + std::sqrt(5.0)) / 2.0;
+    const double base[3][3] = {{0.0, 1.0, 3.0 * f}, {1.0, 2.0 + f, 2.0 * f}, {f, 2.0, f * f * f}};
+    std::vector<std::array<double, 3>> v;
+    for (const auto& b : base)
+        for (int s = 0; s < 8; ++s) {
+            const double p[3] = {s & 1 ? -b[0] : b[0], s & 2 ? -b[1] : b[1], s & 4 ? -b[2] : b[2]};
+            if ((b[0] == 0.0 && (s & 1)))
+                continue;   // +0 and -0 are one vertex
+            for (int k = 0; k < 3; ++k)   // the even (cyclic) permutations
+                v.push_back({p[k], p[(k + 1) % 3], p[(k + 2) % 3]});
+        }
+    return v;
+}
+std::vector<A> cage(const std::vector<std::array<double, 3>>& v, double scale, double hdist)
+{
+    std::vector<A> out;
+    for (const auto& p : v)
+        out.push_back({"C", scale * p[0], scale * p[1], scale * p[2]});
+    if (hdist > 0.0)
+        for (const auto& p : v) {
+            const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            const double h = scale + hdist / r;
+            out.push_back({"H", h * p[0], h * p[1], h * p[2]});
+        }
+    return out;
+}
+std::vector<A> p4()
+{
+    const double s = 0.78;
+    return {{"P", s, s, s}, {"P", -s, -s, s}, {"P", -s, s, -s}, {"P", s, -s, -s}};
+}
+
+// Loads the atoms turned by rotation matrix r and moved.
+void load_turned(const std::vector<A>& in, const double r[3][3])
+{
+    empty_structure_tables();
+    natom = static_cast<int>(in.size());
+    for (int i = 1; i <= natom; ++i) {
+        const A& p = in[static_cast<std::size_t>(i - 1)];
+        const double v[3] = {p.x, p.y, p.z};
+        double w[3];
+        for (int k = 0; k < 3; ++k)
+            w[k] = r[k][0] * v[0] + r[k][1] * v[1] + r[k][2] * v[2] - 0.7 * (k + 1);
+        atoms[i].x = w[0];
+        atoms[i].y = w[1];
+        atoms[i].z = w[2];
+        atoms[i].mass = mass_of(p.el);
+    }
+}
+
+// Tetrahedral, octahedral and icosahedral structures keep their group in
+// any orientation: random rotations, uniform over the sphere (unit
+// quaternions), from a fixed seed.
+TEST(PointGroup, CubicGroupsInAnyOrientation)
+{
+    vxtest::StateGuard guard;
+    const std::vector<Case> cases = {
+        {"methane", methane, "Td", 12, 0, TOP_SPHERICAL},
+        {"P4", p4, "Td", 12, 0, TOP_SPHERICAL},
+        {"SF6", sf6, "Oh", 24, 0, TOP_SPHERICAL},
+        {"cubane", cubane, "Oh", 24, 0, TOP_SPHERICAL},
+        {"C20 cage", [] { return cage(dodecahedron(), 1.55 * (1.0 + std::sqrt(5.0)) / 4.0, 0.0); }, "Ih", 60, 0,
+         TOP_SPHERICAL},
+        {"dodecahedrane", [] { return cage(dodecahedron(), 1.55 * (1.0 + std::sqrt(5.0)) / 4.0, 1.1); }, "Ih", 60,
+         0, TOP_SPHERICAL},
+        {"C60", [] { return cage(truncated_icosahedron(), 0.7, 0.0); }, "Ih", 60, 0, TOP_SPHERICAL},
+    };
+    ASSERT_EQ(dodecahedron().size(), 20u);
+    ASSERT_EQ(truncated_icosahedron().size(), 60u);
+    std::mt19937 rng(20261214);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (const Case& c : cases) {
+        int misses = 0;
+        for (int turn = 0; turn < 40; ++turn) {
+            double q[4];
+            double n = 0.0;
+            for (double& x : q) {
+                x = gauss(rng);
+                n += x * x;
+            }
+            n = std::sqrt(n);
+            for (double& x : q)
+                x /= n;
+            const double w = q[0], x = q[1], y = q[2], z = q[3];
+            const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                                    {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                                    {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+            load_turned(c.build(), r);
+            double** t = alloc_sym_table();
+            copy_atoms_to_table(t);
+            char name[8] = "";
+            find_point_group(2, name, t);
+            free_sym_table(t);
+            if (std::strcmp(name, c.group) != 0 || symres.symnum != c.sigma || symres.chiral != c.chiral ||
+                symres.toptype != c.top) {
+                ++misses;
+                ADD_FAILURE() << c.name << " turn " << turn << ": " << name << " sigma " << symres.symnum;
+            }
+        }
+        EXPECT_EQ(misses, 0) << c.name;
+    }
 }
 
 } // namespace

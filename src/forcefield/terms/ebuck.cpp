@@ -74,10 +74,49 @@ struct Buck : PairFamily {
     }
 };
 
+// The MM3 table: every pair inside the cut-off in one walk (ordinary, 1-4
+// and hydrogen-bond pairs in atom order), each with its energy and with
+// R and eps as used (1-4 eps divided by the 1-4 scale, hydrogen-bond eps
+// by the dielectric constant); lines of hydrogen-bond type pairs end in HB.
+struct Mm3Listing : Buck {
+    bool skip_pair(int, int, PairKind) const { return false; }
+};
+
+void list_mm3()
+{
+    log_line("\nVDW Terms - MM3 Buckingham Potential\n");
+    log_line("          At1        At2    Rik    Radius     Eps          Evdw\n");
+    Mm3Listing f;
+    PairContext& cx = pair_context();
+    cx.begin(f.style, f.sites, f.hsite);
+    visit_home_pairs(f, SELECT_ALL, cx, natom, [&](int i, int j, PairKind kind, const double* d, double r2) {
+        const double r = std::sqrt(r2);
+        double R = 0.0, eps = 0.0, n = 0.0, e = 0.0;
+        if (kind != PAIR_14 && f.hb.pair(i, j)) {
+            if (!mm3hb_pair_energy(i, j, d, R, eps, e))
+                return;
+        } else {
+            f.params(i, j, kind, R, eps, n);
+            Radial p;
+            buck_radial(r, R, eps, n, f.k, 0, p);
+            e = p.e;
+        }
+        log_line(is_mm3_hbond_types(i, j) != 0 ? "VDW_MM3: %2s(%-3d) - %2s(%-3d) %-8.3f %-8.3f %-8.3f = %8.4f   HB\n"
+                                                : "VDW_MM3: %2s(%-3d) - %2s(%-3d) %-8.3f %-8.3f %-8.3f = %8.4f\n",
+                 atoms[i].name, i, atoms[j].name, j, r, R, eps, e);
+    });
+}
+
 double energy(PairSelect sel)
 {
     Buck f;
-    const bool list = printlevel != 0;
+    bool list = printlevel != 0;
+    if (list && ffchoice.ffsel == FF_MM3) {
+        // one MM3 table for all the pairs, written with the ordinary pairs
+        if (sel == SELECT_NOT14)
+            list_mm3();
+        list = false;
+    }
     if (list && sel == SELECT_NOT14) {
         log_line("\nVDW Terms - Buckingham Potential\n");
         log_line("      At1        At2    Rik    Radius     Eps          Evdw\n");

@@ -224,6 +224,22 @@ Mm3HbTerms row_pairs(int row)
 
 } // namespace
 
+bool mm3hb_pair_energy(int i, int j, const double* d, double& R, double& eps, double& e)
+{
+    Mm3HbTerms t;
+    t.add(pair_context(), i, j, d);
+    int at[Mm3HbTerms::N];
+    const int m = t.atoms(0, at);
+    const Xyz xyz = frame_xyz();
+    Vec<double> x[Mm3HbTerms::N];
+    for (int q = 0; q < m; ++q)
+        x[q] = position<Mm3HbTerms>(xyz, at[q]);
+    R = t.pairs[0].R;
+    eps = t.pairs[0].eps;
+    e = 0.0;
+    return t.energy(0, x, e);
+}
+
 double evdw_mm3hb()
 {
     const Mm3HbTerms t = home_pairs();

@@ -32,6 +32,12 @@ struct MM3HBTable {
     bool pair(int a, int b) const;
 };
 
+// Energy of the hydrogen-bond pair (i, j), i < j, that the Buckingham
+// loop's walk found at site difference d (pair_context begun with the
+// Buckingham sites), with its R and its eps divided by the dielectric
+// constant; false when the pair has no energy (coincident sites).
+bool mm3hb_pair_energy(int i, int j, const double* d, double& R, double& eps, double& e);
+
 double evdw_mm3hb();
 double evdw_mm3hb_grad(double vir[3]);
 void evdw_mm3hb_hess(int i);
