@@ -151,6 +151,21 @@ def build(kind):
     fam.pi_tables("MM2 types 40, 41, 42 and 72 (pyrrole N, furan O, thiophene S, imine N) "
                   "stand for QFX 9, 6, 15 and 37 here.")
     fam.pi_copy(2, 40, "MM2 publishes no pi values for benzene carbon 50; those of sp2 carbon 2")
+    # Charged and radical carbons: a carbon 2p orbital like that of sp2 carbon 2
+    # (the published ionization potential and one-centre repulsion are the
+    # carbon atom's), holding one pi electron (radical), none (carbonium ion)
+    # or two (carbanion); the pi calculation gives the ion its core charge.
+    # Their pi bonds move with the bond order like MM2's sp2 carbon bonds.
+    fam.pi_copy(2, 29, "MM2 publishes no pi values for radical carbon 29; the carbon 2p values "
+                "of sp2 carbon 2, one pi electron")
+    fam.pi_copy(2, 30, "MM2 publishes no pi values for carbonium ion 30; the carbon 2p values "
+                "of sp2 carbon 2, no pi electron", electrons="0.0")
+    fam.pi_copy(2, 48, "no MM2 carbanion; the carbon 2p values of sp2 carbon 2, two pi electrons",
+                electrons="2.0")
+    ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
+    if ch:
+        w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
+        w.row("bond", 5, 30, ch[0][2].rjust(9), ch[0][3].rjust(8), note="as 5-29")
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
         for r in mm2.get("charge"):

@@ -655,11 +655,20 @@ class Family:
             out.append("%5d rows left out: %s" % (self.dropped[k], k))
         return out + self.notes
 
-    def pi_copy(self, src, new, note):
-        """Pi rows for a type that has no published ones: those of src again."""
+    def pi_copy(self, src, new, note, electrons=None):
+        """Pi rows for a type that has no published ones: those of src again;
+        electrons, when given, replaces the pi-electron count of the atom row.
+        The copied bond rows count as the new type's own for later copies."""
         self.w.section("pi rows of type %d: %s" % (new, note))
         if src in self.piatom_rows and new not in self.piatom_rows:
-            self.w.row("piatom", new, *self.piatom_rows[src], note="as type %d" % src)
+            vals = list(self.piatom_rows[src])
+            if electrons is not None:
+                vals[0] = electrons.rjust(len(vals[0]))
+            self.w.row("piatom", new, *vals, note="as type %d" % src if electrons is None else
+                       "as type %d, %s pi electrons" % (src, electrons))
+            self.piatom_rows[new] = vals
+            self.piatoms.append(new)
+        added = []
         for dst, t, vals in list(self.pirows):
             if src not in t:
                 continue
@@ -671,3 +680,5 @@ class Family:
                     continue
                 self.seen.add((dst,) + tuple(nt))
                 self.w.row(dst, nt[0], nt[1], *vals, note="as %d-%d" % tuple(t))
+                added.append((dst, nt, vals))
+        self.pirows.extend(added)

@@ -29,7 +29,7 @@ namespace {
 
 const char* const CAPTION = "SDF Setup";
 constexpr int MAX_COUNT = 999;          // a V2000 count field holds three digits
-constexpr int QFX_N = 8, QFX_N_PLUS = 41, QFX_O = 6, QFX_O_MINUS = 42, QFX_O_TERMINAL = 66;
+constexpr int QFX_N = 8, QFX_N_PLUS = 41, QFX_O = 6, QFX_O_MINUS = 42, QFX_O_TERMINAL = 66, QFX_C_RADICAL = 29;
 constexpr int QFX_WEDGE_H = 60;
 constexpr float WEDGE_LIFT = 0.7f;
 
@@ -37,6 +37,7 @@ struct SdfAtom {
     float x, y, z;
     char symbol[4];
     int charge;          // formal charge
+    int radical;         // "M  RAD" value: 0 none, 1 singlet, 2 doublet, 3 triplet
 };
 
 struct SdfBond {
@@ -130,6 +131,7 @@ bool parse_atom_line(const char* line, SdfAtom* atom)
     if (sl == 0 || sl > 3)
         return false;
     std::memcpy(atom->symbol, sym, sl + 1);
+    atom->radical = code == 4 ? 2 : 0;   // charge code 4: a doublet radical
     return charge_from_code(code, &atom->charge);
 }
 
@@ -163,6 +165,24 @@ bool parse_charge_line(const char* line, SdfRecord& rec, bool& first_charge_line
         if (atom < 1 || atom > static_cast<int>(rec.atoms.size()) || charge < -15 || charge > 15)
             return false;
         rec.atoms[atom - 1].charge = charge;
+    }
+    return true;
+}
+
+// "M  RAD" lines: up to eight atom and radical-value pairs.
+bool parse_radical_line(const char* line, SdfRecord& rec)
+{
+    int count = 0;
+    if (!parse_int_cols_checked(line, 6, 8, &count) || count < 1 || count > 8)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        int atom = 0, value = 0;
+        if (!parse_int_cols_checked(line, 9 + 8 * k, 12 + 8 * k, &atom) ||
+            !parse_int_cols_checked(line, 13 + 8 * k, 16 + 8 * k, &value))
+            return false;
+        if (atom < 1 || atom > static_cast<int>(rec.atoms.size()) || value < 0 || value > 3)
+            return false;
+        rec.atoms[atom - 1].radical = value;
     }
     return true;
 }
@@ -243,6 +263,11 @@ bool parse_record(FILE* f, SdfRecord& rec, int& lineno)
         if (!in_data) {
             if (starts_with(line, "M  END")) {
                 in_data = true;
+            } else if (starts_with(line, "M  RAD")) {
+                if (!parse_radical_line(line, rec)) {
+                    report("A radical line names no atom of the record", lineno);
+                    return false;
+                }
             } else if (starts_with(line, "M  CHG")) {
                 if (!parse_charge_line(line, rec, first_charge_line)) {
                     report("A charge line names no atom of the record", lineno);
@@ -356,6 +381,8 @@ void commit_record(const SdfRecord& rec, int merge)
             id = makeatom_fftype(a.charge == 1 ? QFX_N_PLUS : QFX_N, FF_QFX, a.x, a.y, a.z, a.symbol);
         else if (std::strcmp(a.symbol, "O") == 0)
             id = makeatom_fftype(a.charge == -1 ? QFX_O_MINUS : QFX_O, FF_QFX, a.x, a.y, a.z, a.symbol);
+        else if (std::strcmp(a.symbol, "C") == 0 && a.radical == 2 && a.charge == 0)
+            id = makeatom_fftype(QFX_C_RADICAL, FF_QFX, a.x, a.y, a.z, a.symbol);   // a doublet carbon
         else
             id = makeatom(0, a.x, a.y, a.z, a.symbol);
         if (id < 0)

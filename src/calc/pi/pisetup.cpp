@@ -9,7 +9,7 @@
 #include "calc/pi/pioptions.h"
 #include "calc/pi/pistate.h"
 #include "forcefield/assign/bondprm.h"
-#include "forcefield/assign/keys.h"
+#include "forcefield/assign/kbond.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -396,25 +396,17 @@ int assign_pi_bond_torsion_params()
         return -1;
     };
     int ok = 1;
-    if (pibondprm.count > 0) {
+    if (pibond_present[0] != 0) {
         for (int j = 0; j < s.npib; ++j) {
             const std::size_t uj = static_cast<std::size_t>(j);
             const int i = s.pibond[uj][0], a = s.pibond[uj][1], b = s.pibond[uj][2];
-            const PKey key = bond_key(atom(a).type, atom(b).type);
-            int row = -1;
-            for (int r = 0; r < pibondprm.count && row < 0; ++r) {
-                const PiBondPrm& p = pibondprm.row[static_cast<std::size_t>(r)];
-                if (key.ok() && std::string(p.key) == std::string(key.s) && p.p[0] != 0.0f && p.p[1] != 0.0f)
-                    row = r;
-            }
-            if (row < 0) {
-                char text[160];
-                std::snprintf(text, sizeof text, "Error pi bond %s not found. Please check parameter file", key.s);
-                show_error(text, "Error");
+            const PiBondPrm* row = pi_bond_row(a, b);
+            if (row == nullptr) {
+                // The bond step has told the user already.
                 ok = 0;
                 continue;
             }
-            const PiBondPrm& p = pibondprm.row[static_cast<std::size_t>(row)];
+            const PiBondPrm& p = *row;
             bond_k[static_cast<std::size_t>(i)] = p.p[0];
             bond_r0[static_cast<std::size_t>(i)] = p.p[1];
             s.pib_a[uj] = pos(a < b ? a : b);

@@ -3,6 +3,7 @@
 #include "forcefield/assign/kbond.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +213,77 @@ double bond_k_from_freq(double dr, double r)
     return 2.0 * f * dr * (r - 1.3982) / (0.0001023 * 0.0001023);
 }
 
+
+namespace {
+
+// Type key of a bond as the bond tables see it: under QFX an aromatic carbon
+// (40) bonded to anything but a carbon of types 2, 3, 4 or 40 is looked up
+// as an sp2 carbon.
+PKey bond_type_key(int a, int b)
+{
+    int ta = atoms[a].type, tb = atoms[b].type;
+    if (ffchoice.ffparm == FF_QFX) {
+        auto plain = [](int t) { return t == 2 || t == 3 || t == 4 || t == 40; };
+        if (ta == 40 && !plain(tb))
+            ta = 2;
+        if (tb == 40 && !plain(ta))
+            tb = 2;
+    }
+    return bond_key(ta, tb);
+}
+
+// First row of a pi-bond table with the key whose k and length are both set.
+const PiBondPrm* pi_row_of(const ParamTable<PiBondPrm, MAXPIBONDSPECPRM>* spec, const PKey& key)
+{
+    const PiBondPrm* rows = spec != nullptr ? spec->row.data() : pibondprm.row.data();
+    const int n = spec != nullptr ? spec->count : pibondprm.count;
+    for (int r = 0; r < n; ++r) {
+        const PiBondPrm& p = rows[r];
+        if (std::strcmp(p.key, key.s) == 0 && p.p[0] != 0.0f && p.p[1] != 0.0f)
+            return &p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const PiBondPrm* pi_bond_row(int a, int b)
+{
+    const PKey key = bond_type_key(a, b);
+    if (!key.ok())
+        return nullptr;
+    const bool a4 = atom_in_ring4(a) != 0, a5 = atom_in_ring5(a) != 0, a6 = atom_in_ring6(a) != 0;
+    const bool b4 = atom_in_ring4(b) != 0, b5 = atom_in_ring5(b) != 0, b6 = atom_in_ring6(b) != 0;
+    const bool e4 = bond_in_ring4(a, b) != 0, e5 = bond_in_ring5(a, b) != 0, e6 = bond_in_ring6(a, b) != 0;
+    const bool noring = !e4 && !e5 && !e6;
+    // The ring tables by the rings the bond and its atoms lie in, first
+    // match wins; the general table last.
+    const struct {
+        bool when;
+        int table;
+    } order[] = {
+        {a4 && b4 && e4 && !e5 && (a5 != b5), PIB_45I},
+        {a4 && b4 && e4 && !e6 && (a6 != b6), PIB_46I},
+        {a5 && b5 && e5 && !e6 && (a6 != b6), PIB_56I},
+        {e4 && !e5 && !e6, PIB_44I},
+        {e5 && !e4 && !e6, PIB_55I},
+        {noring && a4 && b4, PIB_44O},
+        {noring && ((a4 && b5) || (a5 && b4)), PIB_45O},
+        {noring && ((a4 && b6) || (a6 && b4)), PIB_46O},
+        {noring && a5 && b5, PIB_55O},
+        {noring && ((a5 && b6) || (a6 && b5)), PIB_56O},
+        {(a5 || b5) && !a6 && !b6, PIB_50},
+        {(a6 != b6) && !a5 && !b5, PIB_60},
+    };
+    for (const auto& o : order) {
+        if (!o.when)
+            continue;
+        if (const PiBondPrm* p = pi_row_of(&pibondspecprm[static_cast<std::size_t>(o.table)], key))
+            return p;
+    }
+    return pi_row_of(nullptr, key);
+}
+
 int kbond(FILE* errfile)
 {
     size_bond_params();
@@ -240,6 +312,20 @@ int kbond(FILE* errfile)
             bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r.len);
             bond_deloc[static_cast<std::size_t>(i)] = deloc;
         };
+        // A bond between two pi atoms takes its constants at pi bond order 1
+        // from the pi-bond tables; the pi calculation moves them with the
+        // bond order.
+        if (pibond_present[0] != 0 && (atoms[a].flags & AF_PI) != 0 && (atoms[b].flags & AF_PI) != 0) {
+            if (const PiBondPrm* p = pi_bond_row(a, b)) {
+                bond_k[static_cast<std::size_t>(i)] = static_cast<double>(p->p[0]);
+                bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(p->p[1]);
+                continue;
+            }
+            failed = true;
+            char text[160];
+            std::snprintf(text, sizeof text, "Error pi bond %s not found. Please check parameter file", tkey.s);
+            show_error(text, "Error");
+        }
         // The ring tables serve bonds that lie in a ring of their size, not
         // bonds that merely join two ring atoms (a link between two rings).
         if (ffrings.nring3 > 0 && bond3prm.count > 0 && bond_in_ring3(a, b)) {

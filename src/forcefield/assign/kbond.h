@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+struct PiBondPrm;
+
 // Fills bond_k, bond_r0 and bond_deloc (sized to ffbonds here). Missing
 // bonds are written to the log and to errfile (may be null). Returns 1 when
 // every bond got constants, else 0 (the calculation must not run).
@@ -21,3 +23,9 @@ double bond_k_from_freq(double dr, double r);
 
 // 1 when atoms a and b share a neighbour over ordinary bonds (the bond lies in a 3-ring).
 int bond_in_ring3(int a, int b);
+
+// The pi-bond row of the bond a-b between two pi atoms: the ring tables
+// ("pibond45i" .. "pibond60") by the rings the bond and its atoms lie in,
+// then "pibond"; the first row with the bond's type key whose k and length
+// are set. Null when no table has one.
+const PiBondPrm* pi_bond_row(int a, int b);

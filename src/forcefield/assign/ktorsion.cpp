@@ -169,9 +169,29 @@ void ktorsion(FILE* errfile)
                 t[0] = t[1] = t[2] = t[3] = 1;
         }
         const TorsionKeys K = build_keys(t, c, ff);
-        // The pi-torsion records and the QFX transition-state table belong to
-        // the pi-electron and transition-state set-ups, which are not part of
-        // this program yet: such torsions are taken from the tables below.
+        // A torsion about a bond between two pi atoms: QFX takes it from its
+        // pi-torsion table, MM3 from the exact row of its torsion table (V1
+        // to V3 only). The pi calculation scales its V2 by the bond order.
+        // Without such a row the torsion goes through the steps below and
+        // the pi calculation scales the V2 they give.
+        if (ffterms.use_pi != 0 && (atoms[a2].flags & AF_PI) != 0 && (atoms[a3].flags & AF_PI) != 0) {
+            if (ff == FF_QFX && pitorsionprm.count > 0) {
+                const int r = search(pitorsionprm, K, 1, 9);
+                if (r >= 0) {
+                    take(pitorsionprm.row[r], 3, ui);
+                    continue;
+                }
+            } else if (ff == FF_MM3) {
+                const int r = search(torsionprm, K, 1, 1);
+                if (r >= 0) {
+                    take(torsionprm.row[r], 3, ui);
+                    continue;
+                }
+            }
+        }
+        // The QFX transition-state table belongs to the transition-state
+        // set-up, which is not part of this program yet: such torsions are
+        // taken from the tables below.
         if (linear_at_hicoord(a1, a2, a3, a4))
             continue;   // V1..V3 stay 0
         if (is_ff_bonded(a1, a4)) {

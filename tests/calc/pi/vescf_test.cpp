@@ -40,7 +40,10 @@ namespace {
 const std::string kSdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
 const std::string kDataDir = std::string(VX_TEST_DATA) + "/../../data";
 
-enum Record { BENZENE = 1, BUTADIENE, ETHYLENE, PYRIDINE, BENZENE_KEKULE, TWO_ETHYLENES, ALLYL_RADICAL, ALLYL_CATION };
+enum Record {
+    BENZENE = 1, BUTADIENE, ETHYLENE, PYRIDINE, BENZENE_KEKULE, TWO_ETHYLENES, ALLYL_RADICAL, ALLYL_CATION,
+    ALLYL_RADICAL_MARKED, STYRENE, NAPHTHALENE, CYCLOPENTADIENE
+};
 
 double dist(int a, int b)
 {
@@ -61,41 +64,6 @@ float first_bond_order(int a, int b)
 {
     const int p = pos(a), q = pos(b);
     return pisys.bofirst(std::min(p, q), std::max(p, q));
-}
-
-// The shipped QFX file has no pi rows for the radical carbon (29) and the
-// carbonium ion (30), nor bonds of theirs to a pi carbon. The tests that
-// need them add rows copied from the sp2 carbon's (and the radical carbon's
-// C-H bond): a radical carbon brings one pi electron, a carbonium ion none.
-void add_charged_carbon_rows()
-{
-    const PiAtomPrm* c2 = nullptr;
-    for (int r = 0; r < piatomprm.count; ++r)
-        if (piatomprm.row[static_cast<std::size_t>(r)].type == 2)
-            c2 = &piatomprm.row[static_cast<std::size_t>(r)];
-    ASSERT_NE(c2, nullptr);
-    for (int t : {29, 30}) {
-        PiAtomPrm row = *c2;
-        row.type = t;
-        row.p[0] = t == 29 ? 1.0f : 0.0f;
-        piatomprm.row[static_cast<std::size_t>(piatomprm.count++)] = row;
-        const PKey key = bond_key(2, t);
-        BondPrm b{};
-        std::snprintf(b.key, sizeof b.key, "%s", key.s);
-        b.k = 9.6f;
-        b.len = 1.40f;
-        bondprm.row[static_cast<std::size_t>(bondprm.count++)] = b;
-        PiBondPrm pb{};
-        std::snprintf(pb.key, sizeof pb.key, "%s", key.s);
-        const float p[6] = {9.6f, 1.337f, 0.0f, 4.6f, 0.166f, 0.0f};
-        std::copy(p, p + 6, pb.p);
-        pibondprm.row[static_cast<std::size_t>(pibondprm.count++)] = pb;
-    }
-    BondPrm ch{};
-    std::snprintf(ch.key, sizeof ch.key, "%s", bond_key(5, 30).s);
-    ch.k = 4.6f;
-    ch.len = 1.101f;
-    bondprm.row[static_cast<std::size_t>(bondprm.count++)] = ch;
 }
 
 class PiCalc : public vxtest::StateTest {
@@ -223,6 +191,12 @@ TEST_F(PiCalc, HueckelStartMatrix)
         {BUTADIENE, {-1.6180339887, -0.6180339887, 0.6180339887, 1.6180339887}},
         {BENZENE, {-2, -1, -1, 1, 1, 2}},
         {ETHYLENE, {-1, 1}},
+        // tests/tools/huckel_refs.py (numpy eigenvalues of the adjacency matrix)
+        {STYRENE,
+         {-2.1357792051, -1.4142135624, -1.0, -0.6621534469, 0.6621534469, 1.0, 1.4142135624, 2.1357792051}},
+        {NAPHTHALENE,
+         {-2.3027756377, -1.6180339887, -1.3027756377, -1.0, -0.6180339887, 0.6180339887, 1.0, 1.3027756377,
+          1.6180339887, 2.3027756377}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
@@ -350,12 +324,11 @@ TEST_F(PiCalc, RepeatedCalculationsGiveTheSameEnergy)
 
 TEST_F(PiCalc, RadicalRunsUnrestricted)
 {
-    load(ALLYL_RADICAL);
-    add_charged_carbon_rows();
-    // The CH2 end with three neighbours is the radical carbon.
-    atoms[3].type = atoms[3].type_qfx = 29;
-    for (int i = 1; i <= 3; ++i)
-        atoms[static_cast<std::size_t>(i)].flags |= AF_PI;
+    // The CH2 end carries the file's doublet mark: a radical carbon, whose
+    // pi rows come with the shipped parameter file.
+    load(ALLYL_RADICAL_MARKED);
+    ASSERT_EQ(atoms[3].type_qfx, 29);
+    ASSERT_EQ(atoms[1].type_qfx, 2);
     ASSERT_EQ(pistuf.scf, 1);
     setup();
     ASSERT_EQ(pisys.npi, 3);
@@ -400,7 +373,6 @@ TEST_F(PiCalc, CationRestrictedAndUnrestricted)
     for (int scf : {1, 2}) {
         SCOPED_TRACE(scf);
         load(ALLYL_CATION);
-        add_charged_carbon_rows();
         ASSERT_EQ(atoms[3].type_qfx, 30);
         pistuf.scf = scf;
         setup();
@@ -505,6 +477,248 @@ TEST_F(PiCalc, MinimizedButadieneAlternates)
     std::printf("butadiene after minimization: %.4f %.4f %.4f A, %d passes\n", d12, d23, d34, r.pi_passes);
     EXPECT_NEAR(d12, d34, 0.001);
     EXPECT_GT(d23 - d12, 0.08);
+}
+
+TEST_F(PiCalc, NaphthaleneAndStyreneBondOrdersFollowHueckel)
+{
+    // Coulson bond orders of the Hueckel picture (tests/tools/huckel_refs.py).
+    // The VESCF orders keep the molecule's symmetry (to the 2e-3 that the
+    // energy-based stop of the iterations leaves) and the ranking of bonds
+    // whose Hueckel orders differ by more than 0.1; closer pairs may swap
+    // (the central bond of naphthalene, 0.518 against 0.555 in Hueckel, comes
+    // out slightly above its neighbours, as the nearly equal lengths of the
+    // two bonds suggest).
+    struct Bond {
+        int a, b;
+        double huckel;
+    };
+    const struct {
+        int record;
+        std::vector<Bond> bonds;
+        std::vector<std::vector<int>> equal;   // indices into bonds with equal orders by symmetry
+    } cases[] = {
+        {NAPHTHALENE,
+         {{1, 2, 0.724564}, {2, 3, 0.603165}, {3, 4, 0.724564}, {4, 5, 0.554700}, {5, 6, 0.554700},
+          {6, 7, 0.724564}, {7, 8, 0.603165}, {8, 9, 0.724564}, {9, 10, 0.554700}, {10, 1, 0.554700},
+          {5, 10, 0.518233}},
+         {{0, 2, 5, 7}, {1, 6}, {3, 4, 8, 9}}},
+        {STYRENE,
+         {{1, 2, 0.610131}, {2, 3, 0.678703}, {3, 4, 0.658619}, {4, 5, 0.658619}, {5, 6, 0.678703},
+          {6, 1, 0.610131}, {1, 7, 0.405894}, {7, 8, 0.911344}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        load(c.record);
+        setup();
+        ASSERT_EQ(pisys.converged, 1);
+        std::vector<double> p;
+        for (const Bond& b : c.bonds) {
+            p.push_back(first_bond_order(b.a, b.b));
+            std::printf("record %d bond %d-%d: VESCF %.4f, Hueckel %.4f\n", c.record, b.a, b.b, p.back(), b.huckel);
+            EXPECT_NEAR(p.back(), b.huckel, 0.15);
+        }
+        for (const auto& group : c.equal)
+            for (int k : group)
+                EXPECT_NEAR(p[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(group[0])], 2e-3);
+        // Every pair of bonds whose Hueckel orders differ by more than 0.1
+        // keeps its order.
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < p.size(); ++j)
+                if (c.bonds[i].huckel > c.bonds[j].huckel + 0.1) {
+                    EXPECT_GT(p[i], p[j]) << i << " " << j;
+                }
+        end_calculation();
+    }
+}
+
+TEST_F(PiCalc, MinimizedNaphthaleneAndStyreneLengths)
+{
+    // Gas-phase electron-diffraction lengths of naphthalene: C1-C2 1.371,
+    // C2-C3 1.412, C1-C8a 1.422, C4a-C8a 1.420 A. Styrene: the vinyl double
+    // bond stays a double bond and the ring-vinyl bond a long one (its
+    // length, about 1.51 A here, is printed; it comes out longer than the
+    // 1.47 A or so of experiment).
+    load(NAPHTHALENE);
+    setup();
+    EXPECT_FALSE(minimize_structure().aborted);
+    const double d12 = dist(1, 2), d23 = dist(2, 3), d18a = dist(10, 1), dcc = dist(5, 10);
+    std::printf("naphthalene after minimization: 1-2 %.4f 2-3 %.4f 1-8a %.4f 4a-8a %.4f A\n", d12, d23, d18a, dcc);
+    EXPECT_NEAR(d12, dist(3, 4), 0.002);
+    EXPECT_NEAR(d12, dist(6, 7), 0.002);
+    EXPECT_LT(d12, d23 - 0.02);
+    EXPECT_LT(d12, d18a - 0.02);
+    EXPECT_NEAR(d12, 1.371, 0.03);
+    EXPECT_NEAR(d23, 1.412, 0.03);
+    EXPECT_NEAR(d18a, 1.422, 0.03);
+    EXPECT_NEAR(dcc, 1.420, 0.03);
+    end_calculation();
+
+    load(STYRENE);
+    setup();
+    EXPECT_FALSE(minimize_structure().aborted);
+    const double d78 = dist(7, 8), d17 = dist(1, 7), d12s = dist(1, 2);
+    std::printf("styrene after minimization: 7=8 %.4f 1-7 %.4f 1-2 %.4f A\n", d78, d17, d12s);
+    EXPECT_NEAR(d78, 1.34, 0.03);
+    EXPECT_GT(d17 - d78, 0.08);
+}
+
+TEST_F(PiCalc, CationRunsWithTheShippedRows)
+{
+    // The carbonium ion's pi rows, its pi bond to an sp2 carbon and its C-H
+    // bond come with the parameter file; nothing is added here.
+    load(ALLYL_CATION);
+    setup();
+    ASSERT_EQ(pisys.npi, 3);
+    EXPECT_EQ(pisys.nelec, 2);
+    EXPECT_EQ(pisys.converged, 1);
+    const int b = find_ff_bond(2, 3);
+    ASSERT_GE(b, 0);
+    EXPECT_GT(bond_k[static_cast<std::size_t>(b)], 0.0);
+}
+
+// Rows put into the special pi-bond tables with marked force constants (and
+// no slope, so that the pi cycle leaves k and the length as the row gives
+// them) show which table a bond took its constants from.
+class PiTables : public PiCalc {
+protected:
+    static void put(int table, int ta, int tb, float k)
+    {
+        PiBondPrm row{};
+        std::snprintf(row.key, sizeof row.key, "%s", bond_key(ta, tb).s);
+        const float p[6] = {k, 1.40f, 0.0f, 0.0f, 0.0f, 0.0f};
+        std::copy(p, p + 6, row.p);
+        if (table < 0) {
+            // The general table is searched in file order: put the row first.
+            auto& t = pibondprm;
+            std::copy_backward(t.row.begin(), t.row.begin() + t.count, t.row.begin() + t.count + 1);
+            t.row[0] = row;
+            ++t.count;
+        } else {
+            auto& t = pibondspecprm[static_cast<std::size_t>(table)];
+            t.row[static_cast<std::size_t>(t.count++)] = row;
+            pibond_present[static_cast<std::size_t>(1 + table)] = 1;
+        }
+    }
+    static float k_of(int a, int b)
+    {
+        const int i = find_ff_bond(a, b);
+        for (int j = 0; j < pisys.npib; ++j)
+            if (pisys.pib_bond[static_cast<std::size_t>(j)] == i)
+                return pisys.pib_k1[static_cast<std::size_t>(j)];
+        return -1.0f;
+    }
+};
+
+TEST_F(PiTables, RingTablesByTheRingsOfTheBond)
+{
+    const struct {
+        const char* what;
+        int record, a, b;
+        std::vector<std::pair<int, float>> rows;   // table (-1 general) and k
+        float want;
+    } cases[] = {
+        {"five-ring bond: 55i", CYCLOPENTADIENE, 1, 2, {{PIB_55I, 5.5f}, {PIB_50, 5.0f}}, 5.5f},
+        {"five-ring bond, no 55i row: 50", CYCLOPENTADIENE, 1, 2, {{PIB_50, 5.0f}}, 5.0f},
+        {"five-ring bond, other table rows only: general", CYCLOPENTADIENE, 1, 2, {{PIB_60, 6.0f}, {-1, 7.7f}}, 7.7f},
+        {"ring to chain: 60", STYRENE, 1, 7, {{PIB_60, 6.0f}, {PIB_66I, 6.6f}}, 6.0f},
+        {"chain bond next to a ring: general", STYRENE, 7, 8, {{PIB_60, 6.0f}, {-1, 7.7f}}, 7.7f},
+        {"six-ring bond: 66i is never asked", BENZENE, 1, 2, {{PIB_66I, 6.6f}, {PIB_60, 6.0f}, {-1, 7.7f}}, 7.7f},
+        {"chain: general", BUTADIENE, 2, 3, {{PIB_50, 5.0f}, {PIB_55O, 5.5f}, {-1, 7.7f}}, 7.7f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.record);
+        for (const auto& r : c.rows)
+            put(r.first, atoms[static_cast<std::size_t>(c.a)].type, atoms[static_cast<std::size_t>(c.b)].type,
+                r.second);
+        setup();
+        EXPECT_FLOAT_EQ(k_of(c.a, c.b), c.want);
+        EXPECT_NEAR(bond_k[static_cast<std::size_t>(find_ff_bond(c.a, c.b))], c.want, 1e-5);
+        end_calculation();
+    }
+}
+
+TEST_F(PiTables, PiTorsionRowGivesTheBaseBarrier)
+{
+    // A "pitorsion" row for the central pair of butadiene gives the base V2
+    // that the bond order scales; without one the ordinary torsion rows do.
+    auto central_base = []() {
+        std::vector<float> v;
+        for (int t = 0; t < pisys.ntpi; ++t) {
+            const int tor = pisys.pit_tor[static_cast<std::size_t>(t)];
+            const int b = torsions[tor][1], c = torsions[tor][2];
+            if ((b == 2 && c == 3) || (b == 3 && c == 2))
+                v.push_back(pisys.pit_v2[static_cast<std::size_t>(t)]);
+        }
+        return v;
+    };
+    load(BUTADIENE);
+    setup();
+    const std::vector<float> plain = central_base();
+    ASSERT_FALSE(plain.empty());
+    end_calculation();
+
+    load(BUTADIENE);
+    Torsion3Prm row{};
+    std::snprintf(row.key, sizeof row.key, "%s", torsion_key(0, 2, 2, 0).s);
+    row.v[0] = 0.0f;
+    row.v[1] = 12.5f;
+    row.v[2] = 0.0f;
+    row.phase[0] = 1;
+    row.phase[1] = -1;
+    row.phase[2] = 1;
+    pitorsionprm.row[static_cast<std::size_t>(pitorsionprm.count++)] = row;
+    setup();
+    const std::vector<float> with_row = central_base();
+    ASSERT_EQ(with_row.size(), plain.size());
+    for (std::size_t k = 0; k < with_row.size(); ++k) {
+        EXPECT_FLOAT_EQ(with_row[k], 12.5f);
+        EXPECT_NE(plain[k], 12.5f);
+    }
+}
+
+TEST_F(PiCalc, RunsUnderMm3)
+{
+    // The same molecules under MM3 with its own pi rows: the calculation
+    // converges and keeps the symmetry of each molecule.
+    for (int record : {BUTADIENE, BENZENE, NAPHTHALENE, PYRIDINE, STYRENE}) {
+        SCOPED_TRACE(record);
+        load(record, FF_MM3);
+        setup();
+        ASSERT_GE(pisys.npi, 4);
+        EXPECT_EQ(pisys.converged, 1);
+        EXPECT_LT(pisys.lastiter, 60);
+        double total = 0.0;
+        for (int k = 0; k < pisys.npi; ++k)
+            total += pisys.pidens[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(total, pisys.nelec, 1e-3);
+        if (record == BENZENE) {
+            for (int i = 1; i <= 6; ++i)
+                EXPECT_NEAR(first_bond_order(i, i % 6 + 1), 2.0 / 3.0, 1e-4);
+        }
+        if (record == BUTADIENE) {
+            EXPECT_NEAR(first_bond_order(1, 2), first_bond_order(3, 4), 1e-4);
+            EXPECT_GT(first_bond_order(1, 2), first_bond_order(2, 3) + 0.3);
+        }
+        const MinResult r = minimize_structure();
+        EXPECT_FALSE(r.aborted);
+        if (record == BENZENE) {
+            double lo = 10.0, hi = 0.0;
+            for (int i = 1; i <= 6; ++i) {
+                lo = std::min(lo, dist(i, i % 6 + 1));
+                hi = std::max(hi, dist(i, i % 6 + 1));
+            }
+            std::printf("MM3 benzene C-C %.4f .. %.4f A\n", lo, hi);
+            EXPECT_LT(hi - lo, 0.002);
+            EXPECT_NEAR(0.5 * (lo + hi), 1.397, 0.01);
+        }
+        if (record == BUTADIENE) {
+            std::printf("MM3 butadiene %.4f %.4f %.4f A\n", dist(1, 2), dist(2, 3), dist(3, 4));
+            EXPECT_GT(dist(2, 3) - dist(1, 2), 0.08);
+        }
+        end_calculation();
+    }
 }
 
 } // namespace
