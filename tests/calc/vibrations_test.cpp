@@ -220,7 +220,7 @@ TEST_F(Vibrations, SpeciesOfModesAreTheTextbookOnes)
         {"methane", {"Td", {"A1", "E", "E", "T", "T", "T", "T", "T", "T"}}},
         {"formaldehyde", {"C2v", {"A1", "A1", "A1", "B1", "B2", "B2"}}},
         // z along C=C, x normal to the plane (reduced from the characters of
-        // the Cartesian displacements: tests/tools/ethylene_mode_species.py)
+        // the Cartesian displacements: tests/tools/ethylene_mode_symmetry.py)
         {"ethylene", {"D2h", {"Ag", "Ag", "Ag", "Au", "B1u", "B1u", "B2g", "B2u", "B2u", "B3g", "B3g", "B3u"}}},
         {"benzene",
          {"D6h", {"A1g", "A1g", "A2g", "B2g", "B2g", "E1g", "E1g", "E2g", "E2g", "E2g", "E2g", "E2g", "E2g",

@@ -66,30 +66,30 @@ MOLECULES = [
 ]
 
 
-def place(xyz, spec):
+def place(xyz, zrow):
     """Position of a new atom from its bond, angle and dihedral references."""
-    n = len(spec)
+    n = len(zrow)
     if n == 1:
         return np.zeros(3)
-    a = xyz[spec[1] - 1]
+    a = xyz[zrow[1] - 1]
     if n == 3:
-        return a + np.array([spec[2], 0.0, 0.0])
-    b = xyz[spec[3] - 1]
-    th = math.radians(spec[4])
+        return a + np.array([zrow[2], 0.0, 0.0])
+    b = xyz[zrow[3] - 1]
+    th = math.radians(zrow[4])
     if n == 5:
         u = (b - a) / np.linalg.norm(b - a)
         w = np.cross(u, [0.0, 0.0, 1.0])
         w /= np.linalg.norm(w)
         perp = np.cross(w, u)
-        return a + spec[2] * (math.cos(th) * u + math.sin(th) * perp)
-    c = xyz[spec[5] - 1]
-    ph = math.radians(spec[6])
+        return a + zrow[2] * (math.cos(th) * u + math.sin(th) * perp)
+    c = xyz[zrow[5] - 1]
+    ph = math.radians(zrow[6])
     bc = a - b
     bc /= np.linalg.norm(bc)
     nrm = np.cross(b - c, bc)
     nrm /= np.linalg.norm(nrm)
     m = np.array([bc, np.cross(nrm, bc), nrm]).T
-    d = np.array([-spec[2] * math.cos(th), spec[2] * math.sin(th) * math.cos(ph), spec[2] * math.sin(th) * math.sin(ph)])
+    d = np.array([-zrow[2] * math.cos(th), zrow[2] * math.sin(th) * math.cos(ph), zrow[2] * math.sin(th) * math.sin(ph)])
     return a + m @ d
 
 
@@ -98,8 +98,8 @@ def make_sdf(path):
     out = []
     for title, atoms, bonds in MOLECULES:
         xyz = []
-        for spec in atoms:
-            xyz.append(place(xyz, spec))
+        for zrow in atoms:
+            xyz.append(place(xyz, zrow))
         xyz = np.array(xyz) + rng.uniform(-0.08, 0.08, (len(atoms), 3))
         out += [title, "  mm3_cross_openmm.py", ""]
         out.append("%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(atoms), len(bonds)))

@@ -233,10 +233,10 @@ PKey bond_type_key(int a, int b)
 }
 
 // First row of a pi-bond table with the key whose k and length are both set.
-const PiBondPrm* pi_row_of(const ParamTable<PiBondPrm, MAXPIBONDSPECPRM>* spec, const PKey& key)
+const PiBondPrm* pi_row_of(const ParamTable<PiBondPrm, MAXPIBONDSPECPRM>* ring_table, const PKey& key)
 {
-    const PiBondPrm* rows = spec != nullptr ? spec->row.data() : pibondprm.row.data();
-    const int n = spec != nullptr ? spec->count : pibondprm.count;
+    const PiBondPrm* rows = ring_table != nullptr ? ring_table->row.data() : pibondprm.row.data();
+    const int n = ring_table != nullptr ? ring_table->count : pibondprm.count;
     for (int r = 0; r < n; ++r) {
         const PiBondPrm& p = rows[r];
         if (std::strcmp(p.key, key.s) == 0 && p.p[0] != 0.0f && p.p[1] != 0.0f)

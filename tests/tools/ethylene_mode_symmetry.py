@@ -2,7 +2,7 @@
 """Species of the vibrations of ethylene in D2h by reducing the characters
 of the Cartesian displacements (z along C=C, x normal to the plane), minus
 translations (B1u, B2u, B3u) and rotations (B1g, B2g, B3g). The expected
-set of tests/calc/vibrations_test.cpp.   /usr/bin/python3 ethylene_mode_species.py"""
+set of tests/calc/vibrations_test.cpp.   /usr/bin/python3 ethylene_mode_symmetry.py"""
 import numpy as np
 
 X = [(0, 0, 0.667), (0, 0, -0.667), (0, 0.923, 1.238), (0, -0.923, 1.238), (0, 0.923, -1.238), (0, -0.923, -1.238)]
