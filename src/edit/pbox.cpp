@@ -225,7 +225,9 @@ int pbox_reset(PBoxSession* s, std::string* err)
         if (atoms[i].type != 0 && atoms[i].molnum != 0)
             delete_atom(i);
     compact_atoms();
-    center_atoms(-1);
+    // Every atom: the atoms the filler makes belong to substructure 0, so
+    // "the atoms in no substructure" would be none of them.
+    center_atoms(-2);
     add_hydrogens();
     rebuild_bond_list();
     return 1;

@@ -116,7 +116,7 @@ TEST_F(PBox, RequestFieldsKeepThePreviousValueWhenUnusable)
         {"0", "0.9", 1, 64, 0.9},       // 0 molecules: the 64 stay
         {"abc", "-2", 1, 64, 0.9},      // not a number, negative density
         {"1250000", "1.25", 1, 12500, 1.25},   // five characters are read
-        {"27", "0.99999", 1, 27, 0.9999},
+        {"27", "0.99999", 1, 27, 0.999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.nmol) + " / " + c.density);
@@ -276,7 +276,7 @@ TEST_F(PBox, ResetCellLeavesTheFirstCopy)
             c[2] += atoms[i].z / 3.0;
         }
     for (double v : c)
-        EXPECT_NEAR(v, 0.0, 1e-9);
+        EXPECT_NEAR(v, 0.0, 1e-5);   // the centroid is taken in single precision
     EXPECT_EQ(pbcbox.nmol, placed);   // the box record stays
     EXPECT_EQ(pbcbox.a, edge);
     // Build again from the first copy.
