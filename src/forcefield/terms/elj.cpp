@@ -45,6 +45,7 @@ struct Lj : PairFamily {
         params(i, j, k, R, e);
         lj_radial(r, R, e, order, out);
     }
+    bool listed() const { return true; }
     void list(int i, int j, PairKind k, double r, double e) const
     {
         double R, ep;

@@ -189,6 +189,18 @@ void PairContext::begin(MarkStyle style, SiteRule rule, double hsite)
         active[i] = atoms[i].active;
 }
 
+bool PairContext::list_ready(int natoms, double cut)
+{
+    if (!image.on)
+        return false;
+    const bool same = list.natom == natoms && list.listcut == cut + PAIR_LIST_SKIN && list.box[0] == image.L[0] &&
+                      list.box[1] == image.L[1] && list.box[2] == image.L[2] &&
+                      list.start.size() == static_cast<std::size_t>(natoms) + 2;
+    if (!same || list.stale(natoms, sites.xyz.data()))
+        list.build(natoms, sites.xyz.data(), cut, PAIR_LIST_SKIN, image.L, nullptr);
+    return true;
+}
+
 PairContext& pair_context()
 {
     static PairContext cx;

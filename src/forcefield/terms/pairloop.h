@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "forcefield/nonbonded/nblist.h"
 #include "forcefield/terms/termviews.h"
 
 // How the partners of a first atom are marked.
@@ -151,6 +152,7 @@ struct PairFamily {
     bool skip(int) const { return false; }               // atom takes part in no pair
     bool skip_pair(int, int, PairKind) const { return false; }   // pair (lower, higher) left to another term
     void note(int, int, double) const {}                 // sees each pair energy of the energy routine
+    bool listed() const { return false; }                // walks a neighbour list inside a periodic box
 };
 
 struct PairContext {
@@ -158,9 +160,20 @@ struct PairContext {
     SiteTable sites;
     MinImage image;
     std::vector<int> active;
+    // Pairs of sites within a cut-off plus a skin under the minimum image,
+    // for the families that walk a list inside a periodic box.
+    NeighbourList list;
     // Sets everything up for one call of a family.
     void begin(MarkStyle style, SiteRule sites, double hsite);
+    // With the minimum image on: makes the list current for the sites and
+    // the cut-off (rebuilt when the box, the cut-off or the atom count
+    // changed, or a site moved more than half the skin) and returns 1.
+    // Without a box: 0, and the loops take every pair.
+    bool list_ready(int natoms, double cut);
 };
+
+// Skin of the pair families' neighbour list, Angstrom.
+constexpr double PAIR_LIST_SKIN = 0.5;
 
 // One context reused by every call (nothing is allocated once it has the
 // structure's size).
@@ -176,6 +189,7 @@ int p14_of(int i, int k);
 template <class F, class Visit>
 void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, Visit&& visit)
 {
+    const bool listed = sel != SELECT_ONLY14 && f.listed() && cx.list_ready(natoms, std::sqrt(f.cut2));
     const double* x = cx.sites.xyz.data();
     const int* act = cx.active.data();
     auto one = [&](int i, int j, PairKind kind) {
@@ -208,14 +222,23 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
             }
             continue;
         }
-        for (int j = i + 1; j <= natoms; ++j) {
+        auto take = [&](int j) {
             if (act[i] == 0 && act[j] == 0)
-                continue;
+                return;
             const PairKind kind = cx.marks.kind(i, j);
             if (kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j) ||
                 f.skip_pair(i, j, kind))
-                continue;
+                return;
             one(i, j, kind);
+        };
+        if (listed) {
+            // Every pair within the cut-off is in the list, under its lower atom.
+            const int* p = cx.list.pair.data();
+            for (int n = cx.list.start[i]; n < cx.list.start[i + 1]; ++n)
+                take(p[n]);
+        } else {
+            for (int j = i + 1; j <= natoms; ++j)
+                take(j);
         }
     }
 }

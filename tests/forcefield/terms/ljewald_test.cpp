@@ -1,0 +1,353 @@
+// Lennard-Jones with Ewald charges in a periodic box. The van der Waals
+// pairs are walked through the pair families' neighbour list: a water box
+// of 2,000 molecules against OpenMM's NonbondedForce (Ewald, both cut-offs
+// 10 A), the listed pairs against every pair under the minimum image with
+// 1-2/1-3 exclusions and scaled 1-4 pairs, a list refreshed when atoms move,
+// and the gradient, virial and Hessian rows against finite differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/terms.h"
+#include "forcefield/assign/ewald.h"
+#include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/terms/elj.h"
+#include "forcefield/terms/eqqewald.h"
+#include "forcefield/terms/pairloop.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/termfixture.h"
+
+namespace {
+
+const std::string DATA = std::string(VX_TEST_DATA);
+
+struct WaterBox {
+    double edge[3] = {0, 0, 0};
+    std::vector<termfix::TAtom> atoms;
+    std::vector<double> q;
+};
+
+WaterBox read_water2000()
+{
+    WaterBox b;
+    std::ifstream in(DATA + "/ewald/water2000.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ls(line);
+        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+            std::string k;
+            ls >> k;
+            if (k == "box")
+                ls >> b.edge[0] >> b.edge[1] >> b.edge[2];
+            continue;
+        }
+        double v[4];
+        for (double& t : v)
+            ls >> t;
+        const bool o = b.atoms.size() % 3 == 0;
+        b.atoms.push_back({o ? "O" : "H", o ? 6 : 21, v[0], v[1], v[2]});
+        b.q.push_back(v[3]);
+    }
+    return b;
+}
+
+struct LjRef {
+    double lj = 0.0, total = 0.0, alpha = 0.0;
+    std::vector<std::array<double, 4>> pairs;   // type i, type j, R, eps
+    std::vector<double> g;
+};
+
+LjRef read_ref()
+{
+    LjRef r;
+    std::ifstream in(DATA + "/ljewald/water2000_lj.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ls(line);
+        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+            std::string k;
+            ls >> k;
+            if (k == "lj")
+                ls >> r.lj;
+            else if (k == "total")
+                ls >> r.total;
+            else if (k == "alpha")
+                ls >> r.alpha;
+            else if (k == "pair") {
+                std::array<double, 4> p{};
+                ls >> p[0] >> p[1] >> p[2] >> p[3];
+                r.pairs.push_back(p);
+            }
+            continue;
+        }
+        double v[3];
+        ls >> v[0] >> v[1] >> v[2];
+        r.g.insert(r.g.end(), v, v + 3);
+    }
+    return r;
+}
+
+class LjEwald : public vxtest::StateTest {
+protected:
+    void TearDown() override
+    {
+        termfix::unload();
+        reset_eqq_ewald();
+        StateTest::TearDown();
+    }
+
+    // Lennard-Jones and Ewald charges alone, in the box of the given edges.
+    static void box_terms(double a, double b, double c, int nmol)
+    {
+        ffterms = FFTerms{};
+        ffterms.use_lj = 1;
+        pbcbox.nmol = nmol;
+        pbcbox.a = a;
+        pbcbox.b = b;
+        pbcbox.c = c;
+        ASSERT_EQ(setup_lattice(), 1);
+    }
+
+    vxtest::SavedValue<double> keep_cut_{ewaldcut};
+};
+
+TEST_F(LjEwald, WaterBoxEqualsOpenMM)
+{
+    const WaterBox b = read_water2000();
+    const LjRef r = read_ref();
+    ASSERT_EQ(b.atoms.size(), 6000u);
+    ASSERT_EQ(r.g.size(), 18000u);
+    std::vector<termfix::TBond> bonds;
+    for (int o = 1; o <= 6000; o += 3)
+        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
+    termfix::load(b.atoms, bonds);
+    build_13_14_lists();
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
+        atoms[i].molnum = (i - 1) / 3;
+    }
+    for (const auto& p : r.pairs) {
+        vdwpair.rad[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[2]);
+        vdwpair.eps[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[3]);
+    }
+    ffchoice.dielectric = 1.0;
+    ewaldcut = 10.0;
+    box_terms(b.edge[0], b.edge[1], b.edge[2], 2000);
+    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(ffterms.use_ewald, 1);
+    EXPECT_NEAR(ewald.alpha, r.alpha, 1e-12);
+
+    const double lj = evdw_lj() + evdw14_lj();
+    EXPECT_NEAR(lj, r.lj, 1e-6 * std::fabs(r.lj));
+    // The list holds the pairs within 10.5 A, a small part of all pairs.
+    const NeighbourList& list = pair_context().list;
+    EXPECT_EQ(list.natom, 6000);
+    EXPECT_LT(list.npairs(), 6000 * 5999 / 2 / 10);
+
+    // The drivers: one van der Waals source in energy and gradient.
+    const double e = terms_energy();
+    EXPECT_NEAR(e, r.total, 1e-5 * std::fabs(r.total));
+    EXPECT_NEAR(energies.vdw + energies.vdw14, lj, 1e-9 * std::fabs(lj));
+    const double eg = terms_gradient();
+    EXPECT_NEAR(eg, e, 1e-9 * std::fabs(e));
+    double gmax = 0.0, dmax = 0.0;
+    for (int i = 1; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double want = r.g[3 * static_cast<std::size_t>(i - 1) + c];
+            gmax = std::max(gmax, std::fabs(want));
+            dmax = std::max(dmax, std::fabs(gradients.g[i][c] - want));
+        }
+    EXPECT_LT(dmax, 1e-5 * gmax) << "largest gradient " << gmax;
+    std::printf("water2000 LJ+Ewald: E %.6f (OpenMM %.6f, rel %.2e), LJ %.6f (OpenMM %.6f, rel %.2e), "
+                "gradient max diff %.3e of %.3e\n",
+                e, r.total, std::fabs(e - r.total) / std::fabs(r.total), lj, r.lj, std::fabs(lj - r.lj) / std::fabs(r.lj),
+                dmax, gmax);
+}
+
+// Three butane-like chains and two waters in a 20.5 A box, some near the
+// faces: 1-2 and 1-3 pairs left out, 1-4 pairs with the depth divided by the
+// 1-4 scale, pairs across the faces by the minimum image.
+class LjEwaldSmall : public LjEwald {
+protected:
+    void SetUp() override
+    {
+        LjEwald::SetUp();
+        std::vector<termfix::TAtom> at;
+        std::vector<termfix::TBond> bonds;
+        for (int m = 0; m < 3; ++m) {
+            const int base = static_cast<int>(at.size());
+            const double ox = -9.5 + 7.0 * m, oy = 4.0 * std::sin(1.1 * m), oz = -4.5 + 3.1 * m;
+            for (int k = 0; k < 4; ++k)
+                at.push_back({"C", 1, ox + 1.25 * k, oy + (k % 2) * 0.88, oz + 0.2 * k});
+            for (int k = 1; k < 4; ++k)
+                bonds.push_back({base + k, base + k + 1, 1});
+        }
+        for (int w = 0; w < 2; ++w) {
+            const int o = static_cast<int>(at.size()) + 1;
+            const double ox = 9.8 - 19.4 * w, oy = -9.7 + 19.3 * w, oz = 1.0 + 8.5 * w;
+            at.push_back({"O", 6, ox, oy, oz});
+            at.push_back({"H", 21, ox + 0.757, oy + 0.586, oz});
+            at.push_back({"H", 21, ox - 0.757, oy + 0.586, oz});
+            bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
+        }
+        termfix::load(at, bonds);
+        build_13_14_lists();
+        const double qs[] = {-0.18, 0.06, 0.06, 0.06};
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].charge = i <= 12 ? qs[(i - 1) % 4] : ((i - 13) % 3 == 0 ? -0.834 : 0.417);
+            atoms[i].molnum = i <= 12 ? (i - 1) / 4 : 3 + (i - 13) / 3;
+        }
+        const int types[] = {1, 6, 21};
+        const double half[] = {1.9, 1.77, 0.3}, eps[] = {0.086, 0.152, 0.02};
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) {
+                vdwpair.rad[types[a]][types[c]] = static_cast<float>(half[a] + half[c]);
+                vdwpair.eps[types[a]][types[c]] = static_cast<float>(std::sqrt(eps[a] * eps[c]));
+            }
+        ffchoice.dielectric = 1.0;
+        ffunits.vdw14scale = 2.0;
+        ffunits.chg14scale = 1.2;
+        box_terms(kEdge, kEdge, kEdge, 5);
+        ASSERT_EQ(kewald(), 1);
+    }
+
+    // Every pair under the minimum image, as the plain definition says.
+    static double lj_all_pairs(fdcheck::Coords* g)
+    {
+        std::vector<std::vector<int>> kind(static_cast<std::size_t>(natom) + 1,
+                                           std::vector<int>(static_cast<std::size_t>(natom) + 1, 0));
+        for (int i = 1; i <= natom; ++i) {
+            for (int k = 0; k < count14[i]; ++k)
+                kind[i][partners14[k][i]] = 2;
+            for (int k = 0; k < count13[i]; ++k)
+                kind[i][partners13[k][i]] = 1;
+            for (int s = 0; s < MAXIAT; ++s)
+                if (atoms[i].iat[s] != 0)
+                    kind[i][atoms[i].iat[s]] = 1;
+        }
+        if (g != nullptr)
+            g->assign(3 * (static_cast<std::size_t>(natom) + 1), 0.0);
+        double e = 0.0;
+        for (int i = 1; i < natom; ++i)
+            for (int j = i + 1; j <= natom; ++j) {
+                if (kind[i][j] == 1)
+                    continue;
+                double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
+                for (double& v : d)
+                    v -= kEdge * std::floor(v / kEdge + 0.5);
+                const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                if (!(r2 < 100.0))
+                    continue;
+                const double R = vdwpair.rad[atoms[i].type][atoms[j].type];
+                double ep = vdwpair.eps[atoms[i].type][atoms[j].type];
+                if (kind[i][j] == 2)
+                    ep /= 2.0;
+                const double r = std::sqrt(r2), t3 = std::pow(R * R / r2, 3);
+                e += ep * (t3 * t3 - 2.0 * t3);
+                if (g != nullptr) {
+                    const double de = -12.0 * ep * (t3 * t3 - t3) / r;
+                    for (int c = 0; c < 3; ++c) {
+                        (*g)[3 * i + c] += de * d[c] / r;
+                        (*g)[3 * j + c] -= de * d[c] / r;
+                    }
+                }
+            }
+        return e;
+    }
+
+    static double total_grad(const fdcheck::Coords& x, fdcheck::Coords& g)
+    {
+        termfix::put(x);
+        const double e = terms_gradient();
+        g.assign(x.size(), 0.0);
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                g[3 * i + c] = gradients.g[i][c];
+        return e;
+    }
+
+    static constexpr double kEdge = 20.5;
+};
+
+TEST_F(LjEwaldSmall, ListedPairsAreEveryPairWithinTheCutoff)
+{
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        // Each step moves a chain by more than half the skin, across a face.
+        for (int i = 1; i <= 4; ++i)
+            atoms[i].x += 0.4 * step;
+        fdcheck::Coords want;
+        const double e = lj_all_pairs(&want);
+        double vir[3] = {0, 0, 0};
+        EXPECT_NEAR(evdw_lj() + evdw14_lj(), e, 1e-9 * std::max(1.0, std::fabs(e)));
+        for (int i = 0; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                gradients.gvdw[i][c] = gradients.gvdw14[i][c] = 0.0;
+        const double eg = evdw_lj_grad(vir) + evdw14_lj_grad(vir);
+        EXPECT_NEAR(eg, e, 1e-9 * std::max(1.0, std::fabs(e)));
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(gradients.gvdw[i][c] + gradients.gvdw14[i][c], want[3 * i + c], 1e-9) << i << " " << c;
+    }
+    EXPECT_GE(pair_context().list.builds, 2);   // rebuilt after the moves
+}
+
+TEST_F(LjEwaldSmall, GradientVirialAndHessianAgreeWithTheEnergy)
+{
+    const fdcheck::Coords x = termfix::coords();
+    auto energy = [](const fdcheck::Coords& y) {
+        termfix::put(y);
+        return terms_energy();
+    };
+    const fdcheck::Mismatch m = fdcheck::gradient_vs_energy(x, energy, total_grad, 1e-5);
+    EXPECT_LT(m.max_rel, 1e-6) << m.where();
+    std::printf("LJ+Ewald gradient vs finite difference: max rel %.2e\n", m.max_rel);
+
+    // Virial of the van der Waals rows: the derivative of the energy under
+    // a scaling of box and coordinates along each axis.
+    auto lj_scaled = [&](int axis, double s) {
+        fdcheck::Coords y = x;
+        for (int i = 1; i <= natom; ++i)
+            y[3 * i + axis] *= s;
+        termfix::put(y);
+        const double keep = axis == 0 ? pbcbox.a : axis == 1 ? pbcbox.b : pbcbox.c;
+        (axis == 0 ? pbcbox.a : axis == 1 ? pbcbox.b : pbcbox.c) = keep * s;
+        const double e = evdw_lj() + evdw14_lj();
+        (axis == 0 ? pbcbox.a : axis == 1 ? pbcbox.b : pbcbox.c) = keep;
+        return e;
+    };
+    termfix::put(x);
+    double vir[3] = {0, 0, 0};
+    evdw_lj_grad(vir);
+    evdw14_lj_grad(vir);
+    const double h = 1e-6;
+    for (int k = 0; k < 3; ++k) {
+        const double fd = (lj_scaled(k, 1.0 + h) - lj_scaled(k, 1.0 - h)) / (2.0 * h);
+        EXPECT_NEAR(vir[k], fd, 1e-6 * std::max(1.0, std::fabs(fd))) << k;
+    }
+
+    auto hess = [](const fdcheck::Coords& y, int i, std::array<fdcheck::Coords, 3>& rows) {
+        termfix::put(y);
+        terms_hessian_row(i);
+        termfix::copy_hess_rows(rows);
+    };
+    // The Lennard-Jones rows and the real-space charge rows; the float
+    // Hessian rows and the PME gradient limit the agreement.
+    const fdcheck::Mismatch mh = fdcheck::hessian_vs_gradient(x, total_grad, hess, 1e-5);
+    EXPECT_LT(mh.max_rel, 1e-4) << mh.where();
+    std::printf("LJ+Ewald Hessian rows vs finite difference of the gradient: max rel %.2e\n", mh.max_rel);
+}
+
+} // namespace
