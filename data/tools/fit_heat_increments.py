@@ -179,13 +179,18 @@ def structure(name, symbols, pos):
     return Chem.MolToMolBlock(mol, kekulize=True)
 
 
-def run_vxcalc(vxcalc, datadir, sdf, ff, minimize):
-    args = [vxcalc, "--ff", ff, "--all", "--params", "--heat", "--json", sdf]
-    if minimize:
-        args.insert(-1, "--minimize")
-    env = dict(os.environ, VORANEX_DATA=datadir)
-    p = subprocess.run(args, capture_output=True, text=True, env=env)
-    recs = [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
+def run_vxcalc(vxcalc, datadir, sdf, ff, minimize, nrec):
+    """One vxcalc run per record: each molecule starts from a fresh program
+    (under MM3 a run over all records carries state from one record into the
+    next and gives other energies)."""
+    recs = []
+    for n in range(1, nrec + 1):
+        args = [vxcalc, "--ff", ff, "--record", str(n), "--params", "--heat", "--json", sdf]
+        if minimize:
+            args.insert(-1, "--minimize")
+        env = dict(os.environ, VORANEX_DATA=datadir)
+        p = subprocess.run(args, capture_output=True, text=True, env=env)
+        recs += [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
     return recs
 
 
@@ -335,11 +340,11 @@ def main():
             f.write(structure(name, sym, pos) + "$$$$\n")
 
     # Pass 1: types and bonds, for the candidate rows.
-    recs = run_vxcalc(vxcalc, DATA, sdf, args.ff, minimize=False)
+    recs = run_vxcalc(vxcalc, DATA, sdf, args.ff, False, len(mols))
     bonds, strct = candidate_rows(recs)
     probe = probe_dir(DATA, args.ff, bonds, strct)
     # Pass 2: minimized, with the counts of every candidate row.
-    recs = run_vxcalc(vxcalc, probe, sdf, args.ff, minimize=True)
+    recs = run_vxcalc(vxcalc, probe, sdf, args.ff, True, len(mols))
     shutil.rmtree(probe)
     if len(recs) != len(mols):
         raise SystemExit("vxcalc gave %d records for %d molecules" % (len(recs), len(mols)))
@@ -399,6 +404,10 @@ def main():
         print("| %s | %d of %d | %s | %d of %d | %s |" % (
             cls, len(errs), len(g), "%.2f" % np.mean(errs) if errs else "-",
             len(l), len([r for r in train if r[1] == cls]), "%.2f" % np.mean(l) if l else "-"))
+    errs = [abs(predict(r) - r[2]) for r in test if predict(r) is not None]
+    l = [abs(loo[r[0]] - r[2]) for r in train if loo.get(r[0]) is not None]
+    print("| all | %d of %d | %.2f | %d of %d | %.2f |" % (len(errs), len(test), np.mean(errs), len(l), len(train),
+                                                        np.mean(l)))
     tr = [abs(predict(r) - r[2]) for r in train]
     print("training MAE %.2f kcal/mol over %d molecules, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
 

@@ -195,7 +195,7 @@ def build(kind):
         "Literature (MM2 1991):",
     ] + [line[2:] if line.startswith("# ") else line[1:] for line in lit] + [""] + fam.report()
     out = os.path.join(P.DATA, "mm2test.prm" if test else "qfxconst.prm")
-    kept = "" if test else heat_block(out)
+    kept = "" if test else P.heat_block(out)
     w.write(out, P.header(title, ["published-mm2.prm", "published-mm3.prm (metal ions only)"],
                           "make_mm2test.py" if test else "make_qfxconst.py", notes))
     if kept:
@@ -204,19 +204,6 @@ def build(kind):
     print("wrote %s" % out)
     for line in fam.report():
         print(" ", line)
-
-
-def heat_block(path):
-    """The heat-of-formation increment block that fit_heat_increments.py wrote
-    at the end of the file, to be kept when the file is written again."""
-    if not os.path.exists(path):
-        return ""
-    text = open(path).read()
-    start = text.find("# --- heat-of-formation increments")
-    end = text.find("# --- end of heat-of-formation increments ---")
-    if start < 0 or end < 0:
-        return ""
-    return text[start:end] + "# --- end of heat-of-formation increments ---\n"
 
 
 def main():
