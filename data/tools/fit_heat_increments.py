@@ -215,7 +215,11 @@ FIXED_KEYS = [
 
 
 def candidate_rows(recs):
-    """Bond keys of every bond and structural keys the report can build."""
+    """Bond keys of every bond and structural keys the report can build.
+    The per-carbon keys of the report use the QFX type column; here they are
+    made from the active types, which for most C, H, N and O types are the
+    same numbers under QFX and MM3; a structural row the report never builds
+    is never counted and so never fitted (only bond rows are required)."""
     bonds, strct = set(), set(FIXED_KEYS)
     for rec in recs:
         if "types" not in rec or "params" not in rec:
