@@ -19,6 +19,7 @@
 #include "base/filestate.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
+#include "calc/heat.h"
 #include "calc/setup.h"
 #include "calc/minimize.h"
 #include "calc/terms.h"
@@ -63,7 +64,7 @@ struct Options {
     int record = 1;
     int method = 3;   // --method: the minimizer method, 1..4
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
-         json = false, pi = false;
+         json = false, pi = false, heat = false;
     std::string file;
     std::string listing;   // --listing FILE: the term listings of --energy go there
 };
@@ -73,7 +74,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
-                 "              [--listing LOG] [--pi] FILE\n");
+                 "              [--listing LOG] [--pi] [--heat] FILE\n");
     return 2;
 }
 
@@ -261,6 +262,28 @@ std::string minimize_json(const Options& o)
     return s + "]}";
 }
 
+// "heat": the heat-of-formation report of the structure as it stands (after
+// --minimize, the minimized one): the final steric energy, heatform,
+// strain, hfmissing and the report's text as the log gets it, whose row
+// lines carry the count of every increment row that matched.
+std::string heat_json()
+{
+    FILE* saved = outfile;
+    FILE* tmp = std::tmpfile();
+    if (tmp == nullptr)
+        return ",\"heat\":{\"error\":\"no temporary file\"}";
+    compute_energy();
+    outfile = tmp;
+    report_heat_of_formation();
+    std::fflush(tmp);
+    const std::string text = read_all(tmp);
+    std::fclose(tmp);
+    outfile = saved;
+    return ",\"heat\":{\"steric\":" + num(energies.total) + ",\"heatform\":" + num(molprops.heatform) +
+           ",\"strain\":" + num(molprops.strain) + ",\"missing\":" + std::to_string(molprops.hfmissing) +
+           ",\"report\":" + json_string(text) + "}";
+}
+
 // One record: everything printed for it, or an error object.
 // The pi system after the set-up (or the minimization): atoms, electrons,
 // binding energy, convergence, pi densities and the bond orders of the pi
@@ -407,6 +430,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         s += minimize_json(o);
     if (ok != 0 && o.pi)
         s += pi_json();
+    if (ok != 0 && o.heat)
+        s += heat_json();
     end_calculation();
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
@@ -476,6 +501,8 @@ int main(int argc, char** argv)
                 return usage();
         } else if (a == "--pi") {
             o.pi = true;
+        } else if (a == "--heat") {
+            o.heat = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {

@@ -130,10 +130,17 @@ def main():
         "La to Lu 128 to 142; their pair rows are repeated under the QFX numbers), MM3's",
         "transition-metal value otherwise. MM3's own metal types stay for files that carry",
         "MM3 types. The attach-point hydrogen 200 of the typing takes MM3 hydrogen 5.",
+        "The BDHF and EVHF rows at the end are this program's own fit of heat-of-formation",
+        "increments (see fit_heat_increments.py), not MM3's published ones; they are kept",
+        "when this script runs again.",
         "",
         "Literature (MM3 2000):",
     ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(mm3)] + [""] + fam.report()
+    kept = P.heat_block(OUT)
     w.write(OUT, P.header("MM3 force field (Allinger's MM3 2000 values)", ["published-mm3.prm"], "make_mm3.py", notes))
+    if kept:
+        with open(OUT, "a") as f:
+            f.write(kept)
     print("wrote %s" % OUT)
     for line in fam.report():
         print(" ", line)

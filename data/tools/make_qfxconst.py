@@ -204,13 +204,22 @@ def build(kind):
         "potential and one-centre repulsion with Slater exponents; pi bonds: k(P) =",
         "k - dk (1 - P), r(P) = r + dr (1 - P) from the published bond row of the pair and",
         "the published slopes. No published heat-of-formation increments go with these",
+    ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
+    ] if test else [
+        "types; the BDHF and EVHF rows at the end are this program's own fit (see",
+        "fit_heat_increments.py), kept when this script runs again; there are no PIHF rows.",
+    ]) + [
         "",
         "Literature (MM2 1991):",
     ] + [line[2:] if line.startswith("# ") else line[1:] for line in lit] + [""] + fam.report()
     out = os.path.join(P.DATA, "mm2test.prm" if test else "qfxconst.prm")
+    kept = "" if test else P.heat_block(out)
     w.write(out, P.header(title, ["published-mm2.prm", "published-mm3.prm (metal ions only)"],
                           "make_mm2test.py" if test else "make_qfxconst.py", notes))
+    if kept:
+        with open(out, "a") as f:
+            f.write(kept)
     print("wrote %s" % out)
     for line in fam.report():
         print(" ", line)

@@ -682,3 +682,16 @@ class Family:
                 self.w.row(dst, nt[0], nt[1], *vals, note="as %d-%d" % tuple(t))
                 added.append((dst, nt, vals))
         self.pirows.extend(added)
+
+
+def heat_block(path):
+    """The heat-of-formation increment block that fit_heat_increments.py wrote
+    at the end of the file, to be kept when the file is written again."""
+    if not os.path.exists(path):
+        return ""
+    text = open(path).read()
+    start = text.find("# --- heat-of-formation increments")
+    end = text.find("# --- end of heat-of-formation increments ---")
+    if start < 0 or end < 0:
+        return ""
+    return text[start:end] + "# --- end of heat-of-formation increments ---\n"

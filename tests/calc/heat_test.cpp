@@ -51,6 +51,18 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
+// A parameter file's text without its heat-of-formation rows, so that a
+// fixture's rows are the only ones.
+std::string without_heat_rows(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.rfind("BDHF", 0) != 0 && line.rfind("EVHF", 0) != 0 && line.rfind("PIHF", 0) != 0)
+            out += line + "\n";
+    return out;
+}
+
 // A hand-built structure: atoms with a type (both columns), coordinates
 // and bonds in both atoms' slots.
 struct Builder {
@@ -666,8 +678,8 @@ TEST_F(Heat, BondOrderSchemeFreeRowIsPerReport)
     EXPECT_TRUE(has(" Error  pi-bond 4 - 1 does not have programmed enthalphy increments\n"));
 }
 
-// The report after a QFX minimization: ethane with the fixture's rows
-// appended to the shipped QFX file; the heat of formation is the final
+// The report after a QFX minimization: ethane with the fixture's rows in
+// place of the shipped QFX file's own; the heat of formation is the final
 // steric energy plus the increments, and comes before the final block.
 // MMFF94 gets no such report.
 TEST(HeatAfterMinimize, QfxReportsMmffDoesNot)
@@ -677,7 +689,7 @@ TEST(HeatAfterMinimize, QfxReportsMmffDoesNot)
     vxtest::SavedValue<decltype(workdir)> keep_workdir{workdir};
     vxtest::SavedValue<int> keep_quiet{quietflag};
     const vxtest::ScratchDir prm("heat-prm");
-    prm.write("qfxconst.prm", slurp(DATA_DIR + "/qfxconst.prm") + slurp(FIXTURE));
+    prm.write("qfxconst.prm", without_heat_rows(slurp(DATA_DIR + "/qfxconst.prm")) + slurp(FIXTURE));
     prm.write("mmff94.prm", slurp(DATA_DIR + "/mmff94.prm"));
     std::snprintf(progdir, sizeof progdir, "%s", prm.str().c_str());
     std::snprintf(workdir, sizeof workdir, "%s", prm.str().c_str());

@@ -318,7 +318,15 @@ TEST_F(ShippedPrm, QfxAndMm2TestCarryMm2ValuesUnderQfxTypes)
     EXPECT_DOUBLE_EQ(ffunits.aexpterm, 290000.0);
     EXPECT_STREQ(vdwtype, "BUCKINGHAM");
     EXPECT_EQ(chargeprm.count, 0);
-    EXPECT_EQ(hfprm.bond.count + hfprm.strct.count + hfprm.pi.count, 0);
+    // The heat-of-formation rows at the end are the program's own fit: bond
+    // and structural rows, a C-H row among them, and no pi rows.
+    EXPECT_GT(hfprm.bond.count, 0);
+    EXPECT_GT(hfprm.strct.count, 0);
+    EXPECT_EQ(hfprm.pi.count, 0);
+    bool ch = false;
+    for (int i = 0; i < hfprm.bond.count; ++i)
+        ch = ch || hfprm.bond.row[i].key == 105;
+    EXPECT_TRUE(ch);
 
     fftest::reset_ff_state();
     load("mm2test.prm");

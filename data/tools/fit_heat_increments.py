@@ -1,0 +1,446 @@
+#!/usr/bin/python3
+"""Fits the heat-of-formation increment rows ("BDHF" bond increments and
+"EVHF" structural increments) of a force field to experimental gas-phase
+enthalpies of formation at 298 K.
+
+Source of the experimental values and geometries: the G2 molecule sets of
+ASE (python3-ase, ase.data.g2_1 and ase.data.g2_2, field "enthalpy",
+kcal/mol). The closed-shell molecules of carbon, hydrogen, nitrogen and
+oxygen are taken; their bond orders come from the SMILES table below, their
+starting coordinates from ASE.
+
+Each molecule is minimized by the program itself (bench vxcalc --minimize
+--heat). The heat of formation the program reports is
+
+    hf = steric energy + 2.4 + sum over rows (count x increment)
+
+so with the counts of every row (read from the report of a probe file whose
+rows are all zero) the increments follow by linear least squares on
+hf_exp - steric - 2.4. A small ridge term keeps the directions that the data
+cannot tell apart (a C-H bond increment against a CH3 structural increment)
+near zero; its weights are chosen by leave-one-out cross-validation over
+the training molecules. Molecules of the held-out list are left out of the fit and used to
+measure its error; the shipped rows come from the fit without them.
+
+The strainless increments are fitted the same way on the training molecules
+without small rings (their strain taken as zero); the entropy increments are
+not fitted (999.0: none).
+
+These increments are this program's own parameterisation, tied to its own
+steric energies; they are no published table.
+
+Usage: fit_heat_increments.py --vxcalc build/native/bench/vxcalc [--ff qfx]
+       [--write]   (without --write: fit and report only; --write puts the
+                    rows at the end of the force field's parameter file)
+       fit_heat_increments.py --vxcalc X --test-sdf tests/data/calc/heat_g2_heldout.sdf
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+
+import numpy as np
+from ase.data import g2_1, g2_2
+from ase.symbols import string2symbols
+from rdkit import Chem
+
+DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+# G2 name -> (SMILES, class). Classes: alkane (saturated hydrocarbons,
+# rings included), alkene (unsaturated non-aromatic hydrocarbons), aromatic,
+# oxygen, nitrogen (compounds with N, with or without O).
+MOLECULES = {
+    "CH4": ("C", "alkane"),
+    "C2H6": ("CC", "alkane"),
+    "C3H8": ("CCC", "alkane"),
+    "trans-butane": ("CCCC", "alkane"),
+    "isobutane": ("CC(C)C", "alkane"),
+    "C3H6_D3h": ("C1CC1", "alkane"),
+    "cyclobutane": ("C1CCC1", "alkane"),
+    "C5H8": ("C1CC12CC2", "alkane"),
+    "bicyclobutane": ("C1C2CC12", "alkane"),
+    "C2H4": ("C=C", "alkene"),
+    "C3H6_Cs": ("C=CC", "alkene"),
+    "isobutene": ("C=C(C)C", "alkene"),
+    "butadiene": ("C=CC=C", "alkene"),
+    "C3H4_D2d": ("C=C=C", "alkene"),
+    "C3H4_C2v": ("C1=CC1", "alkene"),
+    "cyclobutene": ("C1=CCC1", "alkene"),
+    "methylenecyclopropane": ("C=C1CC1", "alkene"),
+    "C2H2": ("C#C", "alkene"),
+    "C3H4_C3v": ("C#CC", "alkene"),
+    "2-butyne": ("CC#CC", "alkene"),
+    "C6H6": ("c1ccccc1", "aromatic"),
+    "CH3OH": ("CO", "oxygen"),
+    "CH3CH2OH": ("CCO", "oxygen"),
+    "C2H6CHOH": ("CC(C)O", "oxygen"),
+    "CH3OCH3": ("COC", "oxygen"),
+    "CH3CH2OCH3": ("CCOC", "oxygen"),
+    "CH2OCH2": ("C1CO1", "oxygen"),
+    "H2CO": ("C=O", "oxygen"),
+    "CH3CHO": ("CC=O", "oxygen"),
+    "CH3COCH3": ("CC(C)=O", "oxygen"),
+    "OCHCHO": ("O=CC=O", "oxygen"),
+    "HCOOH": ("OC=O", "oxygen"),
+    "CH3COOH": ("CC(O)=O", "oxygen"),
+    "HCOOCH3": ("COC=O", "oxygen"),
+    "H2CCO": ("C=C=O", "oxygen"),
+    "C4H4O": ("c1ccoc1", "oxygen"),
+    "CO": ("[C-]#[O+]", "oxygen"),
+    "CO2": ("O=C=O", "oxygen"),
+    "H3CNH2": ("CN", "nitrogen"),
+    "CH3CH2NH2": ("CCN", "nitrogen"),
+    "C2H6NH": ("CNC", "nitrogen"),
+    "C3H9N": ("CN(C)C", "nitrogen"),
+    "CH2NHCH2": ("C1CN1", "nitrogen"),
+    "HCN": ("C#N", "nitrogen"),
+    "CH3CN": ("CC#N", "nitrogen"),
+    "H2CCHCN": ("C=CC#N", "nitrogen"),
+    "NCCN": ("N#CC#N", "nitrogen"),
+    "CH3CONH2": ("CC(N)=O", "nitrogen"),
+    "C4H4NH": ("c1cc[nH]c1", "nitrogen"),
+    "C5H5N": ("c1ccncc1", "nitrogen"),
+    "CH3NO2": ("C[N+]([O-])=O", "nitrogen"),
+    "CH3ONO": ("CON=O", "nitrogen"),
+}
+
+# Left out of the fit; their error measures it. About one in four of each
+# class that has more than two members, chosen before any fit was run.
+HELD_OUT = {
+    "C3H8", "cyclobutane",
+    "C3H6_Cs", "cyclobutene", "C3H4_C3v",
+    "CH3CH2OH", "CH3CH2OCH3", "CH3CHO", "HCOOCH3",
+    "CH3CH2NH2", "CH3CN",
+}
+
+
+COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "Cl": 1.02}
+
+# --test-sdf: held-out molecules for the program's own test of the shipped
+# rows, and chloromethane, whose C-Cl bond has no row.
+TEST_SDF = ["C3H8", "C3H6_Cs", "CH3CH2OH", "CH3CHO", "CH3CN", "CH3Cl"]
+EXTRA = {"CH3Cl": ("CCl", "other")}
+
+
+def g2_molecules(names=MOLECULES):
+    """(name, symbols, positions, enthalpy) of the named molecules."""
+    out = []
+    for mod in (g2_1, g2_2):
+        for name, d in mod.data.items():
+            if name in names and d.get("enthalpy") is not None:
+                out.append((name, string2symbols(d["symbols"]), np.array(d["positions"], float), float(d["enthalpy"])))
+    missing = set(names) - {m[0] for m in out}
+    if missing:
+        raise SystemExit("not in the G2 sets: %s" % ", ".join(sorted(missing)))
+    return sorted(out, key=lambda m: list(names).index(m[0]))
+
+
+def skeleton(mol):
+    """A copy with every bond single and no charges: for matching atoms."""
+    m = Chem.RWMol(mol)
+    for a in m.GetAtoms():
+        a.SetFormalCharge(0)
+        a.SetIsAromatic(False)
+        a.SetNoImplicit(True)
+    for b in m.GetBonds():
+        b.SetBondType(Chem.BondType.SINGLE)
+        b.SetIsAromatic(False)
+    return m.GetMol()
+
+
+def structure(name, symbols, pos):
+    """The molecule from its SMILES with the ASE coordinates, as a MOL block."""
+    smiles = {**MOLECULES, **EXTRA}[name][0]
+    mol = Chem.AddHs(Chem.MolFromSmiles(smiles))
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    if mol.GetNumAtoms() != len(symbols):
+        raise SystemExit("%s: %d atoms from SMILES, %d in G2" % (name, mol.GetNumAtoms(), len(symbols)))
+    geo = Chem.RWMol()
+    for s in symbols:
+        geo.AddAtom(Chem.Atom(s))
+    for i in range(len(symbols)):
+        for j in range(i + 1, len(symbols)):
+            if np.linalg.norm(pos[i] - pos[j]) < 1.2 * (COVALENT[symbols[i]] + COVALENT[symbols[j]]):
+                geo.AddBond(i, j, Chem.BondType.SINGLE)
+    match = skeleton(geo).GetSubstructMatch(skeleton(mol))
+    if not match or geo.GetNumBonds() != mol.GetNumBonds():
+        raise SystemExit("%s: the G2 geometry does not match %s" % (name, smiles))
+    conf = Chem.Conformer(mol.GetNumAtoms())
+    for k, g in enumerate(match):
+        conf.SetAtomPosition(k, pos[g].tolist())
+    mol.AddConformer(conf, assignId=True)
+    mol.SetProp("_Name", name)
+    return Chem.MolToMolBlock(mol, kekulize=True)
+
+
+def run_vxcalc(vxcalc, datadir, sdf, ff, minimize, nrec):
+    """One vxcalc run per record: each molecule starts from a fresh program
+    (under MM3 a run over all records carries state from one record into the
+    next and gives other energies)."""
+    recs = []
+    for n in range(1, nrec + 1):
+        args = [vxcalc, "--ff", ff, "--record", str(n), "--params", "--heat", "--json", sdf]
+        if minimize:
+            args.insert(-1, "--minimize")
+        env = dict(os.environ, VORANEX_DATA=datadir)
+        p = subprocess.run(args, capture_output=True, text=True, env=env)
+        recs += [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
+    return recs
+
+
+def neighbours(rec):
+    nb = {i: [] for i in range(1, rec["natom"] + 1)}
+    for b in rec["params"]["bonds"]:
+        nb[b[0]].append(b[1])
+        nb[b[1]].append(b[0])
+    return nb
+
+
+# Structural keys the report builds from fixed rules (centre, a, b, c, d).
+FIXED_KEYS = [
+    (8, 0, 1, 1, 23), (8, 0, 1, 1, 1), (4, 1, 5, 5, 5), (29, 0, 1, 5, 5), (29, 0, 1, 1, 5),
+    (29, 0, 1, 1, 1), (30, 0, 1, 1, 5), (30, 0, 1, 1, 1), (2, 0, 2, 2, 41), (2, 0, 1, 1, 2),
+    (1, 0, 0, 6, 6), (1, 0, 0, 11, 11), (1, 5, 5, 5, 22), (1, 1, 5, 5, 5), (1, 1, 1, 1, 2),
+    (1, 4, 5, 5, 5), (301, 1, 1, 1, 5), (301, 1, 1, 1, 1),
+    (0, 0, 22, 22, 22), (0, 56, 56, 56, 56), (0, 1, 1, 1, 1), (0, 0, 2, 22, 37), (0, 0, 2, 22, 22),
+    (0, 0, 2, 2, 22), (22, 22, 22, 22, 22),
+    (0, 1, 1, 2, 2), (0, 6, 1, 1, 6), (0, 6, 1, 1, 8), (0, 8, 1, 1, 8), (0, 2, 2, 2, 2), (0, 15, 1, 1, 15),
+]
+
+
+def candidate_rows(recs):
+    """Bond keys of every bond and structural keys the report can build.
+    The per-carbon keys of the report use the QFX type column; here they are
+    made from the active types, which for most C, H, N and O types are the
+    same numbers under QFX and MM3; a structural row the report never builds
+    is never counted and so never fitted (only bond rows are required)."""
+    bonds, strct = set(), set(FIXED_KEYS)
+    for rec in recs:
+        if "types" not in rec or "params" not in rec:
+            continue
+        t = [0] + rec["types"]
+        nb = neighbours(rec)
+        for b in rec["params"]["bonds"]:
+            a, c = sorted((t[b[0]], t[b[1]]))
+            bonds.add((a, c))
+        for i in range(1, rec["natom"] + 1):
+            if t[i] in (1, 56):
+                k = sorted((t[j] for j in nb[i][:4])) + [0] * 4
+                k = sorted(k[:4])
+                strct.add((1, *k))
+    return sorted(bonds), sorted(strct)
+
+
+def probe_dir(base, ff, bonds, strct):
+    """A copy of the data folder whose parameter file has every candidate row
+    at zero, each row named by its index."""
+    d = tempfile.mkdtemp(prefix="hfprobe")
+    for f in os.listdir(base):
+        if f.endswith(".prm") or f.endswith(".sst"):
+            shutil.copy(os.path.join(base, f), d)
+    prm = os.path.join(d, PRM[ff])
+    lines = [l for l in open(prm).read().splitlines() if not l.startswith(("BDHF", "EVHF"))]
+    for i, (a, b) in enumerate(bonds):
+        lines.append("BDHF %3d %3d bd%-18d %9.3f %9.3f %9.3f" % (a, b, i, 0.0, 0.0, 999.0))
+    for i, k in enumerate(strct):
+        lines.append("EVHF %3d %3d %3d %3d %3d ev%-18d %9.3f %9.3f" % (*k, i, 0.0, 0.0))
+    open(prm, "w").write("\n".join(lines) + "\n")
+    return d
+
+
+RING_KEYS = {(0, 0, 22, 22, 22), (0, 56, 56, 56, 56), (22, 22, 22, 22, 22)}
+PRM = {"qfx": "qfxconst.prm", "mm3": "mm3.prm"}
+ROW_LINE = re.compile(r"^(\d+)\s+(bd|ev)(\d+)\s")
+
+
+def counts_of(rec, nb, ns):
+    """Count vectors (bond rows, structural rows) read from the report."""
+    cb, cs = np.zeros(nb), np.zeros(ns)
+    for line in rec["heat"]["report"].splitlines():
+        m = ROW_LINE.match(line)
+        if m:
+            (cb if m.group(2) == "bd" else cs)[int(m.group(3))] += int(m.group(1))
+    return cb, cs
+
+
+def fit(X, y, lam):
+    """Least squares with a ridge term: lam holds one weight per column."""
+    A = np.vstack([X, np.diag(np.sqrt(lam))])
+    b = np.concatenate([y, np.zeros(len(lam))])
+    return np.linalg.lstsq(A, b, rcond=None)[0]
+
+
+def target(rows):
+    return np.array([r[2] - r[3] - 2.4 for r in rows])
+
+
+def ridge_vector(cols, nb, lam):
+    return np.array([lam[0] if c < nb else lam[1] for c in cols])
+
+
+def predict_with(r, values, cols, nb):
+    """The heat of formation from the rows in cols; None when the molecule
+    has a bond whose row is not among them."""
+    c = r[4]
+    fitted = set(int(x) for x in cols)
+    if any(c[k] > 0 and k not in fitted for k in range(nb)):
+        return None
+    return r[3] + 2.4 + float(c[cols] @ values)
+
+
+def leave_one_out(train, used, nb, lam):
+    """Each training molecule predicted by the fit on the others."""
+    out = {}
+    for i, r in enumerate(train):
+        rest = train[:i] + train[i + 1:]
+        X = np.array([q[4][used] for q in rest])
+        cols = used[X.sum(axis=0) > 0]
+        vals = fit(np.array([q[4][cols] for q in rest]), target(rest), ridge_vector(cols, nb, lam))
+        p = predict_with(r, vals, cols, nb)
+        if p is not None:
+            out[r[0]] = p
+    return out
+
+
+def choose_ridge(train, used, nb):
+    """The ridge weights (bond rows, structural rows) of a small grid with the
+    lowest leave-one-out mean absolute error over the training molecules."""
+    best = None
+    for lb in (1e-4, 1e-2, 0.1, 1.0):
+        for ls in (1e-2, 0.1, 1.0, 10.0):
+            loo = leave_one_out(train, used, nb, (lb, ls))
+            errs = [abs(loo[r[0]] - r[2]) for r in train if r[0] in loo]
+            if errs and (best is None or np.mean(errs) < best[0]):
+                best = (np.mean(errs), (lb, ls))
+    return best[1]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vxcalc", required=True)
+    ap.add_argument("--ff", default="qfx", choices=sorted(PRM))
+    ap.add_argument("--write", action="store_true")
+    ap.add_argument("--test-sdf", help="write the test molecules (G2 geometries) to this SDF file and stop")
+    args = ap.parse_args()
+    if args.test_sdf:
+        with open(args.test_sdf, "w") as f:
+            for name, sym, pos, hexp in g2_molecules(TEST_SDF):
+                f.write(structure(name, sym, pos) + "> <G2_ENTHALPY_KCAL>\n%.1f\n\n$$$$\n" % hexp)
+        print("wrote %s" % args.test_sdf)
+        return
+    vxcalc = os.path.abspath(args.vxcalc)
+
+    mols = g2_molecules()
+    work = tempfile.mkdtemp(prefix="hffit")
+    sdf = os.path.join(work, "g2.sdf")
+    with open(sdf, "w") as f:
+        for name, sym, pos, _ in mols:
+            f.write(structure(name, sym, pos) + "$$$$\n")
+
+    # Pass 1: types and bonds, for the candidate rows.
+    recs = run_vxcalc(vxcalc, DATA, sdf, args.ff, False, len(mols))
+    bonds, strct = candidate_rows(recs)
+    probe = probe_dir(DATA, args.ff, bonds, strct)
+    # Pass 2: minimized, with the counts of every candidate row.
+    recs = run_vxcalc(vxcalc, probe, sdf, args.ff, True, len(mols))
+    shutil.rmtree(probe)
+    if len(recs) != len(mols):
+        raise SystemExit("vxcalc gave %d records for %d molecules" % (len(recs), len(mols)))
+
+    rows = []  # (name, class, hf_exp, steric, counts)
+    for (name, _, _, hexp), rec in zip(mols, recs):
+        if "heat" not in rec:
+            print("left out %-22s %s" % (name, rec.get("error", "no heat block")))
+            continue
+        if rec["heat"]["missing"]:
+            print("left out %-22s the report lacks rows (pi bonds or unknown keys)" % name)
+            continue
+        cb, cs = counts_of(rec, len(bonds), len(strct))
+        ring = any(cs[i] > 0 for i, k in enumerate(strct) if k in RING_KEYS)
+        rows.append((name, MOLECULES[name][1], hexp, rec["heat"]["steric"], np.concatenate([cb, cs]), ring))
+
+    nb = len(bonds)
+    train = [r for r in rows if r[0] not in HELD_OUT]
+    test = [r for r in rows if r[0] in HELD_OUT]
+    # Rows fitted: every bond row a training molecule uses (a bond without
+    # its row makes the report incomplete), and the structural rows that at
+    # least two training molecules use (a structural row is a correction;
+    # one seen in a single molecule would only absorb that molecule's error).
+    T = np.array([r[4] for r in train])
+    seen = (T > 0).sum(axis=0)
+    used = np.array([c for c in range(T.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    lam = choose_ridge(train, used, nb)
+    inc = fit(np.array([r[4][used] for r in train]), target(train), ridge_vector(used, nb, lam))
+    # Strainless increments: the same rows fitted so that the training
+    # molecules without small rings have SL = BE + steric (no strain).
+    unstr = [r for r in train if not r[5]]
+    Xs = np.array([r[4][used] for r in unstr])
+    sl = fit(Xs, np.array([float(v @ inc) + r[3] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+
+    def predict(r, values=inc, cols=used):
+        return predict_with(r, values, cols, nb)
+
+    print("\nridge weights (bond rows, structural rows): %g, %g" % lam)
+    print("%-22s %-9s %8s %8s %8s %8s %8s" % ("molecule", "class", "exp", "steric", "calc", "error", "loo"))
+    loo = leave_one_out(train, used, nb, lam)
+    for tag, group in (("training", train), ("held out", test)):
+        print("-- %s" % tag)
+        for r in group:
+            p = predict(r)
+            q = loo.get(r[0])
+            print("%-22s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[1], r[2], r[3],
+                  "-" if p is None else "%.2f" % p, "-" if p is None else "%.2f" % (p - r[2]),
+                  "" if q is None else "%.2f" % (q - r[2])))
+    print("\nMean absolute error by class (kcal/mol): held-out molecules with the shipped")
+    print("rows; and each training molecule predicted by a fit without it (leave one out)")
+    print("| class | held out | MAE held out | leave-one-out | MAE leave-one-out |")
+    print("|---|---|---|---|---|")
+    for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen"):
+        g = [r for r in test if r[1] == cls]
+        errs = [abs(predict(r) - r[2]) for r in g if predict(r) is not None]
+        l = [abs(loo[r[0]] - r[2]) for r in train if r[1] == cls and loo.get(r[0]) is not None]
+        print("| %s | %d of %d | %s | %d of %d | %s |" % (
+            cls, len(errs), len(g), "%.2f" % np.mean(errs) if errs else "-",
+            len(l), len([r for r in train if r[1] == cls]), "%.2f" % np.mean(l) if l else "-"))
+    errs = [abs(predict(r) - r[2]) for r in test if predict(r) is not None]
+    l = [abs(loo[r[0]] - r[2]) for r in train if loo.get(r[0]) is not None]
+    print("| all | %d of %d | %.2f | %d of %d | %.2f |" % (len(errs), len(test), np.mean(errs), len(l), len(train),
+                                                        np.mean(l)))
+    tr = [abs(predict(r) - r[2]) for r in train]
+    print("training MAE %.2f kcal/mol over %d molecules, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
+
+    block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
+             "# This program's own parameterisation: bond and structural increments fitted",
+             "# by linear least squares to experimental gas-phase enthalpies of formation",
+             "# at 298 K of the G2 molecule sets (python3-ase, ase.data.g2_1 and g2_2) over",
+             "# the program's own minimized %s steric energies. Strainless increments are" % args.ff.upper(),
+             "# fitted to the molecules without small rings; entropy increments are not",
+             "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
+    for j, col in enumerate(used):
+        if col < nb:
+            a, b = bonds[col]
+            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, "bond %d-%d" % (a, b), inc[j], sl[j], 999.0))
+    for j, col in enumerate(used):
+        if col >= nb:
+            k = strct[col - nb]
+            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, "struct %d:%d %d %d %d" % k, inc[j], 0.0))
+    block.append("# --- end of heat-of-formation increments ---")
+    print("\n".join(block))
+    if args.write:
+        prm = os.path.join(DATA, PRM[args.ff])
+        text = open(prm).read()
+        text = re.sub(r"\n# --- heat-of-formation increments.*?# --- end of heat-of-formation increments ---\n",
+                      "\n", text, flags=re.S)
+        open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
+        print("wrote %s" % prm)
+    shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
