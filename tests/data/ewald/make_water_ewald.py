@@ -123,4 +123,5 @@ def main():
               f"{-f[0] * scale:.10e} {-f[1] * scale:.10e} {-f[2] * scale:.10e}")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -28,6 +28,7 @@ one line per atom: gx gy gz (kcal/mol/Angstrom, total gradient).
 """
 import math
 import os
+import sys
 
 import openmm as mm
 import openmm.unit as u
@@ -40,35 +41,8 @@ SIGMA = {"O": 3.15061, "H": 0.4}
 EPS = {"O": 0.1521, "H": 0.046}
 TYPE = {"O": 6, "H": 21}
 
-
-def ewald_alpha(cutoff, tol):
-    x = 0.5
-    i = 0
-    while math.erfc(x * cutoff) / cutoff >= tol:
-        i += 1
-        x *= 2.0
-    lo, hi = 0.0, x
-    for _ in range(i + 60):
-        x = 0.5 * (lo + hi)
-        if math.erfc(x * cutoff) / cutoff >= tol:
-            lo = x
-        else:
-            hi = x
-    return x
-
-
-def omm_coulomb():
-    s = mm.System()
-    s.addParticle(1.0)
-    s.addParticle(1.0)
-    f = mm.NonbondedForce()
-    f.setNonbondedMethod(mm.NonbondedForce.NoCutoff)
-    f.addParticle(1.0, 0.1, 0.0)
-    f.addParticle(1.0, 0.1, 0.0)
-    s.addForce(f)
-    c = mm.Context(s, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
-    c.setPositions([mm.Vec3(0, 0, 0), mm.Vec3(1, 0, 0)] * u.nanometer)
-    return c.getState(getEnergy=True).getPotentialEnergy().value_in_unit(u.kilocalorie_per_mole) * 10.0
+sys.path.insert(0, os.path.join(HERE, "..", "ewald"))
+from make_water_ewald import ewald_alpha, omm_coulomb_kcal_angstrom  # noqa: E402
 
 
 def read_box():
@@ -89,7 +63,7 @@ def read_box():
 def main():
     edge, pos, q = read_box()
     n = len(pos)
-    ratio = COULOMB / omm_coulomb()
+    ratio = COULOMB / omm_coulomb_kcal_angstrom()
     alpha = ewald_alpha(CUT, 1e-8)
     tol = 0.5 * math.exp(-(alpha * CUT) ** 2)
     kinds = ["O" if i % 3 == 0 else "H" for i in range(n)]

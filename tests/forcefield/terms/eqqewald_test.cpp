@@ -17,6 +17,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/terms/eqqewald.h"
+#include "support/reflines.h"
 #include "support/termfixture.h"
 
 namespace {
@@ -31,28 +32,23 @@ struct Box {
 Box read_box()
 {
     Box b;
-    std::ifstream in(std::string(VX_TEST_DATA) + "/ewald/water216.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
-            std::string k;
-            ls >> k;
+    vxtest::read_ref_lines(
+        std::string(VX_TEST_DATA) + "/ewald/water216.txt",
+        [&](const std::string& k, std::istringstream& ls) {
             if (k == "box")
                 ls >> b.edge[0] >> b.edge[1] >> b.edge[2];
             else if (k == "total")
                 ls >> b.total;
-            continue;
-        }
-        double v[7];
-        for (double& t : v)
-            ls >> t;
-        b.atoms.push_back({b.atoms.size() % 3 == 0 ? "O" : "H", b.atoms.size() % 3 == 0 ? 6 : 21, v[0], v[1], v[2]});
-        b.q.push_back(v[3]);
-        b.g.insert(b.g.end(), v + 4, v + 7);
-    }
+        },
+        [&](std::istringstream& ls) {
+            double v[7];
+            for (double& t : v)
+                ls >> t;
+            const bool o = b.atoms.size() % 3 == 0;
+            b.atoms.push_back({o ? "O" : "H", o ? 6 : 21, v[0], v[1], v[2]});
+            b.q.push_back(v[3]);
+            b.g.insert(b.g.end(), v + 4, v + 7);
+        });
     return b;
 }
 

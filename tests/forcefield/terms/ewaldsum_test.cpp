@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fdcheck.h"
+#include "support/reflines.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/terms/ewaldsum.h"
 #include "forcefield/terms/pme.h"
@@ -29,30 +30,24 @@ struct WaterBox {
 WaterBox read_box(const std::string& name)
 {
     WaterBox w;
-    std::ifstream in(std::string(VX_TEST_DATA) + "/ewald/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
-            std::string k;
-            ls >> k;
+    const bool opened = vxtest::read_ref_lines(
+        std::string(VX_TEST_DATA) + "/ewald/" + name,
+        [&](const std::string& k, std::istringstream& ls) {
             if (k == "box")
                 ls >> w.box[0] >> w.box[1] >> w.box[2];
             else
                 ls >> w.key[k];
-            continue;
-        }
-        double v[7];
-        for (double& t : v)
-            ls >> t;
-        w.x.insert(w.x.end(), v, v + 3);
-        w.q.push_back(v[3]);
-        w.g.insert(w.g.end(), v + 4, v + 7);
-        ++w.n;
-    }
+        },
+        [&](std::istringstream& ls) {
+            double v[7];
+            for (double& t : v)
+                ls >> t;
+            w.x.insert(w.x.end(), v, v + 3);
+            w.q.push_back(v[3]);
+            w.g.insert(w.g.end(), v + 4, v + 7);
+            ++w.n;
+        });
+    EXPECT_TRUE(opened) << name;
     return w;
 }
 

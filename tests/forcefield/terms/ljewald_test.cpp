@@ -23,6 +23,7 @@
 #include "forcefield/terms/pairloop.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
+#include "support/reflines.h"
 #include "support/termfixture.h"
 
 namespace {
@@ -38,26 +39,20 @@ struct WaterBox {
 WaterBox read_water2000()
 {
     WaterBox b;
-    std::ifstream in(DATA + "/ewald/water2000.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
-            std::string k;
-            ls >> k;
+    vxtest::read_ref_lines(
+        DATA + "/ewald/water2000.txt",
+        [&](const std::string& k, std::istringstream& ls) {
             if (k == "box")
                 ls >> b.edge[0] >> b.edge[1] >> b.edge[2];
-            continue;
-        }
-        double v[4];
-        for (double& t : v)
-            ls >> t;
-        const bool o = b.atoms.size() % 3 == 0;
-        b.atoms.push_back({o ? "O" : "H", o ? 6 : 21, v[0], v[1], v[2]});
-        b.q.push_back(v[3]);
-    }
+        },
+        [&](std::istringstream& ls) {
+            double v[4];
+            for (double& t : v)
+                ls >> t;
+            const bool o = b.atoms.size() % 3 == 0;
+            b.atoms.push_back({o ? "O" : "H", o ? 6 : 21, v[0], v[1], v[2]});
+            b.q.push_back(v[3]);
+        });
     return b;
 }
 
@@ -70,15 +65,9 @@ struct LjRef {
 LjRef read_ref()
 {
     LjRef r;
-    std::ifstream in(DATA + "/ljewald/water2000_lj.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        if (std::isalpha(static_cast<unsigned char>(line[0]))) {
-            std::string k;
-            ls >> k;
+    vxtest::read_ref_lines(
+        DATA + "/ljewald/water2000_lj.txt",
+        [&](const std::string& k, std::istringstream& ls) {
             if (k == "lj")
                 ls >> r.lj;
             else if (k == "total")
@@ -90,12 +79,12 @@ LjRef read_ref()
                 ls >> p[0] >> p[1] >> p[2] >> p[3];
                 r.pairs.push_back(p);
             }
-            continue;
-        }
-        double v[3];
-        ls >> v[0] >> v[1] >> v[2];
-        r.g.insert(r.g.end(), v, v + 3);
-    }
+        },
+        [&](std::istringstream& ls) {
+            double v[3];
+            ls >> v[0] >> v[1] >> v[2];
+            r.g.insert(r.g.end(), v, v + 3);
+        });
     return r;
 }
 
