@@ -35,6 +35,7 @@
 #include "model/edit.h"
 #include "model/renumber.h"
 #include "platform/headless.h"
+#include "support/gromacs_ref.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -44,48 +45,11 @@ namespace {
 const std::string GMX_DIR = std::string(VX_TEST_DATA) + "/gromacs";
 const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
 
-struct GromacsRef {
-    std::vector<std::string> type;              // per atom (0-based), GROMACS type name
-    std::vector<double> charge;
-    std::map<std::pair<int, int>, std::pair<double, double>> bonds;             // k, r0
-    std::map<std::vector<int>, std::pair<double, double>> angles;               // ka, theta0
-    std::map<std::string, double> energy;
-};
+using vxtest::GromacsRef;
 
 GromacsRef read_ref(const std::string& stem)
 {
-    GromacsRef r;
-    std::ifstream f(GMX_DIR + "/" + stem + ".ref");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream s(line);
-        std::string word;
-        s >> word;
-        if (word == "atom") {
-            int i;
-            std::string t;
-            double q;
-            s >> i >> t >> q;
-            r.type.push_back(t);
-            r.charge.push_back(q);
-        } else if (word == "bond") {
-            int i, j;
-            double k, r0;
-            s >> i >> j >> k >> r0;
-            r.bonds[{std::min(i, j), std::max(i, j)}] = {k, r0};
-        } else if (word == "angle") {
-            int i, j, k;
-            double ka, t0;
-            s >> i >> j >> k >> ka >> t0;
-            r.angles[{std::min(i, k), j, std::max(i, k)}] = {ka, t0};
-        } else if (word == "energy") {
-            std::string key;
-            double e;
-            s >> key >> e;
-            r.energy[key] = e;
-        }
-    }
-    return r;
+    return vxtest::read_gromacs_ref(GMX_DIR + "/" + stem + ".ref");
 }
 
 class AmberGromacs : public vxtest::StateTest {

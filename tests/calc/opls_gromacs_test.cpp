@@ -29,6 +29,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "support/gromacs_ref.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -38,48 +39,11 @@ namespace {
 const std::string GMX_DIR = std::string(VX_TEST_DATA) + "/gromacs";
 const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
 
-struct OplsRef {
-    std::vector<std::string> bondtype;   // per atom (0-based)
-    std::vector<double> charge;
-    std::map<std::pair<int, int>, std::pair<double, double>> bonds;   // k, r0
-    std::map<std::vector<int>, std::pair<double, double>> angles;     // ka, theta0
-    std::map<std::string, double> energy;
-};
+using OplsRef = vxtest::GromacsRef;
 
 OplsRef read_ref(const std::string& stem)
 {
-    OplsRef r;
-    std::ifstream f(GMX_DIR + "/" + stem + ".ref");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream s(line);
-        std::string word;
-        s >> word;
-        if (word == "atom") {
-            int i;
-            std::string t, bt;
-            double q;
-            s >> i >> t >> q >> bt;
-            r.bondtype.push_back(bt);
-            r.charge.push_back(q);
-        } else if (word == "bond") {
-            int i, j;
-            double k, r0;
-            s >> i >> j >> k >> r0;
-            r.bonds[{std::min(i, j), std::max(i, j)}] = {k, r0};
-        } else if (word == "angle") {
-            int i, j, k;
-            double ka, t0;
-            s >> i >> j >> k >> ka >> t0;
-            r.angles[{std::min(i, k), j, std::max(i, k)}] = {ka, t0};
-        } else if (word == "energy") {
-            std::string key;
-            double e;
-            s >> key >> e;
-            r.energy[key] = e;
-        }
-    }
-    return r;
+    return vxtest::read_gromacs_ref(GMX_DIR + "/" + stem + ".ref");
 }
 
 class OplsGromacs : public vxtest::StateTest {
