@@ -11,31 +11,16 @@
 #include "ui/redraw.h"
 #include "graphics/display.h"
 #include "ui/mainwin_win.h"
+#include "ui/optdlg_win.h"
 
 namespace {
 
 using InitFn = void (*)(DlgHandle);
 using CommandFn = int (*)(DlgHandle, int);
 
-// The common body of the option dialogs: buttons go to the command routine,
-// which says whether the dialog stays.
 INT_PTR run_options(HWND dlg, UINT message, WPARAM wparam, InitFn init, CommandFn command)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        init(dlg);
-        return TRUE;
-    case WM_COMMAND: {
-        if (HIWORD(wparam) != BN_CLICKED)
-            return FALSE;
-        const int r = command(dlg, LOWORD(wparam));
-        if (r != DLG_STAY)
-            EndDialog(dlg, r);
-        return TRUE;
-    }
-    default:
-        return FALSE;
-    }
+    return run_option_dialog(dlg, message, wparam, init, command, DLG_STAY);
 }
 
 // The selected row of a list box, -1 for none.

@@ -11,6 +11,7 @@
 #include "forcefield/ffield.h"
 #include "shell/pathopts.h"
 #include "ui/mainwin_win.h"
+#include "ui/optdlg_win.h"
 #include "ui/menu.h"
 #include "ui/redraw.h"
 
@@ -21,21 +22,7 @@ using CommandFn = int (*)(DlgHandle, int);
 
 INT_PTR run_options(HWND dlg, UINT message, WPARAM wparam, InitFn init, CommandFn command)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        init(dlg);
-        return TRUE;
-    case WM_COMMAND: {
-        if (HIWORD(wparam) != BN_CLICKED)
-            return FALSE;
-        const int r = command(dlg, LOWORD(wparam));
-        if (r != OPT_STAY)
-            EndDialog(dlg, r);
-        return TRUE;
-    }
-    default:
-        return FALSE;
-    }
+    return run_option_dialog(dlg, message, wparam, init, command, OPT_STAY);
 }
 
 #define OPTION_DLGPROC(name, init, command)                                            \
