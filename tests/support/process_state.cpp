@@ -6,10 +6,12 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/calc.h"
+#include "calc/setup.h"
 #include "files/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
+#include "forcefield/setup/lists.h"
 #include "graphics/display.h"
 #include "graphics/pluto.h"
 #include "graphics/povray.h"
@@ -25,8 +27,26 @@
 
 namespace vxtest {
 
+// The calculation's work arrays go with end_calculation, but the counts of
+// the interaction lists stay behind: a test that ran a set-up would leave
+// ntors > 0 over a released torsion matrix for the next one, whose energy
+// routines then walk a list that is no longer there.
+static void end_calculation_lists()
+{
+    end_calculation();
+    ffbonds.nffbond = 0;
+    angles.nangle = 0;
+    angles.nmetalangle = 0;
+    angles.nhicoord = 0;
+    ntors = 0;
+    nallene = 0;
+    coordbonds.ncoordbond = 0;
+    impropers.nimptor = 0;
+}
+
 void reset_process_state()
 {
+    end_calculation_lists();
     empty_structure_tables();
     reset_title();
     reset_restraints();

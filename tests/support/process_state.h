@@ -9,7 +9,8 @@ namespace vxtest {
 // Structure tables and title, restraints, tool state, calculation records,
 // force-field choice, options and parameter tables, file formats and the
 // append answer, view, display and dot settings, scan settings, the
-// recorded messages of the headless seam. Left alone: the directories and
+// recorded messages of the headless seam, the calculation's work arrays and
+// the counts of its interaction lists. Left alone: the directories and
 // names of files (workdir, progdir, indir, outdir ...) and the log file.
 void reset_process_state();
 

@@ -55,6 +55,17 @@ int strbnd_type(int atype, int bfirst)
     }
 }
 
+// An angle that the angle step left without parameters (its missing line is
+// in voran.err) has no reference angle: a stretch-bend or angle-angle term
+// built on it would measure the whole angle from 0 degrees (tens of kcal/mol
+// of coupling energy around a bend that has none). Such an angle couples to
+// nothing. Fourier angles keep a reference of 0 too and have no such term.
+bool has_reference_angle(int angle)
+{
+    const auto u = static_cast<std::size_t>(angle);
+    return u < angle_theta0.size() && angle_theta0[u] > 0.0f;
+}
+
 } // namespace
 
 int mmff_table_row(int atnum)
@@ -101,6 +112,8 @@ void kstrbnd()
         if (ff == FF_QFX && (t1 >= 300 || t2 >= 300 || t3 >= 300 || t1 >= 20 || t3 >= 20))
             continue;
         if (ff == FF_MM3 && (t1 >= 300 || t2 >= 300 || t3 >= 300))
+            continue;
+        if (!has_reference_angle(i))
             continue;
         const PKey tkey = angle_key(t1, t2, t3);
         const PKey ckey = make_key({0, atoms[a2].tclass, 0});
@@ -174,7 +187,7 @@ void kangang()
     }
     auto constant = [](int angle) -> float {
         const int a1 = angles.a[angle][0], c = angles.a[angle][1], a3 = angles.a[angle][2];
-        if (atoms[a1].type >= 200 || atoms[a3].type >= 200)
+        if (atoms[a1].type >= 200 || atoms[a3].type >= 200 || !has_reference_angle(angle))
             return 0.0f;
         const int h = is_h(a1) + is_h(a3);
         for (int r = 0; r < angangprm.count; ++r)

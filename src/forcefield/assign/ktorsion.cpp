@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "forcefield/assign/crossprm.h"
 #include "forcefield/assign/kbond.h"
@@ -157,6 +158,14 @@ void ktorsion(FILE* errfile)
 {
     size_torsion_params();
     const int ff = ffchoice.ffparm;
+    // Torsions across an allene centre get their own twofold term below,
+    // whatever the tables hold for their types: they are never missing.
+    std::vector<char> allene(static_cast<std::size_t>(std::max(ntors, 0)), 0);
+    for (int n = 0; n < nallene; ++n) {
+        const int e = allenetors[static_cast<std::size_t>(n)];
+        if (e >= 0 && e < ntors)
+            allene[static_cast<std::size_t>(e)] = 1;
+    }
     for (int i = 0; i < ntors; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const int a1 = torsions[i][0], a2 = torsions[i][1], a3 = torsions[i][2], a4 = torsions[i][3];
@@ -237,17 +246,24 @@ void ktorsion(FILE* errfile)
             }
             continue;
         }
-        if (errfile != nullptr)
+        if (errfile != nullptr && allene[ui] == 0)
             std::fprintf(errfile, "Torsion constants missing: angle: %d %d %d %d  types: %d %d %d %d\n", a1, a2, a3, a4,
                          t[0], t[1], t[2], t[3]);
     }
+    // The allene term is the published MM2 one, V2 = -11.5 with phase 180:
+    // 0.5 V2 (1 - cos 2 phi), lowest (-11.5) with the two end planes at right
+    // angles. Its sign is part of it: left to whatever row the types matched
+    // (or to none), it was 0 for types with no row (a constant, no force) and
+    // would turn the minimum to the planar form for a row with phase 0.
     for (int n = 0; n < nallene; ++n) {
         const int e = allenetors[static_cast<std::size_t>(n)];
         if (e < 0 || e >= ntors)
             continue;
-        torsion_v[0][static_cast<std::size_t>(e)] = 0.0f;
-        torsion_v[1][static_cast<std::size_t>(e)] = -11.5f;
-        torsion_v[2][static_cast<std::size_t>(e)] = 0.0f;
+        const auto ue = static_cast<std::size_t>(e);
+        torsion_v[0][ue] = 0.0f;
+        torsion_v[1][ue] = -11.5f;
+        torsion_v[2][ue] = 0.0f;
+        torsion_sign[1][ue] = -1;
     }
 }
 

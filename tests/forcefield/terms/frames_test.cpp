@@ -19,6 +19,7 @@
 #include "forcefield/terms/eoop.h"
 #include "forcefield/terms/etor.h"
 #include "model/restraints.h"
+#include "support/process_state.h"
 #include "support/termfixture.h"
 
 namespace {
@@ -31,10 +32,13 @@ int count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-class Frames : public ::testing::Test {
+// Starts from the reset state (no interaction lists left by an earlier
+// test's calculation: the torsion restraint below runs etor over ntors).
+class Frames : public vxtest::StateTest {
 protected:
     void SetUp() override
     {
+        StateTest::SetUp();
         fftest::reset_ff_state();
         ffunits = FFUnits{};
         printlevel = 0;
@@ -53,6 +57,7 @@ protected:
         fftest::reset_ff_state();
         ffunits = FFUnits{};
         printlevel = 0;
+        StateTest::TearDown();
     }
     // The worked example's centre N1 with C2, C3 and H4.
     static void load_centre()
