@@ -215,12 +215,19 @@ TEST(AssignCross, AngleAngleProductsAtOneCentre)
     angles.a[0] = {2, 1, 3, 0};
     angles.a[1] = {2, 1, 4, 0};
     angles.a[2] = {3, 1, 4, 0};
+    // Angles with parameters couple; one left without (reference 0) couples to nothing.
+    const std::vector<float> keep_theta0 = angle_theta0;
+    angle_theta0.assign(3, 109.5f);
     kangang();
     ASSERT_EQ(nangang, 3);
     EXPECT_EQ(angangs[0].angle1, 0);
     EXPECT_EQ(angangs[0].angle2, 1);
     EXPECT_FLOAT_EQ(angang_k[0], 0.5f * -0.2f);
     EXPECT_FLOAT_EQ(angang_k[2], -0.2f * -0.2f);
+    angle_theta0[1] = 0.0f;
+    kangang();
+    EXPECT_EQ(nangang, 1);   // only (2,1,3)-(3,1,4) is left
+    angle_theta0 = keep_theta0;
     angles.nangle = 0;
     clear_cross_params();
     termfix::unload();
