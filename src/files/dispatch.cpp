@@ -127,14 +127,30 @@ void report_unreadable_format()
 }
 
 // The first blank-separated word of a line and the word after it.
+// As sscanf "%127s %127s" reads them: a word longer than 127 characters
+// goes on in the second.
 void two_words(const char* line, char* w1, char* w2, size_t size)
 {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto word = [&](const char*& p, char* out) {
+        while (*p != '\0' && space(*p))
+            ++p;
+        size_t n = 0;
+        while (*p != '\0' && !space(*p) && n < 127) {
+            if (n + 1 < size)
+                out[n] = *p;
+            ++n;
+            ++p;
+        }
+        out[n + 1 < size ? n : size - 1] = '\0';
+        return n;
+    };
     w1[0] = w2[0] = '\0';
-    char a[128] = "", b[128] = "";
-    if (std::sscanf(line, "%127s %127s", a, b) < 1)
+    if (size == 0)
         return;
-    std::snprintf(w1, size, "%s", a);
-    std::snprintf(w2, size, "%s", b);
+    const char* p = line;
+    if (word(p, w1) > 0)
+        word(p, w2);
 }
 
 bool ieq(const char* a, const char* b)

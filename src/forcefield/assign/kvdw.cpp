@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
@@ -148,12 +149,24 @@ void store(int ti, int tj, const Pair& p, double rad14, double eps14)
     }
 }
 
+// Clears the entries of every pair of types the atoms have: the pair
+// terms read no others (a table sized for type numbers up to 99 has
+// 10,000 entries, a small molecule 5 to 10 types).
 void clear_pairs()
 {
     VdwPairs& v = vdwpair;
     const int n = v.key.rows();
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
+    std::vector<char> seen(static_cast<std::size_t>(n > 0 ? n : 0), 0);
+    std::vector<int> present;
+    for (int i = 1; i <= natom; ++i) {
+        const int t = atoms[i].type;
+        if (t >= 0 && t < n && seen[static_cast<std::size_t>(t)] == 0) {
+            seen[static_cast<std::size_t>(t)] = 1;
+            present.push_back(t);
+        }
+    }
+    for (const int a : present)
+        for (const int b : present) {
             v.key[a][b] = 0;
             v.disp[a][b] = 1;
             v.rad[a][b] = v.eps[a][b] = v.rad14[a][b] = v.eps14[a][b] = 0.0f;

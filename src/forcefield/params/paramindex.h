@@ -6,16 +6,35 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 
 #include "forcefield/params/params.h"
 
+// A key as the index holds it: a string key's characters up to its NUL, or
+// an int key's bytes, zero-padded to 16 bytes (no key is longer, and a
+// string key has no NUL inside, so padding cannot make two keys equal).
+struct IndexKey {
+    std::uint64_t w[2] = {0, 0};
+    bool operator==(const IndexKey&) const = default;
+};
+
+struct IndexKeyHash {
+    std::size_t operator()(const IndexKey& k) const
+    {
+        std::uint64_t h = k.w[0] * 0x9E3779B97F4A7C15ull ^ (k.w[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h);
+    }
+};
+
 // Index of one table: the first row of each key, over rows 0..built-1.
 struct KeyIndex {
     int built = 0;
-    std::unordered_map<std::string, int> first;
+    std::unordered_map<IndexKey, int, IndexKeyHash> first;
 };
 
 // The index of the table at `table`, made empty on first use.
@@ -72,19 +91,43 @@ void build_param_indexes();
 // Drops every index (the tables were emptied).
 void clear_param_indexes();
 
-// The key of a row as the index holds it: a string key up to its NUL, an
-// int key as its bytes.
-template <typename Row>
-std::string index_key(const Row& r)
+// The index key of a string up to its NUL (at most 16 characters read).
+inline IndexKey index_key_of(const char* key)
 {
-    if constexpr (std::is_array_v<decltype(r.key)>)
-        return std::string(r.key, std::find(r.key, r.key + sizeof r.key, '\0'));
-    else
-        return std::string(reinterpret_cast<const char*>(&r.key), sizeof r.key);
+    char b[16] = {};
+    for (int i = 0; i < 16 && key[i] != '\0'; ++i)
+        b[i] = key[i];
+    IndexKey k;
+    std::memcpy(k.w, b, sizeof b);
+    return k;
 }
 
-inline std::string index_key_of(const char* key) { return std::string(key); }
-inline std::string index_key_of(int key) { return std::string(reinterpret_cast<const char*>(&key), sizeof key); }
+inline IndexKey index_key_of(int key)
+{
+    IndexKey k;
+    std::memcpy(k.w, &key, sizeof key);
+    return k;
+}
+
+// The key of a row as the index holds it.
+template <typename Row>
+IndexKey index_key(const Row& r)
+{
+    if constexpr (std::is_array_v<decltype(r.key)>) {
+        static_assert(sizeof r.key <= 16, "index keys hold at most 15 characters");
+        char b[16] = {};
+        for (std::size_t i = 0; i < sizeof r.key && i < 16 && r.key[i] != '\0'; ++i)
+            b[i] = r.key[i];
+        IndexKey k;
+        std::memcpy(k.w, b, sizeof b);
+        return k;
+    } else {
+        static_assert(sizeof r.key <= 16, "index keys hold at most 16 bytes");
+        IndexKey k;
+        std::memcpy(k.w, &r.key, sizeof r.key);
+        return k;
+    }
+}
 
 // Brings the index of t up to t.count rows; a table that shrank is indexed afresh.
 template <typename Row, int Cap>
