@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "forcefield/params/params.h"
 
@@ -27,14 +28,70 @@ struct IndexKeyHash {
     {
         std::uint64_t h = k.w[0] * 0x9E3779B97F4A7C15ull ^ (k.w[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
         return static_cast<std::size_t>(h);
     }
+};
+
+// Key to row, open addressing in one block (a look-up touches one or two
+// slots of one array). emplace keeps the row already held for a key.
+class FlatKeyMap {
+public:
+    bool empty() const { return used_ == 0; }
+    std::size_t size() const { return used_; }
+    void clear()
+    {
+        slots_.clear();
+        used_ = 0;
+    }
+    void emplace(const IndexKey& k, int row)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        Slot& s = slots_[probe(k)];
+        if (s.row < 0) {
+            s.key = k;
+            s.row = row;
+            ++used_;
+        }
+    }
+    // The row of k, or -1.
+    int find(const IndexKey& k) const { return slots_.empty() ? -1 : slots_[probe(k)].row; }
+
+private:
+    struct Slot {
+        IndexKey key;
+        int row = -1;
+    };
+    std::size_t probe(const IndexKey& k) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = IndexKeyHash{}(k) & mask;
+        while (slots_[i].row >= 0 && !(slots_[i].key == k))
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.row >= 0) {
+                slots_[probe(s.key)] = s;
+                ++used_;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // Index of one table: the first row of each key, over rows 0..built-1.
 struct KeyIndex {
     int built = 0;
-    std::unordered_map<IndexKey, int, IndexKeyHash> first;
+    FlatKeyMap first;
 };
 
 // The index of the table at `table`, made empty on first use.
@@ -151,7 +208,5 @@ int lookup_key_row(const ParamTable<Row, Cap>& t, Key key)
 {
     static_assert(std::is_array_v<decltype(Row::key)> == std::is_pointer_v<Key>,
                   "string keys for string-keyed tables, int keys for int-keyed ones");
-    const KeyIndex& ix = index_table(t);
-    auto it = ix.first.find(index_key_of(key));
-    return it == ix.first.end() ? -1 : it->second;
+    return index_table(t).first.find(index_key_of(key));
 }
