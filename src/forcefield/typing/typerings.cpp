@@ -587,7 +587,12 @@ bool ring_through(int atom, int size, const RingStep* steps, int* out)
 
 } // namespace
 
-RingWalkShortcut::RingWalkShortcut() { ++shortcut_users; }
+RingWalkShortcut::RingWalkShortcut(bool mark_now)
+{
+    if (mark_now)
+        mark_cyclic_atoms();
+    ++shortcut_users;
+}
 RingWalkShortcut::~RingWalkShortcut() { --shortcut_users; }
 
 int ring3_through(int atom, int* out)
