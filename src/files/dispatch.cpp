@@ -173,12 +173,69 @@ bool istarts(const char* s, const char* prefix)
 // Walks the structures of the current input file in format f; calls mark
 // with the 1-based structure number and the line that starts it. Returns the
 // structure count.
+//
+// The lines as read_line gives them (ends at LF, CRLF or a lone CR, at most
+// LINE_MAX_CHARS characters kept), from a block read instead of one getc a
+// character: the count scan reads the whole file.
+class LineScanner {
+public:
+    explicit LineScanner(FILE* f) : f_(f) {}
+    // False at the end of the file, as read_line.
+    bool next(char* buffer)
+    {
+        int n = 0;
+        bool got_any = false;
+        for (;;) {
+            const int c = get();
+            if (c == EOF)
+                break;
+            got_any = true;
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (peek() == '\n')
+                    ++pos_;
+                break;
+            }
+            if (n < LINE_MAX_CHARS)
+                buffer[n++] = static_cast<char>(c);
+        }
+        buffer[n] = '\0';
+        return got_any;
+    }
+
+private:
+    int peek()
+    {
+        if (pos_ == end_) {
+            end_ = std::fread(block_, 1, sizeof block_, f_);
+            pos_ = 0;
+            if (end_ == 0)
+                return EOF;
+        }
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    int get()
+    {
+        const int c = peek();
+        if (c != EOF)
+            ++pos_;
+        return c;
+    }
+    FILE* f_;
+    char block_[1 << 16];
+    size_t pos_ = 0, end_ = 0;
+};
+
 template <class Mark>
 int scan_structures(int f, Mark mark)
 {
     FilePtr file = open_input();
     if (!file)
         return 0;
+    auto lines = std::make_unique<LineScanner>(file.get());
+    // Every read of this scan goes through the block reader.
+    auto read_line = [&](FILE*, char* buffer) { return lines->next(buffer); };
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
     char w1[128], w2[128];
     int n = 0;

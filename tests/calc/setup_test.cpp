@@ -505,7 +505,13 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
         return r;
     };
     quietflag = 1;
-    for (const int ff : {FF_MM3, FF_QFX, FF_MMFF94, FF_AMBER, FF_OPLSAA}) {
+    // Records each force field calculates (the others stop in the set-up:
+    // AMBER has no types for chlorobenzene, no parameters for some of the
+    // small molecules).
+    const struct {
+        int ff, calculated;
+    } cases[] = {{FF_MM3, 8}, {FF_QFX, 7}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 7}};
+    for (const auto& [ff, want] : cases) {
         SCOPED_TRACE(ff);
         vxtest::reset_process_state();
         load_ff_params(FF_QFX);
@@ -523,7 +529,14 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
             EXPECT_TRUE(forward[n] == backward[n]);
             calculated += forward[n].ok;
         }
-        EXPECT_GE(calculated, 6);
+        EXPECT_EQ(calculated, want);
+        if (ff == FF_AMBER) {
+            // Chlorobenzene stops on its types right after ethanol stopped
+            // on missing parameters: it has no missing parameters to report.
+            EXPECT_EQ(forward[5].parmiss, 1);
+            EXPECT_EQ(forward[6].ok, 0);
+            EXPECT_EQ(forward[6].parmiss, 0);
+        }
     }
 }
 

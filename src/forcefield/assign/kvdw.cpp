@@ -3,8 +3,8 @@
 #include "forcefield/assign/kvdw.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
@@ -149,28 +149,22 @@ void store(int ti, int tj, const Pair& p, double rad14, double eps14)
     }
 }
 
-// Clears the entries of every pair of types the atoms have: the pair
-// terms read no others (a table sized for type numbers up to 99 has
-// 10,000 entries, a small molecule 5 to 10 types).
+// Clears the whole tables, each as the one block it is (entries left by
+// an earlier calculation must not stay for types this one lacks).
+template <typename T>
+void fill_table(WorkMatrix<T>& m, T value)
+{
+    if (m.rows() > 0 && m.cols() > 0)
+        std::fill_n(m[0].data(), static_cast<std::size_t>(m.rows()) * static_cast<std::size_t>(m.cols()), value);
+}
+
 void clear_pairs()
 {
     VdwPairs& v = vdwpair;
-    const int n = v.key.rows();
-    std::vector<char> seen(static_cast<std::size_t>(n > 0 ? n : 0), 0);
-    std::vector<int> present;
-    for (int i = 1; i <= natom; ++i) {
-        const int t = atoms[i].type;
-        if (t >= 0 && t < n && seen[static_cast<std::size_t>(t)] == 0) {
-            seen[static_cast<std::size_t>(t)] = 1;
-            present.push_back(t);
-        }
-    }
-    for (const int a : present)
-        for (const int b : present) {
-            v.key[a][b] = 0;
-            v.disp[a][b] = 1;
-            v.rad[a][b] = v.eps[a][b] = v.rad14[a][b] = v.eps14[a][b] = 0.0f;
-        }
+    fill_table(v.key, 0);
+    fill_table(v.disp, 1);
+    for (WorkMatrix<float>* m : {&v.rad, &v.eps, &v.rad14, &v.eps14})
+        fill_table(*m, 0.0f);
 }
 
 } // namespace
