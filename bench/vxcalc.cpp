@@ -340,6 +340,7 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (o.pi)
         find_pi_atoms();
     ffchoice.ffsel = o.ff;
+    remove_file(workdir, "voran.err");   // the last record's, when this set-up stops before writing one
     const int ok = setup_calculation();
     std::string missing = read_err_file();
     if (ok == 0 && parmiss == 0) {

@@ -314,6 +314,9 @@ int structure_untyped(int ffcode)
 
 int setup_calculation()
 {
+    // A set-up that stops before the parameters says nothing of missing ones.
+    parmiss = 0;
+    missing_lines = 0;
     if (natom < 1) {
         show_error("There is no structure to calculate.", "Error");
         energies.total = FAILED_TOTAL;

@@ -127,14 +127,30 @@ void report_unreadable_format()
 }
 
 // The first blank-separated word of a line and the word after it.
+// As sscanf "%127s %127s" reads them: a word longer than 127 characters
+// goes on in the second.
 void two_words(const char* line, char* w1, char* w2, size_t size)
 {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto word = [&](const char*& p, char* out) {
+        while (*p != '\0' && space(*p))
+            ++p;
+        size_t n = 0;
+        while (*p != '\0' && !space(*p) && n < 127) {
+            if (n + 1 < size)
+                out[n] = *p;
+            ++n;
+            ++p;
+        }
+        out[n + 1 < size ? n : size - 1] = '\0';
+        return n;
+    };
     w1[0] = w2[0] = '\0';
-    char a[128] = "", b[128] = "";
-    if (std::sscanf(line, "%127s %127s", a, b) < 1)
+    if (size == 0)
         return;
-    std::snprintf(w1, size, "%s", a);
-    std::snprintf(w2, size, "%s", b);
+    const char* p = line;
+    if (word(p, w1) > 0)
+        word(p, w2);
 }
 
 bool ieq(const char* a, const char* b)
@@ -157,12 +173,69 @@ bool istarts(const char* s, const char* prefix)
 // Walks the structures of the current input file in format f; calls mark
 // with the 1-based structure number and the line that starts it. Returns the
 // structure count.
+//
+// The lines as read_line gives them (ends at LF, CRLF or a lone CR, at most
+// LINE_MAX_CHARS characters kept), from a block read instead of one getc a
+// character: the count scan reads the whole file.
+class LineScanner {
+public:
+    explicit LineScanner(FILE* f) : f_(f) {}
+    // False at the end of the file, as read_line.
+    bool next(char* buffer)
+    {
+        int n = 0;
+        bool got_any = false;
+        for (;;) {
+            const int c = get();
+            if (c == EOF)
+                break;
+            got_any = true;
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (peek() == '\n')
+                    ++pos_;
+                break;
+            }
+            if (n < LINE_MAX_CHARS)
+                buffer[n++] = static_cast<char>(c);
+        }
+        buffer[n] = '\0';
+        return got_any;
+    }
+
+private:
+    int peek()
+    {
+        if (pos_ == end_) {
+            end_ = std::fread(block_, 1, sizeof block_, f_);
+            pos_ = 0;
+            if (end_ == 0)
+                return EOF;
+        }
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    int get()
+    {
+        const int c = peek();
+        if (c != EOF)
+            ++pos_;
+        return c;
+    }
+    FILE* f_;
+    char block_[1 << 16];
+    size_t pos_ = 0, end_ = 0;
+};
+
 template <class Mark>
 int scan_structures(int f, Mark mark)
 {
     FilePtr file = open_input();
     if (!file)
         return 0;
+    auto lines = std::make_unique<LineScanner>(file.get());
+    // Every read of this scan goes through the block reader.
+    auto read_line = [&](FILE*, char* buffer) { return lines->next(buffer); };
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
     char w1[128], w2[128];
     int n = 0;

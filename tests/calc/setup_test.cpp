@@ -20,6 +20,7 @@
 #include "calc/drivers.h"
 #include "calc/report.h"
 #include "calc/setup.h"
+#include "calc/terms.h"
 #include "forcefield/ffield.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
@@ -457,6 +458,85 @@ TEST_F(CalcSetup, ForceFieldLineOfEachChoice)
         write_initial_report();
         EXPECT_EQ(log_.text().substr(before.size()).rfind(std::string(c.line) + "Structure: x\n", 0), 0u)
             << c.ff;
+    }
+}
+
+// What one record's set-up and gradient leave: the set-up's answer, the
+// missing-parameter flag, every term's energy and the gradient.
+struct RecordRun {
+    int ok = 0, parmiss = 0, natom = 0;
+    std::vector<double> values;
+    bool operator==(const RecordRun&) const = default;
+};
+
+// Records of a multi-record file (ethyl acetate, acetamide, diethyl ether,
+// acetonitrile, ethanol, chlorobenzene, isopropanol, methane: larger ones
+// before smaller, bond dipoles, a set-up that stops on missing parameters
+// before one that stops on typing) set up one after the other as vxcalc
+// --all does. Each record must give bit for bit what it gives in the
+// opposite order: nothing one set-up leaves may reach the next.
+TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
+{
+    const std::string file = std::string(VX_TEST_DATA) + "/calc/sequence.sdf";
+    constexpr int NREC = 8;
+    auto run = [&](int ff, int n) {
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", file.c_str());
+        RecordRun r;
+        if (read_sdf(n, 0) != 1)
+            return r;
+        type_atoms();
+        ffchoice.ffsel = ff;
+        r.ok = setup_calculation();
+        r.parmiss = parmiss;
+        r.natom = natom;
+        if (r.ok) {
+            compute_gradient();
+            r.values.push_back(energies.total);
+            for (int t = 0; t < nenergy_terms; ++t)
+                r.values.push_back(energies.*energy_terms[t].slot);
+            for (int i = 1; i <= natom; ++i)
+                for (int k = 0; k < 3; ++k)
+                    r.values.push_back(gradients.g[i][k]);
+        }
+        end_calculation();
+        headless::clear();
+        return r;
+    };
+    quietflag = 1;
+    // Records each force field calculates (the others stop in the set-up:
+    // AMBER has no types for chlorobenzene, no parameters for some of the
+    // small molecules).
+    const struct {
+        int ff, calculated;
+    } cases[] = {{FF_MM3, 8}, {FF_QFX, 7}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 7}};
+    for (const auto& [ff, want] : cases) {
+        SCOPED_TRACE(ff);
+        vxtest::reset_process_state();
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        quietflag = 1;
+        std::vector<RecordRun> forward(NREC + 1), backward(NREC + 1);
+        for (int n = 1; n <= NREC; ++n)
+            forward[n] = run(ff, n);
+        for (int n = NREC; n >= 1; --n)
+            backward[n] = run(ff, n);
+        int calculated = 0;
+        for (int n = 1; n <= NREC; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_GT(forward[n].natom, 0);
+            EXPECT_TRUE(forward[n] == backward[n]);
+            calculated += forward[n].ok;
+        }
+        EXPECT_EQ(calculated, want);
+        if (ff == FF_AMBER) {
+            // Chlorobenzene stops on its types right after ethanol stopped
+            // on missing parameters: it has no missing parameters to report.
+            EXPECT_EQ(forward[5].parmiss, 1);
+            EXPECT_EQ(forward[6].ok, 0);
+            EXPECT_EQ(forward[6].parmiss, 0);
+        }
     }
 }
 

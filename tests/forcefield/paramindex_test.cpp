@@ -139,6 +139,9 @@ TEST_F(ParamIndex, RepeatedKeysGiveTheFirstRowAndWrittenOrderCounts)
     EXPECT_EQ(lookup_key_row(bondprm, key), 1);
     make_type_key(key, none, 2);
     EXPECT_EQ(lookup_key_row(bondprm, key), -1);
+    // A longer key that starts with a stored one is another key.
+    EXPECT_EQ(lookup_key_row(bondprm, "  1  2  0"), -1);
+    EXPECT_EQ(lookup_key_row(bondprm, "  1  2  0  0  0  0  0"), -1);
     ASSERT_EQ(bndchrgprm.count, 2);
     EXPECT_EQ(lookup_key_row(bndchrgprm, 105), 0);
     EXPECT_EQ(lookup_key_row(bndchrgprm, 501), -1);

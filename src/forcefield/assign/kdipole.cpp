@@ -14,14 +14,13 @@ std::vector<std::array<int, 2>> bond_dipole_ends;
 
 void kdipole()
 {
+    // Exactly one entry per bond of this structure: the dipole terms walk
+    // the whole table, so entries left from a larger structure would act on
+    // atoms of this one.
     const auto n = static_cast<std::size_t>(ffbonds.nffbond);
-    if (bond_dipole.size() < n) {
-        bond_dipole.resize(n, 0.0);
-        bond_dipole_ends.resize(n, {-1, -1});
-    }
+    bond_dipole.assign(n, 0.0);
+    bond_dipole_ends.assign(n, {-1, -1});
     for (std::size_t e = 0; e < n; ++e) {
-        bond_dipole[e] = 0.0;
-        bond_dipole_ends[e] = {-1, -1};
         const int a = ffbonds.b[e][0], b = ffbonds.b[e][1];
         const int ta = atoms[static_cast<std::size_t>(a)].type, tb = atoms[static_cast<std::size_t>(b)].type;
         const PKey key = bond_key(ta, tb);

@@ -25,15 +25,32 @@ int format_int_field(int value, char* out)
     return 1;
 }
 
+namespace {
+
+// The three-character field of every value 0..999, made once by
+// format_int_field.
+struct FieldTable {
+    char f[1000][4];
+    FieldTable()
+    {
+        for (int v = 0; v < 1000; ++v)
+            format_int_field(v, f[v]);
+    }
+};
+} // namespace
+
 PKey make_key(std::initializer_list<int> types)
 {
+    static const FieldTable fields;
     PKey k;
     char* p = k.s;
     for (int t : types) {
-        if (format_int_field(t, p) == 0) {
+        const long long v = t < 0 ? -static_cast<long long>(t) : t;
+        if (v > 999) {
             k.s[0] = '\0';
             return k;
         }
+        std::memcpy(p, fields.f[v], 4);
         p += 3;
     }
     return k;

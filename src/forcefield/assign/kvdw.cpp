@@ -3,6 +3,7 @@
 #include "forcefield/assign/kvdw.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "forcefield/assign/keys.h"
@@ -148,16 +149,22 @@ void store(int ti, int tj, const Pair& p, double rad14, double eps14)
     }
 }
 
+// Clears the whole tables, each as the one block it is (entries left by
+// an earlier calculation must not stay for types this one lacks).
+template <typename T>
+void fill_table(WorkMatrix<T>& m, T value)
+{
+    if (m.rows() > 0 && m.cols() > 0)
+        std::fill_n(m[0].data(), static_cast<std::size_t>(m.rows()) * static_cast<std::size_t>(m.cols()), value);
+}
+
 void clear_pairs()
 {
     VdwPairs& v = vdwpair;
-    const int n = v.key.rows();
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
-            v.key[a][b] = 0;
-            v.disp[a][b] = 1;
-            v.rad[a][b] = v.eps[a][b] = v.rad14[a][b] = v.eps14[a][b] = 0.0f;
-        }
+    fill_table(v.key, 0);
+    fill_table(v.disp, 1);
+    for (WorkMatrix<float>* m : {&v.rad, &v.eps, &v.rad14, &v.eps14})
+        fill_table(*m, 0.0f);
 }
 
 } // namespace

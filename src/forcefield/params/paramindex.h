@@ -6,16 +6,92 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "forcefield/params/params.h"
+
+// A key as the index holds it: a string key's characters up to its NUL, or
+// an int key's bytes, zero-padded to 16 bytes (no key is longer, and a
+// string key has no NUL inside, so padding cannot make two keys equal).
+struct IndexKey {
+    std::uint64_t w[2] = {0, 0};
+    bool operator==(const IndexKey&) const = default;
+};
+
+struct IndexKeyHash {
+    std::size_t operator()(const IndexKey& k) const
+    {
+        std::uint64_t h = k.w[0] * 0x9E3779B97F4A7C15ull ^ (k.w[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// Key to row, open addressing in one block (a look-up touches one or two
+// slots of one array). emplace keeps the row already held for a key.
+class FlatKeyMap {
+public:
+    bool empty() const { return used_ == 0; }
+    std::size_t size() const { return used_; }
+    void clear()
+    {
+        slots_.clear();
+        used_ = 0;
+    }
+    void emplace(const IndexKey& k, int row)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        Slot& s = slots_[probe(k)];
+        if (s.row < 0) {
+            s.key = k;
+            s.row = row;
+            ++used_;
+        }
+    }
+    // The row of k, or -1.
+    int find(const IndexKey& k) const { return slots_.empty() ? -1 : slots_[probe(k)].row; }
+
+private:
+    struct Slot {
+        IndexKey key;
+        int row = -1;
+    };
+    std::size_t probe(const IndexKey& k) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = IndexKeyHash{}(k) & mask;
+        while (slots_[i].row >= 0 && !(slots_[i].key == k))
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.row >= 0) {
+                slots_[probe(s.key)] = s;
+                ++used_;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 // Index of one table: the first row of each key, over rows 0..built-1.
 struct KeyIndex {
     int built = 0;
-    std::unordered_map<std::string, int> first;
+    FlatKeyMap first;
 };
 
 // The index of the table at `table`, made empty on first use.
@@ -72,19 +148,43 @@ void build_param_indexes();
 // Drops every index (the tables were emptied).
 void clear_param_indexes();
 
-// The key of a row as the index holds it: a string key up to its NUL, an
-// int key as its bytes.
-template <typename Row>
-std::string index_key(const Row& r)
+// The index key of a string up to its NUL (at most 16 characters read).
+inline IndexKey index_key_of(const char* key)
 {
-    if constexpr (std::is_array_v<decltype(r.key)>)
-        return std::string(r.key, std::find(r.key, r.key + sizeof r.key, '\0'));
-    else
-        return std::string(reinterpret_cast<const char*>(&r.key), sizeof r.key);
+    char b[16] = {};
+    for (int i = 0; i < 16 && key[i] != '\0'; ++i)
+        b[i] = key[i];
+    IndexKey k;
+    std::memcpy(k.w, b, sizeof b);
+    return k;
 }
 
-inline std::string index_key_of(const char* key) { return std::string(key); }
-inline std::string index_key_of(int key) { return std::string(reinterpret_cast<const char*>(&key), sizeof key); }
+inline IndexKey index_key_of(int key)
+{
+    IndexKey k;
+    std::memcpy(k.w, &key, sizeof key);
+    return k;
+}
+
+// The key of a row as the index holds it.
+template <typename Row>
+IndexKey index_key(const Row& r)
+{
+    if constexpr (std::is_array_v<decltype(r.key)>) {
+        static_assert(sizeof r.key <= 16, "index keys hold at most 15 characters");
+        char b[16] = {};
+        for (std::size_t i = 0; i < sizeof r.key && i < 16 && r.key[i] != '\0'; ++i)
+            b[i] = r.key[i];
+        IndexKey k;
+        std::memcpy(k.w, b, sizeof b);
+        return k;
+    } else {
+        static_assert(sizeof r.key <= 16, "index keys hold at most 16 bytes");
+        IndexKey k;
+        std::memcpy(k.w, &r.key, sizeof r.key);
+        return k;
+    }
+}
 
 // Brings the index of t up to t.count rows; a table that shrank is indexed afresh.
 template <typename Row, int Cap>
@@ -108,7 +208,5 @@ int lookup_key_row(const ParamTable<Row, Cap>& t, Key key)
 {
     static_assert(std::is_array_v<decltype(Row::key)> == std::is_pointer_v<Key>,
                   "string keys for string-keyed tables, int keys for int-keyed ones");
-    const KeyIndex& ix = index_table(t);
-    auto it = ix.first.find(index_key_of(key));
-    return it == ix.first.end() ? -1 : it->second;
+    return index_table(t).first.find(index_key_of(key));
 }

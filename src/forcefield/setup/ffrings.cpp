@@ -156,6 +156,7 @@ void ring_setup()
     }
 
     bool warned6 = false;
+    const RingWalkShortcut acyclic_atoms_have_no_ring(true);
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].type == 5 || atoms[i].type == 20 || atoms[i].type == 0)
             continue;

@@ -302,8 +302,15 @@ void find_small_rings(int /*unused*/)
     // so the tables come out as a walk to the end would leave them, and a
     // densely bonded structure costs no more than its tables hold.
     // is_ff_bonded(p, x) is read from a mark on p's neighbours.
-    std::vector<int> mark(static_cast<size_t>(MAXATOM), 0);
-    auto bonded_to_p = [&](int p, int x) { return x > 0 && x < MAXATOM && mark[static_cast<size_t>(x)] == p; };
+    // Marks go only to neighbours of atoms 1..natom: the table reaches the
+    // highest of them, not the whole atom table.
+    int top = natom;
+    for (int i = 1; i <= natom; ++i)
+        for (int s = 0; s < MAXIAT; ++s)
+            if (atoms[i].iat[s] > top && atoms[i].iat[s] < MAXATOM)
+                top = atoms[i].iat[s];
+    std::vector<int> mark(static_cast<size_t>(top) + 1, 0);
+    auto bonded_to_p = [&](int p, int x) { return x > 0 && x <= top && mark[static_cast<size_t>(x)] == p; };
     auto room = [&](int from) {
         return (from <= 4 && t.count4 < t.cap4) || (from <= 5 && t.count5 < t.cap5) || t.count6 < t.cap6;
     };
@@ -580,7 +587,12 @@ bool ring_through(int atom, int size, const RingStep* steps, int* out)
 
 } // namespace
 
-RingWalkShortcut::RingWalkShortcut() { ++shortcut_users; }
+RingWalkShortcut::RingWalkShortcut(bool mark_now)
+{
+    if (mark_now)
+        mark_cyclic_atoms();
+    ++shortcut_users;
+}
 RingWalkShortcut::~RingWalkShortcut() { --shortcut_users; }
 
 int ring3_through(int atom, int* out)

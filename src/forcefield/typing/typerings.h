@@ -42,10 +42,12 @@ int ring6_through(int atom, int* out);
 // While one of these lives, the ring walks above answer "no ring" at once
 // for an atom that lies on no cycle of the bond graph, as the last
 // find_small_rings marked it. Make one only right after find_small_rings and
-// keep it no longer than the bonds stay as they were (the typers do).
+// keep it no longer than the bonds stay as they were (the typers do); or
+// make it with mark_now, which marks the cycles of the bonds as they are
+// now (one linear pass) for callers that did not just perceive rings.
 class RingWalkShortcut {
 public:
-    RingWalkShortcut();
+    explicit RingWalkShortcut(bool mark_now = false);
     ~RingWalkShortcut();
     RingWalkShortcut(const RingWalkShortcut&) = delete;
     RingWalkShortcut& operator=(const RingWalkShortcut&) = delete;
