@@ -157,6 +157,8 @@ void free_calc_arrays()
     vdwpair.rad14.release();
     vdwpair.eps14.release();
     torsions.release();
+    ntors = 0;      // no count may outlive the list it counts
+    nallene = 0;
     for (int k = 0; k < 6; ++k) {
         release_vector(torsv[k]);
         release_vector(torsphase[k]);
