@@ -6,7 +6,7 @@
 TOOL is vx_format_tool of an optimised build (build/release/bench/
 vx_format_tool). The structure is the test protein fragment tiled 60 A
 apart (as tests/tools/format_speed.py builds it) at 4,750, 9,500 and
-19,000 atoms (whole copies: 4,494 / 9,630 / 18,618; half the sizes for
+19,000 atoms (whole copies: 4,560 / 9,120 / 18,810; half the sizes for
 Sybyl MOL and Chem-3D, whose files hold at most 9,999 atoms). RDKit's SD
 file is turned into Mol2 by Open Babel (RDKit writes V3000 above 999
 atoms), and each format's file is written from that by our own writer
