@@ -709,11 +709,17 @@ bool embed_atoms(const std::vector<int>& list)
                 x[4 * static_cast<size_t>(i) + 2] = -x[4 * static_cast<size_t>(i) + 2];
         p.w4 = 1.0;
         minimize(p, x, 600);
-        p.wflat = 0.1;
         for (int i = 0; i < g.n; ++i)
             x[4 * static_cast<size_t>(i) + 3] = 0.0;
         p.w4 = 10.0;
-        minimize(p, x, 400);
+        // Flatness weighs far more than a 1-4 bound does: switched on at
+        // once, it turns a twisted double bond to whichever flat side is
+        // nearer, often the wrong one (two conjugated double bonds in a
+        // row). Raised step by step, the bounds keep each side.
+        for (double wf : {0.0, 0.001, 0.01, 0.1}) {
+            p.wflat = wf;
+            minimize(p, x, 400);
+        }
         const int wrong = count_stereo_wrong(p, x, g);
         double violation = 0.0;
         for (int i = 0; i < g.n; ++i)

@@ -1,6 +1,8 @@
 // CML and C3XML readers and the CML writer, without an XML library: the CML
 // reader walks the tags of the file (a tag may span lines; atoms and bonds
-// may be single elements or attribute arrays), the C3XML reader
+// may be single elements, attribute arrays, or the older form whose values
+// stand in <string builtin="...">, <float ...> and <integer ...> children or
+// in stringArray/floatArray/integerArray children), the C3XML reader
 // its one-attribute lines. Atoms are named by id; every id a bond names must
 // be an atom of the molecule, or the file is refused.
 #include "formats/cml.h"
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "base/fileformats.h"
+#include "forcefield/setup/hydrogens.h"
 #include "formats/convent.h"
 #include "formats/record.h"
 #include "model/atoms.h"
@@ -246,11 +249,12 @@ bool array_words(const Tag& t, const char* name, size_t n, std::vector<std::stri
 }
 
 // Atoms given as arrays on an atomArray tag: elementType="C C O" with
-// atomID, x3/y3/z3 (or x2/y2) and formalCharge of as many words. Returns
-// the fault, or nullptr.
-const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, int>& ids)
+// atomID, x3/y3/z3 (or x2/y2), formalCharge and hydrogenCount of as many
+// words. hcount gets each atom's hydrogen count (-1 when not given).
+// Returns the fault, or nullptr.
+const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount)
 {
-    std::vector<std::string> el, id, x, y, z, q;
+    std::vector<std::string> el, id, x, y, z, q, h;
     auto e = t.attr.find("elementType");
     if (e != t.attr.end())
         el = words_of(e->second);
@@ -270,7 +274,7 @@ const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, in
         if (cols[c]->empty() && xs2[c] != nullptr && !array_words(t, xs2[c], n, *cols[c]))
             return "The atom arrays do not have one entry per atom";
     }
-    if (!array_words(t, "formalCharge", n, q))
+    if (!array_words(t, "formalCharge", n, q) || !array_words(t, "hydrogenCount", n, h))
         return "The atom arrays do not have one entry per atom";
     for (size_t k = 0; k < n; ++k) {
         RecAtom a;
@@ -287,7 +291,11 @@ const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, in
                 return "A formal charge could not be read";
             a.fcharge = static_cast<float>(fc);
         }
+        int nh = -1;
+        if (!h.empty() && !parse_int(h[k], 0, MAXIAT, &nh))
+            return "A hydrogen count could not be read";
         rec.atoms.push_back(a);
+        hcount.push_back(nh);
         if (!id.empty() && !ids.emplace(id[k], static_cast<int>(rec.atoms.size())).second)
             return "Two atoms have the same id";
     }
@@ -321,6 +329,131 @@ const char* read_bond_arrays(const Tag& t, Record& rec, const std::map<std::stri
         aromatic.push_back(ar);
     }
     return nullptr;
+}
+
+// The attribute a builtin child stands for: atomId and atomID name the ids
+// of an atom array, the rest as written.
+std::string builtin_name(const std::string& b)
+{
+    std::string lower;
+    for (char c : trimmed(b))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "atomid")
+        return "atomID";
+    return trimmed(b);
+}
+
+// One atom from its attributes (and builtin children): elementType, x2/y2
+// or x3/y3/z3, formalCharge, hydrogenCount, id.
+const char* read_one_atom(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount)
+{
+    RecAtom a;
+    auto e = t.attr.find("elementType");
+    if (e == t.attr.end())
+        return "An atom has no element type";
+    a.symbol = element_symbol_of(trimmed(e->second));
+    if (a.symbol.empty())
+        return "An atom's element type is not an element";
+    if (!real_attr(t, "x2", &a.x) || !real_attr(t, "y2", &a.y) || !real_attr(t, "x3", &a.x) ||
+        !real_attr(t, "y3", &a.y) || !real_attr(t, "z3", &a.z))
+        return "An atom coordinate could not be read";
+    auto q = t.attr.find("formalCharge");
+    if (q != t.attr.end()) {
+        int fc = 0;
+        if (!parse_int(trimmed(q->second), -15, 15, &fc))
+            return "A formal charge could not be read";
+        a.fcharge = static_cast<float>(fc);
+    }
+    int nh = -1;
+    auto h = t.attr.find("hydrogenCount");
+    if (h != t.attr.end() && !parse_int(trimmed(h->second), 0, MAXIAT, &nh))
+        return "A hydrogen count could not be read";
+    rec.atoms.push_back(a);
+    hcount.push_back(nh);
+    if (rec.atoms.size() > MAX_FILE_ATOMS)
+        return "Too many atoms";
+    auto id = t.attr.find("id");
+    if (id == t.attr.end())
+        id = t.attr.find("atomID");
+    if (id != t.attr.end() && !ids.emplace(trimmed(id->second), static_cast<int>(rec.atoms.size())).second)
+        return "Two atoms have the same id";
+    return nullptr;
+}
+
+// One bond from its attributes (and builtin children): atomRefs2, or
+// atomRef1 and atomRef2, and order (single without it).
+const char* read_one_bond(const Tag& t, Record& rec, const std::map<std::string, int>& ids, std::vector<bool>& aromatic)
+{
+    std::vector<std::string> refs;
+    if (auto r = t.attr.find("atomRefs2"); r != t.attr.end())
+        refs = words_of(r->second);
+    else if (t.attr.count("atomRef1") != 0 && t.attr.count("atomRef2") != 0)
+        refs = {trimmed(t.attr.at("atomRef1")), trimmed(t.attr.at("atomRef2"))};
+    if (refs.size() != 2)
+        return "A bond does not name two atoms";
+    auto a = ids.find(refs[0]), b = ids.find(refs[1]);
+    if (a == ids.end() || b == ids.end())
+        return "A bond names an atom that is not in the molecule";
+    RecBond bond;
+    bond.a = a->second;
+    bond.b = b->second;
+    bool ar = false;
+    if (!bond_order_of(t.attr.count("order") != 0 ? trimmed(t.attr.at("order")) : "1", &bond.order, &ar))
+        return "A bond order could not be read";
+    rec.bonds.push_back(bond);
+    aromatic.push_back(ar);
+    return nullptr;
+}
+
+// A hydrogenCount counts every hydrogen of the atom; those the file does
+// not give as atoms are added, bonded to it, at its place (placed once the
+// atoms are made). Returns the fault, or nullptr.
+const char* add_counted_hydrogens(Record& rec, const std::vector<int>& hcount, std::vector<bool>& aromatic)
+{
+    const size_t n = rec.atoms.size();
+    std::vector<int> have(n + 1, 0);
+    for (const RecBond& b : rec.bonds) {
+        if (b.a < 1 || b.b < 1 || static_cast<size_t>(b.a) > n || static_cast<size_t>(b.b) > n)
+            continue;
+        if (rec.atoms[static_cast<size_t>(b.b - 1)].symbol == "H")
+            ++have[static_cast<size_t>(b.a)];
+        if (rec.atoms[static_cast<size_t>(b.a - 1)].symbol == "H")
+            ++have[static_cast<size_t>(b.b)];
+    }
+    for (size_t k = 0; k < n && k < hcount.size(); ++k) {
+        const int missing = hcount[k] - have[k + 1];
+        if (missing <= 0 || rec.atoms[k].symbol == "H")
+            continue;
+        for (int m = 0; m < missing; ++m) {
+            if (rec.atoms.size() >= MAX_FILE_ATOMS)
+                return "Too many atoms";
+            RecAtom h;
+            h.symbol = "H";
+            h.x = rec.atoms[k].x;
+            h.y = rec.atoms[k].y;
+            h.z = rec.atoms[k].z;
+            rec.atoms.push_back(h);
+            rec.bonds.push_back({static_cast<int>(k + 1), static_cast<int>(rec.atoms.size()), 1});
+            aromatic.push_back(false);
+        }
+    }
+    return nullptr;
+}
+
+// Places the hydrogens made from atom `from` on from the geometry of their
+// centres; every other atom keeps the place the file gave it.
+void place_new_hydrogens(int from)
+{
+    std::vector<double> keep;
+    keep.reserve(static_cast<size_t>(3 * from));
+    for (int i = 1; i < from; ++i)
+        keep.insert(keep.end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+    place_hydrogens();
+    for (int i = 1; i < from; ++i) {
+        atoms[i].x = keep[static_cast<size_t>(3 * (i - 1))];
+        atoms[i].y = keep[static_cast<size_t>(3 * (i - 1) + 1)];
+        atoms[i].z = keep[static_cast<size_t>(3 * (i - 1) + 2)];
+    }
 }
 
 } // namespace
@@ -405,9 +538,20 @@ int read_cml(int n, int merge)
     }
     std::map<std::string, int> ids;
     std::vector<bool> aromatic;
+    std::vector<int> hcount;   // per atom: the hydrogenCount given, -1 none
     auto refuse = [&](const char* what, int line) {
         report_refused(CAPTION, {what, line});
         return 0;
+    };
+    // An atom or bond being collected (its attributes, with the values of
+    // builtin children added), and the arrays of an atomArray or bondArray
+    // given as stringArray/floatArray/integerArray children.
+    enum { NONE, ATOM, BOND } elem = NONE, arrays = NONE;
+    Tag one, many;
+    auto finish_one = [&]() {
+        const char* why = elem == ATOM ? read_one_atom(one, rec, ids, hcount) : read_one_bond(one, rec, ids, aromatic);
+        elem = NONE;
+        return why;
     };
     int depth = 0;   // molecules nested inside this one are read with it
     for (++k; k < tags.size(); ++k) {
@@ -419,66 +563,78 @@ int read_cml(int n, int merge)
                 break;
             --depth;
         }
+        if (t.attr.count("builtin") != 0 && (elem != NONE || arrays != NONE)) {
+            const bool is_array = t.name == "stringArray" || t.name == "floatArray" || t.name == "integerArray";
+            const bool is_single = t.name == "string" || t.name == "float" || t.name == "integer";
+            Tag* into = elem != NONE ? (is_single ? &one : nullptr) : (is_array ? &many : nullptr);
+            if (into == nullptr)
+                continue;
+            std::string name = builtin_name(t.attr.at("builtin"));
+            // The two ends of a bond are two values of the same name.
+            if (name == "atomRef")
+                name = into->attr.count("atomRef1") == 0 ? "atomRef1" : "atomRef2";
+            if (!into->attr.emplace(name, t.empty ? std::string() : t.text).second)
+                return refuse("A value is given twice", t.line);
+            continue;
+        }
         if (t.name == "name" && !rec.has_title && !t.empty) {
             rec.title = trimmed(t.text);
             rec.has_title = !rec.title.empty();
         } else if (t.name == "atomArray" && (t.attr.count("atomID") != 0 || t.attr.count("elementType") != 0)) {
-            if (const char* why = read_atom_arrays(t, rec, ids))
+            if (const char* why = read_atom_arrays(t, rec, ids, hcount))
                 return refuse(why, t.line);
         } else if (t.name == "bondArray" && (t.attr.count("atomRef1") != 0 || t.attr.count("atomRef2") != 0)) {
             if (const char* why = read_bond_arrays(t, rec, ids, aromatic))
                 return refuse(why, t.line);
-        } else if (t.name == "atom") {
-            RecAtom a;
-            auto e = t.attr.find("elementType");
-            if (e == t.attr.end())
-                return refuse("An atom has no element type", t.line);
-            a.symbol = element_symbol_of(e->second);
-            if (a.symbol.empty())
-                return refuse("An atom's element type is not an element", t.line);
-            if (!real_attr(t, "x2", &a.x) || !real_attr(t, "y2", &a.y) || !real_attr(t, "x3", &a.x) ||
-                !real_attr(t, "y3", &a.y) || !real_attr(t, "z3", &a.z))
-                return refuse("An atom coordinate could not be read", t.line);
-            auto q = t.attr.find("formalCharge");
-            if (q != t.attr.end()) {
-                int fc = 0;
-                if (!parse_int(trimmed(q->second), -15, 15, &fc))
-                    return refuse("A formal charge could not be read", t.line);
-                a.fcharge = static_cast<float>(fc);
-            }
-            rec.atoms.push_back(a);
-            if (rec.atoms.size() > MAX_FILE_ATOMS)
-                return refuse("Too many atoms", t.line);
-            auto id = t.attr.find("id");
-            if (id != t.attr.end() && !ids.emplace(id->second, static_cast<int>(rec.atoms.size())).second)
-                return refuse("Two atoms have the same id", t.line);
-        } else if (t.name == "bond") {
-            std::vector<std::string> refs;
-            if (auto r = t.attr.find("atomRefs2"); r != t.attr.end())
-                refs = split_words(r->second.c_str());
-            else if (t.attr.count("atomRef1") != 0 && t.attr.count("atomRef2") != 0)
-                refs = {trimmed(t.attr.at("atomRef1")), trimmed(t.attr.at("atomRef2"))};
-            if (refs.size() != 2)
-                return refuse("A bond does not name two atoms", t.line);
-            auto a = ids.find(refs[0]), b = ids.find(refs[1]);
-            if (a == ids.end() || b == ids.end())
-                return refuse("A bond names an atom that is not in the molecule", t.line);
-            RecBond bond;
-            bond.a = a->second;
-            bond.b = b->second;
-            bool ar = false;
-            if (!bond_order_of(t.attr.count("order") != 0 ? trimmed(t.attr.at("order")) : "1", &bond.order, &ar))
-                return refuse("A bond order could not be read", t.line);
-            rec.bonds.push_back(bond);
-            aromatic.push_back(ar);
+        } else if ((t.name == "atomArray" || t.name == "bondArray") && !t.empty) {
+            if (elem != NONE || arrays != NONE)
+                return refuse("An array begins inside another", t.line);
+            arrays = t.name == "atomArray" ? ATOM : BOND;
+            many = Tag();
+            many.line = t.line;
+        } else if (t.name == "/atomArray" || t.name == "/bondArray") {
+            if (elem != NONE)
+                return refuse(elem == ATOM ? "An atom does not end" : "A bond does not end", one.line);
+            const bool atoms_end = t.name == "/atomArray";
+            if (arrays != (atoms_end ? ATOM : BOND))
+                continue;
+            arrays = NONE;
+            const char* why = nullptr;
+            if (atoms_end && (many.attr.count("elementType") != 0 || many.attr.count("atomID") != 0))
+                why = read_atom_arrays(many, rec, ids, hcount);
+            else if (!atoms_end && (many.attr.count("atomRef1") != 0 || many.attr.count("atomRef2") != 0))
+                why = read_bond_arrays(many, rec, ids, aromatic);
+            if (why != nullptr)
+                return refuse(why, many.line);
+        } else if (t.name == "atom" || t.name == "bond") {
+            if (elem != NONE)
+                return refuse(elem == ATOM ? "An atom does not end" : "A bond does not end", one.line);
+            one = t;
+            elem = t.name == "atom" ? ATOM : BOND;
+            if (!t.empty)
+                continue;   // values may follow as children
+            if (const char* why = finish_one())
+                return refuse(why, t.line);
+        } else if (t.name == "/atom" || t.name == "/bond") {
+            if (elem != (t.name == "/atom" ? ATOM : BOND))
+                return refuse("An end tag does not match its element", t.line);
+            if (const char* why = finish_one())
+                return refuse(why, one.line);
         }
     }
+    if (elem != NONE)
+        return refuse(elem == ATOM ? "An atom does not end" : "A bond does not end", one.line);
+    const size_t given = rec.atoms.size();
+    if (const char* why = add_counted_hydrogens(rec, hcount, aromatic))
+        return refuse(why, 0);
     kekulize(rec, aromatic);
     if (!check_record(rec, &fault)) {
         report_refused(CAPTION, fault);
         return 0;
     }
-    commit_record(rec, merge);
+    const int first = commit_record(rec, merge);
+    if (rec.atoms.size() > given)
+        place_new_hydrogens(first + static_cast<int>(given));
     return 1;
 }
 

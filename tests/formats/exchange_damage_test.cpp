@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/cml.h"
 #include "formats/coordfiles.h"
@@ -73,6 +74,22 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
     const std::string CML_ARRAYS_OK = "<?xml version=\"1.0\"?>\n<molecule>\n<atomArray atomID=\"a1 a2\" elementType=\"O H\" "
                                       "formalCharge=\"0 0\" x3=\"0 0.96\" y3=\"0 0\" z3=\"0 0\"/>\n"
                                       "<bondArray atomRef1=\"a1\" atomRef2=\"a2\" order=\"1\"/>\n</molecule>\n";
+    // The older form: values in builtin children, and its arrays.
+    const std::string CML1_OK = "<?xml version=\"1.0\"?>\n<molecule>\n<atomArray>\n<atom id=\"a1\">\n"
+                                "<string builtin=\"elementType\">O</string>\n<float builtin=\"x3\">0</float>\n"
+                                "<integer builtin=\"hydrogenCount\">1</integer>\n</atom>\n<atom id=\"a2\">\n"
+                                "<string builtin=\"elementType\">H</string>\n<float builtin=\"x3\">0.96</float>\n"
+                                "</atom>\n</atomArray>\n<bondArray>\n<bond>\n<string builtin=\"atomRef\">a1</string>\n"
+                                "<string builtin=\"atomRef\">a2</string>\n<string builtin=\"order\">1</string>\n"
+                                "</bond>\n</bondArray>\n</molecule>\n";
+    const std::string CML1_ARRAYS_OK = "<?xml version=\"1.0\"?>\n<molecule>\n<atomArray>\n"
+                                       "<stringArray builtin=\"atomId\">a1 a2</stringArray>\n"
+                                       "<stringArray builtin=\"elementType\">O H</stringArray>\n"
+                                       "<floatArray builtin=\"x3\">0 0.96</floatArray>\n"
+                                       "<integerArray builtin=\"hydrogenCount\">2 0</integerArray>\n</atomArray>\n"
+                                       "<bondArray>\n<stringArray builtin=\"atomRef\">a1</stringArray>\n"
+                                       "<stringArray builtin=\"atomRef\">a2</stringArray>\n"
+                                       "<stringArray builtin=\"order\">1</stringArray>\n</bondArray>\n</molecule>\n";
     const std::string TMOL_OK = "$coord\n 0.0 0.0 0.0 o\n 1.81 0.0 0.0 h\n$end\n";
     const std::string SYBYL_OK = "   2 mol water\n   1   9   0.0000   0.0000   0.0000 O \n"
                                  "   2  13   0.9600   0.0000   0.0000 H \n   1 mol\n   1   2   1         1 \n   0 \n";
@@ -121,6 +138,20 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
         {"cml arrays: unknown element", read_cml, replace(CML_ARRAYS_OK, "\"O H\"", "\"O Qq\"")},
         {"cml arrays: duplicate id", read_cml, replace(CML_ARRAYS_OK, "a1 a2", "a1 a1")},
         {"cml arrays: no atomRef2", read_cml, replace(CML_ARRAYS_OK, "atomRef2=\"a2\"", "")},
+        {"cml arrays: bad hydrogen count", read_cml,
+         replace(CML_ARRAYS_OK, "formalCharge=\"0 0\"", "formalCharge=\"0 0\" hydrogenCount=\"1 -1\"")},
+        {"cml1: atom does not end", read_cml, replace(CML1_OK, "</atom>\n</atomArray>", "</atomArray>")},
+        {"cml1: atom inside an atom", read_cml, replace(CML1_OK, "</atom>\n<atom id=\"a2\">", "<atom id=\"a2\">")},
+        {"cml1: bond with one end", read_cml, replace(CML1_OK, "<string builtin=\"atomRef\">a2</string>\n", "")},
+        {"cml1: bond to an unknown id", read_cml, replace(CML1_OK, ">a2</string>\n<string builtin=\"order", ">a7</string>\n<string builtin=\"order")},
+        {"cml1: element given twice", read_cml, replace(CML1_OK, "<float builtin=\"x3\">0</float>", "<string builtin=\"elementType\">N</string>")},
+        {"cml1: bad coordinate", read_cml, replace(CML1_OK, ">0.96<", ">0.9x<")},
+        {"cml1: bad hydrogen count", read_cml, replace(CML1_OK, "\">1</integer>", "\">x</integer>")},
+        {"cml1 arrays: fewer coordinates than atoms", read_cml, replace(CML1_ARRAYS_OK, ">0 0.96<", ">0<")},
+        {"cml1 arrays: three ends of a bond", read_cml,
+         replace(CML1_ARRAYS_OK, "<stringArray builtin=\"order\">", "<stringArray builtin=\"atomRef\">a1</stringArray>\n<stringArray builtin=\"order\">")},
+        {"cml1 arrays: bond to an unknown id", read_cml, replace(CML1_ARRAYS_OK, ">a2</stringArray>\n<stringArray builtin=\"order", ">a9</stringArray>\n<stringArray builtin=\"order")},
+        {"cml1 arrays: no element types", read_cml, replace(CML1_ARRAYS_OK, "<stringArray builtin=\"elementType\">O H</stringArray>\n", "")},
         {"c3xml: not XML", read_c3xml, "hello\n"},
         {"turbomole: no block", read_turbomole, "$title\n$end\n"},
         {"turbomole: bad number", read_turbomole, replace(TMOL_OK, "1.81 0.0", "1.81 0.x")},
@@ -139,7 +170,7 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
     // The undamaged originals read (merged, so the small structure stays).
     const std::pair<int (*)(int, int), std::string> good[] = {
         {rd_mol2, MOL2_OK}, {rd_xyz, XYZ_OK}, {read_tinker, TINKER_OK}, {read_chem3d, C3D_OK},
-        {rd_alchemy, ALC_OK}, {read_cml, CML_OK}, {read_cml, CML_ARRAYS_OK}, {read_turbomole, TMOL_OK},
+        {rd_alchemy, ALC_OK}, {read_cml, CML_OK}, {read_cml, CML_ARRAYS_OK}, {read_cml, CML1_OK}, {read_cml, CML1_ARRAYS_OK}, {read_turbomole, TMOL_OK},
         {rd_sybyl, SYBYL_OK}};
     for (const auto& [read, text] : good) {
         headless::clear();
@@ -152,6 +183,107 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
         EXPECT_GT(natom, before) << text;
         EXPECT_EQ(headless::count("error"), 0) << text;
         EXPECT_EQ(atoms[natom].substr, 2u) << text;
+    }
+}
+
+// The older CML form read as the current one: values in builtin children
+// (ids named atomId or atomID), arrays as stringArray/floatArray/
+// integerArray children, the ends of a bond as two atomRef values. A
+// hydrogenCount counts the atom's hydrogens, those in the file included:
+// the missing ones are added and placed, the atoms of the file keep their
+// places.
+TEST_F(Exchange, OlderCmlFormsAndHydrogenCounts)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int atoms;        // after the read, added hydrogens included
+        int hydrogens;    // bonded to atom 1
+    };
+    const std::string head = "<?xml version=\"1.0\"?>\n<molecule id=\"m1\">\n";
+    const Case cases[] = {
+        {"children, hydrogens in the file",
+         head + "<atomArray>\n<atom id=\"a1\">\n <string builtin=\"elementType\">C</string>\n"
+                " <integer builtin=\"hydrogenCount\">1</integer>\n <float builtin=\"x3\">0.5</float>\n"
+                " <float builtin=\"y3\">0.25</float>\n <float builtin=\"z3\">-1</float>\n</atom>\n"
+                "<atom id=\"a2\"><string builtin=\"elementType\">O</string><float builtin=\"x3\">1.7</float>"
+                "<float builtin=\"y3\">0.25</float><float builtin=\"z3\">-1</float></atom>\n"
+                "<atom id=\"a3\" elementType=\"H\" x3=\"0\" y3=\"1.2\" z3=\"-1\"/>\n</atomArray>\n"
+                "<bondArray>\n<bond><string builtin=\"atomRef\">a1</string><string builtin=\"atomRef\">a2</string>"
+                "<string builtin=\"order\">2</string></bond>\n"
+                "<bond><string builtin=\"atomRef\">a1</string><string builtin=\"atomRef\">a3</string></bond>\n"
+                "</bondArray>\n</molecule>\n",
+         3, 1},
+        {"children, one hydrogen missing",
+         head + "<atomArray>\n<atom id=\"a1\">\n <string builtin=\"elementType\">C</string>\n"
+                " <integer builtin=\"hydrogenCount\">2</integer>\n <float builtin=\"x3\">0.5</float>\n"
+                " <float builtin=\"y3\">0.25</float>\n <float builtin=\"z3\">-1</float>\n</atom>\n"
+                "<atom id=\"a2\"><string builtin=\"elementType\">O</string><float builtin=\"x3\">1.7</float>"
+                "<float builtin=\"y3\">0.25</float><float builtin=\"z3\">-1</float></atom>\n"
+                "<atom id=\"a3\" elementType=\"H\" x3=\"0\" y3=\"1.2\" z3=\"-1\"/>\n</atomArray>\n"
+                "<bondArray>\n<bond><string builtin=\"atomRef\">a1</string><string builtin=\"atomRef\">a2</string>"
+                "<string builtin=\"order\">2</string></bond>\n"
+                "<bond><string builtin=\"atomRef\">a1</string><string builtin=\"atomRef\">a3</string></bond>\n"
+                "</bondArray>\n</molecule>\n",
+         4, 2},
+        {"child arrays, atomId, no hydrogens in the file",
+         head + "<atomArray>\n<stringArray builtin=\"atomId\">a1 a2</stringArray>\n"
+                "<stringArray builtin=\"elementType\">C O</stringArray>\n"
+                "<integerArray builtin=\"hydrogenCount\">2 0</integerArray>\n"
+                "<floatArray builtin=\"x3\">0.5 1.7</floatArray>\n<floatArray builtin=\"y3\">0.25 0.25</floatArray>\n"
+                "<floatArray builtin=\"z3\">-1 -1</floatArray>\n</atomArray>\n<bondArray>\n"
+                "<stringArray builtin=\"atomRef\">a1</stringArray>\n<stringArray builtin=\"atomRef\">a2</stringArray>\n"
+                "<stringArray builtin=\"order\">2</stringArray>\n</bondArray>\n</molecule>\n",
+         4, 2},
+        {"attribute arrays, atomID, no hydrogens in the file",
+         head + "<atomArray atomID=\"a1 a2\" elementType=\"C O\" hydrogenCount=\"2 0\" x3=\"0.5 1.7\" "
+                "y3=\"0.25 0.25\" z3=\"-1 -1\"/>\n<bondArray atomRef1=\"a1\" atomRef2=\"a2\" order=\"2\"/>\n"
+                "</molecule>\n",
+         4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::clear();
+        empty_structure_tables();
+        TempFile f("old.cml");
+        f.write(c.text);
+        set_input(f.path);
+        ASSERT_EQ(read_cml(1, 0), 1) << (headless::shown().empty() ? "" : headless::shown().back().text);
+        ASSERT_EQ(natom, c.atoms);
+        EXPECT_EQ(atoms[1].atnum, 6);
+        EXPECT_EQ(atoms[2].atnum, 8);
+        EXPECT_DOUBLE_EQ(atoms[1].x, 0.5);
+        EXPECT_DOUBLE_EQ(atoms[1].y, 0.25);
+        EXPECT_DOUBLE_EQ(atoms[2].x, 1.7);
+        EXPECT_DOUBLE_EQ(atoms[2].z, -1.0);
+        EXPECT_EQ(bond_order(1, 2), 2);
+        int h = 0;
+        std::vector<int> hs;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[1].iat[k] != 0 && atoms[atoms[1].iat[k]].atnum == 1) {
+                ++h;
+                hs.push_back(atoms[1].iat[k]);
+            }
+        EXPECT_EQ(h, c.hydrogens);
+        // Formaldehyde's hydrogens: C-H about 1.1 A, trigonal at the carbon.
+        for (int a : hs) {
+            const double d = std::hypot(atoms[a].x - atoms[1].x, atoms[a].y - atoms[1].y, atoms[a].z - atoms[1].z);
+            if (a > 3) {
+                EXPECT_NEAR(d, 1.1, 0.1) << "hydrogen " << a;
+                const double cosang = ((atoms[a].x - atoms[1].x) * (atoms[2].x - atoms[1].x) +
+                                       (atoms[a].y - atoms[1].y) * (atoms[2].y - atoms[1].y) +
+                                       (atoms[a].z - atoms[1].z) * (atoms[2].z - atoms[1].z)) /
+                                      (d * 1.2);
+                EXPECT_NEAR(std::acos(cosang) * 180.0 / M_PI, 120.0, 10.0) << "hydrogen " << a;
+            }
+        }
+        if (c.atoms == 3 || c.atoms == 4) {
+            if (c.text.find("elementType=\"H\"") != std::string::npos) {
+                EXPECT_DOUBLE_EQ(atoms[3].x, 0.0);   // the file's hydrogen stays where it was
+                EXPECT_DOUBLE_EQ(atoms[3].y, 1.2);
+            }
+        }
+        EXPECT_EQ(headless::count("error"), 0);
     }
 }
 

@@ -377,6 +377,47 @@ double triple(int c, int a, int b, int d)
 // each marked double bond the same cis or trans. Over the whole list the
 // tool vx_smiles_tool and smiles_refs.py give the figure; here at most one
 // miss in a hundred is allowed.
+// Double bonds conjugated with others (a cyanine, a dienyl hydrazone, a
+// triene with E and Z) come out of the embedding on the side their
+// marks give; the first two are lines 245 and 322 of the 1,000 set, where
+// RDKit reads E for every mark. Each double bond is checked against the
+// reader's cis/trans records and against the E/Z expected here.
+TEST_F(Smiles, ConjugatedDoubleBondsKeepTheirMarkedSides)
+{
+    struct Case {
+        const char* smiles;
+        int records;   // marked double bonds
+        int cis;       // of them cis (Z for these substituents)
+    };
+    const Case cases[] = {
+        {"CN(C)/C=C/C=C/C=[N+](C)C", 2, 0},
+        {"CC(/C=N/n1cnnc1)=C\\c1ccco1", 2, 0},
+        {"CN(C)/C=C/C=C/C=C", 2, 0},
+        {"C/C=C/C=C\\C=C/C", 3, 2},   // E, Z, Z as RDKit reads it
+    };
+    TempFile f("conjugated");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        empty_structure_tables();
+        f.write(std::string(c.smiles) + "\n");
+        set_input(f.path);
+        ASSERT_EQ(read_smiles(1, 0), 1);
+        ASSERT_EQ(cistrans.count, c.records);
+        int cis = 0;
+        for (int k = 0; k < cistrans.count; ++k) {
+            const auto& r = cistrans.rec[static_cast<size_t>(k)];
+            auto p = [](int x) { return Vec3{atoms[x].x, atoms[x].y, atoms[x].z}; };
+            const double phi = dihedral_rad(p(r[2]), p(r[0]), p(r[1]), p(r[3])) * 180.0 / std::numbers::pi;
+            const bool is_cis = std::fabs(phi) < 90.0;
+            cis += r[4] == CIS;
+            EXPECT_EQ(is_cis, r[4] == CIS) << "double bond " << r[0] << "-" << r[1] << " dihedral " << phi;
+            // Flat, not twisted.
+            EXPECT_LT(is_cis ? std::fabs(phi) : 180.0 - std::fabs(phi), 20.0) << "double bond " << r[0] << "-" << r[1];
+        }
+        EXPECT_EQ(cis, c.cis);
+    }
+}
+
 TEST_F(Smiles, EmbeddedStereoAsRdkit)
 {
     const std::vector<std::string> lines = smiles_lines();

@@ -7,7 +7,9 @@ system Python.
 
   exchange_refs.py fixtures     Open Babel writes every source molecule in
                                 each format into tests/data/formats/obabel/
-  exchange_refs.py arrays       only the CML files with attribute arrays
+  exchange_refs.py arrays       only the CML files with atom and bond arrays
+                                and the older forms (-x1, -x1 -xa), and the
+                                CML without hydrogen atoms (-d: hydrogenCount)
   exchange_refs.py suite TOOL   figures: our writers read back by Open Babel
                                 and our readers of Open Babel's files, both
                                 compared by canonical SMILES with the source
@@ -36,6 +38,11 @@ PER_RECORD = {"xyz": ("xyz", "xyz"), "txyz": ("txyz", "txyz"), "c3d1": ("cc1", "
 MULTI = {"mol2": ("mol2", "mol2"), "cml": ("cml", "cml")}
 # Open Babel's CML with atoms and bonds as attribute arrays (obabel -ocml -xa).
 ARRAYS = ("xa.cml", "cml")
+# The other CML forms Open Babel writes: extension -> obabel options. x1: the
+# older form, values in <string builtin=...> children; x1a: its arrays as
+# stringArray/floatArray children; noh: hydrogens left out (-d), each atom's
+# count in hydrogenCount.
+CML_FORMS = {"x1.cml": ["-x1"], "x1a.cml": ["-x1", "-xa"], "noh.cml": ["-d"]}
 # Our writers and the Open Babel reader of their output.
 WRITERS = {"mol2": "mol2", "cml": "cml", "txyz": "txyz", "c3d": "c3d1", "alc": "alc", "tmol": "tmol",
            "sybyl": None, "schakal": None}
@@ -91,7 +98,8 @@ def fixtures():
     with open(os.path.join(OUT, "README"), "w") as f:
         f.write("Written by tests/tools/exchange_refs.py fixtures with %s:\n" % version)
         f.write("  obabel -isdf SOURCE -oFMT (mol2 and cml: one file of all records per source;\n")
-        f.write("  NAME.xa.cml: obabel -isdf SOURCE -ocml -xa, atoms and bonds as attribute arrays)\n")
+        f.write("  NAME.xa.cml: obabel -isdf SOURCE -ocml -xa, atoms and bonds as attribute arrays;\n")
+        f.write("  NAME.x1.cml, NAME.x1a.cml, NAME.noh.cml: obabel -isdf SOURCE -ocml with -x1, -x1 -xa, -d)\n")
         f.write("  obabel -isdf RECORD -oFMT > NAME_NN.EXT (the other formats: one file per record)\n")
         f.write("Sources: mmff_subset.sdf (37 records) and ligands.sdf (3 records).\n")
     for src in sources():
@@ -110,6 +118,9 @@ def write_arrays(src):
     stem = os.path.splitext(os.path.basename(src))[0]
     with open(os.path.join(OUT, "%s.%s" % (stem, ARRAYS[0])), "w") as f:
         f.write(ob("-isdf", src, "-ocml", "-xa").stdout)
+    for ext, opts in CML_FORMS.items():
+        with open(os.path.join(OUT, "%s.%s" % (stem, ext)), "w") as f:
+            f.write(ob("-isdf", src, "-ocml", *opts).stdout)
 
 
 def can(path, fmt):
@@ -149,7 +160,8 @@ def suite(tool):
         for b in bad[:5]:
             print("    record %d: source %s, written %s" % b)
     # Readers: Open Babel's fixtures read by ours, written as SDF, read by Open Babel.
-    for obfmt, (ext, ours) in list(MULTI.items()) + [("cml -xa", ARRAYS)] + list(PER_RECORD.items()):
+    cml_forms = [("cml " + " ".join(o), (e, "cml")) for e, o in CML_FORMS.items()]
+    for obfmt, (ext, ours) in list(MULTI.items()) + [("cml -xa", ARRAYS)] + cml_forms + list(PER_RECORD.items()):
         same = 0
         bad = []
         with tempfile.TemporaryDirectory() as tmp:
@@ -157,7 +169,7 @@ def suite(tool):
             for s in sources():
                 stem = os.path.splitext(os.path.basename(s))[0]
                 for r in range(1, len(records(s)) + 1):
-                    if obfmt in MULTI or ext == ARRAYS[0]:
+                    if obfmt in MULTI or ext == ARRAYS[0] or ext in CML_FORMS:
                         path, n = os.path.join(OUT, "%s.%s" % (stem, ext)), r
                     else:
                         path, n = os.path.join(OUT, "%s_%02d.%s" % (stem, r, ext)), 1

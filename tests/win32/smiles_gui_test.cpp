@@ -1,0 +1,225 @@
+// SMILES through the program's File > Open and File > Save under Wine: the
+// registry's last-used file types (files\openfile, files\savefile = 36)
+// select "Smiles" in both dialogs; a .smi file opens as its structure (atoms,
+// bonds and orders, checked in the MOL file the program then saves), and the
+// SMILES the program saves is its canonical string with the title.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../resources/resource.h"
+#include "win32/harness.h"
+
+namespace {
+
+constexpr const char* ROOT = "Software\\Tarnwick\\voranex";
+constexpr int FILE_TYPE_COMBO = 0x470;   // cmb1 of the common file dialogs
+
+// L-2-amino-5-phenylpent-4-enoic acid, (E): a stereocentre with its bracket
+// hydrogen, an E double bond and an aromatic ring.
+constexpr const char* SMILES_IN = "OC(=O)[C@@H](N)C/C=C/c1ccccc1 styrylalanine";
+// What the program writes for it: the canonical SMILES (as vx_smiles_tool
+// writes it from the same line; the ring as its Kekule structure) and the
+// title.
+constexpr const char* SMILES_OUT = "N[C@@H](C/C=C/C1=CC=CC=C1)C(=O)O styrylalanine";
+
+void put_dword(const char* key, const char* name, DWORD v)
+{
+    HKEY h;
+    const std::string path = std::string(ROOT) + "\\" + key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExA(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+        RegCloseKey(h);
+    }
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+BOOL CALLBACK find_edit(HWND w, LPARAM out)
+{
+    if (gui::class_name(w) == "Edit" && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Entry k of the dialog's file type list (the list holds wide strings).
+std::string type_label(HWND combo, LRESULT k)
+{
+    wchar_t wide[256] = L"";
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 255)
+        return "";
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(wide));
+    char buf[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, buf, sizeof buf, nullptr, nullptr);
+    return buf;
+}
+
+// The file type the dialog shows selected.
+std::string selected_type(HWND dlg)
+{
+    HWND combo = GetDlgItem(dlg, FILE_TYPE_COMBO);
+    const LRESULT k = combo == nullptr ? CB_ERR : SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    return k == CB_ERR ? "" : type_label(combo, k);
+}
+
+// Waits for a file dialog, reads its selected type into *type, optionally
+// picks another type (the first whose label begins with choose), types the
+// path and presses OK.
+bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path, std::string* type,
+                      const char* choose = nullptr)
+{
+    HWND dlg = gui::find_window(pid, "#32770", caption, 15000);
+    if (dlg == nullptr)
+        return false;
+    Sleep(300);
+    *type = selected_type(dlg);
+    if (choose != nullptr) {
+        HWND combo = GetDlgItem(dlg, FILE_TYPE_COMBO);
+        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        LRESULT k = 0;
+        while (k < count && type_label(combo, k).rfind(choose, 0) != 0)
+            ++k;
+        if (count == CB_ERR || k == count)
+            return false;
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(FILE_TYPE_COMBO, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        if (selected_type(dlg).rfind(choose, 0) != 0)
+            return false;
+        Sleep(200);
+    }
+    HWND edit = nullptr;
+    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
+    if (edit == nullptr)
+        return false;
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
+}
+
+struct MolFile {
+    std::vector<std::string> elements;
+    std::vector<std::vector<int>> bonds;   // first, second (1-based), order
+};
+
+// The counts line, atom elements and bonds of a V2000 MOL file.
+bool parse_mol(const std::string& text, MolFile* m)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int k = 0; k < 3; ++k)
+        std::getline(in, line);
+    if (!std::getline(in, line) || line.size() < 6)
+        return false;
+    const int na = std::stoi(line.substr(0, 3)), nb = std::stoi(line.substr(3, 3));
+    for (int k = 0; k < na; ++k) {
+        if (!std::getline(in, line) || line.size() < 34)
+            return false;
+        std::string e = line.substr(31, 3);
+        e.erase(std::remove(e.begin(), e.end(), ' '), e.end());
+        m->elements.push_back(e);
+    }
+    for (int k = 0; k < nb; ++k) {
+        if (!std::getline(in, line) || line.size() < 9)
+            return false;
+        std::vector<int> b = {std::stoi(line.substr(0, 3)), std::stoi(line.substr(3, 3)), std::stoi(line.substr(6, 3))};
+        if (b[0] > b[1])
+            std::swap(b[0], b[1]);
+        m->bonds.push_back(b);
+    }
+    std::sort(m->bonds.begin(), m->bonds.end());
+    return true;
+}
+
+class SmilesFiles : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, ROOT); }
+    void TearDown() override
+    {
+        gui::kill_program(prog);
+        RegDeleteTreeA(HKEY_CURRENT_USER, ROOT);
+    }
+    gui::Program prog;
+};
+
+TEST_F(SmilesFiles, OpenAndSaveWithTheSmilesType)
+{
+    const std::string dir = gui::make_work_dir("smiles_files");
+    {
+        std::ofstream f(dir + "\\styryl.smi", std::ios::binary);
+        f << SMILES_IN << "\r\n";
+    }
+    put_dword("files", "openfile", 36);
+    put_dword("files", "savefile", 36);
+    ASSERT_TRUE(gui::start_program(prog, "", dir));
+    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Untitled") != std::string::npos; }, 15000));
+
+    std::string type;
+    gui::send_command(main, CMD_OPEN);
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Open", dir + "\\styryl.smi", &type));
+    EXPECT_EQ(type.rfind("Smiles", 0), 0u) << type;
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("styrylalanine") != std::string::npos; }, 20000))
+        << gui::window_text(main);
+    Sleep(500);
+    gui::Shot shot = gui::screenshot("smiles_opened");
+    EXPECT_TRUE(shot.ok());
+
+    gui::send_command(main, CMD_SAVE);
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Save As", dir + "\\written.smi", &type));
+    EXPECT_EQ(type.rfind("Smiles", 0), 0u) << type;
+    ASSERT_TRUE(gui::wait_for([&] { return file_exists(dir + "\\written.smi"); }, 10000));
+    Sleep(300);
+    std::string written = read_file(dir + "\\written.smi");
+    while (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+        written.pop_back();
+    EXPECT_EQ(written, SMILES_OUT);
+
+    // The structure as the program holds it, through its MOL writer: the 14
+    // heavy atoms in SMILES order and the stereocentre's hydrogen, the bonds
+    // with their orders (the ring as a Kekule structure).
+    gui::send_command(main, CMD_SAVE);
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Save As", dir + "\\written.mol", &type, "MOL  "));
+    ASSERT_TRUE(gui::wait_for([&] { return file_exists(dir + "\\written.mol"); }, 10000));
+    Sleep(300);
+    MolFile mol;
+    ASSERT_TRUE(parse_mol(read_file(dir + "\\written.mol"), &mol)) << read_file(dir + "\\written.mol");
+    const std::vector<std::string> elements = {"O", "C", "O", "C", "N", "C", "C", "C", "C", "C", "C", "C", "C", "C", "H"};
+    EXPECT_EQ(mol.elements, elements);
+    const std::vector<std::vector<int>> want = {{1, 2, 1},  {2, 3, 2},  {2, 4, 1},  {4, 5, 1},  {4, 6, 1},
+                                                         {4, 15, 1}, {6, 7, 1},  {7, 8, 2},  {8, 9, 1},  {9, 10, 0},
+                                                         {9, 14, 0}, {10, 11, 0}, {11, 12, 0}, {12, 13, 0}, {13, 14, 0}};
+    ASSERT_EQ(mol.bonds.size(), want.size());
+    int ring_doubles = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(mol.bonds[k][0], want[k][0]) << k;
+        EXPECT_EQ(mol.bonds[k][1], want[k][1]) << k;
+        if (want[k][2] != 0)
+            EXPECT_EQ(mol.bonds[k][2], want[k][2]) << k;
+        else
+            ring_doubles += mol.bonds[k][2] == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(ring_doubles, 3);
+
+    gui::send_command(main, CMD_EXIT);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
+} // namespace
