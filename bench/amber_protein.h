@@ -18,19 +18,9 @@ namespace amber_protein {
 
 constexpr int COPIES = 306;
 
-// The fixture read as File Open reads a PDB file (the QFX tables loaded)
-// and copied; false when it cannot be read.
-inline bool read_copies()
+// Atoms 1..natom copied COPIES times, 12 A apart, with their bonds.
+inline void copy_fixture()
 {
-    headless::clear();
-    std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
-    load_ff_params(FF_QFX);
-    copy_qfx_types();
-    empty_structure_tables();
-    std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/gromacs");
-    std::snprintf(inname, sizeof inname, "%s", "tripeptide.pdb");
-    if (read_pdb(1, 0) != 1)
-        return false;
     const int n = natom;
     for (int c = 1; c < COPIES; ++c) {
         for (int i = 1; i <= n; ++i) {
@@ -45,17 +35,46 @@ inline bool read_copies()
     }
     natom = COPIES * n;
     rebuild_bond_list();
+}
+
+inline bool read_fixture()
+{
+    empty_structure_tables();
+    std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/gromacs");
+    std::snprintf(inname, sizeof inname, "%s", "tripeptide.pdb");
+    return read_pdb(1, 0) == 1;
+}
+
+// The fixture read with the AMBER tables loaded, typed and copied (the
+// structure of the parameter-assignment benchmarks); false when it cannot
+// be read.
+inline bool build()
+{
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
+    load_ff_params(FF_QFX);
+    copy_qfx_types();
+    load_ff_params(FF_AMBER);
+    if (!read_fixture())
+        return false;
+    type_atoms();
+    copy_fixture();
+    FField(FF_AMBER);
     return true;
 }
 
-// read_copies, typed for AMBER with the AMBER tables loaded.
-inline bool build()
+// The fixture read as File Open reads a PDB file (the QFX tables loaded)
+// and copied, untyped, for a calculation set-up; false when it cannot be
+// read.
+inline bool read_copies()
 {
-    if (!read_copies())
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
+    load_ff_params(FF_QFX);
+    copy_qfx_types();
+    if (!read_fixture())
         return false;
-    load_ff_params(FF_AMBER);
-    type_atoms();
-    FField(FF_AMBER);
+    copy_fixture();
     return true;
 }
 
