@@ -48,7 +48,9 @@ void BM_BondedProteinEnergyAndGradient19k(benchmark::State& state)
     std::fflush(stdout);
     const int saved = dup(1), null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    const long long setup_start = heap_news.load();
     const int ready = setup_calculation();
+    const long long setup_news = heap_news.load() - setup_start;
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
@@ -67,7 +69,9 @@ void BM_BondedProteinEnergyAndGradient19k(benchmark::State& state)
         else if (term_in_force(energy_terms[k]))
             ++rows;
     }
-    double e = terms_energy() + terms_gradient();   // warm-up: buffers reach their size
+    // Warm-up: the frame buffers reach their size (the set-up's first
+    // energy has already sized most).
+    double e = terms_energy() + terms_gradient();
     const long long before = heap_news.load();
     for (auto _ : state) {
         e = terms_energy();
@@ -76,6 +80,7 @@ void BM_BondedProteinEnergyAndGradient19k(benchmark::State& state)
     }
     state.counters["allocs"] =
         static_cast<double>(heap_news.load() - before) / static_cast<double>(state.iterations());
+    state.counters["setup_allocs"] = static_cast<double>(setup_news);   // the counter sees allocations
     state.counters["atoms"] = natom;
     state.counters["rows"] = rows;
     state.counters["bonds"] = ffbonds.nffbond;
