@@ -1,8 +1,7 @@
-// AMBER parameter assignment for a 19,000-atom protein: the capped
-// tripeptide fixture (tests/data/gromacs/tripeptide.pdb, 62 atoms) copied 306
-// times side by side. Timed separately: the residue typing (template match of
-// every residue), the bonded parameters, and the residue charges; the
-// interaction lists are made outside the timed part.
+// AMBER parameter assignment for the 18,972-atom protein of amber_protein.h.
+// Timed separately: the residue typing (template match of every residue),
+// the bonded parameters, and the residue charges; the interaction lists are
+// made outside the timed part.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/filestate.h"
+#include "amber_protein.h"
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
@@ -28,39 +27,7 @@
 
 namespace {
 
-constexpr int COPIES = 306;
-
-// The fixture read, typed for AMBER and copied COPIES times, 12 A apart.
-bool build_protein()
-{
-    headless::clear();
-    std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
-    load_ff_params(FF_QFX);
-    copy_qfx_types();
-    load_ff_params(FF_AMBER);
-    empty_structure_tables();
-    std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/gromacs");
-    std::snprintf(inname, sizeof inname, "%s", "tripeptide.pdb");
-    if (read_pdb(1, 0) != 1)
-        return false;
-    type_atoms();
-    const int n = natom;
-    for (int c = 1; c < COPIES; ++c) {
-        for (int i = 1; i <= n; ++i) {
-            Atom& a = atoms[c * n + i];
-            a = atoms[i];
-            a.x += 12.0 * (c % 18);
-            a.y += 12.0 * (c / 18);
-            for (int s = 0; s < MAXIAT; ++s)
-                if (a.iat[s] != 0)
-                    a.iat[s] += c * n;
-        }
-    }
-    natom = COPIES * n;
-    rebuild_bond_list();
-    FField(FF_AMBER);
-    return true;
-}
+bool build_protein() { return amber_protein::build(); }
 
 // Runs f with the program's standard output sent to /dev/null.
 template <class F>

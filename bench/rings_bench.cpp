@@ -11,10 +11,12 @@
 #include <new>
 
 #include "forcefield/setup/rings.h"
+#include "heapcount.h"
 #include "model/atoms.h"
 
-// Heap in use and its peak, counted by the replaced operator new below.
-std::atomic<long long> heap_now{0}, heap_peak{0};
+// Heap in use, its peak and the operator new calls (heapcount.h), counted by
+// the replaced operator new below.
+std::atomic<long long> heap_now{0}, heap_peak{0}, heap_news{0};
 
 namespace {
 
@@ -163,6 +165,7 @@ void* operator new(std::size_t n)
     auto* p = static_cast<std::size_t*>(std::malloc(n + sizeof(std::max_align_t)));
     if (p == nullptr)
         throw std::bad_alloc();
+    ++heap_news;
     *p = n;
     long long now = heap_now += static_cast<long long>(n);
     long long peak = heap_peak.load();

@@ -18,22 +18,6 @@ void SparseHessian::clear(int n)
     hval.clear();
 }
 
-namespace {
-// Positions in the store are ints: no budget takes it past them.
-constexpr std::int64_t kMaxStore = 2147483647 - 1;
-
-std::int64_t store_cap(std::int64_t budget) { return budget > 0 ? std::min(budget, kMaxStore) : kMaxStore; }
-} // namespace
-
-bool SparseHessian::append(int column, double value)
-{
-    if (count() >= store_cap(budget))
-        return false;
-    hindex.push_back(column);
-    hval.push_back(value);
-    return true;
-}
-
 std::int64_t hessian_budget(std::int64_t natoms)
 {
     const std::int64_t n3 = 3 * natoms;
@@ -78,17 +62,22 @@ bool assemble_hessian(SparseHessian& h, double hesscut)
         // The atom's three rows whole or not at all: the store never takes
         // part of an atom, and never more than its budget.
         const std::int64_t need = 3 + 9 * static_cast<std::int64_t>(kept.size());
-        if (h.count() + need > store_cap(h.budget))
+        if (h.count() + need > h.store_cap())
             return false;
         WorkMatrix<float>* rows[3] = {&hessrowx, &hessrowy, &hessrowz};
         for (int c = 0; c < 3; ++c) {
             WorkMatrix<float>& row = *rows[c];
             h.hinit[static_cast<std::size_t>(r + c)] = static_cast<int>(h.count());
-            for (int k = c + 1; k < 3; ++k)
-                h.append(r + k, row[i][k]);
+            // The whole atom fits (checked above): no test per element.
+            for (int k = c + 1; k < 3; ++k) {
+                h.hindex.push_back(r + k);
+                h.hval.push_back(row[i][k]);
+            }
             for (int j : kept)
-                for (int k = 0; k < 3; ++k)
-                    h.append(3 * (j - 1) + k, row[j][k]);
+                for (int k = 0; k < 3; ++k) {
+                    h.hindex.push_back(3 * (j - 1) + k);
+                    h.hval.push_back(row[j][k]);
+                }
             h.hstop[static_cast<std::size_t>(r + c)] = static_cast<int>(h.count());
         }
     }

@@ -22,7 +22,21 @@ struct SparseHessian {
     void clear(int n);
     // Appends an element (row r's columns in ascending order). False when the
     // budget is reached; nothing is appended then.
-    bool append(int column, double value);
+    bool append(int column, double value)
+    {
+        if (count() >= store_cap())
+            return false;
+        hindex.push_back(column);
+        hval.push_back(value);
+        return true;
+    }
+    // Most elements the store takes: the budget, and never past the int
+    // positions of hinit/hstop.
+    std::int64_t store_cap() const
+    {
+        constexpr std::int64_t most = 2147483647 - 1;
+        return budget > 0 && budget < most ? budget : most;
+    }
     std::int64_t count() const { return static_cast<std::int64_t>(hval.size()); }
 };
 

@@ -72,12 +72,20 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
         if (alpha > 2.1)
             return false;
         bool stable = true;
+        // seen[m] == i marks the rows m of column i, at[m] the place of
+        // their factor element: the product over the rows two columns share then
+        // walks only column j, in the same ascending row order.
+        ic.seen.assign(static_cast<std::size_t>(n), -1);
+        ic.at.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n && stable; ++i) {
             const auto ui = static_cast<std::size_t>(i);
             double fi = (1.0 + alpha) * h.hdiag[ui];
             for (int e = c.cstart[ui]; e < c.cend[ui]; ++e) {
+                const auto m = static_cast<std::size_t>(c.crow[static_cast<std::size_t>(e)]);
                 const double lmi = ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(e)])];
-                fi -= lmi * lmi * ic.f[static_cast<std::size_t>(c.crow[static_cast<std::size_t>(e)])];
+                fi -= lmi * lmi * ic.f[m];
+                ic.seen[m] = i;
+                ic.at[m] = c.cpos[static_cast<std::size_t>(e)];
             }
             if (!(fi > 0.0)) {
                 stable = false;
@@ -88,21 +96,17 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
             for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e) {
                 const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
                 double lij = h.hval[static_cast<std::size_t>(e)];
-                // Rows m holding elements in both column i and column j.
-                int a = c.cstart[ui], b = c.cstart[j];
-                while (a < c.cend[ui] && b < c.cend[j]) {
-                    const int ma = c.crow[static_cast<std::size_t>(a)], mb = c.crow[static_cast<std::size_t>(b)];
-                    if (ma < mb) {
-                        ++a;
-                    } else if (mb < ma) {
-                        ++b;
-                    } else {
-                        lij -= ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(a)])] *
-                               ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(b)])] *
-                               ic.f[static_cast<std::size_t>(ma)];
-                        ++a;
-                        ++b;
-                    }
+                // Rows m holding elements in both column i and column j:
+                // column i holds rows below i only.
+                for (int b = c.cstart[j]; b < c.cend[j]; ++b) {
+                    const int mb = c.crow[static_cast<std::size_t>(b)];
+                    if (mb >= i)
+                        break;
+                    if (ic.seen[static_cast<std::size_t>(mb)] != i)
+                        continue;
+                    lij -= ic.l[static_cast<std::size_t>(ic.at[static_cast<std::size_t>(mb)])] *
+                           ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(b)])] *
+                           ic.f[static_cast<std::size_t>(mb)];
                 }
                 ic.l[static_cast<std::size_t>(e)] = lij;
             }

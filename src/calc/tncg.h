@@ -28,6 +28,7 @@ struct IncompleteCholesky {
     SparseColumns cols;
     bool ok = false;
     double shift = 0.0;   // the diagonal shift that succeeded
+    std::vector<int> seen, at;   // scratch of the factorisation
 };
 
 // z := M^-1 r for the preconditioner kind. k = 0 (the first call of a Newton

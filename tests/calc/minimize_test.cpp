@@ -410,6 +410,55 @@ TEST(Preconditioners, SolveWhatTheyCanSolveExactly)
     EXPECT_DOUBLE_EQ(zz[1], 1.5);
 }
 
+// On a sparse pattern the factor keeps the stored positions only, and each
+// element subtracts the products over the rows its two columns share, no
+// others: checked element by element against the textbook recurrence on
+// the dense pattern (a fill-in position of the complete factor stays out).
+TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
+{
+    const int n = 7;
+    std::vector<double> a(n * n, 0.0);
+    const int pairs[][2] = {{0, 1}, {0, 3}, {0, 6}, {1, 2}, {1, 6}, {2, 4}, {3, 4}, {3, 6}, {4, 5}, {5, 6}, {2, 6}};
+    for (int i = 0; i < n; ++i)
+        a[i * n + i] = 6.0 + i;
+    for (const auto& p : pairs)
+        a[p[0] * n + p[1]] = a[p[1] * n + p[0]] = 0.5 + 0.25 * (p[0] + p[1]) / 6.0;
+    SparseHessian h;
+    to_sparse(a, n, h, 1e-12);
+    IncompleteCholesky ic;
+    std::vector<double> r(n, 1.0), z(n);
+    precondition(PRECOND_ICHOL, 0, h, r.data(), z.data(), ic);
+    ASSERT_TRUE(ic.ok);
+    EXPECT_EQ(ic.shift, 0.0);
+    // l[i][j] on the stored pattern, f[i] the inverted pivots.
+    auto stored = [&](int i, int j) { return a[i * n + j] != 0.0; };
+    std::vector<double> l(n * n, 0.0), f(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double fi = a[i * n + i];
+        for (int m = 0; m < i; ++m)
+            if (stored(m, i))
+                fi -= l[m * n + i] * l[m * n + i] * f[m];
+        f[i] = 1.0 / fi;
+        for (int j = i + 1; j < n; ++j) {
+            if (!stored(i, j))
+                continue;
+            double lij = a[i * n + j];
+            for (int m = 0; m < i; ++m)
+                if (stored(m, i) && stored(m, j))
+                    lij -= l[m * n + i] * l[m * n + j] * f[m];
+            l[i * n + j] = lij;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        EXPECT_DOUBLE_EQ(ic.f[i], f[i]) << i;
+        for (int e = h.hinit[i]; e < h.hstop[i]; ++e)
+            EXPECT_DOUBLE_EQ(ic.l[e], l[i * n + h.hindex[e]]) << i << "," << h.hindex[e];
+    }
+    // Element (2, 6): column 6 holds rows 0 and 1 above row 2, column 2 only
+    // row 1, so row 0 must be passed over.
+    EXPECT_TRUE(stored(0, 6) && stored(1, 6) && stored(1, 2) && !stored(0, 2));
+}
+
 // Symmetric Gauss-Seidel is (D + L) D^-1 (D + U): its inverse applied to
 // (D + L) D^-1 (D + U) z0 gives z0 back.
 TEST(Preconditioners, GaussSeidelInvertsItsSplitting)

@@ -19,18 +19,24 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       energies are within T (default 1e-3 kcal/mol). Prints the counts, the
       worst difference, and the records that disagree.
 
-  time SDF VXCALC [--method N] [--runs K]
+  time SDF VXCALC [--method N] [--runs K] [--all-terms]
       Wall time of minimizing every record to a gradient RMS of 1e-4
       kcal/mol/A: vxcalc (one process for the whole file: reading, typing,
       set-up, minimization) against RDKit (reading, MMFF set-up, Minimize,
       continued with a tighter forceTol until its gradient RMS is below
-      1e-4). Run it on one core: taskset -c 0 python3 ... Median of K runs.
+      1e-4). The two run interleaved K times; the best and the median wall
+      time of each, and the best processor time (user + system), which the
+      other jobs of a shared machine disturb less. --all-terms keeps RDKit's
+      van der Waals and electrostatic terms (vxcalc computes every term;
+      without it RDKit runs the bonded terms only). Run it on one core:
+      taskset -c 0 python3 ...
 
 The gradient RMS is |g| / sqrt(atoms), kcal/mol/A, for both programs.
 """
 import argparse
 import json
 import math
+import resource
 import statistics
 import subprocess
 import sys
@@ -43,12 +49,16 @@ from rdkit.Chem import AllChem
 RDLogger.DisableLog("rdApp.*")
 
 
+ALL_TERMS = False   # time --all-terms: RDKit's whole MMFF94
+
+
 def bonded_ff(mol):
     props = AllChem.MMFFGetMoleculeProperties(mol)
     if props is None:
         return None
-    props.SetMMFFVdWTerm(False)
-    props.SetMMFFEleTerm(False)
+    if not ALL_TERMS:
+        props.SetMMFFVdWTerm(False)
+        props.SetMMFFEleTerm(False)
     return AllChem.MMFFGetMoleculeForceField(mol, props)
 
 
@@ -117,11 +127,20 @@ def cmd_ref(args):
             out.write("%s rdkit-xyz %s\n" % (name, " ".join("%.6f" % v for v in xyz.flatten())))
 
 
-def run_vxcalc(vxcalc, sdf, method):
+def child_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def run_vxcalc(vxcalc, sdf, method, cpu=None):
+    """(records, wall); cpu, a list, gets the processor time appended."""
     cmd = [vxcalc, "--ff", "mmff94", "--all", "--minimize", "--method", str(method), "--json", sdf]
     t = time.perf_counter()
+    c = child_cpu()
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     wall = time.perf_counter() - t
+    if cpu is not None:
+        cpu.append(child_cpu() - c)
     return [json.loads(line) for line in proc.stdout.splitlines()], wall
 
 
@@ -177,12 +196,15 @@ def cmd_compare(args):
 
 
 def cmd_time(args):
-    vx, rd = [], []
+    global ALL_TERMS
+    ALL_TERMS = args.all_terms
+    vx, rd, vx_cpu, rd_cpu = [], [], [], []
     converged = total = 0
     for _ in range(args.runs):
-        recs, wall = run_vxcalc(args.vxcalc, args.sdf, args.method)
+        recs, wall = run_vxcalc(args.vxcalc, args.sdf, args.method, vx_cpu)
         vx.append(wall)
         t = time.perf_counter()
+        c0 = time.process_time()
         c = n = 0
         for mol in records(args.sdf):
             if mol is None:
@@ -192,12 +214,14 @@ def cmd_time(args):
             if res is not None and res[2]:
                 c += 1
         rd.append(time.perf_counter() - t)
+        rd_cpu.append(time.process_time() - c0)
         converged, total = c, n
     ok = sum(1 for r in recs if "minimize" in r and r["minimize"]["grms"] < 1e-4)
-    print("vxcalc: %d records, %d minimized below RMS 1e-4, median wall %.3f s over %d runs"
-          % (len(recs), ok, statistics.median(vx), args.runs))
-    print("rdkit %s: %d records, %d below RMS 1e-4, median wall %.3f s over %d runs"
-          % (Chem.rdBase.rdkitVersion, total, converged, statistics.median(rd), args.runs))
+    print("vxcalc: %d records, %d minimized below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s"
+          " over %d runs" % (len(recs), ok, min(vx), statistics.median(vx), min(vx_cpu), args.runs))
+    print("rdkit %s (%s): %d records, %d below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s"
+          " over %d runs" % (Chem.rdBase.rdkitVersion, "all terms" if ALL_TERMS else "bonded terms", total,
+                             converged, min(rd), statistics.median(rd), min(rd_cpu), args.runs))
 
 
 def main():
@@ -218,6 +242,7 @@ def main():
     t.add_argument("vxcalc")
     t.add_argument("--method", type=int, default=3)
     t.add_argument("--runs", type=int, default=3)
+    t.add_argument("--all-terms", action="store_true")
     args = p.parse_args()
     {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time}[args.cmd](args)
 
