@@ -334,13 +334,20 @@ TEST_F(Batch, ConvertAloneLeavesTheSummaryEmpty)
     EXPECT_EQ(r.written, 5);
     EXPECT_EQ(r.lines, 0);
     EXPECT_EQ(summary(), "");
-    // The records as read: the same coordinates (the writer's 4 decimals).
+    // The records as read (the view re-centres the atoms, so compare the
+    // position of atom 2 seen from atom 1; the writer keeps 4 decimals).
     const auto out = sd_records(output());
     const auto in = sd_records(slurp(SHELL_DATA + "/batch5.sdf"));
     ASSERT_EQ(out.size(), 5u);
+    const auto rel = [](const std::string& rec, int c) {
+        const std::vector<std::string> l = lines_of(rec);
+        return std::atof(l[5].substr(static_cast<size_t>(10 * c), 10).c_str()) -
+               std::atof(l[4].substr(static_cast<size_t>(10 * c), 10).c_str());
+    };
     for (size_t k = 0; k < 5; ++k) {
-        const std::vector<std::string> a = lines_of(out[k].second), b = lines_of(in[k].second);
-        EXPECT_EQ(a[4].substr(0, 30), b[4].substr(0, 30)) << k;
+        EXPECT_EQ(out[k].first, in[k].first);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rel(out[k].second, c), rel(in[k].second, c), 2.5e-4) << k;
     }
 }
 
