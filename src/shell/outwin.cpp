@@ -6,6 +6,7 @@
 
 #include "analysis/xlogp.h"
 #include "calc/calc.h"
+#include "files/dispatch.h"
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
 #include "model/atoms.h"
@@ -132,6 +133,9 @@ int format_output_line(int n, char* buf, int size)
         std::snprintf(buf, size, "Energies in Kcal/mol");
         break;
     case 33:
+        // The dihedral driver's line covers the batch run's.
+        if (get_batch_mode() == 1)
+            std::snprintf(buf, size, "Structure no %d of %d", get_batch_index(), get_nstruct());
         if (fixtor.count >= 1)
             std::snprintf(buf, size, "Dihed Driver: %d - %d", fixtor.target[0], fixtor.target[1]);
         break;

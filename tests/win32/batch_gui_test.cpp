@@ -1,0 +1,152 @@
+// Compute > Batch in the running program: the input and output files are
+// chosen in the file dialogs, "Batch Options" opens with its defaults
+// (screenshot), a switch toggles its mark, and OK minimizes the three
+// structures of a native file into the output file with one summary line
+// each, the Output window captioned "Batch" (screenshot).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../resources/resource.h"
+#include "win32/harness.h"
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    std::string out;
+    for (char c : s.str())
+        if (c != '\r')
+            out += c;
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+std::string item_text(HWND dlg, int id)
+{
+    char buf[256] = {};
+    SendMessageA(GetDlgItem(dlg, id), WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+LRESULT checked(HWND dlg, int id) { return SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0); }
+
+void press(HWND dlg, int id)
+{
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+BOOL CALLBACK find_edit(HWND w, LPARAM out)
+{
+    if (gui::class_name(w) == "Edit" && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Types a path into a common file dialog of the program and presses OK.
+bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path)
+{
+    HWND dlg = gui::find_window(pid, "#32770", caption, 15000);
+    if (dlg == nullptr)
+        return false;
+    Sleep(300);
+    HWND edit = nullptr;
+    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
+    if (edit == nullptr)
+        return false;
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
+}
+
+class BatchProcess : public ::testing::Test {
+protected:
+    void TearDown() override { gui::kill_program(prog); }
+    gui::Program prog;
+};
+
+TEST_F(BatchProcess, OptionsDialogAndRun)
+{
+    const std::string dir = gui::make_work_dir("batch");
+    HWND main = gui::start_main(prog, "", dir);
+    ASSERT_NE(main, nullptr);
+    const UINT state = GetMenuState(GetMenu(main), CMD_BATCH, MF_BYCOMMAND);
+    EXPECT_EQ(state & MF_GRAYED, 0u) << "Compute > Batch is enabled";
+
+    gui::send_command(main, CMD_BATCH);
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Open", gui::data_file("files/several.vrx")));
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Save As", dir + "\\batch.vrx"));
+    HWND dlg = gui::find_window(prog.pid, "#32770", "Batch Options", 10000);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 112) == "3"; }, 5000)) << item_text(dlg, 112);
+    EXPECT_EQ(item_text(dlg, 108), "several.vrx");
+    EXPECT_EQ(item_text(dlg, 109), "batch.vrx");
+    EXPECT_EQ(item_text(dlg, 110), "batch.sum");
+    EXPECT_EQ(item_text(dlg, 111), "1");
+    EXPECT_EQ(checked(dlg, 100), BST_CHECKED);
+    for (int id : {102, 103, 104, 105, 106, 107})
+        EXPECT_EQ(checked(dlg, id), BST_UNCHECKED) << id;
+    press(dlg, 102);   // Area on
+    ASSERT_TRUE(gui::wait_for([&] { return checked(dlg, 102) == BST_CHECKED; }, 5000));
+    press(dlg, 102);   // and off again
+    ASSERT_TRUE(gui::wait_for([&] { return checked(dlg, 102) == BST_UNCHECKED; }, 5000));
+    press(dlg, 103);   // Volume on
+    ASSERT_TRUE(gui::wait_for([&] { return checked(dlg, 103) == BST_CHECKED; }, 5000));
+    gui::screenshot("batch_options");
+
+    press(dlg, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 5000));
+    gui::BoxCloser boxes(prog.pid);
+    HWND output = gui::find_window(prog.pid, "Output", "Batch", 20000);
+    EXPECT_NE(output, nullptr) << "the run opens the Output window captioned Batch";
+    const std::string sum = dir + "\\batch.sum";
+    ASSERT_TRUE(gui::wait_for([&] { return lines_of(read_file(sum)).size() == 5; }, 120000)) << read_file(sum);
+    Sleep(1000);
+    gui::screenshot("batch_done");
+    for (const std::string& c : boxes.captions())
+        ADD_FAILURE() << "message box: " << c;
+
+    const std::vector<std::string> l = lines_of(read_file(sum));
+    EXPECT_EQ(l[0], "Summary information from batch calculation");
+    const char* names[] = {"Water molecule", "Ammonia", "Formaldehyde"};
+    for (int k = 0; k < 3; ++k) {
+        const std::string& s = l[static_cast<size_t>(k) + 2];
+        EXPECT_EQ(std::atoi(s.substr(0, 6).c_str()), k + 1) << s;
+        EXPECT_EQ(s.substr(9, 20), (names[k] + std::string(20, ' ')).substr(0, 20)) << s;
+        double v[9] = {};
+        std::istringstream in(s.substr(29));
+        for (double& x : v)
+            in >> x;
+        EXPECT_GT(v[7], 5.0) << s;   // the volume column
+    }
+    const std::string out = read_file(dir + "\\batch.vrx");
+    size_t records = 0;
+    for (size_t p = 0; (p = out.find("{VRX", p)) != std::string::npos; ++p)
+        ++records;
+    EXPECT_EQ(records, 3u);
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
+} // namespace
