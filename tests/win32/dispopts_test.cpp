@@ -13,6 +13,7 @@
 #include "../resources/resource.h"
 #include "analysis/dotsurface.h"
 #include "files/dispatch.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "graphics/dispopts.h"
@@ -167,6 +168,47 @@ TEST_F(DispOptsGui, CpkHeavyAtomsAtTwoThirds)
     std::printf("cpk: drawn %d -> %d\n", before, after);
     EXPECT_GT(after, before * 2);
     gui::show_and_shoot("dispopts_cpk_view");
+}
+
+// Use Gasteiger Charges from the menu, then CPK Models coloured by charge:
+// the spheres take the charge colours (glycine: the oxygens and the nitrogen
+// below -0.2 e green, the carboxyl carbon brown), where colouring by type
+// draws no green and no brown at all.
+TEST_F(DispOptsGui, CpkColouredByGasteigerCharge)
+{
+    Driver by_type{"CPK Models", [](HWND dlg) { post_click(dlg, IDOK); }};
+    by_type.command(CMD_CPK_OPTIONS);
+    ASSERT_TRUE(by_type.found);
+    const Frame f_type = draw_and_read();
+    EXPECT_EQ(count_hue(f_type, COL_GREEN), 0);
+    EXPECT_EQ(count_hue(f_type, COL_BROWN), 0);
+
+    gui::send_command(hwnd_main, CMD_GASTEIGER);
+    ASSERT_EQ(gasteiger, 1);
+    int negative = 0, positive = 0;
+    for (int i = 1; i <= natom; ++i) {
+        EXPECT_EQ(atoms[i].qcolor, charge_colour(atoms[i].charge)) << i;
+        negative += atoms[i].qcolor == COL_GREEN;
+        positive += atoms[i].qcolor == COL_BROWN;
+    }
+    EXPECT_GE(negative, 3);   // both oxygens and the nitrogen
+    EXPECT_GE(positive, 1);   // the carboxyl carbon
+
+    Driver by_charge{"CPK Models", [](HWND dlg) {
+                         click(dlg, CPK_CHARGE);
+                         post_click(dlg, IDOK);
+                     }};
+    by_charge.command(CMD_CPK_OPTIONS);
+    ASSERT_TRUE(by_charge.found);
+    EXPECT_EQ(vdwset.icolorby, 2);
+    const Frame f = draw_and_read();
+    const int green = count_hue(f, COL_GREEN), brown = count_hue(f, COL_BROWN);
+    std::printf("cpk by Gasteiger charge: green %d, brown %d pixels\n", green, brown);
+    EXPECT_GT(green, 100);
+    EXPECT_GT(brown, 100);
+    gui::show_and_shoot("cpk_gasteiger_charge");
+    gui::send_command(hwnd_main, CMD_GASTEIGER);   // switched off again
+    EXPECT_EQ(gasteiger, 0);
 }
 
 TEST_F(DispOptsGui, DotsOnAllAtomsWithNewSpacing)
