@@ -317,9 +317,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // The readers make every record through clear_atom_record.
     empty_structure_tables_in_use();
     std::string name = "record " + std::to_string(n);
-    // The PDB reader's residue tables give QFX types, which it stores in the
-    // column of the loaded force field: it reads with the QFX tables loaded,
-    // as at start-up (the set-up loads the force field's file again).
+    // The PDB reader reads as at start-up, with the QFX tables loaded (the
+    // set-up loads the force field's file again).
     if (fmt == FMT_PDB && ffchoice.ffparm != FF_QFX)
         load_ff_params(FF_QFX);
     if (read_record(fmt, n) != 1 || natom == 0) {

@@ -122,8 +122,12 @@ int type_in_residue(const char* nm, const char* rs)
         return 37;
     if (in(nm, {"N4", "N6", "N2"}))
         return 9;
-    if (in(nm, {"O"}) && in(rs, {"HOH", "DOD"}))
+    if (in(nm, {"O", "OW"}) && in(rs, {"HOH", "DOD"}))
         return 6;
+    // Water hydrogens by the usual names (HW1, H1, DW1, D1): typing makes
+    // them water hydrogens.
+    if ((nm[0] == 'H' || nm[0] == 'D') && in(rs, {"HOH", "DOD"}))
+        return 5;
     if (in(nm, {"O"}))
         return 7;
     if (in(nm, {"O1P", "O2P", "OD1", "OE1"}))
@@ -400,6 +404,58 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     return true;
 }
 
+// The element of a QFX type that the residue rules give; nullptr for any
+// other type.
+const char* residue_type_element(int t)
+{
+    switch (t) {
+    case 1:
+    case 2:
+    case 3: return "C";
+    case 5:
+    case 23: return "H";
+    case 6:
+    case 7: return "O";
+    case 8:
+    case 9:
+    case 37: return "N";
+    case 15: return "S";
+    case 25: return "P";
+    default: return nullptr;
+    }
+}
+
+// Whether the loaded parameter file names its types by element symbols (the
+// QFX files), so that a name outside the residue table finds its type there.
+bool qfx_names_types() { return ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST; }
+
+// Whether force field f has a type column of its own in the atom table.
+bool has_type_column(int f)
+{
+    switch (f) {
+    case FF_QFX:
+    case FF_MM2TEST:
+    case FF_MM3:
+    case FF_MMFF94:
+    case FF_AMBER:
+    case FF_OPLSAA: return true;
+    default: return false;
+    }
+}
+
+// The type of the loaded force field's column (the QFX one for a force field
+// without a column).
+int active_type_of(const Atom& at)
+{
+    switch (ffchoice.ffparm) {
+    case FF_MM3: return at.type_mm3;
+    case FF_MMFF94: return at.type_mmff;
+    case FF_AMBER: return at.type_amber;
+    case FF_OPLSAA: return at.type_oplsaa;
+    default: return at.type_qfx;
+    }
+}
+
 void conect_atoms(int a, int b);
 
 // A bond of the CONECT records between two atoms of the model (indices into
@@ -470,6 +526,34 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
     uint32_t mask = read_substr_mask(merge);
     int prev_resno = -1000;
     bool residues_dropped = false, no_atnum = false;
+    // Atoms alone in their residue (between residue-number changes and TER
+    // records): a metal or halide among them is an ion, which takes bonds
+    // only from CONECT records, never from its distance to a neighbour.
+    std::vector<char> alone(m.atoms.size(), 0);
+    {
+        int run_start = -1, run_len = 0, run_resno = 0;
+        auto close_run = [&]() {
+            if (run_len == 1)
+                alone[static_cast<size_t>(run_start)] = 1;
+        };
+        for (const PdbItem& it : m.items) {
+            if (it.kind == 1) {
+                close_run();
+                run_len = 0;
+                continue;
+            }
+            const PdbAtom& a = m.atoms[static_cast<size_t>(it.atom)];
+            if (run_len == 0 || a.resno != run_resno) {
+                close_run();
+                run_start = it.atom;
+                run_len = 0;
+                run_resno = a.resno;
+            }
+            ++run_len;
+        }
+        close_run();
+    }
+    std::vector<char> ion(static_cast<size_t>(MAXATOM), 0);
     for (const PdbItem& it : m.items) {
         if (it.kind == 1) {
             // Entries 1..9 hold the TER records; further ones are not kept.
@@ -492,6 +576,24 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             prev_resno = a.resno;
         }
         int type = a.type;
+        const char* qfx_element = type > 0 ? residue_type_element(type) : nullptr;
+        char elsym[4] = "";
+        if (type < 0 && !qfx_names_types()) {
+            // The type names of other parameter files are no element symbols
+            // (AMBER's NA is a nitrogen): the element's QFX type instead.
+            element_part(a.element[0] != '\0' ? a.element : a.name, elsym);
+            const int an = element_number(elsym);
+            if (an > 0 && element_default_type(an - 1) >= METAL_TYPE) {
+                int t = 0, man = 0;
+                float radius = 1.0f, mass = 0.0f;
+                find_metal_type(element_symbol(an - 1), &t, &radius, &mass, &man);
+                type = t;
+            } else if (an > 0 && element_default_type(an - 1) > 0) {
+                type = element_default_type(an - 1);
+                std::snprintf(elsym, sizeof elsym, "%s", element_symbol(an - 1));
+                qfx_element = elsym;
+            }
+        }
         if (type < 0) {
             if (a.element[0] != '\0') {
                 type = set_type_from_name(a.element);
@@ -505,10 +607,16 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
                     cut[1] = '\0';
                 else if (cut[0] == 'H')
                     cut[1] = '\0';
+                // A two-letter start that is no element (OW, NZ) names its
+                // first letter's element, never a new metal.
+                char sym[4];
+                element_part(cut, sym);
+                if (sym[1] != '\0' && element_number(sym) == 0 && element_number(std::string(1, sym[0]).c_str()) != 0)
+                    cut[1] = '\0';
                 type = set_type_from_name(cut);
             }
         }
-        int id = make_pdbatom(type, a.x, a.y, a.z, a.serial != 0 ? a.serial + offset : 0, a.rescode);
+        int id = make_pdbatom(type, qfx_element, a.x, a.y, a.z, a.serial != 0 ? a.serial + offset : 0, a.rescode);
         if (id < 0)
             break;   // cannot happen: capacity was checked before
         if (residues_dropped)
@@ -525,6 +633,11 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         }
         if (atoms[id].atnum == 0 && type != LONE_PAIR)
             no_atnum = true;
+        if (alone[static_cast<size_t>(it.atom)] != 0) {
+            const int an = atoms[id].atnum;
+            ion[static_cast<size_t>(id)] = type >= METAL_TYPE || an == 9 || an == 17 || an == 35 || an == 53 ||
+                                            (an >= 1 && element_default_type(an - 1) >= METAL_TYPE);
+        }
         if (merge == 1)
             atoms[id].substr = mask;
     }
@@ -537,7 +650,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             make_bond(offset + 1 + c.a, offset + 1 + c.b, c.order);
     if (merge == 1)
         place_merged_substructure();
-    bond_pdb_residues(offset + 1, natom);
+    bond_pdb_residues(offset + 1, natom, &ion);
     type_atoms();
 
     if (no_atnum)
@@ -604,7 +717,7 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
     int t = type_in_residue(name, resname);
     if (t == 0) {
         char msg[120];
-        std::snprintf(msg, sizeof msg, "Atom name is not recognizes: %s - %s\n", name, resname);
+        std::snprintf(msg, sizeof msg, "Atom name is not recognized: %s - %s\n", name, resname);
         show_error(msg, CAPTION);
         return 0;
     }
@@ -625,7 +738,7 @@ int set_type_from_name(const char* name)
     return t;
 }
 
-int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
+int make_pdbatom(int type, const char* qfx_element, float x, float y, float z, int serial, int restype)
 {
     if (!check_atom_room(1, CAPTION))
         return -1;
@@ -635,17 +748,33 @@ int make_pdbatom(int type, float x, float y, float z, int serial, int restype)
     if (serial == 0)
         serial = n;
     at.type = type;
+    // The element of the atom: a residue-table type names it whatever
+    // parameter file is loaded; a type of the loaded file by that file's row.
     if (type >= METAL_TYPE) {
         fill_types_from_qfx(n, type);
+    } else if (qfx_element != nullptr) {
+        fill_types_from_qfx(n, type);
+        at.type = active_type_of(at);
+    } else if (has_type_column(ffchoice.ffparm)) {
+        fill_types_from_fftype(n, type, ffchoice.ffparm);
     } else {
-        switch (ffchoice.ffparm) {
-        case FF_MM3: at.type_mm3 = type; break;
-        case FF_MMFF94: at.type_mmff = type; break;
-        case FF_AMBER: at.type_amber = type; break;
-        default: at.type_qfx = type; break;
-        }
+        at.type_qfx = type;
     }
-    if (type >= 1 && type < MAXPRMTYPE) {
+    if (qfx_element != nullptr) {
+        int an = 0, deftype = 0;
+        double mass = 0.0, covrad = 0.0;
+        element_data(qfx_element, &an, &deftype, &mass, &covrad);
+        at.atnum = an;
+        at.mass = static_cast<float>(mass);
+        std::snprintf(at.name, sizeof at.name, "%s", qfx_element);
+        // The loaded file's row of the active type, when it is that element.
+        if (at.type >= 1 && at.type < MAXPRMTYPE && atomprm[at.type].atnum == an) {
+            const AtomPrm& p = atomprm[at.type];
+            at.tclass = p.tclass;
+            at.mass = p.mass;
+            std::snprintf(at.name, sizeof at.name, "%s", p.symbol);
+        }
+    } else if (type >= 1 && type < MAXPRMTYPE) {
         const AtomPrm& p = atomprm[type];
         at.tclass = p.tclass;
         at.atnum = p.atnum;
@@ -677,11 +806,13 @@ void read_pdb_conect(int s1, int s2)
         conect_atoms(a, b);
 }
 
-void bond_pdb_residues(int first, int last)
+void bond_pdb_residues(int first, int last, const std::vector<char>* ions)
 {
     std::vector<std::pair<int, int>> pairs;
     close_pairs(first, last, 3.0, pairs);
     for (const auto& [a, b] : pairs) {
+        if (ions != nullptr && ((*ions)[static_cast<size_t>(a)] != 0 || (*ions)[static_cast<size_t>(b)] != 0))
+            continue;
         float dx = static_cast<float>(atoms[a].x - atoms[b].x);
         float dy = static_cast<float>(atoms[a].y - atoms[b].y);
         float dz = static_cast<float>(atoms[a].z - atoms[b].z);

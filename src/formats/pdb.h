@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "model/residues.h"
 
@@ -39,14 +40,17 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
 // symbol, else a metal type (find_metal_type).
 int set_type_from_name(const char* name);
 
-// Appends one atom of a QFX type with its file serial and residue code;
-// returns its number or -1 when the table is full.
-int make_pdbatom(int type, float x, float y, float z, int serial, int restype);
+// Appends one atom with its file serial and residue code; returns its number
+// or -1 when the table is full. With qfx_element (the atom's element symbol)
+// the type is a QFX type, which fills every type column whatever parameter
+// file is loaded; otherwise it is a type of the loaded file (or a metal).
+int make_pdbatom(int type, const char* qfx_element, float x, float y, float z, int serial, int restype);
 
 // Adds one bond order (up to a triple bond) between the atoms that carry the
 // two serials.
 void read_pdb_conect(int s1, int s2);
 
 // Bonds atoms first..last by distance, then runs the bond-order pass over
-// the whole table.
-void bond_pdb_residues(int first, int last);
+// the whole table. Atoms flagged in ions (by atom number) take no distance
+// bond.
+void bond_pdb_residues(int first, int last, const std::vector<char>* ions = nullptr);

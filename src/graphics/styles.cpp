@@ -74,6 +74,16 @@ int substructure_colour(int i)
 
 int atom_draw_colour(int i) { return labelmode == LBL_COLSUB ? substructure_colour(i) : atoms[i].color; }
 
+// "Charge" of the CPK options colours the spheres by their charge colours
+// (the choice would otherwise change nothing that is drawn); substructure
+// colours still win in mode 'm'.
+int sphere_colour(int i)
+{
+    if (labelmode != LBL_COLSUB && vdwset.icolorby == 2)
+        return atoms[i].qcolor;
+    return atom_draw_colour(i);
+}
+
 int atom_label(int i, int mode, char* text, int size, int* colour)
 {
     const Atom& a = atoms[i];

@@ -38,6 +38,9 @@ bool atom_visible(int i);
 int substructure_colour(int i);
 // The atom's drawing colour: substructure colour in mode 'm', else its colour.
 int atom_draw_colour(int i);
+// The colour of atom i's CPK sphere: its charge colour (atoms.qcolor) when
+// the CPK options colour by charge, else its drawing colour.
+int sphere_colour(int i);
 
 // Label of atom i in mode: returns 0 when none, else 1 with text and colour.
 int atom_label(int i, int mode, char* text, int size, int* colour);

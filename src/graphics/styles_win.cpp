@@ -392,7 +392,7 @@ void draw_vdw()
             continue;
         double p[3];
         atom_point(i, p);
-        set_colour(atom_draw_colour(i));
+        set_colour(sphere_colour(i));
         sphere(q, p, r, slices, stacks);
     }
     gluDeleteQuadric(q);

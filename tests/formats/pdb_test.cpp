@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "build/perceive.h"
 #include "formats/convent.h"
 #include "formats/format_test_util.h"
 #include "formats/pdb.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
@@ -209,7 +213,7 @@ TEST_F(Pdb, UnknownNameMessageIsThePrograms)
     f.write(atom_rec("ATOM", 1, "XQ", "ALA", 1, 0, 0, 0));
     set_input(f.path);
     EXPECT_EQ(read_pdb(1, 0), 0);
-    EXPECT_EQ(headless::last("error").text, "Atom name is not recognizes: XQ - ALA\n");
+    EXPECT_EQ(headless::last("error").text, "Atom name is not recognized: XQ - ALA\n");
     EXPECT_EQ(headless::last("error").caption, "PDB Setup");
 }
 
@@ -310,3 +314,102 @@ TEST(BondOrderPass, SecondCarboxylateOxygenIsTypedCharged)
 }
 
 } // namespace
+
+// Waters by the names other programs give them, ions beside them, and the
+// residue types of the reader's table whatever parameter file is loaded:
+// one fixture per case, each read with the small QFX table.
+TEST_F(Pdb, WatersIonsAndNamesOfOtherPrograms)
+{
+    // Water with its hydrogens at 0.9572 A and 104.52 degrees.
+    auto water = [](const char* res, const char* o, const char* h1, const char* h2, int first, int resno, double x,
+                    const char* el_o = "", const char* el_h = "") {
+        return atom_rec("HETATM", first, o, res, resno, x, 0, 0, el_o) +
+               atom_rec("HETATM", first + 1, h1, res, resno, x + 0.9572, 0, 0, el_h) +
+               atom_rec("HETATM", first + 2, h2, res, resno, x - 0.2400, 0.9266, 0, el_h);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> atnum;                              // of every atom, in file order
+        std::vector<std::tuple<int, int, int>> bonds;        // all bonds (lower, higher, order)
+    } cases[] = {
+        {"water named OW, HW1, HW2 in HOH", water("HOH", "OW", "HW1", "HW2", 1, 1, 0), {8, 1, 1}, {{1, 2, 1}, {1, 3, 1}}},
+        {"heavy water named OW, DW1, DW2 in DOD", water("DOD", "OW", "DW1", "DW2", 1, 1, 0), {8, 1, 1},
+         {{1, 2, 1}, {1, 3, 1}}},
+        {"GROMACS water in SOL without element columns", water("SOL", "OW", "HW1", "HW2", 1, 1, 0), {8, 1, 1},
+         {{1, 2, 1}, {1, 3, 1}}},
+        {"water in WAT with element columns", water("WAT", "O", "H1", "H2", 1, 1, 0, "O", "H"), {8, 1, 1},
+         {{1, 2, 1}, {1, 3, 1}}},
+        {"sodium ion 2.35 A from a water oxygen",
+         water("HOH", "O", "H1", "H2", 1, 1, 0) + atom_rec("HETATM", 4, "NA", "NA", 2, -2.35, 0, 0, "NA"),
+         {8, 1, 1, 11}, {{1, 2, 1}, {1, 3, 1}}},
+        {"zinc ion 2.0 A from a water oxygen, no element column",
+         water("HOH", "O", "H1", "H2", 1, 1, 0) + atom_rec("HETATM", 4, "ZN", "ZN", 2, -2.0, 0, 0),
+         {8, 1, 1, 30}, {{1, 2, 1}, {1, 3, 1}}},
+        {"potassium ion 2.8 A from a water oxygen",
+         water("HOH", "O", "H1", "H2", 1, 1, 0) + atom_rec("HETATM", 4, "K", "K", 2, -2.8, 0, 0, "K"),
+         {8, 1, 1, 19}, {{1, 2, 1}, {1, 3, 1}}},
+        {"an ion keeps the bond its CONECT record gives",
+         water("HOH", "O", "H1", "H2", 1, 1, 0) + atom_rec("HETATM", 4, "ZN", "ZN", 2, -2.0, 0, 0, "ZN") +
+             "CONECT    1    4\n",
+         {8, 1, 1, 30}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}},
+        {"a metal inside a residue of several atoms is bonded by distance",
+         atom_rec("HETATM", 1, "ZN", "LIG", 1, 0, 0, 0, "ZN") + atom_rec("HETATM", 2, "O1", "LIG", 1, 2.0, 0, 0, "O"),
+         {30, 8}, {{1, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        reset_all();
+        TempFile f("names.pdb");
+        f.write(c.text + "END\n");
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        EXPECT_EQ(headless::count("error"), 0) << c.what << ": " << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(c.atnum.size())) << c.what;
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].atnum, c.atnum[static_cast<size_t>(i - 1)]) << c.what << ", atom " << i;
+        EXPECT_EQ(bonds_of(1, natom), c.bonds) << c.what;
+    }
+}
+
+// The residue rules give QFX types; with another parameter file loaded they
+// still make the same elements and bonds as with the QFX file (they were
+// stored in the loaded file's column and took that file's element of the
+// number), and every column is typed.
+TEST_F(Pdb, ResidueTypesAreQfxTypesWhateverFileIsLoaded)
+{
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    const std::string file = std::string(VX_TEST_DATA) + "/gromacs/peptide2.pdb";
+    std::vector<int> qfx_atnum, qfx_types;
+    std::vector<std::tuple<int, int, int>> qfx_bonds;
+    for (int ff : {FF_QFX, FF_MMFF94, FF_MM3, FF_AMBER}) {
+        empty_structure_tables();
+        headless::clear();
+        load_ff_params(ff);
+        ASSERT_EQ(ffchoice.ffparm, ff);
+        set_input(file);
+        ASSERT_EQ(read_pdb(1, 0), 1) << ff;
+        EXPECT_EQ(headless::count("error"), 0) << ff << ": " << headless::last("error").text;
+        std::vector<int> atnum, types;
+        for (int i = 1; i <= natom; ++i) {
+            atnum.push_back(atoms[i].atnum);
+            types.push_back(atoms[i].type_qfx);
+        }
+        if (ff == FF_QFX) {
+            qfx_atnum = atnum;
+            qfx_types = types;
+            qfx_bonds = bonds_of(1, natom);
+            continue;
+        }
+        for (size_t k = 0; k < atnum.size() && k < qfx_atnum.size(); ++k) {
+            EXPECT_EQ(atnum[k], qfx_atnum[k]) << "force field " << ff << ", atom " << k + 1;
+            // Metal types are numbered from 300 in the order metals are met.
+            if (qfx_types[k] >= 300)
+                EXPECT_GE(types[k], 300) << "force field " << ff << ", atom " << k + 1;
+            else
+                EXPECT_EQ(types[k], qfx_types[k]) << "force field " << ff << ", atom " << k + 1;
+        }
+        EXPECT_EQ(atnum.size(), qfx_atnum.size()) << ff;
+        EXPECT_EQ(bonds_of(1, natom), qfx_bonds) << ff;
+    }
+    clear_parameters();
+}

@@ -91,6 +91,21 @@ TEST_F(StylesTest, SubstructureColours)
     EXPECT_EQ(atom_draw_colour(a), COL_RED);
     labelmode = LBL_COLSUB;
     EXPECT_EQ(atom_draw_colour(a), 4);   // bits 3 and 5: bit 3 wins, colour 4
+
+    // CPK spheres: the charge colour when colouring by charge, except in mode 'm'.
+    atoms[a].qcolor = COL_GREEN;
+    const struct {
+        int icolorby;
+        int mode;
+        int colour;
+    } spheres[] = {{1, LBL_BONDSONLY, COL_RED}, {2, LBL_BONDSONLY, COL_GREEN}, {3, LBL_BONDSONLY, COL_RED},
+                   {2, LBL_COLSUB, 4}};
+    for (const auto& c : spheres) {
+        vdwset.icolorby = c.icolorby;
+        labelmode = c.mode;
+        EXPECT_EQ(sphere_colour(a), c.colour) << c.icolorby << " " << c.mode;
+    }
+    vdwset.icolorby = 1;
 }
 
 TEST_F(StylesTest, Labels)

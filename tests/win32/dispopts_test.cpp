@@ -13,6 +13,7 @@
 #include "../resources/resource.h"
 #include "analysis/dotsurface.h"
 #include "files/dispatch.h"
+#include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "graphics/dispopts.h"
@@ -167,6 +168,42 @@ TEST_F(DispOptsGui, CpkHeavyAtomsAtTwoThirds)
     std::printf("cpk: drawn %d -> %d\n", before, after);
     EXPECT_GT(after, before * 2);
     gui::show_and_shoot("dispopts_cpk_view");
+}
+
+// Use Gasteiger Charges from the menu, then CPK Models coloured by charge:
+// the spheres take the charge colours (glycine: both oxygens below -0.2 e
+// are green), where colouring by type draws no green at all.
+TEST_F(DispOptsGui, CpkColouredByGasteigerCharge)
+{
+    Driver by_type{"CPK Models", [](HWND dlg) { post_click(dlg, IDOK); }};
+    by_type.command(CMD_CPK_OPTIONS);
+    ASSERT_TRUE(by_type.found);
+    const Frame f_type = draw_and_read();
+    EXPECT_EQ(count_hue(f_type, COL_GREEN), 0);
+
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_GASTEIGER, 0), 0);   // Use Gasteiger Charges
+    ASSERT_EQ(gasteiger, 1);
+    int negative = 0;
+    for (int i = 1; i <= natom; ++i) {
+        EXPECT_EQ(atoms[i].qcolor, charge_colour(atoms[i].charge)) << i;
+        negative += atoms[i].qcolor == COL_GREEN;
+    }
+    EXPECT_EQ(negative, 2);   // both oxygens
+
+    Driver by_charge{"CPK Models", [](HWND dlg) {
+                         click(dlg, CPK_CHARGE);
+                         post_click(dlg, IDOK);
+                     }};
+    by_charge.command(CMD_CPK_OPTIONS);
+    ASSERT_TRUE(by_charge.found);
+    EXPECT_EQ(vdwset.icolorby, 2);
+    const Frame f = draw_and_read();
+    const int green = count_hue(f, COL_GREEN);
+    std::printf("cpk by Gasteiger charge: green %d pixels\n", green);
+    EXPECT_GT(green, 1000);
+    gui::show_and_shoot("cpk_gasteiger_charge");
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_GASTEIGER, 0), 0);   // switched off again
+    EXPECT_EQ(gasteiger, 0);
 }
 
 TEST_F(DispOptsGui, DotsOnAllAtomsWithNewSpacing)

@@ -57,6 +57,64 @@ std::array<GasteigerParams, MAXGTYPE + 1> make_table()
 
 const std::array<GasteigerParams, MAXGTYPE + 1> gasteiger_params = make_table();
 
+constexpr int CARBON_SP3 = 1;
+constexpr int CARBON_SP2 = 2;
+constexpr int CARBON_SP = 4;
+constexpr int OXYGEN_SP3 = 6;
+constexpr int OXYGEN_SP2 = 7;
+
+// The pi bonds of atom i: double bonds count one, triple bonds two (a
+// coordinated bond counts none).
+int pi_bonds(int i)
+{
+    const Atom& a = atoms[static_cast<std::size_t>(i)];
+    int n = 0;
+    for (int s = 0; s < MAXIAT; ++s)
+        if (a.iat[s] != 0 && (a.bo[s] == 2 || a.bo[s] == 3))
+            n += a.bo[s] - 1;
+    return n;
+}
+
+bool has_pi_bond(int i) { return pi_bonds(i) > 0; }
+
+bool has_sp3_carbon_row(int t)
+{
+    return t >= 1 && t <= MAXGTYPE && gasteiger_params[static_cast<std::size_t>(t)].a ==
+                                          gasteiger_params[CARBON_SP3].a &&
+           gasteiger_params[static_cast<std::size_t>(t)].b == gasteiger_params[CARBON_SP3].b;
+}
+
+// The parameter row of atom i. One QFX type, 6, holds every divalent oxygen;
+// by its bonding an oxygen next to a carbon or nitrogen with a double or
+// triple bond (ester, acid, enol, phenol, N-oxide ether) gives its lone pair
+// to that pi system and takes the trigonal (sp2) oxygen's row, as Gasteiger
+// and Marsili's orbital electronegativities are chosen by hybridisation.
+GasteigerParams row_of(int i, int t)
+{
+    // A carbon whose type has the tetrahedral row but that carries a double
+    // or triple bond (a cyclopropane carbon of a radialene or a
+    // methylenecyclopropane) takes the row of its bonding.
+    if (atoms[static_cast<std::size_t>(i)].atnum == 6 && has_sp3_carbon_row(t)) {
+        const int pi = pi_bonds(i);
+        if (pi >= 2)
+            return gasteiger_params[CARBON_SP];
+        if (pi == 1)
+            return gasteiger_params[CARBON_SP2];
+    }
+    if (t == OXYGEN_SP3) {
+        const Atom& a = atoms[static_cast<std::size_t>(i)];
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int e = a.iat[s];
+            if (e == 0 || a.bo[s] == 9)
+                continue;
+            const int an = atoms[static_cast<std::size_t>(e)].atnum;
+            if ((an == 6 || an == 7) && has_pi_bond(e))
+                return gasteiger_params[OXYGEN_SP2];
+        }
+    }
+    return gasteiger_params[static_cast<std::size_t>(t)];
+}
+
 double start_charge(int qfxtype)
 {
     switch (qfxtype) {
@@ -89,7 +147,7 @@ void gasteiger_charges()
         a.charge = 0.0;
         // Types 0 and 104..299 have no parameters, like the empty rows.
         if (t >= 1 && t <= MAXGTYPE)
-            p[u] = gasteiger_params[static_cast<std::size_t>(t)];
+            p[u] = row_of(i, t);
         chiplus[u] = p[u].a + p[u].b + p[u].c;
         q[u] = start_charge(t);
         chi[u] = p[u].a;

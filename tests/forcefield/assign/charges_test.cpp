@@ -438,6 +438,21 @@ TEST_F(ChargeTest, GasteigerSmallMolecules)
         {"isolated type 42", FF_QFX, {{42, 8}}, {}, {-1.0}, 0},
         {"type without parameters keeps its start", FF_QFX, {{19, 14}, {5, 1}}, {{1, 2, 1}}, {0.0, 0.0}, 0},
         {"type beyond the table", FF_QFX, {{150, 6}, {5, 1}}, {{1, 2, 1}}, {0.0, 0.0}, 0},
+        // The row by bonding where one type covers two hybridisations;
+        // Open Babel 3.1.1: echo SMILES | obabel -ismi -h -omol2 --partialcharge gasteiger
+        // (its own iteration count, hence 1e-3).
+        {"methyl acetate: the ester oxygen takes the trigonal row", FF_QFX,
+         {{1, 6}, {6, 8}, {3, 6}, {1, 6}, {7, 8}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}},
+         {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {3, 5, 2}, {1, 6, 1}, {1, 7, 1}, {1, 8, 1}, {4, 9, 1}, {4, 10, 1}, {4, 11, 1}},
+         {0.0816, -0.4681, 0.3037, 0.0332, -0.2512, 0.0661, 0.0661, 0.0661, 0.0342, 0.0342, 0.0342}, 1e-3},
+        {"methylenecyclopropane: the ring carbon with the double bond takes the sp2 row", FF_QFX,
+         {{2, 6}, {22, 6}, {22, 6}, {22, 6}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}},
+         {{1, 2, 2}, {2, 3, 1}, {3, 4, 1}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {3, 7, 1}, {3, 8, 1}, {4, 9, 1}, {4, 10, 1}},
+         {-0.0994, -0.0760, -0.0283, -0.0283, 0.0534, 0.0534, 0.0313, 0.0313, 0.0313, 0.0313}, 1e-3},
+        {"dimethyl ether keeps the tetrahedral oxygen row", FF_QFX,
+         {{1, 6}, {6, 8}, {1, 6}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}},
+         {{1, 2, 1}, {2, 3, 1}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}, {3, 7, 1}, {3, 8, 1}, {3, 9, 1}},
+         {0.0361, -0.3862, 0.0361, 0.0523, 0.0523, 0.0523, 0.0523, 0.0523, 0.0523}, 1e-3},
     };
     for (const Case& c : cases) {
         ffchoice.ffparm = c.ff;

@@ -93,17 +93,18 @@ TEST(GasteigerSuite, FiftyMoleculesAgainstOpenBabel)
         }
         EXPECT_NEAR(total, 0.0, 1e-9) << order[n];
         const bool listed = known.count(order[n]) != 0;
+        atoms_compared += natom;
+        atoms_ok += natom - bad;
+        molecules_ok += bad == 0;
         if (!listed) {
-            atoms_compared += natom;
-            atoms_ok += natom - bad;
-            molecules_ok += bad == 0;
             EXPECT_EQ(bad, 0) << order[n] << ": " << bad << " atoms differ; " << first_bad;
         } else {
             EXPECT_GT(bad, 0) << order[n] << " now agrees: take it off gasteiger50.known";
         }
     }
-    std::printf("Gasteiger vs Open Babel: %d of %zu molecules compared, all atoms within 1e-3 in %d; atoms %d of %d\n",
-                static_cast<int>(order.size() - known.size()), order.size(), molecules_ok, atoms_ok, atoms_compared);
+    std::printf("Gasteiger vs Open Babel: all atoms within 1e-3 in %d of %zu molecules (%zu listed as known); "
+                "atoms %d of %d\n",
+                molecules_ok, order.size(), known.size(), atoms_ok, atoms_compared);
     clear_parameters();
     empty_structure_tables();
 }
