@@ -127,9 +127,11 @@ struct MinImage {
     }
     // A cut-off above half an edge reaches more than the nearest image: the
     // loops then take every image within it (n[k] box lengths each way).
+    // Only for the short-range (van der Waals) cut-off: charges in a box are
+    // the Ewald sum's, and the 100 A plain charge cut-off is no image sum.
     bool needs_images(double cut) const
     {
-        return on && (cut > 0.5 * L[0] || cut > 0.5 * L[1] || cut > 0.5 * L[2]);
+        return on && cut <= 10.0 && (cut > 0.5 * L[0] || cut > 0.5 * L[1] || cut > 0.5 * L[2]);
     }
     void image_counts(double cut, int n[3]) const
     {
