@@ -162,10 +162,36 @@ def build(kind):
                 "of sp2 carbon 2, no pi electron", electrons="0.0")
     fam.pi_copy(2, 48, "no MM2 carbanion; the carbon 2p values of sp2 carbon 2, two pi electrons",
                 electrons="2.0")
+    if not test:
+        # Charged nitrogen and oxygen in a pi system. MM2 publishes no pi values
+        # for them; each takes those of the published heteroatom that plays the
+        # same part in the pi system, with the pi electrons the ion gives. A
+        # pyridinium or iminium N+ gives one pi electron, like imine nitrogen 37
+        # (the proton takes the lone pair, which lies outside the pi system); a
+        # phenoxide or enolate O- gives two from a carbonyl-like oxygen 7 (the
+        # pi calculation gives it the core charge of 7); a pyrylium or
+        # protonated-carbonyl O+ gives one, like carbonyl oxygen 7.
+        fam.pi_copy(37, 41, "MM2 publishes no pi values for a charged nitrogen; a pyridinium or iminium N+ "
+                    "gives one pi electron: the values of imine nitrogen 37")
+        fam.pi_copy(7, 42, "MM2 publishes no pi values for an oxide anion; a phenoxide or enolate O- gives "
+                    "two pi electrons: the values of carbonyl oxygen 7, two pi electrons", electrons="2.0")
+        fam.pi_copy(7, 46, "MM2 publishes no pi values for an oxonium oxygen; a pyrylium or protonated "
+                    "carbonyl O+ gives one pi electron: the values of carbonyl oxygen 7")
+        # Their bonds to alkene and aromatic carbons: the phenoxide C-O bond is
+        # the carbonyl's C=O pi bond (short, about 1.28 A at its bond order),
+        # the pyrylium C-O+ bond that of an enol ether's C-O.
+        for c in (2, 40):
+            fam.pi_bond_as((c, 42), (3, 7), "the carbonyl C=O row for the C-O bond of an enolate or phenoxide")
+            fam.pi_bond_as((c, 46), (2, 6), "the enol-ether C-O row for the C-O+ bond of a pyrylium ion")
     ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
         w.row("bond", 5, 30, ch[0][2].rjust(9), ch[0][3].rjust(8), note="as 5-29")
+    nh = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [39, 48]]
+    if nh and not test:
+        w.section("bond 24-41: a hydrogen on a charged nitrogen is typed 24 here (MM2's ammonium hydrogen 48\n"
+                  "# has no QFX type of its own); MM2's ammonium N-H bond 39-48")
+        w.row("bond", 24, 41, nh[0][2].rjust(9), nh[0][3].rjust(8), note="MM2 39-48")
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
         for r in mm2.get("charge"):

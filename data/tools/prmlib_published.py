@@ -683,6 +683,21 @@ class Family:
                 added.append((dst, nt, vals))
         self.pirows.extend(added)
 
+    def pi_bond_as(self, pair, src, note):
+        """A pi bond row for a pair that has none: the row of pair src again,
+        in every table (chain, five- and four-ring) that has one for src."""
+        pair, src = sorted(pair), sorted(src)
+        added = []
+        for dst, t, vals in self.pirows:
+            if t != src or (dst,) + tuple(pair) in self.seen:
+                continue
+            if not added:
+                self.w.section("pi bond %d-%d: %s" % (pair[0], pair[1], note))
+            self.seen.add((dst,) + tuple(pair))
+            self.w.row(dst, pair[0], pair[1], *vals, note="as %d-%d" % tuple(src))
+            added.append((dst, list(pair), vals))
+        self.pirows.extend(added)
+
 
 def heat_block(path):
     """The heat-of-formation increment block that fit_heat_increments.py wrote

@@ -11,6 +11,7 @@
 #include "forcefield/terms/edd.h"
 #include "forcefield/terms/ehbond.h"
 #include "forcefield/terms/elj.h"
+#include "forcefield/terms/eljewald.h"
 #include "forcefield/terms/emm3.h"
 #include "forcefield/terms/emmff.h"
 #include "forcefield/terms/eqqewald.h"
@@ -21,7 +22,27 @@
 #include "forcefield/terms/etor.h"
 #include "model/atoms.h"
 
-// In a periodic box the Ewald sum replaces both plain charge families.
+namespace {
+// Lennard-Jones with Ewald charges fills three totals in one pass; its row
+// holds the charge total and the whole gradient.
+double ljewald_energy()
+{
+    const LjEwaldTotals t = evdw_lj_ewald();
+    energies.vdw += t.vdw;
+    energies.vdw14 += t.vdw14;
+    return t.qq;
+}
+double ljewald_gradient(double vir[3])
+{
+    const LjEwaldTotals t = evdw_lj_ewald_grad(vir);
+    energies.vdw += t.vdw;
+    energies.vdw14 += t.vdw14;
+    return t.qq;
+}
+} // namespace
+
+// In a periodic box the Ewald sum replaces both plain charge families;
+// with Lennard-Jones it runs in one pass with the van der Waals pairs.
 // The fixed distances alone run only while bond stretching is off: estr
 // already evaluates every restraint after the bonds, so with both switches
 // on the restraints would count twice in str.
@@ -51,9 +72,9 @@ const EnergyTerm energy_terms[] = {
      evdw14_mmff_grad, evdw14_mmff_hess},
     {"MMFF94 charge-charge", &FFTerms::use_mmffqq, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq_mmff,
      eqq_mmff_grad, eqq_mmff_hess},
-    {"Lennard-Jones van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_lj,
+    {"Lennard-Jones van der Waals", &FFTerms::use_lj, &FFTerms::use_ewald, &Energies::vdw, &Gradients::gvdw, evdw_lj,
      evdw_lj_grad, evdw_lj_hess},
-    {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, nullptr, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,
+    {"Lennard-Jones 1-4 van der Waals", &FFTerms::use_lj, &FFTerms::use_ewald, &Energies::vdw14, &Gradients::gvdw14, evdw14_lj,
      evdw14_lj_grad, evdw14_lj_hess},
     {"Buckingham van der Waals", &FFTerms::use_buck, nullptr, &Energies::vdw, &Gradients::gvdw, evdw_buck,
      evdw_buck_grad, evdw_buck_hess},
@@ -71,8 +92,10 @@ const EnergyTerm energy_terms[] = {
     {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
     {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad,
      eqd_hess},
-    {"Ewald charge-charge", &FFTerms::use_ewald, nullptr, &Energies::qq, &Gradients::gqq, eqq_ewald, eqq_ewald_grad,
-     eqq_ewald_hess},
+    {"Ewald charge-charge", &FFTerms::use_ewald, &FFTerms::use_lj, &Energies::qq, &Gradients::gqq, eqq_ewald,
+     eqq_ewald_grad, eqq_ewald_hess},
+    {"Lennard-Jones with Ewald charges", &FFTerms::use_lj, nullptr, &Energies::qq, &Gradients::gqq, ljewald_energy,
+     ljewald_gradient, evdw_lj_ewald_hess, &FFTerms::use_ewald},
     {"GB/SA solvation", &FFTerms::use_gbsa, nullptr, &Energies::solv, &Gradients::gsolv, esolv, esolv_grad,
      esolv_hess},
 };
@@ -108,7 +131,8 @@ double sum_totals()
 
 bool term_in_force(const EnergyTerm& t)
 {
-    return ffterms.*t.use != 0 && (t.unless == nullptr || ffterms.*t.unless == 0);
+    return ffterms.*t.use != 0 && (t.unless == nullptr || ffterms.*t.unless == 0) &&
+           (t.also == nullptr || ffterms.*t.also != 0);
 }
 
 double terms_energy()

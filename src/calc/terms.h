@@ -17,6 +17,7 @@ struct EnergyTerm {
     double (*energy)();                     // returns the term's total, adds to atoms.energy
     double (*gradient)(double vir[3]);      // fills its gradient rows, adds the virial, returns the total
     void (*hessian)(int i);                 // adds its second derivatives to row atom i's rows
+    int FFTerms::*also = nullptr;           // null, or a second switch the term needs on
 };
 
 extern const EnergyTerm energy_terms[];

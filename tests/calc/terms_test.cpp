@@ -243,6 +243,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
         const bool first = switches.insert(&(ffterms.*e.use)).second;
         EXPECT_TRUE(first || std::string(e.name).find("1-4 van der Waals") != std::string::npos ||
                     std::string(e.name) == "MM3 hydrogen-bond van der Waals" ||
+                    std::string(e.name) == "Lennard-Jones with Ewald charges" ||
                     std::string(e.name) == "charge to bond dipole")
             << e.name;
         slots[&(energies.*e.slot)].push_back(e.name);
@@ -260,7 +261,8 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     const std::vector<std::string> vdw14 = {"MMFF94 1-4 van der Waals", "Lennard-Jones 1-4 van der Waals",
                                             "Buckingham 1-4 van der Waals"};
     const std::vector<std::string> qq = {"MMFF94 charge-charge", "charge-charge", "bond dipole-dipole",
-                                         "charge to bond dipole", "Ewald charge-charge"};
+                                         "charge to bond dipole", "Ewald charge-charge",
+                                         "Lennard-Jones with Ewald charges"};
     const std::set<std::vector<std::string>> shared_slots = {
         {"bond stretching", "fixed distances"}, {"out-of-plane bending", "Wilson out-of-plane bending"}, vdw, vdw14,
         qq};
@@ -277,7 +279,7 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
     for (const auto& [p, who] : rows)
         if (who.size() > 1)
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
-    EXPECT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.size(), 29u);
 }
 
 // With bond stretching on, the fixed distances alone stay off: estr already
@@ -304,6 +306,8 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
         all_switches(0);
         if (on >= 0)
             ffterms.*energy_terms[on].use = 1;
+        if (on >= 0 && energy_terms[on].also != nullptr)
+            ffterms.*energy_terms[on].also = 1;
         SCOPED_TRACE(on >= 0 ? energy_terms[on].name : "all off");
 
         const double e = terms_energy();
@@ -327,7 +331,8 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
         // The slots filled: those of the rows under the switch that is on.
         std::set<const double*> filled;
         for (int t = 0; on >= 0 && t < nenergy_terms; ++t)
-            if (energy_terms[t].use == energy_terms[on].use)
+            if (energy_terms[t].use == energy_terms[on].use ||
+                (energy_terms[on].also != nullptr && energy_terms[t].use == energy_terms[on].also))
                 filled.insert(&(energies.*energy_terms[t].slot));
         for (int t = 0; t < nenergy_terms; ++t) {
             if (filled.count(&(energies.*energy_terms[t].slot)) == 0) {

@@ -156,8 +156,33 @@ def cyclopentadiene():
         bonds.append((5, len(atoms), 1))
     return molblock("cyclopentadiene", atoms, bonds)
 
+def pyridinium():
+    """Pyridine with a proton on the nitrogen (N-H 1.01 A) and a charge of +1."""
+    cs = ring(6, 1.397)
+    hs = ring(6, 1.397 + 1.084)
+    atoms = [("N", cs[0])] + [("C", p) for p in cs[1:]]
+    bonds = [(k + 1, (k + 1) % 6 + 1, 2 if k % 2 == 0 else 1) for k in range(6)]
+    for k in range(6):
+        h = ring(6, 1.397 + 1.01)[0] if k == 0 else hs[k]
+        atoms.append(("H", h))
+        bonds.append((k + 1, len(atoms), 1))
+    return molblock("pyridinium", atoms, bonds, [(1, 1)])
+
+def phenoxide():
+    """Benzene with an oxide anion for one hydrogen (C-O 1.30 A)."""
+    cs = ring(6, 1.397)
+    atoms = [("C", p) for p in cs]
+    bonds = [(k + 1, (k + 1) % 6 + 1, 2 if k % 2 == 0 else 1) for k in range(6)]
+    atoms.append(("O", ring(6, 1.397 + 1.30)[0]))
+    bonds.append((1, 7, 1))
+    hs = ring(6, 1.397 + 1.084)
+    for k in range(1, 6):
+        atoms.append(("H", hs[k]))
+        bonds.append((k + 1, len(atoms), 1))
+    return molblock("phenoxide", atoms, bonds, [(7, -1)])
+
 records = [benzene(), butadiene(), molblock("ethylene", *ethylene()), benzene(name="pyridine", n_at=0),
            distorted_benzene(), two_ethylenes(), allyl(0), allyl(1), allyl(0, marked=True), styrene(),
-           naphthalene(), cyclopentadiene()]
+           naphthalene(), cyclopentadiene(), pyridinium(), phenoxide()]
 with open("tests/data/calc/pi/pi_molecules.sdf", "w") as f:
     f.write("\n".join(records) + "\n")

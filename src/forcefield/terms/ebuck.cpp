@@ -89,10 +89,19 @@ void list_mm3()
     Mm3Listing f;
     PairContext& cx = pair_context();
     cx.begin(f.style, f.sites, f.hsite);
+    // An image beyond the nearest (a box below twice the cut-off) is a plain
+    // Buckingham pair, as the energy takes it.
+    auto nearest = [&](int i, int j, const double* d) {
+        const double* x = cx.sites.xyz.data();
+        double n[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
+        if (cx.image.on)
+            cx.image.apply(n);
+        return std::fabs(n[0] - d[0]) + std::fabs(n[1] - d[1]) + std::fabs(n[2] - d[2]) < 1e-9;
+    };
     visit_home_pairs(f, SELECT_ALL, cx, natom, [&](int i, int j, PairKind kind, const double* d, double r2) {
         const double r = std::sqrt(r2);
         double R = 0.0, eps = 0.0, n = 0.0, e = 0.0;
-        if (kind != PAIR_14 && f.hb.pair(i, j)) {
+        if (kind != PAIR_14 && f.hb.pair(i, j) && nearest(i, j, d)) {
             if (!mm3hb_pair_energy(i, j, d, R, eps, e))
                 return;
         } else {

@@ -81,6 +81,7 @@ struct HbSelect : PairFamily {
     MM3HBTable hb;
     HbSelect() { hb.build(); }
     bool skip_pair(int i, int j, PairKind kind) const { return !(kind == PAIR_NORMAL && hb.pair(i, j)); }
+    bool images() const { return false; }   // the directional term takes the nearest image only
 };
 
 struct Mm3HbTerms {

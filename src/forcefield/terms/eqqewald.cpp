@@ -82,7 +82,7 @@ void scaled_pairs(std::vector<EwaldPair>& out)
     }
 }
 
-EwaldSystem& prepare()
+EwaldSystem& prepare_system()
 {
     EwaldState& st = state();
     st.xyz.assign(3 * (static_cast<std::size_t>(natom) + 1), 0.0);
@@ -104,6 +104,13 @@ EwaldSystem& prepare()
     s.cut = ewaldcut;
     s.scale = COULOMB / dielectric();
     scaled_pairs(s.scaled);
+    return s;
+}
+
+EwaldSystem& prepare()
+{
+    EwaldState& st = state();
+    EwaldSystem& s = prepare_system();
     const bool same_box = st.list.box[0] == s.box[0] && st.list.box[1] == s.box[1] && st.list.box[2] == s.box[2] &&
                           st.list.listcut == s.cut + kSkin;
     if (!same_box || st.list.stale(natom, s.xyz))
@@ -139,6 +146,20 @@ double ewald_total(double* g, double vir[3])
 }
 
 } // namespace
+
+const EwaldSystem* eqq_ewald_system()
+{
+    if (!ready())
+        return nullptr;
+    EwaldSystem& s = prepare_system();
+    state().plan.setup(ewald.nfft1, ewald.nfft2, ewald.nfft3);
+    return &s;
+}
+
+double eqq_ewald_rest(const EwaldSystem& s, double* g, double vir[3])
+{
+    return ewald_corrections(s, g, vir) + ewald_self(s) + pme_recip(s, grid(), state().plan, g, vir);
+}
 
 void reset_eqq_ewald()
 {

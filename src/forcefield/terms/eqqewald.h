@@ -14,3 +14,13 @@ void eqq_ewald_hess(int i);
 
 // Forgets the neighbour list and FFT plans (a new structure or box).
 void reset_eqq_ewald();
+
+// For a family that walks the screened real-space pairs itself (the
+// Lennard-Jones family with Ewald charges): the Ewald system of the atom
+// table, or null when the set-up left no coefficient or grid; and the rest
+// of the sum for that system -- the corrections of the scaled pairs, the
+// self term and the reciprocal sum -- with its gradient (3 per atom from
+// atom 1, may be null) and virial (may be null) added.
+struct EwaldSystem;
+const EwaldSystem* eqq_ewald_system();
+double eqq_ewald_rest(const EwaldSystem& sys, double* g, double vir[3]);

@@ -110,6 +110,12 @@ double ewald_real(const EwaldSystem& s, const NeighbourList& list, double* g, do
             }
         }
     }
+    return e + ewald_corrections(s, g, vir);
+}
+
+double ewald_corrections(const EwaldSystem& s, double* g, double vir[3])
+{
+    double e = 0.0;
     for (const EwaldPair& p : s.scaled) {
         const double qq = s.scale * s.q[p.i] * s.q[p.j] * p.w;
         if (qq == 0.0)

@@ -48,6 +48,10 @@ struct EwaldParts {
 // atom 1, may be null) and vir (may be null) are added to.
 double ewald_real(const EwaldSystem& sys, const NeighbourList& list, double* g, double vir[3]);
 
+// The scaled pairs alone: each loses w * scale * q_i q_j / r at its
+// nearest image, at any distance (ewald_real includes this).
+double ewald_corrections(const EwaldSystem& sys, double* g, double vir[3]);
+
 // -scale * alpha / sqrt(pi) * sum of q^2.
 double ewald_self(const EwaldSystem& sys);
 

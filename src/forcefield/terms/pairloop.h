@@ -125,7 +125,27 @@ struct MinImage {
         for (int k = 0; k < 3; ++k)
             d[k] -= L[k] * std::nearbyint(d[k] / L[k]);
     }
+    // A cut-off above half an edge reaches more than the nearest image: the
+    // loops then take every image within it (n[k] box lengths each way).
+    // Only for the short-range (van der Waals) cut-off: charges in a box are
+    // the Ewald sum's, and the 100 A plain charge cut-off is no image sum.
+    bool needs_images(double cut) const
+    {
+        return on && cut <= 10.0 && (cut > 0.5 * L[0] || cut > 0.5 * L[1] || cut > 0.5 * L[2]);
+    }
+    void image_counts(double cut, int n[3]) const
+    {
+        for (int k = 0; k < 3; ++k)
+            n[k] = static_cast<int>(std::ceil(cut / L[k]));
+    }
 };
+
+// Of the image shifts n and -n of an atom with its own images, the one
+// taken (the first non-zero component positive), so each counts once.
+inline bool upper_image(int nx, int ny, int nz)
+{
+    return nx > 0 || (nx == 0 && (ny > 0 || (ny == 0 && nz > 0)));
+}
 
 // Error lines of the pair loops, at most a few per kind until reset, then
 // one line saying the rest are not shown.
@@ -153,6 +173,7 @@ struct PairFamily {
     bool skip_pair(int, int, PairKind) const { return false; }   // pair (lower, higher) left to another term
     void note(int, int, double) const {}                 // sees each pair energy of the energy routine
     bool listed() const { return false; }                // walks a neighbour list inside a periodic box
+    bool images() const { return true; }                 // takes every image within the cut-off
 };
 
 struct PairContext {
@@ -186,16 +207,24 @@ int p14_of(int i, int k);
 // Calls visit(i, j, kind, d, r2) for every home-loop pair (i < j) the
 // selection takes, with at least one active atom, neither atom skipped by
 // the family, inside the cut-off and not coincident.
+//
+// In a periodic box whose half edge is below the cut-off, a pair counts at
+// every image within the cut-off, and an atom with each of its own images
+// (visit(i, i, ...), once for n and -n: such a pair moves no atom but counts
+// in the virial). Exclusions, 1-4 scaling and the special pairs belong to
+// the nearest image; any other image is a plain pair of the family.
 template <class F, class Visit>
 void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, Visit&& visit)
 {
-    const bool listed = sel != SELECT_ONLY14 && f.listed() && cx.list_ready(natoms, std::sqrt(f.cut2));
+    const double cut = std::sqrt(f.cut2);
+    const bool images = f.images() && cx.image.needs_images(cut);
+    const bool listed = !images && sel != SELECT_ONLY14 && f.listed() && cx.list_ready(natoms, cut);
+    int nimg[3] = {0, 0, 0};
+    if (images)
+        cx.image.image_counts(cut, nimg);
     const double* x = cx.sites.xyz.data();
     const int* act = cx.active.data();
-    auto one = [&](int i, int j, PairKind kind) {
-        double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
-        if (cx.image.on)
-            cx.image.apply(d);
+    auto within = [&](int i, int j, PairKind kind, const double* d) {
         const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         if (!(r2 < f.cut2))
             return;
@@ -205,7 +234,28 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
         }
         visit(i, j, kind, d, r2);
     };
-    for (int i = 1; i < natoms; ++i) {
+    // The nearest image (home = 1: it is taken), and with images every
+    // other one within the cut-off.
+    auto one = [&](int i, int j, PairKind kind, bool home = true) {
+        double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
+        if (cx.image.on)
+            cx.image.apply(d);
+        if (!images || sel == SELECT_ONLY14) {
+            within(i, j, kind, d);
+            return;
+        }
+        for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+            for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                    const bool nearest = nx == 0 && ny == 0 && nz == 0;
+                    if (i == j ? !upper_image(nx, ny, nz) : (nearest && !home))
+                        continue;
+                    const double e[3] = {d[0] + nx * cx.image.L[0], d[1] + ny * cx.image.L[1],
+                                         d[2] + nz * cx.image.L[2]};
+                    within(i, j, nearest ? kind : PAIR_NORMAL, e);
+                }
+    };
+    for (int i = 1; i < natoms || (images && i == natoms); ++i) {
         if (f.skip(i))
             continue;
         cx.marks.mark(i);
@@ -226,11 +276,13 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
             if (act[i] == 0 && act[j] == 0)
                 return;
             const PairKind kind = cx.marks.kind(i, j);
-            if (kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j) ||
-                f.skip_pair(i, j, kind))
-                return;
-            one(i, j, kind);
+            const bool home = !(kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && kind == PAIR_14) || f.skip(j) ||
+                                f.skip_pair(i, j, kind));
+            if (home || (images && !f.skip(j)))
+                one(i, j, kind, home);
         };
+        if (images && act[i] != 0 && !f.skip_pair(i, i, PAIR_NORMAL))
+            one(i, i, PAIR_NORMAL);
         if (listed) {
             // Every pair within the cut-off is in the list, under its lower atom.
             const int* p = cx.list.pair.data();
@@ -259,7 +311,8 @@ double pair_energy(const F& f, PairSelect sel, int natoms, float* atom_energy, b
         f.note(i, j, p.e);
         if (atom_energy != nullptr) {
             atom_energy[i] = static_cast<float>(atom_energy[i] + p.e);
-            atom_energy[j] = static_cast<float>(atom_energy[j] + p.e);
+            if (j != i)
+                atom_energy[j] = static_cast<float>(atom_energy[j] + p.e);
         }
         if (listing)
             f.list(i, j, kind, r, p.e);
@@ -334,6 +387,44 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
         return false;
     };
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
+    // Every image within the cut-off when it exceeds half an edge, as the
+    // energy loop takes them (an atom with its own images adds nothing here).
+    const bool images = f.images() && cx.image.needs_images(std::sqrt(f.cut2));
+    int nimg[3] = {0, 0, 0};
+    if (images && sel != SELECT_ONLY14)
+        cx.image.image_counts(std::sqrt(f.cut2), nimg);
+    // The block of pair (a, b) at one image d = s_a - s_b.
+    auto pair_block = [&](int a, int b, PairKind kind, const double* d) {
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (!(r2 < f.cut2) || r2 < COINCIDENT_R2)
+            return;
+        Radial p;
+        const double r = std::sqrt(r2);
+        f.radial(a < b ? a : b, a < b ? b : a, kind, r, 2, p);
+        const double al = p.de / r, be = (p.d2e - al) / r2;
+        // Coefficients of the atoms in d = s_a - s_b.
+        int who[4] = {a, st.host[a], b, st.host[b]};
+        double w[4] = {st.c[a], 1.0 - st.c[a], -st.c[b], -(1.0 - st.c[b])};
+        if (!st.shifted) {
+            who[1] = who[3] = 0;
+            w[0] = 1.0;
+            w[2] = -1.0;
+        }
+        double wrow = 0.0;
+        for (int q = 0; q < 4; ++q)
+            if (who[q] == row)
+                wrow += w[q];
+        if (wrow == 0.0)
+            return;
+        for (int q = 0; q < 4; ++q) {
+            if (who[q] == 0 || w[q] == 0.0)
+                continue;
+            const double sc = wrow * w[q];
+            for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v)
+                    add_hess((*rows[u])[who[q]][v], sc * (be * d[u] * d[v] + (u == v ? al : 0.0)));
+        }
+    };
     for (int a : first) {
         if (f.skip(a))
             continue;
@@ -343,45 +434,27 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
                 continue;
             if (act[a] == 0 && act[b] == 0)
                 continue;
-            const PairKind kind = cx.marks.kind(a, b);
-            if (kind == PAIR_EXCLUDED || f.skip(b))
+            if (f.skip(b))
                 continue;
-            if ((sel == SELECT_NOT14 && kind == PAIR_14) || (sel == SELECT_ONLY14 && kind != PAIR_14))
+            const PairKind home_kind = cx.marks.kind(a, b);
+            const bool home = !(home_kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && home_kind == PAIR_14) ||
+                                (sel == SELECT_ONLY14 && home_kind != PAIR_14) ||
+                                f.skip_pair(a < b ? a : b, a < b ? b : a, home_kind));
+            if (!home && !(images && sel != SELECT_ONLY14))
                 continue;
-            if (f.skip_pair(a < b ? a : b, a < b ? b : a, kind))
-                continue;
-            double d[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
+            double d0[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
             if (cx.image.on)
-                cx.image.apply(d);
-            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            if (!(r2 < f.cut2) || r2 < COINCIDENT_R2)
-                continue;
-            Radial p;
-            const double r = std::sqrt(r2);
-            f.radial(a < b ? a : b, a < b ? b : a, kind, r, 2, p);
-            const double al = p.de / r, be = (p.d2e - al) / r2;
-            // Coefficients of the atoms in d = s_a - s_b.
-            int who[4] = {a, st.host[a], b, st.host[b]};
-            double w[4] = {st.c[a], 1.0 - st.c[a], -st.c[b], -(1.0 - st.c[b])};
-            if (!st.shifted) {
-                who[1] = who[3] = 0;
-                w[0] = 1.0;
-                w[2] = -1.0;
-            }
-            double wrow = 0.0;
-            for (int q = 0; q < 4; ++q)
-                if (who[q] == row)
-                    wrow += w[q];
-            if (wrow == 0.0)
-                continue;
-            for (int q = 0; q < 4; ++q) {
-                if (who[q] == 0 || w[q] == 0.0)
-                    continue;
-                const double s = wrow * w[q];
-                for (int u = 0; u < 3; ++u)
-                    for (int v = 0; v < 3; ++v)
-                        add_hess((*rows[u])[who[q]][v], s * (be * d[u] * d[v] + (u == v ? al : 0.0)));
-            }
+                cx.image.apply(d0);
+            for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+                for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                    for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                        const bool nearest = nx == 0 && ny == 0 && nz == 0;
+                        if (nearest && !home)
+                            continue;
+                        const double d[3] = {d0[0] + nx * cx.image.L[0], d0[1] + ny * cx.image.L[1],
+                                             d0[2] + nz * cx.image.L[2]};
+                        pair_block(a, b, nearest ? home_kind : PAIR_NORMAL, d);
+                    }
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ const std::string kDataDir = std::string(VX_TEST_DATA) + "/../../data";
 
 enum Record {
     BENZENE = 1, BUTADIENE, ETHYLENE, PYRIDINE, BENZENE_KEKULE, TWO_ETHYLENES, ALLYL_RADICAL, ALLYL_CATION,
-    ALLYL_RADICAL_MARKED, STYRENE, NAPHTHALENE, CYCLOPENTADIENE
+    ALLYL_RADICAL_MARKED, STYRENE, NAPHTHALENE, CYCLOPENTADIENE, PYRIDINIUM, PHENOXIDE
 };
 
 double dist(int a, int b)
@@ -575,6 +577,79 @@ TEST_F(PiCalc, CationRunsWithTheShippedRows)
     const int b = find_ff_bond(2, 3);
     ASSERT_GE(b, 0);
     EXPECT_GT(bond_k[static_cast<std::size_t>(b)], 0.0);
+}
+
+// Ions whose pi rows are derived in the parameter file (pyridinium N+ as
+// imine nitrogen 37 with one pi electron, phenoxide O- as carbonyl oxygen 7
+// with two): the calculation converges and the pi densities follow the
+// textbook picture. Pyridinium: the nitrogen draws density, its ortho and
+// para carbons lose it, as in pyridine (its nitrogen takes pyridine's
+// values, so the charge of the ring's sigma frame is not seen). Phenoxide: the oxygen gives
+// density to its ortho and para carbons, the meta carbons stay near 1.
+TEST_F(PiCalc, PyridiniumAndPhenoxideRunWithTheShippedRows)
+{
+    struct Case {
+        Record rec;
+        int het;            // heteroatom
+        int type;           // its QFX type
+        int npi, nelec;
+        double het_lo, het_hi;   // its pi density
+        int ortho, meta, para;
+    };
+    const Case cases[] = {
+        {PYRIDINIUM, 1, 41, 6, 6, 1.05, 1.6, 2, 3, 4},
+        {PHENOXIDE, 7, 42, 7, 8, 1.3, 1.95, 2, 3, 4},
+    };
+    // Pyridine's densities, for the comparison with its cation.
+    load(PYRIDINE);
+    setup();
+    ASSERT_EQ(pisys.converged, 1);
+    const double pyr_n = pisys.pidens[static_cast<std::size_t>(pos(1))];
+    const double pyr_c2 = pisys.pidens[static_cast<std::size_t>(pos(2))];
+    end_calculation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rec);
+        load(c.rec);
+        ASSERT_EQ(atoms[static_cast<std::size_t>(c.het)].type, c.type);
+        if (setup_calculation() != 1) {
+            std::ifstream err(work_.str() + "/voran.err");
+            std::stringstream text;
+            text << err.rdbuf();
+            FAIL() << headless::last("error").text << "\n" << text.str();
+        }
+        ASSERT_EQ(pisys.npi, c.npi);
+        EXPECT_EQ(pisys.nelec, c.nelec);
+        ASSERT_EQ(pisys.converged, 1);
+        EXPECT_LT(pisys.lastiter, 100);
+        double sum = 0.0;
+        for (int k = 0; k < pisys.npi; ++k)
+            sum += pisys.pidens[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(sum, c.nelec, 1e-4);
+        auto dens = [&](int a) { return static_cast<double>(pisys.pidens[static_cast<std::size_t>(pos(a))]); };
+        const double h = dens(c.het), o = dens(c.ortho), m = dens(c.meta), p = dens(c.para);
+        std::printf("%s: heteroatom %.4f, ortho %.4f, meta %.4f, para %.4f (pyridine N %.4f, C2 %.4f)\n",
+                    c.rec == PYRIDINIUM ? "pyridinium" : "phenoxide", h, o, m, p, pyr_n, pyr_c2);
+        EXPECT_GT(h, c.het_lo);
+        EXPECT_LT(h, c.het_hi);
+        if (c.rec == PYRIDINIUM) {
+            EXPECT_LT(o, 1.0);
+            EXPECT_LT(p, 1.0);
+            EXPECT_GT(m, o);
+            // The cation's nitrogen has the values of pyridine's and gives one
+            // pi electron too: the same pi system.
+            EXPECT_NEAR(h, pyr_n, 1e-3);
+            EXPECT_NEAR(o, pyr_c2, 1e-3);
+        } else {
+            EXPECT_GT(o, 1.0);
+            EXPECT_GT(p, 1.0);
+            EXPECT_LT(m, o);
+            EXPECT_NEAR(m, 1.0, 0.05);
+        }
+        // Every pi bond found its row, so its constants follow the order.
+        for (int j = 0; j < pisys.npib; ++j)
+            EXPECT_GT(pisys.pib_k1[static_cast<std::size_t>(j)], 0.0f) << j;
+        end_calculation();
+    }
 }
 
 // Rows put into the special pi-bond tables with marked force constants (and
