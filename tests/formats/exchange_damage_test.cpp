@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,7 @@ TEST_F(Exchange, OlderCmlFormsAndHydrogenCounts)
                                        (atoms[a].y - atoms[1].y) * (atoms[2].y - atoms[1].y) +
                                        (atoms[a].z - atoms[1].z) * (atoms[2].z - atoms[1].z)) /
                                       (d * 1.2);
-                EXPECT_NEAR(std::acos(cosang) * 180.0 / M_PI, 120.0, 10.0) << "hydrogen " << a;
+                EXPECT_NEAR(std::acos(cosang) * 180.0 / std::numbers::pi, 120.0, 10.0) << "hydrogen " << a;
             }
         }
         if (c.atoms == 3 || c.atoms == 4) {
