@@ -43,12 +43,16 @@ const std::string HEADING2 = "Num       Name                  Energy       Hf   
                              "PolarArea   MolecVol   MolarVol";
 DlgHandle const DLG = reinterpret_cast<DlgHandle>(0xb47c);
 
+// The file's text with Windows line ends (the program writes text files in
+// text mode) taken as plain ones.
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    std::string text = s.str();
+    std::erase(text, '\r');
+    return text;
 }
 
 std::vector<std::string> lines_of(const std::string& text)
