@@ -444,6 +444,9 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
     const std::string path = dir + "\\drawn.vrx";
     const int saved_natom = natom;
     const double cx0 = atoms[centre].x, cy0 = atoms[centre].y;
+    // The dialogs open on the last type used, which earlier tests in this
+    // process may have changed: save and open as native files.
+    infmt = outfmt = FMT_VRX;
     {
         DialogDriver d("Save As", [&](HWND dlg) { fill_file_dialog(dlg, path); });
         SendMessageA(hwnd_main, WM_COMMAND, CMD_SAVE, 0);
