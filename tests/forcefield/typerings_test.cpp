@@ -1,5 +1,7 @@
 // Small rings and aromaticity for the typers, the ring walks, and the
 // pi-atom perception that some typing rules read.
+#include <algorithm>
+
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing_support.h"
@@ -100,6 +102,108 @@ TEST(TypeRings, FusedRingsWithSingleSharedBond)
     find_small_rings(0);
     ASSERT_EQ(typerings.count5, 1);
     EXPECT_EQ(typerings.ring5[0][5], 1);
+}
+
+// Is the five-ring (or six-ring) holding exactly these atoms marked aromatic?
+int ring_mark(const int* members, int n)
+{
+    auto same = [&](const int* row) {
+        for (int k = 0; k < n; ++k)
+            if (std::find(row, row + n, members[k]) == row + n)
+                return false;
+        return true;
+    };
+    if (n == 5) {
+        for (const auto& row : typerings.ring5)
+            if (same(row.data()))
+                return row[5];
+    } else {
+        for (const auto& row : typerings.ring6)
+            if (same(row.data()))
+                return row[6];
+    }
+    return -1;   // no such ring stored
+}
+
+// A thiophene between two thiophenes, every bond of its own single (the
+// drawn Kekule form of dithieno[3,2-b:2',3'-d]thiophene): each shared bond
+// whose atoms carry a double bond in an aromatic five-ring stands in for a
+// double bond, so the middle ring is aromatic, whichever ring is stored
+// first. With one outer ring a cyclopentadiene (not aromatic) the middle
+// ring has one such bond only and is not aromatic.
+TEST(TypeRings, FiveRingBetweenAromaticFiveRings)
+{
+    for (int order = 0; order < 2; ++order)
+        for (bool second_aromatic : {true, false}) {
+            reset();
+            int mid[5], outer_a[3], outer_b[3];   // outer: hetero (or CH2), then the two carbons off the ring
+            auto make = [&](int* xs, int n, int el) {
+                for (int k = 0; k < n; ++k)
+                    xs[k] = atom(k == 0 ? el : 6);
+            };
+            if (order == 0) {
+                make(mid, 5, 16), make(outer_a, 3, 16), make(outer_b, 3, second_aromatic ? 16 : 6);
+            } else {
+                make(outer_b, 3, second_aromatic ? 16 : 6), make(outer_a, 3, 16), make(mid, 5, 16);
+            }
+            int om[5] = {1, 1, 1, 1, 1};   // S, C, C, C, C: all single
+            ring(mid, om, 5);
+            // Outer ring A on mid[1]-mid[2]: X-Ca=mid[1], mid[2]=Cb-X.
+            bond(outer_a[0], outer_a[1]);
+            bond(outer_a[1], mid[1], 2);
+            bond(mid[2], outer_a[2], 2);
+            bond(outer_a[2], outer_a[0]);
+            // Outer ring B on mid[3]-mid[4] in the same way.
+            bond(outer_b[0], outer_b[1]);
+            bond(outer_b[1], mid[3], 2);
+            bond(mid[4], outer_b[2], 2);
+            bond(outer_b[2], outer_b[0]);
+            find_small_rings(0);
+            ASSERT_EQ(typerings.count5, 3);
+            int ra[5] = {outer_a[0], outer_a[1], mid[1], mid[2], outer_a[2]};
+            int rb[5] = {outer_b[0], outer_b[1], mid[3], mid[4], outer_b[2]};
+            EXPECT_EQ(ring_mark(ra, 5), 1) << order;
+            EXPECT_EQ(ring_mark(rb, 5), second_aromatic ? 1 : 0) << order;
+            EXPECT_EQ(ring_mark(mid, 5), second_aromatic ? 1 : 0) << order << " " << second_aromatic;
+        }
+}
+
+// A six-ring with one double bond of its own between a furan (fused on
+// c1-c2, both carrying their furan double bond) and a pyrrole (fused on
+// c5-n, the nitrogen has no double bond): only c1-c2 stands in for a double
+// bond, so the ring is not aromatic. Two aromatic atoms that are not bonded
+// to each other (c1 and c5) are no double bond. With a furan in place of the
+// pyrrole as well, the ring is aromatic.
+TEST(TypeRings, SixRingBetweenAromaticFiveRings)
+{
+    for (bool nitrogen : {true, false}) {
+        reset();
+        int six[6] = {atom(6), atom(6), atom(6), atom(6), atom(6), atom(nitrogen ? 7 : 6)};
+        int o6[6] = {1, 1, 2, 1, 1, 1};   // c1-c2, c2-c3, c3=c4, c4-c5, c5-x6, x6-c1
+        ring(six, o6, 6);
+        // Furan on c1-c2: c1=ca-O-cb=c2.
+        int ca = atom(6), o = atom(8), cb = atom(6);
+        bond(six[0], ca, 2), bond(ca, o), bond(o, cb), bond(cb, six[1], 2);
+        int f1[5] = {six[0], ca, o, cb, six[1]};
+        int r2[5];
+        if (nitrogen) {
+            // Pyrrole on c5-n: c5=cc-cd=ce-n.
+            int cc = atom(6), cd = atom(6), ce = atom(6);
+            bond(six[4], cc, 2), bond(cc, cd), bond(cd, ce, 2), bond(ce, six[5]);
+            int r[5] = {six[4], cc, cd, ce, six[5]};
+            std::copy(r, r + 5, r2);
+        } else {
+            // Furan on c5-c6: c5=cc-O-cd=c6.
+            int cc = atom(6), o2 = atom(8), cd = atom(6);
+            bond(six[4], cc, 2), bond(cc, o2), bond(o2, cd), bond(cd, six[5], 2);
+            int r[5] = {six[4], cc, o2, cd, six[5]};
+            std::copy(r, r + 5, r2);
+        }
+        find_small_rings(0);
+        EXPECT_EQ(ring_mark(f1, 5), 1);
+        EXPECT_EQ(ring_mark(r2, 5), 1);
+        EXPECT_EQ(ring_mark(six, 6), nitrogen ? 0 : 1) << nitrogen;
+    }
 }
 
 TEST(TypeRings, SmallRingsStoredOnceFromLowestAtom)

@@ -173,8 +173,8 @@ TEST(TypingSuite, WholeMmff94Suite)
     const std::string stem = std::string(VX_TEST_DATA) + "/typing/mmff94_suite";
     auto refs = read_refs(stem + ".ref");
     ASSERT_EQ(refs.size(), 761u);
+    ASSERT_TRUE(std::ifstream(stem + ".known").good()) << stem << ".known missing";
     const auto known = read_known(stem + ".known");
-    ASSERT_FALSE(known.empty());
     std::set<std::string> differing;   // set, molecule and atom of every difference
     for (const char* set : {"MMFF94_dative.sdf", "MMFF94_hypervalent.sdf"}) {
         Agreement ag = run_set(std::string(suite) + "/" + set, refs);

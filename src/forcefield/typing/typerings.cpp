@@ -224,6 +224,24 @@ bool in_aromatic_row6(int a, int b)
 
 bool aromatic_mark(int atom) { return (atoms[atom].flags & AF_AROM) != 0; }
 
+// Both atoms in a five-ring already found aromatic other than the ring
+// self (told by its atoms).
+bool in_other_aromatic_row5(int a, int b, const int* self)
+{
+    auto [first, last] = rows_of(5, a);
+    for (const int* r = first; r != last; ++r) {
+        const auto& row = typerings.ring5[static_cast<size_t>(*r)];
+        if (row[5] != 1 || std::find(row.begin(), row.begin() + 5, b) == row.begin() + 5)
+            continue;
+        bool same = true;
+        for (int k = 0; k < 5 && same; ++k)
+            same = std::find(self, self + 5, row[k]) != self + 5;
+        if (!same)
+            return true;
+    }
+    return false;
+}
+
 // Highest bond order of an atom outside its coordinated bonds.
 bool has_multiple_bond(int atom)
 {
@@ -436,19 +454,18 @@ int is_aromatic_ring6(const int* ring)
         return 1;
     if (d == 0)
         return 0;
-    int first = -1;
+    // A ring bond shared with an aromatic ring stands in for a double bond
+    // only when both its atoms carry a double bond there; a pyrrole-type
+    // nitrogen gives its lone pair to its own five-ring alone. The two atoms
+    // must be bonded in this ring: two aromatic atoms on opposite sides of
+    // the ring (a six-ring between a furoxan and a tetrazole) are no double bond.
     for (int i = 0; i < 6; ++i) {
-        if (used[i])
+        const int j = (i + 1) % 6;
+        if (used[i] || used[j])
             continue;
-        if (first < 0) {
-            first = i;
-            continue;
-        }
-        // A bond shared with an aromatic ring stands in for a double bond
-        // only when both its atoms carry a double bond there; a pyrrole-type
-        // nitrogen gives its lone pair to its own five-ring alone.
-        if (aromatic_mark(ring[first]) && aromatic_mark(ring[i]) && has_double_bond(ring[first]) &&
-            has_double_bond(ring[i])) {
+        if (aromatic_mark(ring[i]) && aromatic_mark(ring[j]) && has_double_bond(ring[i]) &&
+            has_double_bond(ring[j])) {
+            used[i] = used[j] = true;
             ++d;
             if (d == 3)
                 return 1;
@@ -478,11 +495,17 @@ int is_aromatic_ring5(int /*index*/, const int* ring)
     if (d >= 2)
         return 1;
     // Ring bonds shared with aromatic six-rings stand in for double bonds
-    // (benzofuran, furopyridine and indole drawn with their shared bonds single).
+    // (benzofuran, furopyridine and indole drawn with their shared bonds
+    // single), and so do those shared with an aromatic five-ring when both
+    // atoms carry a double bond in it (the central ring of a fused
+    // tris-thiophene, an isoxazole fused to an isothiazole).
     int shared = 0;
     for (int i = 0; i < 5; ++i) {
         int x = ring[i], y = ring[(i + 1) % 5];
-        if (double_slots(x, y) == 0 && aromatic_mark(x) && aromatic_mark(y) && in_aromatic_row6(x, y))
+        if (double_slots(x, y) != 0 || !aromatic_mark(x) || !aromatic_mark(y))
+            continue;
+        if (in_aromatic_row6(x, y) ||
+            (has_double_bond(x) && has_double_bond(y) && in_other_aromatic_row5(x, y, ring)))
             ++shared;
     }
     if (d + shared >= 2)

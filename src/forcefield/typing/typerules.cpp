@@ -185,7 +185,9 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
                 }
             }
         }
-        v.q = 23, v.m = 23, v.f = 23;
+        // On a sulfonamide-like nitrogen with no S=O or P=O drawn
+        // (N-P(O-)2 of a phosphonamide anion) the hydrogen is still an amide one.
+        v.q = 23, v.m = 23, v.f = xf == 43 ? 28 : 23;
         return;
     }
     if (ex == 8) {

@@ -182,6 +182,25 @@ void aromatic6(int t, Vals& v)
     }
 }
 
+// An imidazolium-like cation ring: a ring N+ with three partners and no
+// oxide whose charge is shared with a ring nitrogen without a double bond
+// (imidazolium, triazolium, tetrazolium). Its ring nitrogens are not told
+// apart as alpha or beta.
+bool cationic_ring5(const int* ring)
+{
+    bool plus = false, pyrrole = false;
+    for (int j = 0; j < 5; ++j) {
+        int r = ring[j];
+        if (el(r) != 7 || heavyn(r) != 3)
+            continue;
+        if (sum_ordinary(r) == 4 && !has_oxide(r, false))
+            plus = true;
+        else if (sum_ordinary(r) == 3 && plain(r))
+            pyrrole = true;
+    }
+    return plus && pyrrole;
+}
+
 void aromatic5(int t, Vals& v)
 {
     int g = heavyn(t), vv = valn(t);
@@ -214,6 +233,10 @@ void aromatic5(int t, Vals& v)
         n2 += atoms[t].iat[k] != 0 && atoms[t].bo[k] == 2;
     if (n2 == 1) {
         v.q = 37, v.m = 37;
+        if (cationic_ring5(ring)) {
+            v.f = 79;
+            return;
+        }
         auto o_or_s = [](int y) { return el(y) == 8 || el(y) == 16; };
         auto pyrrole_n = [](int y) { return el(y) == 7 && bonds(y) == 3 && sum_ordinary(y) == 3; };
         if ((el(a) == 7 && plain(a)) || (el(b) == 7 && plain(b)) || o_or_s(a) || o_or_s(b)) {
@@ -279,9 +302,13 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
         }
         to_six = true;
     } else if (ed == 7) {
+        // N=N: an imine N; charged (N+=N, three partners) the iminium N 54,
+        // or with an oxygen on it the azoxy N 67.
         v.f = 9;
         if (vv == 4 && count_el(t, 8) > 0)
             v.q = 37, v.m = 37, v.f = 67;
+        else if (vv == 4 && g == 3)
+            v.f = 54;
         return;
     } else if (ed == 6) {
         // Amidinium and guanidinium first: their =N+ shares the charge with
@@ -396,9 +423,11 @@ void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
     }
     // Heavier neighbours first, but an N=N neighbour only after the
     // carbons: an aryl or vinyl triazene nitrogen is an enamine nitrogen.
+    // An amidinium carbon (C=N+) comes before all: the nitrogen of an
+    // N-sulfonyl amidinium shares the charge (N-C=N+), not an N-SO2 amide.
     auto order_key = [](const std::pair<int, int>& c) {
         int e = atoms[c.first].atnum;
-        return e == 7 ? 1 : e * 10 + c.second;
+        return e == 7 ? 1 : (e == 6 && c.second == 4) ? 10000 : e * 10 + c.second;
     };
     std::stable_sort(cands.begin(), cands.end(),
                      [&](const auto& x, const auto& y) { return order_key(x) > order_key(y); });
