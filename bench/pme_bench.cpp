@@ -191,6 +191,25 @@ void BM_PmeWater5k(benchmark::State& state)
 }
 BENCHMARK(BM_PmeWater5k)->Unit(benchmark::kMillisecond);
 
+// The same with the neighbour list built at every evaluation (OpenMM's CPU
+// platform builds its list at each one; the program only when an atom has
+// moved more than half the skin).
+void BM_PmeWater5kListEveryTime(benchmark::State& state)
+{
+    PmeCase c;
+    if (!prepare(c, state))
+        return;
+    const PmeGrid pg = grid();
+    for (auto _ : state) {
+        std::fill(c.g.begin(), c.g.end(), 0.0);
+        double vir[3] = {0.0, 0.0, 0.0};
+        c.list.build(c.s.n, c.s.xyz, c.s.cut, kSkin, c.s.box, nullptr);
+        benchmark::DoNotOptimize(ewald_real(c.s, c.list, c.g.data(), vir) + ewald_self(c.s) +
+                                 pme_recip(c.s, pg, c.plan, c.g.data(), vir));
+    }
+}
+BENCHMARK(BM_PmeWater5kListEveryTime)->Unit(benchmark::kMillisecond);
+
 // The parts alone, to see where the time goes.
 void BM_PmeWater5kReciprocal(benchmark::State& state)
 {
