@@ -104,6 +104,7 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
     bool fold[3];
     for (int k = 0; k < 3; ++k)
         fold[k] = periodic && nc[k] == 1;
+    const bool fast = !skip && !fold[0] && !fold[1] && !fold[2];
     std::vector<int> run;
     for (int i = 1; i < n; ++i) {
         start[static_cast<std::size_t>(i)] = static_cast<int>(pair.size());
@@ -135,12 +136,29 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
                         continue;
                     const int other = (cc[0] * nc[1] + cc[1]) * nc[2] + cc[2];
                     const double base[3] = {xi[0] + shift[0], xi[1] + shift[1], xi[2] + shift[2]};
-                    const int m1 = cstart[static_cast<std::size_t>(other) + 1];
-                    for (int m = cstart[static_cast<std::size_t>(other)]; m < m1; ++m) {
-                        const int j = member[static_cast<std::size_t>(m)];
-                        if (j <= i)
-                            continue;
-                        const double* xj = &mxyz[3 * static_cast<std::size_t>(m)];
+                    // Members of a cell are in ascending order: the partners
+                    // j > i start after the first that is not.
+                    const int* m0 = member.data() + cstart[static_cast<std::size_t>(other)];
+                    const int* m1 = member.data() + cstart[static_cast<std::size_t>(other) + 1];
+                    const int* from = std::upper_bound(m0, m1, i);
+                    if (from == m1)
+                        continue;
+                    const double* xj = mxyz.data() + 3 * (from - member.data());
+                    if (fast) {
+                        // Every candidate written, kept by the count: no
+                        // branch on the distance.
+                        std::size_t kept = run.size();
+                        run.resize(kept + static_cast<std::size_t>(m1 - from));
+                        for (const int* m = from; m < m1; ++m, xj += 3) {
+                            const double d0 = base[0] - xj[0], d1 = base[1] - xj[1], d2 = base[2] - xj[2];
+                            run[kept] = *m;
+                            kept += (d0 * d0 + d1 * d1 + d2 * d2) < lc2;
+                        }
+                        run.resize(kept);
+                        continue;
+                    }
+                    for (const int* m = from; m < m1; ++m, xj += 3) {
+                        const int j = *m;
                         double d[3];
                         for (int k = 0; k < 3; ++k) {
                             d[k] = base[k] - xj[k];
