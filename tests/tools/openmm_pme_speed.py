@@ -11,7 +11,8 @@ the program's kewald() takes for the 38.3 A box) set with setPMEParameters.
 OpenMM's B-spline order is fixed at 5 (the program's is 8). Lennard-Jones is
 off (epsilon 0) and there is no dispersion correction, so only the charges
 are computed, as in the benchmark. Each timed evaluation sets the positions
-and asks for energy and forces; the mean over repeats is printed, and the
+and asks for energy and forces; the mean, median and least of the repeats
+are printed, and the same for getState alone (no positions set); the
 energy is checked against the file's Ewald total (OpenMM Reference platform,
 converted to the program's Coulomb constant).
 """
@@ -67,6 +68,14 @@ def main(path, grid, repeats=50):
         st = ctx.getState(getEnergy=True, getForces=True)
         times.append(time.perf_counter() - t)
     times.sort()
+    # The same without setting the positions (getState computes the forces
+    # again each time): OpenMM's evaluation alone, without the Python list.
+    alone = []
+    for _ in range(repeats):
+        t = time.perf_counter()
+        ctx.getState(getEnergy=True, getForces=True)
+        alone.append(time.perf_counter() - t)
+    alone.sort()
     e = st.getPotentialEnergy().value_in_unit(u.kilocalorie_per_mole) * key["coulomb_ratio"][0]
     ref = key["total"][0]
     print(f"# made by tests/tools/openmm_pme_speed.py {path} {grid} (OpenMM {mm.__version__}, "
@@ -80,6 +89,8 @@ def main(path, grid, repeats=50):
     print(f"ms_per_energy_force_mean {1000 * sum(times) / len(times):.2f}")
     print(f"ms_per_energy_force_median {1000 * times[len(times) // 2]:.2f}")
     print(f"ms_per_energy_force_min {1000 * times[0]:.2f}")
+    print(f"ms_getstate_only_median {1000 * alone[len(alone) // 2]:.2f}")
+    print(f"ms_getstate_only_min {1000 * alone[0]:.2f}")
 
 
 main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 60)
