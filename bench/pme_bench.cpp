@@ -10,7 +10,10 @@
 //
 // The neighbour-list benchmark builds the list of the same liquid at
 // 1,296 / 2,592 / 5,184 / 10,368 atoms: the box cut to a quarter and a half
-// along x and y, whole, and doubled along x.
+// along x and y, whole, and doubled along x. The cut boxes have 19.1 A edges,
+// under three cells of the 9.5 A list cut-off: those axes are searched
+// whole (every pair along them tested), so the time per atom is constant
+// only from the whole box on. Figures: tests/data/ewald/pme_speed.txt.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
