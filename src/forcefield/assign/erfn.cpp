@@ -26,12 +26,36 @@ constexpr double Q[5] = {2.56852019228982242e00, 1.87295284992346725e00, 5.27905
 
 constexpr double SQRPI = 0.5641895835477563;   // 1/sqrt(pi)
 
-// exp(-y^2) * r with y^2 split so that the large part is exact.
+// exp(-s^2) for s = k/16, k = 0..KMAX: the large part of split_gauss, the
+// same values std::exp gives for them one by one.
+constexpr int KMAX = 432;   // 16 * 26.543 rounded up
+
+const double* gauss_table()
+{
+    static const auto table = [] {
+        static double t[KMAX + 1];
+        for (int k = 0; k <= KMAX; ++k) {
+            const double s = k / 16.0;
+            t[k] = std::exp(-s * s);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// exp(-y^2) with y^2 split so that the large part is exact (0 <= y < 26.543).
+double split_gauss(double y)
+{
+    const double k = std::nearbyint(16.0 * y);
+    const double s = k / 16.0;
+    const double del = (y - s) * (y + s);
+    return gauss_table()[static_cast<int>(k)] * std::exp(-del);
+}
+
+// exp(-y^2) * r.
 double split_exp(double y, double r)
 {
-    const double s = std::nearbyint(16.0 * y) / 16.0;
-    const double del = (y - s) * (y + s);
-    return std::exp(-s * s) * std::exp(-del) * r;
+    return split_gauss(y) * r;
 }
 
 } // namespace
@@ -77,6 +101,23 @@ void calc_erf(double x, double* result, int mode)
     } else {
         *result = x < 0.0 ? 2.0 - r : r;
     }
+}
+
+double erfc_gauss(double x, double* gauss)
+{
+    const double y = std::fabs(x);
+    if (y <= 0.46875 || !(y <= 4.0)) {
+        *gauss = std::exp(-x * x);
+        return erfc_fn(x);
+    }
+    double xnum = C[8] * y, xden = y;
+    for (int i = 0; i < 7; ++i) {
+        xnum = (xnum + C[i]) * y;
+        xden = (xden + D[i]) * y;
+    }
+    *gauss = split_gauss(y);
+    const double r = *gauss * ((xnum + C[7]) / (xden + D[7]));
+    return x < 0.0 ? 2.0 - r : r;
 }
 
 double erf_fn(double x)

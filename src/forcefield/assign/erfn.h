@@ -6,6 +6,10 @@
 double erf_fn(double x);
 double erfc_fn(double x);
 
+// erfc(x) for x >= 0, equal to erfc_fn(x), with exp(-x^2) in *gauss (the
+// factor the approximation computes anyway; the Ewald pair loops need both).
+double erfc_gauss(double x, double* gauss);
+
 // Puts erf(x) (mode 0) or erfc(x) (any other mode) into *result.
 void calc_erf(double x, double* result, int mode);
 

@@ -60,14 +60,18 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
             nc[k] = 1;
     }
     const long ncell = static_cast<long>(nc[0]) * nc[1] * nc[2];
+    // Atoms sorted by cell (counting sort), with their wrapped positions
+    // side by side, so a cell's atoms are read in one run.
     std::vector<int> cell_of(static_cast<std::size_t>(n) + 1);
-    std::vector<int> head(static_cast<std::size_t>(ncell), 0), next(static_cast<std::size_t>(n) + 1, 0);
-    for (int i = n; i >= 1; --i) {
+    std::vector<double> w(3 * (static_cast<std::size_t>(n) + 1));
+    std::vector<int> cstart(static_cast<std::size_t>(ncell) + 1, 0);
+    for (int i = 1; i <= n; ++i) {
         int c[3];
         for (int k = 0; k < 3; ++k) {
             double v = xyz[3 * i + k];
             if (periodic)
                 v = wrap_into(v, box[k], 0.5 * box[k]);
+            w[3 * static_cast<std::size_t>(i) + k] = v;
             double f = std::floor((v - lo[k]) / len[k] * nc[k]);
             if (!(f >= 0.0))
                 f = 0.0;
@@ -77,16 +81,38 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
         }
         const int id = (c[0] * nc[1] + c[1]) * nc[2] + c[2];
         cell_of[static_cast<std::size_t>(i)] = id;
-        next[static_cast<std::size_t>(i)] = head[static_cast<std::size_t>(id)];
-        head[static_cast<std::size_t>(id)] = i;
+        ++cstart[static_cast<std::size_t>(id) + 1];
+    }
+    for (long c = 0; c < ncell; ++c)
+        cstart[static_cast<std::size_t>(c) + 1] += cstart[static_cast<std::size_t>(c)];
+    std::vector<int> member(static_cast<std::size_t>(n));
+    std::vector<double> mxyz(3 * static_cast<std::size_t>(n));
+    {
+        std::vector<int> fill(cstart.begin(), cstart.end() - 1);
+        for (int i = 1; i <= n; ++i) {
+            const int slot = fill[static_cast<std::size_t>(cell_of[static_cast<std::size_t>(i)])]++;
+            member[static_cast<std::size_t>(slot)] = i;
+            for (int k = 0; k < 3; ++k)
+                mxyz[3 * static_cast<std::size_t>(slot) + k] = w[3 * static_cast<std::size_t>(i) + k];
+        }
     }
 
+    // A periodic axis of three or more cells reaches its neighbours through
+    // a shift of one edge where the cell index wraps (the cells are at least
+    // the list cut-off wide, so that image is the nearest); an axis of one
+    // cell takes the minimum image of each difference.
+    bool fold[3];
+    for (int k = 0; k < 3; ++k)
+        fold[k] = periodic && nc[k] == 1;
+    const bool fast = !skip && !fold[0] && !fold[1] && !fold[2];
     std::vector<int> run;
     for (int i = 1; i < n; ++i) {
         start[static_cast<std::size_t>(i)] = static_cast<int>(pair.size());
         run.clear();
         const int id = cell_of[static_cast<std::size_t>(i)];
         const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
+        const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
+                              w[3 * static_cast<std::size_t>(i) + 2]};
         int span[3];
         for (int k = 0; k < 3; ++k)
             span[k] = nc[k] == 1 ? 0 : 1;
@@ -94,6 +120,7 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
             for (int b = -span[1]; b <= span[1]; ++b)
                 for (int c = -span[2]; c <= span[2]; ++c) {
                     int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
+                    double shift[3] = {0.0, 0.0, 0.0};
                     bool out = false;
                     for (int k = 0; k < 3; ++k) {
                         if (cc[k] < 0 || cc[k] >= nc[k]) {
@@ -101,19 +128,41 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
                                 out = true;
                                 break;
                             }
+                            shift[k] = cc[k] < 0 ? box[k] : -box[k];
                             cc[k] = (cc[k] + nc[k]) % nc[k];
                         }
                     }
                     if (out)
                         continue;
                     const int other = (cc[0] * nc[1] + cc[1]) * nc[2] + cc[2];
-                    for (int j = head[static_cast<std::size_t>(other)]; j != 0; j = next[static_cast<std::size_t>(j)]) {
-                        if (j <= i)
-                            continue;
+                    const double base[3] = {xi[0] + shift[0], xi[1] + shift[1], xi[2] + shift[2]};
+                    // Members of a cell are in ascending order: the partners
+                    // j > i start after the first that is not.
+                    const int* m0 = member.data() + cstart[static_cast<std::size_t>(other)];
+                    const int* m1 = member.data() + cstart[static_cast<std::size_t>(other) + 1];
+                    const int* from = std::upper_bound(m0, m1, i);
+                    if (from == m1)
+                        continue;
+                    const double* xj = mxyz.data() + 3 * (from - member.data());
+                    if (fast) {
+                        // Every candidate written, kept by the count: no
+                        // branch on the distance.
+                        std::size_t kept = run.size();
+                        run.resize(kept + static_cast<std::size_t>(m1 - from));
+                        for (const int* m = from; m < m1; ++m, xj += 3) {
+                            const double d0 = base[0] - xj[0], d1 = base[1] - xj[1], d2 = base[2] - xj[2];
+                            run[kept] = *m;
+                            kept += (d0 * d0 + d1 * d1 + d2 * d2) < lc2;
+                        }
+                        run.resize(kept);
+                        continue;
+                    }
+                    for (const int* m = from; m < m1; ++m, xj += 3) {
+                        const int j = *m;
                         double d[3];
                         for (int k = 0; k < 3; ++k) {
-                            d[k] = xyz[3 * i + k] - xyz[3 * j + k];
-                            if (periodic)
+                            d[k] = base[k] - xj[k];
+                            if (fold[k])
                                 d[k] = wrap_into(d[k], box[k], 0.5 * box[k]);
                         }
                         const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];

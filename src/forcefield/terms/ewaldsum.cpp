@@ -102,10 +102,11 @@ double ewald_real(const EwaldSystem& s, const NeighbourList& list, double* g, do
             if (!(r2 < cut2) || r2 <= 0.0)
                 continue;
             const double r = std::sqrt(r2);
-            const double ec = erfc_fn(a * r);
+            double gauss;
+            const double ec = erfc_gauss(a * r, &gauss);
             e += qq * ec / r;
             if (g != nullptr || vir != nullptr) {
-                const double dedr = -qq * (ec / r2 + two_a_sqrtpi * std::exp(-a * a * r2) / r);
+                const double dedr = -qq * (ec / r2 + two_a_sqrtpi * gauss / r);
                 add_pair(g, vir, i, j, d, dedr / r);
             }
         }

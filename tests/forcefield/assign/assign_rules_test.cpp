@@ -303,6 +303,31 @@ TEST(ErrorFunctions, ErfAndErfcAgreeWithTheLibrary)
     EXPECT_NEAR(erfc_fn(4.0), std::erfc(4.0), 1e-24);
 }
 
+// The pair loops take erfc and exp(-x^2) from one evaluation: erfc the very
+// value of erfc_fn in every range, the Gaussian exp(-x^2) to rounding
+// (std::exp(-x * x) itself carries the rounding of x * x, x^2 ulps).
+TEST(ErrorFunctions, ErfcWithItsGaussian)
+{
+    double worst = 0.0;
+    for (double y = 0.0; y <= 27.0; y += 1.0 / 1024.0) {
+        for (double x : {y, -y}) {
+            double g = -1.0;
+            const double c = erfc_gauss(x, &g);
+            ASSERT_EQ(c, erfc_fn(x)) << x;
+            const double ref = std::exp(-x * x);
+            if (ref > 1e-300)
+                worst = std::max(worst, std::fabs(g - ref) / ref / (1.0 + x * x));
+            else
+                EXPECT_LT(g, 1e-290) << x;
+        }
+    }
+    EXPECT_LT(worst, 1e-15);
+    // A broken argument: erfc as erfc_fn gives it, the Gaussian NaN.
+    double g = 0.0;
+    EXPECT_EQ(erfc_gauss(std::nan(""), &g), erfc_fn(std::nan("")));
+    EXPECT_TRUE(std::isnan(g));
+}
+
 TEST(ErrorFunctions, InverseAndItsEdges)
 {
     EXPECT_EQ(erfinv(0.0), 0.0);
