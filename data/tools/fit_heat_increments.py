@@ -10,13 +10,19 @@ oxygen are taken; their bond orders come from the SMILES table below, their
 starting coordinates from ASE.
 
 Each molecule is minimized by the program itself (bench vxcalc --minimize
---heat). The heat of formation the program reports is
+--heat), as the program runs it both ways: without the pi calculation, and,
+for a molecule with a pi system, with it (--pi: Mark > Pi Atoms and the
+QFX pi calculation). The heat of formation the program reports is
 
-    hf = steric energy + 2.4 + sum over rows (count x increment)
+    hf = offset + sum over rows (count x increment)
 
-so with the counts of every row (read from the report of a probe file whose
-rows are all zero) the increments follow by linear least squares on
-hf_exp - steric - 2.4. A small ridge term keeps the directions that the data
+where offset is the steric energy + 2.4, and with the pi calculation also
+the pi part's built-in terms (pi energy, sigma energy and compression of
+the pi bonds, heavy-atom increments; the pi bonds themselves take no bond
+row). Both offset and the counts of every row are read from the report of a
+probe file whose rows are all zero, so the increments follow by linear least
+squares on hf_exp - offset, over both ways at once: a row such as the vinyl
+C-H serves both, so it is fitted to both. A small ridge term keeps the directions that the data
 cannot tell apart (a C-H bond increment against a CH3 structural increment)
 near zero; its weights are chosen by leave-one-out cross-validation over
 the training molecules. Molecules of the held-out list are left out of the fit and used to
@@ -179,15 +185,17 @@ def structure(name, symbols, pos):
     return Chem.MolToMolBlock(mol, kekulize=True)
 
 
-def run_vxcalc(vxcalc, datadir, sdf, ff, minimize, nrec):
+def run_vxcalc(vxcalc, datadir, sdf, ff, minimize, nrec, pi=False):
     """One vxcalc run per record: each molecule starts from a fresh program
     (under MM3 a run over all records carries state from one record into the
-    next and gives other energies)."""
+    next and gives other energies). pi: with the pi calculation."""
     recs = []
     for n in range(1, nrec + 1):
         args = [vxcalc, "--ff", ff, "--record", str(n), "--params", "--heat", "--json", sdf]
         if minimize:
             args.insert(-1, "--minimize")
+        if pi:
+            args.insert(-1, "--pi")
         env = dict(os.environ, VORANEX_DATA=datadir)
         p = subprocess.run(args, capture_output=True, text=True, env=env)
         recs += [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
@@ -277,7 +285,7 @@ def fit(X, y, lam):
 
 
 def target(rows):
-    return np.array([r[2] - r[3] - 2.4 for r in rows])
+    return np.array([r[2] - r[3] for r in rows])
 
 
 def ridge_vector(cols, nb, lam):
@@ -291,33 +299,37 @@ def predict_with(r, values, cols, nb):
     fitted = set(int(x) for x in cols)
     if any(c[k] > 0 and k not in fitted for k in range(nb)):
         return None
-    return r[3] + 2.4 + float(c[cols] @ values)
+    return r[3] + float(c[cols] @ values)
 
 
 def leave_one_out(train, used, nb, lam):
-    """Each training molecule predicted by the fit on the others."""
+    """Each training molecule predicted by the fit on the others (both ways
+    of the molecule left out), keyed by (name, way)."""
     out = {}
-    for i, r in enumerate(train):
-        rest = train[:i] + train[i + 1:]
+    for r in train:
+        rest = [q for q in train if q[0] != r[0]]
         X = np.array([q[4][used] for q in rest])
         cols = used[X.sum(axis=0) > 0]
         vals = fit(np.array([q[4][cols] for q in rest]), target(rest), ridge_vector(cols, nb, lam))
         p = predict_with(r, vals, cols, nb)
         if p is not None:
-            out[r[0]] = p
+            out[(r[0], r[7])] = p
     return out
 
 
 def choose_ridge(train, used, nb):
     """The ridge weights (bond rows, structural rows) of a small grid with the
-    lowest leave-one-out mean absolute error over the training molecules."""
+    lowest leave-one-out median absolute error over the training runs. (The
+    median: a molecule that is the only one of its kind, such as furan with
+    the pi calculation or allene, cannot be predicted without itself, and a
+    mean would let those few choose the weights alone.)"""
     best = None
     for lb in (1e-4, 1e-2, 0.1, 1.0):
         for ls in (1e-2, 0.1, 1.0, 10.0):
             loo = leave_one_out(train, used, nb, (lb, ls))
-            errs = [abs(loo[r[0]] - r[2]) for r in train if r[0] in loo]
-            if errs and (best is None or np.mean(errs) < best[0]):
-                best = (np.mean(errs), (lb, ls))
+            errs = [abs(loo[(r[0], r[7])] - r[2]) for r in train if (r[0], r[7]) in loo]
+            if errs and (best is None or np.median(errs) < best[0]):
+                best = (np.median(errs), (lb, ls))
     return best[1]
 
 
@@ -347,23 +359,31 @@ def main():
     recs = run_vxcalc(vxcalc, DATA, sdf, args.ff, False, len(mols))
     bonds, strct = candidate_rows(recs)
     probe = probe_dir(DATA, args.ff, bonds, strct)
-    # Pass 2: minimized, with the counts of every candidate row.
+    # Pass 2: minimized, with the counts of every candidate row; without and
+    # with the pi calculation.
     recs = run_vxcalc(vxcalc, probe, sdf, args.ff, True, len(mols))
+    recs_pi = run_vxcalc(vxcalc, probe, sdf, args.ff, True, len(mols), pi=True)
     shutil.rmtree(probe)
-    if len(recs) != len(mols):
-        raise SystemExit("vxcalc gave %d records for %d molecules" % (len(recs), len(mols)))
+    if len(recs) != len(mols) or len(recs_pi) != len(mols):
+        raise SystemExit("vxcalc gave %d and %d records for %d molecules" % (len(recs), len(recs_pi), len(mols)))
 
-    rows = []  # (name, class, hf_exp, steric, counts)
-    for (name, _, _, hexp), rec in zip(mols, recs):
-        if "heat" not in rec:
-            print("left out %-22s %s" % (name, rec.get("error", "no heat block")))
-            continue
-        if rec["heat"]["missing"]:
-            print("left out %-22s the report lacks rows (pi bonds or unknown keys)" % name)
-            continue
-        cb, cs = counts_of(rec, len(bonds), len(strct))
-        ring = any(cs[i] > 0 for i, k in enumerate(strct) if k in RING_KEYS)
-        rows.append((name, MOLECULES[name][1], hexp, rec["heat"]["steric"], np.concatenate([cb, cs]), ring))
+    # (name, class, hf_exp, offset, counts, small ring, steric, way); offset
+    # is the probe's heat of formation (its rows are all zero).
+    rows = []
+    for (name, _, _, hexp), rec, rpi in zip(mols, recs, recs_pi):
+        for way, r in (("sigma", rec), ("pi", rpi)):
+            if way == "pi" and ("heat" not in r or "pople pi energy" not in r["heat"]["report"]):
+                continue   # no pi system (or no pi bond): the same as without
+            if "heat" not in r:
+                print("left out %-22s %-5s %s" % (name, way, r.get("error", "no heat block")))
+                continue
+            if r["heat"]["missing"]:
+                print("left out %-22s %-5s the report lacks rows (unknown keys)" % (name, way))
+                continue
+            cb, cs = counts_of(r, len(bonds), len(strct))
+            ring = any(cs[i] > 0 for i, k in enumerate(strct) if k in RING_KEYS)
+            rows.append((name, MOLECULES[name][1], hexp, r["heat"]["heatform"], np.concatenate([cb, cs]), ring,
+                         r["heat"]["steric"], way))
 
     nb = len(bonds)
     train = [r for r in rows if r[0] not in HELD_OUT]
@@ -379,47 +399,49 @@ def main():
     inc = fit(np.array([r[4][used] for r in train]), target(train), ridge_vector(used, nb, lam))
     # Strainless increments: the same rows fitted so that the training
     # molecules without small rings have SL = BE + steric (no strain).
-    unstr = [r for r in train if not r[5]]
+    unstr = [r for r in train if not r[5] and r[7] == "sigma"]
     Xs = np.array([r[4][used] for r in unstr])
-    sl = fit(Xs, np.array([float(v @ inc) + r[3] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+    sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
 
     def predict(r, values=inc, cols=used):
         return predict_with(r, values, cols, nb)
 
     print("\nridge weights (bond rows, structural rows): %g, %g" % lam)
-    print("%-22s %-9s %8s %8s %8s %8s %8s" % ("molecule", "class", "exp", "steric", "calc", "error", "loo"))
+    print("%-22s %-5s %-9s %8s %8s %8s %8s %8s" % ("molecule", "way", "class", "exp", "steric", "calc", "error",
+                                                 "loo"))
     loo = leave_one_out(train, used, nb, lam)
     for tag, group in (("training", train), ("held out", test)):
         print("-- %s" % tag)
         for r in group:
             p = predict(r)
-            q = loo.get(r[0])
-            print("%-22s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[1], r[2], r[3],
+            q = loo.get((r[0], r[7]))
+            print("%-22s %-5s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[7], r[1], r[2], r[6],
                   "-" if p is None else "%.2f" % p, "-" if p is None else "%.2f" % (p - r[2]),
                   "" if q is None else "%.2f" % (q - r[2])))
     print("\nMean absolute error by class (kcal/mol): held-out molecules with the shipped")
     print("rows; and each training molecule predicted by a fit without it (leave one out)")
-    print("| class | held out | MAE held out | leave-one-out | MAE leave-one-out |")
-    print("|---|---|---|---|---|")
-    for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen"):
-        g = [r for r in test if r[1] == cls]
-        errs = [abs(predict(r) - r[2]) for r in g if predict(r) is not None]
-        l = [abs(loo[r[0]] - r[2]) for r in train if r[1] == cls and loo.get(r[0]) is not None]
-        print("| %s | %d of %d | %s | %d of %d | %s |" % (
-            cls, len(errs), len(g), "%.2f" % np.mean(errs) if errs else "-",
-            len(l), len([r for r in train if r[1] == cls]), "%.2f" % np.mean(l) if l else "-"))
-    errs = [abs(predict(r) - r[2]) for r in test if predict(r) is not None]
-    l = [abs(loo[r[0]] - r[2]) for r in train if loo.get(r[0]) is not None]
-    print("| all | %d of %d | %.2f | %d of %d | %.2f |" % (len(errs), len(test), np.mean(errs), len(l), len(train),
-                                                        np.mean(l)))
+    print("| class | way | held out | MAE held out | leave-one-out | MAE leave-one-out |")
+    print("|---|---|---|---|---|---|")
+    for way in ("sigma", "pi"):
+        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "all"):
+            g = [r for r in test if r[7] == way and cls in (r[1], "all")]
+            t = [r for r in train if r[7] == way and cls in (r[1], "all")]
+            if not g and not t:
+                continue
+            errs = [abs(predict(r) - r[2]) for r in g if predict(r) is not None]
+            l = [abs(loo[(r[0], way)] - r[2]) for r in t if loo.get((r[0], way)) is not None]
+            print("| %s | %s | %d of %d | %s | %d of %d | %s |" % (
+                cls, way, len(errs), len(g), "%.2f" % np.mean(errs) if errs else "-",
+                len(l), len(t), "%.2f" % np.mean(l) if l else "-"))
     tr = [abs(predict(r) - r[2]) for r in train]
-    print("training MAE %.2f kcal/mol over %d molecules, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
+    print("training MAE %.2f kcal/mol over %d molecule runs, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
 
     block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
              "# This program's own parameterisation: bond and structural increments fitted",
              "# by linear least squares to experimental gas-phase enthalpies of formation",
              "# at 298 K of the G2 molecule sets (python3-ase, ase.data.g2_1 and g2_2) over",
-             "# the program's own minimized %s steric energies. Strainless increments are" % args.ff.upper(),
+             "# the program's own minimized %s steric energies, with and without the pi" % args.ff.upper(),
+             "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
              "# fitted to the molecules without small rings; entropy increments are not",
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
     for j, col in enumerate(used):

@@ -187,6 +187,16 @@ def build(kind):
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
         w.row("bond", 5, 30, ch[0][2].rjust(9), ch[0][3].rjust(8), note="as 5-29")
+        fam.seen.add(("bond", 5, 30))
+    # Radical, carbonium and carbanion carbons are trigonal sp2 carbons: where
+    # MM2 publishes no bonded row for them (an allyl radical's C=C-C angle and
+    # its torsions, the carbonium ion's C-C bond), those of sp2 carbon 2 stand
+    # in, each row noting it; MM2's own rows of radical carbon 29 are kept.
+    # The carbanion 48 has class 29, so the lookups find these rows for it.
+    if not test:
+        for t, what in ((29, "radical carbon"), (30, "carbonium ion")):
+            fam.bonded_copy(2, t, "MM2 publishes no such rows for the %s; those of sp2 carbon 2 "
+                            "(one position at a time)" % what)
     nh = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [39, 48]]
     if nh and not test:
         w.section("bond 24-41: a hydrogen on a charged nitrogen is typed 24 here (MM2's ammonium hydrogen 48\n"

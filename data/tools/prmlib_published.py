@@ -274,6 +274,8 @@ class Family:
         self.piatom_rows = {}
         self.bonds = {}
         self.dipoles = {}
+        # bonded rows as written, (table, key, fields), for bonded_copy
+        self.bonded = []
         self.dropped = {}
         self.notes = []
 
@@ -329,6 +331,7 @@ class Family:
                         continue
                     self.w.row(dst, t[0], t[1], r[2].rjust(9), r[3].rjust(8))
                     self.bonds[(dst,) + tuple(t)] = (r[2], r[3])
+                    self.bonded.append((dst, tuple(t), [r[2].rjust(9), r[3].rjust(8)]))
 
     def angle_tables(self):
         groups = (("angle", ("angle", "anglep")), ("angle3", ("angle3",)), ("angle4", ("angle4",)),
@@ -357,6 +360,7 @@ class Family:
                         continue
                     vals = [v.rjust(8) for v in r[3:7]]
                     self.w.row(dst, t[0], t[1], t[2], *vals)
+                    self.bonded.append((dst, tuple(t), vals))
 
     def strbnd(self, capacity=500):
         """Stretch-bend rows by the number of hydrogen (or lone-pair) ends h: the
@@ -444,6 +448,7 @@ class Family:
             final = [(t, k) for t, h, k in out]
         for t, k in final:
             self.w.row("strbnd", t[0], t[1], t[2], *[x.rjust(8) for x in k])
+            self.bonded.append(("strbnd", tuple(t), [x.rjust(8) for x in k]))
         if unequal:
             self.notes.append("%d stretch-bend rows give the two bonds of a hydrogen-free angle different "
                               "constants; the program takes one, the first bond's" % unequal)
@@ -477,6 +482,7 @@ class Family:
             if not self.fresh("opbend", key):
                 continue
             self.w.row("opbend", *key, r[4].rjust(8))
+            self.bonded.append(("opbend", tuple(key), [r[4].rjust(8)]))
 
     def torsion_tables(self):
         for src in ("torsion", "torsion4", "torsion5"):
@@ -503,6 +509,7 @@ class Family:
                     for v, n in pairs:
                         fields += [v.rjust(8), ("%d" % n).rjust(2)]
                     self.w.row(src, *t, *fields)
+                    self.bonded.append((src, tuple(t), fields))
 
     def strtors(self):
         rows = self.pub.get("strtors")
@@ -682,6 +689,38 @@ class Family:
                 self.w.row(dst, nt[0], nt[1], *vals, note="as %d-%d" % tuple(t))
                 added.append((dst, nt, vals))
         self.pirows.extend(added)
+
+    def bonded_copy(self, src, new, note, tables=("bond", "angle", "strbnd", "opbend", "torsion")):
+        """Bonded rows for a type that has few published ones: every row of
+        the chain tables with type src in one position is written again with
+        new in that position, unless the table already has a row with that key
+        (a published row of the new type wins). One position at a time, and
+        only from the written rows, not from earlier copies: a row holding the
+        new type twice (two radical centres in one angle) is not made."""
+        self.w.section("bonded rows of type %d: %s" % (new, note))
+        added = []
+        for dst, t, vals in self.bonded:
+            if dst not in tables:
+                continue
+            for i, x in enumerate(t):
+                if x != src or (dst == "opbend" and i in (0, 3)):
+                    continue
+                nt = list(t)
+                nt[i] = new
+                if dst == "bond":
+                    nt.sort()
+                elif dst in ("angle", "strbnd"):
+                    if nt[0] > nt[2]:
+                        nt = [nt[2], nt[1], nt[0]]
+                elif dst == "torsion":
+                    nt = list(torsion_order(nt))
+                key = (dst,) + tuple(nt)
+                if key in self.seen:
+                    continue
+                self.seen.add(key)
+                self.w.row(dst, *nt, *vals, note="as type %d: %s" % (src, "-".join(str(v) for v in t)))
+                added.append((dst, tuple(nt), vals))
+        return len(added)
 
     def pi_bond_as(self, pair, src, note):
         """A pi bond row for a pair that has none: the row of pair src again,

@@ -19,7 +19,9 @@ void report_heat_of_formation();
 
 // The pi part: called by report_heat_of_formation when a bond joins two pi
 // atoms, with the bond and structural enthalpy sum be. Replaces
-// molprops.heatform unless the "PIHF" table is empty. In the bond-order
+// molprops.heatform: the pi-energy scheme needs no rows; the bond-order
+// scheme reports each pi bond without a "PIHF" row and sets
+// molprops.hfmissing (so an empty table gives the caution). In the bond-order
 // scheme a free "PIHF" row (key 0) stands, for this report only, for the
 // first pi bond met without a row of its own; the loaded table is not
 // changed.

@@ -272,9 +272,11 @@ bool in_list(int key, std::initializer_list<int> keys)
 void report_pi_heat_of_formation(float& be)
 {
     const bool quiet = quietflag != 0;
+    // The pi-energy scheme's increments are built in, so it runs whatever
+    // the "PIHF" table holds; with an empty table the bond-order scheme
+    // finds no row for any pi bond and reports each one. (Returning here
+    // would leave every pi bond without an enthalpy and say nothing.)
     const int nrow = hfprm.pi.count;
-    if (nrow == 0)
-        return;
     const bool bondorder = hfpischeme == 1;
 
     std::vector<int> rowcount(static_cast<std::size_t>(nrow) + 1, 0);

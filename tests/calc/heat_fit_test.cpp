@@ -19,6 +19,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -56,16 +57,18 @@ protected:
     // Record n of the fixture, read and typed as File Open does, then
     // minimized under the force field ff with its report; the log text
     // comes back.
-    std::string minimize_record(int n, int ff = FF_QFX)
+    std::string minimize_record(int n, int ff = FF_QFX, const std::string& sdf = HELDOUT_SDF, bool pi = false)
     {
         fftest::LogCapture log;
         load_ff_params(FF_QFX);
         copy_qfx_types();
         empty_structure_tables();
         indir[0] = '\0';
-        std::snprintf(inname, sizeof inname, "%s", HELDOUT_SDF.c_str());
+        std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
         EXPECT_EQ(read_sdf(n, 0), 1);
         type_atoms();
+        if (pi)
+            find_pi_atoms();
         headless::clear();
         molprops.heatform = 12345.0;
         molprops.hfmissing = -1;
@@ -83,22 +86,25 @@ protected:
 
 // Experimental values: ASE's G2 sets (kcal/mol, 298 K). The fit's values:
 // the script's table for the held-out molecules (vxcalc --minimize --heat
-// on the same geometries). The mean absolute error of the held-out
-// molecules was 1.91 kcal/mol under QFX (nine molecules) and 1.42 under MM3
-// (eight); each case below is within 2.0 of experiment. (MM3's acetonitrile,
-// 4.6 off, is left out of this table.)
+// on the same geometries). The rows are fitted to the runs with and without
+// the pi calculation at once, which costs the runs without it some accuracy:
+// the mean absolute error of the held-out molecules is 2.36 kcal/mol under
+// QFX (nine molecules; 1.91 when only those runs were fitted) and 1.96 under
+// MM3 (eight; 1.42). Each case carries its own bound on the error: QFX
+// acetonitrile is 5.0 off, MM3 ethanol 4.1. (MM3's acetonitrile, 3.2 off, is
+// not in this table.)
 TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
 {
     const struct {
         int ff, record;
         const char* name;
-        double exp, fit;
+        double exp, fit, tol;
     } cases[] = {
-        {FF_QFX, 1, "propane", -25.0, -26.03},     {FF_QFX, 2, "propene", 4.8, 5.76},
-        {FF_QFX, 3, "ethanol", -56.2, -57.81},     {FF_QFX, 4, "acetaldehyde", -39.7, -39.71},
-        {FF_QFX, 5, "acetonitrile", 18.0, 17.54},  {FF_MM3, 1, "propane", -25.0, -26.49},
-        {FF_MM3, 2, "propene", 4.8, 6.27},         {FF_MM3, 3, "ethanol", -56.2, -55.59},
-        {FF_MM3, 4, "acetaldehyde", -39.7, -38.87},
+        {FF_QFX, 1, "propane", -25.0, -26.27, 2.0},    {FF_QFX, 2, "propene", 4.8, 2.04, 3.0},
+        {FF_QFX, 3, "ethanol", -56.2, -57.90, 2.0},    {FF_QFX, 4, "acetaldehyde", -39.7, -38.58, 2.0},
+        {FF_QFX, 5, "acetonitrile", 18.0, 12.99, 5.5}, {FF_MM3, 1, "propane", -25.0, -26.27, 2.0},
+        {FF_MM3, 2, "propene", 4.8, 4.90, 2.0},        {FF_MM3, 3, "ethanol", -56.2, -60.26, 4.5},
+        {FF_MM3, 4, "acetaldehyde", -39.7, -38.90, 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ff == FF_QFX ? " QFX" : " MM3"));
@@ -106,7 +112,7 @@ TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
         EXPECT_EQ(molprops.hfmissing, 0) << text;
         EXPECT_EQ(text.find("CAUTION"), std::string::npos);
         EXPECT_NE(text.find("Heat of Formation (hf0) = energy + be + pfc"), std::string::npos);
-        EXPECT_NEAR(molprops.heatform, c.exp, 2.0);
+        EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
         // The minimizer of the window path reaches the energy the script saw.
         EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
     }
@@ -137,6 +143,40 @@ TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
     const std::size_t caution = text.find("CAUTION - delta hf is not correct because of missing parameters\n");
     ASSERT_NE(caution, std::string::npos);
     EXPECT_GT(caution, text.find(" Heat of Formation (hf0) = energy + be + pfc"));
+}
+
+// Conjugated molecules minimized with and without the pi calculation (Mark >
+// Pi Atoms). With it the pi bonds take no bond row: the pi part adds their
+// enthalpy from its built-in terms. It used to add nothing when the file had
+// no "PIHF" rows, so benzene came out at 39.4 kcal/mol with the pi
+// calculation and 20.1 without. Experiment: G2 (benzene, butadiene,
+// pyridine, which the fit saw), NIST gas-phase values for styrene (35.3) and
+// naphthalene (36.0), which it did not. Bounds are the errors of this fit,
+// rounded up: naphthalene with the pi calculation is 12 kcal/mol low.
+TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
+    const struct {
+        int record;
+        const char* name;
+        bool pi;
+        double exp, fit, tol;
+    } cases[] = {
+        {1, "benzene", false, 19.7, 23.29, 4.0},      {1, "benzene", true, 19.7, 15.18, 5.0},
+        {2, "butadiene", false, 26.3, 16.08, 10.5},   {2, "butadiene", true, 26.3, 30.03, 4.0},
+        {4, "pyridine", false, 33.6, 33.60, 1.0},     {4, "pyridine", true, 33.6, 32.20, 2.0},
+        {10, "styrene", false, 35.3, 31.79, 4.0},     {10, "styrene", true, 35.3, 29.43, 6.5},
+        {11, "naphthalene", false, 36.0, 34.67, 2.0}, {11, "naphthalene", true, 36.0, 23.81, 12.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.pi ? " with pi" : " without pi"));
+        const std::string text = minimize_record(c.record, FF_QFX, sdf, c.pi);
+        EXPECT_EQ(molprops.hfmissing, 0) << text;
+        EXPECT_EQ(text.find("CAUTION"), std::string::npos);
+        EXPECT_EQ(text.find("pople pi energy (eppi)") != std::string::npos, c.pi);
+        EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
+        EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
+    }
 }
 
 } // namespace

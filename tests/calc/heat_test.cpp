@@ -587,20 +587,53 @@ TEST_F(Heat, PiConvergenceLine)
     }
 }
 
-// An empty PIHF table: no pi lines, the sigma value stays.
-TEST_F(Heat, EmptyPiTableLeavesTheSigmaValue)
+// An empty PIHF table. The pi-energy scheme's increments are built in, so
+// ethylene's pi bond still gets its enthalpy (it used to be left out without
+// a word, which put every pi molecule's heat of formation off by its pi bonds'
+// share); the bond-order scheme has no row for any pi bond, reports each and
+// ends with the caution line.
+TEST_F(Heat, EmptyPiTable)
 {
     hfprm.pi.count = 0;
-    const int c1 = b_.add(2), c2 = b_.add(2, 1.34);
-    Builder::bond(c1, c2, 2);
-    b_.hydrogens(c1, 2);
-    b_.hydrogens(c2, 2);
-    set_pi({c1, c2}, {{{0, 1}, 1.0f}}, -3.0f);
-    energies.total = 1.0;
-    report_heat_of_formation();
-    EXPECT_NEAR(molprops.heatform, -12.0 + 1.0 + 2.4, 1e-6);
-    EXPECT_FALSE(has("pfc"));
-    EXPECT_FALSE(has("pople"));
+    {
+        SCOPED_TRACE("pi-energy scheme");
+        const int c1 = b_.add(2), c2 = b_.add(2, 1.34);
+        Builder::bond(c1, c2, 2);
+        b_.hydrogens(c1, 2);
+        b_.hydrogens(c2, 2);
+        set_pi({c1, c2}, {{{0, 1}, 1.0f}}, -3.0f);
+        energies.total = 1.0;
+        report_heat_of_formation();
+        EXPECT_EQ(hfpischeme, 0);
+        const double want = -12.0 + 1.0 + 2.4 - 90.2 + 3.0 * 23.061 + 2 * 92.2 + 517.0 * sq(1.34 - 1.51);
+        EXPECT_NEAR(molprops.heatform, want, 2e-3);
+        EXPECT_EQ(molprops.hfmissing, 0);
+        EXPECT_TRUE(has("pople pi energy (eppi)"));
+        EXPECT_FALSE(has("CAUTION"));
+    }
+    {
+        SCOPED_TRACE("bond-order scheme");
+        natom = 0;
+        pisys = PiSystem{};
+        const std::size_t from = log().size();
+        const int c1 = b_.add(2, 0.0), c2 = b_.add(2, 1.34), n3 = b_.add(42, 2.74);
+        Builder::bond(c1, c2, 2);
+        Builder::bond(c2, n3, 1);
+        b_.hydrogens(c1, 2);
+        b_.hydrogens(c2, 1);
+        set_pi({c1, c2, n3}, {{{0, 1}, 0.9f}, {{1, 2}, 0.5f}}, -7.0f);
+        energies.total = 0.5;
+        report_heat_of_formation();
+        EXPECT_EQ(hfpischeme, 1);
+        EXPECT_EQ(molprops.hfmissing, 1);
+        const std::string text = log().substr(from);
+        EXPECT_NE(text.find(" Error  pi-bond 2 - 1 does not have programmed enthalphy increments\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(" Error  pi-bond 3 - 2 does not have programmed enthalphy increments\n"), std::string::npos);
+        EXPECT_NE(text.find("CAUTION - delta hf is not correct because of missing parameters\n"), std::string::npos);
+        // No pi bond adds anything: the sigma rows, the steric energy and the PFC.
+        EXPECT_NEAR(molprops.heatform, -9.0 + 0.5 + 2.4, 1e-5);
+    }
 }
 
 // A pi bond the pi-energy scheme has no constants for (2 with the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ double dist(int a, int b)
 {
     const Atom &p = atoms[static_cast<std::size_t>(a)], &q = atoms[static_cast<std::size_t>(b)];
     return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+}
+
+// The angle a-b-c in degrees.
+double angle_deg(int a, int b, int c)
+{
+    const double ab = dist(a, b), cb = dist(c, b), ac = dist(a, c);
+    return std::acos((ab * ab + cb * cb - ac * ac) / (2.0 * ab * cb)) * 180.0 / std::acos(-1.0);
 }
 
 int pos(int atom)
@@ -563,6 +571,81 @@ TEST_F(PiCalc, MinimizedNaphthaleneAndStyreneLengths)
     std::printf("styrene after minimization: 7=8 %.4f 1-7 %.4f 1-2 %.4f A\n", d78, d17, d12s);
     EXPECT_NEAR(d78, 1.34, 0.03);
     EXPECT_GT(d17 - d78, 0.08);
+}
+
+// Allyl radical, cation and anion drawn with a C=C double bond and the
+// charged or radical end (QFX 29, 30, 48) on C3: the parameter file carries
+// every bonded row they need (no missing-parameter line), and the pi passes
+// of the minimization make the two C-C bonds equal, as the molecule's C2v
+// symmetry requires. Without the bonded rows of the radical carbon the set-up
+// left the C=C-C angle and six torsions out and the radical came out bent
+// out of shape.
+TEST_F(PiCalc, AllylIonsAndRadicalMinimizeSymmetric)
+{
+    // The anion is the cation's record with the charge turned over.
+    std::string anion;
+    {
+        std::ifstream f(kSdf);
+        std::string line, rec;
+        int n = 1;
+        while (std::getline(f, line)) {
+            if (n == ALLYL_CATION)
+                rec += (line == "M  CHG  1   3   1" ? "M  CHG  1   3  -1" : line) + "\n";
+            if (line == "$$$$")
+                ++n;
+        }
+        ASSERT_NE(rec.find("M  CHG  1   3  -1"), std::string::npos);
+        anion = work_.str() + "/allyl_anion.sdf";
+        std::ofstream(anion) << rec;
+    }
+    struct Case {
+        const char* name;
+        int record;          // 0: the anion file
+        int type;            // QFX type of C3
+        int nelec;
+    };
+    const Case cases[] = {
+        {"radical", ALLYL_RADICAL_MARKED, 29, 3},
+        {"cation", ALLYL_CATION, 30, 2},
+        {"anion", 0, 48, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.record != 0) {
+            load(c.record);
+        } else {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            empty_structure_tables();
+            indir[0] = '\0';
+            std::snprintf(inname, sizeof inname, "%s", anion.c_str());
+            ASSERT_EQ(read_sdf(1, 0), 1);
+            type_atoms();
+            find_pi_atoms();
+            headless::clear();
+            ffchoice.ffsel = FF_QFX;
+        }
+        ASSERT_EQ(atoms[3].type_qfx, c.type);
+        setup();
+        EXPECT_EQ(parmiss, 0) << "bonded rows missing for type " << c.type;
+        ASSERT_EQ(pisys.npi, 3);
+        EXPECT_EQ(pisys.nelec, c.nelec);
+        // Every row found: voran.err names no missing row.
+        {
+            std::ifstream err(work_.str() + "/voran.err");
+            std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text.find("issing"), std::string::npos) << text;
+        }
+        const MinResult r = minimize_structure();
+        EXPECT_FALSE(r.aborted);
+        minimize_structure();
+        const double d12 = dist(1, 2), d23 = dist(2, 3);
+        const double ccc = angle_deg(1, 2, 3);
+        std::printf("allyl %s after minimization: C1-C2 %.4f C2-C3 %.4f A, C-C-C %.2f deg\n", c.name, d12, d23, ccc);
+        EXPECT_NEAR(d12, d23, 0.01);
+        EXPECT_NEAR(ccc, 120.0, 8.0);
+        end_calculation();
+    }
 }
 
 TEST_F(PiCalc, CationRunsWithTheShippedRows)
