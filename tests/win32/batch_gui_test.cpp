@@ -18,6 +18,8 @@
 
 namespace {
 
+using gui::fill_file_dialog;
+
 std::string read_file(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -54,31 +56,6 @@ void press(HWND dlg, int id)
     PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
 }
 
-BOOL CALLBACK find_edit(HWND w, LPARAM out)
-{
-    if (gui::class_name(w) == "Edit" && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Types a path into a common file dialog of the program and presses OK.
-bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path)
-{
-    HWND dlg = gui::find_window(pid, "#32770", caption, 15000);
-    if (dlg == nullptr)
-        return false;
-    Sleep(300);
-    HWND edit = nullptr;
-    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
-    if (edit == nullptr)
-        return false;
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-    return gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
-}
-
 class BatchProcess : public ::testing::Test {
 protected:
     void TearDown() override { gui::kill_program(prog); }
@@ -90,7 +67,13 @@ TEST_F(BatchProcess, OptionsDialogAndRun)
     const std::string dir = gui::make_work_dir("batch");
     HWND main = gui::start_main(prog, "", dir);
     ASSERT_NE(main, nullptr);
-    const UINT state = GetMenuState(GetMenu(main), CMD_BATCH, MF_BYCOMMAND);
+    // The program's menu resource (the main window's menu belongs to the
+    // other process, where this process cannot read it).
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "VRX9");
+    ASSERT_NE(menu, nullptr);
+    const UINT state = GetMenuState(menu, CMD_BATCH, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "Compute > Batch is in the menu";
     EXPECT_EQ(state & MF_GRAYED, 0u) << "Compute > Batch is enabled";
 
     gui::send_command(main, CMD_BATCH);

@@ -17,13 +17,7 @@
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using gui::read_file;
 
 class SinglePointProcess : public ::testing::Test {
 protected:

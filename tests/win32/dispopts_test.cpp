@@ -171,8 +171,9 @@ TEST_F(DispOptsGui, CpkHeavyAtomsAtTwoThirds)
 }
 
 // Use Gasteiger Charges from the menu, then CPK Models coloured by charge:
-// the spheres take the charge colours (glycine: both oxygens below -0.2 e
-// are green), where colouring by type draws no green at all.
+// the spheres take the charge colours (glycine: both oxygens and the
+// nitrogen, below -0.2 e, are green), where colouring by type draws no
+// green at all.
 TEST_F(DispOptsGui, CpkColouredByGasteigerCharge)
 {
     Driver by_type{"CPK Models", [](HWND dlg) { post_click(dlg, IDOK); }};
@@ -188,7 +189,10 @@ TEST_F(DispOptsGui, CpkColouredByGasteigerCharge)
         EXPECT_EQ(atoms[i].qcolor, charge_colour(atoms[i].charge)) << i;
         negative += atoms[i].qcolor == COL_GREEN;
     }
-    EXPECT_EQ(negative, 2);   // both oxygens
+    EXPECT_EQ(negative, 3);   // both oxygens and the amine nitrogen (-0.32 e)
+    EXPECT_EQ(atoms[1].qcolor, COL_GREEN);
+    EXPECT_EQ(atoms[4].qcolor, COL_GREEN);
+    EXPECT_EQ(atoms[7].qcolor, COL_GREEN);
 
     Driver by_charge{"CPK Models", [](HWND dlg) {
                          click(dlg, CPK_CHARGE);

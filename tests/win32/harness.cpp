@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace gui {
 
@@ -334,6 +336,68 @@ Shot screenshot(const std::string& name)
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return s;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+namespace {
+constexpr const char* SETTINGS_ROOT = "Software\\Tarnwick\\voranex";
+
+BOOL CALLBACK find_edit(HWND w, LPARAM out)
+{
+    if (class_name(w) == "Edit" && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+void put_dword(const char* key, const char* name, DWORD v)
+{
+    HKEY h;
+    const std::string path = std::string(SETTINGS_ROOT) + "\\" + key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
+        ERROR_SUCCESS) {
+        RegSetValueExA(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+        RegCloseKey(h);
+    }
+}
+
+bool get_dword(const char* key, const char* name, DWORD* v)
+{
+    const std::string path = std::string(SETTINGS_ROOT) + "\\" + key;
+    DWORD size = sizeof *v, type = 0;
+    return RegGetValueA(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_REG_DWORD, &type, v, &size) == ERROR_SUCCESS;
+}
+
+HWND file_name_edit(HWND dlg)
+{
+    HWND edit = nullptr;
+    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
+    return edit;
+}
+
+bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path)
+{
+    HWND dlg = find_window(pid, "#32770", caption, 15000);
+    if (dlg == nullptr)
+        return false;
+    Sleep(300);
+    HWND edit = file_name_edit(dlg);
+    if (edit == nullptr)
+        return false;
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return wait_for([&] { return !IsWindow(dlg); }, 10000);
 }
 
 } // namespace gui

@@ -98,4 +98,18 @@ bool wait_for(Pred pred, DWORD ms)
     return true;
 }
 
+// The whole file as bytes; "" when it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// The program's settings in the registry (HKCU\Software\Tarnwick\voranex\key).
+void put_dword(const char* key, const char* name, DWORD v);
+bool get_dword(const char* key, const char* name, DWORD* v);
+
+// The visible name field of a common file dialog, nullptr when none.
+HWND file_name_edit(HWND dlg);
+// Waits for the program's file dialog with this caption, types the path and
+// presses OK; true when the dialog closed.
+bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path);
+
 } // namespace gui

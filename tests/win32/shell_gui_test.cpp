@@ -21,67 +21,19 @@ namespace {
 constexpr const char* ROOT = "Software\\Tarnwick\\voranex";
 
 using gui::data_file;
+using gui::file_exists;
+using gui::fill_file_dialog;
+using gui::get_dword;
+using gui::put_dword;
+using gui::read_file;
 
 void clear_settings() { RegDeleteTreeA(HKEY_CURRENT_USER, ROOT); }
-
-void put_dword(const char* key, const char* name, DWORD v)
-{
-    HKEY h;
-    const std::string path = std::string(ROOT) + "\\" + key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
-        ERROR_SUCCESS) {
-        RegSetValueExA(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-        RegCloseKey(h);
-    }
-}
-
-bool get_dword(const char* key, const char* name, DWORD* v)
-{
-    const std::string path = std::string(ROOT) + "\\" + key;
-    DWORD size = sizeof *v, type = 0;
-    return RegGetValueA(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_REG_DWORD, &type, v, &size) == ERROR_SUCCESS;
-}
 
 DWORD float_bits(float f)
 {
     DWORD d;
     std::memcpy(&d, &f, 4);
     return d;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-BOOL CALLBACK find_edit(HWND w, LPARAM out)
-{
-    if (gui::class_name(w) == "Edit" && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Types a path into a common file dialog of the program and presses OK.
-bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path)
-{
-    HWND dlg = gui::find_window(pid, "#32770", caption, 15000);
-    if (dlg == nullptr)
-        return false;
-    Sleep(300);
-    HWND edit = nullptr;
-    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
-    if (edit == nullptr)
-        return false;
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-    return gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
 }
 
 // Presses a button of one of the program's question dialogs.

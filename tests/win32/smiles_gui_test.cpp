@@ -23,41 +23,15 @@ constexpr int FILE_TYPE_COMBO = 0x470;   // cmb1 of the common file dialogs
 
 // L-2-amino-5-phenylpent-4-enoic acid, (E): a stereocentre with its bracket
 // hydrogen, an E double bond and an aromatic ring.
+using gui::file_exists;
+using gui::put_dword;
+using gui::read_file;
+
 constexpr const char* SMILES_IN = "OC(=O)[C@@H](N)C/C=C/c1ccccc1 styrylalanine";
 // What the program writes for it: the canonical SMILES (as vx_smiles_tool
 // writes it from the same line; the ring as its Kekule structure) and the
 // title.
 constexpr const char* SMILES_OUT = "N[C@@H](C/C=C/C1=CC=CC=C1)C(=O)O styrylalanine";
-
-void put_dword(const char* key, const char* name, DWORD v)
-{
-    HKEY h;
-    const std::string path = std::string(ROOT) + "\\" + key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
-        ERROR_SUCCESS) {
-        RegSetValueExA(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-        RegCloseKey(h);
-    }
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-BOOL CALLBACK find_edit(HWND w, LPARAM out)
-{
-    if (gui::class_name(w) == "Edit" && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Entry k of the dialog's file type list (the list holds wide strings).
 std::string type_label(HWND combo, LRESULT k)
@@ -104,8 +78,7 @@ bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path, s
             return false;
         Sleep(200);
     }
-    HWND edit = nullptr;
-    EnumChildWindows(dlg, find_edit, reinterpret_cast<LPARAM>(&edit));
+    HWND edit = gui::file_name_edit(dlg);
     if (edit == nullptr)
         return false;
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
