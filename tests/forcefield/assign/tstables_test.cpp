@@ -426,3 +426,40 @@ TEST_F(TsSetup, UnsetOrdersStopTheSetUp)
     EXPECT_EQ(setup_calculation(), 0);
     EXPECT_EQ(fftest::count_shown("error", "TS bond orders are not set", "ERROR"), 1);
 }
+
+// Angles of a four-membered transition-state ring (B# - C# - C* - H*) take
+// the ring table, not the open-chain one. Of the ring's torsions the table
+// serves only H*-C*-C#-B#; the other three are the files' and missing there.
+TEST_F(TsSetup, FourRingAnglesTakeTheRingTable)
+{
+    termfix::load({{"B1", 43, 0, 0, 0}, {"C2", 50, 1.6, 0, 0}, {"C3", 49, 1.6, 1.5, 0}, {"H4", 45, 0, 1.3, 0}},
+                  {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}});
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].type_qfx = atoms[i].type;
+        atoms[i].atnum = atoms[i].type == 45 ? 1 : (atoms[i].type == 43 ? 5 : 6);
+        atoms[i].mass = atoms[i].type == 45 ? 1.008 : (atoms[i].type == 43 ? 10.81 : 12.0);
+    }
+    tsbonds[3] = 0.4f;   // C* - H*
+    tsbonds[4] = 0.5f;   // C# - B#
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(setup_calculation(), 1) << voran_err();
+    const std::string err = voran_err();
+    EXPECT_EQ(err.find("Angle"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Bond"), std::string::npos) << err;
+    EXPECT_EQ(err.find("angle: 1 2 3 4"), std::string::npos) << err;
+    EXPECT_NE(err.find("Torsion constants missing: angle: 1 4 3 2  types: 43 45 49 50\n"), std::string::npos) << err;
+    const int t = torsion_of(1, 2, 3, 4);
+    ASSERT_GE(t, 0);
+    EXPECT_FLOAT_EQ(torsion_v[1][t], 15.0f);   // V2 = 30 (1 - b4), b4 above b3
+    struct A {
+        int a, c, b;
+        float k, theta0;
+    } angs[] = {{4, 1, 2, 0.1751f, 110.25f}, {1, 2, 3, 0.225f, 72.375f}, {1, 4, 3, 0.05f, 77.0f}, {4, 3, 2, 0.2f, 104.0f}};
+    for (const A& x : angs) {
+        SCOPED_TRACE(x.c);
+        const int i = angle_at(x.a, x.c, x.b);
+        ASSERT_GE(i, 0);
+        EXPECT_FLOAT_EQ(angle_k[i], x.k);
+        EXPECT_FLOAT_EQ(angle_theta0[i], x.theta0);
+    }
+}
