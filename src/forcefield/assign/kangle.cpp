@@ -5,6 +5,7 @@
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
@@ -64,6 +65,7 @@ void kangle(FILE* errfile)
     size_angle_params();
     index_ff_bonds();
     const int ff = ffchoice.ffparm;
+    const TsState ts = ff == FF_QFX ? ts_state() : TsState{};
     for (int i = 0; i < angles.nangle; ++i) {
         const int a1 = angles.a[i][0], a2 = angles.a[i][1], a3 = angles.a[i][2];
         int t1 = atoms[a1].type, t2 = atoms[a2].type, t3 = atoms[a3].type;
@@ -98,8 +100,19 @@ void kangle(FILE* errfile)
             angle_type[ui] = type;
         };
 
-        // Transition-state angles of QFX come from built-in tables that this
-        // program does not carry yet; they fall through to the files' tables.
+        // Transition-state angles of QFX come from the built-in tables; an
+        // angle they do not serve goes on to the files' tables.
+        if (ff == FF_QFX && has_special_type(t1, t2, t3)) {
+            const bool ring4 = ffrings.nring4 > 0 && angle_in_ring4(a1, a2, a3) != 0;
+            float k = 0.0f, th = 0.0f;
+            const int hit = ring4 ? special_angles2(ts, K.s, L1.s, R3.s, C0.s, k, th)
+                                  : special_angles(ts, K.s, L1.s, R3.s, C0.s, k, th);
+            if (hit != 0) {
+                angle_k[ui] = k;
+                angle_theta0[ui] = th;
+                continue;
+            }
+        }
         if (piangleprm.count > 0 && (atoms[a2].flags & AF_PI) != 0) {
             int r = six(piangleprm);
             if (r >= 0) {

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
@@ -293,6 +294,7 @@ int kbond(FILE* errfile)
     const int ff = ffchoice.ffparm;
     bool failed = false;
     std::string last;
+    const TsState ts = ff == FF_QFX ? ts_state() : TsState{};
     for (int i = 0; i < ffbonds.nffbond; ++i) {
         const int a = ffbonds.b[i][0], b = ffbonds.b[i][1];
         int ta = atoms[a].type, tb = atoms[b].type;
@@ -312,6 +314,25 @@ int kbond(FILE* errfile)
             bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r.len);
             bond_deloc[static_cast<std::size_t>(i)] = deloc;
         };
+        // QFX transition-state bonds: lengths and constants from the bond
+        // orders the user set; without any set order they cannot be had.
+        if (ff == FF_QFX) {
+            auto in_b = [](int t) { return t == 29 || t == 43 || t == 45 || (t >= 49 && t <= 55); };
+            auto in_a = [&](int t) { return in_b(t) || t == 37 || t == 41; };
+            const bool ts_pair = (in_a(ta) && in_b(tb)) || (in_b(ta) && in_a(tb));
+            if (ts_pair && ts.nset == 0) {
+                show_error("TS bond orders are not set", "ERROR");
+                return 0;
+            }
+            if (ts_pair || (ta == 1 && tb == 45) || (ta == 45 && tb == 1)) {
+                float k = 0.0f, r0 = 0.0f;
+                if (special_bonds(ts, tkey.s, k, r0) != 0) {
+                    bond_k[static_cast<std::size_t>(i)] = static_cast<double>(k);
+                    bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r0);
+                    continue;
+                }
+            }
+        }
         // A bond between two pi atoms takes its constants at pi bond order 1
         // from the pi-bond tables; the pi calculation moves them with the
         // bond order.

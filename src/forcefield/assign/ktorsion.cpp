@@ -11,6 +11,7 @@
 #include "forcefield/assign/kbond.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/torsprm.h"
+#include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
@@ -158,6 +159,7 @@ void ktorsion(FILE* errfile)
 {
     size_torsion_params();
     const int ff = ffchoice.ffparm;
+    const TsState ts = ff == FF_QFX ? ts_state() : TsState{};
     // Torsions across an allene centre get their own twofold term below,
     // whatever the tables hold for their types: they are never missing.
     std::vector<char> allene(static_cast<std::size_t>(std::max(ntors, 0)), 0);
@@ -198,11 +200,24 @@ void ktorsion(FILE* errfile)
                 }
             }
         }
-        // The QFX transition-state table belongs to the transition-state
-        // set-up, which is not part of this program yet: such torsions are
-        // taken from the tables below.
         if (linear_at_hicoord(a1, a2, a3, a4))
             continue;   // V1..V3 stay 0
+        // QFX transition states: the built-in table, before the files' tables.
+        auto ts_centre = [](int x) { return x == 43 || x == 45 || (x >= 49 && x <= 55); };
+        if (ff == FF_QFX && (ts_centre(t[1]) || ts_centre(t[2]) || (t[1] == 29 && t[2] == 29))) {
+            const char* keys[8] = {nullptr};
+            for (int n = 1; n <= 7; ++n)
+                keys[n] = K.k[n].s;
+            float v[3];
+            if (special_torsions(ts, keys, v) != 0) {
+                static const int sign[3] = {1, -1, 1};
+                for (std::size_t n = 0; n < 3; ++n) {
+                    torsion_v[n][ui] = v[n];
+                    torsion_sign[n][ui] = sign[n];
+                }
+                continue;
+            }
+        }
         if (is_ff_bonded(a1, a4)) {
             const int r = search_tables(torsion4prm, K, ff, 15);
             if (r >= 0) {
