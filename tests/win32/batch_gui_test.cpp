@@ -20,17 +20,8 @@ namespace {
 
 using gui::fill_file_dialog;
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    std::string out;
-    for (char c : s.str())
-        if (c != '\r')
-            out += c;
-    return out;
-}
+// Written files are read with their Windows line ends as plain ones.
+std::string read_file(const std::string& path) { return gui::read_text(path); }
 
 std::vector<std::string> lines_of(const std::string& text)
 {

@@ -17,17 +17,8 @@
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    std::string out;
-    for (char c : s.str())
-        if (c != '\r')
-            out += c;
-    return out;
-}
+// Written files are read with their Windows line ends as plain ones.
+std::string read_file(const std::string& path) { return gui::read_text(path); }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

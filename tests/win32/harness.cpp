@@ -346,6 +346,13 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+std::string read_text(const std::string& path)
+{
+    std::string text = read_file(path);
+    std::erase(text, '\r');
+    return text;
+}
+
 bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {

@@ -100,6 +100,8 @@ bool wait_for(Pred pred, DWORD ms)
 
 // The whole file as bytes; "" when it cannot be read.
 std::string read_file(const std::string& path);
+// The same with Windows line ends read as plain ones.
+std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
 
 // The program's settings in the registry (HKCU\Software\Tarnwick\voranex\key).

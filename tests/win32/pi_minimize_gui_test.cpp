@@ -19,17 +19,8 @@
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    std::string out;
-    for (char c : s.str())
-        if (c != '\r')
-            out += c;
-    return out;
-}
+// Written files are read with their Windows line ends as plain ones.
+std::string read_file(const std::string& path) { return gui::read_text(path); }
 
 // Record `name` of the pi test structures, written alone into dir.
 std::string write_record(const std::string& dir, const std::string& name)
