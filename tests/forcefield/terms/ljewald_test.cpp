@@ -111,6 +111,28 @@ protected:
         ASSERT_EQ(setup_lattice(), 1);
     }
 
+    // The 2,000 waters with their charges and the reference pair parameters,
+    // Lennard-Jones and Ewald charges in their box (kewald still to run).
+    static void load_water_box(const WaterBox& b, const LjRef& r)
+    {
+        std::vector<termfix::TBond> bonds;
+        for (int o = 1; o <= 6000; o += 3)
+            bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
+        termfix::load(b.atoms, bonds);
+        build_13_14_lists();
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
+            atoms[i].molnum = (i - 1) / 3;
+        }
+        for (const auto& p : r.pairs) {
+            vdwpair.rad[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[2]);
+            vdwpair.eps[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[3]);
+        }
+        ffchoice.dielectric = 1.0;
+        ewaldcut = 10.0;
+        box_terms(b.edge[0], b.edge[1], b.edge[2], 2000);
+    }
+
     vxtest::SavedValue<double> keep_cut_{ewaldcut};
 };
 
@@ -120,22 +142,7 @@ TEST_F(LjEwald, WaterBoxEqualsOpenMM)
     const LjRef r = read_ref();
     ASSERT_EQ(b.atoms.size(), 6000u);
     ASSERT_EQ(r.g.size(), 18000u);
-    std::vector<termfix::TBond> bonds;
-    for (int o = 1; o <= 6000; o += 3)
-        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
-    termfix::load(b.atoms, bonds);
-    build_13_14_lists();
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
-        atoms[i].molnum = (i - 1) / 3;
-    }
-    for (const auto& p : r.pairs) {
-        vdwpair.rad[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[2]);
-        vdwpair.eps[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[3]);
-    }
-    ffchoice.dielectric = 1.0;
-    ewaldcut = 10.0;
-    box_terms(b.edge[0], b.edge[1], b.edge[2], 2000);
+    load_water_box(b, r);
     ASSERT_EQ(kewald(), 1);
     ASSERT_EQ(ffterms.use_ewald, 1);
     EXPECT_NEAR(ewald.alpha, r.alpha, 1e-12);
@@ -175,22 +182,7 @@ TEST_F(LjEwald, OnePassEqualsTheSeparateRowsOnTheWaterBox)
     const WaterBox b = read_water2000();
     const LjRef r = read_ref();
     ASSERT_EQ(b.atoms.size(), 6000u);
-    std::vector<termfix::TBond> bonds;
-    for (int o = 1; o <= 6000; o += 3)
-        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
-    termfix::load(b.atoms, bonds);
-    build_13_14_lists();
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
-        atoms[i].molnum = (i - 1) / 3;
-    }
-    for (const auto& p : r.pairs) {
-        vdwpair.rad[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[2]);
-        vdwpair.eps[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[3]);
-    }
-    ffchoice.dielectric = 1.0;
-    ewaldcut = 10.0;
-    box_terms(b.edge[0], b.edge[1], b.edge[2], 2000);
+    load_water_box(b, r);
     ASSERT_EQ(kewald(), 1);
     // Two atoms inactive: the van der Waals pairs of both skip, charges not.
     atoms[4].active = atoms[7].active = 0;
