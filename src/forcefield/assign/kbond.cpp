@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/metalbond.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -391,8 +392,18 @@ int kbond(FILE* errfile)
                 bond_r0[static_cast<std::size_t>(i)] = 1.48;
             continue;
         }
-        r = bond_row(bondprm, ckey, nullptr);
-        if (r >= 0) {
+        // A bond to a metal takes the generalized metal row of its class key,
+        // adjusted for the metal's setting and the ligands trans to it.
+        if (ta >= 300 || tb >= 300) {
+            float k = 0.0f, r0 = 0.0f;
+            if (trans_influence(a, b, ckey, k, r0) != 0) {
+                log_line("Using generalized metal bonds for QFX force field - %d %d of types %d %d\n", a, b, ta, tb);
+                bond_k[static_cast<std::size_t>(i)] = static_cast<double>(k);
+                bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r0);
+                bond_deloc[static_cast<std::size_t>(i)] = 0;
+                continue;
+            }
+        } else if ((r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
             continue;
         }
