@@ -173,6 +173,48 @@ def compare(kind, ref, got):
     return right, len(ref), diffs
 
 
+def file_values(prm):
+    """Values the parameter file holds, per kind: what any row could give."""
+    vals = {"angles": set(), "torsions": set(), "strbnd": set()}
+    for line in open(prm):
+        t = line.split()
+        if not t:
+            continue
+        if t[0] in ("angle", "angdel", "angle3", "angle4", "ang3del", "ang4del") and len(t) >= 6:
+            vals["angles"].add((round(float(t[4]), 3), round(float(t[5]), 3)))
+        elif t[0] in ("torsion", "torsiondel", "torsion4", "torsion5"):
+            f = t[2:] if t[0] == "torsiondel" else t[1:]
+            v = {abs(int(f[i + 1])): float(f[i]) for i in range(4, len(f) - 1, 2)}
+            vals["torsions"].add(tuple(round(v.get(n, 0.0), 3) for n in (1, 2, 3)))
+        elif t[0] == "strbnd" and len(t) >= 6:
+            vals["strbnd"].update((round(float(t[4]), 3), round(float(t[5]), 3)))
+    return vals
+
+
+def trace(kind, key, ref, got, vals, ours):
+    """Why a value differs from the listing, or None when no known cause fits."""
+    if kind == "torsions":
+        if ref["class"] == 2:
+            return "torsion type 2: the file format has no type-2 table; the type-0 row of the key stands"
+        if tuple(round(x, 3) for x in ref["v"]) not in vals["torsions"]:
+            return "empirical rule: no row of the file holds the listing's values"
+    elif kind == "angles":
+        if got is None or got["ka"] == 0:
+            return "empirical rule: no row with a force constant for the key; the listing computes it"
+        if (round(ref["ka"], 3), round(ref["theta0"], 3)) not in vals["angles"]:
+            if ref["class"] == 2 and got is not None and got.get("class") == 2:
+                return "angle type 2: angdel holds types 1 and 2 under one key; the type-1 row stands"
+            return "empirical rule: no row of the file holds the listing's values"
+    elif kind == "strbnd":
+        a, c, b = key
+        ang = ours["angles"].get((min(a, b), c, max(a, b)))
+        if got is None and (ang is None or ang["ka"] == 0):
+            return "empirical rule: the angle has no row, so no stretch-bend (the listing's angle is empirical)"
+        if round(ref["k"], 3) not in vals["strbnd"]:
+            return "default stretch-bend rule: no row of the file holds the listing's value"
+    return None
+
+
 def run_vxcalc(vxcalc, sdf):
     proc = subprocess.run([vxcalc, "--ff", "mmff94", "--all", "--params", "--json", sdf],
                           capture_output=True, text=True)
@@ -224,7 +266,10 @@ def main():
     if args.fixtures:
         write_fixtures(args.suite, args.fixtures, refs, args.vxcalc)
         return 0
+    vals = file_values(os.path.join(ROOT, "data", "mmff94.prm"))
     for set_name in ("dative", "hypervalent"):
+        causes = {}
+        failed = []
         recs = run_vxcalc(args.vxcalc, os.path.join(args.suite, "MMFF94_%s.sdf" % set_name))
         tally = {kd: [0, 0, 0, 0] for kd in KINDS}   # right, total, molecules right, molecules
         typed = {kd: [0, 0, 0, 0] for kd in KINDS}   # the same over molecules typed as the listing
@@ -237,6 +282,7 @@ def main():
                 continue
             if "error" in rec and "params" not in rec:
                 errors += 1
+                failed.append("%s (%s)" % (rec["name"], rec["error"]))
                 for kd in KINDS:
                     tally[kd][1] += len(ref[kd])
                     tally[kd][3] += 1
@@ -252,6 +298,9 @@ def main():
                     t[2] += 1 if not diffs else 0
                     t[3] += 1
                 for d in diffs:
+                    why = trace(kd, d[0], d[1], d[2], vals, got) or "untraced"
+                    causes.setdefault((kd, why), set()).add(rec["name"])
+                    causes.setdefault((kd, why, "n"), [0])[0] += 1
                     if shown[kd] < args.show:
                         print("  %s %s %s %s ref %s got %s" % (set_name, kd, rec["name"], d[0], d[1], d[2]))
                         shown[kd] += 1
@@ -263,6 +312,14 @@ def main():
                 r, t, mr, m = tab[kd]
                 print("  %-9s interactions %6d/%6d (%.2f%%)  molecules %4d/%4d" %
                       (kd, r, t, 100.0 * r / max(t, 1), mr, m))
+        print(" differences by cause (interactions, molecules):")
+        for key in sorted(k for k in causes if len(k) == 2):
+            names = sorted(causes[key])
+            print("  %-9s %5d %4d  %s: %s%s" % (key[0], causes[key + ("n",)][0], len(names), key[1],
+                                                " ".join(names[:8]), " ..." if len(names) > 8 else ""))
+        for f in failed:
+            print("  no parameters: %s; a bond without a row, which the listing gets from MMFF's empirical bond rule"
+                  % f)
     return 0
 
 
