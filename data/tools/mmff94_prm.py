@@ -214,7 +214,7 @@ def main():
     losses.append(("empirical bond rule (mmffbndk.par): no table in the program", "not carried"))
 
     # Angles by MMFF angle type; linear centres to the Fourier table.
-    ang_kw = {0: "angle", 1: "angdel", 2: "angdel", 3: "angle3", 4: "angle4",
+    ang_kw = {0: "angle", 1: "angdel", 2: "angdel2", 3: "angle3", 4: "angle4",
               5: "ang3del", 6: "ang3del", 7: "ang4del", 8: "ang4del"}
     tables = {}
     for tok, _ in rows(p("mmffang.par")):
@@ -227,10 +227,10 @@ def main():
         kw = "anglef" if j in linear else ang_kw[att]
         tables.setdefault(kw, []).append((att, (i, j, k), ka, th))
     w.blank()
-    w.comment("angle, angdel, angle3, angle4, ang3del, ang4del: types, ka (md A/rad^2),")
+    w.comment("angle, angdel, angdel2, angle3, angle4, ang3del, ang4del: types, ka (md A/rad^2),")
     w.comment("theta0 (deg); anglef (linear centres): types, 143.9325 ka / angleunit, then")
     w.comment("c0..c6 of E = angleunit k (c0 + c1 cos t + ...) = 143.9325 ka (1 + cos t)")
-    for kw in ("angle", "angdel", "angle3", "angle4", "ang3del", "ang4del", "anglef"):
+    for kw in ("angle", "angdel", "angdel2", "angle3", "angle4", "ang3del", "ang4del", "anglef"):
         entries = tables.get(kw, [])
         entries.sort(key=lambda e: (nzeros(e[1]), e[0]))   # exact rows first, lower ATT first
         keys = set()
@@ -262,17 +262,19 @@ def main():
         w.keyword("opbend", *[pc.tfield(int(x)) for x in tok[0:4]], tok[4])
 
     # Torsions by MMFF torsion type: 0 plain, 1 delocalised central bond,
-    # 4 four-ring, 5 five-ring; type 2 only where no type-0 row has the key.
-    tor_kw = {0: "torsion", 1: "torsiondel", 2: "torsion", 4: "torsion4", 5: "torsion5"}
+    # 2 delocalised outer bond ("torsiondel" with leading 2), 4 four-ring,
+    # 5 five-ring.
+    tor_kw = {0: "torsion", 1: "torsiondel", 2: "torsiondel2", 4: "torsion4", 5: "torsion5"}
     tt = {}
     for tok, _ in rows(p("mmfftor.par")):
         kind = int(tok[0])
         key = tuple(int(x) for x in tok[1:5])
         tt.setdefault(tor_kw[kind], []).append((kind, key, tok[5:8]))
     w.blank()
-    w.comment("torsion, torsiondel (leading 0), torsion4, torsion5: types, then V1 1 V2 -2 V3 3")
+    w.comment("torsion, torsiondel (leading 0; leading 2 for MMFF torsion type 2), torsion4, torsion5:")
+    w.comment("types, then V1 1 V2 -2 V3 3")
     w.comment("(MMFF's 0.5 (V1 (1 + cos) + V2 (1 - cos 2p) + V3 (1 + cos 3p)) with torsionunit 0.5)")
-    for kw in ("torsion", "torsiondel", "torsion4", "torsion5"):
+    for kw in ("torsion", "torsiondel", "torsiondel2", "torsion4", "torsion5"):
         entries = tt.get(kw, [])
         entries.sort(key=lambda e: (nzeros(e[1]), e[0]))
         keys = set()
@@ -281,10 +283,8 @@ def main():
                 losses.append(("torsion key collision in %s (type %d row dropped)" % (kw, kind), key))
                 continue
             keys.add(key)
-            if kind == 2:
-                losses.append(("torsion type 2 row kept in torsion (no type-0 row)", 1))
-            lead = ["0"] if kw == "torsiondel" else []
-            w.keyword(kw, *lead, *[pc.tfield(x) for x in key], v[0], "1", v[1], "-2", v[2], "3")
+            lead = {"torsiondel": ["0"], "torsiondel2": ["2"]}.get(kw, [])
+            w.keyword("torsiondel" if kw == "torsiondel2" else kw, *lead, *[pc.tfield(x) for x in key], v[0], "1", v[1], "-2", v[2], "3")
 
     header = [
         "mmff94.prm: MMFF94 force field (Merck Molecular Force Field, 1994).",

@@ -72,6 +72,7 @@ const std::vector<Group>& table_groups()
         {{"angle4"}, [] { return angle4prm.count; }},
         {{"angle5"}, [] { return angle5prm.count; }},
         {{"angdel"}, [] { return angdelprm.count; }},
+        {{"angdel2"}, [] { return angdel2prm.count; }},
         {{"ang3del"}, [] { return ang3delprm.count; }},
         {{"ang4del"}, [] { return ang4delprm.count; }},
         {{"anglef"}, [] { return anglefprm.count; }},
@@ -80,7 +81,7 @@ const std::vector<Group>& table_groups()
         {{"torsion"}, [] { return torsionprm.count; }},
         {{"torsion4"}, [] { return torsion4prm.count; }},
         {{"torsion5"}, [] { return torsion5prm.count; }},
-        {{"torsiondel"}, [] { return torsiondelprm.count; }},
+        {{"torsiondel"}, [] { return torsiondelprm.count + torsiondel2prm.count; }},
         {{"imptors", "improper"}, [] { return improperprm.count; }},
         {{"vdw", "vdwmmff"}, [] { return nvdw; }},
         {{"vdwpr"}, [] { return vdwprprm.count; }},
@@ -310,6 +311,12 @@ TEST_F(PrmFiles, Mmff94ValuesMatchTheMerckTables)
     const Torsion3Prm* td = find_row(torsiondelprm, "  1  2  2  2");
     ASSERT_NE(nullptr, td);
     EXPECT_FLOAT_EQ(2.089f, td->v[1]);
+    // "2 0 1 3 0 0.000 0.500 0.350": type 2 (a delocalised outer bond) has its
+    // own table, filled from "torsiondel" lines with leading number 2.
+    const Torsion3Prm* t2 = find_row(torsiondel2prm, "  0  1  3  0");
+    ASSERT_NE(nullptr, t2);
+    EXPECT_FLOAT_EQ(0.5f, t2->v[1]);
+    EXPECT_FLOAT_EQ(0.35f, t2->v[2]);
 
     // mmffang.par "0 1 4 4 0.423 180.000": type 4 is linear (mmffprop lin 1),
     // so the row is the Fourier form 143.9325 ka (1 + cos t) / angleunit.

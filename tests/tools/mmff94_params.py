@@ -195,7 +195,8 @@ def trace(kind, key, ref, got, vals, ours):
     """Why a value differs from the listing, or None when no known cause fits."""
     if kind == "torsions":
         if ref["class"] == 2:
-            return "torsion type 2: the file format has no type-2 table; the type-0 row of the key stands"
+            return ("torsion type 2 in the listing: no type-2 row reached for the key (the listing's program then "
+                    "uses its empirical rule); here a row of another table stands")
         if tuple(round(x, 3) for x in ref["v"]) not in vals["torsions"]:
             return "empirical rule: no row of the file holds the listing's values"
     elif kind == "angles":

@@ -161,6 +161,16 @@ void kangle(FILE* errfile)
                 continue;
             }
         }
+        // MMFF94 gives an angle whose two bonds are both delocalised single
+        // bonds constants of their own; without such a row it goes on as one
+        // with a single delocalised bond.
+        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2) {
+            int r = exact(angdel2prm);
+            if (r >= 0) {
+                take_first(angdel2prm.row[r], d);
+                continue;
+            }
+        }
         if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1)) {
             int r = exact(angdelprm);
             if (r >= 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/crossprm.h"
 #include "forcefield/assign/kbond.h"
 #include "forcefield/assign/keys.h"
@@ -158,6 +159,7 @@ bool linear_at_hicoord(int a1, int a2, int a3, int a4)
 void ktorsion(FILE* errfile)
 {
     size_torsion_params();
+    index_ff_bonds();
     const int ff = ffchoice.ffparm;
     const TsState ts = ff == FF_QFX ? ts_state() : TsState{};
     // Torsions across an allene centre get their own twofold term below,
@@ -239,6 +241,18 @@ void ktorsion(FILE* errfile)
             const int r = search_tables(torsion5prm, K, ff, 15);
             if (r >= 0) {
                 take(torsion5prm.row[r], 3, ui);
+                continue;
+            }
+        }
+        // MMFF94: an ordinary single central bond with a delocalised single
+        // bond (one that took the delocalised bond row) at either end has
+        // constants of its own.
+        auto deloc = [](int b) { return b >= 0 && bond_deloc[static_cast<std::size_t>(b)] == 1; };
+        if (ff == FF_MMFF94 && torsiondel2prm.count > 0 && slot_order(a2, a3) == 1 &&
+            !deloc(ff_bond_index(a2, a3)) && (deloc(ff_bond_index(a1, a2)) || deloc(ff_bond_index(a3, a4)))) {
+            const int r = search_tables(torsiondel2prm, K, ff, 15);
+            if (r >= 0) {
+                take(torsiondel2prm.row[r], 3, ui);
                 continue;
             }
         }

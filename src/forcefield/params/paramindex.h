@@ -113,6 +113,7 @@ void for_each_keyed_table(F&& f)
     f(angle4prm);
     f(angle5prm);
     f(angdelprm);
+    f(angdel2prm);
     f(ang3delprm);
     f(ang4delprm);
     f(anglefprm);
@@ -124,6 +125,7 @@ void for_each_keyed_table(F&& f)
     f(torsion4prm);
     f(torsion5prm);
     f(torsiondelprm);
+    f(torsiondel2prm);
     f(pitorsionprm);
     f(improperprm);
     f(strtorsprm);

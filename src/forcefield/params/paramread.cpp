@@ -33,7 +33,7 @@ enum Kw {
     KW_VDW, KW_VDWMMFF,
     KW_TORSION, KW_TORSION4, KW_TORSION5, KW_TORSIONDEL, KW_PITORSION, KW_IMPTORS, KW_IMPROPER,
     KW_UREYBRAD, KW_ANGLEF,
-    KW_ANGLE, KW_ANGLE3, KW_ANGLE4, KW_ANGLE5, KW_ANGDEL, KW_ANG3DEL, KW_ANG4DEL,
+    KW_ANGLE, KW_ANGLE3, KW_ANGLE4, KW_ANGLE5, KW_ANGDEL, KW_ANGDEL2, KW_ANG3DEL, KW_ANG4DEL,
     KW_OPBEND, KW_STRBND, KW_ANGANG, KW_STRTORS, KW_VDWPR, KW_BDHF, KW_EVHF, KW_PIHF,
 };
 
@@ -124,6 +124,7 @@ const Keyword keywords[] = {
     {"angle4", KW_ANGLE4, "TTTrr|rr", 0},
     {"angle5", KW_ANGLE5, "TTTrr|rr", 0},
     {"angdel", KW_ANGDEL, "TTTrr|rr", 0},
+    {"angdel2", KW_ANGDEL2, "TTTrr|rr", 0},
     {"ang3del", KW_ANG3DEL, "TTTrr|rr", 0},
     {"ang4del", KW_ANG4DEL, "TTTrr|rr", 0},
     {"opbend", KW_OPBEND, "TTTTr", 0},
@@ -208,6 +209,7 @@ LimitText limit_text(Kw id)
     case KW_ANGLE5:
         return {"Error - Too many angle 5 constants", "Maximum number of angle 5 constants exceeded. Others will be ignored\n"};
     case KW_ANGDEL:
+    case KW_ANGDEL2:
     case KW_ANG3DEL:
     case KW_ANG4DEL:
         return {"Error - Too many delocalized angle constants",
@@ -260,7 +262,7 @@ int limit_room(Kw id)
     case KW_TORSION: return room(torsionprm.count, torsionprm.capacity);
     case KW_TORSION4: return room(torsion4prm.count, torsion4prm.capacity);
     case KW_TORSION5: return room(torsion5prm.count, torsion5prm.capacity);
-    case KW_TORSIONDEL: return room(torsiondelprm.count, torsiondelprm.capacity);
+    case KW_TORSIONDEL: return room(torsiondelprm.count, torsiondelprm.capacity) && room(torsiondel2prm.count, torsiondel2prm.capacity);
     case KW_IMPTORS:
     case KW_IMPROPER: return room(improperprm.count, improperprm.capacity);
     case KW_UREYBRAD: return room(ureybradprm.count, ureybradprm.capacity);
@@ -269,6 +271,7 @@ int limit_room(Kw id)
     case KW_ANGLE4: return room(angle4prm.count, angle4prm.capacity);
     case KW_ANGLE5: return room(angle5prm.count, angle5prm.capacity);
     case KW_ANGDEL: return room(angdelprm.count, angdelprm.capacity);
+    case KW_ANGDEL2: return room(angdel2prm.count, angdel2prm.capacity);
     case KW_ANG3DEL: return room(ang3delprm.count, ang3delprm.capacity);
     case KW_ANG4DEL: return room(ang4delprm.count, ang4delprm.capacity);
     case KW_OPBEND: return room(opbendprm.count, opbendprm.capacity);
@@ -554,7 +557,14 @@ void store_line(const Keyword& kw, ParsedLine& f)
     }
     case KW_TORSION4: append_torsion3(torsion4prm, f, 0, 6); break;
     case KW_TORSION5: append_torsion3(torsion5prm, f, 0, 6); break;
-    case KW_TORSIONDEL: append_torsion3(torsiondelprm, f, 1, 6); break;
+    case KW_TORSIONDEL:
+        // The leading number is MMFF's torsion type: 2 (a delocalised outer
+        // bond) has a table of its own; any other value is the delocalised one.
+        if (f.iv[0] == 2)
+            append_torsion3(torsiondel2prm, f, 1, 6);
+        else
+            append_torsion3(torsiondelprm, f, 1, 6);
+        break;
     case KW_PITORSION: append_torsion3(pitorsionprm, f, 0, 3); break;
     case KW_IMPTORS: {
         ImproperPrm& r = append_row(improperprm);
@@ -588,6 +598,7 @@ void store_line(const Keyword& kw, ParsedLine& f)
     case KW_ANGLE4: append_angle(angle4prm, f); break;
     case KW_ANGLE5: append_angle(angle5prm, f); break;
     case KW_ANGDEL: append_angle(angdelprm, f); break;
+    case KW_ANGDEL2: append_angle(angdel2prm, f); break;
     case KW_ANG3DEL: append_angle(ang3delprm, f); break;
     case KW_ANG4DEL: append_angle(ang4delprm, f); break;
     case KW_OPBEND: {

@@ -262,6 +262,7 @@ extern ParamTable<AnglePrm, MAXANGLE3PRM> angle3prm;
 extern ParamTable<AnglePrm, MAXANGLE4PRM> angle4prm;
 extern ParamTable<AnglePrm, MAXANGLE5PRM> angle5prm;
 extern ParamTable<AnglePrm, MAXANGDELPRM> angdelprm;
+extern ParamTable<AnglePrm, MAXANGDELPRM> angdel2prm;   // "angdel2": MMFF94 angles with both bonds delocalised
 extern ParamTable<AnglePrm, MAXANG3DELPRM> ang3delprm;
 extern ParamTable<AnglePrm, MAXANG4DELPRM> ang4delprm;
 extern ParamTable<AngleFPrm, MAXANGLEFPRM> anglefprm;
@@ -275,6 +276,9 @@ extern ParamTable<TorsionPrm, MAXTORSIONPRM> torsionprm;
 extern ParamTable<Torsion3Prm, MAXTORSION4PRM> torsion4prm;
 extern ParamTable<Torsion3Prm, MAXTORSION5PRM> torsion5prm;
 extern ParamTable<Torsion3Prm, MAXTORSIONDELPRM> torsiondelprm;
+// "torsiondel" lines whose leading number is 2: MMFF94 torsions with a
+// delocalised outer bond and an ordinary central one.
+extern ParamTable<Torsion3Prm, MAXTORSIONDELPRM> torsiondel2prm;
 extern ParamTable<Torsion3Prm, MAXPITORSIONPRM> pitorsionprm;
 extern ParamTable<ImproperPrm, MAXIMPROPERPRM> improperprm;
 extern ParamTable<StrTorsPrm, MAXSTRTORSPRM> strtorsprm;

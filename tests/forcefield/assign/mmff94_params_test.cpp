@@ -119,7 +119,7 @@ TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
     const std::string dir = std::string(VX_TEST_DATA) + "/assign/";
     std::vector<std::string> order;
     auto refs = read_refs(dir + "mmff94_params.ref", order);
-    ASSERT_EQ(order.size(), 30u);
+    ASSERT_EQ(order.size(), 34u);
 
     headless::clear();
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
@@ -166,11 +166,11 @@ TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
     for (const auto& w : wrong)
         ADD_FAILURE() << w;
     // Every listed interaction of the fixtures was compared.
-    EXPECT_EQ(compared["bond"], 371);
-    EXPECT_EQ(compared["angle"], 569);
-    EXPECT_EQ(compared["strbnd"], 1120);
-    EXPECT_EQ(compared["oop"], 279);
-    EXPECT_EQ(compared["torsion"], 700);
+    EXPECT_EQ(compared["bond"], 474);
+    EXPECT_EQ(compared["angle"], 735);
+    EXPECT_EQ(compared["strbnd"], 1450);
+    EXPECT_EQ(compared["oop"], 384);
+    EXPECT_EQ(compared["torsion"], 912);
     clear_parameters();
     empty_structure_tables();
 }
