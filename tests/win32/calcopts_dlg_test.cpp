@@ -111,6 +111,7 @@ TEST_F(CalcOptionsGui, HBondsMarksTheDonorsOfAWaterDimer)
         if (a.host != 0)
             make_bond(a.host, i, 1);
     }
+    rebuild_bond_list();
     color_atoms();
     fit_view();
     atoms[1].flags |= AF_HBH;   // an old mark on the oxygen goes
