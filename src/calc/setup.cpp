@@ -201,7 +201,7 @@ int second_stage()
     ffterms.use_hicoord = angles.nhicoord > 0 ? 1 : 0;
     // The hydrogen-bond term runs only with a polar hydrogen and a lone pair.
     if (ffterms.use_hbond)
-        check_hbond_switch();
+        mark_hbond_donors();
     build_13_14_lists();
     ring_setup();
     set_all_active();

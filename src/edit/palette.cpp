@@ -7,6 +7,7 @@
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/piatoms.h"
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "graphics/queries.h"
@@ -56,6 +57,18 @@ void refresh_cpk_marks()
 
 } // namespace
 
+namespace {
+
+// The donor hydrogens follow every change of the hydrogens while the
+// H-Bonds option is on.
+void mark_donors_if_asked()
+{
+    if (hbondopt == 1)
+        mark_hbond_donors();
+}
+
+} // namespace
+
 int build_structure()
 {
     if (natom == 0) {
@@ -72,6 +85,7 @@ int build_structure()
         substr.used[0] = 1;
         make_bond(a, b, 1);
         add_hydrogens();
+        mark_donors_if_asked();
         toolstate.rescale = 1;
         toolstate.hydrogens = 1;
         return 1;
@@ -84,6 +98,7 @@ int build_structure()
         toolstate.rescale = 1;
         fit_view();   // the drawn coordinates to Angstrom before hydrogens are placed
         add_hydrogens();
+        mark_donors_if_asked();
         toolstate.rescale = 1;
         toolstate.hydrogens = 1;
     }
@@ -98,10 +113,12 @@ void toggle_hydrogens()
         toolstate.rescale = 1;
         fit_view();
         add_hydrogens();
+        mark_donors_if_asked();
         toolstate.hydrogens = 1;
         refresh_cpk_marks();
     } else {
         remove_lone_pairs(0);
+        mark_donors_if_asked();
         toolstate.hydrogens = 0;
     }
 }

@@ -20,6 +20,8 @@
 #include "files/mmcards.h"
 #include "files/qfxcard.h"
 #include "files/vrx.h"
+#include "forcefield/ffield.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "formats/cml.h"
 #include "formats/coordfiles.h"
@@ -341,7 +343,8 @@ void append_bounded(char* buf, int size, int& used, char c)
 }
 
 // After a good read: the window title, a merged piece placed beside the
-// rest, and the hydrogen tool on when the file brought QFX hydrogens.
+// rest, the hydrogen tool on when the file brought QFX hydrogens, and the
+// donor hydrogens marked while the hydrogen-bond term is on.
 void take_read_structure(int merge)
 {
     update_title();
@@ -352,6 +355,8 @@ void take_read_structure(int merge)
             toolstate.hydrogens = 1;
             break;
         }
+    if (ffterms.use_hbond)
+        mark_hbond_donors();
 }
 
 } // namespace

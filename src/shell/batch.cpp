@@ -4,8 +4,10 @@
 #include "shell/batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "analysis/dotsurface.h"
@@ -24,10 +26,10 @@
 #include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
-#include "forcefield/terms/ehbond.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
+#include "formats/qm/mopac.h"
 #include "formats/sdf.h"
 #include "formats/smiles.h"
 #include "graphics/display.h"
@@ -84,29 +86,6 @@ bool batch_readable(int fmt)
     return fmt == FMT_VRX || fmt == FMT_QFX || fmt == FMT_MACROMODEL || fmt == FMT_SDF || fmt == FMT_SMILES;
 }
 
-// The hydrogen-bond hydrogens by the active type: the polar hydrogen types,
-// and hydrogens (5, 36) bonded to an atom of a donor type.
-void mark_donor_hydrogens()
-{
-    static constexpr int POLAR_H[] = {21, 23, 24, 28};
-    static constexpr int DONOR[] = {6, 8, 9, 15, 34, 35, 41, 49, 53, 66};
-    auto in = [](const auto& list, int t) { return std::find(std::begin(list), std::end(list), t) != std::end(list); };
-    ffterms.use_hbond = 1;
-    for (int i = 1; i <= natom; ++i) {
-        Atom& a = atoms[i];
-        a.flags &= ~static_cast<decltype(a.flags)>(AF_HBH);
-        bool mark = in(POLAR_H, a.type);
-        if (!mark && (a.type == 5 || a.type == 36))
-            for (int k = 0; k < MAXIAT && !mark; ++k) {
-                const int j = a.iat[k];
-                mark = j > 0 && j <= natom && in(DONOR, atoms[j].type);
-            }
-        if (mark)
-            a.flags |= AF_HBH;
-    }
-    check_hbond_switch();
-}
-
 // The view follows the run: bonds, colours, fit and the pending redraw.
 void show_structure()
 {
@@ -123,12 +102,20 @@ void show_structure()
 
 // Writes the current structure to the batch output file: the first write
 // of the run as the user left the append answer, every later one appended.
+// A MOPAC input takes each structure with the set-up keyword and its title,
+// without the set-up dialog.
 bool write_batch_structure(bool* first_write, int first_append)
 {
     set_append_flag(*first_write ? first_append : 1);
     *first_write = false;
+    if (outfmt == FMT_MOPAC_INP) {
+        write_mopac_batch();
+        return true;
+    }
     return write_structure_file() == 1;
 }
+
+bool batch_writable(int fmt) { return fmt == FMT_MOPAC_INP || format_writable(fmt); }
 
 void dot_surface_area()
 {
@@ -179,11 +166,38 @@ void batch_summary_name(const char* output, char* buf, int size)
     std::snprintf(buf, static_cast<size_t>(size), "%.*ssum", std::max(0, std::min(keep, room)), output);
 }
 
+int batch_input_format(const char* name, int chosen)
+{
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr || std::strpbrk(dot, "\\/") != nullptr)
+        return chosen;
+    std::string ext(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const struct {
+        const char* ext;
+        int fmt;
+    } table[] = {
+        // The batch formats.
+        {"vrx", FMT_VRX}, {"qfx", FMT_QFX}, {"mod", FMT_MACROMODEL}, {"sdf", FMT_SDF}, {"sd", FMT_SDF},
+        {"smi", FMT_SMILES},
+        // Structure files of other formats: named so, the run refuses them
+        // instead of reading them as something they are not.
+        {"mol2", FMT_MOL2}, {"ml2", FMT_MOL2}, {"pdb", FMT_PDB}, {"ent", FMT_PDB}, {"mol", FMT_MDLMOL},
+        {"xyz", FMT_XYZ}, {"cml", FMT_CML}, {"arc", FMT_MOPAC_ARC},
+    };
+    for (const auto& t : table)
+        if (ext == t.ext)
+            return t.fmt;
+    return chosen;
+}
+
 int batch_choose_files()
 {
     inname[0] = '\0';
     if (choose_batch_input() != 1)
         return 0;
+    infmt = batch_input_format(inname, infmt);
     check_numfile(infmt);
     if (choose_output_file() != 1)
         return 0;
@@ -257,7 +271,7 @@ BatchResult run_batch(void (*open_output)(const char* caption))
         return r;
     }
     std::snprintf(outname, sizeof outname, "%s", b.outname);
-    if (writes && !format_writable(outfmt)) {
+    if (writes && !batch_writable(outfmt)) {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);
         show_error(msg, CAPTION);
@@ -310,7 +324,7 @@ BatchResult run_batch(void (*open_output)(const char* caption))
         if (b.piatoms)
             find_pi_atoms();
         if (b.hbonds)
-            mark_donor_hydrogens();
+            mark_hbond_donors();
         show_structure();
         refresh_output_window();
 

@@ -49,9 +49,16 @@ constexpr int BATCH_DLG_STAY = -1;
 // "runsum"), cut to the 64 characters the dialog holds.
 void batch_summary_name(const char* output, char* buf, int size);
 
+// The format of a chosen batch input file: by its extension when that
+// names a structure format (.vrx, .qfx, .mod, .sdf/.sd, .smi; and .mol2,
+// .pdb, .mol, .xyz, .cml, .arc, which the run then refuses), else
+// the format of the dialog's filter (chosen).
+int batch_input_format(const char* name, int chosen);
+
 // The command before the dialog: the input file (choose_batch_input), its
 // structure count (check_numfile by infmt) and the output file
-// (choose_output_file). 1 when the dialog is to open, 0 when a choice was
+// (choose_output_file); the input's format follows its extension
+// (batch_input_format). 1 when the dialog is to open, 0 when a choice was
 // cancelled (nothing else changes then but the chosen names).
 int batch_choose_files();
 

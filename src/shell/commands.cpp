@@ -15,6 +15,7 @@
 #include "files/dispatch.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/setup/commands.h"
 #include "graphics/commands.h"
 #include "graphics/display.h"
@@ -95,6 +96,20 @@ void gasteiger_command(int)
     }
 }
 
+// Mark > H-Bonds: switched on, the donor hydrogens are marked (and the
+// hydrogen-bond term kept on when the structure can use it); switched off,
+// the marks go. Every later set-up follows the switch for QFX.
+void hbonds_command(int)
+{
+    hbondopt = hbondopt == 1 ? 0 : 1;
+    if (hbondopt == 1)
+        mark_hbond_donors();
+    else
+        clear_hbond_marks();
+    check_menu_item(CMD_HBONDS, hbondopt);
+    dirty |= REDRAW_SCENE;
+}
+
 constexpr CommandEntry SHELL_COMMANDS[] = {
     {CMD_OPEN, open_command},
     {CMD_RECENT1, recent_command},
@@ -109,6 +124,7 @@ constexpr CommandEntry SHELL_COMMANDS[] = {
     {CMD_FF_OPLSUA, force_field_command},
     {CMD_FF_OPLSAA, force_field_command},
     {CMD_GASTEIGER, gasteiger_command},
+    {CMD_HBONDS, hbonds_command},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "edit/palette.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/makeatom.h"
 #include "graphics/queries.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -111,6 +112,41 @@ TEST_F(Palette, HydrogensButtonAddsThenRemovesWhatItAdded)
     EXPECT_EQ(count_atnum(1), 0);
     EXPECT_EQ(natom, 3);
     EXPECT_EQ(toolstate.hydrogens, 0);
+}
+
+// With the H-Bonds option on, the hydroxyl hydrogen the button adds is
+// marked as a donor; off, nothing is marked.
+TEST_F(Palette, HydrogensButtonMarksDonorsByTheOption)
+{
+    const vxtest::SavedValue<int> keep_opt{hbondopt};
+    const vxtest::SavedValue<int> keep_use{ffterms.use_hbond};
+    const auto marked = [] {
+        int n = 0;
+        for (int i = 1; i <= natom; ++i)
+            if (atoms[i].flags & AF_HBH) {
+                ++n;
+                EXPECT_EQ(atoms[atoms[i].iat[0]].atnum, 8) << i;
+            }
+        return n;
+    };
+    for (int opt : {1, 0}) {
+        vxtest::reset_process_state();
+        buildtest::load_qfx_file();
+        hbondopt = opt;
+        buildtest::carbon(0.0, 0.0, 0.0, 1u);
+        ASSERT_EQ(makeatom(6, 1.0, 0.0, 0.0, "O"), 2);
+        atoms[2].substr = 1u;
+        make_bond(1, 2, 1);
+        toolstate.rescale = 1;
+        set_tool_mode(TOOL_HYDROGENS);
+        ASSERT_EQ(count_atnum(1), 4) << opt;
+        EXPECT_EQ(marked(), opt) << opt;
+        // Taken away again: the hydroxyl hydrogen (QFX 21) stays, and
+        // stays marked only with the option on.
+        set_tool_mode(TOOL_HYDROGENS);
+        EXPECT_EQ(count_atnum(1), 1);
+        EXPECT_EQ(marked(), opt) << opt;
+    }
 }
 
 TEST_F(Palette, AddBondBondsTwoSelectedAtomsAndOnlyThen)

@@ -22,6 +22,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
+#include "formats/qm/qmset.h"
 #include "model/atoms.h"
 #include "model/restraints.h"
 #include "platform/headless.h"
@@ -256,6 +257,27 @@ TEST_F(Batch, TheCommandChoosesInputCountsItAndChoosesOutput)
     }
 }
 
+// The input's format: the extension names it when it is a structure
+// format, whatever filter the dialog showed; otherwise the filter's.
+TEST(BatchNames, InputFormatFollowsTheExtension)
+{
+    const struct {
+        const char* name;
+        int chosen, expect;
+    } cases[] = {
+        {"set.sdf", FMT_VRX, FMT_SDF},         {"set.SDF", FMT_QFX, FMT_SDF},
+        {"set.sd", FMT_VRX, FMT_SDF},          {"run.vrx", FMT_SDF, FMT_VRX},
+        {"cards.qfx", FMT_SDF, FMT_QFX},       {"mm.mod", FMT_VRX, FMT_MACROMODEL},
+        {"list.smi", FMT_VRX, FMT_SMILES},     {"ligands.mol2", FMT_VRX, FMT_MOL2},
+        {"ligands.Mol2", FMT_SDF, FMT_MOL2},   {"prot.pdb", FMT_SDF, FMT_PDB},
+        {"one.mol", FMT_SDF, FMT_MDLMOL},      {"a.b.sdf", FMT_VRX, FMT_SDF},
+        {"noext", FMT_SDF, FMT_SDF},           {"notes.txt", FMT_SMILES, FMT_SMILES},
+        {"dir.sdf\\file", FMT_VRX, FMT_VRX},  {"trailing.", FMT_QFX, FMT_QFX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(batch_input_format(c.name, c.chosen), c.expect) << c.name;
+}
+
 // Minimize every record under MMFF94: one summary line per record with the
 // energy each record gets when minimized alone by vxcalc, the minimized
 // structures in the output file.
@@ -353,6 +375,75 @@ TEST_F(Batch, ConvertAloneLeavesTheSummaryEmpty)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(rel(out[k].second, c), rel(in[k].second, c), 2.5e-4) << k;
     }
+}
+
+// A MOPAC input as output: every structure as its own block with the
+// set-up keyword and its title, converted and then minimized, in the
+// coordinate form the MOPAC set-up last chose.
+TEST_F(Batch, MopacInputTakesEveryStructure)
+{
+    const vxtest::SavedValue<MopSet> keep_mopset{mopset};
+    outfmt = FMT_MOPAC_INP;
+    std::snprintf(batchset.outname, sizeof batchset.outname, "%s", "run.dat");
+    batchset.convert = 1;
+    // Atom counts of the records (SD counts line), in file order.
+    std::vector<int> counts;
+    std::vector<std::string> titles;
+    for (const auto& rec : sd_records(slurp(SHELL_DATA + "/batch5.sdf"))) {
+        titles.push_back(rec.first);
+        counts.push_back(std::atoi(lines_of(rec.second)[3].substr(0, 3).c_str()));
+    }
+    ASSERT_EQ(counts.size(), 5u);
+    // Blocks: keyword line, title, empty comment, atom lines, empty line.
+    const auto blocks = [&](const std::string& text) {
+        std::vector<std::vector<std::string>> out;
+        const std::vector<std::string> l = lines_of(text);
+        for (size_t k = 0; k < l.size();) {
+            std::vector<std::string> b;
+            for (int n = 0; n < 3 && k < l.size(); ++n)
+                b.push_back(l[k++]);
+            while (k < l.size() && !l[k].empty())
+                b.push_back(l[k++]);
+            ++k;   // the closing empty line
+            out.push_back(b);
+        }
+        return out;
+    };
+    for (int cart : {1, 0}) {
+        mopset.cartesians = cart;
+        std::remove(work_.file("run.dat").c_str());
+        const BatchResult r = run_batch(nullptr);
+        ASSERT_EQ(r.ran, 1);
+        EXPECT_EQ(r.written, 5);
+        EXPECT_EQ(headless::count("error"), 0);
+        const auto b = blocks(slurp(work_.file("run.dat")));
+        ASSERT_EQ(b.size(), 5u) << cart;
+        for (size_t k = 0; k < 5; ++k) {
+            ASSERT_EQ(b[k].size(), static_cast<size_t>(counts[k]) + 3) << titles[k];
+            EXPECT_EQ(b[k][0], "SETUP=setup ");
+            EXPECT_EQ(b[k][1], titles[k]);
+            EXPECT_EQ(b[k][2], "");
+            if (cart) {
+                EXPECT_EQ(b[k][3].substr(b[k][3].size() - 10), "  99  0  0") << b[k][3];
+                EXPECT_EQ(b[k][4].substr(b[k][4].size() - 10), "   0  0  0") << b[k][4];
+            } else {
+                EXPECT_EQ(b[k][3].substr(b[k][3].size() - 12), "  0   0   0 ") << b[k][3];
+                EXPECT_EQ(b[k][4].substr(b[k][4].size() - 12), "  1   0   0 ") << b[k][4];
+            }
+        }
+    }
+    // With the minimization too, each structure twice: as read, minimized.
+    batchset.minimize = 1;
+    batchset.last = 2;
+    std::remove(work_.file("run.dat").c_str());
+    const BatchResult r = run_batch(nullptr);
+    EXPECT_EQ(r.written, 4);
+    const auto b = blocks(slurp(work_.file("run.dat")));
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0][1], titles[0]);
+    EXPECT_EQ(b[1][1], titles[0]);
+    EXPECT_EQ(b[2][1], titles[1]);
+    EXPECT_NE(b[0], b[1]);
 }
 
 // Areas and volumes: every column filled, for each structure its own.
@@ -513,7 +604,8 @@ TEST_F(Batch, RefusalsBeforeTheRun)
         const char* message;
     } cases[] = {
         {"pdb input", FMT_PDB, FMT_SDF, "run.sum", "run.sdf", "Batch runs read"},
-        {"mopac output", FMT_SDF, FMT_MOPAC_INP, "run.sum", "run.sdf", "cannot be written"},
+        {"mol2 input", FMT_MOL2, FMT_SDF, "run.sum", "run.sdf", "Batch runs read"},
+        {"gaussian input as output", FMT_SDF, FMT_GAUSS_INP, "run.sum", "run.sdf", "cannot be written"},
         {"summary in a missing folder", FMT_SDF, FMT_SDF, "nofolder/run.sum", "run.sdf", "could not be opened"},
         {"empty summary name", FMT_SDF, FMT_SDF, "", "run.sdf", "could not be opened"},
         {"empty output name", FMT_SDF, FMT_SDF, "run.sum", "", "No output file"},

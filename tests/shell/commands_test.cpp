@@ -36,6 +36,15 @@ TEST(CommandTables, CommandsWithoutARoutineAreNotHandled)
         EXPECT_EQ(run_portable_command(id), 0) << id;
 }
 
+struct SavedHbond {
+    int opt = hbondopt, use = ffterms.use_hbond;
+    ~SavedHbond()
+    {
+        hbondopt = opt;
+        ffterms.use_hbond = use;
+    }
+};
+
 class ShellCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,6 +109,57 @@ TEST_F(ShellCommands, ForceFieldMarkFollowsTheChoice)
     EXPECT_EQ(headless::menu_check(CMD_FF_OPLSAA), 1);
     // No atoms came or went: nothing to redraw.
     EXPECT_EQ(dirty, 0u);
+}
+
+// Mark > H-Bonds toggles the option: on marks the donor hydrogens and keeps
+// the term on when the structure has a polar hydrogen and a lone pair; off
+// clears the marks. The menu check follows the option.
+TEST_F(ShellCommands, HBondsToggleMarksAndCheck)
+{
+    const SavedHbond saved;
+    // Methanol with QFX hydroxyl hydrogen (21) and one lone pair on O.
+    const auto put = [](int atnum, int type) {
+        const int i = ++natom;
+        atoms[i].atnum = atnum;
+        atoms[i].type = atoms[i].type_qfx = type;
+        return i;
+    };
+    const auto link = [](int a, int b) {
+        for (int x : {a, b}) {
+            int k = 0;
+            while (atoms[x].iat[k] != 0)
+                ++k;
+            atoms[x].iat[k] = x == a ? b : a;
+            atoms[x].bo[k] = 1;
+        }
+    };
+    const int c = put(6, 1), o = put(8, 6), hc = put(1, 5), ho = put(1, 21), lp = put(0, 20);
+    link(c, o);
+    link(c, hc);
+    link(o, ho);
+    link(o, lp);
+    atoms[hc].flags |= AF_HBH;   // a stale mark
+
+    hbondopt = 0;
+    ffterms.use_hbond = 0;
+    ASSERT_EQ(run_portable_command(CMD_HBONDS), 1);
+    EXPECT_EQ(hbondopt, 1);
+    EXPECT_EQ(headless::menu_check(CMD_HBONDS), 1);
+    EXPECT_NE(atoms[ho].flags & AF_HBH, 0u);
+    EXPECT_EQ(atoms[hc].flags & AF_HBH, 0u);
+    EXPECT_EQ(ffterms.use_hbond, 1);
+    EXPECT_NE(dirty & REDRAW_SCENE, 0u);
+
+    ASSERT_EQ(run_portable_command(CMD_HBONDS), 1);
+    EXPECT_EQ(hbondopt, 0);
+    EXPECT_EQ(headless::menu_check(CMD_HBONDS), 0);
+    EXPECT_EQ(atoms[ho].flags & AF_HBH, 0u);
+
+    // Without the lone pair the marks come but the term stays off.
+    atoms[lp].type = atoms[lp].type_qfx = 6;
+    ASSERT_EQ(run_portable_command(CMD_HBONDS), 1);
+    EXPECT_NE(atoms[ho].flags & AF_HBH, 0u);
+    EXPECT_EQ(ffterms.use_hbond, 0);
 }
 
 const char* const TRIATOMIC = "{VRX Three\nNA 3\nATOMTYPES 1\n"

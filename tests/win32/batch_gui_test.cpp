@@ -123,4 +123,24 @@ TEST_F(BatchProcess, OptionsDialogAndRun)
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
 }
 
+// An SD file picked while the dialog shows the native filter is counted
+// and read as SD, by its extension: the options open with its five records.
+TEST_F(BatchProcess, InputFormatFollowsTheExtension)
+{
+    const std::string dir = gui::make_work_dir("batchext");
+    HWND main = gui::start_main(prog, "", dir);
+    ASSERT_NE(main, nullptr);
+    gui::send_command(main, CMD_BATCH);
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Open", gui::data_file("shell/batch5.sdf")));
+    ASSERT_TRUE(fill_file_dialog(prog.pid, "Save As", dir + "\\out.vrx"));
+    HWND dlg = gui::find_window(prog.pid, "#32770", "Batch Options", 10000);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(gui::wait_for([&] { return item_text(dlg, 112) == "5"; }, 5000)) << item_text(dlg, 112);
+    EXPECT_EQ(item_text(dlg, 108), "batch5.sdf");
+    press(dlg, IDCANCEL);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 5000));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "../resources/resource.h"
 #include "forcefield/ffield.h"
+#include "graphics/display.h"
+#include "graphics/view.h"
 #include "harness.h"
 #include "inprocess.h"
 #include "model/atoms.h"
@@ -76,6 +78,65 @@ TEST_F(CalcOptionsGui, MenuItemsAreEnabled)
     for (int id : {CMD_DIELC, CMD_DPDP, CMD_GBSA, CMD_METAL_COORD, CMD_TS_BOND_ORDERS, CMD_ATOM_TYPES_IO,
                    CMD_MARK_RESET, CMD_RESET_PATHS})
         EXPECT_FALSE(gui::menu_greyed(id)) << id;
+}
+
+// Mark > H-Bonds on a water dimer with lone pairs: on, the hydrogen bonded
+// to the other water's lone pairs is marked with its partner, the term is
+// on and its dashed lines are drawn; off, the marks go and the check too.
+TEST_F(CalcOptionsGui, HBondsMarksTheDonorsOfAWaterDimer)
+{
+    EXPECT_FALSE(gui::menu_greyed(CMD_HBONDS));
+    const struct {
+        const char* name;
+        int atnum, qfx;
+        double x, y, z;
+        int host;
+    } dimer[] = {
+        {"O1", 8, 6, 0.0, 0.0, 0.0, 0},       {"H2", 1, 21, 0.957, 0.0, 0.0, 1},
+        {"H3", 1, 21, -0.24, 0.927, 0.0, 1},  {"O4", 8, 6, 2.90, 0.0, 0.0, 0},
+        {"H5", 1, 21, 3.14, 0.927, 0.0, 4},   {"H6", 1, 21, 3.14, -0.46, 0.80, 4},
+        {"LP7", 0, 20, 2.55, -0.25, -0.45, 4}, {"LP8", 0, 20, 2.55, -0.25, 0.45, 4},
+    };
+    natom = 0;
+    for (const auto& a : dimer) {
+        const int i = ++natom;
+        atoms[i] = Atom{};
+        atoms[i].atnum = a.atnum;
+        atoms[i].type = atoms[i].type_qfx = a.qfx;
+        atoms[i].x = a.x;
+        atoms[i].y = a.y;
+        atoms[i].z = a.z;
+        atoms[i].substr = 1u;
+        std::snprintf(atoms[i].name, sizeof atoms[i].name, "%s", a.atnum == 0 ? "Lp" : a.atnum == 1 ? "H" : "O");
+        if (a.host != 0)
+            make_bond(a.host, i, 1);
+    }
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    atoms[1].flags |= AF_HBH;   // an old mark on the oxygen goes
+    hbondopt = 0;
+    ffterms.use_hbond = 0;
+    const HMENU menu = GetMenu(hwnd_main);
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_HBONDS, 0), 0);
+    gui::pump();
+    EXPECT_EQ(hbondopt, 1);
+    EXPECT_NE(GetMenuState(menu, CMD_HBONDS, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    for (int h : {2, 3, 5, 6})
+        EXPECT_NE(atoms[h].flags & AF_HBH, 0u) << h;
+    EXPECT_EQ(atoms[1].flags & AF_HBH, 0u);
+    EXPECT_EQ(ffterms.use_hbond, 1);
+    gui::show_and_shoot("hbonds_on");
+
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_HBONDS, 0), 0);
+    gui::pump();
+    EXPECT_EQ(hbondopt, 0);
+    EXPECT_EQ(GetMenuState(menu, CMD_HBONDS, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].flags & AF_HBH, 0u) << i;
+    gui::show_and_shoot("hbonds_off");
+    hbondopt = 1;
+    natom = 0;
 }
 
 TEST_F(CalcOptionsGui, DielcEscapeDoesNothingAndOkKeepsTheValue)

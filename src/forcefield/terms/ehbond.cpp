@@ -23,15 +23,6 @@
 
 namespace {
 
-bool polar_hydrogen(int h)
-{
-    const int t = ::atoms[h].type_qfx;
-    if (t == 21 || t == 23 || t == 24 || t == 28)
-        return true;
-    const int d = ::atoms[h].iat[0];
-    return t == 5 && d != 0 && ::atoms[d].type_qfx == 2;
-}
-
 struct HbPair {
     std::array<int, 4> at;   // H, L, D, A
     double R, eps, n;
@@ -51,7 +42,7 @@ struct HbTerms {
             if (::atoms[l].type_qfx == LONE_PAIR && ::atoms[l].iat[0] != 0)
                 lps.push_back(l);
         for (int h = 1; h <= natom; ++h) {
-            if (!polar_hydrogen(h))
+            if (!is_hbond_hydrogen(h))
                 continue;
             const int d = ::atoms[h].iat[0];
             if (d == 0)
@@ -159,13 +150,3 @@ double ehb_grad(double vir[3])
 }
 
 void ehb_hess(int i) { term_hess_row(HbTerms{}, frame_xyz(), i, frame_hess_rows()); }
-
-void check_hbond_switch()
-{
-    bool h = false, lp = false;
-    for (int i = 1; i <= natom; ++i) {
-        h = h || polar_hydrogen(i);
-        lp = lp || ::atoms[i].type_qfx == LONE_PAIR;
-    }
-    ffterms.use_hbond = h && lp ? 1 : 0;
-}

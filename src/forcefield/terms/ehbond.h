@@ -10,12 +10,10 @@
 // type key has no entry contributes nothing; H on L leaves the pair out.
 #pragma once
 
+#include "forcefield/typing/piatoms.h"   // check_hbond_switch, is_hbond_hydrogen
+
 constexpr double HBOND_SWITCH = 3.0;
 
 double ehb();
 double ehb_grad(double vir[3]);
 void ehb_hess(int i);
-
-// 1 when the structure has a polar hydrogen and a lone pair (the term has
-// something to do), else 0; sets ffterms.use_hbond to it.
-void check_hbond_switch();

@@ -12,6 +12,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
@@ -172,4 +173,45 @@ void clear_pi_marks()
 {
     for (int i = 1; i <= natom; ++i)
         atoms[i].flags &= ~AF_PI;
+}
+
+bool is_hbond_hydrogen(int atom)
+{
+    const Atom& at = atoms[atom];
+    const int t = at.type_qfx;
+    if (t == 21 || t == 23 || t == 24 || t == 28)
+        return true;
+    const int d = at.iat[0];
+    return t == 5 && valid_atom(d) && atoms[d].type_qfx == 2;
+}
+
+void check_hbond_switch()
+{
+    bool h = false, lp = false;
+    for (int i = 1; i <= natom && !(h && lp); ++i) {
+        h = h || is_hbond_hydrogen(i);
+        lp = lp || atoms[i].type_qfx == LONE_PAIR;
+    }
+    ffterms.use_hbond = h && lp ? 1 : 0;
+}
+
+void mark_hbond_donors()
+{
+    static constexpr std::array<int, 4> POLAR_H = {21, 23, 24, 28};
+    static constexpr std::array<int, 10> DONOR = {6, 8, 9, 15, 34, 35, 41, 49, 53, 66};
+    auto in = [](const auto& list, int t) { return std::find(list.begin(), list.end(), t) != list.end(); };
+    ffterms.use_hbond = 1;
+    for (int i = 1; i <= natom; ++i) {
+        Atom& a = atoms[i];
+        a.flags &= ~static_cast<decltype(a.flags)>(AF_HBH);
+        bool donor = in(POLAR_H, a.type);
+        if (!donor && (a.type == 5 || a.type == 36))
+            for (int k = 0; k < MAXIAT && !donor; ++k) {
+                const int j = a.iat[k];
+                donor = j >= 1 && j <= natom && in(DONOR, atoms[j].type);
+            }
+        if (donor)
+            a.flags |= AF_HBH;
+    }
+    check_hbond_switch();
 }

@@ -2,7 +2,7 @@
 #include "formats/qm/qmset.h"
 
 namespace {
-constexpr MopSet kMopStart = {1, 0, 0, 0, 0, 0, 1, 0};
+constexpr MopSet kMopStart = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "", ""};
 constexpr HondoSet kHondoStart = {{8, 0, 0, 0, 0}};
 } // namespace
 

@@ -14,6 +14,9 @@ struct MopSet {
     int aux, ef, force, precise, mozyme;
     int vectors;       // 1 at start-up
     int cartesians;
+    int opt_bond, opt_angle, opt_dihedral;   // optimisation flags of the Z-matrix lines
+    char keywords[90];                       // first line of the input file
+    char title[80];                          // second line
 };
 struct QChemSet {
     int choice[10];
