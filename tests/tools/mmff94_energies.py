@@ -67,6 +67,7 @@ def parse_reference(path):
             while not lines[k].strip():
                 k -= 1
             cur = {t: 0.0 for t in TERMS}
+            cur["total"] = float(line.split()[-1])
             mols[lines[k].strip()] = cur
             continue
         if cur is None:
@@ -239,6 +240,10 @@ def main():
         rdk = rdkit_energies(sdf)
         flat = flat_records(sdf)
         per_mol_ok = {n: isinstance(e, dict) for n, e, _ in ours}
+        whole = [abs(e["total"] - refs[n]["total"]) for n, e, _ in ours if isinstance(e, dict) and "total" in e]
+        totals_line = ("%-12s whole energies within %g kcal/mol: %d of %d (within 0.01: %d)" %
+                       (set_name, args.tol, sum(d <= args.tol for d in whole), len(ours),
+                        sum(d <= 0.01 for d in whole)))
         for term in TERMS:
             agree = params = coords = flats = 0
             for n, e, rec in ours:
@@ -269,6 +274,7 @@ def main():
         all_right = sum(1 for v in per_mol_ok.values() if v)
         print("%-12s all five terms right: %d of %d; records without parameters: %d" % (
             set_name, all_right, len(ours), sum(1 for _, e, _ in ours if not isinstance(e, dict))))
+        print(totals_line)
     print("\nmisses from the parameters (%d), first %d:" % (len(faults), min(args.show, len(faults))))
     for f in faults[:args.show]:
         print("  " + f)
