@@ -153,6 +153,20 @@ void two_words(const char* line, char* w1, char* w2, size_t size)
         word(p, w2);
 }
 
+// Whether the first blank-separated word of line (as two_words gives it)
+// is word, a word of fewer than 127 characters.
+bool first_word_is(const char* line, const char* word)
+{
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const char* p = line;
+    while (*p != '\0' && space(*p))
+        ++p;
+    for (; *word != '\0'; ++p, ++word)
+        if (*p != *word)
+            return false;
+    return *p == '\0' || space(*p);
+}
+
 bool ieq(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
@@ -244,6 +258,12 @@ int scan_structures(int f, Mark mark)
     int adf_alt = 0;                   // ADF without "(Cartesian,"
     while (read_line(file.get(), line.get())) {
         const char* s = line.get();
+        // SDF records end at a "$$$$" line: only the first word is looked at.
+        if (f == FMT_SDF) {
+            if (first_word_is(s, "$$$$"))
+                mark(++n, s);
+            continue;
+        }
         two_words(s, w1, w2, sizeof w1);
         const size_t len = std::strlen(s);
         bool hit = false;
@@ -289,7 +309,6 @@ int scan_structures(int f, Mark mark)
                 ++adf_alt;
             break;
         case FMT_CSD: hit = std::strlen(w1) == 7 && w1[0] == '#'; break;
-        case FMT_SDF: hit = std::strcmp(w1, "$$$$") == 0; break;
         case FMT_MACROMODEL: {
             int count = 0;
             if (std::sscanf(s, "%d", &count) == 1 && count > 0) {
