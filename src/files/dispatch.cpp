@@ -4,6 +4,7 @@
 // structure counts and titles of multi-structure files.
 #include "files/dispatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -200,19 +201,27 @@ public:
         int n = 0;
         bool got_any = false;
         for (;;) {
-            const int c = get();
-            if (c == EOF)
+            if (pos_ == end_ && peek() == EOF)
                 break;
             got_any = true;
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (peek() == '\n')
-                    ++pos_;
-                break;
-            }
-            if (n < LINE_MAX_CHARS)
-                buffer[n++] = static_cast<char>(c);
+            // The characters up to the line end in the block, kept up to
+            // LINE_MAX_CHARS in all.
+            const char* p = block_ + pos_;
+            const char* e = block_ + end_;
+            const char* q = p;
+            while (q != e && *q != '\n' && *q != '\r')
+                ++q;
+            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
+            std::memcpy(buffer + n, p, static_cast<size_t>(take));
+            n += take;
+            pos_ = static_cast<size_t>(q - block_);
+            if (q == e)
+                continue;
+            const char end_char = *q;
+            ++pos_;
+            if (end_char == '\r' && peek() == '\n')
+                ++pos_;
+            break;
         }
         buffer[n] = '\0';
         return got_any;
@@ -228,13 +237,6 @@ private:
                 return EOF;
         }
         return static_cast<unsigned char>(block_[pos_]);
-    }
-    int get()
-    {
-        const int c = peek();
-        if (c != EOF)
-            ++pos_;
-        return c;
     }
     FILE* f_;
     char block_[1 << 16];

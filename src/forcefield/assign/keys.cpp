@@ -69,11 +69,21 @@ PKey make_key(std::initializer_list<int> types)
     return k;
 }
 
-PKey bond_key(int a, int b) { return a <= b ? make_key({a, b}) : make_key({b, a}); }
+PKey bond_key(int a, int b)
+{
+    PKey k;
+    if (!put_field(k.s, a <= b ? a : b) || !put_field(k.s + 3, a <= b ? b : a))
+        k.s[0] = '\0';
+    return k;
+}
 
 PKey angle_key(int end1, int centre, int end3)
 {
-    return end1 <= end3 ? make_key({end1, centre, end3}) : make_key({end3, centre, end1});
+    PKey k;
+    if (!put_field(k.s, end1 <= end3 ? end1 : end3) || !put_field(k.s + 3, centre) ||
+        !put_field(k.s + 6, end1 <= end3 ? end3 : end1))
+        k.s[0] = '\0';
+    return k;
 }
 
 PKey torsion_key(int t1, int t2, int t3, int t4)

@@ -22,9 +22,15 @@ namespace {
 // Per-type data of the loaded parameter file exist for types 1..999.
 bool has_type_row(int t) { return t >= 1 && t < MAXPRMTYPE; }
 
+// src into the name field, cut to fit, as snprintf "%s" would leave it.
 void copy_name(char* dst, const char* src)
 {
-    std::snprintf(dst, sizeof(Atom::name), "%s", src);
+    std::size_t n = 0;
+    while (n + 1 < sizeof(Atom::name) && src[n] != '\0') {
+        dst[n] = src[n];
+        ++n;
+    }
+    dst[n] = '\0';
 }
 
 // A symbol of up to four characters as one number (0 for a longer one,
