@@ -86,6 +86,14 @@ PKey angle_key(int end1, int centre, int end3)
     return k;
 }
 
+PKey fields_key(int a, int b, int c)
+{
+    PKey k;
+    if (!put_field(k.s, a) || !put_field(k.s + 3, b) || !put_field(k.s + 6, c))
+        k.s[0] = '\0';
+    return k;
+}
+
 PKey torsion_key(int t1, int t2, int t3, int t4)
 {
     PKey k;
