@@ -7,20 +7,35 @@
 
 LineTokens lintok{};
 
+namespace {
+
+// One character without taking the stream's lock each time: the program
+// reads a file from one thread only.
+inline int next_char(FILE* file)
+{
+#ifdef _WIN32
+    return _getc_nolock(file);
+#else
+    return getc_unlocked(file);
+#endif
+}
+
+} // namespace
+
 int read_line_checked(FILE* file, char* buffer, int* cut)
 {
     int n = 0;
     int got_any = 0;
     *cut = 0;
     for (;;) {
-        int c = std::getc(file);
+        int c = next_char(file);
         if (c == EOF)
             break;
         got_any = 1;
         if (c == '\n')
             break;
         if (c == '\r') {
-            int next = std::getc(file);
+            int next = next_char(file);
             if (next != '\n' && next != EOF)
                 std::ungetc(next, file);
             break;

@@ -4,6 +4,7 @@
 // structure counts and titles of multi-structure files.
 #include "files/dispatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -155,6 +156,20 @@ void two_words(const char* line, char* w1, char* w2, size_t size)
         word(p, w2);
 }
 
+// Whether the first blank-separated word of line (as two_words gives it)
+// is word, a word of fewer than 127 characters.
+bool first_word_is(const char* line, const char* word)
+{
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const char* p = line;
+    while (*p != '\0' && space(*p))
+        ++p;
+    for (; *word != '\0'; ++p, ++word)
+        if (*p != *word)
+            return false;
+    return *p == '\0' || space(*p);
+}
+
 bool ieq(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
@@ -188,19 +203,27 @@ public:
         int n = 0;
         bool got_any = false;
         for (;;) {
-            const int c = get();
-            if (c == EOF)
+            if (pos_ == end_ && peek() == EOF)
                 break;
             got_any = true;
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (peek() == '\n')
-                    ++pos_;
-                break;
-            }
-            if (n < LINE_MAX_CHARS)
-                buffer[n++] = static_cast<char>(c);
+            // The characters up to the line end in the block, kept up to
+            // LINE_MAX_CHARS in all.
+            const char* p = block_ + pos_;
+            const char* e = block_ + end_;
+            const char* q = p;
+            while (q != e && *q != '\n' && *q != '\r')
+                ++q;
+            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
+            std::memcpy(buffer + n, p, static_cast<size_t>(take));
+            n += take;
+            pos_ = static_cast<size_t>(q - block_);
+            if (q == e)
+                continue;
+            const char end_char = *q;
+            ++pos_;
+            if (end_char == '\r' && peek() == '\n')
+                ++pos_;
+            break;
         }
         buffer[n] = '\0';
         return got_any;
@@ -216,13 +239,6 @@ private:
                 return EOF;
         }
         return static_cast<unsigned char>(block_[pos_]);
-    }
-    int get()
-    {
-        const int c = peek();
-        if (c != EOF)
-            ++pos_;
-        return c;
     }
     FILE* f_;
     char block_[1 << 16];
@@ -246,6 +262,12 @@ int scan_structures(int f, Mark mark)
     int adf_alt = 0;                   // ADF without "(Cartesian,"
     while (read_line(file.get(), line.get())) {
         const char* s = line.get();
+        // SDF records end at a "$$$$" line: only the first word is looked at.
+        if (f == FMT_SDF) {
+            if (first_word_is(s, "$$$$"))
+                mark(++n, s);
+            continue;
+        }
         two_words(s, w1, w2, sizeof w1);
         const size_t len = std::strlen(s);
         bool hit = false;
@@ -291,7 +313,6 @@ int scan_structures(int f, Mark mark)
                 ++adf_alt;
             break;
         case FMT_CSD: hit = std::strlen(w1) == 7 && w1[0] == '#'; break;
-        case FMT_SDF: hit = std::strcmp(w1, "$$$$") == 0; break;
         case FMT_MACROMODEL: {
             int count = 0;
             if (std::sscanf(s, "%d", &count) == 1 && count > 0) {

@@ -118,6 +118,47 @@ bool plain_decimal(const char* text)
     return digit;
 }
 
+// The common form of a coordinate, blanks, an optional sign, digits with an
+// optional point and no exponent, blanks: false for anything else. At most
+// 15 digits and 9 after the point, so the digits and the power of ten are
+// exact doubles and one division gives the correctly rounded value, the
+// one strtod gives.
+bool simple_decimal(const char* s, double* v)
+{
+    while (*s == ' ')
+        ++s;
+    const bool neg = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    static constexpr double kTens[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    long long m = 0;
+    int digits = 0, frac = -1;
+    for (;; ++s) {
+        if (*s >= '0' && *s <= '9') {
+            m = m * 10 + (*s - '0');
+            if (++digits > 15)
+                return false;
+            if (frac >= 0)
+                ++frac;
+        } else if (*s == '.' && frac < 0) {
+            frac = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || frac > 9)
+        return false;
+    while (*s == ' ')
+        ++s;
+    if (*s != '\0')
+        return false;
+    double d = static_cast<double>(m);
+    if (neg)
+        d = -d;
+    *v = frac > 0 ? d / kTens[frac] : d;
+    return true;
+}
+
 bool get_pdb_float8_checked(const char* line, int col, float* value)
 {
     char field[9];

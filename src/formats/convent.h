@@ -20,6 +20,12 @@ int assign_multiple_bonds(int first, int last);
 // point and exponent only, so hex floats, "inf" and "nan" are no numbers.
 bool plain_decimal(const char* text);
 
+// The common form of a number in a coordinate field, read without strtod:
+// blanks, an optional sign, at most 15 digits with an optional point
+// (at most 9 digits after it), no exponent, blanks. Gives strtod's value;
+// false for any other text (the caller then reads it the general way).
+bool simple_decimal(const char* text, double* value);
+
 // The 4 characters at 0-based column col of line (fewer when the line ends
 // first) into out, NUL-terminated; out holds 5 characters.
 void get_pdb_str4(const char* line, int col, char* out);

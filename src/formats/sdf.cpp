@@ -66,6 +66,13 @@ bool field_float(const char* line, int col, int width, float* v)
     for (int k = 0; k < width && static_cast<size_t>(col + k) < len; ++k)
         buf[n++] = line[col + k];
     buf[n] = '\0';
+    double quick = 0.0;
+    if (simple_decimal(buf, &quick)) {
+        if (std::fabs(quick) > 1e9)
+            return false;
+        *v = static_cast<float>(quick);
+        return true;
+    }
     if (!plain_decimal(buf))
         return false;
     char* end = nullptr;

@@ -2,6 +2,7 @@
 #include "model/atoms.h"
 #include "model/atomclear.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +48,8 @@ int clear_extent()
 }
 
 // Debug builds check what empty_structure_tables_in_use relies on: nothing
-// above the extent was written behind clear_atom_record's back.
+// above the extent was written behind clear_atom_record's back, and no
+// bond-list entry from bondlist.used on is filled.
 void check_empty_above(int top)
 {
 #ifndef NDEBUG
@@ -57,9 +59,21 @@ void check_empty_above(int top)
         assert(std::memcmp(&atoms[i], &empty, sizeof empty) == 0);
         assert(selected[i] == 0);
     }
+    assert(bondlist.used >= 0 && bondlist.used <= MAXBOND);
+    for (int k = bondlist.used; k < MAXBOND; ++k)
+        assert(bondlist.ia[k] == 0 && bondlist.ib[k] == 0 && bondlist.bo[k] == 0);
 #else
     (void)top;
 #endif
+}
+
+// Bond-list entries 0..n-1 back to 0; no entry in use.
+void clear_bond_entries(int n)
+{
+    std::fill_n(bondlist.ia.begin(), n, 0);
+    std::fill_n(bondlist.ib.begin(), n, 0);
+    std::fill_n(bondlist.bo.begin(), n, 0);
+    bondlist.used = 0;
 }
 
 // Clears records and selection slots 0..top; used_top back to 0.
@@ -93,9 +107,7 @@ void empty_structure_tables()
     natom = kNatomStart;
     std::memset(&substr, 0, sizeof substr);
     substr.cur = kNoSubstr;
-    bondlist.ia.fill(0);
-    bondlist.ib.fill(0);
-    bondlist.bo.fill(0);
+    clear_bond_entries(MAXBOND);
     nbond = kNbondStart;
     std::memset(&reslist, 0, sizeof reslist);
 }
@@ -108,9 +120,7 @@ void empty_structure_tables_in_use()
     natom = kNatomStart;
     std::memset(&substr, 0, sizeof substr);
     substr.cur = kNoSubstr;
-    bondlist.ia.fill(0);
-    bondlist.ib.fill(0);
-    bondlist.bo.fill(0);
+    clear_bond_entries(bondlist.used);
     nbond = kNbondStart;
     std::memset(&reslist, 0, sizeof reslist);
 }

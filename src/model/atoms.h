@@ -83,6 +83,9 @@ struct BondList {
     std::array<int, MAXBOND> ia;   // lower atom of bond k
     std::array<int, MAXBOND> ib;   // higher atom of bond k
     std::array<int, MAXBOND> bo;   // order of bond k
+    // Entries 0..used-1 may be filled; every entry from used on is 0. Kept
+    // by rebuild_bond_list so a clear goes only over the entries in use.
+    int used;
 };
 extern BondList bondlist;
 extern int nbond;                  // -1 after a reset

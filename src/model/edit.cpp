@@ -130,12 +130,12 @@ void delete_atom(int atom)
 void rebuild_bond_list()
 {
     assert(natom >= 0 && natom < MAXATOM);
-    int clear_to = natom;
-    if (nbond > clear_to)
-        clear_to = nbond;
-    if (clear_to >= MAXBOND)
-        clear_to = MAXBOND - 1;
-    for (int k = 0; k <= clear_to; ++k)
+    // The entries in use; nbond too, for a list filled by hand.
+    assert(bondlist.used >= 0 && bondlist.used <= MAXBOND);
+    int clear_to = bondlist.used > nbond ? bondlist.used : nbond;
+    if (clear_to > MAXBOND)
+        clear_to = MAXBOND;
+    for (int k = 0; k < clear_to; ++k)
         bondlist.ia[k] = bondlist.ib[k] = bondlist.bo[k] = 0;
     nbond = 0;
     int dropped = 0;
@@ -155,6 +155,7 @@ void rebuild_bond_list()
             ++nbond;
         }
     }
+    bondlist.used = nbond;
     if (dropped > 0 && outfile != nullptr)
         std::fprintf(outfile, "Bond list full: %d bonds kept, %d left out\n", nbond, dropped);
 }

@@ -78,6 +78,12 @@ const Case cases[] = {
                      atoms[i].iat[s] = atoms[i].bo[s] = 0;
          rebuild_bond_list();
      }},
+    {"a smaller bond list built after the counts were cleared",
+     [] {
+         chain(40);
+         clear_structure_counts();   // nbond -1, the 39 entries stay
+         chain(5);
+     }},
     {"the slot past the last atom filled before it is counted",
      [] {
          chain(5);

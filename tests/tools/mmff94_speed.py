@@ -2,7 +2,7 @@
 """Times the MMFF94 set-up, energy and gradient over the molecules of an SD
 file, RDKit against vxcalc, for the side-by-side figures (run on one core):
 
-  taskset -c 0 /usr/bin/python3 tests/tools/mmff94_speed.py SDF [VXCALC]
+  taskset -c 0 /usr/bin/python3 tests/tools/mmff94_speed.py SDF VXCALC [RUNS] [--instructions] [--record FILE]
 
 RDKit: per molecule MMFFGetMoleculeProperties + MMFFGetMoleculeForceField,
 then CalcEnergy and CalcGrad (the molecules are parsed before the clock
@@ -13,8 +13,18 @@ interleaved, RUNS times each (default 5), and the best time of each is
 printed, with the median beside it; also the best processor time (user +
 system) of each, which other jobs on the machine disturb less.
 
-  taskset -c 0 /usr/bin/python3 tests/tools/mmff94_speed.py SDF VXCALC [RUNS]"""
+--instructions also counts instructions with valgrind's callgrind, which
+load does not disturb: vxcalc's whole run (start-up included), and RDKit's
+work as the count of a run that parses and does the work less the count of
+a run that only parses (the interpreter, the import and the parsing drop
+out). --record FILE writes the figures, the command and the date to FILE
+(tests/data/calc/mmff94_speed.txt keeps them).
+
+  /usr/bin/python3 tests/tools/mmff94_speed.py --rdkit-part parse|work SDF
+runs one RDKit pass (the runs callgrind counts)."""
+import datetime
 import os
+import re
 import resource
 import statistics
 import subprocess
@@ -25,10 +35,11 @@ from rdkit import Chem
 from rdkit.Chem import AllChem
 
 
-def rdkit_once(mols):
-    """(wall, processor) seconds."""
-    t = time.perf_counter()
-    c = time.process_time()
+def read_mols(sdf):
+    return [m for m in Chem.SDMolSupplier(sdf, removeHs=False, sanitize=True) if m is not None]
+
+
+def rdkit_work(mols):
     for m in mols:
         props = AllChem.MMFFGetMoleculeProperties(m)
         if props is None:
@@ -36,6 +47,13 @@ def rdkit_once(mols):
         ff = AllChem.MMFFGetMoleculeForceField(m, props)
         ff.CalcEnergy()
         ff.CalcGrad()
+
+
+def rdkit_once(mols):
+    """(wall, processor) seconds."""
+    t = time.perf_counter()
+    c = time.process_time()
+    rdkit_work(mols)
     return time.perf_counter() - t, time.process_time() - c
 
 
@@ -44,33 +62,82 @@ def child_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def vxcalc_once(vxcalc, sdf):
+def vx_env():
     env = dict(os.environ)
-    env.setdefault("VORANEX_DATA", os.path.join(os.path.dirname(__file__), "..", "..", "data"))
+    env.setdefault("VORANEX_DATA", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
+    return env
+
+
+def vx_args(vxcalc, sdf):
+    return [vxcalc, "--ff", "mmff94", "--all", "--energy", "--gradient", "--json", sdf]
+
+
+def vxcalc_once(vxcalc, sdf):
     t = time.perf_counter()
     c = child_cpu()
-    subprocess.run([vxcalc, "--ff", "mmff94", "--all", "--energy", "--gradient", "--json", sdf],
-                   stdout=subprocess.DEVNULL, env=env, check=False)
+    subprocess.run(vx_args(vxcalc, sdf), stdout=subprocess.DEVNULL, env=vx_env(), check=False)
     return time.perf_counter() - t, child_cpu() - c
 
 
+def callgrind_count(args, env=None):
+    """Instructions of one run under callgrind (its 'refs' line)."""
+    out = os.devnull
+    r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env, check=False)
+    m = re.search(r"refs:\s+([\d,]+)", r.stderr)
+    if m is None:
+        sys.exit("no instruction count in callgrind's output:\n" + r.stderr[-2000:])
+    return int(m.group(1).replace(",", ""))
+
+
 def main():
-    sdf = sys.argv[1]
-    vxcalc = sys.argv[2] if len(sys.argv) > 2 else None
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    mols = [m for m in Chem.SDMolSupplier(sdf, removeHs=False, sanitize=True) if m is not None]
+    argv = sys.argv[1:]
+    if argv and argv[0] == "--rdkit-part":
+        mols = read_mols(argv[2])
+        if argv[1] == "work":
+            rdkit_work(mols)
+        return
+    count = "--instructions" in argv
+    record = None
+    if "--record" in argv:
+        k = argv.index("--record")
+        record = argv[k + 1]
+        del argv[k:k + 2]
+    argv = [a for a in argv if a != "--instructions"]
+    sdf = argv[0]
+    vxcalc = argv[1] if len(argv) > 1 else None
+    runs = int(argv[2]) if len(argv) > 2 else 5
+    mols = read_mols(sdf)
     rt, vt = [], []
     for _ in range(runs):
         rt.append(rdkit_once(mols))
         if vxcalc:
             vt.append(vxcalc_once(vxcalc, sdf))
     r, rc = min(w for w, _ in rt), min(c for _, c in rt)
-    print(f"rdkit: {len(mols)} molecules, best {r:.3f} s (median {statistics.median(w for w, _ in rt):.3f} s), "
-          f"processor {rc:.3f} s")
+    lines = [f"rdkit: {len(mols)} molecules, best {r:.3f} s (median {statistics.median(w for w, _ in rt):.3f} s), "
+             f"processor {rc:.3f} s"]
     if vxcalc:
         v, vc = min(w for w, _ in vt), min(c for _, c in vt)
-        print(f"vxcalc: best {v:.3f} s (median {statistics.median(w for w, _ in vt):.3f} s), processor {vc:.3f} s; "
-              f"{v / r:.2f} of RDKit's wall time, {vc / rc:.2f} of its processor time")
+        lines.append(f"vxcalc: best {v:.3f} s (median {statistics.median(w for w, _ in vt):.3f} s), "
+                     f"processor {vc:.3f} s; {v / r:.2f} of RDKit's wall time, {vc / rc:.2f} of its processor time")
+    if count:
+        me = [sys.executable, os.path.abspath(__file__), "--rdkit-part"]
+        work = callgrind_count(me + ["work", sdf])
+        parse = callgrind_count(me + ["parse", sdf])
+        lines.append(f"rdkit instructions: work {work - parse:,} (parse and work {work:,}, parse only {parse:,})")
+        if vxcalc:
+            ours = callgrind_count(vx_args(vxcalc, sdf), vx_env())
+            lines.append(f"vxcalc instructions: {ours:,} (whole run); {ours / (work - parse):.2f} of RDKit's work")
+    for s in lines:
+        print(s)
+    if record:
+        load = os.getloadavg()[0]
+        with open(record, "w") as f:
+            f.write(f"# /usr/bin/python3 tests/tools/mmff94_speed.py {' '.join(sys.argv[1:])}\n")
+            f.write(f"# (taskset -c one core; release preset; RDKit {Chem.rdBase.rdkitVersion}; "
+                    f"load average {load:.1f} at the end; {datetime.date.today().isoformat()})\n")
+            for s in lines:
+                f.write(s + "\n")
 
 
 if __name__ == "__main__":

@@ -78,11 +78,11 @@ void kangle(FILE* errfile)
         const int b1 = ff_bond_index(a1, a2), b2 = ff_bond_index(a2, a3);
         const int d = deloc_of(b1) + deloc_of(b2);
         const PKey K = angle_key(t1, t2, t3);
-        const PKey L1 = make_key({t1, t2, 0});
-        const PKey L3 = make_key({t3, t2, 0});
-        const PKey R3 = make_key({0, t2, t3});
-        const PKey R1 = make_key({0, t2, t1});
-        const PKey C0 = make_key({0, t2, 0});
+        const PKey L1 = fields_key(t1, t2, 0);
+        const PKey L3 = fields_key(t3, t2, 0);
+        const PKey R3 = fields_key(0, t2, t3);
+        const PKey R1 = fields_key(0, t2, t1);
+        const PKey C0 = fields_key(0, t2, 0);
         const PKey CL = angle_key(class_of(a1), class_of(a2), class_of(a3));
         PKey MF;
         if (ff == FF_MMFF94)

@@ -174,12 +174,11 @@ int bond_in_ring3(int a, int b)
 
 int is_pi_bond(int a, int b)
 {
-    const bool ring56 = bond_in_ring6(a, b) != 0 || bond_in_ring5(a, b) != 0;
     if (aromatic(a) && aromatic(b) && bond_in_aromatic_ring(a, b))
         return 0;
     if (aromatic(a) && aromatic(b))
         return 1;
-    if (atoms[a].type == 37 && atoms[b].type == 37 && ring56)
+    if (atoms[a].type == 37 && atoms[b].type == 37 && (bond_in_ring6(a, b) != 0 || bond_in_ring5(a, b) != 0))
         return 0;
     if (slot_order(a, b) != 1)
         return 0;

@@ -27,43 +27,80 @@ int format_int_field(int value, char* out)
 
 namespace {
 
-// The three-character field of every value 0..999, made once by
-// format_int_field.
+// The three-character field and NUL of every value 0..999, as
+// format_int_field writes them.
 struct FieldTable {
     char f[1000][4];
-    FieldTable()
+    constexpr FieldTable() : f{}
     {
-        for (int v = 0; v < 1000; ++v)
-            format_int_field(v, f[v]);
+        for (int v = 0; v < 1000; ++v) {
+            f[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+            f[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+            f[v][2] = static_cast<char>('0' + v % 10);
+            f[v][3] = '\0';
+        }
     }
 };
+constexpr FieldTable kFields;
+
+// Writes the field of t at p (and a NUL after it); false when |t| > 999.
+inline bool put_field(char* p, int t)
+{
+    const long long v = t < 0 ? -static_cast<long long>(t) : t;
+    if (v > 999)
+        return false;
+    std::memcpy(p, kFields.f[v], 4);
+    return true;
+}
+
 } // namespace
 
 PKey make_key(std::initializer_list<int> types)
 {
-    static const FieldTable fields;
     PKey k;
     char* p = k.s;
     for (int t : types) {
-        const long long v = t < 0 ? -static_cast<long long>(t) : t;
-        if (v > 999) {
+        if (!put_field(p, t)) {
             k.s[0] = '\0';
             return k;
         }
-        std::memcpy(p, fields.f[v], 4);
         p += 3;
     }
     return k;
 }
 
-PKey bond_key(int a, int b) { return a <= b ? make_key({a, b}) : make_key({b, a}); }
+PKey bond_key(int a, int b)
+{
+    PKey k;
+    if (!put_field(k.s, a <= b ? a : b) || !put_field(k.s + 3, a <= b ? b : a))
+        k.s[0] = '\0';
+    return k;
+}
 
 PKey angle_key(int end1, int centre, int end3)
 {
-    return end1 <= end3 ? make_key({end1, centre, end3}) : make_key({end3, centre, end1});
+    PKey k;
+    if (!put_field(k.s, end1 <= end3 ? end1 : end3) || !put_field(k.s + 3, centre) ||
+        !put_field(k.s + 6, end1 <= end3 ? end3 : end1))
+        k.s[0] = '\0';
+    return k;
 }
 
-PKey torsion_key(int t1, int t2, int t3, int t4) { return make_key({t1, t2, t3, t4}); }
+PKey fields_key(int a, int b, int c)
+{
+    PKey k;
+    if (!put_field(k.s, a) || !put_field(k.s + 3, b) || !put_field(k.s + 6, c))
+        k.s[0] = '\0';
+    return k;
+}
+
+PKey torsion_key(int t1, int t2, int t3, int t4)
+{
+    PKey k;
+    if (!put_field(k.s, t1) || !put_field(k.s + 3, t2) || !put_field(k.s + 6, t3) || !put_field(k.s + 9, t4))
+        k.s[0] = '\0';
+    return k;
+}
 
 double lookup_bond_length(int a, int b)
 {

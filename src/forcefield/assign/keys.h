@@ -24,6 +24,9 @@ struct PKey {
 // The fields of the numbers in the order given; empty when one is out of range.
 PKey make_key(std::initializer_list<int> types);
 
+// The three fields in the order given (make_key of three numbers).
+PKey fields_key(int a, int b, int c);
+
 // Bond key: the smaller number first.
 PKey bond_key(int a, int b);
 

@@ -36,14 +36,14 @@ void kopbend()
         const int c4 = atoms[i4].tclass;
         PKey tkey;
         if (ff == FF_QFX || ff == FF_MM3) {
-            tkey = make_key({0, t2, t4, 0});
+            tkey = torsion_key(0, t2, t4, 0);
         } else if (ff == FF_MMFF94) {
             int o[3] = {t1, t3, t4};
             std::sort(o, o + 3);
-            tkey = make_key({o[0], t2, o[1], o[2]});
+            tkey = torsion_key(o[0], t2, o[1], o[2]);
         }
-        const PKey ckey = make_key({0, t2, c4, 0});
-        const PKey centre = make_key({0, t2, 0, 0});
+        const PKey ckey = torsion_key(0, t2, c4, 0);
+        const PKey centre = torsion_key(0, t2, 0, 0);
         int r = -1;
         if (ff == FF_MMFF94) {
             // MMFF94 steps the three outer types down, exact types first,
@@ -52,7 +52,7 @@ void kopbend()
             auto stepped = [&](auto level) {
                 int o[3] = {level(t1), level(t3), level(t4)};
                 std::sort(o, o + 3);
-                return make_key({o[0], t2, o[1], o[2]});
+                return torsion_key(o[0], t2, o[1], o[2]);
             };
             const PKey k2 = stepped([](int t) { return t > 0 && t < MAXPRMTYPE ? atomprm[t].tclass : t; });
             const PKey k3 = stepped([](int t) { return t > 0 && t < MAXPRMTYPE ? atomprm[t].eqclass : t; });

@@ -26,53 +26,75 @@ namespace {
 int class_of_type(int t) { return t >= 0 && t < MAXPRMTYPE ? atomprm[t].tclass : 0; }
 int mmff_class_of_type(int t) { return t >= 0 && t < MAXPRMTYPE ? atomprm[t].eqclass : 0; }
 
-struct TorsionKeys {
-    PKey k[17];   // k[1]..k[16]
-};
+// The sixteen keys of a torsion, each made when a search first asks for it
+// (most torsions are found by their first few keys).
+class TorsionKeys {
+public:
+    TorsionKeys(const int t[4], const int c[4], int ff) : ff_(ff)
+    {
+        for (int n = 0; n < 4; ++n) {
+            t_[n] = t[n];
+            c_[n] = c[n];
+        }
+        forward_ = t_[1] < t_[2] || (t_[1] == t_[2] && t_[0] < t_[3]);
+    }
+    // Key n, 1..16.
+    const PKey& operator[](int n)
+    {
+        if ((made_ & (1u << n)) == 0) {
+            k_[n] = build(n);
+            made_ |= 1u << n;
+        }
+        return k_[n];
+    }
 
-TorsionKeys build_keys(const int t[4], const int c[4], int ff)
-{
-    TorsionKeys K;
-    const int t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3];
-    const bool forward = t2 < t3 || (t2 == t3 && t1 < t4);
-    K.k[1] = forward ? torsion_key(t1, t2, t3, t4) : torsion_key(t4, t3, t2, t1);
-    if (ff != FF_MMFF94) {
-        K.k[2] = torsion_key(0, t3, t2, t1);
-        K.k[3] = torsion_key(t4, t3, t2, 0);
-        K.k[4] = torsion_key(0, t2, t3, t4);
-    } else {
-        const int m1 = mmff_class_of_type(t1), g2 = class_of_type(t2), g3 = class_of_type(t3),
-                  m4 = mmff_class_of_type(t4);
-        if (g2 < g3 || (g2 == g3 && m1 < m4)) {
-            K.k[3] = torsion_key(m1, g2, g3, 0);
-            K.k[4] = torsion_key(0, g2, g3, m4);
-        } else {
-            K.k[3] = torsion_key(0, g3, g2, m1);
-            K.k[4] = torsion_key(m4, g3, g2, 0);
+private:
+    PKey build(int n) const
+    {
+        const int t1 = t_[0], t2 = t_[1], t3 = t_[2], t4 = t_[3];
+        switch (n) {
+        case 1: return forward_ ? torsion_key(t1, t2, t3, t4) : torsion_key(t4, t3, t2, t1);
+        case 2: return ff_ != FF_MMFF94 ? torsion_key(0, t3, t2, t1) : PKey{};
+        case 3:
+        case 4: {
+            if (ff_ != FF_MMFF94)
+                return n == 3 ? torsion_key(t4, t3, t2, 0) : torsion_key(0, t2, t3, t4);
+            const int m1 = mmff_class_of_type(t1), g2 = class_of_type(t2), g3 = class_of_type(t3),
+                      m4 = mmff_class_of_type(t4);
+            if (g2 < g3 || (g2 == g3 && m1 < m4))
+                return n == 3 ? torsion_key(m1, g2, g3, 0) : torsion_key(0, g2, g3, m4);
+            return n == 3 ? torsion_key(0, g3, g2, m1) : torsion_key(m4, g3, g2, 0);
+        }
+        case 5: return torsion_key(t1, t2, t3, 0);
+        case 6: return torsion_key(0, t3, t2, 0);
+        case 7: return torsion_key(0, t2, t3, 0);
+        case 8: return torsion_key(t4, t3, 0, 0);
+        case 9: return torsion_key(0, 0, t3, t4);
+        case 10: return torsion_key(0, 0, t2, t1);
+        case 11: return torsion_key(t1, t2, 0, 0);
+        case 12: return torsion_key(0, 0, t3, 0);
+        case 13: return torsion_key(0, t3, 0, 0);
+        case 14: return torsion_key(0, 0, t2, 0);
+        case 15: return torsion_key(0, t2, 0, 0);
+        case 16: return forward_ ? torsion_key(c_[0], c_[1], c_[2], c_[3]) : torsion_key(c_[3], c_[2], c_[1], c_[0]);
+        default: return PKey{};
         }
     }
-    K.k[5] = torsion_key(t1, t2, t3, 0);
-    K.k[6] = torsion_key(0, t3, t2, 0);
-    K.k[7] = torsion_key(0, t2, t3, 0);
-    K.k[8] = torsion_key(t4, t3, 0, 0);
-    K.k[9] = torsion_key(0, 0, t3, t4);
-    K.k[10] = torsion_key(0, 0, t2, t1);
-    K.k[11] = torsion_key(t1, t2, 0, 0);
-    K.k[12] = torsion_key(0, 0, t3, 0);
-    K.k[13] = torsion_key(0, t3, 0, 0);
-    K.k[14] = torsion_key(0, 0, t2, 0);
-    K.k[15] = torsion_key(0, t2, 0, 0);
-    K.k[16] = forward ? torsion_key(c[0], c[1], c[2], c[3]) : torsion_key(c[3], c[2], c[1], c[0]);
-    return K;
-}
+    int t_[4];
+    int c_[4];
+    int ff_;
+    bool forward_;
+    unsigned made_ = 0;
+    PKey k_[17];
+};
 
 // First row of table whose key equals any of keys first..last.
 template <typename T>
-int search(const T& table, const TorsionKeys& K, int first, int last)
+int search(const T& table, TorsionKeys& K, int first, int last)
 {
     int best = -1;
     for (int n = first; n <= last; ++n) {
-        const int r = first_row_of(table, {&K.k[n]});
+        const int r = first_row_of(table, {&K[n]});
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }
@@ -84,7 +106,7 @@ int search(const T& table, const TorsionKeys& K, int first, int last)
 // central pair with wildcard ends (keys 6 to 9). Other force fields search
 // keys first..last at once.
 template <typename T>
-int search_tables(const T& table, const TorsionKeys& K, int ff, int last)
+int search_tables(const T& table, TorsionKeys& K, int ff, int last)
 {
     if (ff != FF_MMFF94)
         return search(table, K, 1, last);
@@ -181,7 +203,7 @@ void ktorsion(FILE* errfile)
             if (t[0] == 56 && t[1] == 56 && t[2] == 56 && t[3] == 56)
                 t[0] = t[1] = t[2] = t[3] = 1;
         }
-        const TorsionKeys K = build_keys(t, c, ff);
+        TorsionKeys K(t, c, ff);
         // A torsion about a bond between two pi atoms: QFX takes it from its
         // pi-torsion table, MM3 from the exact row of its torsion table (V1
         // to V3 only). The pi calculation scales its V2 by the bond order.
@@ -209,7 +231,7 @@ void ktorsion(FILE* errfile)
         if (ff == FF_QFX && (ts_centre(t[1]) || ts_centre(t[2]) || (t[1] == 29 && t[2] == 29))) {
             const char* keys[8] = {nullptr};
             for (int n = 1; n <= 7; ++n)
-                keys[n] = K.k[n].s;
+                keys[n] = K[n].s;
             float v[3];
             if (special_torsions(ts, keys, v) != 0) {
                 static const int sign[3] = {1, -1, 1};

@@ -149,24 +149,6 @@ void store(int ti, int tj, const Pair& p, double rad14, double eps14)
     }
 }
 
-// Clears the whole tables, each as the one block it is (entries left by
-// an earlier calculation must not stay for types this one lacks).
-template <typename T>
-void fill_table(WorkMatrix<T>& m, T value)
-{
-    if (m.rows() > 0 && m.cols() > 0)
-        std::fill_n(m[0].data(), static_cast<std::size_t>(m.rows()) * static_cast<std::size_t>(m.cols()), value);
-}
-
-void clear_pairs()
-{
-    VdwPairs& v = vdwpair;
-    fill_table(v.key, 0);
-    fill_table(v.disp, 1);
-    for (WorkMatrix<float>* m : {&v.rad, &v.eps, &v.rad14, &v.eps14})
-        fill_table(*m, 0.0f);
-}
-
 } // namespace
 
 void kvdw()
@@ -174,7 +156,9 @@ void kvdw()
     const int ff = ffchoice.ffparm;
     if (ff == FF_MM3)
         build_mm3_hbond_types();
-    clear_pairs();
+    // Every pair of the types present back to unassigned (entries of other
+    // types are never read).
+    set_present_pairs(0, 1);
     const int ntype = vdwpair.key.rows();
     for (int i = 1; i < natom; ++i) {
         const int ti = atoms[i].type;

@@ -107,14 +107,18 @@ void ring_setup()
     ffrings.nring3 = ffrings.nring4 = ffrings.nring5 = ffrings.nring6 = 0;
     if (!lists_made())
         return;
+    // The cycles of the bonds marked once: an atom on none starts no ring.
+    const RingWalkShortcut acyclic_atoms_have_no_ring(true);
 
     for (int k = 0; k < angles.nangle; ++k) {
         int r[3] = {angles.a[k][0], angles.a[k][1], angles.a[k][2]};
-        if (is_ff_bonded(r[0], r[2]))
+        if (!atom_on_no_ring(r[0]) && is_ff_bonded(r[0], r[2]))
             append(3, r);
     }
 
     for (int p = 1; p <= natom; ++p) {
+        if (atom_on_no_ring(p))
+            continue;
         const Atom& ap = atoms[p];
         for (int s1 = 0; s1 < MAXIAT; ++s1) {
             int a = ap.iat[s1];
@@ -139,7 +143,7 @@ void ring_setup()
     for (int k = 0; k < ntors && k < torsions.rows(); ++k) {
         auto t = torsions[k];
         int t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3];
-        if (is_ff_bonded(t1, t4))
+        if (atom_on_no_ring(t1) || is_ff_bonded(t1, t4))
             continue;
         const Atom& a1 = atoms[t1];
         for (int s = 0; s < MAXIAT; ++s) {
@@ -156,7 +160,6 @@ void ring_setup()
     }
 
     bool warned6 = false;
-    const RingWalkShortcut acyclic_atoms_have_no_ring(true);
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].type == 5 || atoms[i].type == 20 || atoms[i].type == 0)
             continue;

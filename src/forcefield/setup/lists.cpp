@@ -208,25 +208,34 @@ int get_angles()
 int count_torsions()
 {
     long long count = 0;
-    int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
+    // The ordinary neighbours of every atom, found once: atom a's are
+    // list[start[a]..start[a + 1]-1], in slot order (none for a number
+    // outside the structure, whose record is empty).
+    std::vector<int> start(static_cast<std::size_t>(natom) + 2, 0), list;
+    list.reserve(static_cast<std::size_t>(natom) * 4);
+    int nb[MAXIAT];
     for (int a = 1; a <= natom; ++a) {
-        int na = ordinary_neighbours(a, nb);
-        for (int x = 0; x < na; ++x) {
-            int b = nb[x];
-            int nnb = ordinary_neighbours(b, nc);
-            for (int y = 0; y < nnb; ++y) {
-                int c = nc[y];
+        start[static_cast<std::size_t>(a)] = static_cast<int>(list.size());
+        const int n = ordinary_neighbours(a, nb);
+        list.insert(list.end(), nb, nb + n);
+    }
+    start[static_cast<std::size_t>(natom) + 1] = static_cast<int>(list.size());
+    auto first = [&](int a) { return a >= 1 && a <= natom ? start[static_cast<std::size_t>(a)] : 0; };
+    auto last = [&](int a) { return a >= 1 && a <= natom ? start[static_cast<std::size_t>(a) + 1] : 0; };
+    for (int a = 1; a <= natom; ++a)
+        for (int x = first(a); x < last(a); ++x) {
+            const int b = list[static_cast<std::size_t>(x)];
+            for (int y = first(b); y < last(b); ++y) {
+                const int c = list[static_cast<std::size_t>(y)];
                 if (c == a)
                     continue;
-                int nnc = ordinary_neighbours(c, nd);
-                for (int z = 0; z < nnc; ++z) {
-                    int d = nd[z];
+                for (int z = first(c); z < last(c); ++z) {
+                    const int d = list[static_cast<std::size_t>(z)];
                     if (d != b && a < d)
                         ++count;
                 }
             }
         }
-    }
     int p, q;
     for (int m = 1; m <= natom; ++m)
         if (allene_centre(m, &p, &q))
@@ -340,15 +349,23 @@ void build_13_14_lists()
 {
     assert(static_cast<int>(count13.size()) >= natom + 1 && static_cast<int>(count14.size()) >= natom + 1);
     int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
+    // Marks per partner atom, stamped with the atom whose partners are being
+    // made (so nothing is cleared between atoms): held as a 1-3 partner,
+    // as a 1-4 partner, in a neighbour slot.
+    int top = natom;
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k)
+            top = std::max(top, atoms[i].iat[k]);
+    std::vector<int> is13(static_cast<std::size_t>(top) + 1, 0), is14(is13), slot(is13);
     // A partner reached along two paths (across a ring) is stored once.
-    auto store = [](WorkMatrix<int>& table, std::vector<int>& count, int last, int i, int d) {
-        for (int k = 0; k < count[i]; ++k)
-            if (table[k][i] == d)
-                return;
+    auto store = [](WorkMatrix<int>& table, std::vector<int>& count, std::vector<int>& held, int last, int i, int d) {
+        if (held[static_cast<std::size_t>(d)] == i)
+            return;
         if (count[i] > last)
             return;   // the table is full for this atom
         table[count[i]][i] = d;
         ++count[i];
+        held[static_cast<std::size_t>(d)] = i;
     };
     for (int i = 1; i <= natom; ++i) {
         count13[i] = 0;
@@ -362,11 +379,18 @@ void build_13_14_lists()
                 continue;
             for (int y = 0; y < m; ++y)
                 if (nc[y] != i)
-                    store(partners13, count13, MAXPARTNER13, i, nc[y]);
+                    store(partners13, count13, is13, MAXPARTNER13, i, nc[y]);
         }
     }
     for (int i = 1; i <= natom; ++i) {
         count14[i] = 0;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int s = atoms[i].iat[k];
+            if (s >= 1)
+                slot[static_cast<std::size_t>(s)] = i;
+        }
+        for (int k = 0; k < count13[i]; ++k)
+            is13[static_cast<std::size_t>(partners13[k][i])] = i;
         int n = ordinary_neighbours(i, nb);
         for (int x = 0; x < n; ++x) {
             int b = nb[x];
@@ -382,13 +406,9 @@ void build_13_14_lists()
                     int d = nd[z];
                     if (d == i)
                         continue;
-                    bool near = false;
-                    for (int k = 0; k < MAXIAT && !near; ++k)
-                        near = atoms[i].iat[k] == d;
-                    for (int k = 0; k < count13[i] && !near; ++k)
-                        near = partners13[k][i] == d;
+                    const bool near = slot[static_cast<std::size_t>(d)] == i || is13[static_cast<std::size_t>(d)] == i;
                     if (!near)
-                        store(partners14, count14, MAXPARTNER14, i, d);
+                        store(partners14, count14, is14, MAXPARTNER14, i, d);
                 }
             }
         }

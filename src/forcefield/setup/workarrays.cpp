@@ -4,6 +4,7 @@
 
 #include "forcefield/setup/lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -60,12 +61,13 @@ void allocate(int ntors)
     if (vdwpair.maxtype > MAXPAIRTYPE)
         throw std::length_error("type number too large for the pair tables");
     const int ntype = vdwpair.maxtype + 2;   // types 0..maxtype+1
-    vdwpair.key.make(ntype, ntype);
-    vdwpair.disp.make(ntype, ntype);
-    vdwpair.rad.make(ntype, ntype);
-    vdwpair.eps.make(ntype, ntype);
-    vdwpair.rad14.make(ntype, ntype);
-    vdwpair.eps14.make(ntype, ntype);
+    vdwpair.key.make_unset(ntype, ntype);
+    vdwpair.disp.make_unset(ntype, ntype);
+    vdwpair.rad.make_unset(ntype, ntype);
+    vdwpair.eps.make_unset(ntype, ntype);
+    vdwpair.rad14.make_unset(ntype, ntype);
+    vdwpair.eps14.make_unset(ntype, ntype);
+    set_present_pairs(0, 0);
 
     ntorsalloc = ntors > 0 ? ntors : 0;
     if (ntorsalloc > 0) {
@@ -128,6 +130,27 @@ int max_active_type()
         if (atoms[i].type > m)
             m = atoms[i].type;
     return m;
+}
+
+void set_present_pairs(int key, int disp)
+{
+    VdwPairs& v = vdwpair;
+    const int ntype = v.key.rows();
+    std::vector<char> seen(static_cast<std::size_t>(std::max(ntype, 0)), 0);
+    std::vector<int> present;
+    for (int i = 1; i <= natom; ++i) {
+        const int t = atoms[i].type;
+        if (t >= 0 && t < ntype && !seen[static_cast<std::size_t>(t)]) {
+            seen[static_cast<std::size_t>(t)] = 1;
+            present.push_back(t);
+        }
+    }
+    for (int a : present)
+        for (int b : present) {
+            v.key[a][b] = key;
+            v.disp[a][b] = disp;
+            v.rad[a][b] = v.eps[a][b] = v.rad14[a][b] = v.eps14[a][b] = 0.0f;
+        }
 }
 
 void alloc_calc_arrays_sized(int ntors)

@@ -3,9 +3,11 @@
 // Every index range starts at 0; "over atoms" means 0..natom+1.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // A matrix of rows 0..rows()-1 and columns 0..cols()-1 in one block.
@@ -27,29 +29,42 @@ public:
         int n_;
     };
 
+    // rows x cols entries, every one T{}.
     void make(int rows, int cols)
     {
-        assert(rows >= 0 && cols >= 0);
-        data_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), T{});
-        rows_ = rows;
-        cols_ = cols;
+        shape(rows, cols);
+        std::fill_n(data_.get(), size(), T{});
     }
+    // rows x cols entries left unset, for a table whose user sets every
+    // entry it reads (the van der Waals pair tables: the pairs of the types
+    // present).
+    void make_unset(int rows, int cols) { shape(rows, cols); }
     void release()
     {
-        std::vector<T>().swap(data_);
+        data_.reset();
         rows_ = cols_ = 0;
     }
     Row operator[](int r)
     {
         assert(r >= 0 && r < rows_);
-        return Row(data_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_), cols_);
+        return Row(data_.get() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_), cols_);
     }
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     bool empty() const { return rows_ == 0; }
 
 private:
-    std::vector<T> data_;
+    std::size_t size() const { return static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_); }
+    void shape(int rows, int cols)
+    {
+        assert(rows >= 0 && cols >= 0);
+        const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+        if (n != size() || !data_)
+            data_.reset(n > 0 ? new T[n] : nullptr);
+        rows_ = rows;
+        cols_ = cols;
+    }
+    std::unique_ptr<T[]> data_;
     int rows_ = 0;
     int cols_ = 0;
 };
@@ -149,3 +164,10 @@ void free_calc_arrays();
 
 // Largest active type over atoms 1..natom (0 for an empty table).
 int max_active_type();
+
+// Sets the entries of the van der Waals pair tables for every pair of
+// types that atoms 1..natom carry (types outside the tables are passed
+// over): key and disp as given, the four distances and depths 0. The
+// tables are made with these entries 0 and the rest unset; every reader
+// indexes them by the types of the atoms.
+void set_present_pairs(int key, int disp);

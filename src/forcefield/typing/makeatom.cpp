@@ -3,8 +3,10 @@
 #include "forcefield/typing/makeatom.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
@@ -20,9 +22,58 @@ namespace {
 // Per-type data of the loaded parameter file exist for types 1..999.
 bool has_type_row(int t) { return t >= 1 && t < MAXPRMTYPE; }
 
+// src into the name field, cut to fit, as snprintf "%s" would leave it.
 void copy_name(char* dst, const char* src)
 {
-    std::snprintf(dst, sizeof(Atom::name), "%s", src);
+    std::size_t n = 0;
+    while (n + 1 < sizeof(Atom::name) && src[n] != '\0') {
+        dst[n] = src[n];
+        ++n;
+    }
+    dst[n] = '\0';
+}
+
+// A symbol of up to four characters as one number (0 for a longer one,
+// which no entry of atomprm can hold).
+std::uint64_t symbol_code(const char* s)
+{
+    char b[8] = {};
+    for (int i = 0; i < 5; ++i) {
+        if (s[i] == '\0') {
+            std::uint64_t code;
+            std::memcpy(&code, b, sizeof code);
+            return code;
+        }
+        if (i == 4)
+            break;
+        b[i] = s[i];
+    }
+    return 0;
+}
+
+// The first type 1..999 of the loaded file whose symbol is symbol, or 0:
+// what a scan of atomprm from type 1 finds. Only the reader's "atom" lines
+// (which count ntypes) and clear_parameters change the symbols, so the
+// index made from them holds until either runs again.
+int first_type_with_symbol(const char* symbol)
+{
+    static int made_clears = -1, made_types = -1;
+    static std::unordered_map<std::uint64_t, int> first;
+    if (made_clears != param_clears || made_types != ntypes) {
+        first.clear();
+        for (int i = 1; i < MAXPRMTYPE; ++i) {
+            const std::uint64_t code = symbol_code(atomprm[i].symbol);
+            if (code != 0)
+                first.emplace(code, i);   // keeps the lower type
+        }
+        made_clears = param_clears;
+        made_types = ntypes;
+    }
+    const std::uint64_t code = symbol_code(symbol);
+    if (code == 0)
+        return 0;
+    const auto it = first.find(code);
+    return it != first.end() ? it->second : 0;
 }
 
 // tclass, atnum, mass and name of an atom from the per-type tables of the
@@ -172,12 +223,7 @@ int makeatom(int type, double x, double y, double z, const char* symbol)
     Atom& at = atoms[n];
 
     if (has_symbol) {
-        int match = 0;
-        for (int i = 1; i < MAXPRMTYPE && match == 0; ++i) {
-            const char* s = atomprm[i].symbol;
-            if (s[0] == symbol[0] && std::strcmp(s, symbol) == 0)
-                match = i;
-        }
+        const int match = first_type_with_symbol(symbol);
         if (match != 0) {
             copy_name(at.name, symbol);
             at.mass = atomprm[match].mass;

@@ -618,6 +618,8 @@ RingWalkShortcut::RingWalkShortcut(bool mark_now)
 }
 RingWalkShortcut::~RingWalkShortcut() { --shortcut_users; }
 
+bool atom_on_no_ring(int atom) { return shortcut_users > 0 && on_no_cycle(atom); }
+
 int ring3_through(int atom, int* out)
 {
     static constexpr RingStep steps[] = {{true, true, false}, {true, true, false}};

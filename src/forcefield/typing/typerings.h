@@ -53,5 +53,9 @@ public:
     RingWalkShortcut& operator=(const RingWalkShortcut&) = delete;
 };
 
+// Whether no ring of any size can pass through the atom, as the cycles were
+// last marked: only while a RingWalkShortcut lives (false otherwise).
+bool atom_on_no_ring(int atom);
+
 // 1 when a holds b in a slot whose order is not 9 (coordinated).
 int is_ff_bonded(int a, int b);

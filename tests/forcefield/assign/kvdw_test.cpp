@@ -340,13 +340,16 @@ TEST_F(Kvdw, DispersionSwitchIsSetForEveryForceField)
         // Garbage where a previous calculation might have left values.
         for (int a = 0; a < vdwpair.disp.rows(); ++a)
             for (int b = 0; b < vdwpair.disp.cols(); ++b)
-                vdwpair.disp[a][b] = 7;
+                vdwpair.disp[a][b] = vdwpair.key[a][b] = 7;
         kvdw();
+        EXPECT_EQ(vdwpair.key[2][5], 2005);   // a stale key would have kept the pair from being set
         EXPECT_EQ(vdwpair.disp[2][40], c.disp_2_40);
         EXPECT_EQ(vdwpair.disp[40][2], c.disp_2_40);
         EXPECT_EQ(vdwpair.disp[2][5], 1);
-        for (int a = 0; a < vdwpair.disp.rows(); ++a)
-            for (int b = 0; b < vdwpair.disp.cols(); ++b)
+        // Every pair of the types present is set (entries of other types
+        // are never read and may keep what they held).
+        for (int a : {2, 40, 5})
+            for (int b : {2, 40, 5})
                 ASSERT_TRUE(vdwpair.disp[a][b] == 0 || vdwpair.disp[a][b] == 1) << a << "," << b;
         termfix::unload();
     }
