@@ -241,6 +241,7 @@ void gasteiger_charges()
         chi[u] = p[u].a;
     }
     start_charges(q);
+    const std::vector<double> q0 = q;
     auto takes_part = [&](int i) {
         return atoms[static_cast<std::size_t>(i)].type_qfx < METAL && chiplus[static_cast<std::size_t>(i)] != 0.0f;
     };
@@ -278,10 +279,12 @@ void gasteiger_charges()
         if (m <= CONVERGED)
             break;
     }
+    // OPLS-UA scales the charge the atoms exchanged, not the charge they
+    // started with: an ion keeps its net charge.
     const double scale = ffchoice.ffparm == FF_OPLSUA ? OPLSUA_SCALE : 1.0;
     for (int i = 1; i <= natom; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (atoms[u].type_qfx < METAL)
-            atoms[u].charge = q[u] * scale;
+            atoms[u].charge = q0[u] + (q[u] - q0[u]) * scale;
     }
 }

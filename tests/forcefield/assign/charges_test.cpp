@@ -478,7 +478,7 @@ TEST_F(ChargeTest, GasteigerMetalKeepsItsChargeAndTotalIsKept)
     double s = 0.0;
     for (int i = 1; i <= 7; ++i)
         s += atoms[i].charge;
-    EXPECT_NEAR(s, -1.65, 1e-9);
+    EXPECT_NEAR(s, -1.0, 1e-9);   // the exchanged charge is scaled, the ion's charge is kept
     EXPECT_LT(atoms[4].charge, atoms[3].charge);
 }
 
