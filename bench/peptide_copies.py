@@ -7,7 +7,10 @@ protein-sized structure under AMBER (vxcalc --ff amber --minimize):
   peptide_copies.py COPIES OUT.pdb [--spacing A] [--fixture PDB]
 
 Each copy is a chain of its own (TER after it), residues numbered on, so no
-bond joins two copies. 81 copies give 5,022 atoms."""
+bond joins two copies. The fixture's lysine carries a charge (+1 a copy, so
+the copies would push each other apart for as long as a minimizer runs);
+--neutral writes it as the neutral lysine LYN (HZ3 left out, 61 atoms a
+copy): 82 neutral copies give 5,002 atoms."""
 import argparse
 import math
 import os
@@ -19,9 +22,12 @@ def main():
     p.add_argument("copies", type=int)
     p.add_argument("out")
     p.add_argument("--spacing", type=float, default=16.0)
+    p.add_argument("--neutral", action="store_true")
     p.add_argument("--fixture", default=os.path.join(here, "..", "tests", "data", "gromacs", "tripeptide.pdb"))
     a = p.parse_args()
     atoms = [l.rstrip("\n") for l in open(a.fixture) if l.startswith(("ATOM", "HETATM"))]
+    if a.neutral:
+        atoms = [l.replace("LYS", "LYN") for l in atoms if not (l[17:20] == "LYS" and l[12:16].strip() == "HZ3")]
     nres = len({l[22:26] for l in atoms})
     side = max(1, math.ceil(a.copies ** (1.0 / 3.0)))
     chains = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
