@@ -2,10 +2,13 @@
 #include "calc/sparsehess.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "calc/terms.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/frame.h"
+#include "forcefield/terms/termviews.h"
 #include "model/atoms.h"
 
 void SparseHessian::clear(int n)
@@ -42,22 +45,64 @@ float block_max(int j)
 
 } // namespace
 
+namespace {
+
+// Opens a Hessian sweep and the column record of the row buffers for the
+// whole assembly; zeroes the buffers once (each row then clears only the
+// columns it wrote). Closes both however the assembly ends.
+class SweepScope {
+public:
+    SweepScope()
+    {
+        const int rows = hessrowx.rows();
+        touch_.seen.assign(static_cast<std::size_t>(rows), 0);
+        touch_.cols.clear();
+        touch_.cols.reserve(256);
+        for (WorkMatrix<float>* h : {&hessrowx, &hessrowy, &hessrowz})
+            for (int j = 0; j < rows; ++j)
+                for (int c = 0; c < 3; ++c)
+                    (*h)[j][c] = 0.0f;
+        begin_hess_sweep();
+        hess_touch = &touch_;
+    }
+    ~SweepScope()
+    {
+        hess_touch = nullptr;
+        end_hess_sweep();
+    }
+    SweepScope(const SweepScope&) = delete;
+    SweepScope& operator=(const SweepScope&) = delete;
+    HessTouch& touch() { return touch_; }
+
+private:
+    HessTouch touch_;
+};
+
+} // namespace
+
 bool assemble_hessian(SparseHessian& h, double hesscut)
 {
     h.clear(3 * natom);
+    assert(!hessrowx.empty() && hessrowx.rows() > natom);
     std::vector<int> kept;
     kept.reserve(64);
+    SweepScope sweep;
+    HessTouch& touch = sweep.touch();
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].active == 0)
             continue;
-        terms_hessian_row(i);
+        terms_hessian_row_add(i);
+        // The columns written for this row, ascending; every other column
+        // of the three buffers is still zero.
+        hess_touch = nullptr;
+        std::sort(touch.cols.begin(), touch.cols.end());
         const int r = 3 * (i - 1);
         h.hdiag[static_cast<std::size_t>(r)] += hessrowx[i][0];
         h.hdiag[static_cast<std::size_t>(r + 1)] += hessrowy[i][1];
         h.hdiag[static_cast<std::size_t>(r + 2)] += hessrowz[i][2];
         kept.clear();
-        for (int j = i + 1; j <= natom; ++j)
-            if (atoms[j].active != 0 && block_max(j) >= hesscut)
+        for (int j : touch.cols)
+            if (j > i && j <= natom && atoms[j].active != 0 && block_max(j) >= hesscut)
                 kept.push_back(j);
         // The atom's three rows whole or not at all: the store never takes
         // part of an atom, and never more than its budget.
@@ -80,6 +125,22 @@ bool assemble_hessian(SparseHessian& h, double hesscut)
                 }
             h.hstop[static_cast<std::size_t>(r + c)] = static_cast<int>(h.count());
         }
+        for (int j : touch.cols) {
+            for (WorkMatrix<float>* b : rows)
+                for (int c = 0; c < 3; ++c)
+                    (*b)[j][c] = 0.0f;
+            touch.seen[static_cast<std::size_t>(j)] = 0;
+        }
+        touch.cols.clear();
+#ifndef NDEBUG
+        // Small structures: no row routine wrote past the column record.
+        if (natom <= 400)
+            for (WorkMatrix<float>* b : rows)
+                for (int j = 0; j < b->rows(); ++j)
+                    for (int c = 0; c < 3; ++c)
+                        assert((*b)[j][c] == 0.0f);
+#endif
+        hess_touch = &touch;
     }
     return true;
 }

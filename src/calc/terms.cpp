@@ -179,6 +179,12 @@ void terms_hessian_row(int i)
             for (int c = 0; c < 3; ++c)
                 (*h)[j][c] = 0.0f;
     }
+    terms_hessian_row_add(i);
+}
+
+void terms_hessian_row_add(int i)
+{
+    assert(i >= 1 && i <= natom);
     for (const EnergyTerm& t : energy_terms)
         if (term_in_force(t))
             t.hessian(i);

@@ -47,3 +47,7 @@ double terms_gradient();
 // Zeroes hessrowx/y/z for every atom and runs the Hessian-row routine of
 // every switched-on term for row atom i.
 void terms_hessian_row(int i);
+
+// Runs the Hessian-row routine of every switched-on term for row atom i,
+// adding into hessrowx/y/z as they stand (the caller has zeroed them).
+void terms_hessian_row_add(int i);

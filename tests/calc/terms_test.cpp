@@ -9,6 +9,7 @@
 #include <vector>
 #include <string>
 
+#include "calc/sparsehess.h"
 #include "calc/terms.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/crossprm.h"
@@ -427,6 +428,77 @@ TEST_F(Terms, DriverHessianRowsAreTheDerivativeOfTheDriverGradient)
     EXPECT_LT(h.max_rel, 5e-7) << h.where();
     std::printf("[ fd    ] drivers (propene)        grad max abs %.2e  hess max abs %.2e (rel %.2e)\n", g.max_abs,
                 h.max_abs, h.max_rel);
+}
+
+// The assembly walks each atom's own terms and pairs through indexes made
+// once per assembly and clears only the columns a row wrote: its store must
+// hold exactly the rows the plain per-row driver gives, element for element,
+// with every family on -- outside a box and in one, with the hydrogen sites
+// of QFX and MM3, and with atoms beyond the van der Waals cut-off.
+TEST_F(Terms, AssembledHessianHoldsThePlainDriverRowsExactly)
+{
+    struct Case {
+        const char* what;
+        int ffparm;
+        bool box;
+        double shift;   // moves atoms 7 and 8 along x
+    };
+    const Case cases[] = {
+        {"MMFF94, no box", FF_MMFF94, false, 0.0},
+        {"QFX hydrogen sites", FF_QFX, false, 0.0},
+        {"MM3 hydrogen sites", FF_MM3, false, 0.0},
+        {"atoms beyond the cut-off", FF_MMFF94, false, 11.0},
+        {"MM3, beyond the cut-off", FF_MM3, false, 12.5},
+        {"Ewald box", FF_MMFF94, true, 0.0},
+    };
+    const Coords start = termfix::coords();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        all_switches(1);
+        ffterms.use_ewald = c.box ? 1 : 0;
+        ffterms.use_minimage = c.box ? 1 : 0;
+        ffchoice.ffparm = c.ffparm;
+        Coords x = start;
+        for (int a : {7, 8})
+            x[3 * a] += c.shift;
+        termfix::put(x);
+        terms_gradient();   // the state a minimizer's Hessian call finds
+        const int m = 3 * natom;
+        std::vector<double> ref(static_cast<std::size_t>(m) * m, 0.0);
+        WorkMatrix<float>* rows[3] = {&hessrowx, &hessrowy, &hessrowz};
+        for (int i = 1; i <= natom; ++i) {
+            terms_hessian_row(i);
+            for (int q = 0; q < 3; ++q)
+                for (int j = 1; j <= natom; ++j)
+                    for (int k = 0; k < 3; ++k)
+                        ref[static_cast<std::size_t>(3 * (i - 1) + q) * m + 3 * (j - 1) + k] = (*rows[q])[j][k];
+        }
+        SparseHessian h;
+        ASSERT_TRUE(assemble_hessian(h, 0.0));
+        ASSERT_EQ(h.count(), static_cast<std::int64_t>(m) * (m - 1) / 2);
+        int nonzero = 0;
+        for (int r = 0; r < m; ++r) {
+            EXPECT_EQ(h.hdiag[r], ref[static_cast<std::size_t>(r) * m + r]) << "diagonal " << r;
+            for (int e = h.hinit[r]; e < h.hstop[r]; ++e) {
+                EXPECT_EQ(h.hval[e], ref[static_cast<std::size_t>(r) * m + h.hindex[e]])
+                    << "row " << r << " column " << h.hindex[e];
+                nonzero += h.hval[e] != 0.0;
+            }
+        }
+        EXPECT_GT(nonzero, m) << "rows that say something";
+        // A second assembly at other coordinates takes them up (nothing of the
+        // first one's indexes or copies survives into it).
+        Coords y = x;
+        y[3 * 2 + 1] += 0.05;
+        termfix::put(y);
+        terms_hessian_row(2);
+        const float moved = hessrowy[2][1];
+        SparseHessian h2;
+        ASSERT_TRUE(assemble_hessian(h2, 0.0));
+        EXPECT_EQ(h2.hdiag[3 * 1 + 1], static_cast<double>(moved));
+        EXPECT_NE(h2.hdiag[3 * 1 + 1], h.hdiag[3 * 1 + 1]);
+    }
+    termfix::put(start);
 }
 
 } // namespace

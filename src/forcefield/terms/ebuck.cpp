@@ -175,12 +175,10 @@ double evdw14_buck_grad(double vir[3])
 
 void evdw_buck_hess(int i)
 {
-    Buck f;
-    pair_hess_row(f, SELECT_NOT14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<Buck>(), SELECT_NOT14, natom, i, frame_hess_rows());
 }
 
 void evdw14_buck_hess(int i)
 {
-    Buck f;
-    pair_hess_row(f, SELECT_ONLY14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<Buck>(), SELECT_ONLY14, natom, i, frame_hess_rows());
 }

@@ -130,14 +130,12 @@ double evdw14_lj_grad(double vir[3])
 
 void evdw_lj_hess(int i)
 {
-    Lj f;
-    pair_hess_row(f, SELECT_NOT14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<Lj>(), SELECT_NOT14, natom, i, frame_hess_rows());
 }
 
 void evdw14_lj_hess(int i)
 {
-    Lj f;
-    pair_hess_row(f, SELECT_ONLY14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<Lj>(), SELECT_ONLY14, natom, i, frame_hess_rows());
 }
 
 double eqq()
@@ -162,6 +160,5 @@ double eqq_grad(double vir[3])
 
 void eqq_hess(int i)
 {
-    Coulomb f;
-    pair_hess_row(f, SELECT_ALL, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<Coulomb>(), SELECT_ALL, natom, i, frame_hess_rows());
 }

@@ -86,6 +86,7 @@ struct HbSelect : PairFamily {
 
 struct Mm3HbTerms {
     static constexpr int N = 4;
+    static constexpr bool per_row = true;   // made for one row atom (row_pairs)
     BuckConst k{ffunits.aexpterm, ffunits.bexpterm, ffunits.cexpterm};
     double f = 1.0;   // the hydrogen's site factor
     std::vector<HbPair> pairs;

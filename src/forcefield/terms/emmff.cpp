@@ -186,14 +186,12 @@ double evdw14_mmff_grad(double vir[3])
 
 void evdw_mmff_hess(int i)
 {
-    MmffVdw f;
-    pair_hess_row(f, SELECT_NOT14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<MmffVdw>(), SELECT_NOT14, natom, i, frame_hess_rows());
 }
 
 void evdw14_mmff_hess(int i)
 {
-    MmffVdw f;
-    pair_hess_row(f, SELECT_ONLY14, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<MmffVdw>(), SELECT_ONLY14, natom, i, frame_hess_rows());
 }
 
 double eqq_mmff()
@@ -218,6 +216,5 @@ double eqq_mmff_grad(double vir[3])
 
 void eqq_mmff_hess(int i)
 {
-    MmffQq f;
-    pair_hess_row(f, SELECT_ALL, natom, i, frame_hess_rows());
+    pair_hess_row(row_family<MmffQq>(), SELECT_ALL, natom, i, frame_hess_rows());
 }

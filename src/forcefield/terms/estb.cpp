@@ -95,13 +95,18 @@ ListScratch stblist;
 StbTerms current_strbnd()
 {
     const auto n = static_cast<std::size_t>(nstrbnd);
-    stbangle.resize(n);
-    stbbond1.resize(n);
-    stbbond2.resize(n);
-    for (std::size_t e = 0; e < n; ++e) {
-        stbangle[e] = strbnds[e].angle;
-        stbbond1[e] = strbnds[e].b1;
-        stbbond2[e] = strbnds[e].b2;
+    // Within a Hessian sweep the columns made for its first row stand.
+    static int made_in = 0;
+    if (hess_sweep() == 0 || made_in != hess_sweep() || stbangle.size() != n) {
+        stbangle.resize(n);
+        stbbond1.resize(n);
+        stbbond2.resize(n);
+        for (std::size_t e = 0; e < n; ++e) {
+            stbangle[e] = strbnds[e].angle;
+            stbbond1[e] = strbnds[e].b1;
+            stbbond2[e] = strbnds[e].b2;
+        }
+        made_in = hess_sweep();
     }
     return StbTerms{stbangle.data(),  stbbond1.data(),     stbbond2.data(), strbnd_k1.data(), strbnd_k2.data(),
                     nstrbnd,          angles.a.data(),     angle_theta0.data(), bond_r0.data()};

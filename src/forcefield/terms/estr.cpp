@@ -452,11 +452,42 @@ void estr_hess(int i)
     assert(!hessrowx.empty() && hessrowx.rows() > natom);
     static std::vector<int> entries;   // kept: no allocation per row once grown
     entries.clear();
+    // Inside a Hessian sweep the bonds of each atom (ascending) are listed
+    // once, so the bond of a neighbour -- the first that joins the two, as
+    // find_ff_bond gives it -- is found among the atom's own bonds.
+    static int index_sweep = 0;
+    static std::vector<int> bstart, blist;
+    const int sweep = hess_sweep();
+    if (sweep != 0 && (index_sweep != sweep || bstart.size() != static_cast<std::size_t>(natom) + 2)) {
+        bstart.assign(static_cast<std::size_t>(natom) + 2, 0);
+        for (int e = 0; e < ffbonds.nffbond; ++e)
+            for (int k = 0; k < 2; ++k)
+                ++bstart[static_cast<std::size_t>(ffbonds.b[e][k]) + 1];
+        for (std::size_t a = 1; a < bstart.size(); ++a)
+            bstart[a] += bstart[a - 1];
+        blist.resize(static_cast<std::size_t>(bstart.back()));
+        std::vector<int> fill(bstart.begin(), bstart.end());
+        for (int e = 0; e < ffbonds.nffbond; ++e)
+            for (int k = 0; k < 2; ++k)
+                if (k == 0 || ffbonds.b[e][1] != ffbonds.b[e][0])
+                    blist[static_cast<std::size_t>(fill[static_cast<std::size_t>(ffbonds.b[e][k])]++)] = e;
+        index_sweep = sweep;
+    }
+    auto bond_of = [&](int a, int b) {
+        if (sweep == 0)
+            return find_ff_bond(a, b);
+        for (int p = bstart[static_cast<std::size_t>(a)]; p < bstart[static_cast<std::size_t>(a) + 1]; ++p) {
+            const int e = blist[static_cast<std::size_t>(p)];
+            if (ffbonds.b[e][0] == b || ffbonds.b[e][1] == b)
+                return e;
+        }
+        return -1;
+    };
     for (int s = 0; s < MAXIAT; ++s) {
         const int j = atoms[i].iat[s];
         if (j == 0 || atoms[i].bo[s] == 9)
             continue;
-        const int e = find_ff_bond(i, j);
+        const int e = bond_of(i, j);
         if (e >= 0)   // a neighbour without a force-field bond adds nothing
             entries.push_back(e);
     }

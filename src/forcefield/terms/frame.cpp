@@ -10,11 +10,31 @@ namespace {
 std::vector<double> xyzbuf;
 std::vector<int> activebuf;
 std::vector<float> energybuf;
+int sweep_open = 0;   // number of the open sweep, 0 when none
+int sweep_count = 0;
 
 } // namespace
 
+void begin_hess_sweep()
+{
+    sweep_open = 0;
+    frame_xyz();
+    frame_active();
+    if (++sweep_count <= 0)
+        sweep_count = 1;
+    sweep_open = sweep_count;
+}
+
+void end_hess_sweep() { sweep_open = 0; }
+
+int frame_atoms() { return natom; }
+
+int hess_sweep() { return sweep_open; }
+
 Xyz frame_xyz()
 {
+    if (sweep_open != 0)
+        return Xyz{xyzbuf.data(), 3};
     xyzbuf.assign(static_cast<std::size_t>(natom + 1) * 3, 0.0);
     for (int i = 1; i <= natom; ++i) {
         xyzbuf[3 * i] = atoms[i].x;
@@ -26,6 +46,8 @@ Xyz frame_xyz()
 
 const int* frame_active()
 {
+    if (sweep_open != 0)
+        return activebuf.data();
     activebuf.assign(static_cast<std::size_t>(natom + 1), 0);
     for (int i = 1; i <= natom; ++i)
         activebuf[i] = atoms[i].active;

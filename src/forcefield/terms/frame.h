@@ -10,11 +10,26 @@
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/termviews.h"
 
-// Coordinates of atoms 0..natom (row 0 zero).
+// Coordinates of atoms 0..natom (row 0 zero). Inside a Hessian sweep the
+// copy made when the sweep began.
 Xyz frame_xyz();
 
-// atoms.active of atoms 0..natom (row 0 inactive).
+// atoms.active of atoms 0..natom (row 0 inactive); inside a Hessian sweep
+// the copy made when it began.
 const int* frame_active();
+
+// A Hessian sweep: the Hessian rows of many atoms at one geometry, with the
+// structure, its term lists and its parameters left alone until it ends.
+// While one is open the frame routines copy coordinates and activity once,
+// not per row, and the row walks use indexes (atom to terms, atom to pair
+// partners) built once per sweep. hess_sweep() is the open sweep's number
+// (new for every sweep), 0 when none is open.
+// Atoms of the structure (natom).
+int frame_atoms();
+
+void begin_hess_sweep();
+void end_hess_sweep();
+int hess_sweep();
 
 // A copy of atoms.energy of atoms 0..natom for a kernel to add into; the
 // kernel's additions reach the atom table by frame_energy_store().

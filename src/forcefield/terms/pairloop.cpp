@@ -64,14 +64,20 @@ double charge14_factor()
 
 // ---------------------------------------------------------------------------
 
-void PairMarks::begin(MarkStyle style)
+void PairMarks::clear_marks()
 {
-    style_ = style;
-    if (static_cast<int>(nbmark.size()) < natom + 2)
-        nbmark.assign(static_cast<std::size_t>(natom + 2), 0);
-    marks_ = nbmark.data();
     for (int i = 0; i <= natom; ++i)
         marks_[i] = 0;
+}
+
+void PairMarks::begin(MarkStyle style, std::vector<int>* store)
+{
+    style_ = style;
+    std::vector<int>& m = store != nullptr ? *store : nbmark;
+    if (static_cast<int>(m.size()) < natom + 2)
+        m.assign(static_cast<std::size_t>(natom + 2), 0);
+    marks_ = m.data();
+    clear_marks();
     candidates_.clear();
     polar_.clear();
     lonepair_.clear();
@@ -179,9 +185,9 @@ void MinImage::set_from_box()
     L[2] = pbcbox.c;
 }
 
-void PairContext::begin(MarkStyle style, SiteRule rule, double hsite)
+void PairContext::begin(MarkStyle style, SiteRule rule, double hsite, std::vector<int>* store)
 {
-    marks.begin(style);
+    marks.begin(style, store);
     sites.build(rule, hsite);
     image.set_from_box();
     active.assign(static_cast<std::size_t>(natom + 1), 0);
@@ -191,14 +197,70 @@ void PairContext::begin(MarkStyle style, SiteRule rule, double hsite)
 
 bool PairContext::list_ready(int natoms, double cut)
 {
-    if (!image.on)
+    if (!image.on && !(cut <= VDWCUT))
         return false;
-    const bool same = list.natom == natoms && list.listcut == cut + PAIR_LIST_SKIN && list.box[0] == image.L[0] &&
-                      list.box[1] == image.L[1] && list.box[2] == image.L[2] &&
+    const double L0[3] = {0.0, 0.0, 0.0};
+    const double* L = image.on ? image.L : L0;
+    const bool same = list.natom == natoms && list.listcut == cut + PAIR_LIST_SKIN && list.box[0] == L[0] &&
+                      list.box[1] == L[1] && list.box[2] == L[2] &&
                       list.start.size() == static_cast<std::size_t>(natoms) + 2;
     if (!same || list.stale(natoms, sites.xyz.data()))
-        list.build(natoms, sites.xyz.data(), cut, PAIR_LIST_SKIN, image.L, nullptr);
+        list.build(natoms, sites.xyz.data(), cut, PAIR_LIST_SKIN, image.on ? image.L : nullptr, nullptr);
     return true;
+}
+
+void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int n, int id)
+{
+    sweep = id;
+    natoms = n;
+    cx.begin(style, rule, hsite, &marks);
+    usable = !cx.image.needs_images(cut);
+    reset_marks = style == MARK_METALANG && angles.nmetalangle > 0;
+    const auto un = static_cast<std::size_t>(n);
+    // Hydrogens by host, ascending.
+    hstart.assign(un + 2, 0);
+    hosted.clear();
+    if (cx.sites.shifted) {
+        for (int a = 1; a <= n; ++a)
+            if (cx.sites.host[a] != 0 && cx.sites.host[a] != a)
+                ++hstart[static_cast<std::size_t>(cx.sites.host[a]) + 1];
+        for (std::size_t a = 1; a <= un + 1; ++a)
+            hstart[a] += hstart[a - 1];
+        hosted.resize(static_cast<std::size_t>(hstart[un + 1]));
+        std::vector<int> fill(hstart.begin(), hstart.end());
+        for (int a = 1; a <= n; ++a) {
+            const int hh = cx.sites.host[a];
+            if (hh != 0 && hh != a)
+                hosted[static_cast<std::size_t>(fill[static_cast<std::size_t>(hh)]++)] = a;
+        }
+    }
+    // Partners both ways through a list of the pairs within the cut-off:
+    // only for the short cut-off (see list_ready).
+    by_list = usable && cut <= VDWCUT;
+    astart.clear();
+    adj.clear();
+    if (!by_list)
+        return;
+    NeighbourList nl;
+    nl.build(n, cx.sites.xyz.data(), cut, PAIR_LIST_SKIN, cx.image.on ? cx.image.L : nullptr, nullptr);
+    astart.assign(un + 2, 0);
+    for (int i = 1; i < n; ++i)
+        for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
+            ++astart[static_cast<std::size_t>(i) + 1];
+            ++astart[static_cast<std::size_t>(nl.pair[static_cast<std::size_t>(k)]) + 1];
+        }
+    for (std::size_t a = 1; a <= un + 1; ++a)
+        astart[a] += astart[a - 1];
+    adj.resize(static_cast<std::size_t>(astart[un + 1]));
+    std::vector<int> fill(astart.begin(), astart.end());
+    // Atom a's lower partners arrive while the lower atoms are walked, its
+    // higher ones at its own turn: each run ascends.
+    for (int i = 1; i < n; ++i)
+        for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
+            const int j = nl.pair[static_cast<std::size_t>(k)];
+            adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
+            adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
+        }
 }
 
 PairContext& pair_context()

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "forcefield/nonbonded/nblist.h"
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termviews.h"
 
 // How the partners of a first atom are marked.
@@ -67,9 +69,12 @@ constexpr double COINCIDENT_R2 = 1e-10;
 // Per-call marking state over atoms 0..natom.
 class PairMarks {
 public:
-    // Clears nbmark for atoms 0..natom and lists the atoms that can be in a
-    // special pair (polar hydrogens, lone pairs, metals).
-    void begin(MarkStyle style);
+    // Clears nbmark (or `store`, when given) for atoms 0..natom and lists the
+    // atoms that can be in a special pair (polar hydrogens, lone pairs,
+    // metals).
+    void begin(MarkStyle style, std::vector<int>* store = nullptr);
+    // Clears the marks of atoms 0..natom.
+    void clear_marks();
     // Marks the partners of first atom i (every j, not only j > i).
     void mark(int i);
     // Class of pair (i, j) under the marks last written for i.
@@ -184,12 +189,15 @@ struct PairContext {
     // Pairs of sites within a cut-off plus a skin under the minimum image,
     // for the families that walk a list inside a periodic box.
     NeighbourList list;
-    // Sets everything up for one call of a family.
-    void begin(MarkStyle style, SiteRule sites, double hsite);
-    // With the minimum image on: makes the list current for the sites and
-    // the cut-off (rebuilt when the box, the cut-off or the atom count
-    // changed, or a site moved more than half the skin) and returns 1.
-    // Without a box: 0, and the loops take every pair.
+    // Sets everything up for one call of a family (marks in `store` when
+    // given, else in nbmark).
+    void begin(MarkStyle style, SiteRule sites, double hsite, std::vector<int>* store = nullptr);
+    // Makes the list current for the sites and the cut-off (rebuilt when the
+    // box, the cut-off or the atom count changed, or a site moved more than
+    // half the skin) and returns 1: under the minimum image always, outside
+    // a box for a cut-off up to VDWCUT (a longer one reaches most pairs of a
+    // compact structure, and its list would outgrow the structure). Else 0,
+    // and the loops take every pair.
     bool list_ready(int natoms, double cut);
 };
 
@@ -218,7 +226,8 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
 {
     const double cut = std::sqrt(f.cut2);
     const bool images = f.images() && cx.image.needs_images(cut);
-    const bool listed = !images && sel != SELECT_ONLY14 && f.listed() && cx.list_ready(natoms, cut);
+    const bool listed =
+        !images && sel != SELECT_ONLY14 && (f.listed() || !cx.image.on) && cx.list_ready(natoms, cut);
     int nimg[3] = {0, 0, 0};
     if (images)
         cx.image.image_counts(cut, nimg);
@@ -364,22 +373,72 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
     return total;
 }
 
+// What a Hessian sweep keeps for one pair family and selection: its marking
+// context, the partners of every atom within the cut-off (both ways,
+// ascending) and the hydrogens each atom hosts, made at the sweep's first
+// row, so a row costs its own pairs.
+struct PairRowCache {
+    int sweep = 0;
+    int natoms = -1;
+    bool usable = false;       // false: images beyond the nearest; rows take the plain walk
+    bool by_list = false;      // partners from `adj`, else every atom
+    bool reset_marks = false;  // metal-angle marks: cleared per row as the plain walk does
+    PairContext cx;
+    std::vector<int> marks;
+    std::vector<int> astart, adj;     // partners of atom a: adj[astart[a] .. astart[a+1]-1]
+    std::vector<int> hstart, hosted;  // hydrogens whose site atom a hosts
+    void prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int natoms, int sweep);
+};
+
+// The family object for a Hessian row: inside a sweep the one made at the
+// sweep's first row (a family copies its per-atom tables when made), else a
+// new one.
+template <class F>
+const F& row_family()
+{
+    static std::optional<F> kept;
+    static int kept_sweep = 0;
+    const int sweep = hess_sweep();
+    if (sweep == 0 || kept_sweep != sweep || !kept) {
+        kept.emplace();
+        kept_sweep = sweep;
+    }
+    return *kept;
+}
+
 // Adds the second derivatives of the selected pairs whose energy moves with
 // row atom `row` (its own pairs and those of the hydrogens it hosts) into h.
 template <class F>
 void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h)
 {
-    PairContext& cx = pair_context();
-    cx.begin(f.style, f.sites, f.hsite);
+    PairRowCache* rc = nullptr;
+    if (const int sweep = hess_sweep(); sweep != 0) {
+        static PairRowCache caches[3];   // by selection
+        rc = &caches[sel];
+        if (rc->sweep != sweep || rc->natoms != natoms)
+            rc->prepare(f.style, f.sites, f.hsite, std::sqrt(f.cut2), natoms, sweep);
+        if (!rc->usable)
+            rc = nullptr;
+    }
+    PairContext& cx = rc != nullptr ? rc->cx : pair_context();
+    if (rc == nullptr)
+        cx.begin(f.style, f.sites, f.hsite);
+    else if (rc->reset_marks)
+        cx.marks.clear_marks();
     const SiteTable& st = cx.sites;
     const int* act = cx.active.data();
     const double* x = st.xyz.data();
     // First atoms whose site moves with the row atom.
     std::vector<int> first{row};
-    if (st.shifted)
-        for (int a = 1; a <= natoms; ++a)
-            if (a != row && st.host[a] == row)
-                first.push_back(a);
+    if (st.shifted) {
+        if (rc != nullptr)
+            first.insert(first.end(), rc->hosted.begin() + rc->hstart[static_cast<std::size_t>(row)],
+                         rc->hosted.begin() + rc->hstart[static_cast<std::size_t>(row) + 1]);
+        else
+            for (int a = 1; a <= natoms; ++a)
+                if (a != row && st.host[a] == row)
+                    first.push_back(a);
+    }
     auto in_first = [&](int b) {
         for (int a : first)
             if (a == b)
@@ -425,36 +484,45 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
                     add_hess((*rows[u])[who[q]][v], sc * (be * d[u] * d[v] + (u == v ? al : 0.0)));
         }
     };
+    auto partner = [&](int a, int b) {
+        if (b == a || (b < a && in_first(b)))
+            return;
+        if (act[a] == 0 && act[b] == 0)
+            return;
+        if (f.skip(b))
+            return;
+        const PairKind home_kind = cx.marks.kind(a, b);
+        const bool home = !(home_kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && home_kind == PAIR_14) ||
+                            (sel == SELECT_ONLY14 && home_kind != PAIR_14) ||
+                            f.skip_pair(a < b ? a : b, a < b ? b : a, home_kind));
+        if (!home && !(images && sel != SELECT_ONLY14))
+            return;
+        double d0[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
+        if (cx.image.on)
+            cx.image.apply(d0);
+        for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
+            for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
+                for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
+                    const bool nearest = nx == 0 && ny == 0 && nz == 0;
+                    if (nearest && !home)
+                        continue;
+                    const double d[3] = {d0[0] + nx * cx.image.L[0], d0[1] + ny * cx.image.L[1],
+                                         d0[2] + nz * cx.image.L[2]};
+                    pair_block(a, b, nearest ? home_kind : PAIR_NORMAL, d);
+                }
+    };
     for (int a : first) {
         if (f.skip(a))
             continue;
         cx.marks.mark(a);
-        for (int b = 1; b <= natoms; ++b) {
-            if (b == a || (b < a && in_first(b)))
-                continue;
-            if (act[a] == 0 && act[b] == 0)
-                continue;
-            if (f.skip(b))
-                continue;
-            const PairKind home_kind = cx.marks.kind(a, b);
-            const bool home = !(home_kind == PAIR_EXCLUDED || (sel == SELECT_NOT14 && home_kind == PAIR_14) ||
-                                (sel == SELECT_ONLY14 && home_kind != PAIR_14) ||
-                                f.skip_pair(a < b ? a : b, a < b ? b : a, home_kind));
-            if (!home && !(images && sel != SELECT_ONLY14))
-                continue;
-            double d0[3] = {x[3 * a] - x[3 * b], x[3 * a + 1] - x[3 * b + 1], x[3 * a + 2] - x[3 * b + 2]};
-            if (cx.image.on)
-                cx.image.apply(d0);
-            for (int nx = -nimg[0]; nx <= nimg[0]; ++nx)
-                for (int ny = -nimg[1]; ny <= nimg[1]; ++ny)
-                    for (int nz = -nimg[2]; nz <= nimg[2]; ++nz) {
-                        const bool nearest = nx == 0 && ny == 0 && nz == 0;
-                        if (nearest && !home)
-                            continue;
-                        const double d[3] = {d0[0] + nx * cx.image.L[0], d0[1] + ny * cx.image.L[1],
-                                             d0[2] + nz * cx.image.L[2]};
-                        pair_block(a, b, nearest ? home_kind : PAIR_NORMAL, d);
-                    }
+        if (rc != nullptr && rc->by_list) {
+            // The pairs within the cut-off, in ascending order as below.
+            const int* p = rc->adj.data();
+            for (int n = rc->astart[static_cast<std::size_t>(a)]; n < rc->astart[static_cast<std::size_t>(a) + 1]; ++n)
+                partner(a, p[n]);
+        } else {
+            for (int b = 1; b <= natoms; ++b)
+                partner(a, b);
         }
     }
 }

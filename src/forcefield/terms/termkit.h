@@ -20,7 +20,9 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "forcefield/terms/frame.h"
 #include "forcefield/terms/termviews.h"
 
 // ---------------------------------------------------------------------------
@@ -275,19 +277,64 @@ double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double v
 // Adds, for every term that contains atom i (no activity test), the exact
 // second derivatives d2E/dx_i,q dx_k,c into row q of h: the derivative of the
 // term's gradient along coordinate q of atom i.
+//
+// Inside a Hessian sweep the terms of atom i come from an index built once
+// per sweep (the terms of each atom, ascending), so a row costs its own
+// terms, not a scan of all. A term set made for one row (per_row) is walked
+// whole.
+
+// Terms of each atom 1..natoms, in ascending term order: those of atom a are
+// term[start[a] .. start[a+1]-1].
+struct TermAtomIndex {
+    int sweep = 0;
+    int nterm = -1;
+    int natoms = -1;
+    std::vector<int> start, term;
+    template <class Term>
+    void build(const Term& t, int n)
+    {
+        natoms = n;
+        nterm = t.nterm();
+        start.assign(static_cast<std::size_t>(n) + 2, 0);
+        term.clear();
+        auto each = [&](auto&& visit) {
+            for (int e = 0; e < t.nterm(); ++e) {
+                int at[Term::N];
+                const int m = t.atoms(e, at);
+                for (int k = 0; k < m; ++k) {
+                    bool first = at[k] >= 1 && at[k] <= n;
+                    for (int l = 0; l < k; ++l)
+                        first = first && at[l] != at[k];
+                    if (first)
+                        visit(at[k], e);
+                }
+            }
+        };
+        each([&](int a, int) { ++start[static_cast<std::size_t>(a) + 1]; });
+        for (int a = 1; a <= n + 1; ++a)
+            start[static_cast<std::size_t>(a)] += start[static_cast<std::size_t>(a) - 1];
+        term.resize(static_cast<std::size_t>(start[static_cast<std::size_t>(n) + 1]));
+        std::vector<int> fill(start.begin(), start.end());
+        each([&](int a, int e) { term[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = e; });
+    }
+};
+
+template <class Term>
+concept PerRowTerms = Term::per_row;
+
 template <class Term>
 void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
 {
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
     // H[i q][k c] = d/dx_iq (dE/dx_kc), by a dual number seeded on x_iq
-    for (int e = 0; e < t.nterm(); ++e) {
+    auto row_term = [&](int e) {
         int at[Term::N];
         const int m = t.atoms(e, at);
         bool has_i = false;
         for (int k = 0; k < m; ++k)
             has_i = has_i || at[k] == i;
         if (!has_i)
-            continue;
+            return;
         for (int q = 0; q < 3; ++q) {
             Vec<Dual> x[Term::N], gt[Term::N];
             for (int k = 0; k < m; ++k) {
@@ -303,5 +350,26 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
                 for (int c = 0; c < 3; ++c)
                     add_hess((*rows[q])[at[k]][c], gt[k][c].d);
         }
+    };
+    const int sweep = hess_sweep();
+    if constexpr (!PerRowTerms<Term>) {
+        if (sweep != 0 && i >= 1) {
+            // One index per term kind; the kind's list stays the same
+            // through a sweep (its count is checked as a guard).
+            static TermAtomIndex index;
+            const int n = frame_atoms();
+            if (index.sweep != sweep || index.nterm != t.nterm() || index.natoms != n) {
+                index.build(t, n);
+                index.sweep = sweep;
+            }
+            if (i <= n) {
+                for (int p = index.start[static_cast<std::size_t>(i)]; p < index.start[static_cast<std::size_t>(i) + 1];
+                     ++p)
+                    row_term(index.term[static_cast<std::size_t>(p)]);
+                return;
+            }
+        }
     }
+    for (int e = 0; e < t.nterm(); ++e)
+        row_term(e);
 }

@@ -5,6 +5,25 @@
 
 #include <cassert>
 #include <cstddef>
+#include <type_traits>
+#include <vector>
+
+// The columns a Hessian row sweep has written into the row buffers since the
+// last reset: every access through a Hessian row view (float rows) notes its
+// column here while a sweep has set hess_touch, so the sweep reads and clears
+// only those columns, not all atoms.
+struct HessTouch {
+    std::vector<int> cols;     // columns noted, in first-access order
+    std::vector<char> seen;    // per column: already in cols
+    void note(int j)
+    {
+        if (seen[static_cast<std::size_t>(j)] == 0) {
+            seen[static_cast<std::size_t>(j)] = 1;
+            cols.push_back(j);
+        }
+    }
+};
+inline HessTouch* hess_touch = nullptr;
 
 // Rows of at least three values, row i at p + i * stride.
 template <typename T>
@@ -14,6 +33,9 @@ struct RowView {
     T* operator[](int i) const
     {
         assert(p != nullptr && i >= 0 && stride >= 3);
+        if constexpr (std::is_same_v<T, float>)
+            if (hess_touch != nullptr)
+                hess_touch->note(i);
         return p + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
     }
 };
