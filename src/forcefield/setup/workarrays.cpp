@@ -61,13 +61,14 @@ void allocate(int ntors)
     if (vdwpair.maxtype > MAXPAIRTYPE)
         throw std::length_error("type number too large for the pair tables");
     const int ntype = vdwpair.maxtype + 2;   // types 0..maxtype+1
-    vdwpair.key.make_unset(ntype, ntype);
-    vdwpair.disp.make_unset(ntype, ntype);
-    vdwpair.rad.make_unset(ntype, ntype);
-    vdwpair.eps.make_unset(ntype, ntype);
-    vdwpair.rad14.make_unset(ntype, ntype);
-    vdwpair.eps14.make_unset(ntype, ntype);
-    set_present_pairs(0, 0);
+    // Made whole, every entry 0: the set-up fills the pairs of the types
+    // present, and no entry may be left undefined for a reader that strays.
+    vdwpair.key.make(ntype, ntype);
+    vdwpair.disp.make(ntype, ntype);
+    vdwpair.rad.make(ntype, ntype);
+    vdwpair.eps.make(ntype, ntype);
+    vdwpair.rad14.make(ntype, ntype);
+    vdwpair.eps14.make(ntype, ntype);
 
     ntorsalloc = ntors > 0 ? ntors : 0;
     if (ntorsalloc > 0) {

@@ -31,22 +31,12 @@ namespace {
 using termfix::TAtom;
 using termfix::TBond;
 
-struct CAtom {
-    int type;
-    int atnum;
-};
+using fftest::CAtom;
 
 // Atoms of the given types and elements (type_qfx = type), bonded as given.
 void load(const std::vector<CAtom>& at, const std::vector<TBond>& bonds)
 {
-    std::vector<TAtom> ta;
-    for (std::size_t i = 0; i < at.size(); ++i)
-        ta.push_back({"X", at[i].type, static_cast<double>(i), 0.0, 0.0});
-    termfix::load(ta, bonds);
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].atnum = at[static_cast<std::size_t>(i - 1)].atnum;
-        atoms[i].type_qfx = at[static_cast<std::size_t>(i - 1)].type;
-    }
+    fftest::load_typed(at, bonds);
     bond_deloc.assign(static_cast<std::size_t>(ffbonds.nffbond), 0);
 }
 

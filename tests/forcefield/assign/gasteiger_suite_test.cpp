@@ -28,6 +28,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "forcefield/ffsupport.h"
 
 namespace {
 
@@ -169,10 +170,7 @@ class GasteigerTotals : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless::clear();
-        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
-        copy_qfx_types();
+        fftest::load_shipped_qfx();
     }
     void TearDown() override
     {

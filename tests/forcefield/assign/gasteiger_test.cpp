@@ -19,23 +19,9 @@ namespace {
 using termfix::TAtom;
 using termfix::TBond;
 
-struct CAtom {
-    int type;
-    int atnum;
-};
+using fftest::CAtom;
 
-// Atoms of the given QFX types and elements, bonded as given.
-void load(const std::vector<CAtom>& at, const std::vector<TBond>& bonds)
-{
-    std::vector<TAtom> ta;
-    for (std::size_t i = 0; i < at.size(); ++i)
-        ta.push_back({"X", at[i].type, static_cast<double>(i), 0.0, 0.0});
-    termfix::load(ta, bonds);
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].atnum = at[static_cast<std::size_t>(i - 1)].atnum;
-        atoms[i].type_qfx = at[static_cast<std::size_t>(i - 1)].type;
-    }
-}
+void load(const std::vector<CAtom>& at, const std::vector<TBond>& bonds) { fftest::load_typed(at, bonds); }
 
 class GasteigerTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
+#include "forcefield/ffsupport.h"
 #include "support/process_state.h"
 #include "support/termfixture.h"
 
@@ -31,14 +32,9 @@ protected:
         StateTest::SetUp();
         clear_parameters();
         ffchoice.ffparm = FF_QFX;
-        log_ = std::tmpfile();
-        saved_ = outfile;
-        outfile = log_;
     }
     void TearDown() override
     {
-        outfile = saved_;
-        std::fclose(log_);
         termfix::unload();
         clear_parameters();
         reset_ffchoice();
@@ -52,19 +48,9 @@ protected:
         r.k = k;
         r.len = r0;
     }
-    std::string log_text() const
-    {
-        std::fflush(log_);
-        std::rewind(log_);
-        std::string s;
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, log_) != nullptr)
-            s += buf;
-        return s;
-    }
     int lines_with(const char* what) const
     {
-        const std::string s = log_text();
+        const std::string s = log_.text();
         int n = 0;
         for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
             ++n;
@@ -83,8 +69,7 @@ protected:
         return r;
     }
 
-    FILE* log_ = nullptr;
-    FILE* saved_ = nullptr;
+    fftest::LogCapture log_;
 };
 
 // Pt (type 350) square planar with Cl (12) trans to a methyl carbon (1) at

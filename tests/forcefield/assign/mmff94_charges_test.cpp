@@ -29,6 +29,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "forcefield/ffsupport.h"
 
 namespace {
 
@@ -162,10 +163,7 @@ class Mmff94Charges : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless::clear();
-        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
-        copy_qfx_types();
+        fftest::load_shipped_qfx();
         load_ff_params(FF_MMFF94);
         ASSERT_EQ(ffchoice.ffparm, FF_MMFF94);
         refs_ = read_refs(std::string(VX_TEST_DATA) + "/assign/mmff94_charges.ref");
