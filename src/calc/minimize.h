@@ -41,9 +41,12 @@ using MinHessian = std::function<bool(double* x, SparseHessian& h, double hesscu
 void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback);
 
 // Truncated Newton: preconditioned conjugate-gradient Newton steps on the
-// sparse Hessian, with the line search. Stops at a gradient RMS of target or
-// below (|g| / sqrt(n / 3)), when the energy stops falling, after four failed
-// searches, 1000 iterations, or on the abort flag (polled every second
+// sparse Hessian, with the line search. A direction that does not point
+// downhill is replaced by steepest descent, and a search that gains nothing
+// along the Newton direction is tried once more along steepest descent.
+// Stops at a gradient RMS of target or below (|g| / sqrt(n / 3)), when the
+// energy stops falling, after four failed searches in a row that gained
+// nothing, 1000 iterations, or on the abort flag (polled every second
 // iteration). x returns the lowest point reached, and the callback's last
 // call was at it.
 void tncg(int n, int& iterations, double* x, double& f, double target, const MinCallback& callback,

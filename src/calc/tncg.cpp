@@ -24,6 +24,20 @@ double dot(const std::vector<double>& a, const std::vector<double>& b)
 
 double norm(const std::vector<double>& a) { return std::sqrt(dot(a, a)); }
 
+// 1 when p is a finite direction along which the energy falls at first.
+bool descends(const std::vector<double>& p, const std::vector<double>& g)
+{
+    const double pg = dot(p, g);
+    return pg < 0.0 && std::isfinite(pg) && std::isfinite(dot(p, p));
+}
+
+void steepest_descent(std::vector<double>& p, const std::vector<double>& g)
+{
+    p.resize(g.size());
+    for (std::size_t i = 0; i < g.size(); ++i)
+        p[i] = -g[i];
+}
+
 // A diagonal element fit to divide by.
 double pivot(double d) { return d != 0.0 && std::isfinite(d) ? d : 1.0; }
 
@@ -304,17 +318,38 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
         }
         at_x = false;   // the Hessian callback may have moved the structure's atoms
         solve_newton_step(mode, kind, n, p, x, g, h, i, callback, ic);
+        // Round-off in the difference products, or a cut-off Hessian that
+        // is not positive definite, can leave a direction that does not
+        // point downhill: steepest descent serves instead.
+        if (!descends(p, g))
+            steepest_descent(p, g);
         const double fold = f;
         gold = g;
         double angle = 0.0;
         line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback);
         at_x = true;
-        if (status != LS_OK) {
+        if (status != LS_OK && !(f < fold)) {
+            // Nothing gained along the Newton direction: once more from the
+            // point before the search, along steepest descent.
+            x = xold;
+            g = gold;
+            f = fold;
+            steepest_descent(p, g);
+            status = LS_OK;
+            line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback);
+        }
+        // A search that ended without its slope test but lowered the energy
+        // is progress: an energy with cut-offs jumps where pairs cross them,
+        // and the interpolation then fails on the way down. Only searches
+        // in a row that gained nothing count towards the stop.
+        if (status != LS_OK && !(fold - f > 1e-7)) {
             ++failures;
             if (failures >= 4) {
                 log_line("Error in tncg :: bad search : %f \n", f);
                 stop = true;
             }
+        } else {
+            failures = 0;
         }
         if (f > fold) {
             // Uphill: keep the point from before the search.

@@ -242,6 +242,72 @@ TEST_F(Minimizers, EscapeStopsWithTheLowestPointKept)
     }
 }
 
+// An energy with a hard cut-off jumps where pairs cross it while its
+// gradient knows nothing of the jumps: a quadratic bowl plus a bounded
+// staircase of +-jump in cells of width `cell` along every variable. Line
+// searches that cross a step fail their interpolation on the way down; the
+// truncated Newton stage must go on while the energy falls and converge in
+// the cell of the minimum, not give up after a few such searches.
+TEST_F(Minimizers, NewtonGoesOnPastEnergyJumpsOnTheWayDown)
+{
+    const int n = 30;
+    std::vector<double> a(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+    const double cell = 0.05, jump = 0.3;
+    for (int i = 0; i < n; ++i) {
+        a[static_cast<std::size_t>(i)] = 1.0 + 99.0 * ((i * 7) % n) / (n - 1.0);
+        c[static_cast<std::size_t>(i)] = cell * (0.2 + 0.15 * (i % 5));   // inside the cell [0, cell)
+    }
+    auto staircase = [cell, jump](int i, double x) {
+        const long k = static_cast<long>(std::floor(x / cell));
+        if (k == 0)
+            return -jump;   // the minimum's cell lies lowest: the minimum is reachable downhill
+        const unsigned long hsh = static_cast<unsigned long>(k * 2654435761L + i * 40503L) >> 7;
+        return (hsh & 1U) != 0U ? jump : -jump;
+    };
+    MinCallback fg = [&](double* x, double* g) {
+        double f = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const auto ui = static_cast<std::size_t>(i);
+            const double d = x[i] - c[ui];
+            g[i] = a[ui] * d;
+            f += 0.5 * a[ui] * d * d + staircase(i, x[i]);
+        }
+        return f;
+    };
+    MinHessian hess = [&](double*, SparseHessian& h, double) {
+        h.clear(n);
+        for (int i = 0; i < n; ++i) {
+            h.hdiag[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)];
+            h.hinit[static_cast<std::size_t>(i)] = h.hstop[static_cast<std::size_t>(i)] = 0;
+        }
+        return true;
+    };
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 6.0 : -5.0) + 0.1 * i;
+    FILE* log = std::tmpfile();
+    SavedValue<FILE*> out(outfile);
+    outfile = log;
+    minscale = 1.0;
+    double f = 0.0;
+    int it = 0;
+    tncg(n, it, x.data(), f, 1e-6, fg, hess);
+    std::fflush(log);
+    std::rewind(log);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), log));
+    std::fclose(log);
+    EXPECT_EQ(text.find("bad search"), std::string::npos) << text;
+    std::vector<double> g(x.size());
+    EXPECT_EQ(f, fg(x.data(), g.data()));
+    double gg = 0.0;
+    for (double v : g)
+        gg += v * v;
+    EXPECT_LE(std::sqrt(gg / (n / 3.0)), 1e-6);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(x[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i)], 1e-6) << i;
+}
+
 // --- line search ---------------------------------------------------------
 
 struct SearchCase {
