@@ -339,9 +339,10 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (o.pi)
         find_pi_atoms();
     ffchoice.ffsel = o.ff;
-    remove_file(workdir, "voran.err");   // the last record's, when this set-up stops before writing one
     const int ok = setup_calculation();
-    std::string missing = read_err_file();
+    // voran.err holds this set-up's lines only when it reports missing
+    // parameters; otherwise it is absent or the last record's.
+    const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();
     if (ok == 0 && parmiss == 0) {
         end_calculation();
         const std::string why = headless::count("error") > 0 ? headless::last("error").text : "set-up failed";
@@ -590,6 +591,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int failures = 0;
+    const SdfReadSession held_input;   // an SD file is opened once for all its records
     quietly([&] {
         for (int n = first; n <= last; ++n) {
             std::string line;
