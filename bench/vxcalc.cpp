@@ -26,6 +26,7 @@
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
 #include "base/log.h"
+#include "base/numtext.h"
 #include "files/dispatch.h"
 #include "files/mmcards.h"
 #include "files/qfxcard.h"
@@ -109,12 +110,18 @@ std::string json_string(const std::string& s)
     return out + "\"";
 }
 
-// %.9g, without the printf machinery (the same digits).
+// %.9g, without the printf machinery (the same text).
 std::string num(double v)
 {
     char buf[40];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-    return std::string(buf, r.ptr);
+    return std::string(buf, format_general(v, 9, buf));
+}
+
+// num(v) added to s.
+void add_num(std::string& s, double v)
+{
+    char buf[40];
+    s.append(buf, format_general(v, 9, buf));
 }
 
 // Round-trip form of a double, for parameters an oracle recomputes with.
@@ -221,9 +228,16 @@ std::string energy_json(const Options& o)
     }
     if (o.gradient) {
         s += ",\"gradient\":[";
-        for (int i = 1; i <= natom; ++i)
-            s += std::string(i > 1 ? "," : "") + "[" + num(gradients.g[i][0]) + "," + num(gradients.g[i][1]) + "," +
-                 num(gradients.g[i][2]) + "]";
+        s.reserve(s.size() + static_cast<size_t>(natom) * 56 + 2);
+        for (int i = 1; i <= natom; ++i) {
+            s += i > 1 ? ",[" : "[";
+            add_num(s, gradients.g[i][0]);
+            s += ',';
+            add_num(s, gradients.g[i][1]);
+            s += ',';
+            add_num(s, gradients.g[i][2]);
+            s += ']';
+        }
         s += "]";
     }
     return s;
