@@ -146,6 +146,7 @@ long PendingFile::finish(bool keep_empty)
     const long length = std::ftell(stream_);
     std::fclose(stream_);
     stream_ = nullptr;
+    written_ = length > 0 ? length : 0;
     if (length <= 0 && !keep_empty)
         std::remove(path_.c_str());
     else if (length > 0)
@@ -155,6 +156,7 @@ long PendingFile::finish(bool keep_empty)
     std::fclose(stream_);   // text_ and size_ now hold what was written
     stream_ = nullptr;
     long length = static_cast<long>(size_);
+    written_ = length;
     for (size_t k = 0; k < size_; ++k)
         if (text_[k] == '\n')
             ++lines_;

@@ -66,7 +66,9 @@ public:
     // nothing was and keep_empty), or is removed when nothing was written.
     // The length written; -1 when the file could not be written.
     long finish(bool keep_empty);
-    // Lines ('\n') written, known after finish.
+    // Bytes and lines ('\n') written to the stream, known after finish
+    // (also when the file could not be written).
+    long written() const { return written_; }
     int lines() const { return lines_; }
 
 private:
@@ -74,6 +76,7 @@ private:
     FILE* stream_ = nullptr;
     char* text_ = nullptr;   // the memory stream's text
     size_t size_ = 0;
+    long written_ = 0;
     int lines_ = 0;
     bool finished_ = false;
 };

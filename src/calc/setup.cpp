@@ -262,7 +262,8 @@ int third_stage()
         energies.total = FAILED_TOTAL;
         return 0;
     }
-    if (err.finish(false) > 0) {
+    err.finish(false);
+    if (err.written() > 0) {
         missing_lines = err.lines();
         if (!quietflag) {
             log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",

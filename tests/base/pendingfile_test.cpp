@@ -48,6 +48,7 @@ TEST(PendingFile, TheFileHoldsWhatWasWrittenOrIsAbsent)
         ASSERT_NE(p.stream(), nullptr);
         std::fputs(c.text, p.stream());
         EXPECT_EQ(p.finish(c.keep_empty), c.length);
+        EXPECT_EQ(p.written(), c.length);
         EXPECT_EQ(p.lines(), c.lines);
         ASSERT_EQ(std::filesystem::exists(dir.file("voran.err")), c.exists);
         if (c.exists)
@@ -90,5 +91,24 @@ TEST(PendingFile, AFolderThatCannotHoldTheFileGivesNoStream)
     EXPECT_EQ(p.finish(false), 2);
     EXPECT_EQ(slurp(gone + "/voran.err"), "x\n");
 }
+
+#ifndef _WIN32
+// The folder goes after its check: the lines cannot be written, finish says
+// so, and what was written is still counted (the set-up warns of it).
+TEST(PendingFile, AFolderGoneAfterItsCheckLosesTheFileNotTheCount)
+{
+    vxtest::ScratchDir dir("pending");
+    const std::string sub = dir.file("work");
+    std::filesystem::create_directories(sub);
+    { PendingFile checked(sub.c_str(), "voran.err"); }
+    std::filesystem::remove_all(sub);
+    PendingFile p(sub.c_str(), "voran.err");
+    ASSERT_NE(p.stream(), nullptr);
+    std::fputs("one\ntwo\n", p.stream());
+    EXPECT_EQ(p.finish(false), -1);
+    EXPECT_EQ(p.written(), 8);
+    EXPECT_EQ(p.lines(), 2);
+}
+#endif
 
 } // namespace
