@@ -3,7 +3,6 @@
 // up as the program does, then prints what was asked, as text or as one JSON
 // object per record. Used by the comparison scripts and the benchmarks.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
