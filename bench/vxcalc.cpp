@@ -3,7 +3,6 @@
 // up as the program does, then prints what was asked, as text or as one JSON
 // object per record. Used by the comparison scripts and the benchmarks.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
 #include "base/log.h"
+#include "base/numtext.h"
 #include "files/dispatch.h"
 #include "files/mmcards.h"
 #include "files/qfxcard.h"
@@ -109,12 +109,18 @@ std::string json_string(const std::string& s)
     return out + "\"";
 }
 
-// %.9g, without the printf machinery (the same digits).
+// %.9g, without the printf machinery (the same text).
 std::string num(double v)
 {
     char buf[40];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-    return std::string(buf, r.ptr);
+    return std::string(buf, format_general(v, 9, buf));
+}
+
+// num(v) added to s.
+void add_num(std::string& s, double v)
+{
+    char buf[40];
+    s.append(buf, format_general(v, 9, buf));
 }
 
 // Round-trip form of a double, for parameters an oracle recomputes with.
@@ -221,9 +227,16 @@ std::string energy_json(const Options& o)
     }
     if (o.gradient) {
         s += ",\"gradient\":[";
-        for (int i = 1; i <= natom; ++i)
-            s += std::string(i > 1 ? "," : "") + "[" + num(gradients.g[i][0]) + "," + num(gradients.g[i][1]) + "," +
-                 num(gradients.g[i][2]) + "]";
+        s.reserve(s.size() + static_cast<size_t>(natom) * 56 + 2);
+        for (int i = 1; i <= natom; ++i) {
+            s += i > 1 ? ",[" : "[";
+            add_num(s, gradients.g[i][0]);
+            s += ',';
+            add_num(s, gradients.g[i][1]);
+            s += ',';
+            add_num(s, gradients.g[i][2]);
+            s += ']';
+        }
         s += "]";
     }
     return s;
@@ -339,9 +352,10 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (o.pi)
         find_pi_atoms();
     ffchoice.ffsel = o.ff;
-    remove_file(workdir, "voran.err");   // the last record's, when this set-up stops before writing one
     const int ok = setup_calculation();
-    std::string missing = read_err_file();
+    // voran.err holds this set-up's lines only when it reports missing
+    // parameters; otherwise it is absent or the last record's.
+    const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();
     if (ok == 0 && parmiss == 0) {
         end_calculation();
         const std::string why = headless::count("error") > 0 ? headless::last("error").text : "set-up failed";
@@ -590,6 +604,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int failures = 0;
+    const SdfReadSession held_input;   // an SD file is opened once for all its records
     quietly([&] {
         for (int n = first; n <= last; ++n) {
             std::string line;

@@ -86,3 +86,91 @@ FilePtr open_output_file(const char* caption)
 {
     return open_reported(outdir, outname, get_append_flag() ? "a" : "w", caption);
 }
+
+#ifdef _WIN32
+namespace {
+// Lines of a file, by its '\n's; 0 when it cannot be read.
+int count_file_lines(const char* path)
+{
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return 0;
+    int n = 0;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        if (c == '\n')
+            ++n;
+    std::fclose(f);
+    return n;
+}
+} // namespace
+#endif
+
+PendingFile::PendingFile(const char* dir, const char* name)
+{
+    char path[600];
+    join_path(dir, name, path, sizeof path);
+    path_ = path;
+#ifdef _WIN32
+    stream_ = std::fopen(path, "w");
+#else
+    // The folder is checked once: the file must be creatable there.
+    static std::string checked_dir;
+    const char* d = dir != nullptr ? dir : "";
+    if (checked_dir != d) {
+        FILE* probe = std::fopen(path, "w");
+        if (probe == nullptr)
+            return;
+        std::fclose(probe);
+        checked_dir = d;
+    }
+    stream_ = open_memstream(&text_, &size_);
+#endif
+}
+
+PendingFile::~PendingFile()
+{
+    if (!finished_)
+        finish(false);
+}
+
+long PendingFile::finish(bool keep_empty)
+{
+    if (finished_)
+        return -1;
+    finished_ = true;
+    if (stream_ == nullptr)
+        return -1;
+#ifdef _WIN32
+    std::fflush(stream_);
+    std::fseek(stream_, 0, SEEK_END);
+    const long length = std::ftell(stream_);
+    std::fclose(stream_);
+    stream_ = nullptr;
+    written_ = length > 0 ? length : 0;
+    if (length <= 0 && !keep_empty)
+        std::remove(path_.c_str());
+    else if (length > 0)
+        lines_ = count_file_lines(path_.c_str());
+    return length;
+#else
+    std::fclose(stream_);   // text_ and size_ now hold what was written
+    stream_ = nullptr;
+    long length = static_cast<long>(size_);
+    written_ = length;
+    for (size_t k = 0; k < size_; ++k)
+        if (text_[k] == '\n')
+            ++lines_;
+    if (size_ == 0 && !keep_empty) {
+        std::remove(path_.c_str());
+    } else {
+        FILE* f = std::fopen(path_.c_str(), "w");
+        if (f == nullptr || std::fwrite(text_, 1, size_, f) != size_)
+            length = -1;
+        if (f != nullptr && std::fclose(f) != 0)
+            length = -1;
+    }
+    std::free(text_);
+    text_ = nullptr;
+    return length;
+#endif
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 // Windows paths join with a backslash; the native build runs on the host's paths.
 #ifdef _WIN32
@@ -45,3 +46,37 @@ FilePtr open_input_file(const char* caption);
 // Opens outdir/outname for writing, appending after an Append answer; as above
 // on failure.
 FilePtr open_output_file(const char* caption);
+
+// A work file that exists only when something is written to it (voran.err
+// of the set-up). Where the C library can, the stream gathers the text in
+// memory and finish() writes the file, so that a run with nothing to say
+// creates and removes no file; elsewhere the stream is the file itself. The
+// first PendingFile of a folder checks once that the file can be created
+// there (creating and removing it).
+class PendingFile {
+public:
+    PendingFile(const char* dir, const char* name);
+    ~PendingFile();   // as finish(false) when finish was not called
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // nullptr when the file cannot be created (or no memory).
+    FILE* stream() const { return stream_; }
+    // Ends the stream: the file holds what was written (an empty file when
+    // nothing was and keep_empty), or is removed when nothing was written.
+    // The length written; -1 when the file could not be written.
+    long finish(bool keep_empty);
+    // Bytes and lines ('\n') written to the stream, known after finish
+    // (also when the file could not be written).
+    long written() const { return written_; }
+    int lines() const { return lines_; }
+
+private:
+    std::string path_;
+    FILE* stream_ = nullptr;
+    char* text_ = nullptr;   // the memory stream's text
+    size_t size_ = 0;
+    long written_ = 0;
+    int lines_ = 0;
+    bool finished_ = false;
+};

@@ -210,36 +210,14 @@ int second_stage()
     return 1;
 }
 
-long file_length(FILE* f)
-{
-    std::fflush(f);
-    std::fseek(f, 0, SEEK_END);
-    return std::ftell(f);
-}
-
-int count_lines(const char* dir, const char* name)
-{
-    char path[600];
-    join_path(dir, name, path, sizeof path);
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr)
-        return 0;
-    int n = 0;
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        if (c == '\n')
-            ++n;
-    std::fclose(f);
-    return n;
-}
-
 // Parameter assignment in its fixed order. 0 on the failure path.
 int third_stage()
 {
     parmiss = 0;
     missing_lines = 0;
-    char path[600];
-    join_path(workdir, "voran.err", path, sizeof path);
-    FILE* errfile = std::fopen(path, "w");
+    // voran.err: written only when a parameter is missing, else removed.
+    PendingFile err(workdir, "voran.err");
+    FILE* errfile = err.stream();
     if (errfile == nullptr) {
         show_error("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
         energies.total = FAILED_TOTAL;
@@ -268,7 +246,7 @@ int third_stage()
             kdipole();
         if (t.use_ewald && kewald() == 0) {
             // The box cannot be gridded; kewald has said so.
-            std::fclose(errfile);
+            err.finish(true);
             energies.total = FAILED_TOTAL;
             return 0;
         }
@@ -279,17 +257,14 @@ int third_stage()
             start_pi_calculation();
     }
     if (parmiss) {
+        err.finish(true);
         show_error("Parameters missing. See voran.err for information", "Error");
-        std::fclose(errfile);
         energies.total = FAILED_TOTAL;
         return 0;
     }
-    const long length = file_length(errfile);
-    std::fclose(errfile);
-    if (length <= 0) {
-        remove_file(workdir, "voran.err");
-    } else {
-        missing_lines = count_lines(workdir, "voran.err");
+    err.finish(false);
+    if (err.written() > 0) {
+        missing_lines = err.lines();
         if (!quietflag) {
             log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",
                      missing_lines);

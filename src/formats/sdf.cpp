@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -513,30 +514,76 @@ void build_index(FILE* f, RecordIndex& idx)
         idx.start.push_back(pos);   // a last separator line without a line end
 }
 
+// The input file a SdfReadSession keeps open.
+struct HeldInput {
+    int sessions = 0;
+    std::string path;
+    FilePtr file;
+    long first = 0;        // where record 1 begins (after a byte-order mark)
+    bool indexed = false;  // record_index was built from this file
+};
+
+HeldInput held;
+
 } // namespace
+
+SdfReadSession::SdfReadSession() { ++held.sessions; }
+
+SdfReadSession::~SdfReadSession()
+{
+    if (--held.sessions == 0) {
+        held.file.reset();
+        held.path.clear();
+        held.indexed = false;
+    }
+}
 
 int read_sdf(int n, int merge)
 {
-    FilePtr f = open_input_file(CAPTION);
-    if (!f)
+    char path[520];
+    join_path(indir, inname, path, sizeof path);
+    FilePtr own;
+    FILE* f = nullptr;
+    if (held.sessions > 0 && held.file && held.path == path) {
+        f = held.file.get();
+        if (n <= 1 && std::fseek(f, held.first, SEEK_SET) != 0)
+            f = nullptr;
+    } else {
+        own = open_input_file(CAPTION);
+        if (!own)
+            return 0;
+        f = own.get();
+        if (held.sessions > 0) {
+            held.first = std::ftell(f);
+            held.path = path;
+            held.indexed = false;
+            held.file = std::move(own);
+        }
+    }
+    if (f == nullptr)
         return 0;
     if (n < 1)
         n = 1;
     int lineno = 0;
     if (n > 1) {
-        char path[520];
-        join_path(indir, inname, path, sizeof path);
+        const bool trusted = held.sessions > 0 && held.indexed && f == held.file.get();
         long long size = 0, mtime = 0;
-        bool known = file_identity(path, &size, &mtime);
-        if (!known || record_index.path != path || record_index.size != size || record_index.mtime != mtime) {
-            build_index(f.get(), record_index);
+        const bool known = !trusted && file_identity(path, &size, &mtime);
+        if (!trusted &&
+            (!known || record_index.path != path || record_index.size != size || record_index.mtime != mtime)) {
+            build_index(f, record_index);
             record_index.path = known ? path : "";
             record_index.size = known ? size : -1;
             record_index.mtime = known ? mtime : -1;
         }
+        if (!trusted && held.sessions > 0 && f == held.file.get())
+            held.indexed = true;
         // A record begins after the (n - 1)-th separator, and holds something.
+        // A file kept open usually stands where the record begins already
+        // (the last record was read through its "$$$$"): no seek then.
         if (static_cast<size_t>(n) > record_index.start.size() ||
-            std::fseek(f.get(), record_index.start[n - 1], SEEK_SET) != 0) {
+            (std::ftell(f) != record_index.start[n - 1] &&
+             std::fseek(f, record_index.start[n - 1], SEEK_SET) != 0)) {
             char msg[120];
             std::snprintf(msg, sizeof msg, "The file holds no record %d.", n);
             show_error(msg, CAPTION);
@@ -545,9 +592,9 @@ int read_sdf(int n, int merge)
         lineno = NO_LINE_NUMBERS;
     }
     SdfRecord rec;
-    if (!parse_record(f.get(), rec, lineno))
+    if (!parse_record(f, rec, lineno))
         return 0;
-    f.reset();
+    own.reset();
     if (!record_fits(rec))
         return 0;
     commit_record(rec, merge);

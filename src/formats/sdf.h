@@ -7,6 +7,17 @@
 // structure as it was and tells the user. Returns 1 when a record was read.
 int read_sdf(int n, int merge);
 
+// While one lives, read_sdf keeps indir/inname open from one record to the
+// next and takes the file as unchanged meanwhile: for a run over the records
+// of one file, which then opens, probes and measures it once.
+class SdfReadSession {
+public:
+    SdfReadSession();
+    ~SdfReadSession();
+    SdfReadSession(const SdfReadSession&) = delete;
+    SdfReadSession& operator=(const SdfReadSession&) = delete;
+};
+
 // Writes the current structure as one record to outdir/outname, appending
 // after an Append answer. Returns 1 when written.
 int write_sdf();

@@ -172,6 +172,73 @@ TEST_F(Sdf, ARewrittenFileIsSearchedAgain)
     EXPECT_EQ(atoms[1].atnum, 7);
 }
 
+// A session keeps the file open: records in order, out of order and back to
+// the first (after a byte-order mark), whatever the line ends; another file
+// named meanwhile is read from that file.
+TEST_F(Sdf, ASessionReadsEveryRecordOfTheFileItKeepsOpen)
+{
+    std::string lf;
+    for (int r = 1; r <= 5; ++r)
+        lf += molblock("rec" + std::to_string(r), std::vector<std::string>(r, atom_line(r, 0, 1, "C")), {});
+    const std::string other_text = molblock("o1", {atom_line(0, 0, 1, "N")}, {}) +
+                                   molblock("o2", {atom_line(0, 0, 1, "O"), atom_line(1, 0, 1, "O")}, {});
+    TempFile other("other.sdf");
+    other.write(other_text);
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+            SCOPED_TRACE(std::string(bom).empty() ? "no mark" : "byte-order mark");
+            SCOPED_TRACE(std::string(end) == "\n" ? "LF" : std::string(end) == "\r" ? "CR" : "CR LF");
+            std::string text = bom;
+            for (char c : lf)
+                text += c == '\n' ? std::string(end) : std::string(1, c);
+            reset_all();
+            TempFile f("session.sdf");
+            f.write(text);
+            const SdfReadSession session;
+            auto expect_record = [&](int r) {
+                set_input(f.path);
+                empty_structure_tables();
+                ASSERT_EQ(read_sdf(r, 0), 1) << r;
+                EXPECT_EQ(natom, r);
+                EXPECT_EQ(std::string(title), "rec" + std::to_string(r));
+            };
+            for (int r : {1, 2, 3, 4, 5, 3, 1, 5, 2, 1})
+                expect_record(r);
+            set_input(other.path);
+            empty_structure_tables();
+            ASSERT_EQ(read_sdf(2, 0), 1);
+            EXPECT_STREQ(title, "o2");
+            EXPECT_EQ(natom, 2);
+            for (int r : {4, 1})
+                expect_record(r);
+            EXPECT_EQ(read_sdf(6, 0), 0);   // no such record: told, as without a session
+        }
+    }
+}
+
+// Without a session every read opens the file again and sees it rewritten;
+// after one ends, so does the next read.
+TEST_F(Sdf, AFileRewrittenAfterASessionIsSearchedAgain)
+{
+    TempFile f("after.sdf");
+    f.write(molblock("a1", {atom_line(0, 0, 1, "C")}, {}) + molblock("a2", {atom_line(0, 0, 1, "O")}, {}));
+    set_input(f.path);
+    {
+        const SdfReadSession session;
+        ASSERT_EQ(read_sdf(2, 0), 1);
+        EXPECT_STREQ(title, "a2");
+    }
+    f.write(molblock("b1 a longer title", {atom_line(0, 0, 1, "C")}, {}) +
+            molblock("b2", {atom_line(0, 0, 1, "N")}, {}) + molblock("b3", {atom_line(0, 0, 1, "S")}, {}));
+    empty_structure_tables();
+    ASSERT_EQ(read_sdf(2, 0), 1);
+    EXPECT_STREQ(title, "b2");
+    EXPECT_EQ(atoms[1].atnum, 7);
+    empty_structure_tables();
+    ASSERT_EQ(read_sdf(1, 0), 1);
+    EXPECT_STREQ(title, "b1 a longer title");
+}
+
 TEST_F(Sdf, FlatWedgeAndHashLiftTheirSecondAtom)
 {
     struct Case {

@@ -3,6 +3,7 @@
 file, RDKit against vxcalc, for the side-by-side figures (run on one core):
 
   taskset -c 0 /usr/bin/python3 tests/tools/mmff94_speed.py SDF VXCALC [RUNS] [--instructions] [--record FILE]
+        [--before VXCALC2]
 
 RDKit: per molecule MMFFGetMoleculeProperties + MMFFGetMoleculeForceField,
 then CalcEnergy and CalcGrad (the molecules are parsed before the clock
@@ -12,6 +13,9 @@ JSON output), wall time. The machine is shared: the two sides run
 interleaved, RUNS times each (default 5), and the best time of each is
 printed, with the median beside it; also the best processor time (user +
 system) of each, which other jobs on the machine disturb less.
+
+--before VXCALC2 times a second vxcalc (an earlier build) in the same
+interleaved runs, for a before-and-after figure under the same load.
 
 --instructions also counts instructions with valgrind's callgrind, which
 load does not disturb: vxcalc's whole run (start-up included), and RDKit's
@@ -103,16 +107,23 @@ def main():
         k = argv.index("--record")
         record = argv[k + 1]
         del argv[k:k + 2]
+    before = None
+    if "--before" in argv:
+        k = argv.index("--before")
+        before = argv[k + 1]
+        del argv[k:k + 2]
     argv = [a for a in argv if a != "--instructions"]
     sdf = argv[0]
     vxcalc = argv[1] if len(argv) > 1 else None
     runs = int(argv[2]) if len(argv) > 2 else 5
     mols = read_mols(sdf)
-    rt, vt = [], []
+    rt, vt, bt = [], [], []
     for _ in range(runs):
         rt.append(rdkit_once(mols))
         if vxcalc:
             vt.append(vxcalc_once(vxcalc, sdf))
+        if before:
+            bt.append(vxcalc_once(before, sdf))
     r, rc = min(w for w, _ in rt), min(c for _, c in rt)
     lines = [f"rdkit: {len(mols)} molecules, best {r:.3f} s (median {statistics.median(w for w, _ in rt):.3f} s), "
              f"processor {rc:.3f} s"]
@@ -120,6 +131,10 @@ def main():
         v, vc = min(w for w, _ in vt), min(c for _, c in vt)
         lines.append(f"vxcalc: best {v:.3f} s (median {statistics.median(w for w, _ in vt):.3f} s), "
                      f"processor {vc:.3f} s; {v / r:.2f} of RDKit's wall time, {vc / rc:.2f} of its processor time")
+    if before:
+        b, bc = min(w for w, _ in bt), min(c for _, c in bt)
+        lines.append(f"before ({before}): best {b:.3f} s (median {statistics.median(w for w, _ in bt):.3f} s), "
+                     f"processor {bc:.3f} s; {b / r:.2f} of RDKit's wall time, {bc / rc:.2f} of its processor time")
     if count:
         me = [sys.executable, os.path.abspath(__file__), "--rdkit-part"]
         work = callgrind_count(me + ["work", sdf])

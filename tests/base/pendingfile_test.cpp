@@ -1,0 +1,114 @@
+// PendingFile: the work file (voran.err) that exists only when something was
+// written to it; the folder check; the length and line count it reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/fileio.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(PendingFile, TheFileHoldsWhatWasWrittenOrIsAbsent)
+{
+    struct Case {
+        const char* what;
+        const char* old_text;   // a file left from before, or nullptr
+        const char* text;       // written to the stream
+        bool keep_empty;
+        bool exists;            // afterwards
+        long length;            // finish's result
+        int lines;
+    };
+    const Case cases[] = {
+        {"nothing written, no old file", nullptr, "", false, false, 0, 0},
+        {"nothing written removes the old file", "Bond constants missing\n", "", false, false, 0, 0},
+        {"nothing written, kept empty", "old line\n", "", true, true, 0, 0},
+        {"two lines replace the old file", "old line\n", "first missing\nsecond missing\n", false, true, 29, 2},
+        {"a line without its end", nullptr, "no end", true, true, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::ScratchDir dir("pending");
+        if (c.old_text != nullptr)
+            dir.write("voran.err", c.old_text);
+        PendingFile p(dir.str().c_str(), "voran.err");
+        ASSERT_NE(p.stream(), nullptr);
+        std::fputs(c.text, p.stream());
+        EXPECT_EQ(p.finish(c.keep_empty), c.length);
+        EXPECT_EQ(p.written(), c.length);
+        EXPECT_EQ(p.lines(), c.lines);
+        ASSERT_EQ(std::filesystem::exists(dir.file("voran.err")), c.exists);
+        if (c.exists)
+            EXPECT_EQ(slurp(dir.file("voran.err")), c.text);
+        EXPECT_EQ(p.finish(false), -1);   // once only
+    }
+}
+
+TEST(PendingFile, UnfinishedIsFinishedWhenItGoes)
+{
+    vxtest::ScratchDir dir("pending");
+    dir.write("voran.err", "old\n");
+    {
+        PendingFile p(dir.str().c_str(), "voran.err");
+        ASSERT_NE(p.stream(), nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("voran.err")));
+    {
+        PendingFile p(dir.str().c_str(), "voran.err");
+        std::fputs("a line\n", p.stream());
+    }
+    EXPECT_EQ(slurp(dir.file("voran.err")), "a line\n");
+}
+
+// A folder where the file cannot be made gives no stream, every time it is
+// asked; a good folder afterwards works again.
+TEST(PendingFile, AFolderThatCannotHoldTheFileGivesNoStream)
+{
+    vxtest::ScratchDir dir("pending");
+    const std::string gone = dir.file("gone/deeper");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PendingFile p(gone.c_str(), "voran.err");
+        EXPECT_EQ(p.stream(), nullptr) << attempt;
+        EXPECT_EQ(p.finish(true), -1);
+    }
+    std::filesystem::create_directories(gone);
+    PendingFile p(gone.c_str(), "voran.err");
+    ASSERT_NE(p.stream(), nullptr);
+    std::fputs("x\n", p.stream());
+    EXPECT_EQ(p.finish(false), 2);
+    EXPECT_EQ(slurp(gone + "/voran.err"), "x\n");
+}
+
+#ifndef _WIN32
+// The folder goes after its check: the lines cannot be written, finish says
+// so, and what was written is still counted (the set-up warns of it).
+TEST(PendingFile, AFolderGoneAfterItsCheckLosesTheFileNotTheCount)
+{
+    vxtest::ScratchDir dir("pending");
+    const std::string sub = dir.file("work");
+    std::filesystem::create_directories(sub);
+    { PendingFile checked(sub.c_str(), "voran.err"); }
+    std::filesystem::remove_all(sub);
+    PendingFile p(sub.c_str(), "voran.err");
+    ASSERT_NE(p.stream(), nullptr);
+    std::fputs("one\ntwo\n", p.stream());
+    EXPECT_EQ(p.finish(false), -1);
+    EXPECT_EQ(p.written(), 8);
+    EXPECT_EQ(p.lines(), 2);
+}
+#endif
+
+} // namespace
