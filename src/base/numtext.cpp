@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -44,7 +45,12 @@ char* format_general(double v, int precision, char* out)
 {
     if constexpr (std::numeric_limits<long double>::digits < 64)
         return slow(v, precision, out);
-    if (precision < 1 || precision > 15 || !std::isfinite(v))
+    if (!std::isfinite(v)) {
+        // Infinities and NaNs as the C library spells them (platforms differ).
+        const int n = std::snprintf(out, 32, "%.*g", precision, v);
+        return out + (n > 0 && n < 32 ? n : 0);
+    }
+    if (precision < 1 || precision > 15)
         return slow(v, precision, out);
     if (v == 0.0) {
         if (std::signbit(v))

@@ -13,6 +13,22 @@
 
 namespace {
 
+// The text as a text-mode stream writes it on this platform.
+std::string native(const std::string& s)
+{
+#ifdef _WIN32
+    std::string out;
+    for (char ch : s) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+#else
+    return s;
+#endif
+}
+
 std::string slurp(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -47,12 +63,14 @@ TEST(PendingFile, TheFileHoldsWhatWasWrittenOrIsAbsent)
         PendingFile p(dir.str().c_str(), "voran.err");
         ASSERT_NE(p.stream(), nullptr);
         std::fputs(c.text, p.stream());
-        EXPECT_EQ(p.finish(c.keep_empty), c.length);
-        EXPECT_EQ(p.written(), c.length);
+        // A text-mode stream adds a carriage return to every line end on Windows.
+        const long length = c.length + static_cast<long>(native(c.text).size() - std::string(c.text).size());
+        EXPECT_EQ(p.finish(c.keep_empty), length);
+        EXPECT_EQ(p.written(), length);
         EXPECT_EQ(p.lines(), c.lines);
         ASSERT_EQ(std::filesystem::exists(dir.file("voran.err")), c.exists);
         if (c.exists)
-            EXPECT_EQ(slurp(dir.file("voran.err")), c.text);
+            EXPECT_EQ(slurp(dir.file("voran.err")), native(c.text));
         EXPECT_EQ(p.finish(false), -1);   // once only
     }
 }
@@ -70,7 +88,7 @@ TEST(PendingFile, UnfinishedIsFinishedWhenItGoes)
         PendingFile p(dir.str().c_str(), "voran.err");
         std::fputs("a line\n", p.stream());
     }
-    EXPECT_EQ(slurp(dir.file("voran.err")), "a line\n");
+    EXPECT_EQ(slurp(dir.file("voran.err")), native("a line\n"));
 }
 
 // A folder where the file cannot be made gives no stream, every time it is
@@ -88,8 +106,8 @@ TEST(PendingFile, AFolderThatCannotHoldTheFileGivesNoStream)
     PendingFile p(gone.c_str(), "voran.err");
     ASSERT_NE(p.stream(), nullptr);
     std::fputs("x\n", p.stream());
-    EXPECT_EQ(p.finish(false), 2);
-    EXPECT_EQ(slurp(gone + "/voran.err"), "x\n");
+    EXPECT_EQ(p.finish(false), static_cast<long>(native("x\n").size()));
+    EXPECT_EQ(slurp(gone + "/voran.err"), native("x\n"));
 }
 
 #ifndef _WIN32
