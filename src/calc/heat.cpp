@@ -36,16 +36,6 @@ int bond_type(int i)
 
 int pair_key(int t1, int t2) { return t1 < t2 ? t1 * 100 + t2 : t2 * 100 + t1; }
 
-// The order of the bond a-b as a's slot holds it; 0 when not bonded.
-int slot_order(int a, int b)
-{
-    const Atom& at = atoms[a];
-    for (int s = 0; s < MAXIAT; ++s)
-        if (at.iat[s] == b)
-            return at.bo[s];
-    return 0;
-}
-
 // Counts of matched increment rows, one per row of each table.
 struct Counters {
     std::vector<int> bond, strct;

@@ -64,21 +64,12 @@ const char* int_field_digits(const char* line, int first, int last, char* field,
 
 int elem(int atom) { return atoms[atom].atnum; }
 
-
 int neighbour_count(int atom)
 {
     int n = 0;
     for (int k = 0; k < MAXIAT; ++k)
         n += atoms[atom].iat[k] != 0;
     return n;
-}
-
-int slot_order(int a, int b)
-{
-    for (int k = 0; k < MAXIAT; ++k)
-        if (atoms[a].iat[k] == b)
-            return atoms[a].bo[k];
-    return 0;
 }
 
 // Number of terminal oxygens of centre that already carry a double bond to it.

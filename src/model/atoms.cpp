@@ -184,6 +184,14 @@ int order_sum(int atom)
     return s;
 }
 
+int slot_order(int a, int b)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[a].iat[k] == b)
+            return atoms[a].bo[k];
+    return 0;
+}
+
 bool atoms_fit(int adding)
 {
     return adding >= 0 && adding <= MAXATOM_READ && natom >= 0 && natom <= MAXATOM_READ - adding;

@@ -147,3 +147,7 @@ bool check_atom_room(int adding, const char* caption);
 
 // Sum of the atom's bond orders, coordinated bonds left out.
 int order_sum(int atom);
+
+// Bond order in a's neighbour slot holding b (9 for a coordinated bond); 0
+// when b is not among a's neighbours.
+int slot_order(int a, int b);

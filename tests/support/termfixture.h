@@ -58,6 +58,21 @@ inline void load(const std::vector<TAtom>& at, const std::vector<TBond>& bonds)
     alloc_calc_arrays_sized(0);
 }
 
+// Water molecules O H H, one after another, with their charges: each O bonded
+// to its two H, the 1-3/1-4 lists built, molecule numbers from 0.
+inline void load_waters(const std::vector<TAtom>& at, const std::vector<double>& q)
+{
+    std::vector<TBond> bonds;
+    for (int o = 1; o + 2 <= static_cast<int>(at.size()); o += 3)
+        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
+    load(at, bonds);
+    build_13_14_lists();
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i].charge = q[static_cast<std::size_t>(i - 1)];
+        atoms[i].molnum = (i - 1) / 3;
+    }
+}
+
 inline void unload()
 {
     free_calc_arrays();

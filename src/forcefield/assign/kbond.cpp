@@ -23,14 +23,6 @@
 
 namespace {
 
-int slot_order(int a, int b)
-{
-    for (int s = 0; s < MAXIAT; ++s)
-        if (atoms[a].iat[s] == b)
-            return atoms[a].bo[s];
-    return 0;
-}
-
 int has_multiple_bond(int a)
 {
     for (int s = 0; s < MAXIAT; ++s)
@@ -213,7 +205,6 @@ double bond_k_from_freq(double dr, double r)
     const double f = 4.0 * pi * pi * c * c * mh * amu * 1e-5;
     return 2.0 * f * dr * (r - 1.3982) / (0.0001023 * 0.0001023);
 }
-
 
 namespace {
 

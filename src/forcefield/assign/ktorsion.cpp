@@ -127,14 +127,6 @@ void take(const Row& row, int terms, std::size_t i)
     }
 }
 
-int slot_order(int a, int b)
-{
-    for (int s = 0; s < MAXIAT; ++s)
-        if (atoms[a].iat[s] == b)
-            return atoms[a].bo[s];
-    return 0;
-}
-
 // Angle a-b-c at b in degrees, in single precision with 57.2958 degrees a
 // radian, as the measuring routines of the program give it (their home,
 // graphics/measure, sits above the force field and cannot be called here).

@@ -39,14 +39,6 @@ double angle_at(int a, int m, int c)
     return std::acos(c0) * 180.0 / std::numbers::pi;
 }
 
-int slot_order(int a, int b)
-{
-    for (int s = 0; s < MAXIAT; ++s)
-        if (atoms[a].iat[s] == b)
-            return atoms[a].bo[s];
-    return 0;
-}
-
 }  // namespace
 
 int metal_state(int m)

@@ -70,16 +70,9 @@ TEST_F(EwaldTerm, WaterBoxStructureEqualsOpenMM)
     ASSERT_EQ(b.atoms.size(), 648u);
     reset_ff_options();
     reset_ffchoice();
-    std::vector<termfix::TBond> bonds;
-    for (int o = 1; o <= 648; o += 3)
-        bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
-    termfix::load(b.atoms, bonds);
-    build_13_14_lists();
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
-        atoms[i].molnum = (i - 1) / 3;
+    termfix::load_waters(b.atoms, b.q);
+    for (int i = 1; i <= natom; ++i)
         atoms[i].mass = i % 3 == 1 ? 15.999 : 1.008;
-    }
     pbcbox.nmol = 216;
     pbcbox.a = b.edge[0];
     pbcbox.b = b.edge[1];

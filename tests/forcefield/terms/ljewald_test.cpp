@@ -115,15 +115,7 @@ protected:
     // Lennard-Jones and Ewald charges in their box (kewald still to run).
     static void load_water_box(const WaterBox& b, const LjRef& r)
     {
-        std::vector<termfix::TBond> bonds;
-        for (int o = 1; o <= 6000; o += 3)
-            bonds.insert(bonds.end(), {{o, o + 1, 1}, {o, o + 2, 1}});
-        termfix::load(b.atoms, bonds);
-        build_13_14_lists();
-        for (int i = 1; i <= natom; ++i) {
-            atoms[i].charge = b.q[static_cast<std::size_t>(i - 1)];
-            atoms[i].molnum = (i - 1) / 3;
-        }
+        termfix::load_waters(b.atoms, b.q);
         for (const auto& p : r.pairs) {
             vdwpair.rad[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[2]);
             vdwpair.eps[static_cast<int>(p[0])][static_cast<int>(p[1])] = static_cast<float>(p[3]);
