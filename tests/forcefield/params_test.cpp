@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "forcefield/ffsupport.h"
 #include "support/saved_value.h"
@@ -44,10 +45,11 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
     EXPECT_EQ(ffunits.angle_sextic, 0.0);
     EXPECT_EQ(ffunits.aexpterm, 0.0);
     EXPECT_EQ(ffchoice.dielectric, 3.5);
-    // Rows and entries are cleared over their whole room, not just the count.
+    // Rows once written are blank again; per-type entries are cleared over
+    // their whole room, not just the count.
     EXPECT_STREQ(bondprm.row[0].key, "      ");
     EXPECT_EQ(bondprm.row[0].k, 0.0f);
-    EXPECT_STREQ(torsionprm.row[1999].key, "            ");
+    EXPECT_GE(bondprm.made, 1);
     EXPECT_EQ(vdwprm[7].radius, 0.0f);
     EXPECT_EQ(vdwprm[7].da, ' ');
     EXPECT_EQ(chargeprm.row[9].mmff_fcharge, 0.0f);
@@ -57,10 +59,98 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
     EXPECT_EQ(atomprm[5].type, 0);
     EXPECT_STREQ(atomprm[5].symbol, "    ");
     EXPECT_EQ(std::string(atomprm[5].description), std::string(20, ' '));
-    EXPECT_STREQ(hfprm.bond.row[0].name, "                    ");
+    // A table the file did not use hands out a blank row all the same.
+    ASSERT_EQ(hfprm.bond.count, 0);
+    EXPECT_STREQ(new_param_row(hfprm.bond)->name, "                    ");
     // The descriptors are the next file's to set.
     EXPECT_STREQ(ffname, "MM3-1996");
     EXPECT_EQ(ffchoice.ffparm, FF_MM3);
+}
+
+// Every keyed table as bytes: the count, the rows in use, and a mark for a
+// row past the count that is neither blank (written once, cleared since) nor
+// never written (zero bytes from its high-water mark on): a stale row.
+std::string table_dump()
+{
+    std::string out;
+    for_each_param_table([&out](auto& t) {
+        using Row = std::decay_t<decltype(t.row[0])>;
+        out += "|" + std::to_string(t.count) + ":";
+        out.append(reinterpret_cast<const char*>(t.row.data()), sizeof(Row) * static_cast<std::size_t>(t.count));
+        Row blank;
+        blank_param_row(blank);
+        const Row zero{};
+        for (int i = t.count; i < t.capacity; ++i) {
+            const Row& want = i < t.made ? blank : zero;
+            if (std::memcmp(&t.row[static_cast<std::size_t>(i)], &want, sizeof(Row)) != 0)
+                out += "stale row " + std::to_string(i);
+        }
+    });
+    auto bytes = [&out](const auto& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    bytes(atomprm), bytes(vdwprm), bytes(chargeprm), bytes(ffunits), bytes(picorrect), bytes(pibond_present);
+    bytes(ntypes), bytes(nvdw);
+    return out;
+}
+
+// A file loaded after another leaves no row, entry or unit of the first:
+// QFX, then MMFF94, then QFX again equals QFX loaded once (and the other way
+// round), though the clears go only over the rows each file has used.
+TEST_F(Params, ALoadLeavesNothingOfTheFileBefore)
+{
+    const vxtest::SavedValue keep_progdir(progdir);
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    ::testing::internal::CaptureStdout();
+    struct Case {
+        int first, second;
+    } cases[] = {{FF_QFX, FF_MMFF94}, {FF_MMFF94, FF_QFX}, {FF_MMFF94, FF_OPLSAA}, {FF_AMBER, FF_MM3}};
+    for (const Case& c : cases) {
+        load_ff_params(c.first);
+        ASSERT_EQ(ffchoice.ffparm, c.first);
+        const std::string once = table_dump();
+        load_ff_params(c.second);
+        ASSERT_EQ(ffchoice.ffparm, c.second);
+        EXPECT_NE(table_dump(), once);
+        load_ff_params(c.first);
+        const std::string again = table_dump();
+        EXPECT_EQ(again.size(), once.size()) << c.first << " after " << c.second;
+        EXPECT_TRUE(again == once) << c.first << " after " << c.second;
+        EXPECT_EQ(again.find("stale row"), std::string::npos) << c.first << " after " << c.second;
+    }
+    ::testing::internal::GetCapturedStdout();
+}
+
+// A row handed out past the high-water mark is blank like a cleared one,
+// whatever the table's row holds.
+TEST_F(Params, NewRowsAreBlank)
+{
+    const int start = opbendprm.count;
+    for (int i = 0; i < 3; ++i) {
+        OpBendPrm* r = new_param_row(opbendprm);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r->key, "            ");
+        EXPECT_EQ(r->k, 0.0f);
+        std::snprintf(r->key, sizeof r->key, "  1  2  3  4");
+        r->k = 1.5f;
+    }
+    EXPECT_EQ(opbendprm.count, start + 3);
+    EXPECT_GE(opbendprm.made, start + 3);
+    clear_parameters();
+    for (int i = 0; i < start + 3; ++i)
+        EXPECT_STREQ(opbendprm.row[static_cast<std::size_t>(i)].key, "            ") << i;
+    OplsChrgPrm* o = new_param_row(oplschrgprm);
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(o->pattern, "    ");
+    EvhfPrm* e = new_param_row(hfprm.strct);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->key, "            ");
+    EXPECT_STREQ(e->name, "                    ");
+    // A full table hands out nothing.
+    ParamTable<AngAngPrm, 2>* small = new ParamTable<AngAngPrm, 2>{};
+    EXPECT_NE(new_param_row(*small), nullptr);
+    EXPECT_NE(new_param_row(*small), nullptr);
+    EXPECT_EQ(new_param_row(*small), nullptr);
+    EXPECT_EQ(small->count, 2);
+    delete small;
 }
 
 TEST_F(Params, TypeKeys)

@@ -217,9 +217,7 @@ int upsert_dipole(const char* key, float bmom)
 template <typename Row, int Cap>
 Row* next_row(ParamTable<Row, Cap>& t)
 {
-    if (t.count >= Cap)
-        return nullptr;
-    return &t.row[t.count++];
+    return new_param_row(t);
 }
 
 template <int Cap>

@@ -369,11 +369,10 @@ template <typename Row, int Cap>
 Row& append_row(ParamTable<Row, Cap>& t)
 {
     // Callers test the room first; this guards the index all the same.
-    if (t.count >= Cap)
+    Row* r = new_param_row(t);
+    if (r == nullptr)
         std::abort();
-    Row& r = t.row[t.count];
-    ++t.count;
-    return r;
+    return *r;
 }
 
 template <int Cap>

@@ -79,42 +79,18 @@ char addconst_name[256] = "";
 
 namespace {
 
-// Fills a key buffer with blanks of its key length.
-template <size_t N>
-void blank_key(char (&key)[N])
+// Every row written since start-up back to the blank state; rows beyond
+// the high-water mark were never written and are not touched. (A count set
+// by hand, as some tests do, raises the mark first.)
+template <typename Row, int Cap>
+void clear_table(ParamTable<Row, Cap>& t)
 {
-    std::memset(key, ' ', N - 1);
-    key[N - 1] = '\0';
-}
-
-// Rows are only ever appended at a table's count, so once a table has been
-// cleared over its whole capacity its rows from the count on stay cleared,
-// and later resets need to clear only the rows in use. This keeps the reset,
-// which runs before every calculation, cheap for the 48,000-row tables.
-bool whole_tables_cleared = false;
-
-template <typename Row, int Cap, typename F>
-void clear_table(ParamTable<Row, Cap>& t, F clear_row)
-{
-    assert(t.count >= 0 && t.count <= Cap);
-    const int n = whole_tables_cleared ? t.count : Cap;
-    for (int i = 0; i < n; ++i) {
-        t.row[i] = Row{};
-        clear_row(t.row[i]);
-    }
+    assert(t.count >= 0 && t.count <= Cap && t.made >= 0 && t.made <= Cap);
+    if (t.count > t.made)
+        t.made = t.count;
+    for (int i = 0; i < t.made; ++i)
+        blank_param_row(t.row[static_cast<std::size_t>(i)]);
     t.count = 0;
-}
-
-template <typename Row, int Cap>
-void clear_keyed(ParamTable<Row, Cap>& t)
-{
-    clear_table(t, [](Row& r) { blank_key(r.key); });
-}
-
-template <typename Row, int Cap>
-void clear_plain(ParamTable<Row, Cap>& t)
-{
-    clear_table(t, [](Row&) {});
 }
 
 } // namespace
@@ -191,55 +167,7 @@ void clear_parameters()
     for (ChargePrm& c : chargeprm.row)
         c = ChargePrm{};
 
-    clear_keyed(bondprm);
-    clear_keyed(bond3prm);
-    clear_keyed(bond4prm);
-    clear_keyed(bond5prm);
-    clear_keyed(bonddelprm);
-    clear_plain(electroprm.itab);
-    clear_plain(electroprm.jtab);
-    clear_keyed(angleprm);
-    clear_keyed(angle3prm);
-    clear_keyed(angle4prm);
-    clear_keyed(angle5prm);
-    clear_keyed(angdelprm);
-    clear_keyed(angdel2prm);
-    clear_keyed(ang3delprm);
-    clear_keyed(ang4delprm);
-    clear_keyed(anglefprm);
-    clear_keyed(piangleprm);
-    clear_keyed(ureybradprm);
-    clear_keyed(strbndprm);
-    clear_plain(angangprm);
-    clear_keyed(opbendprm);
-    clear_keyed(torsionprm);
-    clear_keyed(torsion4prm);
-    clear_keyed(torsion5prm);
-    clear_keyed(torsiondelprm);
-    clear_keyed(torsiondel2prm);
-    clear_keyed(pitorsionprm);
-    clear_keyed(improperprm);
-    clear_keyed(strtorsprm);
-    clear_keyed(vdwprprm);
-    clear_keyed(dipoleprm);
-    clear_keyed(dipole3prm);
-    clear_keyed(dipole4prm);
-    clear_keyed(dipole5prm);
-    clear_plain(bndchrgprm);
-    clear_plain(bndchrgdelprm);
-    clear_table(oplschrgprm, [](OplsChrgPrm& r) { std::snprintf(r.pattern, sizeof r.pattern, "    "); });
-    clear_plain(amberchrgprm);
-    clear_plain(piatomprm);
-    clear_keyed(pibondprm);
-    for (auto& t : pibondspecprm)
-        clear_keyed(t);
-    clear_table(hfprm.bond, [](BdhfPrm& r) { blank_key(r.name); });
-    clear_table(hfprm.strct, [](EvhfPrm& r) {
-        blank_key(r.key);
-        blank_key(r.name);
-    });
-    clear_table(hfprm.pi, [](PihfPrm& r) { blank_key(r.name); });
-    whole_tables_cleared = true;
+    for_each_param_table([](auto& t) { clear_table(t); });
     for (float& c : picorrect)
         c = 0.0f;
 }

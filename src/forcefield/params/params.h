@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // Keys and capacities
@@ -40,14 +41,59 @@ constexpr int MAXBDHFPRM = 220, MAXEVHFPRM = 155, MAXPIHFPRM = 125;
 
 // A keyed table: rows in file order, `count` of them in use, a fixed capacity.
 // Lookups scan from row 0 and take the first row whose key is equal. Rows are
-// written only by appending at `count`; rows from `count` on hold the cleared
-// state (blank key, zero values), which clear_parameters relies on.
+// written only through new_param_row, which appends at `count`. Rows `count`
+// to `made` - 1 hold the blank state (blank_param_row); rows from `made` on
+// have not been written since start-up and still hold the zero bytes of
+// static storage: no reader looks past `count`, and new_param_row blanks
+// such a row before handing it out. So a clear costs the rows a file has
+// used, not the capacity (the 48,000-row tables are never touched in full).
 template <typename Row, int Cap>
 struct ParamTable {
     static constexpr int capacity = Cap;
     int count;                       // rows in use
+    int made;                        // high-water mark of count since start-up
     std::array<Row, Cap> row;        // rows 0..count-1, in file order
 };
+
+// Fills a text field with blanks and a terminating NUL.
+template <std::size_t N>
+void blank_text(char (&s)[N])
+{
+    std::memset(s, ' ', N - 1);
+    s[N - 1] = '\0';
+}
+
+// The blank state of a row: zero bytes (padding included), the key and the
+// name of the increment tables blank, the OPLS pattern four blanks.
+template <typename Row>
+void blank_param_row(Row& r)
+{
+    static_assert(std::is_trivially_copyable_v<Row>);
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    if constexpr (requires { blank_text(r.key); })
+        blank_text(r.key);
+    if constexpr (requires { blank_text(r.name); })
+        blank_text(r.name);
+    if constexpr (requires { blank_text(r.pattern); }) {
+        std::memset(r.pattern, ' ', 4);
+        r.pattern[4] = '\0';
+    }
+}
+
+// The next row of a table, blank, counted in; nullptr when the table is full.
+template <typename Row, int Cap>
+Row* new_param_row(ParamTable<Row, Cap>& t)
+{
+    if (t.count < 0 || t.count >= Cap)
+        return nullptr;
+    Row& r = t.row[static_cast<std::size_t>(t.count)];
+    if (t.count >= t.made) {
+        blank_param_row(r);
+        t.made = t.count + 1;
+    }
+    ++t.count;
+    return &r;
+}
 
 // ---------------------------------------------------------------------------
 // Row records
@@ -313,6 +359,24 @@ struct HfTables {
     ParamTable<PihfPrm, MAXPIHFPRM> pi;       // "PIHF"
 };
 extern HfTables hfprm;
+
+// Calls f on every keyed table above, in declaration order.
+template <typename F>
+void for_each_param_table(F&& f)
+{
+    f(bondprm), f(bond3prm), f(bond4prm), f(bond5prm), f(bonddelprm);
+    f(electroprm.itab), f(electroprm.jtab);
+    f(angleprm), f(angle3prm), f(angle4prm), f(angle5prm), f(angdelprm), f(angdel2prm), f(ang3delprm),
+        f(ang4delprm), f(anglefprm), f(piangleprm), f(ureybradprm), f(strbndprm), f(angangprm), f(opbendprm);
+    f(torsionprm), f(torsion4prm), f(torsion5prm), f(torsiondelprm), f(torsiondel2prm), f(pitorsionprm),
+        f(improperprm), f(strtorsprm);
+    f(vdwprprm), f(dipoleprm), f(dipole3prm), f(dipole4prm), f(dipole5prm), f(bndchrgprm), f(bndchrgdelprm),
+        f(oplschrgprm), f(amberchrgprm);
+    f(piatomprm), f(pibondprm);
+    for (auto& t : pibondspecprm)
+        f(t);
+    f(hfprm.bond), f(hfprm.strct), f(hfprm.pi);
+}
 
 // ---------------------------------------------------------------------------
 // Descriptors and unit constants
