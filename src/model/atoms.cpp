@@ -35,9 +35,15 @@ void reset_title()
 
 namespace {
 
-// Highest atom record made through clear_atom_record since the last clear
-// (the whole table at start: the static table is zeroed, not empty).
-int used_top = MAXATOM - 1;
+// Highest atom record made through clear_atom_record since the last clear.
+int used_top = 0;
+// Records from here on have not been written since start-up: they hold the
+// zero bytes of static storage, which differ from an empty record only in
+// qcolor (0, not grey). Nobody reads a record before making it, and every
+// structure is made through clear_atom_record (or written wholesale, see
+// note_atom_records_used), so empty_structure_tables_in_use leaves them
+// alone instead of faulting in the whole table for the first structure.
+int pristine_from = 0;
 
 int clear_extent()
 {
@@ -55,8 +61,9 @@ void check_empty_above(int top)
 #ifndef NDEBUG
     Atom empty{};
     empty.qcolor = kColGrey;
+    const Atom zero{};
     for (int i = top + 1; i < MAXATOM; ++i) {
-        assert(std::memcmp(&atoms[i], &empty, sizeof empty) == 0);
+        assert(std::memcmp(&atoms[i], i < pristine_from ? &empty : &zero, sizeof empty) == 0);
         assert(selected[i] == 0);
     }
     assert(bondlist.used >= 0 && bondlist.used <= MAXBOND);
@@ -86,6 +93,7 @@ void clear_records_to(int top)
         selected[i] = 0;
     }
     used_top = 0;
+    pristine_from = std::max(pristine_from, top + 1);
 }
 
 } // namespace
@@ -97,9 +105,14 @@ void clear_atom_record(int i)
     atoms[i].qcolor = kColGrey;
     if (i > used_top)
         used_top = i;
+    pristine_from = std::max(pristine_from, i + 1);
 }
 
-void note_atom_records_used() { used_top = MAXATOM - 1; }
+void note_atom_records_used()
+{
+    used_top = MAXATOM - 1;
+    pristine_from = MAXATOM;
+}
 
 void empty_structure_tables()
 {
