@@ -352,7 +352,12 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (o.pi)
         find_pi_atoms();
     ffchoice.ffsel = o.ff;
-    const int ok = setup_calculation();
+    // With --gradient alone the reported energies are those of the gradient
+    // pass (it computes every total again), so the set-up's own first energy
+    // would be thrown away: skip it. Minimization, heat of formation and the
+    // pi report start from the set-up's energy and keep it.
+    const bool gradient_only = o.gradient && !o.minimize && !o.heat && !o.pi;
+    const int ok = setup_calculation(gradient_only ? 0 : 1);
     // voran.err holds this set-up's lines only when it reports missing
     // parameters; otherwise it is absent or the last record's.
     const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();

@@ -287,7 +287,7 @@ int structure_untyped(int ffcode)
     return 0;
 }
 
-int setup_calculation()
+int setup_calculation(int first_energy)
 {
     // A set-up that stops before the parameters says nothing of missing ones.
     parmiss = 0;
@@ -307,7 +307,7 @@ int setup_calculation()
     // neighbour list here.
     if (printlevel == 1)
         compute_energy_listing();
-    else
+    else if (first_energy != 0)
         compute_energy();
     return 1;
 }

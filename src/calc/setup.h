@@ -18,7 +18,11 @@ extern int parmiss;
 // parameters missing (the box "Parameters missing. See voran.err for
 // information", voran.err kept, energies.total 9999.0). The caller calls
 // end_calculation in both cases.
-int setup_calculation();
+// With first_energy 0 a successful set-up stops before the first energy
+// (energies are then the previous calculation's): for a caller whose next
+// step is a gradient pass, which computes every total again. A set-up at
+// full print level still computes it, for its listing.
+int setup_calculation(int first_energy = 1);
 
 // Frees what the set-up made; safe after a failed set-up and when called twice.
 void end_calculation();
