@@ -7,7 +7,10 @@ file, RDKit against vxcalc, for the side-by-side figures (run on one core):
 
 RDKit: per molecule MMFFGetMoleculeProperties + MMFFGetMoleculeForceField,
 then CalcEnergy and CalcGrad (the molecules are parsed before the clock
-starts). vxcalc: the whole run `vxcalc --ff mmff94 --all --energy
+starts: the "same work" figure); and a second RDKit figure that also reads
+the SD file inside the timed region (Chem.SDMolSupplier(..., removeHs=False)
+and sanitising, as vxcalc reads and types it), since vxcalc's time is its
+whole process. Both ratios are printed. vxcalc: the whole run `vxcalc --ff mmff94 --all --energy
 --gradient --json SDF` (reading, typing, set-up, energy, gradient and the
 JSON output), wall time. The machine is shared: the two sides run
 interleaved, RUNS times each (default 5), and the best time of each is
@@ -58,6 +61,14 @@ def rdkit_once(mols):
     t = time.perf_counter()
     c = time.process_time()
     rdkit_work(mols)
+    return time.perf_counter() - t, time.process_time() - c
+
+
+def rdkit_read_once(sdf):
+    """(wall, processor) seconds of reading the SD file and the same work."""
+    t = time.perf_counter()
+    c = time.process_time()
+    rdkit_work(read_mols(sdf))
     return time.perf_counter() - t, time.process_time() - c
 
 
@@ -117,24 +128,30 @@ def main():
     vxcalc = argv[1] if len(argv) > 1 else None
     runs = int(argv[2]) if len(argv) > 2 else 5
     mols = read_mols(sdf)
-    rt, vt, bt = [], [], []
+    rt, rrt, vt, bt = [], [], [], []
     for _ in range(runs):
         rt.append(rdkit_once(mols))
+        rrt.append(rdkit_read_once(sdf))
         if vxcalc:
             vt.append(vxcalc_once(vxcalc, sdf))
         if before:
             bt.append(vxcalc_once(before, sdf))
     r, rc = min(w for w, _ in rt), min(c for _, c in rt)
+    rr, rrc = min(w for w, _ in rrt), min(c for _, c in rrt)
     lines = [f"rdkit: {len(mols)} molecules, best {r:.3f} s (median {statistics.median(w for w, _ in rt):.3f} s), "
-             f"processor {rc:.3f} s"]
+             f"processor {rc:.3f} s",
+             f"rdkit reading the SD file too: best {rr:.3f} s (median {statistics.median(w for w, _ in rrt):.3f} s), "
+             f"processor {rrc:.3f} s"]
+
+    def ratios(label, times):
+        v, vc = min(w for w, _ in times), min(c for _, c in times)
+        return (f"{label}: best {v:.3f} s (median {statistics.median(w for w, _ in times):.3f} s), "
+                f"processor {vc:.3f} s; same work: {v / r:.2f} of RDKit's wall time, {vc / rc:.2f} of its processor "
+                f"time; with reading: {v / rr:.2f} of RDKit's wall time, {vc / rrc:.2f} of its processor time")
     if vxcalc:
-        v, vc = min(w for w, _ in vt), min(c for _, c in vt)
-        lines.append(f"vxcalc: best {v:.3f} s (median {statistics.median(w for w, _ in vt):.3f} s), "
-                     f"processor {vc:.3f} s; {v / r:.2f} of RDKit's wall time, {vc / rc:.2f} of its processor time")
+        lines.append(ratios("vxcalc", vt))
     if before:
-        b, bc = min(w for w, _ in bt), min(c for _, c in bt)
-        lines.append(f"before ({before}): best {b:.3f} s (median {statistics.median(w for w, _ in bt):.3f} s), "
-                     f"processor {bc:.3f} s; {b / r:.2f} of RDKit's wall time, {bc / rc:.2f} of its processor time")
+        lines.append(ratios(f"before ({before})", bt))
     if count:
         me = [sys.executable, os.path.abspath(__file__), "--rdkit-part"]
         work = callgrind_count(me + ["work", sdf])
