@@ -4,6 +4,8 @@
 //   0  MM3 (its hydrogen-bond pairs and bond dipoles on)
 //   1  MMFF94 with GB/SA (Still radii)
 //   2  QFX (bond dipoles, hydrogen bonds)
+//   3  MMFF94 with GB/SA, every other term switched off after the set-up
+//      (the GB/SA rows alone)
 // The element cut-off is the truncated Newton stage's for a gradient RMS
 // below 1: min(0.001 N, 0.1).
 #include <benchmark/benchmark.h>
@@ -41,12 +43,18 @@ bool set_up(int kind)
     if (read_pdb(1, 0) != 1 || natom == 0)
         return false;
     type_atoms();
-    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX};
+    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94};
+    const bool solv = kind == 1 || kind == 3;
     ffchoice.ffsel = ff[kind];
-    ffterms.use_gbsa = kind == 1 ? 1 : 0;
-    gbsa.method = kind == 1 ? GB_STILL : GB_NONE;
+    ffterms.use_gbsa = solv ? 1 : 0;
+    gbsa.method = solv ? GB_STILL : GB_NONE;
     if (setup_calculation() == 0)
         return false;
+    if (kind == 3) {
+        for (int t = 0; t < nenergy_terms; ++t)
+            ffterms.*energy_terms[t].use = 0;
+        ffterms.use_gbsa = 1;
+    }
     terms_gradient();   // the state a minimizer's Hessian call finds
     return true;
 }
@@ -72,6 +80,6 @@ void BM_HessianAssembly(benchmark::State& state)
     state.counters["trace"] = trace;
     end_calculation();
 }
-BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
