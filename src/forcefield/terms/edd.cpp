@@ -7,6 +7,7 @@
 #include "forcefield/terms/edd.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "base/log.h"
@@ -283,9 +284,42 @@ double edd_grad(double vir[3])
     return edd_grad_kernel(frame_xyz(), f.dipoles(), DIPOLE_UNIT / f.dielectric, frame_active(), g, vir);
 }
 
+namespace {
+
+// What the Hessian rows of one sweep share, made at its first row (bonds,
+// moments and charges stay the same through a sweep): the frame and the
+// charge-dipole pairs (the charged atoms found once).
+struct SweepDipoles {
+    DipoleFrame f;
+    ChargeDipoles cd = f.charges();
+    ChargeDipolePairs qd{cd, f.dielectric};
+};
+
+// The sweep's record, or null outside a sweep.
+const SweepDipoles* sweep_dipoles()
+{
+    static std::optional<SweepDipoles> kept;
+    static int kept_sweep = 0;
+    const int sweep = hess_sweep();
+    if (sweep == 0)
+        return nullptr;
+    if (kept_sweep != sweep || !kept) {
+        kept.reset();
+        kept.emplace();
+        kept_sweep = sweep;
+    }
+    return &*kept;
+}
+
+} // namespace
+
 void edd_hess(int i)
 {
-    DipoleFrame f;
+    std::optional<DipoleFrame> own;
+    const SweepDipoles* sd = sweep_dipoles();
+    if (sd == nullptr)
+        own.emplace();
+    const DipoleFrame& f = sd != nullptr ? sd->f : *own;
     if (!f.off)
         edd_hess_kernel(frame_xyz(), i, f.dipoles(), DIPOLE_UNIT / f.dielectric, frame_hess_rows());
 }
@@ -328,6 +362,11 @@ double eqd_grad(double vir[3])
 
 void eqd_hess(int i)
 {
+    if (const SweepDipoles* sd = sweep_dipoles(); sd != nullptr) {
+        if (!sd->f.off && !sd->f.ends.empty())
+            term_hess_row(sd->qd, frame_xyz(), i, frame_hess_rows());
+        return;
+    }
     DipoleFrame f;
     if (!f.off && !f.ends.empty())
         eqd_hess_kernel(frame_xyz(), i, f.charges(), f.dielectric, frame_hess_rows());

@@ -149,4 +149,20 @@ double ehb_grad(double vir[3])
     return term_grad(HbTerms{}, frame_xyz(), frame_active(), frame_grad_rows(gradients.ghb), vir);
 }
 
-void ehb_hess(int i) { term_hess_row(HbTerms{}, frame_xyz(), i, frame_hess_rows()); }
+void ehb_hess(int i)
+{
+    // The pairs depend on types and neighbours only: inside a Hessian sweep
+    // they are found once, and each row walks its own through the index of
+    // term_hess_row.
+    if (const int sweep = hess_sweep(); sweep != 0) {
+        static HbTerms kept;
+        static int kept_sweep = 0;
+        if (kept_sweep != sweep) {
+            kept = HbTerms{};
+            kept_sweep = sweep;
+        }
+        term_hess_row(kept, frame_xyz(), i, frame_hess_rows());
+        return;
+    }
+    term_hess_row(HbTerms{}, frame_xyz(), i, frame_hess_rows());
+}

@@ -8,10 +8,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/nblist.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/autodiff.h"
@@ -182,20 +185,106 @@ Mm3HbTerms home_pairs()
     return t;
 }
 
+// What a Hessian sweep keeps for the hydrogen-bond rows: the selection
+// (its type table), a marking context, the hydrogen-bond type pairs within
+// the cut-off plus a skin (both ways, ascending) and the hydrogens of each
+// atom, made at the sweep's first row, so a row costs its own pairs.
+struct HbRowCache {
+    int sweep = 0;
+    int natoms = -1;
+    bool usable = false;   // false: a box too small for the list; rows take the plain walk
+    HbSelect sel;
+    PairContext cx;
+    std::vector<int> marks;
+    std::vector<int> astart, adj;     // partners of a: adj[astart[a] .. astart[a+1]-1]
+    std::vector<int> hstart, hosted;  // hydrogens whose first neighbour is a
+
+    void prepare(int n, int id)
+    {
+        sweep = id;
+        natoms = n;
+        sel = HbSelect{};
+        const auto un = static_cast<std::size_t>(n);
+        astart.assign(un + 2, 0);
+        adj.clear();
+        hstart.assign(un + 2, 0);
+        hosted.clear();
+        usable = false;
+        if (!sel.hb.on)
+            return;
+        cx.begin(sel.style, sel.sites, sel.hsite, &marks);
+        const double cut = std::sqrt(sel.cut2);
+        usable = !cx.image.needs_images(cut);
+        if (!usable)
+            return;
+        for (int a = 1; a <= n; ++a)
+            if (::atoms[a].atnum == 1 && ::atoms[a].iat[0] != 0 && ::atoms[a].iat[0] != a)
+                ++hstart[static_cast<std::size_t>(::atoms[a].iat[0]) + 1];
+        for (std::size_t a = 1; a <= un + 1; ++a)
+            hstart[a] += hstart[a - 1];
+        hosted.resize(static_cast<std::size_t>(hstart[un + 1]));
+        std::vector<int> fill(hstart.begin(), hstart.end());
+        for (int a = 1; a <= n; ++a)
+            if (::atoms[a].atnum == 1 && ::atoms[a].iat[0] != 0 && ::atoms[a].iat[0] != a)
+                hosted[static_cast<std::size_t>(fill[static_cast<std::size_t>(::atoms[a].iat[0])]++)] = a;
+        // Only pairs of hydrogen-bond types: every other pair is left out by
+        // the row's own test.
+        NeighbourList nl;
+        nl.build(n, cx.sites.xyz.data(), cut, PAIR_LIST_SKIN, cx.image.on ? cx.image.L : nullptr,
+                 [this](int i, int j) { return !sel.hb.pair(i, j); });
+        for (int i = 1; i < n; ++i)
+            for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
+                ++astart[static_cast<std::size_t>(i) + 1];
+                ++astart[static_cast<std::size_t>(nl.pair[static_cast<std::size_t>(k)]) + 1];
+            }
+        for (std::size_t a = 1; a <= un + 1; ++a)
+            astart[a] += astart[a - 1];
+        adj.resize(static_cast<std::size_t>(astart[un + 1]));
+        fill.assign(astart.begin(), astart.end());
+        // Atom a's lower partners arrive while the lower atoms are walked,
+        // its higher ones at its own turn: each run ascends.
+        for (int i = 1; i < n; ++i)
+            for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
+                const int j = nl.pair[static_cast<std::size_t>(k)];
+                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
+                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
+            }
+    }
+};
+
 // The pairs whose energy moves with atom row: those with an end at the row
-// atom or at a hydrogen it hosts.
+// atom or at a hydrogen it hosts. Inside a Hessian sweep the candidates
+// come from the sweep's list (the same tests, in the same order).
 Mm3HbTerms row_pairs(int row)
 {
     Mm3HbTerms t;
-    HbSelect sel;
+    HbRowCache* rc = nullptr;
+    if (const int sweep = hess_sweep(); sweep != 0) {
+        static HbRowCache cache;
+        if (cache.sweep != sweep || cache.natoms != natom)
+            cache.prepare(natom, sweep);
+        if (!cache.sel.hb.on)
+            return t;
+        if (cache.usable)
+            rc = &cache;
+    }
+    std::optional<HbSelect> own;
+    if (rc == nullptr)
+        own.emplace();
+    const HbSelect& sel = rc != nullptr ? rc->sel : *own;
     if (!sel.hb.on)
         return t;
-    PairContext& cx = pair_context();
-    cx.begin(sel.style, sel.sites, sel.hsite);
+    PairContext& cx = rc != nullptr ? rc->cx : pair_context();
+    if (rc == nullptr)
+        cx.begin(sel.style, sel.sites, sel.hsite);
     std::vector<int> first{row};
-    for (int a = 1; a <= natom; ++a)
-        if (a != row && ::atoms[a].atnum == 1 && ::atoms[a].iat[0] == row)
-            first.push_back(a);
+    if (rc != nullptr)
+        first.insert(first.end(), rc->hosted.begin() + rc->hstart[static_cast<std::size_t>(row)],
+                     rc->hosted.begin() + rc->hstart[static_cast<std::size_t>(row) + 1]);
+    else
+        for (int a = 1; a <= natom; ++a)
+            if (a != row && ::atoms[a].atnum == 1 && ::atoms[a].iat[0] == row)
+                first.push_back(a);
     auto in_first = [&](int b) {
         for (int a : first)
             if (a == b)
@@ -203,22 +292,30 @@ Mm3HbTerms row_pairs(int row)
         return false;
     };
     const double* x = cx.sites.xyz.data();
+    auto partner = [&](int a, int b) {
+        if (b == a || (b < a && in_first(b)) || (cx.active[a] == 0 && cx.active[b] == 0))
+            return;
+        const PairKind kind = cx.marks.kind(a, b);
+        const int i = a < b ? a : b, j = a < b ? b : a;
+        if (sel.skip_pair(i, j, kind))
+            return;
+        double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
+        if (cx.image.on)
+            cx.image.apply(d);
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (!(r2 < sel.cut2) || r2 < COINCIDENT_R2)
+            return;
+        t.add(cx, i, j, d);
+    };
     for (int a : first) {
         cx.marks.mark(a);
-        for (int b = 1; b <= natom; ++b) {
-            if (b == a || (b < a && in_first(b)) || (cx.active[a] == 0 && cx.active[b] == 0))
-                continue;
-            const PairKind kind = cx.marks.kind(a, b);
-            const int i = a < b ? a : b, j = a < b ? b : a;
-            if (sel.skip_pair(i, j, kind))
-                continue;
-            double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
-            if (cx.image.on)
-                cx.image.apply(d);
-            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            if (!(r2 < sel.cut2) || r2 < COINCIDENT_R2)
-                continue;
-            t.add(cx, i, j, d);
+        if (rc != nullptr) {
+            const int* p = rc->adj.data();
+            for (int n = rc->astart[static_cast<std::size_t>(a)]; n < rc->astart[static_cast<std::size_t>(a) + 1]; ++n)
+                partner(a, p[n]);
+        } else {
+            for (int b = 1; b <= natom; ++b)
+                partner(a, b);
         }
     }
     return t;

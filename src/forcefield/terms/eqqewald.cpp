@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "forcefield/assign/erfn.h"
@@ -183,25 +184,110 @@ double eqq_ewald_grad(double vir[3])
     return e;
 }
 
+namespace {
+
+// What the Hessian rows of one sweep share, made at its first row: the
+// prepared system (coordinates, charges and scaled pairs stay the same
+// through a sweep), the real-space partners of each atom from the
+// neighbour list (both ways, ascending) and the scaled partners of each
+// atom with their weights.
+struct EwaldRowCache {
+    int sweep = 0;
+    int natoms = -1;
+    bool by_list = false;   // false: images beyond the nearest; rows scan every atom
+    std::vector<int> astart, adj;
+    std::vector<int> wstart, wpart;
+    std::vector<double> wval;
+    std::vector<double> w;   // the row's weights by atom, zero between rows
+    std::vector<int> cand;
+
+    void prepare_rows(const EwaldSystem& s, const NeighbourList& list, bool listed)
+    {
+        const auto un = static_cast<std::size_t>(s.n);
+        w.assign(un + 1, 0.0);
+        wstart.assign(un + 2, 0);
+        for (const EwaldPair& p : s.scaled) {
+            ++wstart[static_cast<std::size_t>(p.i) + 1];
+            ++wstart[static_cast<std::size_t>(p.j) + 1];
+        }
+        for (std::size_t k = 1; k <= un + 1; ++k)
+            wstart[k] += wstart[k - 1];
+        wpart.resize(static_cast<std::size_t>(wstart[un + 1]));
+        wval.resize(wpart.size());
+        std::vector<int> fill(wstart.begin(), wstart.end());
+        for (const EwaldPair& p : s.scaled) {
+            const auto fi = static_cast<std::size_t>(fill[static_cast<std::size_t>(p.i)]++);
+            wpart[fi] = p.j;
+            wval[fi] = p.w;
+            const auto fj = static_cast<std::size_t>(fill[static_cast<std::size_t>(p.j)]++);
+            wpart[fj] = p.i;
+            wval[fj] = p.w;
+        }
+        by_list = listed;
+        astart.assign(un + 2, 0);
+        adj.clear();
+        if (!listed)
+            return;
+        for (int i = 1; i < s.n; ++i)
+            for (int k = list.start[static_cast<std::size_t>(i)]; k < list.start[static_cast<std::size_t>(i) + 1]; ++k) {
+                ++astart[static_cast<std::size_t>(i) + 1];
+                ++astart[static_cast<std::size_t>(list.pair[static_cast<std::size_t>(k)]) + 1];
+            }
+        for (std::size_t k = 1; k <= un + 1; ++k)
+            astart[k] += astart[k - 1];
+        adj.resize(static_cast<std::size_t>(astart[un + 1]));
+        fill.assign(astart.begin(), astart.end());
+        for (int i = 1; i < s.n; ++i)
+            for (int k = list.start[static_cast<std::size_t>(i)]; k < list.start[static_cast<std::size_t>(i) + 1]; ++k) {
+                const int j = list.pair[static_cast<std::size_t>(k)];
+                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
+                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
+            }
+    }
+};
+
+} // namespace
+
 void eqq_ewald_hess(int a)
 {
     if (atoms[a].charge == 0.0 || !ready())
         return;
-    EwaldSystem& s = prepare();
+    // Images beyond the nearest when the cut-off exceeds half an edge.
+    auto image_counts = [](const EwaldSystem& sys, int nimg[3]) {
+        for (int k = 0; k < 3; ++k)
+            nimg[k] = sys.cut > 0.5 * sys.box[k] ? static_cast<int>(std::ceil(sys.cut / sys.box[k])) : 0;
+    };
+    static EwaldRowCache rc;
+    const int sweep = hess_sweep();
+    const bool cached = sweep != 0;
+    if (cached && (rc.sweep != sweep || rc.natoms != natom)) {
+        EwaldSystem& sys = prepare();
+        int n0[3];
+        image_counts(sys, n0);
+        rc.prepare_rows(sys, state().list, n0[0] == 0 && n0[1] == 0 && n0[2] == 0);
+        rc.sweep = sweep;
+        rc.natoms = natom;
+    }
+    EwaldSystem& s = cached ? state().sys : prepare();
     const HessRowSet h = frame_hess_rows();
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
-    std::vector<double> w(static_cast<std::size_t>(natom) + 1, 0.0);
-    for (const EwaldPair& p : s.scaled) {
-        if (p.i == a)
-            w[static_cast<std::size_t>(p.j)] = p.w;
-        else if (p.j == a)
-            w[static_cast<std::size_t>(p.i)] = p.w;
+    std::vector<double> own;
+    if (!cached) {
+        own.assign(static_cast<std::size_t>(natom) + 1, 0.0);
+        for (const EwaldPair& p : s.scaled) {
+            if (p.i == a)
+                own[static_cast<std::size_t>(p.j)] = p.w;
+            else if (p.j == a)
+                own[static_cast<std::size_t>(p.i)] = p.w;
+        }
+    } else {
+        for (int k = rc.wstart[static_cast<std::size_t>(a)]; k < rc.wstart[static_cast<std::size_t>(a) + 1]; ++k)
+            rc.w[static_cast<std::size_t>(rc.wpart[static_cast<std::size_t>(k)])] = rc.wval[static_cast<std::size_t>(k)];
     }
+    const std::vector<double>& w = cached ? rc.w : own;
     const double al = s.alpha, c2 = 2.0 * al / std::sqrt(3.141592653589793);
-    // Images beyond the nearest when the cut-off exceeds half an edge.
     int nimg[3];
-    for (int k = 0; k < 3; ++k)
-        nimg[k] = s.cut > 0.5 * s.box[k] ? static_cast<int>(std::ceil(s.cut / s.box[k])) : 0;
+    image_counts(s, nimg);
     auto add_block = [&](int j, const double* d, double de, double d2e) {
         const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         const double r = std::sqrt(r2);
@@ -213,9 +299,9 @@ void eqq_ewald_hess(int a)
                 add_hess((*rows[b])[j][c], -x);
             }
     };
-    for (int j = 1; j <= natom; ++j) {
+    auto partner = [&](int j) {
         if (j == a || atoms[j].charge == 0.0)
-            continue;
+            return;
         double d0[3] = {s.xyz[3 * a] - s.xyz[3 * j], s.xyz[3 * a + 1] - s.xyz[3 * j + 1],
                         s.xyz[3 * a + 2] - s.xyz[3 * j + 2]};
         for (int k = 0; k < 3; ++k)
@@ -244,7 +330,27 @@ void eqq_ewald_hess(int a)
                     if (de != 0.0 || d2e != 0.0)
                         add_block(j, d, de, d2e);
                 }
+    };
+    if (cached && rc.by_list) {
+        // Only a pair within the cut-off (in the list) or a scaled pair adds
+        // a block: both runs merged, ascending, as the scan below.
+        rc.cand.clear();
+        const int* p = rc.adj.data() + rc.astart[static_cast<std::size_t>(a)];
+        const int* pe = rc.adj.data() + rc.astart[static_cast<std::size_t>(a) + 1];
+        const int* q = rc.wpart.data() + rc.wstart[static_cast<std::size_t>(a)];
+        const int* qe = rc.wpart.data() + rc.wstart[static_cast<std::size_t>(a) + 1];
+        std::vector<int> scaled_sorted(q, qe);
+        std::sort(scaled_sorted.begin(), scaled_sorted.end());
+        std::set_union(p, pe, scaled_sorted.begin(), scaled_sorted.end(), std::back_inserter(rc.cand));
+        for (int j : rc.cand)
+            partner(j);
+    } else {
+        for (int j = 1; j <= natom; ++j)
+            partner(j);
     }
+    if (cached)
+        for (int k = rc.wstart[static_cast<std::size_t>(a)]; k < rc.wstart[static_cast<std::size_t>(a) + 1]; ++k)
+            rc.w[static_cast<std::size_t>(rc.wpart[static_cast<std::size_t>(k)])] = 0.0;
     // The reciprocal sum, so that the row is the derivative of the gradient
     // (the self term is constant).
     ewald_recip_hess_row(s, kHessRecipTolerance, a, [&](int j, const double* blk) {

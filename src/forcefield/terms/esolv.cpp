@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/log.h"
 #include "forcefield/assign/gbsaprm.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
@@ -274,7 +276,36 @@ void esolv_hess(int i)
     const HessRowSet h = frame_hess_rows();
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
     const double k = polar_k();
-    for (int l = 1; l <= natom; ++l) {
+    // Inside a Hessian sweep the partners come from a grid of the charged
+    // atoms with a radius made at its first row (coordinates, charges and
+    // radii stay the same through a sweep): the atoms of the cells around
+    // atom i, ascending, so the sum runs in the same order.
+    static std::vector<int> cand;
+    bool by_grid = false;
+    if (const int sweep = hess_sweep(); sweep != 0) {
+        static CellGrid grid;
+        static int grid_sweep = 0;
+        static int grid_atoms = -1;
+        if (grid_sweep != sweep || grid_atoms != natom) {
+            std::vector<double> xyz(3 * (static_cast<std::size_t>(natom) + 1), 0.0);
+            std::vector<char> keep(static_cast<std::size_t>(natom) + 1, 0);
+            for (int a = 1; a <= natom; ++a) {
+                xyz[3 * static_cast<std::size_t>(a)] = atoms[a].x;
+                xyz[3 * static_cast<std::size_t>(a) + 1] = atoms[a].y;
+                xyz[3 * static_cast<std::size_t>(a) + 2] = atoms[a].z;
+                keep[static_cast<std::size_t>(a)] = charged(a) && usable(a) ? 1 : 0;
+            }
+            grid.build(natom, xyz.data(), QQCUT, keep.data());
+            grid_sweep = sweep;
+            grid_atoms = natom;
+        }
+        const double p[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
+        grid.near(p, cand);
+        by_grid = true;
+    }
+    const int nl = by_grid ? static_cast<int>(cand.size()) : natom;
+    for (int n = 0; n < nl; ++n) {
+        const int l = by_grid ? cand[static_cast<std::size_t>(n)] : n + 1;
         if (l == i || !charged(l) || !usable(l))
             continue;
         double d[3];
