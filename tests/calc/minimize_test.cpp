@@ -308,6 +308,55 @@ TEST_F(Minimizers, NewtonGoesOnPastEnergyJumpsOnTheWayDown)
         EXPECT_NEAR(x[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i)], 1e-6) << i;
 }
 
+// A van der Waals pair just inside its hard 10 A cut-off whose smooth
+// minimum lies just outside it: leaving the cut-off raises the energy by the
+// pair's energy there (5.65e-4 kcal/mol, the size of the O-O step seen on a
+// minimized peptide cluster), so the lowest point is at the step, where the
+// gradient is not zero. The minimizer must stop there within a few
+// iterations, inside the cut-off, at a point no higher than the start, with
+// the energy of the point it returns.
+TEST_F(Minimizers, NewtonStopsWhereAnUpwardStepHoldsThePoint)
+{
+    const double cut = 10.0, jump = 5.65e-4;
+    const double c[3] = {cut + 0.004, 0.0, 0.0};   // smooth minimum, outside
+    MinCallback fg = [&](double* x, double* g) {
+        double f = 0.0, r2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            g[i] = x[i] - c[i];
+            f += 0.5 * g[i] * g[i];
+            r2 += x[i] * x[i];
+        }
+        return r2 < cut * cut ? f - jump : f;
+    };
+    MinHessian hess = [](double*, SparseHessian& h, double) {
+        h.clear(3);
+        for (int i = 0; i < 3; ++i) {
+            h.hdiag[static_cast<std::size_t>(i)] = 1.0;
+            h.hinit[static_cast<std::size_t>(i)] = h.hstop[static_cast<std::size_t>(i)] = 0;
+        }
+        return true;
+    };
+    for (const double start : {cut - 0.01, cut - 0.002}) {
+        SCOPED_TRACE(start);
+        std::vector<double> x = {start, 0.001, -0.002}, g(3);
+        const double f0 = fg(x.data(), g.data());
+        FILE* log = std::tmpfile();
+        SavedValue<FILE*> out(outfile);
+        outfile = log;
+        minscale = 1.0;
+        double f = 0.0;
+        int it = 0;
+        tncg(3, it, x.data(), f, 1e-6, fg, hess);
+        std::fclose(log);
+        EXPECT_LT(it, 50) << "a minimizer that does not stop at the step runs to its 1000 iterations";
+        const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+        EXPECT_LT(r, cut) << "the point stays on the low side of the step";
+        EXPECT_GT(r, cut - 1e-3) << "and gets up to it";
+        EXPECT_LE(f, f0);
+        EXPECT_EQ(f, fg(x.data(), g.data())) << "the returned energy is the returned point's";
+    }
+}
+
 // --- line search ---------------------------------------------------------
 
 struct SearchCase {
