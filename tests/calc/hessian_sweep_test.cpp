@@ -30,6 +30,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "support/plainhess.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 
@@ -68,15 +69,7 @@ protected:
 void expect_store_is_plain_rows()
 {
     const int m = 3 * natom;
-    std::vector<double> ref(static_cast<std::size_t>(m) * m, 0.0);
-    WorkMatrix<float>* rows[3] = {&hessrowx, &hessrowy, &hessrowz};
-    for (int i = 1; i <= natom; ++i) {
-        terms_hessian_row(i);
-        for (int q = 0; q < 3; ++q)
-            for (int j = 1; j <= natom; ++j)
-                for (int k = 0; k < 3; ++k)
-                    ref[static_cast<std::size_t>(3 * (i - 1) + q) * m + 3 * (j - 1) + k] = (*rows[q])[j][k];
-    }
+    const std::vector<double> ref = vxtest::plain_hessian_rows();
     SparseHessian h;
     ASSERT_TRUE(assemble_hessian(h, 0.0));
     int stored_nonzero = 0, ref_nonzero = 0;
@@ -92,6 +85,15 @@ void expect_store_is_plain_rows()
     }
     EXPECT_EQ(stored_nonzero, ref_nonzero);
     EXPECT_GT(stored_nonzero, m) << "rows that say something";
+}
+
+// Ends the last calculation and puts the eight waters back as they were read.
+void restore_waters(const std::vector<Atom>& start)
+{
+    end_calculation();
+    for (int i = 1; i <= 24; ++i)
+        atoms[i] = start[static_cast<std::size_t>(i)];
+    natom = 24;
 }
 
 // Moves water w (atoms 3w+1 .. 3w+3) by (dx, dy, 0).
@@ -119,10 +121,7 @@ TEST_F(HessianSweep, MM3HydrogenBondsAndDipolesAndQfxDipolesBeyondTheCutOff)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        end_calculation();
-        for (int i = 1; i <= 24; ++i)
-            atoms[i] = start[static_cast<std::size_t>(i)];
-        natom = 24;
+        restore_waters(start);
         for (int w = 0; w < 8; ++w)
             move_water(w, w * c.spread, 0.0);
         ffchoice.ffsel = c.ff;
@@ -132,8 +131,9 @@ TEST_F(HessianSweep, MM3HydrogenBondsAndDipolesAndQfxDipolesBeyondTheCutOff)
         // The QFX hydrogen bonds need lone pairs, which this structure has
         // not (the rows of that family are checked on the term fixture, in
         // Terms.AssembledHessianHoldsThePlainDriverRowsExactly).
-        if (c.ff == FF_MM3)
+        if (c.ff == FF_MM3) {
             EXPECT_NE(evdw_mm3hb(), 0.0) << "hydrogen-bond pairs present";
+        }
         terms_gradient();
         expect_store_is_plain_rows();
     }
@@ -154,10 +154,7 @@ TEST_F(HessianSweep, GbsaPolarRowsNearAndBeyondTheCutOff)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        end_calculation();
-        for (int i = 1; i <= 24; ++i)
-            atoms[i] = start[static_cast<std::size_t>(i)];
-        natom = 24;
+        restore_waters(start);
         for (int w = 0; w < 8; ++w)
             move_water(w, w * c.spread, 0.0);
         ffchoice.ffsel = FF_MMFF94;
@@ -198,10 +195,7 @@ TEST_F(HessianSweep, EwaldRealSpaceRowsInABox)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        end_calculation();
-        for (int i = 1; i <= 24; ++i)
-            atoms[i] = start[static_cast<std::size_t>(i)];
-        natom = 24;
+        restore_waters(start);
         // Spread the waters over the box, so some pairs are beyond the cut-off
         // and some meet across a face.
         for (int w = 0; w < 8; ++w)

@@ -432,8 +432,9 @@ TEST(LineSearch, StatusAndReturnedPointTable)
             EXPECT_EQ(f, c.phi(x, d)) << "f of the returned point";
             EXPECT_EQ(g, d) << "g of the returned point";
         }
-        if (status == LS_OK)
+        if (status == LS_OK) {
             EXPECT_LT(f, f0);
+        }
         if (p != 0.0) {
             // 1-D: along -g (0 degrees) or against it (180).
             EXPECT_NEAR(angle, p * g0 < 0.0 ? 0.0 : 180.0, 1e-9);

@@ -25,6 +25,7 @@
 #include "model/restraints.h"
 #include "forcefield/terms/estr.h"
 #include "support/fdcheck.h"
+#include "support/plainhess.h"
 #include "support/termfixture.h"
 
 namespace {
@@ -464,15 +465,7 @@ TEST_F(Terms, AssembledHessianHoldsThePlainDriverRowsExactly)
         termfix::put(x);
         terms_gradient();   // the state a minimizer's Hessian call finds
         const int m = 3 * natom;
-        std::vector<double> ref(static_cast<std::size_t>(m) * m, 0.0);
-        WorkMatrix<float>* rows[3] = {&hessrowx, &hessrowy, &hessrowz};
-        for (int i = 1; i <= natom; ++i) {
-            terms_hessian_row(i);
-            for (int q = 0; q < 3; ++q)
-                for (int j = 1; j <= natom; ++j)
-                    for (int k = 0; k < 3; ++k)
-                        ref[static_cast<std::size_t>(3 * (i - 1) + q) * m + 3 * (j - 1) + k] = (*rows[q])[j][k];
-        }
+        const std::vector<double> ref = vxtest::plain_hessian_rows();
         SparseHessian h;
         ASSERT_TRUE(assemble_hessian(h, 0.0));
         ASSERT_EQ(h.count(), static_cast<std::int64_t>(m) * (m - 1) / 2);
