@@ -204,3 +204,26 @@ bool NeighbourList::update(int n, const double* xyz, const std::function<bool(in
     build(n, xyz, listcut - skin, skin, box, skip);
     return true;
 }
+
+void NeighbourList::both_ways(int n, std::vector<int>& astart, std::vector<int>& adj) const
+{
+    const auto un = static_cast<std::size_t>(n);
+    astart.assign(un + 2, 0);
+    for (int i = 1; i < n; ++i)
+        for (int k = start[static_cast<std::size_t>(i)]; k < start[static_cast<std::size_t>(i) + 1]; ++k) {
+            ++astart[static_cast<std::size_t>(i) + 1];
+            ++astart[static_cast<std::size_t>(pair[static_cast<std::size_t>(k)]) + 1];
+        }
+    for (std::size_t a = 1; a <= un + 1; ++a)
+        astart[a] += astart[a - 1];
+    adj.resize(static_cast<std::size_t>(astart[un + 1]));
+    std::vector<int> fill(astart.begin(), astart.end());
+    // Atom a's lower partners arrive while the lower atoms are walked, its
+    // higher ones at its own turn: each run ascends.
+    for (int i = 1; i < n; ++i)
+        for (int k = start[static_cast<std::size_t>(i)]; k < start[static_cast<std::size_t>(i) + 1]; ++k) {
+            const int j = pair[static_cast<std::size_t>(k)];
+            adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
+            adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
+        }
+}

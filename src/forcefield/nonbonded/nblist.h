@@ -32,4 +32,7 @@ struct NeighbourList {
     // Rebuilds when stale; returns 1 when it rebuilt.
     bool update(int n, const double* xyz, const std::function<bool(int, int)>& skip);
     void clear();
+    // The pairs of atoms 1..n both ways: the partners of atom a are
+    // adj[astart[a] .. astart[a+1]-1], ascending (astart gets n + 2 entries).
+    void both_ways(int n, std::vector<int>& astart, std::vector<int>& adj) const;
 };

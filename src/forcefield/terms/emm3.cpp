@@ -232,23 +232,7 @@ struct HbRowCache {
         NeighbourList nl;
         nl.build(n, cx.sites.xyz.data(), cut, PAIR_LIST_SKIN, cx.image.on ? cx.image.L : nullptr,
                  [this](int i, int j) { return !sel.hb.pair(i, j); });
-        for (int i = 1; i < n; ++i)
-            for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
-                ++astart[static_cast<std::size_t>(i) + 1];
-                ++astart[static_cast<std::size_t>(nl.pair[static_cast<std::size_t>(k)]) + 1];
-            }
-        for (std::size_t a = 1; a <= un + 1; ++a)
-            astart[a] += astart[a - 1];
-        adj.resize(static_cast<std::size_t>(astart[un + 1]));
-        fill.assign(astart.begin(), astart.end());
-        // Atom a's lower partners arrive while the lower atoms are walked,
-        // its higher ones at its own turn: each run ascends.
-        for (int i = 1; i < n; ++i)
-            for (int k = nl.start[static_cast<std::size_t>(i)]; k < nl.start[static_cast<std::size_t>(i) + 1]; ++k) {
-                const int j = nl.pair[static_cast<std::size_t>(k)];
-                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
-                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
-            }
+        nl.both_ways(n, astart, adj);
     }
 };
 

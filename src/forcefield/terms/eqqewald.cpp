@@ -228,21 +228,7 @@ struct EwaldRowCache {
         adj.clear();
         if (!listed)
             return;
-        for (int i = 1; i < s.n; ++i)
-            for (int k = list.start[static_cast<std::size_t>(i)]; k < list.start[static_cast<std::size_t>(i) + 1]; ++k) {
-                ++astart[static_cast<std::size_t>(i) + 1];
-                ++astart[static_cast<std::size_t>(list.pair[static_cast<std::size_t>(k)]) + 1];
-            }
-        for (std::size_t k = 1; k <= un + 1; ++k)
-            astart[k] += astart[k - 1];
-        adj.resize(static_cast<std::size_t>(astart[un + 1]));
-        fill.assign(astart.begin(), astart.end());
-        for (int i = 1; i < s.n; ++i)
-            for (int k = list.start[static_cast<std::size_t>(i)]; k < list.start[static_cast<std::size_t>(i) + 1]; ++k) {
-                const int j = list.pair[static_cast<std::size_t>(k)];
-                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = j;
-                adj[static_cast<std::size_t>(fill[static_cast<std::size_t>(j)]++)] = i;
-            }
+        list.both_ways(s.n, astart, adj);
     }
 };
 
