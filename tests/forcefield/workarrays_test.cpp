@@ -12,6 +12,7 @@ class WorkArrays : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        free_calc_storage();   // no storage kept from another test's tables
         empty_structure_tables();
         reset_ff_options();
         reset_pbcbox();
@@ -160,4 +161,130 @@ TEST_F(WorkArrays, ThousandCalculations)
     EXPECT_TRUE(vdwpair.rad.empty());
 }
 
+TEST_F(WorkArrays, KeptStorageStartsClearedForTheNextStructure)
+{
+    // One structure's entries written all over, then a smaller and a larger
+    // one made in the storage it leaves: every entry starts 0 again.
+    struct Case {
+        std::initializer_list<int> types;
+    } cases[] = {{{1, 5, 22, 40, 40, 7}}, {{3, 2}}, {{1, 99, 6, 12, 30, 31, 32, 8}}, {{64}}};
+    for (const Case& c : cases) {
+        empty_structure_tables();
+        atoms_of_types(c.types);
+        alloc_calc_arrays_sized(natom * 2);
+        const int ntype = vdwpair.key.rows();
+        for (int i = 1; i <= natom; ++i)
+            for (int j = 1; j <= natom; ++j) {
+                const int a = atoms[i].type, b = atoms[j].type;
+                ASSERT_EQ(vdwpair.key[a][b], 0);
+                ASSERT_EQ(vdwpair.eps14[a][b], 0.0f);
+            }
+        for (int a = 0; a < ntype; ++a)
+            for (int b = 0; b < ntype; ++b) {
+                ASSERT_EQ(vdwpair.key[a][b], 0) << a << " " << b;
+                ASSERT_EQ(vdwpair.disp[a][b], 0);
+                ASSERT_EQ(vdwpair.rad[a][b], 0.0f);
+                ASSERT_EQ(vdwpair.eps[a][b], 0.0f);
+                ASSERT_EQ(vdwpair.rad14[a][b], 0.0f);
+                ASSERT_EQ(vdwpair.eps14[a][b], 0.0f);
+            }
+        for (int i = 0; i <= natom + 1; ++i)
+            for (int col = 0; col < 4; ++col) {
+                ASSERT_EQ(gradients.gvdw[i][col], 0.0);
+                ASSERT_EQ(hessrowy[i][col], 0.0f);
+            }
+        for (int slot = 0; slot <= MAXPARTNER14; ++slot)
+            for (int i = 0; i <= natom + 1; ++i)
+                ASSERT_EQ(partners14[slot][i], 0);
+        for (int t = 0; t <= natom * 2; ++t)
+            for (int col = 0; col < 5; ++col)
+                ASSERT_EQ(torsions[t][col], 0);
+        for (int r = 0; r < ffrings.ring6.rows(); ++r)
+            ASSERT_EQ(ffrings.ring6[r][6], 0);
+        for (int i = 0; i <= natom + 1; ++i)
+            ASSERT_EQ(count14[static_cast<std::size_t>(i)], 0);
+        // What a calculation leaves behind: the present pairs and every row.
+        set_present_pairs(1005, 1);
+        for (int i = 1; i <= natom; ++i)
+            for (int j = 1; j <= natom; ++j) {
+                const int a = atoms[i].type, b = atoms[j].type;
+                vdwpair.rad[a][b] = vdwpair.eps[a][b] = vdwpair.rad14[a][b] = vdwpair.eps14[a][b] = 2.5f;
+            }
+        for (int i = 0; i <= natom + 1; ++i) {
+            for (int col = 0; col < 4; ++col) {
+                gradients.gvdw[i][col] = 1.0;
+                hessrowy[i][col] = 1.0f;
+            }
+            count14[static_cast<std::size_t>(i)] = 3;
+            for (int slot = 0; slot <= MAXPARTNER14; ++slot)
+                partners14[slot][i] = 7;
+        }
+        for (int t = 0; t <= natom * 2; ++t)
+            for (int col = 0; col < 5; ++col)
+                torsions[t][col] = 9;
+        for (int r = 0; r < ffrings.ring6.rows(); ++r)
+            ffrings.ring6[r][6] = 4;
+        free_calc_arrays();
+        EXPECT_TRUE(vdwpair.key.empty());
+        EXPECT_TRUE(partners14.empty());
+    }
+}
+
+TEST_F(WorkArrays, PairsOfTheNewTypesStartClearedAfterAWholeTableWrite)
+{
+    // A user that filled every entry (as term tests do): the next
+    // structure's pairs, which are all the terms read, start 0.
+    atoms_of_types({1, 5, 22, 40});
+    alloc_calc_arrays_sized(0);
+    for (int a = 0; a < vdwpair.key.rows(); ++a)
+        for (int b = 0; b < vdwpair.key.cols(); ++b) {
+            vdwpair.key[a][b] = vdwpair.disp[a][b] = 3;
+            vdwpair.rad[a][b] = vdwpair.eps[a][b] = vdwpair.rad14[a][b] = vdwpair.eps14[a][b] = 1.5f;
+        }
+    free_calc_arrays();
+    for (auto types : {std::initializer_list<int>{2, 3, 30, 41}, std::initializer_list<int>{1, 41, 7}}) {
+        empty_structure_tables();
+        atoms_of_types(types);
+        alloc_calc_arrays_sized(0);
+        for (int i = 1; i <= natom; ++i)
+            for (int j = 1; j <= natom; ++j) {
+                const int a = atoms[i].type, b = atoms[j].type;
+                EXPECT_EQ(vdwpair.key[a][b], 0);
+                EXPECT_EQ(vdwpair.disp[a][b], 0);
+                EXPECT_EQ(vdwpair.rad[a][b], 0.0f);
+                EXPECT_EQ(vdwpair.eps[a][b], 0.0f);
+                EXPECT_EQ(vdwpair.rad14[a][b], 0.0f);
+                EXPECT_EQ(vdwpair.eps14[a][b], 0.0f);
+            }
+        free_calc_arrays();
+    }
+}
+
+TEST_F(WorkArrays, SmallStorageKeptLargeGivenBack)
+{
+    atoms_of_types({1, 5, 5, 22});
+    alloc_calc_arrays_sized(7);
+    free_calc_arrays();
+    EXPECT_GT(gradients.g.capacity(), 0u);
+    EXPECT_GT(partners14.capacity(), 0u);
+    EXPECT_GT(vdwpair.rad.capacity(), 0u);
+    EXPECT_GT(nbmark.capacity(), 0u);
+
+    // A structure of 15,000 atoms: its arrays take some 20 MB, which must
+    // not stay with the program once the calculation is over.
+    empty_structure_tables();
+    for (int i = 0; i < 15000; ++i)
+        atoms_of_types({1 + i % 5});
+    alloc_calc_arrays_sized(100);
+    free_calc_arrays();
+    std::size_t kept = gradients.gsolv.capacity() * sizeof(double) + partners14.capacity() * sizeof(int) +
+                       partners13.capacity() * sizeof(int) + hessrowx.capacity() * sizeof(float) +
+                       ffrings.ring6.capacity() * sizeof(int) + nbmark.capacity() * sizeof(int);
+    for (WorkMatrix<double>* m : {&gradients.g, &gradients.gstr, &gradients.gvdw, &gradients.gqq})
+        kept += m->capacity() * sizeof(double);
+    EXPECT_LE(kept, std::size_t{4} << 20);
+    EXPECT_EQ(partners14.capacity(), 0u);   // 145 x 15,002 ints alone pass the bound
+}
+
 } // namespace
+

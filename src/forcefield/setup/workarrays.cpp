@@ -42,10 +42,76 @@ WorkMatrix<double>* const gradient_list[] = {
     &gradients.gstrtor, &gradients.ghb,    &gradients.gimp, &gradients.gurey,   &gradients.gsolv,
 };
 
-template <typename T>
-void release_vector(std::vector<T>& v)
+// Storage kept across calculations, at most: some 4 MB, which holds the
+// arrays of structures up to a few hundred atoms and the pair tables of the
+// largest type numbers.
+constexpr std::size_t KEEP_BYTES = std::size_t{4} << 20;
+
+// Empties work arrays, keeping their storage while the budget lasts.
+struct Keeper {
+    std::size_t left;
+    template <typename T>
+    void matrix(WorkMatrix<T>& m)
+    {
+        left -= m.release(left);
+    }
+    template <typename T>
+    void vector(std::vector<T>& v)
+    {
+        const std::size_t bytes = v.capacity() * sizeof(T);
+        if (bytes <= left) {
+            v.clear();
+            left -= bytes;
+        } else {
+            std::vector<T>().swap(v);
+        }
+    }
+};
+
+// The types whose pairs the van der Waals tables may hold non-zero: the
+// set-up and the terms write and read only those (by the types of the
+// atoms). Made when the tables are, grown by set_present_pairs.
+std::vector<int> vdw_types;
+std::vector<char> vdw_type_seen;
+
+void note_vdw_type(int t)
 {
-    std::vector<T>().swap(v);
+    if (!vdw_type_seen[static_cast<std::size_t>(t)]) {
+        vdw_type_seen[static_cast<std::size_t>(t)] = 1;
+        vdw_types.push_back(t);
+    }
+}
+
+template <typename T>
+void clear_present_pairs(WorkMatrix<T>& m)
+{
+    for (int a : vdw_types)
+        for (int b : vdw_types)
+            m[a][b] = T{};
+}
+
+// The pairs of the noted types back to zero in all six tables.
+void clear_vdw_tables_keep_types()
+{
+    VdwPairs& v = vdwpair;
+    if (!v.key.empty()) {
+        clear_present_pairs(v.key);
+        clear_present_pairs(v.disp);
+        clear_present_pairs(v.rad);
+        clear_present_pairs(v.eps);
+        clear_present_pairs(v.rad14);
+        clear_present_pairs(v.eps14);
+    }
+}
+
+// The pair tables back to zero where the set-up writes (the pairs of the
+// noted types), ready for their storage to be kept; the notes dropped.
+void clear_vdw_tables()
+{
+    clear_vdw_tables_keep_types();
+    for (int t : vdw_types)
+        vdw_type_seen[static_cast<std::size_t>(t)] = 0;
+    vdw_types.clear();
 }
 
 void allocate(int ntors)
@@ -61,14 +127,26 @@ void allocate(int ntors)
     if (vdwpair.maxtype > MAXPAIRTYPE)
         throw std::length_error("type number too large for the pair tables");
     const int ntype = vdwpair.maxtype + 2;   // types 0..maxtype+1
-    // Made whole, every entry 0: the set-up fills the pairs of the types
-    // present, and no entry may be left undefined for a reader that strays.
-    vdwpair.key.make(ntype, ntype);
-    vdwpair.disp.make(ntype, ntype);
-    vdwpair.rad.make(ntype, ntype);
-    vdwpair.eps.make(ntype, ntype);
-    vdwpair.rad14.make(ntype, ntype);
-    vdwpair.eps14.make(ntype, ntype);
+    // Every entry 0: the set-up fills the pairs of the types present, and
+    // no entry may be left undefined for a reader that strays. Storage kept
+    // from an earlier calculation is zero already where the set-up wrote
+    // (its present pairs were cleared when it ended), and fresh storage
+    // comes zero.
+    clear_vdw_tables();
+    vdwpair.key.make_zero_kept(ntype, ntype);
+    vdwpair.disp.make_zero_kept(ntype, ntype);
+    vdwpair.rad.make_zero_kept(ntype, ntype);
+    vdwpair.eps.make_zero_kept(ntype, ntype);
+    vdwpair.rad14.make_zero_kept(ntype, ntype);
+    vdwpair.eps14.make_zero_kept(ntype, ntype);
+    vdw_type_seen.assign(static_cast<std::size_t>(ntype), 0);
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type >= 0 && atoms[i].type < ntype)
+            note_vdw_type(atoms[i].type);
+    // The pairs of the types present, which are all that is read, are
+    // cleared here too: whatever a user wrote outside its own pairs (a test
+    // filling the whole table) never reaches the next structure's.
+    clear_vdw_tables_keep_types();
 
     ntorsalloc = ntors > 0 ? ntors : 0;
     if (ntorsalloc > 0) {
@@ -114,6 +192,8 @@ void allocate(int ntors)
     }
 }
 
+void empty_arrays(std::size_t keep_bytes);
+
 // Out of memory: the same end as every allocator of the program, the
 // structure saved to voran.bak first.
 [[noreturn]] void allocation_failed()
@@ -144,6 +224,7 @@ void set_present_pairs(int key, int disp)
         if (t >= 0 && t < ntype && !seen[static_cast<std::size_t>(t)]) {
             seen[static_cast<std::size_t>(t)] = 1;
             present.push_back(t);
+            note_vdw_type(t);
         }
     }
     for (int a : present)
@@ -168,47 +249,61 @@ void alloc_calc_arrays_sized(int ntors)
 
 void alloc_calc_arrays() { alloc_calc_arrays_sized(count_torsions()); }
 
-void free_calc_arrays()
+void free_calc_arrays() { empty_arrays(KEEP_BYTES); }
+
+void free_calc_storage() { empty_arrays(0); }
+
+namespace {
+
+void empty_arrays(std::size_t keep_bytes)
 {
-    release_vector(nbmark);
+    // The storage of the arrays is kept for the next calculation up to
+    // KEEP_BYTES in all (a run of small structures makes them once), and
+    // given back above it, so a large structure's arrays do not outlive
+    // its calculation.
+    clear_vdw_tables();
+    Keeper k{keep_bytes};
+    k.matrix(vdwpair.key);
+    k.matrix(vdwpair.disp);
+    k.matrix(vdwpair.rad);
+    k.matrix(vdwpair.eps);
+    k.matrix(vdwpair.rad14);
+    k.matrix(vdwpair.eps14);
+    k.vector(nbmark);
     for (WorkMatrix<double>* m : gradient_list)
-        m->release();
-    release_vector(dbrad);
-    vdwpair.key.release();
-    vdwpair.disp.release();
-    vdwpair.rad.release();
-    vdwpair.eps.release();
-    vdwpair.rad14.release();
-    vdwpair.eps14.release();
-    torsions.release();
+        k.matrix(*m);
+    k.vector(dbrad);
+    k.matrix(torsions);
     ntors = 0;      // no count may outlive the list it counts
     nallene = 0;
-    for (int k = 0; k < 6; ++k) {
-        release_vector(torsv[k]);
-        release_vector(torsphase[k]);
+    for (int i = 0; i < 6; ++i) {
+        k.vector(torsv[i]);
+        k.vector(torsphase[i]);
     }
     ntorsalloc = 0;
-    hessrowx.release();
-    hessrowy.release();
-    hessrowz.release();
-    ffrings.ring3.release();
-    ffrings.ring4.release();
-    ffrings.ring5.release();
-    ffrings.ring6.release();
-    release_vector(count13);
-    release_vector(count14);
-    partners13.release();
-    partners14.release();
-    for (int k = 0; k < 3; ++k) {
-        release_vector(pmework.fftfac[k]);
-        release_vector(pmework.fr[k]);
-        pmework.theta[k].release();
-        pmework.dtheta[k].release();
+    k.matrix(hessrowx);
+    k.matrix(hessrowy);
+    k.matrix(hessrowz);
+    k.matrix(ffrings.ring3);
+    k.matrix(ffrings.ring4);
+    k.matrix(ffrings.ring5);
+    k.matrix(ffrings.ring6);
+    k.vector(count13);
+    k.vector(count14);
+    k.matrix(partners13);
+    k.matrix(partners14);
+    for (int i = 0; i < 3; ++i) {
+        k.vector(pmework.fftfac[i]);
+        k.vector(pmework.fr[i]);
+        k.matrix(pmework.theta[i]);
+        k.matrix(pmework.dtheta[i]);
     }
-    release_vector(gbsawork.asolv);
-    release_vector(gbsawork.rsolv);
-    release_vector(gbsawork.rborn);
-    release_vector(gbsawork.vsolv);
-    release_vector(gbsawork.gpol);
-    release_vector(gbsawork.shct);
+    k.vector(gbsawork.asolv);
+    k.vector(gbsawork.rsolv);
+    k.vector(gbsawork.rborn);
+    k.vector(gbsawork.vsolv);
+    k.vector(gbsawork.gpol);
+    k.vector(gbsawork.shct);
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 // Per-calculation work arrays: made once per calculation, sized by the
-// structure (atoms, largest active type, torsion count), freed at its end.
+// structure (atoms, largest active type, torsion count), emptied at its end
+// (small storage kept for the next calculation, cleared as it is made).
 // Every index range starts at 0; "over atoms" means 0..natom+1.
 #pragma once
 
@@ -7,8 +8,21 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VX_WORK_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define VX_WORK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define VX_WORK_POISON(p, n) ((void)(p), (void)(n))
+#define VX_WORK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 // A matrix of rows 0..rows()-1 and columns 0..cols()-1 in one block.
 template <typename T>
@@ -29,21 +43,43 @@ public:
         int n_;
     };
 
-    // rows x cols entries, every one T{}.
+    // rows x cols entries, every one T{}. The storage of an earlier shape
+    // is reused when it is large enough (only the entries of this shape are
+    // cleared).
     void make(int rows, int cols)
     {
         shape(rows, cols);
         std::fill_n(data_.get(), size(), T{});
     }
+    // rows x cols entries, T{} in fresh storage; kept storage is left as
+    // it is, for a user that clears what it wrote.
+    void make_zero_kept(int rows, int cols) { shape(rows, cols); }
     // rows x cols entries left unset, for a table whose user sets every
     // entry it reads (the van der Waals pair tables: the pairs of the types
     // present).
     void make_unset(int rows, int cols) { shape(rows, cols); }
-    void release()
+    // Empty; the storage is kept for the next make() when it holds at most
+    // keep_bytes, else given back. Returns the bytes kept.
+    std::size_t release(std::size_t keep_bytes = 0)
     {
-        data_.reset();
-        rows_ = cols_ = 0;
+        shape(0, 0);
+        if (capacity_ * sizeof(T) > keep_bytes)
+            drop();
+        return capacity_ * sizeof(T);
     }
+    WorkMatrix() = default;
+    WorkMatrix(const WorkMatrix&) = delete;
+    WorkMatrix& operator=(const WorkMatrix&) = delete;
+    WorkMatrix(WorkMatrix&& o) noexcept { take(o); }
+    WorkMatrix& operator=(WorkMatrix&& o) noexcept
+    {
+        if (this != &o) {
+            drop();
+            take(o);
+        }
+        return *this;
+    }
+    ~WorkMatrix() { drop(); }
     Row operator[](int r)
     {
         assert(r >= 0 && r < rows_);
@@ -52,19 +88,58 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     bool empty() const { return rows_ == 0; }
+    std::size_t capacity() const { return capacity_; }
 
 private:
     std::size_t size() const { return static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_); }
-    void shape(int rows, int cols)
+    // True when the storage is fresh (every entry T{}, from calloc: pages
+    // the system hands out zero are not touched until written).
+    bool shape(int rows, int cols)
     {
         assert(rows >= 0 && cols >= 0);
         const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-        if (n != size() || !data_)
-            data_.reset(n > 0 ? new T[n] : nullptr);
+        bool fresh = false;
+        if (n > capacity_) {
+            drop();   // the old block goes before the new one is made
+            static_assert(std::is_trivial_v<T>, "work arrays hold numbers");
+            void* p = std::calloc(n, sizeof(T));
+            if (p == nullptr)
+                throw std::bad_alloc();
+            data_.reset(static_cast<T*>(p));
+            capacity_ = n;
+            fresh = true;
+        }
+        // Entries past this shape's are stale: address checking reports any
+        // read of them.
+        VX_WORK_UNPOISON(data_.get(), capacity_ * sizeof(T));
+        if (data_)
+            VX_WORK_POISON(data_.get() + n, (capacity_ - n) * sizeof(T));
         rows_ = rows;
         cols_ = cols;
+        return fresh;
     }
-    std::unique_ptr<T[]> data_;
+    void take(WorkMatrix& o) noexcept
+    {
+        data_ = std::move(o.data_);
+        capacity_ = o.capacity_;
+        rows_ = o.rows_;
+        cols_ = o.cols_;
+        o.capacity_ = 0;
+        o.rows_ = o.cols_ = 0;
+    }
+    void drop()
+    {
+        if (data_)
+            VX_WORK_UNPOISON(data_.get(), capacity_ * sizeof(T));
+        data_.reset();
+        capacity_ = 0;
+        rows_ = cols_ = 0;
+    }
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T[], Free> data_;
+    std::size_t capacity_ = 0;
     int rows_ = 0;
     int cols_ = 0;
 };
@@ -93,7 +168,10 @@ extern std::vector<int> nbmark;     // exclusion marks of the non-bonded pair lo
 extern std::vector<double> dbrad;   // Born-radius scratch of the solvation gradient, over atoms
 
 // Van der Waals pair parameters by active type, all six square over
-// types 0..maxtype+1; filled by the van der Waals parameter step.
+// types 0..maxtype+1; filled by the van der Waals parameter step. Every
+// entry starts 0 (kept storage: the set-up writes only the pairs of the
+// types atoms carry, and those are cleared at the end of a calculation and
+// again, for the new types, when the tables are made).
 struct VdwPairs {
     int maxtype;                 // largest active type of any atom
     WorkMatrix<int> key;         // 0 unassigned, else smaller*1000 + larger type
@@ -159,8 +237,13 @@ void alloc_calc_arrays_sized(int ntors);
 // The same, sized by count_torsions() of the current structure.
 void alloc_calc_arrays();
 
-// Frees every work array (the vectors give their memory back).
+// Empties every work array. Their storage is kept for the next calculation
+// up to about 2 MB in all and given back above that (a large structure's
+// arrays do not outlive its calculation).
 void free_calc_arrays();
+
+// Empties every work array and gives all their storage back.
+void free_calc_storage();
 
 // Largest active type over atoms 1..natom (0 for an empty table).
 int max_active_type();
