@@ -87,15 +87,6 @@ void expect_store_is_plain_rows()
     EXPECT_GT(stored_nonzero, m) << "rows that say something";
 }
 
-// Ends the last calculation and puts the eight waters back as they were read.
-void restore_waters(const std::vector<Atom>& start)
-{
-    end_calculation();
-    for (int i = 1; i <= 24; ++i)
-        atoms[i] = start[static_cast<std::size_t>(i)];
-    natom = 24;
-}
-
 // Moves water w (atoms 3w+1 .. 3w+3) by (dx, dy, 0).
 void move_water(int w, double dx, double dy)
 {
@@ -103,6 +94,18 @@ void move_water(int w, double dx, double dy)
         atoms[i].x += dx;
         atoms[i].y += dy;
     }
+}
+
+// Ends the last calculation and puts the eight waters back as they were
+// read, water w moved by w * spread along x.
+void restore_waters(const std::vector<Atom>& start, double spread)
+{
+    end_calculation();
+    for (int i = 1; i <= 24; ++i)
+        atoms[i] = start[static_cast<std::size_t>(i)];
+    natom = 24;
+    for (int w = 0; w < 8; ++w)
+        move_water(w, w * spread, 0.0);
 }
 
 TEST_F(HessianSweep, MM3HydrogenBondsAndDipolesAndQfxDipolesBeyondTheCutOff)
@@ -121,9 +124,7 @@ TEST_F(HessianSweep, MM3HydrogenBondsAndDipolesAndQfxDipolesBeyondTheCutOff)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restore_waters(start);
-        for (int w = 0; w < 8; ++w)
-            move_water(w, w * c.spread, 0.0);
+        restore_waters(start, c.spread);
         ffchoice.ffsel = c.ff;
         ASSERT_EQ(setup_calculation(), 1);
         ASSERT_EQ(ffterms.use_dipole, 1);
@@ -154,9 +155,7 @@ TEST_F(HessianSweep, GbsaPolarRowsNearAndBeyondTheCutOff)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restore_waters(start);
-        for (int w = 0; w < 8; ++w)
-            move_water(w, w * c.spread, 0.0);
+        restore_waters(start, c.spread);
         ffchoice.ffsel = FF_MMFF94;
         ffterms.use_gbsa = 1;
         gbsa.method = c.method;
@@ -195,7 +194,7 @@ TEST_F(HessianSweep, EwaldRealSpaceRowsInABox)
     const std::vector<Atom> start(atoms.begin(), atoms.begin() + natom + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restore_waters(start);
+        restore_waters(start, 0.0);
         // Spread the waters over the box, so some pairs are beyond the cut-off
         // and some meet across a face.
         for (int w = 0; w < 8; ++w)
