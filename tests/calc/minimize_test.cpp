@@ -9,6 +9,7 @@
 #include <functional>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -100,6 +101,20 @@ void to_sparse(const std::vector<double>& a, int n, SparseHessian& h, double cut
                 h.append(j, a[static_cast<std::size_t>(i * n + j)]);
         h.hstop[static_cast<std::size_t>(i)] = static_cast<int>(h.count());
     }
+}
+
+// A constant diagonal Hessian a[0..n-1], no element off the diagonal.
+MinHessian diagonal_hessian(std::vector<double> a)
+{
+    return [a = std::move(a)](double*, SparseHessian& h, double) {
+        const int n = static_cast<int>(a.size());
+        h.clear(n);
+        for (int i = 0; i < n; ++i) {
+            h.hdiag[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)];
+            h.hinit[static_cast<std::size_t>(i)] = h.hstop[static_cast<std::size_t>(i)] = 0;
+        }
+        return true;
+    };
 }
 
 MinHessian sparse_hessian(const TestFunction& t)
@@ -274,14 +289,7 @@ TEST_F(Minimizers, NewtonGoesOnPastEnergyJumpsOnTheWayDown)
         }
         return f;
     };
-    MinHessian hess = [&](double*, SparseHessian& h, double) {
-        h.clear(n);
-        for (int i = 0; i < n; ++i) {
-            h.hdiag[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)];
-            h.hinit[static_cast<std::size_t>(i)] = h.hstop[static_cast<std::size_t>(i)] = 0;
-        }
-        return true;
-    };
+    MinHessian hess = diagonal_hessian(a);
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 6.0 : -5.0) + 0.1 * i;
@@ -328,14 +336,7 @@ TEST_F(Minimizers, NewtonStopsWhereAnUpwardStepHoldsThePoint)
         }
         return r2 < cut * cut ? f - jump : f;
     };
-    MinHessian hess = [](double*, SparseHessian& h, double) {
-        h.clear(3);
-        for (int i = 0; i < 3; ++i) {
-            h.hdiag[static_cast<std::size_t>(i)] = 1.0;
-            h.hinit[static_cast<std::size_t>(i)] = h.hstop[static_cast<std::size_t>(i)] = 0;
-        }
-        return true;
-    };
+    MinHessian hess = diagonal_hessian({1.0, 1.0, 1.0});
     for (const double start : {cut - 0.01, cut - 0.002}) {
         SCOPED_TRACE(start);
         std::vector<double> x = {start, 0.001, -0.002}, g(3);
