@@ -103,6 +103,24 @@ void to_sparse(const std::vector<double>& a, int n, SparseHessian& h, double cut
     }
 }
 
+// tncg from x to its end (minscale 1), its log caught; returns the log.
+std::string tncg_logged(std::vector<double>& x, double& f, int& it, const MinCallback& fg, const MinHessian& hess)
+{
+    FILE* log = std::tmpfile();
+    SavedValue<FILE*> out(outfile);
+    outfile = log;
+    minscale = 1.0;
+    f = 0.0;
+    it = 0;
+    tncg(static_cast<int>(x.size()), it, x.data(), f, 1e-6, fg, hess);
+    std::fflush(log);
+    std::rewind(log);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), log));
+    std::fclose(log);
+    return text;
+}
+
 // A constant diagonal Hessian a[0..n-1], no element off the diagonal.
 MinHessian diagonal_hessian(std::vector<double> a)
 {
@@ -293,18 +311,9 @@ TEST_F(Minimizers, NewtonGoesOnPastEnergyJumpsOnTheWayDown)
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)] = (i % 2 == 0 ? 6.0 : -5.0) + 0.1 * i;
-    FILE* log = std::tmpfile();
-    SavedValue<FILE*> out(outfile);
-    outfile = log;
-    minscale = 1.0;
     double f = 0.0;
     int it = 0;
-    tncg(n, it, x.data(), f, 1e-6, fg, hess);
-    std::fflush(log);
-    std::rewind(log);
-    std::string text(1 << 16, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), log));
-    std::fclose(log);
+    const std::string text = tncg_logged(x, f, it, fg, hess);
     EXPECT_EQ(text.find("bad search"), std::string::npos) << text;
     std::vector<double> g(x.size());
     EXPECT_EQ(f, fg(x.data(), g.data()));
@@ -341,14 +350,9 @@ TEST_F(Minimizers, NewtonStopsWhereAnUpwardStepHoldsThePoint)
         SCOPED_TRACE(start);
         std::vector<double> x = {start, 0.001, -0.002}, g(3);
         const double f0 = fg(x.data(), g.data());
-        FILE* log = std::tmpfile();
-        SavedValue<FILE*> out(outfile);
-        outfile = log;
-        minscale = 1.0;
         double f = 0.0;
         int it = 0;
-        tncg(3, it, x.data(), f, 1e-6, fg, hess);
-        std::fclose(log);
+        tncg_logged(x, f, it, fg, hess);
         EXPECT_LT(it, 50) << "a minimizer that does not stop at the step runs to its 1000 iterations";
         const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
         EXPECT_LT(r, cut) << "the point stays on the low side of the step";

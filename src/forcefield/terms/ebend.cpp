@@ -201,12 +201,11 @@ BendAngles current_angles()
     assert(angle_k.size() >= static_cast<std::size_t>(n) && angle_kind.size() >= static_cast<std::size_t>(n));
     // Within a Hessian sweep the in-plane flags of its first row stand.
     static int flags_sweep = 0;
-    if (hess_sweep() == 0 || flags_sweep != hess_sweep() || inplanebuf.size() != static_cast<std::size_t>(n)) {
+    if (remake_columns(flags_sweep, inplanebuf.size(), static_cast<std::size_t>(n))) {
         inplanebuf.assign(static_cast<std::size_t>(n), 0);
         const bool mmff = ffchoice.ffparm == FF_MMFF94;
         for (int e = 0; e < n; ++e)
             inplanebuf[static_cast<std::size_t>(e)] = !mmff && angles.angle_oop[static_cast<std::size_t>(e)] != 0;
-        flags_sweep = hess_sweep();
     }
     return BendAngles{angles.a.data(),     n,
                       inplanebuf.data(),   angle_kind.data(),

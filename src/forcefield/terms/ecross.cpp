@@ -361,14 +361,13 @@ AngAngTerms current_angang()
     const auto n = static_cast<std::size_t>(nangang);
     // Within a Hessian sweep the columns made for its first row stand.
     static int made_in = 0;
-    if (hess_sweep() == 0 || made_in != hess_sweep() || aa1buf.size() != n) {
+    if (remake_columns(made_in, aa1buf.size(), n)) {
         aa1buf.resize(n);
         aa2buf.resize(n);
         for (std::size_t p = 0; p < n; ++p) {
             aa1buf[p] = angangs[p].angle1;
             aa2buf[p] = angangs[p].angle2;
         }
-        made_in = hess_sweep();
     }
     return AngAngTerms{aa1buf.data(), aa2buf.data(), angang_k.data(), nangang, angles.a.data(), angle_theta0.data()};
 }
@@ -377,14 +376,13 @@ StrTorTerms current_strtor()
 {
     const auto n = static_cast<std::size_t>(nstrtor);
     static int made_in = 0;   // as in current_angang
-    if (hess_sweep() == 0 || made_in != hess_sweep() || sttorbuf.size() != n) {
+    if (remake_columns(made_in, sttorbuf.size(), n)) {
         sttorbuf.resize(n);
         stbondbuf.resize(n);
         for (std::size_t p = 0; p < n; ++p) {
             sttorbuf[p] = strtors[p].torsion;
             stbondbuf[p] = strtors[p].bond;
         }
-        made_in = hess_sweep();
     }
     StrTorTerms st{sttorbuf.data(), stbondbuf.data(), strtor_k.data(), nstrtor, nullptr, 4,
                    torsion_sign[2].data(), bond_r0.data()};
@@ -401,7 +399,7 @@ ImpTorTerms current_imptor()
     const auto n = static_cast<std::size_t>(impropers.nimptor);
     ImpTorTerms it{impropers.t.data(), impropers.nimptor, {}, {}};
     static int made_in = 0;   // as in current_angang
-    const bool make = hess_sweep() == 0 || made_in != hess_sweep() || impvbuf[0].size() != n;
+    const bool make = remake_columns(made_in, impvbuf[0].size(), n);
     for (std::size_t k = 0; k < 3; ++k) {
         if (make) {
             impvbuf[k].resize(n);
@@ -414,7 +412,6 @@ ImpTorTerms current_imptor()
         it.v[k] = impvbuf[k].data();
         it.s[k] = impsbuf[k].data();
     }
-    made_in = hess_sweep();
     return it;
 }
 

@@ -97,7 +97,7 @@ StbTerms current_strbnd()
     const auto n = static_cast<std::size_t>(nstrbnd);
     // Within a Hessian sweep the columns made for its first row stand.
     static int made_in = 0;
-    if (hess_sweep() == 0 || made_in != hess_sweep() || stbangle.size() != n) {
+    if (remake_columns(made_in, stbangle.size(), n)) {
         stbangle.resize(n);
         stbbond1.resize(n);
         stbbond2.resize(n);
@@ -106,7 +106,6 @@ StbTerms current_strbnd()
             stbbond1[e] = strbnds[e].b1;
             stbbond2[e] = strbnds[e].b2;
         }
-        made_in = hess_sweep();
     }
     return StbTerms{stbangle.data(),  stbbond1.data(),     stbbond2.data(), strbnd_k1.data(), strbnd_k2.data(),
                     nstrbnd,          angles.a.data(),     angle_theta0.data(), bond_r0.data()};

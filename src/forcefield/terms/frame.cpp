@@ -31,6 +31,14 @@ int frame_atoms() { return natom; }
 
 int hess_sweep() { return sweep_open; }
 
+bool remake_columns(int& made_in, std::size_t have, std::size_t n)
+{
+    if (sweep_open != 0 && made_in == sweep_open && have == n)
+        return false;
+    made_in = sweep_open;
+    return true;
+}
+
 Xyz frame_xyz()
 {
     if (sweep_open != 0)

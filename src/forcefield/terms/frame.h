@@ -5,6 +5,8 @@
 // they have reached the structure's size.
 #pragma once
 
+#include <cstddef>
+
 #include <vector>
 
 #include "forcefield/setup/workarrays.h"
@@ -30,6 +32,11 @@ int frame_atoms();
 void begin_hess_sweep();
 void end_hess_sweep();
 int hess_sweep();
+// For the term columns a row walk copies out of the lists: 1 when a copy
+// made in sweep `made_in` with `have` entries does not serve for `n`
+// entries now (always outside a sweep, where the lists may have changed);
+// notes the open sweep in `made_in` for the copy about to be made.
+bool remake_columns(int& made_in, std::size_t have, std::size_t n);
 
 // A copy of atoms.energy of atoms 0..natom for a kernel to add into; the
 // kernel's additions reach the atom table by frame_energy_store().
