@@ -5,6 +5,7 @@
 #include "edit/drawtool.h"
 #include "edit/newrot_dlg.h"
 #include "edit/palette.h"
+#include "edit/templates_win.h"
 #include "graphics/primitives.h"
 #include "model/toolstate.h"
 #include "ui/abort.h"
@@ -95,7 +96,8 @@ INT_PTR CALLBACK drawtool_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             return TRUE;
         }
         if (id >= ID_TEMPLATE_FIRST && id <= ID_TEMPLATE_LAST) {
-            set_rubber_line(0);   // the template palettes are not part of the program yet
+            set_rubber_line(0);
+            open_template_palette(id);
             return TRUE;
         }
         set_tool_mode(id);

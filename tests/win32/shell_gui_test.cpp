@@ -213,7 +213,7 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
         {CMD_DELETE_SELECTED, "Delete Selected Atoms\tCtrl+X", false}, {CMD_REMOVE_LP, "Remove LP", false},
         {CMD_MINIMIZE, "Minimize", false},      {CMD_EXT_CHARGES, "Use External Charges", false},
         {CMD_ASSIGN_SYM, "Assign Sym", false},  {CMD_SUBSTR_FUSE, "Fuse", false},
-        {CMD_TPL_FUNCGROUPS, "Functional Groups", true}, {CMD_CENTROID, "Create Centroid", false},
+        {CMD_TPL_FUNCGROUPS, "Functional Groups", false}, {CMD_CENTROID, "Create Centroid", false},
         {CMD_STD_CONSTANTS, "Standard Constants", false}, {CMD_EDIT_PBC, "Edit PBC", false},
         {CMD_FF_OPLSAA, "Opls_AA", false},       {CMD_HELP, "Help", false},
     };
