@@ -10,6 +10,7 @@
 
 #include "../resources/resource.h"
 #include "edit/nucleic.h"
+#include "edit/palette_win.h"
 #include "edit/templates.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
@@ -115,19 +116,25 @@ short grid_height(std::size_t n, int cols) { return static_cast<short>(((n + col
 
 void open_from(HWND& handle, const DialogTemplate& t, DLGPROC proc)
 {
-    if (handle != nullptr && IsWindow(handle)) {
-        SetFocus(handle);
-        return;
-    }
-    handle = CreateDialogIndirectParamA(hinst, t.get(), hwnd_main, proc, 0);
-    if (handle != nullptr)
-        ShowWindow(handle, SW_SHOW);
+    if (!focus_open_palette(handle))
+        show_new_palette(handle, CreateDialogIndirectParamA(hinst, t.get(), hwnd_main, proc, 0));
 }
 
-void forget(HWND dlg, HWND& handle)
+// The messages every palette treats alike: the close box and `cancel` end it,
+// its end forgets the handle. True when the message was one of them.
+bool palette_frame(HWND dlg, UINT message, WPARAM wparam, HWND& handle, int cancel, INT_PTR* result)
 {
-    if (handle == dlg)
-        handle = nullptr;
+    *result = TRUE;
+    if (message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wparam) == cancel)) {
+        DestroyWindow(dlg);
+        return true;
+    }
+    if (message == WM_DESTROY) {
+        forget_palette(dlg, handle);
+        *result = FALSE;
+        return true;
+    }
+    return false;
 }
 
 // A running computation owns the atom table: palette buttons wait.
@@ -175,20 +182,13 @@ DialogTemplate simple_palette(const char* caption, const std::vector<const char*
 
 INT_PTR simple_proc(HWND dlg, UINT message, WPARAM wparam, HWND& handle, int (*reader)(int), int entries)
 {
+    INT_PTR result = TRUE;
+    if (palette_frame(dlg, message, wparam, handle, IDCANCEL, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG: return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(dlg);
-        return TRUE;
-    case WM_DESTROY:
-        forget(dlg, handle);
-        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
-        if (id == IDCANCEL) {
-            DestroyWindow(dlg);
-            return TRUE;
-        }
         if (id >= 101 && id < 101 + entries && !refused_while_busy()) {
             reader(id);
             show_read();
@@ -234,24 +234,17 @@ void show_geometry(HWND dlg)
 
 INT_PTR CALLBACK aminoacids_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 {
+    INT_PTR result = TRUE;
+    if (palette_frame(dlg, message, wparam, hwnd_aminoacids, ID_AA_CANCEL, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         aa_connect = 0;
         aa_geometry = 0;
         clear_residues();
         return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(dlg);
-        return TRUE;
-    case WM_DESTROY:
-        forget(dlg, hwnd_aminoacids);
-        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
-        if (id == ID_AA_CANCEL || id == IDCANCEL) {
-            DestroyWindow(dlg);
-            return TRUE;
-        }
         if (id == ID_AA_CONNECT) {
             aa_connect = aa_connect ? 0 : 1;
             aa_geometry = aa_connect ? 0 : -1;
@@ -313,6 +306,9 @@ void show_sugar_choices(HWND dlg)
 
 INT_PTR CALLBACK sugars_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 {
+    INT_PTR result = TRUE;
+    if (palette_frame(dlg, message, wparam, hwnd_sugars, IDCANCEL, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         su_connect = 0;
@@ -320,18 +316,8 @@ INT_PTR CALLBACK sugars_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         su_linkage = 4;
         show_sugar_choices(dlg);
         return TRUE;
-    case WM_CLOSE:
-        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    case WM_DESTROY:
-        forget(dlg, hwnd_sugars);
-        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
-        if (id == IDCANCEL) {
-            DestroyWindow(dlg);
-            return TRUE;
-        }
         if (id == ID_SU_CONNECT) {
             su_connect = su_connect ? 0 : 1;
             if (su_connect) {
@@ -388,6 +374,9 @@ std::string sequence_text(HWND dlg)
 
 INT_PTR CALLBACK nucleosides_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 {
+    INT_PTR result = TRUE;
+    if (palette_frame(dlg, message, wparam, hwnd_nucleosides, IDCANCEL, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         nu_kind = 0;
@@ -396,18 +385,8 @@ INT_PTR CALLBACK nucleosides_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPAR
         SendDlgItemMessageA(dlg, ID_NU_SEQ, EM_LIMITTEXT, 100, 0);
         show_nucleoside_choices(dlg);
         return TRUE;
-    case WM_CLOSE:
-        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    case WM_DESTROY:
-        forget(dlg, hwnd_nucleosides);
-        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
-        if (id == IDCANCEL) {
-            DestroyWindow(dlg);
-            return TRUE;
-        }
         if (id == ID_NU_DNA || id == ID_NU_RNA) {
             nu_kind = id == ID_NU_RNA ? 1 : 0;
             show_nucleoside_choices(dlg);
@@ -472,6 +451,10 @@ constexpr int ID_STRLST_LIST = 101;
 
 INT_PTR CALLBACK strlst_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 {
+    INT_PTR result = TRUE;
+    if (palette_frame(dlg, message, wparam, hwnd_strlst, IDCANCEL, &result) ||
+        palette_frame(dlg, message, wparam, hwnd_strlst, IDOK, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG: {
         std::vector<std::string> titles;
@@ -480,18 +463,8 @@ INT_PTR CALLBACK strlst_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             SendDlgItemMessageA(dlg, ID_STRLST_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         return TRUE;
     }
-    case WM_CLOSE:
-        DestroyWindow(dlg);
-        return TRUE;
-    case WM_DESTROY:
-        forget(dlg, hwnd_strlst);
-        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
-        if (id == IDOK || id == IDCANCEL) {
-            DestroyWindow(dlg);
-            return TRUE;
-        }
         if (id == ID_STRLST_LIST && (HIWORD(wparam) == LBN_SELCHANGE || HIWORD(wparam) == LBN_DBLCLK)) {
             const LRESULT sel = SendDlgItemMessageA(dlg, ID_STRLST_LIST, LB_GETCURSEL, 0, 0);
             if (sel != LB_ERR && !refused_while_busy()) {
