@@ -18,7 +18,7 @@ TEST(InputLoan, ReadersGetTheOpenFileRewoundAndLeaveItOpen)
     const vxtest::SavedValue<decltype(indir)> keep_dir(indir);
     const vxtest::SavedValue<decltype(inname)> keep_name(inname);
     vxtest::ScratchDir dir("inputloan");
-    const std::string lent_path = dir.write("a.sdf", "\xEF\xBB\xBFfirst\nsecond\n");
+    const std::string lent_path = dir.write("a.sdf", "\xEF\xBB\xBF" "first\nsecond\n");
     dir.write("b.sdf", "other\n");
     std::snprintf(indir, sizeof indir, "%s", dir.str().c_str());
     std::snprintf(inname, sizeof inname, "%s", "a.sdf");
