@@ -128,6 +128,9 @@ extern KqfxRun kqfxrun;
 extern int kqfx_restart_mode;
 
 // --- settings and job file -------------------------------------------------
+// The settings, the run state, the restart switch and the move generator as
+// at start-up (no structure is looked at).
+void reset_kqfx();
 void set_kqfx_defaults();
 void set_restart_mode(int v);
 void set_kqfx_status(int s);

@@ -54,6 +54,32 @@ int kqfx_rand()
 uint32_t kqfx_rand_state() { return rand_state; }
 void kqfx_set_rand_state(uint32_t state) { rand_state = state; }
 
+void reset_kqfx()
+{
+    kqfxset = KqfxSet{};
+    std::snprintf(kqfxset.Comment, sizeof kqfxset.Comment, "%s", "KQFX Conf Search");
+    kqfxset.Method = 3;
+    kqfxset.Seed = 71277;
+    kqfxset.spare990 = 990;
+    kqfxset.Lnant = kqfxset.Chig = kqfxset.Bad15 = kqfxset.Hbond = kqfxset.Ecut = kqfxset.Hybrid = 1;
+    kqfxset.stop = 5;
+    kqfxset.max = 100000;
+    kqfxset.Compmet2 = 1;
+    kqfxset.includefmt = FMT_VRX;
+    kqfxset.Ewindow = 3.5f;
+    kqfxset.BoltzTemp = 300.0f;
+    kqfxset.Ecutoff = 0.1f;
+    kqfxset.contactcut = 1.0f;
+    kqfxset.Ewindow2 = 3.0f;
+    kqfxset.ecutoff2 = 0.1f;
+    kqfxset.CRMS = 0.25f;
+    static const KqfxRun empty{};
+    kqfxrun = empty;
+    kqfxrun.elimit = 1000.1f;
+    kqfx_restart_mode = 0;
+    rand_state = 1;
+}
+
 void set_kqfx_status(int s) { kqfxrun.kqfxstatus = s; }
 int get_kqfx_status() { return kqfxrun.kqfxstatus; }
 
