@@ -55,6 +55,7 @@
 #include "search/kqfx.h"
 #include "forcefield/setup/rings.h"
 #include <chrono>
+#include <ctime>
 #include "ui/msgbox.h"
 
 #ifndef VX_DATA_DIR
@@ -328,6 +329,7 @@ std::string search_json(const Options& o)
     snprintf(kqfxset.jobfile, sizeof kqfxset.jobfile, "vxjob.vrx");
     headless::script_search_button(o.pause_at, o.pause_at > 0 ? KST_RESTART : 0);
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     KqfxOutcome out = run_kqfx_search();
     int paused_at = 0;
     if (o.pause_at > 0 && out.status == KST_RESTART) {
@@ -337,11 +339,16 @@ std::string search_json(const Options& o)
         snprintf(inname, sizeof inname, "%s", kqfxrun.rstfile);
         out = restart_kqfx_search();
     }
+    const int first_min = out.minimized, first_low = out.lowest_at;
+    const double first_emin = out.emin;
+    const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::string s = ",\"search\":{\"status\":" + std::to_string(out.status) + ",\"message\":" +
                     json_string(out.message) + ",\"bonds\":" + std::to_string(kqfxset.NumBonds) +
+                    ",\"first_cycle\":{\"minimized\":" + std::to_string(first_min) + ",\"lowest_at\":" +
+                    std::to_string(first_low) + ",\"emin\":" + num(first_emin) + "}" +
                     ",\"minimized\":" + std::to_string(kqfxrun.nminimized) + ",\"paused_at\":" +
-                    std::to_string(paused_at) + ",\"seconds\":" + num(secs) + ",\"conformers\":[";
+                    std::to_string(paused_at) + ",\"seconds\":" + num(secs) + ",\"cpu_seconds\":" + num(cpu) + ",\"conformers\":[";
     // The sorted result: the second cycle's when it ran, else the first.
     snprintf(indir, sizeof indir, "%s", outdir);
     snprintf(inname, sizeof inname, "%s", kqfxset.result2);

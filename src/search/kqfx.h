@@ -121,6 +121,7 @@ struct KqfxRun {
     int nfailures;     // pre-check failures in a row
     int tmove;         // moves made since the loop began (Method 3 alternates on it)
     int ncontactbad;   // close 1,5 contacts of the starting structure
+    int lowfoundat;    // nminimized when the lowest energy was last lowered
 };
 extern KqfxRun kqfxrun;
 
@@ -203,6 +204,9 @@ struct KqfxOutcome {
     int status = 0;            // kqfxstatus at the end
     std::string message, caption;
     bool reminimize = false;
+    int minimized = 0;         // minimizations of the search loop's run
+    int lowest_at = 0;         // of them, the one that found the lowest energy
+    double emin = 0.0;         // the lowest energy the loop found
 };
 int setup_second_cycle();
 std::string seed_from_include_file();

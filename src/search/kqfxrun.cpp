@@ -323,6 +323,7 @@ void search_conformers()
         minimize_structure();
         measure_conformer();
         r.emin = r.ecur;
+        r.lowfoundat = r.nminimized + 1;
         std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
         if (s.includeflag == 0)
             write_to_tmp(false, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
@@ -394,6 +395,7 @@ void search_conformers()
                         r.lastresult = 0;
                         if (r.ecur < r.emin) {
                             r.emin = r.ecur;
+                            r.lowfoundat = r.nminimized;
                             r.ilowest = r.nfound;
                             r.ilowrec = r.nrecords;
                             compute_energy();
@@ -477,6 +479,9 @@ KqfxOutcome run_kqfx_search()
     end_calculation();
     searchstop.running = 0;
     out.status = r.kqfxstatus;
+    out.minimized = r.nminimized;
+    out.lowest_at = r.lowfoundat;
+    out.emin = r.emin;
     if (r.searchended == 1) {
         if (r.kqfxstatus == KST_FINISH) {
             sort_conformers(r.tmpfile, s.result1);
@@ -508,6 +513,9 @@ KqfxOutcome run_kqfx_search()
                 std::snprintf(inname, sizeof inname, "%s", s.result1);
                 KqfxOutcome second = run_second_cycle();
                 second.status = out.status;
+                second.minimized = out.minimized;
+                second.lowest_at = out.lowest_at;
+                second.emin = out.emin;
                 if (!out.message.empty())
                     second.message = out.message + "\n" + second.message;
                 quietflag = 0;

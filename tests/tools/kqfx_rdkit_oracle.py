@@ -4,16 +4,16 @@
 For each molecule: one ETKDG conformer as the search's starting structure
 (tests/data/kqfx/<name>.sdf), and RDKit's own search: 300 ETKDG conformers
 (ETKDGv3, randomSeed 0xf00d) each minimized with RDKit's MMFF94 (maxIters
-2000), timed. Recorded in tests/data/kqfx/rdkit_reference.json: the lowest
+2000), timed. Recorded in tests/data/kqfx/<name>.rdkit.json: the lowest
 MMFF94 energy, the time and rate, and the distinct conformers within 3 kcal/mol
 of the lowest (heavy-atom best RMSD above 0.25 A apart), with all their
-coordinates, so that the comparison (tests/tools/kqfx_compare.py) can minimize
-them again in the program's force field without RDKit.
+coordinates (one file <name>.rdkit.json per molecule), so that the comparison (tests/tools/kqfx_benchmark.py) can minimize
+them again in the program's force field.
 
 Stereocentres and double bonds are fixed (the first stereoisomer RDKit
 enumerates) so that both searches see the same molecule.
 
-Usage: /usr/bin/python3 tests/tools/kqfx_rdkit_oracle.py [OUTDIR]
+Usage: /usr/bin/python3 tests/tools/kqfx_rdkit_oracle.py OUTDIR [NAME ...]
 """
 import json
 import os
@@ -67,11 +67,13 @@ def heavy(mol):
     return Chem.RemoveHs(mol)
 
 
-def main(outdir):
+def main(outdir, names):
     os.makedirs(outdir, exist_ok=True)
-    ref = {"method": "ETKDGv3 randomSeed 0xf00d, %d conformers, MMFFOptimizeMoleculeConfs(MMFF94, maxIters=2000)"
-           % NCONF, "rdkit": Chem.rdBase.rdkitVersion, "molecules": []}
+    method = ("ETKDGv3 randomSeed 0xf00d, %d conformers, MMFFOptimizeMoleculeConfs(MMFF94, maxIters=2000)"
+              % NCONF)
     for name, smi, source in MOLECULES:
+        if names and name not in names:
+            continue
         smi_fixed = fixed_stereo(smi)
         mol = Chem.AddHs(Chem.MolFromSmiles(smi_fixed))
         nrot = rdMolDescriptors.CalcNumRotatableBonds(mol)
@@ -111,18 +113,19 @@ def main(outdir):
             pos = mol.GetConformer(cids[k]).GetPositions()
             confs.append({"energy": round(energies[k], 6),
                           "xyz": [[round(float(v), 5) for v in p] for p in pos]})
-        ref["molecules"].append({
+        rec = {
+            "method": method, "rdkit": Chem.rdBase.rdkitVersion,
             "name": name, "smiles": smi_fixed, "source": source, "rotatable_bonds": nrot,
             "atoms": mol.GetNumAtoms(), "heavy_atoms": hv.GetNumAtoms(),
             "elements": [a.GetSymbol() for a in mol.GetAtoms()],
             "heavy_index": [a.GetIdx() for a in mol.GetAtoms() if a.GetAtomicNum() > 1],
             "emin": round(emin, 6), "seconds": round(secs, 3), "conformers_per_second": round(len(cids) / secs, 2),
-            "embedded": len(cids), "within_window": confs})
+            "embedded": len(cids), "within_window": confs}
+        with open(os.path.join(outdir, name + ".rdkit.json"), "w") as f:
+            json.dump(rec, f, indent=0)
         print("%-16s rot %2d  emin %10.4f  distinct<3 %3d  %.2fs" % (name, nrot, emin, len(confs), secs),
               file=sys.stderr)
-    with open(os.path.join(outdir, "rdkit_reference.json"), "w") as f:
-        json.dump(ref, f, indent=0)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "kqfx"))
+    main(sys.argv[1], set(sys.argv[2:]))
