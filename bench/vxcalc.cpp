@@ -29,6 +29,7 @@
 #include "files/dispatch.h"
 #include "files/mmcards.h"
 #include "files/qfxcard.h"
+#include "files/newstructure.h"
 #include "files/vrx.h"
 #include "files/macromodel.h"
 #include "forcefield/assign/angleprm.h"
@@ -354,6 +355,7 @@ std::string search_json(const Options& o)
     snprintf(inname, sizeof inname, "%s", kqfxset.result2);
     bool first = true;
     for (int n = 1;; ++n) {
+        new_structure();
         if (VRXFIN(n, 0) != 1)
             break;
         double e = 0.0;

@@ -260,6 +260,18 @@ int compare_conformers(double (*current)[3], double (*stored)[3])
         // No atoms to compare decide nothing: every conformer is new.
         if (pairs.empty())
             return 0;
+        // The listed atoms alone decide, so both sets are centred on them:
+        // atoms outside the list must not shift the superposition.
+        for (int side = 0; side < 2; ++side) {
+            double (*c)[3] = side == 0 ? current : stored;
+            double m[3] = {0, 0, 0};
+            for (const auto& pr : pairs)
+                for (int k = 0; k < 3; ++k)
+                    m[k] += c[pr[side]][k] / static_cast<double>(pairs.size());
+            for (int i = 1; i <= natom; ++i)
+                for (int k = 0; k < 3; ++k)
+                    c[i][k] -= m[k];
+        }
     } else {
         for (int i = 1; i <= natom; ++i)
             if (atoms[i].atnum != 1 && atoms[i].type_qfx != 20)

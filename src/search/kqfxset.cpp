@@ -11,6 +11,7 @@
 #include "base/fileformats.h"
 #include "base/fileio.h"
 #include "base/filestate.h"
+#include "files/newstructure.h"
 #include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/rings.h"
@@ -632,6 +633,7 @@ std::string read_kqfx_job()
     std::snprintf(inname, sizeof inname, "%s", s.jobfile);
     const int keepparm = ffchoice.ffparm;
     ffchoice.ffparm = FF_QFX;
+    new_structure();
     const int ok = VRXFIN(1, 0);
     ffchoice.ffparm = keepparm;
     if (ok != 1) {

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fileformats.h"
 #include "base/filestate.h"
 #include "base/superpose.h"
+#include "files/newstructure.h"
 #include "files/vrx.h"
 #include "model/atoms.h"
+#include "model/edit.h"
 #include "search/kqfx.h"
 #include "search/kqfxtext.h"
 #include "support/process_state.h"
@@ -299,6 +302,9 @@ TEST_F(KqfxFiles, RestartFileRoundTripsEveryField)
     wr = kqfxrun;
     reset_kqfx();
     KqfxSet gs = kqfxset;
+    // Not in the file: they keep their values.
+    std::snprintf(gs.Comment, sizeof gs.Comment, "%s", ws.Comment);
+    gs.Hybrid = ws.Hybrid;
     static KqfxRun gr;
     gr = kqfxrun;
     uint32_t rng = 0;
@@ -568,17 +574,12 @@ TEST_F(KqfxFiles, SortKeepsTheWindowLowestFirstAndRenumbers)
     ScratchDir dir("kqfxsort");
     std::snprintf(outdir, sizeof outdir, "%s", dir.str().c_str());
     const double energies[] = {5.0, 3.0, 7.0};
-    std::string tmp;
+    // Propane's carbons, told apart by their angle (100, 110, 120 degrees).
+    auto angle_at = [](int k) { return (100.0 + 10.0 * k) / 57.29577951308232; };
     for (int k = 0; k < 3; ++k) {
-        char head[80];
-        std::snprintf(head, sizeof head, "{VRX %d %9.3f %9.3f\n", k + 1, energies[k], 10.0 * (k + 1));
-        tmp += head;
-        tmp += "}\n";
-    }
-    // Real structures: two carbons each, told apart by their distance.
-    std::string body;
-    for (int k = 0; k < 3; ++k) {
-        make_carbons({{0, 0, 0}, {1.0 + k, 0, 0}});
+        make_carbons({{1.53, 0, 0}, {0, 0, 0}, {1.53 * std::cos(angle_at(k)), 1.53 * std::sin(angle_at(k)), 0}});
+        make_bond(1, 2, 1);
+        make_bond(2, 3, 1);
         char t[80];
         std::snprintf(t, sizeof t, "%d %9.3f %9.3f", k + 1, energies[k], 10.0 * (k + 1));
         std::snprintf(title, sizeof title, "%s", t);
@@ -598,8 +599,128 @@ TEST_F(KqfxFiles, SortKeepsTheWindowLowestFirstAndRenumbers)
     EXPECT_EQ(heads[1].substr(0, 20), "{VRX 2     5.000    ");
     std::snprintf(indir, sizeof indir, "%s", dir.str().c_str());
     std::snprintf(inname, sizeof inname, "job1.vrx");
+    new_structure();
     ASSERT_EQ(VRXFIN(1, 0), 1);
-    EXPECT_NEAR(atoms[2].x - atoms[1].x, 2.0, 1e-4);   // the 3.0 structure
+    // The 3.0 structure: 110 degrees.
+    EXPECT_NEAR(std::atan2(atoms[3].y - atoms[2].y, atoms[3].x - atoms[2].x) -
+                    std::atan2(atoms[1].y - atoms[2].y, atoms[1].x - atoms[2].x),
+                angle_at(1), 1e-3);
+}
+
+// ---------------------------------------------------------------------------
+// Moves and screens
+
+TEST_F(KqfxFiles, KicksMoveEveryTypedAtomWithTheAmplitudeOfTheAcceptRate)
+{
+    // Atoms 1-3 untyped, 4-9 typed: six typed atoms, so each is kicked.
+    std::vector<Vec3> p;
+    for (int i = 0; i < 9; ++i)
+        p.push_back({3.0 * i, 0.0, 0.0});
+    make_carbons(p);
+    for (int i = 1; i <= 9; ++i)
+        atoms[i].active = 1;
+    for (int i = 1; i <= 3; ++i)
+        atoms[i].type = 0;
+    struct Case {
+        int nfound, nminimized;
+        double lo, hi;
+    };
+    const Case cases[] = {{0, 0, 0.35, 0.7}, {1, 40, 1.5, 3.0}, {2, 30, 1.0, 2.0}, {3, 40, 0.75, 1.5},
+                          {5, 40, 0.35, 0.7}};
+    for (const Case& c : cases) {
+        make_carbons(p);
+        for (int i = 1; i <= 9; ++i)
+            atoms[i].active = 1;
+        for (int i = 1; i <= 3; ++i)
+            atoms[i].type = 0;
+        kqfxrun.nfound = c.nfound;
+        kqfxrun.nminimized = c.nminimized;
+        kick_atoms();
+        for (int i = 1; i <= 9; ++i) {
+            const double d[3] = {atoms[i].x - p[static_cast<std::size_t>(i - 1)].x,
+                                 atoms[i].y - p[static_cast<std::size_t>(i - 1)].y,
+                                 atoms[i].z - p[static_cast<std::size_t>(i - 1)].z};
+            for (double v : d) {
+                if (i <= 3) {
+                    EXPECT_EQ(v, 0.0) << "untyped atom " << i;
+                } else {
+                    EXPECT_GE(std::fabs(v), c.lo - 1e-12) << "atom " << i << " q " << c.nfound << "/" << c.nminimized;
+                    EXPECT_LE(std::fabs(v), c.hi + 1e-12) << "atom " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(KqfxFiles, CoincidenceAndDoubleBondScreens)
+{
+    make_carbons({{0, 0, 0}, {0.2, 0.2, 0.2}});
+    EXPECT_EQ(check_coincident_atoms(), 1);
+    atoms[2].x = atoms[2].y = atoms[2].z = 0.19;
+    EXPECT_EQ(check_coincident_atoms(), 0);
+
+    // cis-2-butene's carbons; the double-bond test fails once it turns trans.
+    make_carbons({{-0.7, 1.2, 0}, {-0.67, 0, 0}, {0.67, 0, 0}, {0.7, 1.2, 0}});
+    make_bond(1, 2, 1);
+    make_bond(2, 3, 2);
+    make_bond(3, 4, 1);
+    ASSERT_EQ(check_double_bonds(0), 1);
+    EXPECT_EQ(check_double_bonds(1), 1);
+    atoms[4].y = -1.2;
+    EXPECT_EQ(check_double_bonds(1), 0);
+    check_double_bonds(-1);
+    EXPECT_EQ(check_double_bonds(1), 1);   // nothing recorded: always passes
+}
+
+TEST_F(KqfxFiles, ARingThatCannotCloseIsGivenUpWithTheGeometryKept)
+{
+    std::vector<Vec3> p;
+    for (int k = 0; k < 6; ++k)
+        p.push_back({1.5 * std::cos(k * 1.0471975512), 1.5 * std::sin(k * 1.0471975512), k % 2 == 0 ? 0.25 : -0.25});
+    make_carbons(p);
+    for (int k = 1; k <= 6; ++k)
+        make_bond(k, k % 6 + 1, 1);
+    reset_kqfx();
+    kqfxset.NumRings = 1;
+    kqfxset.RingSize[0] = 6;
+    for (int k = 0; k < 6; ++k)
+        kqfxset.ringatoms[static_cast<std::size_t>(k)][0] = k + 1;
+    kqfxset.Clo_Bond[0][0] = 6;
+    kqfxset.Clo_Bond[1][0] = 1;
+    kqfxset.Clo_Bond[2][0] = 2;
+    kqfxset.Clo_Bond[3][0] = 3;
+    kqfxset.Clo_Dist[0] = 10.0f;   // out of reach
+    kqfxset.NumBonds = 1;
+    kqfxset.Bond[0] = {3, 4, 120};
+    kqfx_save_geometry();
+    move_torsions();
+    EXPECT_EQ(slot_order(1, 2), 1) << "the closure bond is made again";
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(atoms[i].x, p[static_cast<std::size_t>(i - 1)].x);
+}
+
+TEST_F(KqfxFiles, RemovingABondNotListedChangesNothing)
+{
+    reset_kqfx();
+    kqfxset.NumBonds = 2;
+    kqfxset.Bond[0] = {5, 9, 120};
+    kqfxset.Bond[1] = {9, 12, 30};
+    remove_search_bond(9, 5);
+    EXPECT_EQ(kqfxset.NumBonds, 2);
+    remove_search_bond(5, 9);
+    EXPECT_EQ(kqfxset.NumBonds, 1);
+    EXPECT_EQ(kqfxset.Bond[0], (std::array<int, 3>{9, 12, 30}));
+    EXPECT_EQ(kqfxset.Bond[1], (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(KqfxFiles, ComparingSpecificAtomsWithoutAnyIsRefusedBeforeTheRun)
+{
+    reset_kqfx();
+    kqfxset.Comp = 5;
+    kqfxset.nCompA = 0;
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_NE(out.message.find("at least one atom"), std::string::npos);
+    EXPECT_EQ(kqfxrun.nminimized, 0);
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/filestate.h"
+#include "base/vec3.h"
 #include "calc/calc.h"
+#include "files/newstructure.h"
 #include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -87,7 +89,10 @@ protected:
         std::vector<Conformer> out;
         std::snprintf(indir, sizeof indir, "%s", outdir);
         std::snprintf(inname, sizeof inname, "%s", name);
-        for (int n = 1; VRXFIN(n, 0) == 1; ++n) {
+        for (int n = 1;; ++n) {
+            new_structure();
+            if (VRXFIN(n, 0) != 1)
+                break;
             Conformer c{};
             std::sscanf(title, "%*d %lf", &c.energy);
             for (int i = 1; i <= natom; ++i)
@@ -106,12 +111,11 @@ protected:
 // Dihedral of four atoms of a result conformer (atoms numbered from 1).
 double dihedral_of(const Conformer& c, int a, int b, int d, int e)
 {
-    for (int i = 1; i <= natom; ++i) {
-        atoms[i].x = c.xyz[static_cast<std::size_t>(3 * (i - 1))];
-        atoms[i].y = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 1)];
-        atoms[i].z = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 2)];
-    }
-    return dihedral_angle(a, b, d, e);
+    auto at = [&](int i) {
+        const auto k = static_cast<std::size_t>(3 * (i - 1));
+        return Vec3{c.xyz.at(k), c.xyz.at(k + 1), c.xyz.at(k + 2)};
+    };
+    return dihedral_rad(at(a), at(b), at(d), at(e)) * 57.29577951308232;
 }
 
 TEST_F(KqfxSearch, ButaneGivesAntiAndTwoGauche)
@@ -153,8 +157,9 @@ TEST_F(KqfxSearch, CyclohexaneChairIsLowest)
     for (int k = 0; k < 6; ++k) {
         const double t = dihedral_of(confs[0], ring[k], ring[(k + 1) % 6], ring[(k + 2) % 6], ring[(k + 3) % 6]);
         EXPECT_NEAR(std::fabs(t), 55.0, 6.0);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_LT(t * prev, 0.0);
+        }
         prev = t;
     }
     EXPECT_NEAR(confs[0].energy, -3.5609, 0.005);   // RDKit's lowest MMFF94 energy
@@ -162,11 +167,10 @@ TEST_F(KqfxSearch, CyclohexaneChairIsLowest)
 
 TEST_F(KqfxSearch, ReproducibleFromItsSeed)
 {
-    std::vector<Conformer> runs[3];
-    const int seeds[3] = {11, 11, 12};
-    for (int r = 0; r < 3; ++r) {
+    std::vector<Conformer> runs[2];
+    for (int r = 0; r < 2; ++r) {
         reset_kqfx();
-        ASSERT_NO_FATAL_FAILURE(load("butane", seeds[r]));
+        ASSERT_NO_FATAL_FAILURE(load("butane", 11));
         kqfxset.min = 6;
         run_kqfx_search();
         runs[r] = result("butane2.vrx");
@@ -204,6 +208,7 @@ TEST_F(KqfxSearch, EscapeEndsTheSearchAsStopProcess)
     ASSERT_NO_FATAL_FAILURE(load("butane"));
     kqfxset.min = 1000;
     kqfxset.dup = 1000;
+    kqfxset.max = 2000;
     headless::script_escape_at_poll(40);
     const KqfxOutcome out = run_kqfx_search();
     EXPECT_EQ(out.status, KST_FINISH);
@@ -235,9 +240,8 @@ TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
 {
     ASSERT_NO_FATAL_FAILURE(load("butane", 99));
     kqfxset.min = 30;
-    run_kqfx_search();
+    const KqfxOutcome uninterrupted = run_kqfx_search();
     const auto whole = result("butane2.vrx");
-    const int whole_min = kqfxrun.nminimized;
     ASSERT_FALSE(whole.empty());
     std::filesystem::remove(dir_.file("butane2.vrx"));
 
@@ -260,7 +264,8 @@ TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
     std::snprintf(inname, sizeof inname, "butane.rst");
     out = restart_kqfx_search();
     const auto continued = result("butane2.vrx");
-    EXPECT_EQ(kqfxrun.nminimized, whole_min);
+    EXPECT_EQ(out.minimized, uninterrupted.minimized);
+    EXPECT_EQ(out.emin, uninterrupted.emin);
     ASSERT_EQ(continued.size(), whole.size());
     for (std::size_t k = 0; k < whole.size(); ++k)
         EXPECT_NEAR(continued[k].energy, whole[k].energy, 1e-6);

@@ -68,9 +68,9 @@ def main():
     only = set(sys.argv[2:])
     import glob
     ref = {"molecules": [json.load(open(p)) for p in sorted(glob.glob(os.path.join(DATA, "*.rdkit.json")))]}
-    print("%-16s %3s %9s %9s %7s %6s %6s %6s %7s %7s %7s %8s" % (
-        "molecule", "rot", "E_rdkit", "E_ours", "dE", "found", "rdk3", "ours3", "minim", "low_at", "sec",
-        "ours/s rdkit/s"))
+    print("%-16s %3s %9s %9s %9s %7s %6s %6s %6s %7s %7s %7s %8s" % (
+        "molecule", "rot", "E_rdkit", "E_ours", "E_ours_rd", "dE", "found", "rdk3", "ours3", "minim", "low_at",
+        "cpu_s", "ours/s rdkit/s"))
     for m in ref["molecules"]:
         name = m["name"]
         if only and name not in only:
@@ -103,6 +103,13 @@ def main():
             if all(rdMolAlign.GetBestRMS(hv_r, hv_r, j, k) >= 0.25 for j in keep):
                 keep.append(k)
         ourset = with_coords(mol, [c["xyz"] for c in s["conformers"]])
+        # RDKit's MMFF94 energy of the program's lowest conformer: the two
+        # force fields' agreement on the geometry the search returned.
+        e_check = float("nan")
+        if ours:
+            props = AllChem.MMFFGetMoleculeProperties(ourset, mmffVariant="MMFF94")
+            low = min(range(len(ours)), key=lambda k: ours[k])
+            e_check = AllChem.MMFFGetMoleculeForceField(ourset, props, confId=low).CalcEnergy()
         hv_o = Chem.RemoveHs(ourset)
         ours3 = [k for k, e in enumerate(ours) if e - base <= 3.0]
         found = 0
@@ -115,8 +122,8 @@ def main():
         rate = rdkit_rate(m["smiles"])
         secs = s["cpu_seconds"]
         total = s["first_cycle"]["minimized"] + s["minimized"]
-        print("%-16s %3d %9.4f %9.4f %7.4f %6d %6d %6d %7d %7d %7.1f %8.1f %7.1f" % (
-            name, m["rotatable_bonds"], m["emin"], e_ours, e_ours - m["emin"], found, len(keep), len(ours3),
+        print("%-16s %3d %9.4f %9.4f %9.4f %7.4f %6d %6d %6d %7d %7d %7.1f %8.1f %7.1f" % (
+            name, m["rotatable_bonds"], m["emin"], e_ours, e_check, e_ours - m["emin"], found, len(keep), len(ours3),
             total, s["first_cycle"]["lowest_at"], secs, total / secs if secs > 0 else 0.0, rate))
         sys.stdout.flush()
 

@@ -76,7 +76,7 @@ def main(outdir, names):
             continue
         smi_fixed = fixed_stereo(smi)
         mol = Chem.AddHs(Chem.MolFromSmiles(smi_fixed))
-        nrot = rdMolDescriptors.CalcNumRotatableBonds(mol)
+        nrot = rdMolDescriptors.CalcNumRotatableBonds(Chem.MolFromSmiles(smi_fixed))
         # The starting structure of the program's search.
         start = Chem.Mol(mol)
         AllChem.EmbedMolecule(start, randomSeed=42)
