@@ -518,6 +518,8 @@ KqfxOutcome run_second_cycle()
     ffchoice.ffparm = FF_QFX;
     const int read = VRXFIN(1, 0);
     ffchoice.ffparm = keep;
+    if (read == 1)
+        type_atoms();
     if (read != 1) {
         close_search_progress();
         restore();
@@ -610,6 +612,7 @@ KqfxOutcome run_second_cycle()
     const int ok = VRXFIN(1, 0);
     ffchoice.ffparm = keep;
     if (ok == 1) {
+        type_atoms();
         set_search_marks();
         rebuild_bond_list();
         fit_view();

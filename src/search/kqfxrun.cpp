@@ -23,6 +23,7 @@
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/terms/ebend.h"
 #include "forcefield/typing/piatoms.h"
+#include "forcefield/typing/typing.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -67,6 +68,7 @@ bool load_result(const char* name)
     ffchoice.ffparm = keep;
     if (ok != 1)
         return false;
+    type_atoms();
     set_search_marks();
     rebuild_bond_list();
     fit_view();
