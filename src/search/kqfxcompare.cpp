@@ -12,7 +12,7 @@
 #include "base/filestate.h"
 #include "base/superpose.h"
 #include "files/newstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "search/kqfx.h"

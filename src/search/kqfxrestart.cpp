@@ -17,7 +17,7 @@
 #include "calc/minimize.h"
 #include "calc/setup.h"
 #include "files/newstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/typing.h"

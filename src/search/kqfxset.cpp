@@ -12,7 +12,7 @@
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "files/newstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/rings.h"
 #include "forcefield/typing/typing.h"

@@ -17,7 +17,7 @@
 #include "base/filestate.h"
 #include "base/superpose.h"
 #include "files/newstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "search/kqfx.h"

@@ -16,7 +16,7 @@
 #include "base/vec3.h"
 #include "calc/calc.h"
 #include "files/newstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/rings.h"
