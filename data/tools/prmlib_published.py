@@ -276,6 +276,8 @@ class Family:
         self.dipoles = {}
         # bonded rows as written, (table, key, fields), for bonded_copy
         self.bonded = []
+        # rows written by bonded_copy, in the same form
+        self.copied = []
         self.dropped = {}
         self.notes = []
 
@@ -720,6 +722,7 @@ class Family:
                 self.seen.add(key)
                 self.w.row(dst, *nt, *vals, note="as type %d: %s" % (src, "-".join(str(v) for v in t)))
                 added.append((dst, tuple(nt), vals))
+        self.copied.extend(added)
         return len(added)
 
     def pi_bond_as(self, pair, src, note):
