@@ -9,7 +9,9 @@
 #  1. Analogue. Each type has a list of analogues: itself, the types named in
 #     ANALOGUES of the force field's script (chemically closest first), then
 #     every other type of the same element, those with the same number of
-#     bonds first and, among them, those with more published rows first. A
+#     bonds first and, among them, those with more published rows first; the
+#     types of delocalised (aromatic, pi) bonds come last, as their rows hold
+#     bonds shortened by the delocalisation. A
 #     missing bond a-b takes the published row of the first analogue pair
 #     (a', b') that has one, pairs ordered by the sum of their places in the
 #     two lists (at most MAXPLACE deep). An angle centre c without rows gets a
@@ -41,7 +43,7 @@ SRC = os.path.join(P.DATA, "..", "src", "forcefield", "typing")
 MAXPLACE = 4
 
 # Capacities of the program's tables (src/forcefield/params/params.h).
-CAPACITY = {"bond": 3000, "bond3": 100, "bond4": 200, "angle": 3000, "angle3": 100, "angle4": 200, "torsion": 4000}
+CAPACITY = {"bond": 3000, "bond3": 100, "bond4": 200, "angle": 3000, "angle3": 100, "angle4": 200, "torsion": 2000}
 
 
 def typing_types(column):
@@ -78,7 +80,7 @@ class Filler:
     place (QFX looks aromatic carbon 40 up as 2 in angles and torsions)."""
 
     def __init__(self, w, fam, atnum, valence, types, label, analogues=None, linear=(), pyramidal=(),
-                 alias=None, skip_pair=None, ring3=(), ring4=()):
+                 alias=None, skip_pair=None, ring3=(), ring4=(), mono_ends=(), delocalised=()):
         self.w, self.fam, self.atnum, self.valence = w, fam, atnum, valence
         self.types = sorted(types)
         self.label = label
@@ -86,6 +88,8 @@ class Filler:
         self.linear, self.pyramidal = set(linear), set(pyramidal)
         self.alias = alias or {}
         self.skip_pair = skip_pair or (lambda a, b: False)
+        self.mono_ends = set(mono_ends)
+        self.delocalised = set(delocalised)
         self.ring = {"bond3": sorted(ring3), "bond4": sorted(ring4)}
         self.rows = {}
         for dst, key, vals in fam.bonded + fam.copied:
@@ -112,7 +116,7 @@ class Filler:
                 out.append(x)
         z = self.atnum(t)
         others = [x for x in self.nrows if x not in out and self.atnum(x) == z and x < 300]
-        others.sort(key=lambda x: (abs(self.valence(x) - self.valence(t)), -self.nrows[x], x))
+        others.sort(key=lambda x: (x in self.delocalised, abs(self.valence(x) - self.valence(t)), -self.nrows[x], x))
         out += others
         self._chains[t] = out
         return out
@@ -168,7 +172,14 @@ class Filler:
     # -- writing -------------------------------------------------------------
     def _row(self, table, key, vals, why):
         self.written[table] = self.written.get(table, 0) + 1
-        self.w.row(table, *key, *vals, note="%s: %s" % (self.label, why))
+        # every optional field written (as the reader would read it: 0), so
+        # that the note can stand on the row's own line
+        vals = list(vals)
+        if table.startswith("angle"):
+            vals += ["     0.0"] * (4 - len(vals))
+        elif table == "torsion":
+            vals += ["   0.000", " 0"] * ((12 - len(vals)) // 2)
+        self.w.row(table, *key, *vals, note="%s: %s" % (self.label, why), complete=True)
         self.rows.setdefault(table, {})[tuple(key)] = vals
         self.fam.seen.add((table,) + tuple(key))
 
@@ -183,8 +194,10 @@ class Filler:
                     continue
                 mono_a, mono_b = self.valence(a) == 1, self.valence(b) == 1
                 if mono_a and mono_b:
+                    # two one-bond types: hydrogen halides, and the ends that
+                    # stand alone with one partner (MONO_ENDS: N2, hydroxide, hypochlorite)
                     za, zb = sorted((self.atnum(a), self.atnum(b)))
-                    if not (za == 1 and zb in (9, 17, 35, 53)):
+                    if not (za == 1 and zb in (9, 17, 35, 53)) and a not in self.mono_ends and b not in self.mono_ends:
                         continue
                 if self.skip_pair(a, b) or (a, b) in tab or ("bond", a, b) in self.fam.seen:
                     continue
@@ -288,10 +301,18 @@ class Filler:
             central.setdefault(tuple(sorted((k[1], k[2]))), []).append(k)
         centres = self._centres()
         cset = set(centres)
+        # A bond whose row is published, between two types that published
+        # torsion rows have as centres, gets a row (0, b, c, 0) of its own;
+        # then every centre type gets one row (0, t, 0, 0), which the look-ups
+        # find for any torsion about a bond to it that nothing before matches
+        # (the pair rows come first, so they win over it).
+        published = {x for k in tab for x in (k[1], k[2])}
+        pubbonds = self.pub.get("bond", {})
         pairs = []
         for k in bonds:
             a, b = (self.alias.get(k[0], k[0]), self.alias.get(k[1], k[1]))
-            if a in cset and b in cset:
+            if a in cset and b in cset and a in published and b in published and \
+                    (k in pubbonds or tuple(sorted((a, b))) in central):
                 pairs.append(tuple(sorted((a, b))))
         for b, c in sorted(set(pairs)):
             if (b, c) in central:
@@ -314,6 +335,13 @@ class Filler:
                 got = (["   0.000", " 1", "   0.000", "-2", v3.rjust(8), " 3"], "no analogue: by the centres' bonds")
             key = list(P.torsion_order((0, b, c, 0)))
             self._row("torsion", key, got[0], got[1])
+        for t in centres:
+            key = list(P.torsion_order((0, t, 0, 0)))
+            if tuple(key) in tab:
+                continue
+            v3 = "0.200" if self.valence(t) >= 4 else "0.000"
+            self._row("torsion", key, ["   0.000", " 1", "   0.000", "-2", v3.rjust(8), " 3"],
+                      "any torsion about a bond to this centre that no row above matches: by its bonds")
 
     def all(self):
         self.bonds()

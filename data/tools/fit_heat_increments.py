@@ -5,8 +5,8 @@ enthalpies of formation at 298 K.
 
 Source of the experimental values and geometries: the G2 molecule sets of
 ASE (python3-ase, ase.data.g2_1 and ase.data.g2_2, field "enthalpy",
-kcal/mol). The closed-shell molecules of carbon, hydrogen, nitrogen and
-oxygen are taken; their bond orders come from the SMILES table below, their
+kcal/mol). The closed-shell molecules of carbon, hydrogen, nitrogen, oxygen,
+fluorine, chlorine and sulfur are taken; their bond orders come from the SMILES table below, their
 starting coordinates from ASE.
 
 Each molecule is minimized by the program itself (bench vxcalc --minimize
@@ -60,7 +60,11 @@ DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 # G2 name -> (SMILES, class). Classes: alkane (saturated hydrocarbons,
 # rings included), alkene (unsaturated non-aromatic hydrocarbons), aromatic,
-# oxygen, nitrogen (compounds with N, with or without O).
+# oxygen, nitrogen (compounds with N, with or without O), halogen (with F or
+# Cl), sulfur (with S). The halogen and sulfur classes are every closed-shell
+# G2 species of C, H, N, O, F, Cl and S with F, Cl or S but CS (carbon
+# monosulfide, a formal C#S triple bond the typing has no type for) and ClF3
+# (hypervalent chlorine).
 MOLECULES = {
     "CH4": ("C", "alkane"),
     "C2H6": ("CC", "alkane"),
@@ -114,6 +118,44 @@ MOLECULES = {
     "C5H5N": ("c1ccncc1", "nitrogen"),
     "CH3NO2": ("C[N+]([O-])=O", "nitrogen"),
     "CH3ONO": ("CON=O", "nitrogen"),
+    # halogen: compounds with F or Cl (and C, H, N, O)
+    "CH3Cl": ("CCl", "halogen"),
+    "CH3CH2Cl": ("CCCl", "halogen"),
+    "C3H7Cl": ("CCCCl", "halogen"),
+    "H2CCl2": ("ClCCl", "halogen"),
+    "HCCl3": ("ClC(Cl)Cl", "halogen"),
+    "CCl4": ("ClC(Cl)(Cl)Cl", "halogen"),
+    "H2CCHCl": ("C=CCl", "halogen"),
+    "C2Cl4": ("ClC(Cl)=C(Cl)Cl", "halogen"),
+    "CH3COCl": ("CC(Cl)=O", "halogen"),
+    "H2CF2": ("FCF", "halogen"),
+    "HCF3": ("FC(F)F", "halogen"),
+    "CF4": ("FC(F)(F)F", "halogen"),
+    "H2CCHF": ("C=CF", "halogen"),
+    "C2F4": ("FC(F)=C(F)F", "halogen"),
+    "CH3COF": ("CC(F)=O", "halogen"),
+    "COF2": ("O=C(F)F", "halogen"),
+    "CF3CN": ("FC(F)(F)C#N", "halogen"),
+    "HF": ("F", "halogen"),
+    "HCl": ("Cl", "halogen"),
+    "F2": ("FF", "halogen"),
+    "Cl2": ("ClCl", "halogen"),
+    "ClF": ("FCl", "halogen"),
+    "HOCl": ("OCl", "halogen"),
+    "F2O": ("FOF", "halogen"),
+    "NF3": ("FN(F)F", "halogen"),
+    "ClNO": ("ClN=O", "halogen"),
+    # sulfur: compounds with S
+    "SH2": ("S", "sulfur"),
+    "CH3SH": ("CS", "sulfur"),
+    "CH3CH2SH": ("CCS", "sulfur"),
+    "CH3SCH3": ("CSC", "sulfur"),
+    "CH2SCH2": ("C1CS1", "sulfur"),
+    "C4H4S": ("c1ccsc1", "sulfur"),
+    "C2H6SO": ("CS(C)=O", "sulfur"),
+    "SO2": ("O=S=O", "sulfur"),
+    "CS2": ("S=C=S", "sulfur"),
+    "OCS": ("O=C=S", "sulfur"),
 }
 
 # Left out of the fit; their error measures it. About one in four of each
@@ -123,10 +165,12 @@ HELD_OUT = {
     "C3H6_Cs", "cyclobutene", "C3H4_C3v",
     "CH3CH2OH", "CH3CH2OCH3", "CH3CHO", "HCOOCH3",
     "CH3CH2NH2", "CH3CN",
+    "CH3CH2Cl", "HCCl3", "H2CF2", "H2CCHF", "CH3COCl",
+    "CH3CH2SH", "CH3SCH3",
 }
 
 
-COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "Cl": 1.02}
+COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "F": 0.64, "S": 1.05, "Cl": 1.02}
 
 # --test-sdf: held-out molecules for the program's own test of the shipped
 # rows, and chloromethane, whose C-Cl bond has no row.
@@ -423,7 +467,7 @@ def main():
     print("| class | way | held out | MAE held out | leave-one-out | MAE leave-one-out |")
     print("|---|---|---|---|---|---|")
     for way in ("sigma", "pi"):
-        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "all"):
+        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "halogen", "sulfur", "all"):
             g = [r for r in test if r[7] == way and cls in (r[1], "all")]
             t = [r for r in train if r[7] == way and cls in (r[1], "all")]
             if not g and not t:

@@ -35,9 +35,10 @@ ANALOGUES = {
     60: [25, 153], 153: [60, 25],
 }
 LINEAR = {4, 10, 68, 106, 45, 71}
+DELOCALISED = {40, 41, 42, 50, 113, 114, 143, 144, 149, 151, 160, 161, 162}
 PYRAMIDAL = {6, 8, 15, 16, 17, 25, 34, 35, 39, 104, 105, 145, 146, 150, 155}
-RING3 = {2, 3, 6, 8, 9, 15, 19, 22, 25, 37, 38, 49, 67}
-RING4 = {2, 3, 6, 8, 9, 15, 17, 18, 19, 22, 25, 37, 40, 56, 57, 58}
+RING3 = {2, 3, 6, 8, 9, 15, 22, 37, 38, 49, 67, 155}
+RING4 = {2, 3, 6, 8, 9, 15, 17, 18, 19, 22, 25, 37, 39, 40, 56, 57, 58, 154, 155}
 NOT_FILLED = {20, 51, 52, 53, 54, 55, 59, 61, 62, 63, 64, 65, 66, 113, 114, 163}
 
 
@@ -119,7 +120,8 @@ def main():
     types = {t for t in E.typing_types("m") if t in atnum and t < 300 and t not in NOT_FILLED
              and not 125 <= t <= 142}
     fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: mm3.atoms[t][4] if t in mm3.atoms else 1, types,
-                    "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4)
+                    "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4,
+                    mono_ends={10, 47, 69}, delocalised=DELOCALISED)
     fill.all()
     fam.vdwpr()
     fam.dipole()

@@ -238,7 +238,7 @@ def build(kind):
     types = {t for t in E.typing_types("q") if t in atnum and t < 300 and t not in NOT_FILLED}
     fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: valence.get(t, 0), types,
                     "estimated" if test else "generated", analogues=ANALOGUES, linear=LINEAR,
-                    pyramidal=PYRAMIDAL, alias={40: 2},
+                    pyramidal=PYRAMIDAL, alias={40: 2}, mono_ends={10, 42, 66}, delocalised={40},
                     ring3=(RING3 - {26, 27}) | {1} if test else RING3, ring4=(RING4 - {26, 27}) | {1} if test else RING4,
                     skip_pair=lambda a, b: (a == 40 and b not in (2, 3, 4, 40)) or (b == 40 and a not in (2, 3, 4, 40)))
     fill.all()

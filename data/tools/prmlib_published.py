@@ -150,12 +150,15 @@ class PrmWriter:
         self.lines.append("# " + title)
         self.lines.append("")
 
-    def row(self, keyword, *fields, note=None):
+    def row(self, keyword, *fields, note=None, complete=False):
+        """complete: every optional field is written, so that a note may
+        follow the row on its line (the reader reads a note beginning
+        "estimated" as the row's mark)."""
         parts = [keyword.ljust(10)]
         for f in fields:
             parts.append(str(f).rjust(5) if isinstance(f, int) else str(f))
         line = " ".join(parts)
-        if note and keyword in OPTIONAL_TAIL:
+        if note and keyword in OPTIONAL_TAIL and not complete:
             # the reader would take the note for a missing optional field
             self.lines.append("#   " + note + ":")
         elif note:

@@ -3,9 +3,9 @@
 missing bond, angle or torsion row.
 
     ff_breadth.py --vxcalc build/native/bench/vxcalc [--ff qfx,mm3,...]
-                  [--top N] [--scope] FILE.sdf ...
+                  [--top N] [--scope] [--require PERCENT] FILE.sdf ...
 
-Runs `vxcalc --ff FF --all --energy --json FILE` once per force field and
+Runs `vxcalc --ff FF --all --energy --params --json FILE` once per force field and
 file and counts, per force field, the records that set up with no "Bond",
 "Angle" or "Torsion" line in voran.err (the records' "missing"), the records
 refused, and the commonest missing rows (types, not atom numbers).
@@ -45,7 +45,7 @@ def bonded_missing(text):
 
 
 def run(vxcalc, ff, path, env=None):
-    p = subprocess.run([vxcalc, "--ff", ff, "--all", "--energy", "--json", path], stdout=subprocess.PIPE,
+    p = subprocess.run([vxcalc, "--ff", ff, "--all", "--energy", "--params", "--json", path], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, universal_newlines=True, env=env)
     recs = []
     for line in p.stdout.splitlines():
@@ -89,9 +89,12 @@ def main():
     ap.add_argument("--ff", default="qfx,mm3,mm2test,mmff94,oplsaa,oplsua")
     ap.add_argument("--top", type=int, default=10)
     ap.add_argument("--scope", action="store_true")
+    ap.add_argument("--require", type=float, default=None,
+                    help="exit 1 when a force field sets up fewer records than this percentage")
     ap.add_argument("files", nargs="+")
     a = ap.parse_args()
     scopes = {}
+    short = []
     if a.scope:
         for f in a.files:
             scopes[f] = scope(f)
@@ -121,10 +124,16 @@ def main():
         if sc_total:
             line += "; in scope: %d of %d (%.1f %%)" % (sc_ok, sc_total, 100.0 * sc_ok / sc_total)
         print(line)
+        if a.require is not None and 100.0 * ok / max(total, 1) < a.require:
+            short.append(ff)
         for k, v in causes.most_common(a.top):
             print("    %5d  %s" % (v, k))
     sys.stdout.flush()
+    if short:
+        print("below %.1f %%: %s" % (a.require, ", ".join(short)))
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
