@@ -24,7 +24,8 @@
 #  2. Where no analogue has a row: bond lengths from additive radii and force
 #     constants from additive logarithms, both fitted by least squares to the
 #     force field's own published bond rows (a type without rows takes its
-#     first analogue's values); angle centres by their number of bonds
+#     first analogue's values; an element without any, its covalent radius in
+#     the program's element table and the median constant); angle centres by their number of bonds
 #     (two: 180 degrees if the type is linear, else 109.5 or 120; three: 120
 #     for a trigonal type, 107 for a pyramidal one; four or more: 109.5) with
 #     the median published constant; torsions with no barrier but a threefold
@@ -65,6 +66,11 @@ def typing_types(column):
     if idx is not None:
         for row in re.findall(r"\{(\d+), (\d+), (\d+), (\d+), (\d+)\}", body):
             found.add(int(row[idx]))
+    if column == "q":
+        # the default type of each element (src/model/elements.cpp), which
+        # the typing keeps where no rule changes it (boron 26, aluminium 44)
+        for e in P.program_elements().values():
+            found.add(e["qfx"])
     found.discard(0)
     return found
 
@@ -104,6 +110,7 @@ class Filler:
         self.written = {t: 0 for t in CAPACITY}
         self.existing = {t: len(self.rows.get(t, {})) for t in CAPACITY}
         self._chains = {}
+        self.elements = P.program_elements()
         self._fit_radii()
 
     # -- analogues -----------------------------------------------------------
@@ -163,10 +170,19 @@ class Filler:
             return None, None
         ra, xa = get(self.radius, a)
         rb, xb = get(self.radius, b)
-        if ra is None or rb is None:
-            return None
         la, _ = get(self.logk, a)
         lb, _ = get(self.logk, b)
+        # an element without any published bond: its covalent radius from the
+        # program's element table and the median of the fitted logarithms
+        med = sorted(self.logk.values())[len(self.logk) // 2] if self.logk else 0.0
+        for side in (0, 1):
+            t = (a, b)[side]
+            if (ra, rb)[side] is None:
+                r = float(self.elements[self.atnum(t)]["covalent"])
+                if side == 0:
+                    ra, xa, la = r, "covalent", med
+                else:
+                    rb, xb, lb = r, "covalent", med
         return ("%9.3f" % math.exp(la + lb), "%8.4f" % (ra + rb)), (xa, xb)
 
     # -- writing -------------------------------------------------------------
@@ -194,10 +210,11 @@ class Filler:
                     continue
                 mono_a, mono_b = self.valence(a) == 1, self.valence(b) == 1
                 if mono_a and mono_b:
-                    # two one-bond types: hydrogen halides, and the ends that
-                    # stand alone with one partner (MONO_ENDS: N2, hydroxide, hypochlorite)
+                    # two one-bond types: hydrogen halides, dihalogens, and the
+                    # ends that stand alone with one partner (mono_ends: N2, hydroxide, hypochlorite)
                     za, zb = sorted((self.atnum(a), self.atnum(b)))
-                    if not (za == 1 and zb in (9, 17, 35, 53)) and a not in self.mono_ends and b not in self.mono_ends:
+                    hal = (9, 17, 35, 53)
+                    if not ((za == 1 or za in hal) and zb in hal) and a not in self.mono_ends and b not in self.mono_ends:
                         continue
                 if self.skip_pair(a, b) or (a, b) in tab or ("bond", a, b) in self.fam.seen:
                     continue
@@ -212,7 +229,7 @@ class Filler:
                     if fb is None:
                         continue
                     vals, (xa, xb) = fb
-                    got = (vals, "fitted radii of %d and %d" % (xa, xb))
+                    got = (vals, "fitted radii of %s and %s" % (xa, xb))
                 self._row("bond", (a, b), [v.rjust(9) if n == 0 else v.rjust(8) for n, v in enumerate(got[0])],
                           got[1])
 

@@ -26,7 +26,8 @@ C-H serves both, so it is fitted to both. A small ridge term keeps the direction
 cannot tell apart (a C-H bond increment against a CH3 structural increment)
 near zero; its weights are chosen by leave-one-out cross-validation over
 the training molecules. Molecules of the held-out list are left out of the fit and used to
-measure its error; the shipped rows come from the fit without them.
+measure its error; the shipped rows come from the same fit over every molecule, the
+held-out ones included, so that each has the rows of its bonds.
 
 The strainless increments are fitted the same way on the training molecules
 without small rings (their strain taken as zero); the entropy increments are
@@ -462,7 +463,7 @@ def main():
             print("%-22s %-5s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[7], r[1], r[2], r[6],
                   "-" if p is None else "%.2f" % p, "-" if p is None else "%.2f" % (p - r[2]),
                   "" if q is None else "%.2f" % (q - r[2])))
-    print("\nMean absolute error by class (kcal/mol): held-out molecules with the shipped")
+    print("\nMean absolute error by class (kcal/mol): held-out molecules with the fit without them")
     print("rows; and each training molecule predicted by a fit without it (leave one out)")
     print("| class | way | held out | MAE held out | leave-one-out | MAE leave-one-out |")
     print("|---|---|---|---|---|---|")
@@ -479,6 +480,20 @@ def main():
                 len(l), len(t), "%.2f" % np.mean(l) if l else "-"))
     tr = [abs(predict(r) - r[2]) for r in train]
     print("training MAE %.2f kcal/mol over %d molecule runs, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
+
+    # The shipped rows: the same fit over every molecule, the held-out ones
+    # included, so that each of them has the rows of its bonds; their errors
+    # above are those of the fit without them.
+    A = np.array([r[4] for r in rows])
+    seen = (A > 0).sum(axis=0)
+    used = np.array([c for c in range(A.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    inc = fit(np.array([r[4][used] for r in rows]), target(rows), ridge_vector(used, nb, lam))
+    unstr = [r for r in rows if not r[5] and r[7] == "sigma"]
+    Xs = np.array([r[4][used] for r in unstr])
+    sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+    allerr = [abs(predict(r, inc, used) - r[2]) for r in rows]
+    print("shipped rows (fit over all %d molecule runs): MAE %.2f kcal/mol, %d rows" % (len(rows), np.mean(allerr),
+                                                                                      len(used)))
 
     block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
              "# This program's own parameterisation: bond and structural increments fitted",

@@ -109,6 +109,7 @@ def main():
                   note="no published value: MM3's transition-metal value (types 61 to 66)")
 
     fam = P.Family(w, mm3, tmap, lambda t: atnum.get(t, 6), pairdup=MM3_METAL_TO_QFX)
+    fam.fill_label = "estimated"
     fam.bond_tables()
     fam.electroneg()
     fam.angle_tables()

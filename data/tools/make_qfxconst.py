@@ -167,6 +167,7 @@ def build(kind):
                   note="no published value: MM2's metal value (types 61 to 66)")
 
     fam = P.Family(w, mm2, tmap, lambda t: atnum.get(t, 6), ring4={1: 56, 2: 57}, pimap=PI_ONLY)
+    fam.fill_label = "estimated" if test else "generated"
     fam.bond_tables()
     fam.angle_tables()
     fam.strbnd()
