@@ -5,6 +5,7 @@
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
@@ -200,6 +201,25 @@ void kangle(FILE* errfile)
         if (r >= 0) {
             take_plain(r);
             continue;
+        }
+        // MMFF94 estimates an angle no row serves, by its angle type.
+        if (ff == FF_MMFF94 && b1 >= 0 && b2 >= 0) {
+            const int atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
+            float ka = 0.0f, th = 0.0f;
+            bool linear = false;
+            if (mmff_angle_rule(a1, a2, a3, atype, bond_r0[static_cast<std::size_t>(b1)],
+                                bond_r0[static_cast<std::size_t>(b2)], ka, th, linear) != 0) {
+                angle_type[ui] = atype;
+                if (linear) {
+                    angle_kind[ui] = ANGLE_FOURIER;
+                    angle_fourier_k[ui] = mmff_linear_fourier_k(ka);
+                    angle_fourier_c[ui] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                } else {
+                    angle_k[ui] = ka;
+                    angle_theta0[ui] = th;
+                }
+                continue;
+            }
         }
         missing(errfile, "Specific Angle parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
                 t3);
