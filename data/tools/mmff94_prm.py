@@ -136,9 +136,10 @@ def main():
     # The type properties that MMFF94's rules for missing rows read.
     w.blank()
     w.comment("mmffprop: type, neighbours (crd), valence, pi lone pair, multiple-bond")
-    w.comment("          designation (mltb), aromatic, linear, single bond between multiple bonds")
+    w.comment("          designation (mltb), aromatic, linear, single bond between multiple bonds,")
+    w.comment("          equivalent type of step-down level 3 (mmffdef.par)")
     for t in types:
-        w.keyword("mmffprop", pc.tfield(t), *["%d" % x for x in props[t][1:8]])
+        w.keyword("mmffprop", pc.tfield(t), *["%d" % x for x in props[t][1:8]], "%d" % defs[t][1][3])
 
     w.blank()
     w.comment("vdwmmff: type, alpha, N, A, G, donor/acceptor")
