@@ -131,7 +131,9 @@ void kangle(FILE* errfile)
                 continue;
             }
         }
-        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded) {
+        // MMFF94's ring tables serve ring angles without a delocalised bond.
+        const bool ring_rows = ff != FF_MMFF94 || d == 0;
+        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded && ring_rows) {
             int r = six(angle3prm);
             if (r >= 0) {
                 take_ring(angle3prm.row[r], 3);
@@ -147,7 +149,7 @@ void kangle(FILE* errfile)
                 continue;
             }
         }
-        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4) {
+        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4 && ring_rows) {
             int r = six(angle4prm);
             if (r >= 0) {
                 take_ring(angle4prm.row[r], 4);
@@ -165,14 +167,20 @@ void kangle(FILE* errfile)
         // MMFF94 gives an angle whose two bonds are both delocalised single
         // bonds constants of their own; without such a row it goes on as one
         // with a single delocalised bond.
-        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2) {
+        // An MMFF94 angle of a ring or delocalised angle type is served only
+        // by the rows of its own type (the linear centres' rows hold every
+        // type): without one it takes the rule.
+        const int mmff_atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
+        const bool mmff_plain = ff != FF_MMFF94 || mmff_atype == 0;
+        const bool mmff_deloc_rows = mmff_atype == 1 || mmff_atype == 2;
+        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2 && mmff_deloc_rows) {
             int r = exact(angdel2prm);
             if (r >= 0) {
                 take_first(angdel2prm.row[r], d);
                 continue;
             }
         }
-        if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1)) {
+        if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1) && mmff_deloc_rows) {
             int r = exact(angdelprm);
             if (r >= 0) {
                 take_first(angdelprm.row[r], d);
@@ -193,18 +201,28 @@ void kangle(FILE* errfile)
             angle_k[ui] = angleprm.row[r].k;
             angle_theta0[ui] = reference_angle(angleprm.row[r], centre_hydrogens(a1, a2, a3, false));
         };
-        int r = exact(angleprm);
-        if (r < 0)
+        int r = mmff_plain ? exact(angleprm) : -1;
+        if (r < 0 && mmff_plain)
             r = first_row_of(angleprm, {&K, &L1, &L3, &R3, &R1, &C0, &CL});
-        if (r < 0 && ff == FF_MMFF94)
+        if (r < 0 && mmff_plain && ff == FF_MMFF94)
             r = first_row_of(angleprm, {&MF});
+        if (r < 0 && mmff_plain && ff == FF_MMFF94) {
+            // The ends stepped down once more, the centre kept.
+            auto eq3 = [](int t) {
+                return t >= 0 && t < MAXPRMTYPE && mmffrules.prop[static_cast<std::size_t>(t)].eq3 > 0
+                           ? mmffrules.prop[static_cast<std::size_t>(t)].eq3
+                           : t;
+            };
+            const PKey M3 = angle_key(eq3(t1), t2, eq3(t3));
+            r = first_row_of(angleprm, {&M3});
+        }
         if (r >= 0) {
             take_plain(r);
             continue;
         }
         // MMFF94 estimates an angle no row serves, by its angle type.
         if (ff == FF_MMFF94 && b1 >= 0 && b2 >= 0) {
-            const int atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
+            const int atype = mmff_atype;
             float ka = 0.0f, th = 0.0f;
             bool linear = false;
             if (mmff_angle_rule(a1, a2, a3, atype, bond_r0[static_cast<std::size_t>(b1)],

@@ -412,7 +412,7 @@ int kbond(FILE* errfile)
                 bond_deloc[static_cast<std::size_t>(i)] = 0;
                 continue;
             }
-        } else if (!mmff_deloc && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {
+        } else if (ff != FF_MMFF94 && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
             continue;
         }

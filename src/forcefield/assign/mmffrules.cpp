@@ -56,10 +56,8 @@ const MmffTypeProp* prop_of(int atom)
 bool in_ring3_type(int atype) { return atype == 3 || atype == 5 || atype == 6; }
 bool in_ring4_type(int atype) { return atype == 4 || atype == 7 || atype == 8; }
 
-// Reference angle: the default row of the angle type and centre type; a
-// delocalised angle type without one takes the plain type's row, a ring type
-// its ring's row; then 60 and 90 degrees in three- and four-rings, and the
-// centre's coordination.
+// Reference angle: the default row of the angle type and centre type; then
+// 60 and 90 degrees in three- and four-rings, and the centre's coordination.
 float reference_angle(int atype, int centre, const MmffTypeProp& pj)
 {
     const int t = atoms[centre].type;
@@ -67,15 +65,7 @@ float reference_angle(int atype, int centre, const MmffTypeProp& pj)
         return t >= 0 && t < MAXPRMTYPE ? mmffrules.angdef[static_cast<std::size_t>(at)][static_cast<std::size_t>(t)]
                                         : 0.0f;
     };
-    float th = row(atype);
-    if (th == 0.0f) {
-        if (atype == 1 || atype == 2)
-            th = row(0);
-        else if (atype == 5 || atype == 6)
-            th = row(3);
-        else if (atype == 7 || atype == 8)
-            th = row(4);
-    }
+    const float th = row(atype);
     if (th != 0.0f)
         return th;
     if (in_ring3_type(atype))

@@ -137,7 +137,7 @@ const Keyword keywords[] = {
     {"BDHF", KW_BDHF, "TTNrrr", 0},
     {"EVHF", KW_EVHF, "iTTTTNrr", 0},
     {"PIHF", KW_PIHF, "TTNrrrr", 0},
-    {"mmffprop", KW_MMFFPROP, "Tiiiiiii", 0},
+    {"mmffprop", KW_MMFFPROP, "Tiiiiiii|i", 0},
     {"bondbadger", KW_BONDBADGER, "iirr", 0},
     {"angledef", KW_ANGLEDEF, "iTr", 0},
 };
@@ -532,6 +532,7 @@ void store_line(const Keyword& kw, ParsedLine& f)
         m.arom = f.iv[5];
         m.lin = f.iv[6];
         m.sbmb = f.iv[7];
+        m.eq3 = f.iv[8];
         break;
     }
     case KW_BONDBADGER: {

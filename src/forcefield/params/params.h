@@ -360,6 +360,7 @@ extern std::array<int, NPIBSPEC + 1> pibond_present;
 struct MmffTypeProp {
     int set;                // 1 when the file gave the type a line
     int crd, val, pilp, mltb, arom, lin, sbmb;
+    int eq3;                // equivalent type of step-down level 3 (0: none)
 };
 struct BadgerPrm {
     int z1, z2;             // atomic numbers, lower first
