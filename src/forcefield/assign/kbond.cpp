@@ -384,15 +384,18 @@ int kbond(FILE* errfile)
                 continue;
             }
         }
-        if (mmff_deloc) {
+        // MMFF94's rule for a bond no row serves.
+        auto by_rule = [&](int deloc) {
             double k = 0.0, r0 = 0.0;
-            if (mmff_bond_rule(a, b, k, r0) != 0) {
-                bond_k[static_cast<std::size_t>(i)] = k;
-                bond_r0[static_cast<std::size_t>(i)] = r0;
-                bond_deloc[static_cast<std::size_t>(i)] = 1;
-                continue;
-            }
-        }
+            if (mmff_bond_rule(a, b, k, r0) == 0)
+                return false;
+            bond_k[static_cast<std::size_t>(i)] = k;
+            bond_r0[static_cast<std::size_t>(i)] = r0;
+            bond_deloc[static_cast<std::size_t>(i)] = deloc;
+            return true;
+        };
+        if (mmff_deloc && by_rule(1))
+            continue;
         int r = mmff_deloc ? -1 : bond_row(bondprm, tkey, nullptr);
         if (r >= 0) {
             take(bondprm.row[r], 0);
@@ -416,16 +419,8 @@ int kbond(FILE* errfile)
             take(bondprm.row[r], 0);
             continue;
         }
-        // MMFF94 estimates a bond no row serves.
-        if (ff == FF_MMFF94 && !mmff_deloc) {
-            double k = 0.0, r0 = 0.0;
-            if (mmff_bond_rule(a, b, k, r0) != 0) {
-                bond_k[static_cast<std::size_t>(i)] = k;
-                bond_r0[static_cast<std::size_t>(i)] = r0;
-                bond_deloc[static_cast<std::size_t>(i)] = 0;
-                continue;
-            }
-        }
+        if (ff == FF_MMFF94 && !mmff_deloc && by_rule(0))
+            continue;
         failed = true;
         report_missing(format_missing("Bond constants missing for bond %d - %d of type %d - %d\n", a, b), last, errfile);
     }

@@ -128,6 +128,16 @@ void take(const Row& row, int terms, std::size_t i)
     }
 }
 
+// V1, V2, V3 of a rule (not a table row), with the phases +1, -1, +1.
+void take_v123(const float v[3], std::size_t i)
+{
+    static const int sign[3] = {1, -1, 1};
+    for (std::size_t n = 0; n < 3; ++n) {
+        torsion_v[n][i] = v[n];
+        torsion_sign[n][i] = sign[n];
+    }
+}
+
 // Angle a-b-c at b in degrees, in single precision with 57.2958 degrees a
 // radian, as the measuring routines of the program give it (their home,
 // graphics/measure, sits above the force field and cannot be called here).
@@ -227,11 +237,7 @@ void ktorsion(FILE* errfile)
                 keys[n] = K[n].s;
             float v[3];
             if (special_torsions(ts, keys, v) != 0) {
-                static const int sign[3] = {1, -1, 1};
-                for (std::size_t n = 0; n < 3; ++n) {
-                    torsion_v[n][ui] = v[n];
-                    torsion_sign[n][ui] = sign[n];
-                }
+                take_v123(v, ui);
                 continue;
             }
         }
@@ -294,11 +300,7 @@ void ktorsion(FILE* errfile)
         if (ff == FF_MMFF94 && allene[ui] == 0) {
             float v[3];
             if (mmff_torsion_rule(a2, a3, v) != 0) {
-                static const int sign[3] = {1, -1, 1};
-                for (std::size_t n = 0; n < 3; ++n) {
-                    torsion_v[n][ui] = v[n];
-                    torsion_sign[n][ui] = sign[n];
-                }
+                take_v123(v, ui);
                 continue;
             }
         }
