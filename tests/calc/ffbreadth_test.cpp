@@ -51,7 +51,8 @@ struct MBond {
 };
 
 // An SD file of one molecule (V2000).
-std::string sdf_text(const char* name, const std::vector<MAtom>& at, const std::vector<MBond>& bonds)
+std::string sdf_text(const char* name, const std::vector<MAtom>& at, const std::vector<MBond>& bonds,
+                     const char* props = "")
 {
     std::string s = std::string(name) + "\n  test\n\n";
     char line[128];
@@ -67,7 +68,7 @@ std::string sdf_text(const char* name, const std::vector<MAtom>& at, const std::
         std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\n", b.a, b.b, b.order);
         s += line;
     }
-    return s + "M  END\n$$$$\n";
+    return s + props + "M  END\n$$$$\n";
 }
 
 std::string trimmed(const char* s)
@@ -180,7 +181,7 @@ TEST_F(FfBreadth, CarbonDioxideOxygensAreCarbonyls)
     EXPECT_EQ(atoms[1].type_qfx, 7);
     EXPECT_EQ(atoms[3].type_qfx, 7);
     read_text(sdf_text("formate", {{"O", -1.1, 0.6, 0}, {"C", 0, 0, 0.1}, {"O", 1.1, 0.6, 0}, {"H", 0, -1.1, 0}},
-                       {{1, 2, 2}, {2, 3, 1}, {2, 4, 1}}));
+                       {{1, 2, 2}, {2, 3, 1}, {2, 4, 1}}, "M  CHG  1   3  -1\n"));
     EXPECT_EQ(atoms[1].type_qfx, 66);
     EXPECT_EQ(atoms[3].type_qfx, 66);
 }

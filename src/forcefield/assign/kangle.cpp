@@ -139,7 +139,10 @@ void kangle(FILE* errfile)
                 take_ring(angle3prm.row[r], 3);
                 continue;
             }
-            missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
+            // MMFF94's rule serves a ring angle without a row.
+            if (ff != FF_MMFF94)
+                missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                        t3);
         }
         const bool in4 = ffrings.nring4 > 0 && angle_in_ring4(a1, a2, a3) != 0;
         if (ff == FF_MMFF94 && ang4delprm.count > 0 && in4 && (d == 1 || d == 2)) {
@@ -155,7 +158,9 @@ void kangle(FILE* errfile)
                 take_ring(angle4prm.row[r], 4);
                 continue;
             }
-            missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
+            if (ff != FF_MMFF94)
+                missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                        t3);
         }
         if (ffrings.nring5 > 0 && angle5prm.count > 0 && angle_in_ring5(a1, a2, a3)) {
             int r = six(angle5prm);
