@@ -8,18 +8,20 @@
 #include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/typing/typerings.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
 int deloc_of(int bond) { return bond >= 0 && bond < static_cast<int>(bond_deloc.size()) ? bond_deloc[bond] : 0; }
 
-int class_of(int atom) { return atoms[atom].type >= 300 ? 300 : atoms[atom].tclass; }
+int class_of(int atom) { return is_metal_type(atoms[atom].type) ? 300 : atoms[atom].tclass; }
 
 int mmff_class_of(int type) { return type >= 0 && type < MAXPRMTYPE ? atomprm[type].eqclass : 0; }
 
@@ -49,6 +51,16 @@ void missing(FILE* errfile, const char* fmt, int a1, int a2, int a3, int t1, int
 {
     if (errfile != nullptr)
         std::fprintf(errfile, fmt, a1, a2, a3, t1, t2, t3);
+}
+
+// voran.err names a row the parameter file marks as estimated.
+void report_estimated(EstimatedTable t, int row, FILE* errfile, int a1, int a2, int a3, int t1, int t2, int t3)
+{
+    if (errfile == nullptr || !row_estimated(t, row))
+        return;
+    std::fprintf(errfile, "Estimated angle parameters used for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                 t3);
+    ++estimated_lines;
 }
 
 } // namespace
@@ -137,6 +149,7 @@ void kangle(FILE* errfile)
             int r = six(angle3prm);
             if (r >= 0) {
                 take_ring(angle3prm.row[r], 3);
+                report_estimated(EST_ANGLE3, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
             // MMFF94's rule serves a ring angle without a row.
@@ -156,6 +169,7 @@ void kangle(FILE* errfile)
             int r = six(angle4prm);
             if (r >= 0) {
                 take_ring(angle4prm.row[r], 4);
+                report_estimated(EST_ANGLE4, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
             if (ff != FF_MMFF94)
@@ -223,6 +237,7 @@ void kangle(FILE* errfile)
         }
         if (r >= 0) {
             take_plain(r);
+            report_estimated(EST_ANGLE, r, errfile, a1, a2, a3, t1, t2, t3);
             continue;
         }
         // MMFF94 estimates an angle no row serves, by its angle type.

@@ -15,11 +15,13 @@
 #include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -77,6 +79,17 @@ void report_missing(const std::string& line, std::string& last, FILE* errfile)
     if (errfile != nullptr)
         std::fprintf(errfile, "%s\n", line.c_str());
     last = line;
+}
+
+// voran.err names a row the parameter file marks as estimated, as MM2 and MM3
+// programs list the estimated parameters they use.
+void report_estimated(EstimatedTable t, int row, int a, int b, FILE* errfile)
+{
+    if (errfile == nullptr || !row_estimated(t, row))
+        return;
+    std::fprintf(errfile, "Estimated bond parameters used for bond %d - %d of type %d - %d\n", a, b, atoms[a].type,
+                 atoms[b].type);
+    ++estimated_lines;
 }
 
 std::string format_missing(const char* fmt, int a, int b)
@@ -349,6 +362,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond3prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond3prm.row[r], 0);
+                report_estimated(EST_BOND3, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -359,6 +373,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond4prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond4prm.row[r], 0);
+                report_estimated(EST_BOND4, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -399,6 +414,7 @@ int kbond(FILE* errfile)
         int r = mmff_deloc ? -1 : bond_row(bondprm, tkey, nullptr);
         if (r >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             if (ff == FF_QFX && slot_order(a, b) == 1 &&
                 (std::strcmp(tkey.s, "  2  2") == 0 || std::strcmp(tkey.s, "  2  3") == 0))
                 bond_r0[static_cast<std::size_t>(i)] = 1.48;
@@ -406,7 +422,7 @@ int kbond(FILE* errfile)
         }
         // A bond to a metal takes the generalized metal row of its class key,
         // adjusted for the metal's setting and the ligands trans to it.
-        if (ta >= 300 || tb >= 300) {
+        if (is_metal_type(ta) || is_metal_type(tb)) {
             float k = 0.0f, r0 = 0.0f;
             if (trans_influence(a, b, ckey, k, r0) != 0) {
                 log_line("Using generalized metal bonds for QFX force field - %d %d of types %d %d\n", a, b, ta, tb);
@@ -417,6 +433,7 @@ int kbond(FILE* errfile)
             }
         } else if (ff != FF_MMFF94 && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             continue;
         }
         if (ff == FF_MMFF94 && !mmff_deloc && by_rule(0))
