@@ -16,6 +16,7 @@
 #include "forcefield/ffield.h"
 #include "model/colours.h"
 #include "graphics/draw.h"
+#include "model/centroids.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -215,6 +216,8 @@ void draw_molecule()
 
     if (ffterms.use_hbond && hbondopt)
         draw_hbond_lines();
+    if (centroids.count > 0)
+        draw_centroids();
 
     // Restraints: fixed distances in green, fixed angles from end to end in red.
     auto valid = [](int a) { return a >= 1 && a <= natom; };
@@ -522,4 +525,16 @@ void draw_dot_surface()
     }
     glShadeModel(GL_SMOOTH);
     glEnable(GL_LIGHTING);
+}
+
+void draw_centroids()
+{
+    // The centres are computed afresh from the atoms as they are drawn.
+    update_centroids();
+    for (int g = 0; g < centroids.count && g < 10; ++g) {
+        if (centroids.nmember[g] <= 0)
+            continue;
+        const double p[3] = {centroids.x[g], centroids.y[g], centroids.z[g]};
+        draw_atom_ball(p, COL_GREY, 0);
+    }
 }
