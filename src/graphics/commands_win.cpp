@@ -8,6 +8,7 @@
 #include "graphics/draw.h"
 #include "graphics/movie_win.h"
 #include "graphics/movieplayer_win.h"
+#include "graphics/print_win.h"
 #include "graphics/povray_dlg.h"
 
 namespace {
@@ -16,6 +17,7 @@ void save_graphic_command(int) { save_graphic(0); }
 void save_movie_command(int) { save_movie(); }
 void movie_command(int) { open_movie(); }
 void pluto_options_command(int) { open_plutoopt_dialog(); }
+void print_command(int) { print_view(); }
 void labels_command(int) { open_labels_dialog(); }
 void stereo_options_command(int) { open_stereopt_dialog(); }
 
@@ -41,6 +43,7 @@ constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_SAVE_MOVIE, save_movie_command},
     {CMD_MOVIE, movie_command},
     {CMD_PLUTO_OPTIONS, pluto_options_command},
+    {CMD_PRINT, print_command},
     {CMD_LABELS, labels_command},
     {CMD_STEREO_OPTIONS, stereo_options_command},
     {CMD_CPK_OPTIONS, cpk_options_command},

@@ -5,6 +5,7 @@
 
 #include "graphics/backbone.h"
 #include "graphics/draw.h"
+#include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/colours.h"
 
@@ -40,6 +41,16 @@ void draw_ribbons()
 {
     glShadeModel(GL_SMOOTH);
     const std::vector<RibbonChain> chains = trace_ribbons();
+    if (viewstate.printing) {
+        // On paper the strands are pen strokes.
+        for (const RibbonChain& c : chains) {
+            set_colour(c.colour);
+            for (const std::vector<float>& strand : c.strands)
+                for (size_t j = 0; j + 2 < strand.size(); j += 3)
+                    plot_pen3d(j == 0 ? -1 : 1, strand[j], strand[j + 1], strand[j + 2]);
+        }
+        return;
+    }
     glShadeModel(GL_FLAT);
     glDisable(GL_LIGHTING);
     for (const RibbonChain& c : chains) {

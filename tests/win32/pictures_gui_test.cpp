@@ -30,6 +30,9 @@
 #include "graphics/movie_win.h"
 #include "graphics/movieplayer.h"
 #include "graphics/movieplayer_win.h"
+#include "graphics/pluto.h"
+#include "graphics/print_win.h"
+#include "graphics/clientsize.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/colours.h"
@@ -319,10 +322,168 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
     }
 }
 
-TEST_F(Pictures, PrintCommandsAreOffered)
+TEST_F(Pictures, MenuItemsAreOffered)
 {
-    EXPECT_FALSE(gui::menu_greyed(CMD_MOVIE));
-    EXPECT_FALSE(gui::menu_greyed(CMD_SAVE_MOVIE));
+    for (int id : {CMD_MOVIE, CMD_SAVE_MOVIE, CMD_PRINT, CMD_PLUTO, CMD_PLUTO_OPTIONS, CMD_RIBBON, CMD_BACKBONE})
+        EXPECT_FALSE(gui::menu_greyed(id)) << id;
+}
+
+TEST_F(Pictures, PlutoPictureOfASmallMolecule)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_PLUTO, 0), 0);
+    EXPECT_EQ(dispset.pluto, 1);
+    EXPECT_EQ(dispset.stick, 0);
+    const Frame f = draw_and_read();
+    std::printf("pluto: %d drawn pixels, red %d, blue %d, cyan %d\n", count_drawn(f), count_hue(f, COL_RED),
+                count_hue(f, COL_BLUE), count_hue(f, COL_CYAN));
+    EXPECT_GT(count_hue(f, COL_RED), 200);    // the oxygens
+    EXPECT_GT(count_hue(f, COL_BLUE), 100);   // the nitrogen
+    gui::show_and_shoot("pluto_glycine");
+    // Options > Pluto: CPK radii, OK; the picture follows.
+    bool found = false;
+    command_with(CMD_PLUTO_OPTIONS, [&] {
+        HWND dlg = wait_dialog("Pluto Options");
+        if (dlg == nullptr)
+            return;
+        found = true;
+        click(dlg, 108);
+        gui::screenshot("pluto_options");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(plutoset.balls, 0);
+    EXPECT_GT(count_drawn(draw_and_read()), count_drawn(f));
+    gui::show_and_shoot("pluto_glycine_cpk");
+    reset_pluto();
+}
+
+// A white 24-bit page of w x h pixels in memory, standing in for a printer.
+struct Page {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    unsigned char* bits = nullptr;
+    int w, h;
+    Page(int w_, int h_) : w(w_), h(h_)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;   // top row first
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        bi.bmiHeader.biCompression = BI_RGB;
+        dc = CreateCompatibleDC(nullptr);
+        void* p = nullptr;
+        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<unsigned char*>(p);
+        old = SelectObject(dc, bmp);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Page()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    int stride() const { return (3 * w + 3) & ~3; }
+    // Pixels that are not white in rows y0..y1-1.
+    int inked(int y0, int y1) const
+    {
+        GdiFlush();
+        int n = 0;
+        for (int y = y0; y < y1 && y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* c = bits + static_cast<size_t>(y) * stride() + 3 * x;
+                n += c[0] < 200 || c[1] < 200 || c[2] < 200;
+            }
+        return n;
+    }
+    void save(const std::string& name) const
+    {
+        GdiFlush();
+        BITMAPFILEHEADER fh{};
+        BITMAPINFOHEADER ih{};
+        ih.biSize = sizeof ih;
+        ih.biWidth = w;
+        ih.biHeight = -h;
+        ih.biPlanes = 1;
+        ih.biBitCount = 24;
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride() * h);
+        std::ofstream out(gui::shots_dir() + "\\" + name + ".bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+        out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+        out.write(reinterpret_cast<const char*>(bits), static_cast<std::streamsize>(stride()) * h);
+    }
+};
+
+TEST_F(Pictures, PrintedPageHoldsThePictureAndTheTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    for (int pluto : {0, 1}) {
+        dispset = DisplaySet{pluto ? 0 : 1, 0, 0, 0, pluto, 0, 0, 0, 0};
+        Page page(850, 1100);
+        printset = PrintSet{1, 0, 0, 0, 0};
+        draw_print_page(page.dc, page.w, page.h);
+        // The banner with the title across the top, the picture in the square
+        // below it, nothing under the square.
+        const int banner = page.inked(0, 24), picture = page.inked(24, 850), below = page.inked(850, 1100);
+        std::printf("printed page (%s): banner %d, picture %d, below %d inked pixels\n", pluto ? "pluto" : "stick",
+                    banner, picture, below);
+        EXPECT_GT(banner, 100);
+        EXPECT_GT(picture, pluto ? 3000 : 300);
+        EXPECT_EQ(below, 0);
+        page.save(pluto ? "print_page_pluto" : "print_page_stick");
+        EXPECT_EQ(viewstate.printing, 0);
+    }
+    // The view is as it was.
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    EXPECT_EQ(client_w, r.right);
+    // Tubes print the view as a bitmap across the page.
+    dispset = DisplaySet{0, 0, 0, 0, 0, 0, 1, 0, 0};
+    Page page(850, 1100);
+    EXPECT_EQ(draw_print_bitmap(page.dc), 1);
+    EXPECT_GT(page.inked(96, 1100), 1000);
+    page.save("print_bitmap_tubes");
+}
+
+TEST_F(Pictures, PrintDialogsOpenAndCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    gui::BoxCloser boxes(GetCurrentProcessId());
+    // PRINTBOX cancelled: nothing printed.
+    bool found = false;
+    command_with(CMD_PRINT, [&] {
+        HWND dlg = wait_dialog("Print");
+        if (dlg == nullptr)
+            return;
+        found = IsWindowEnabled(GetDlgItem(dlg, 104)) && !IsWindowEnabled(GetDlgItem(dlg, 105));
+        gui::screenshot("printbox");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(found);
+    // PRINTBOX OK, then the Print dialog (or the system's word that there is
+    // no printer), cancelled: the command returns and the window is usable.
+    command_with(CMD_PRINT, [&] {
+        HWND dlg = wait_dialog("Print");
+        if (dlg == nullptr)
+            return;
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        gui::wait_for([&] { return !IsWindow(dlg); }, 5000);
+        HWND common = gui::find_window(GetCurrentProcessId(), "#32770", "Print", 5000);
+        if (common != nullptr) {
+            gui::screenshot("print_common_dialog");
+            PostMessageA(common, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    });
+    EXPECT_TRUE(IsWindowEnabled(hwnd_main));
+    EXPECT_EQ(viewstate.printing, 0);
+    std::printf("print dialogs: boxes shown %zu\n", boxes.captions().size());
 }
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
     }
     const Item items[] = {
         {CMD_OPEN, "&Open\tCtrl+O", false},     {CMD_SAVE, "&Save\tCtrl+S", false},
-        {CMD_PRINT, "&Print\tCtrl+P", true},    {CMD_READ_BAK, "&Read voran.bak", false},
+        {CMD_PRINT, "&Print\tCtrl+P", false},   {CMD_READ_BAK, "&Read voran.bak", false},
         {CMD_EXIT, "&Exit", false},             {CMD_ERASE_ALL, "Erase\tShift+Del", false},
         {CMD_DRAW, "&Draw...", false},          {CMD_SELECT_ALL, "Select All\tCtrl+A", false},
         {CMD_HIDE_H, "Hide Hydrogens", false},  {CMD_MONO_STEREO, "Mono/Stereo", false},
