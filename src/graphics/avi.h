@@ -36,6 +36,8 @@ public:
     int frames() const { return frames_; }
     // Empty while all is well, else why the movie could not be written.
     const std::string& error() const { return error_; }
+    // Ends the movie with this reason (nothing is left behind).
+    void fail_with(const std::string& why) { fail(why); }
 
 private:
     void fail(const std::string& why);

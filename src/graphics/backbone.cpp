@@ -13,6 +13,7 @@
 #include "graphics/display.h"
 #include "graphics/dispopts.h"
 #include "model/atoms.h"
+#include "model/residues.h"
 
 int chain_len = 0;
 std::vector<int> ch_N, ch_CA, ch_C, ch_O;

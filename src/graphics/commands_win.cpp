@@ -7,7 +7,6 @@
 #include "graphics/dispopts_dlg.h"
 #include "graphics/draw.h"
 #include "graphics/movie_win.h"
-#include "graphics/movieplayer_win.h"
 #include "graphics/print_win.h"
 #include "graphics/povray_dlg.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 void save_graphic_command(int) { save_graphic(0); }
 void save_movie_command(int) { save_movie(); }
-void movie_command(int) { open_movie(); }
 void pluto_options_command(int) { open_plutoopt_dialog(); }
 void print_command(int) { print_view(); }
 void labels_command(int) { open_labels_dialog(); }
@@ -41,7 +39,6 @@ void control_panel_command(int) { open_dials_dialog(); }
 constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_SAVE_GRAPHIC, save_graphic_command},
     {CMD_SAVE_MOVIE, save_movie_command},
-    {CMD_MOVIE, movie_command},
     {CMD_PLUTO_OPTIONS, pluto_options_command},
     {CMD_PRINT, print_command},
     {CMD_LABELS, labels_command},

@@ -1,6 +1,8 @@
 // The moves between the frames of a recorded movie and the AVI dialog.
 #include "graphics/movie.h"
 
+#include <cstddef>
+
 #include "base/matrix4.h"
 #include "build/rotbond.h"
 #include "graphics/dispopts.h"

@@ -13,14 +13,13 @@
 #include "graphics/capture_win.h"
 #include "graphics/dispopts.h"
 #include "graphics/movie.h"
-#include "graphics/movieplayer.h"
-#include "graphics/movieplayer_win.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
 #include "ui/optdlg_win.h"
+#include "graphics/view.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -45,65 +44,77 @@ INT_PTR CALLBACK avi_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 
 } // namespace
 
-int record_avi()
+int (*structure_movie)() = nullptr;
+
+int record_avi_frames(int frames, bool (*move)(int f, void* ctx), void* ctx)
 {
-    // Kind 0 records the structures of the file the Movie Player plays.
-    if (natom < 1 || avikind < 0 || avikind > 5 || (avikind == 0 && movieset.nframes < 1)) {
-        show_error(natom < 1 ? "There is no structure to record." : "Choose the kind of movie to record.",
-                   "Save Movie");
+    if (natom < 1) {
+        show_error("There is no structure to record.", "Save Movie");
         return 0;
     }
-    if (avikind == 0 && !movie_format_supported(infmt)) {
-        show_error("This file type is not supported", "Error");
-        return 0;
-    }
-    RECT r;
-    GetClientRect(hwnd_main, &r);
     const int bits = frame_bits();
+    const PixelLayout layout = bits == 32 ? PixelLayout::BGRA : PixelLayout::BGR;
     char path[520];
     join_path(outdir, outname, path, sizeof path);
     int w = 0, h = 0;
-    capture_frame(bits == 32 ? PixelLayout::BGRA : PixelLayout::BGR, &w, &h);
+    capture_frame(layout, &w, &h);
     AviWriter avi(path, w, h, bits);
     if (!avi.error().empty()) {
         show_error(avi.error().c_str(), "Save Movie");
         return 0;
     }
-    int bond[4] = {selected[1], selected[2], selected[3], selected[4]};
-    const double phi0 = avikind == 5 ? dihedral_angle(bond[0], bond[1], bond[2], bond[3]) : 0.0;
-    // The structure goes back exactly where it started when the movie ends.
-    const SavedCoordinates start = save_coordinates();
-    const PixelLayout layout = bits == 32 ? PixelLayout::BGRA : PixelLayout::BGR;
-    if (avikind == 0) {
-        const int ok = record_structure_movie(avi, layout, w, h) && avi.close();
-        dirty |= REDRAW_SCENE;
-        redraw_view();
-        if (!ok) {
-            const std::string why = avi.error().empty() ? std::string("The movie could not be recorded.") : avi.error();
-            show_error(why.c_str(), "Save Movie");
-        }
-        return ok;
-    }
-    const int frames = avi_frame_count(avikind);
     bool ok = true;
     for (int f = 0; f < frames && ok; ++f) {
-        avi_frame_move(avikind, f, bond, phi0);
+        ok = move(f, ctx);
+        if (!ok)
+            break;
         int fw = 0, fh = 0;
         const std::vector<unsigned char> px = capture_frame(layout, &fw, &fh);
         ok = fw == w && fh == h && !px.empty() && avi.write_frame(px.data());
+        if (!ok && avi.error().empty())
+            avi.fail_with("The view changed size while the movie was recorded.");
     }
     if (ok)
         ok = avi.close();
+    if (!ok && !avi.error().empty())
+        show_error(avi.error().c_str(), "Save Movie");
+    return ok ? 1 : 0;
+}
+
+namespace {
+
+struct TurnMovie {
+    int kind;
+    int bond[4];
+    double phi0;
+};
+
+bool turn_frame(int f, void* ctx)
+{
+    const TurnMovie* m = static_cast<const TurnMovie*>(ctx);
+    avi_frame_move(m->kind, f, m->bond, m->phi0);
+    return true;
+}
+
+} // namespace
+
+int record_avi()
+{
+    // Kind 0 records the structures of the current input file.
+    if (avikind == 0)
+        return structure_movie != nullptr ? structure_movie() : 0;
+    if (avikind < 1 || avikind > 5)
+        return 0;
+    TurnMovie m{avikind, {selected[1], selected[2], selected[3], selected[4]}, 0.0};
+    if (avikind == 5)
+        m.phi0 = dihedral_angle(m.bond[0], m.bond[1], m.bond[2], m.bond[3]);
+    // The structure goes back exactly where it started when the movie ends.
+    const SavedCoordinates start = save_coordinates();
+    const int ok = record_avi_frames(avi_frame_count(avikind), turn_frame, &m);
     restore_coordinates(start);
     dirty |= REDRAW_SCENE;
     redraw_view();
-    if (!ok) {
-        const std::string why =
-            avi.error().empty() ? std::string("The view changed size while the movie was recorded.") : avi.error();
-        show_error(why.c_str(), "Save Movie");
-        return 0;
-    }
-    return 1;
+    return ok;
 }
 
 int open_avi_dialog()

@@ -140,8 +140,9 @@ TEST_F(Backbone, ThousandResidueProteinIsOneChainThroughItsGuidePoints)
         EXPECT_STREQ(atoms[ch_C[k]].name, "C") << k;
         EXPECT_STREQ(atoms[ch_O[k]].name, "O") << k;
         EXPECT_EQ(atoms[ch_N[k]].resnum, atoms[ch_C[k]].resnum);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(ch_N[k], ch_N[k - 1]);
+        }
     }
 
     // Guide points: the middle of two alpha carbons, the strands at +1, 0,

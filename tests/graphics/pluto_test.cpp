@@ -82,9 +82,11 @@ TEST_F(Pluto, OneSphereIsACircleOfSegmentsFillingThePicture)
     EXPECT_EQ(p.strokes[0].colour, 3);
     EXPECT_EQ(c.moves, 1);
     EXPECT_EQ(c.draws, static_cast<int>(std::sqrt(99.0f) * 10.5f));   // no obscurers: trunc(sqrt(r) 10.5) segments
-    for (const PlutoStroke& s : p.strokes)
-        if (s.code != 0)
+    for (const PlutoStroke& s : p.strokes) {
+        if (s.code != 0) {
             EXPECT_NEAR(std::hypot(s.x, s.y), 99.0, 1e-3);
+        }
+    }
     EXPECT_NEAR(p.strokes[1].x, 99.0, 1e-3);   // starts at angle 0
 }
 
@@ -95,9 +97,11 @@ TEST_F(Pluto, ShadingChordsStayInsideTheSphere)
     const Counts c = count(p);
     // Chords every 0.75 units across a radius of 99: about 264 of them.
     EXPECT_GT(c.moves, 250);
-    for (const PlutoStroke& s : p.strokes)
-        if (s.code != 0)
+    for (const PlutoStroke& s : p.strokes) {
+        if (s.code != 0) {
             EXPECT_LE(std::hypot(s.x, s.y), 99.0 + 1e-3);
+        }
+    }
 }
 
 // Every stroke point of the picture lies on a sphere's visible outline, on

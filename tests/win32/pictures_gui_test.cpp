@@ -28,8 +28,8 @@
 #include "graphics/jpeg.h"
 #include "graphics/movie.h"
 #include "graphics/movie_win.h"
-#include "graphics/movieplayer.h"
-#include "graphics/movieplayer_win.h"
+#include "files/movieplayer.h"
+#include "files/movieplayer_win.h"
 #include "graphics/pluto.h"
 #include "graphics/print_win.h"
 #include "graphics/clientsize.h"
@@ -484,6 +484,49 @@ TEST_F(Pictures, PrintDialogsOpenAndCancel)
     EXPECT_TRUE(IsWindowEnabled(hwnd_main));
     EXPECT_EQ(viewstate.printing, 0);
     std::printf("print dialogs: boxes shown %zu\n", boxes.captions().size());
+}
+
+// Frames a second of full redraws (draw, finish, swap) of the current
+// scene, after one to warm up.
+double redraw_rate(int frames)
+{
+    dirty = REDRAW_SCENE;
+    repaint_view();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < frames; ++k) {
+        dirty = REDRAW_SCENE;
+        repaint_view();
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return frames / s;
+}
+
+// The redraw speed under Mesa's software renderer: the ribbon of the
+// 1,000-residue protein and sticks of a 19,000-atom structure, each at least
+// 10 frames a second.
+TEST_F(Pictures, RedrawSpeed)
+{
+    ASSERT_NO_FATAL_FAILURE(open(protein_path()));
+    dispset = DisplaySet{0, 0, 0, 1, 0, 0, 0, 0, 0};
+    const double ribbon = redraw_rate(20);
+    dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double protein_stick = redraw_rate(20);
+
+    const std::string dir = gui::make_work_dir("pictures_big");
+    const std::string big = dir + "\\big.pdb";
+    std::ofstream(big) << vxtest::protein_pdb(vxtest::make_protein(2960, 11));
+    empty_structure_tables();
+    ASSERT_NO_FATAL_FAILURE(open(big));
+    const int big_atoms = natom;
+    EXPECT_GT(natom, 18900);
+    const double stick = redraw_rate(20);
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    std::printf("redraw speed (%ldx%ld): ribbon of 1,000 residues %.1f frames/s, their sticks %.1f; sticks of %d atoms "
+                "%.1f frames/s\n",
+                r.right, r.bottom, ribbon, protein_stick, big_atoms, stick);
+    EXPECT_GE(ribbon, 10.0);
+    EXPECT_GE(stick, 10.0);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "formats/format_test_util.h"
-#include "graphics/movieplayer.h"
+#include "files/movieplayer.h"
 #include "model/atoms.h"
 
 using namespace fmttest;
@@ -80,10 +80,10 @@ TEST_F(MoviePlayer, EachFrameIsItsRecordAsRdkitReadsIt)
 
 TEST_F(MoviePlayer, FormatsPlayed)
 {
-    for (int fmt : {FMT_VRX, FMT_QFX, FMT_SDF, FMT_PDB, FMT_MOL2, FMT_CSD, FMT_TURBOMOLE, FMT_SMILES})
+    for (int fmt : std::initializer_list<int>{FMT_VRX, FMT_QFX, FMT_SDF, FMT_PDB, FMT_MOL2, FMT_CSD, FMT_TURBOMOLE, FMT_SMILES})
         EXPECT_EQ(movie_format_supported(fmt), 1) << fmt;
     // Quantum-chemistry outputs, IRC paths and LAMMPS dumps have no frame readers.
-    for (int fmt : {FMT_GAUSS_OUT, FMT_GAUSS_IRC, FMT_GAUSS_FCHK_IRC, FMT_GAMESS_OUT, FMT_LAMMPS, FMT_MM3, 0})
+    for (int fmt : std::initializer_list<int>{FMT_GAUSS_OUT, FMT_GAUSS_IRC, FMT_GAUSS_FCHK_IRC, FMT_GAMESS_OUT, FMT_LAMMPS, FMT_MM3, 0})
         EXPECT_EQ(movie_format_supported(fmt), 0) << fmt;
     infmt = FMT_GAUSS_OUT;
     reset_movie(5);

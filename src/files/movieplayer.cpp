@@ -1,6 +1,6 @@
 // Frames of the movie player: one structure of a multi-structure file read
 // as the current structure; the frame counters and picture names.
-#include "graphics/movieplayer.h"
+#include "files/movieplayer.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the structures of a multi-structure file, and writes them as pictures or
 // as an AVI movie. A loop dispatches one waiting message per frame, so Stop
 // and the main window stay alive while it runs.
-#include "graphics/movieplayer_win.h"
+#include "files/movieplayer_win.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -15,18 +15,17 @@
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
-#include "graphics/avi.h"
-#include "graphics/capture_win.h"
 #include "graphics/jpeg_win.h"
 #include "graphics/movie.h"
 #include "graphics/movie_win.h"
-#include "graphics/movieplayer.h"
+#include "files/movieplayer.h"
 #include "graphics/povray.h"
 #include "graphics/povray_dlg.h"
 #include "model/atoms.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
+#include "graphics/view.h"
 #include "ui/redraw.h"
 
 void* movie_window = nullptr;
@@ -192,24 +191,37 @@ INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 
 } // namespace
 
-int record_structure_movie(AviWriter& avi, PixelLayout layout, int w, int h)
+namespace {
+
+bool structure_frame(int f, void*)
 {
-    for (int f = 1; f <= movieset.nframes; ++f) {
-        if (!load_movie_frame(f)) {
-            show_error("This file type is not supported", "Error");
-            return 0;
-        }
-        int fw = 0, fh = 0;
-        const std::vector<unsigned char> px = capture_frame(layout, &fw, &fh);
-        if (fw != w || fh != h || px.empty() || !avi.write_frame(px.data()))
-            return 0;
-        if (dialog() != nullptr) {
-            SetDlgItemInt(dialog(), MV_FRAME, static_cast<UINT>(f), FALSE);
-            SetScrollPos(GetDlgItem(dialog(), MV_SCROLL), SB_CTL, f, TRUE);
-        }
+    if (!load_movie_frame(f + 1)) {
+        show_error("This file type is not supported", "Error");
+        return false;
     }
-    return 1;
+    if (dialog() != nullptr) {
+        SetDlgItemInt(dialog(), MV_FRAME, static_cast<UINT>(f + 1), FALSE);
+        SetScrollPos(GetDlgItem(dialog(), MV_SCROLL), SB_CTL, f + 1, TRUE);
+    }
+    return true;
 }
+
+// The movie of kind 0: one frame per structure of the file being played.
+int record_structure_movie()
+{
+    if (movieset.nframes < 1 || !movie_format_supported(infmt)) {
+        show_error("This file type is not supported", "Error");
+        return 0;
+    }
+    const int ok = record_avi_frames(movieset.nframes, structure_frame, nullptr);
+    dirty |= REDRAW_SCENE;
+    redraw_view();
+    return ok;
+}
+
+const bool structure_movie_set = (structure_movie = record_structure_movie, true);
+
+} // namespace
 
 void open_movie()
 {
