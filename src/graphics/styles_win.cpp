@@ -40,8 +40,18 @@ void atom_point(int i, double p[3])
     p[2] = atoms[i].z;
 }
 
+// While the stick bonds of a frame are drawn, their lines go into one
+// GL_LINES batch (a begin and end per line costs more than the line itself
+// under a software renderer).
+bool line_batch = false;
+
 void line(const double a[3], const double b[3])
 {
+    if (line_batch) {
+        glVertex3dv(a);
+        glVertex3dv(b);
+        return;
+    }
     glBegin(GL_LINE_STRIP);
     glVertex3dv(a);
     glVertex3dv(b);
@@ -168,10 +178,21 @@ void draw_molecule()
     }
     gluDeleteQuadric(q);
 
+    const bool batch = stick_style() && !viewstate.printing;
+    if (batch) {
+        glShadeModel(GL_FLAT);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        line_batch = true;
+    }
     for (int k = 0; k < nbond; ++k) {
         const int a = bondlist.ia[k], b = bondlist.ib[k];
         if (atom_visible(a) && atom_visible(b))
             draw_bond(a, b, bondlist.bo[k]);
+    }
+    if (batch) {
+        line_batch = false;
+        glEnd();
     }
 
     draw_rubber_bands();
@@ -280,8 +301,10 @@ void draw_bond(int a, int b, int order)
         order = 1;
     const bool stick = stick_style();
     if (stick) {
-        glShadeModel(GL_FLAT);
-        glDisable(GL_LIGHTING);
+        if (!line_batch) {
+            glShadeModel(GL_FLAT);
+            glDisable(GL_LIGHTING);
+        }
     } else {
         glEnable(GL_FOG);
         glEnable(GL_DEPTH_TEST);
