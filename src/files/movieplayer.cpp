@@ -8,6 +8,7 @@
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
+#include "model/atomclear.h"
 #include "model/atoms.h"
 
 MovieSet movieset = {0, 0, 0, 1, 0, 0, 0};
@@ -44,6 +45,8 @@ int load_movie_frame(int f)
 {
     if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
         return 0;
+    // Each frame replaces the last.
+    empty_structure_tables_in_use();
     set_struct_index(f - 1);
     return read_chosen_structure(0);
 }

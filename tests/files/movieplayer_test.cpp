@@ -1,5 +1,6 @@
 // The movie player's frames: each structure of a multi-structure SD file
-// read as RDKit reads that record, frames read out of order, the formats
+// read as RDKit reads that record (every interatomic distance within
+// 2e-4 A: two 4-decimal coordinates), frames read out of order, the formats
 // played, Step's next frame and the picture names.
 #include <gtest/gtest.h>
 
@@ -65,13 +66,21 @@ TEST_F(MoviePlayer, EachFrameIsItsRecordAsRdkitReadsIt)
     for (int f : {1, 2, 3, 4, 5, 3, 1, 5}) {
         ASSERT_EQ(load_movie_frame(f), 1) << f;
         ASSERT_EQ(natom, 18) << f;
+        // The view moves a structure it fits, so the frames are compared by
+        // every interatomic distance.
         double worst = 0.0;
-        for (int i = 1; i <= natom; ++i) {
-            const double* r = &ref[f - 1].xyz[3 * (i - 1)];
-            worst = std::max({worst, std::fabs(atoms[i].x - r[0]), std::fabs(atoms[i].y - r[1]),
-                              std::fabs(atoms[i].z - r[2])});
-        }
-        EXPECT_LE(worst, 1e-4) << "frame " << f;
+        for (int i = 1; i <= natom; ++i)
+            for (int j = i + 1; j <= natom; ++j) {
+                const double* ri = &ref[f - 1].xyz[3 * (i - 1)];
+                const double* rj = &ref[f - 1].xyz[3 * (j - 1)];
+                const double dref = std::sqrt((ri[0] - rj[0]) * (ri[0] - rj[0]) + (ri[1] - rj[1]) * (ri[1] - rj[1]) +
+                                              (ri[2] - rj[2]) * (ri[2] - rj[2]));
+                const double d = std::sqrt((atoms[i].x - atoms[j].x) * (atoms[i].x - atoms[j].x) +
+                                           (atoms[i].y - atoms[j].y) * (atoms[i].y - atoms[j].y) +
+                                           (atoms[i].z - atoms[j].z) * (atoms[i].z - atoms[j].z));
+                worst = std::max(worst, std::fabs(d - dref));
+            }
+        EXPECT_LE(worst, 2e-4) << "frame " << f;
         EXPECT_GT(bondlist.used, 0);
     }
     EXPECT_EQ(load_movie_frame(6), 0);

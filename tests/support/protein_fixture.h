@@ -103,23 +103,28 @@ inline std::vector<FixtureAtom> make_protein(int nres, unsigned seed = 7)
             const P3 n1 = place(prev[0], prev[1], prev[2], 1.329, 116.2, psi_prev);
             const P3 ca1 = place(prev[1], prev[2], n1, 1.458, 121.7, 180.0);
             const P3 c1 = place(prev[2], n1, ca1, 1.525, 111.2, phi);
-            // Keep the new residue clear of all but the last few residues.
-            if (helix && attempt == 0) {
-                placed = true;
-            } else if (!grid.clash(n1, 3.2) && !grid.clash(ca1, 3.2) && !grid.clash(c1, 3.2)) {
-                placed = true;
-            }
+            // Keep the new residue clear of all but the last few residues;
+            // a helix residue has one position only.
+            if (helix && attempt > 0)
+                break;
+            placed = !grid.clash(n1, 3.2) && !grid.clash(ca1, 3.2) && !grid.clash(c1, 3.2);
             if (placed) {
                 bb.push_back({n1, ca1, c1});
                 tors.push_back({phi, psi_next});
             }
         }
         if (!placed) {
-            // Give up on the loop: back to the last helix start and redraw.
-            const int back = std::min(r - 1, 4);
+            // A dead end: go back a random stretch (so the loops before it
+            // are drawn again) and make the obstacles those residues leave.
+            std::uniform_int_distribution<int> back_d(4, 40);
+            const int back = std::min(r - 1, back_d(gen));
             bb.resize(bb.size() - back);
             tors.resize(tors.size() - back);
             r -= back;
+            grid.cells.clear();
+            for (size_t k = 0; k + 3 < bb.size(); ++k)
+                for (const P3& q : bb[k])
+                    grid.add(q);
             continue;
         }
         // Residues three behind become obstacles for the next ones.
@@ -128,35 +133,76 @@ inline std::vector<FixtureAtom> make_protein(int nres, unsigned seed = 7)
                 grid.add(q);
         ++r;
     }
+    // Backbone and side chains but the rings; then each benzene ring at the
+    // first of three side-chain turns that keeps it 2.6 A from every other
+    // atom (a residue whose ring fits nowhere keeps only its CB).
+    Grid all;
+    std::vector<std::pair<int, P3>> ring_sites;   // residue, CB
     for (int i = 0; i < nres; ++i) {
         const auto& b = bb[i];
         const char* res = names[i % 5];
         const double psi_i = tors[i].second;
-        out.push_back({"N", res, i + 1, b[0]});
-        out.push_back({"CA", res, i + 1, b[1]});
-        out.push_back({"C", res, i + 1, b[2]});
-        out.push_back({"O", res, i + 1, place(b[0], b[1], b[2], 1.231, 120.5, psi_i + 180.0)});
+        auto add = [&](const char* nm, const char* rn, P3 p) {
+            out.push_back({nm, rn, i + 1, p});
+            all.add(p);
+        };
+        add("N", res, b[0]);
+        add("CA", res, b[1]);
+        add("C", res, b[2]);
+        add("O", res, place(b[0], b[1], b[2], 1.231, 120.5, psi_i + 180.0));
         if (res[0] != 'G') {
             const P3 cb = place(b[2], b[0], b[1], 1.530, 110.5, -122.5);
-            out.push_back({"CB", res, i + 1, cb});
+            add("CB", res, cb);
             if (res[0] == 'S')
-                out.push_back({"OG", res, i + 1, place(b[0], b[1], cb, 1.417, 111.1, 60.0)});
-            if (res[0] == 'P') {
-                // A flat benzene ring on CB.
-                const P3 cg = place(b[0], b[1], cb, 1.502, 113.8, -60.0);
-                const P3 cd1 = place(b[1], cb, cg, 1.389, 120.0, 90.0);
-                const P3 cd2 = place(b[1], cb, cg, 1.389, 120.0, -90.0);
-                const P3 ce1 = place(cb, cg, cd1, 1.389, 120.0, 180.0);
-                const P3 ce2 = place(cb, cg, cd2, 1.389, 120.0, 180.0);
-                const P3 cz = place(cg, cd1, ce1, 1.389, 120.0, 0.0);
-                for (auto [nm, p] : {std::pair{"CG", cg}, std::pair{"CD1", cd1}, std::pair{"CD2", cd2},
-                                     std::pair{"CE1", ce1}, std::pair{"CE2", ce2}, std::pair{"CZ", cz}})
-                    out.push_back({nm, res, i + 1, p});
-            }
+                add("OG", res, place(b[0], b[1], cb, 1.417, 111.1, 60.0));
+            if (res[0] == 'P')
+                ring_sites.push_back({i, cb});
         }
         if (i == nres - 1)
-            out.push_back({"OXT", res, i + 1, place(b[0], b[1], b[2], 1.25, 117.0, psi_i)});
+            add("OXT", res, place(b[0], b[1], b[2], 1.25, 117.0, psi_i));
     }
+    std::vector<std::vector<FixtureAtom>> rings(static_cast<size_t>(nres));
+    for (const auto& [i, cb] : ring_sites) {
+        const auto& b = bb[i];
+        for (double chi1 : {-60.0, 180.0, 60.0}) {
+            const P3 cg = place(b[0], b[1], cb, 1.502, 113.8, chi1);
+            const P3 cd1 = place(b[1], cb, cg, 1.389, 120.0, 90.0);
+            const P3 cd2 = place(b[1], cb, cg, 1.389, 120.0, -90.0);
+            const P3 ce1 = place(cb, cg, cd1, 1.389, 120.0, 180.0);
+            const P3 ce2 = place(cb, cg, cd2, 1.389, 120.0, 180.0);
+            const P3 cz = place(cg, cd1, ce1, 1.389, 120.0, 0.0);
+            const P3 ring[6] = {cg, cd1, cd2, ce1, ce2, cz};
+            bool clear = true;
+            for (const P3& q : ring) {
+                // Clear of everything but its own CB.
+                const P3 d = sub(q, cb);
+                const bool near_cb = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 9.0;
+                if (!near_cb && all.clash(q, 2.6))
+                    clear = false;
+            }
+            if (!clear)
+                continue;
+            const char* nm[6] = {"CG", "CD1", "CD2", "CE1", "CE2", "CZ"};
+            for (int k = 0; k < 6; ++k) {
+                rings[static_cast<size_t>(i)].push_back({nm[k], "PHE", i + 1, ring[k]});
+                all.add(ring[k]);
+            }
+            break;
+        }
+    }
+    // Rings go after their residue's other atoms; a residue without one is ALA.
+    std::vector<FixtureAtom> ordered;
+    for (size_t k = 0; k < out.size(); ++k) {
+        FixtureAtom a = out[k];
+        const size_t r = static_cast<size_t>(a.resno - 1);
+        if (a.res == "PHE" && rings[r].empty())
+            a.res = "ALA";
+        ordered.push_back(a);
+        if (k + 1 == out.size() || out[k + 1].resno != a.resno)
+            for (const FixtureAtom& ra : rings[r])
+                ordered.push_back(ra);
+    }
+    out = std::move(ordered);
     return out;
 }
 

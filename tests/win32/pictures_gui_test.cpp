@@ -141,7 +141,7 @@ TEST_F(Pictures, ProteinRibbonBackboneAndRingTubes)
     dispset.ribbon = 0;
     SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_BACKBONE, 0), 0);
     EXPECT_EQ(dispset.backbone, 1);
-    EXPECT_EQ(chain_len, 1000);
+    EXPECT_EQ(chain_len, 999);   // the C-terminal residue ends the walk
     f = draw_and_read();
     std::printf("backbone: grey %d blue %d red %d\n", count_hue(f, COL_GREY), count_hue(f, COL_BLUE),
                 count_hue(f, COL_RED));
@@ -514,7 +514,7 @@ TEST_F(Pictures, RedrawSpeed)
 
     const std::string dir = gui::make_work_dir("pictures_big");
     const std::string big = dir + "\\big.pdb";
-    std::ofstream(big) << vxtest::protein_pdb(vxtest::make_protein(2960, 11));
+    std::ofstream(big) << vxtest::protein_pdb(vxtest::make_protein(3065, 11));
     empty_structure_tables();
     ASSERT_NO_FATAL_FAILURE(open(big));
     const int big_atoms = natom;
