@@ -86,6 +86,25 @@ std::string protein_path()
     return path;
 }
 
+// Picks Rotate Z in the AVI dialog and presses OK.
+DWORD WINAPI drive_avi_dialog(void*)
+{
+    HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", "Save Movie", 10000);
+    if (dlg == nullptr)
+        return 1;
+    gui::screenshot("avi_dialog");
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 103)));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+}
+
+// Types the path (a std::string) into the Save As dialog.
+DWORD WINAPI fill_save_dialog(void* path)
+{
+    gui::fill_file_dialog(GetCurrentProcessId(), "Save As", *static_cast<std::string*>(path));
+    return 0;
+}
+
 class Pictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { gui::open_main_window("pictures"); }
@@ -226,23 +245,8 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
     std::snprintf(outdir, sizeof outdir, "%s", dir.c_str());
     std::snprintf(outname, sizeof outname, "%s", "turn.avi");
     avikind = 0;
-    int recorded = -1;
-    struct Ctx {
-        int* r;
-    } ctx{&recorded};
-    HANDLE t = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", "Save Movie", 10000);
-            if (dlg == nullptr)
-                return 1;
-            gui::screenshot("avi_dialog");
-            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 103)));
-            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            return 0;
-        },
-        &ctx, 0, nullptr);
-    recorded = open_avi_dialog();
+    HANDLE t = CreateThread(nullptr, 0, drive_avi_dialog, nullptr, 0, nullptr);
+    const int recorded = open_avi_dialog();
     WaitForSingleObject(t, 30000);
     CloseHandle(t);
     EXPECT_EQ(recorded, 1);
@@ -302,13 +306,7 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
         // Create Movie File: one frame per structure.
         const std::string dir = gui::make_work_dir("pictures_movie");
         const std::string avi = dir + "\\frames.avi";
-        HANDLE t = CreateThread(
-            nullptr, 0,
-            [](void* p) -> DWORD {
-                gui::fill_file_dialog(GetCurrentProcessId(), "Save As", *static_cast<std::string*>(p));
-                return 0;
-            },
-            const_cast<std::string*>(&avi), 0, nullptr);
+        HANDLE t = CreateThread(nullptr, 0, fill_save_dialog, const_cast<std::string*>(&avi), 0, nullptr);
         click(player, 112);
         WaitForSingleObject(t, 30000);
         CloseHandle(t);
