@@ -8,8 +8,13 @@
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
+#include "forcefield/typing/typing.h"
+#include "formats/format_table.h"
+#include "graphics/display.h"
+#include "graphics/view.h"
 #include "model/atomclear.h"
 #include "model/atoms.h"
+#include "model/edit.h"
 
 MovieSet movieset = {0, 0, 0, 1, 0, 0, 0};
 
@@ -45,10 +50,17 @@ int load_movie_frame(int f)
 {
     if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
         return 0;
-    // Each frame replaces the last.
+    // Each frame replaces the last, with the steps after a read: bonds,
+    // types (native and PDB files carry theirs), colours and the view.
     empty_structure_tables_in_use();
-    set_struct_index(f - 1);
-    return read_chosen_structure(0);
+    if (!read_format_record(infmt, f, 0))
+        return 0;
+    rebuild_bond_list();
+    if (infmt != FMT_VRX && infmt != FMT_PDB)
+        type_atoms();
+    color_atoms();
+    fit_view();
+    return 1;
 }
 
 int next_step_frame(int steppos, int playpos, int n)
