@@ -229,6 +229,9 @@ void open_movie()
         return;
     if (!choose_analyze_input())
         return;
+    // A name with a known extension says its format, whichever filter was shown.
+    if (const int byname = named_file_format(inname); byname > 0)
+        infmt = byname;
     if (!movie_format_supported(infmt)) {
         show_error("This file type is not supported", "Error");
         return;
