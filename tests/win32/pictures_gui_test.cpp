@@ -522,7 +522,7 @@ TEST_F(Pictures, RedrawSpeed)
     empty_structure_tables();
     ASSERT_NO_FATAL_FAILURE(open(big));
     const int big_atoms = natom;
-    EXPECT_GT(natom, 18900);
+    EXPECT_GT(natom, 18800);   // about 19,000 (the rings that fit vary)
     const double stick = redraw_rate(20);
     RECT r;
     GetClientRect(hwnd_main, &r);
