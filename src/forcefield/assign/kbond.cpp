@@ -12,8 +12,10 @@
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/metalbond.h"
+#include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
@@ -33,6 +35,8 @@ int has_multiple_bond(int a)
 }
 
 int aromatic(int a) { return (atoms[a].flags & AF_AROM) != 0 ? 1 : 0; }
+
+} // namespace
 
 // 1 when a 5- or 6-ring of ffrings holds both atoms and all its atoms are
 // aromatic. A single bond between two aromatic rings that closes a ring of
@@ -58,6 +62,8 @@ int bond_in_aromatic_ring(int a, int b)
     return 0;
 }
 
+namespace {
+
 // First row of a bond table with either key; -1 when the table is empty or has neither.
 template <typename T>
 int bond_row(const T& table, const PKey& k1, const PKey* k2)
@@ -73,6 +79,17 @@ void report_missing(const std::string& line, std::string& last, FILE* errfile)
     if (errfile != nullptr)
         std::fprintf(errfile, "%s\n", line.c_str());
     last = line;
+}
+
+// voran.err names a row the parameter file marks as estimated, as MM2 and MM3
+// programs list the estimated parameters they use.
+void report_estimated(EstimatedTable t, int row, int a, int b, FILE* errfile)
+{
+    if (errfile == nullptr || !row_estimated(t, row))
+        return;
+    std::fprintf(errfile, "Estimated bond parameters used for bond %d - %d of type %d - %d\n", a, b, atoms[a].type,
+                 atoms[b].type);
+    ++estimated_lines;
 }
 
 std::string format_missing(const char* fmt, int a, int b)
@@ -345,6 +362,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond3prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond3prm.row[r], 0);
+                report_estimated(EST_BOND3, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -355,6 +373,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond4prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond4prm.row[r], 0);
+                report_estimated(EST_BOND4, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -368,16 +387,34 @@ int kbond(FILE* errfile)
                 continue;
             }
         }
-        if (ff == FF_MMFF94 && bonddelprm.count > 0 && is_pi_bond(a, b) && slot_order(a, b) == 1) {
+        // MMFF94 keeps a delocalised single bond apart from a bond of the same
+        // types with another order (the single bond of cyanogen is not the
+        // C#C of acetylene): without a row of its own it takes the rule.
+        const bool maybe_deloc = ff == FF_MMFF94 && is_pi_bond(a, b) && slot_order(a, b) == 1;
+        const bool mmff_deloc = maybe_deloc && mmff_delocalised_single(a, b) != 0;
+        if (maybe_deloc) {
             int r = bond_row(bonddelprm, tkey, nullptr);
             if (r >= 0) {
                 take(bonddelprm.row[r], 1);
                 continue;
             }
         }
-        int r = bond_row(bondprm, tkey, nullptr);
+        // MMFF94's rule for a bond no row serves.
+        auto by_rule = [&](int deloc) {
+            double k = 0.0, r0 = 0.0;
+            if (mmff_bond_rule(a, b, k, r0) == 0)
+                return false;
+            bond_k[static_cast<std::size_t>(i)] = k;
+            bond_r0[static_cast<std::size_t>(i)] = r0;
+            bond_deloc[static_cast<std::size_t>(i)] = deloc;
+            return true;
+        };
+        if (mmff_deloc && by_rule(1))
+            continue;
+        int r = mmff_deloc ? -1 : bond_row(bondprm, tkey, nullptr);
         if (r >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             if (ff == FF_QFX && slot_order(a, b) == 1 &&
                 (std::strcmp(tkey.s, "  2  2") == 0 || std::strcmp(tkey.s, "  2  3") == 0))
                 bond_r0[static_cast<std::size_t>(i)] = 1.48;
@@ -394,10 +431,13 @@ int kbond(FILE* errfile)
                 bond_deloc[static_cast<std::size_t>(i)] = 0;
                 continue;
             }
-        } else if ((r = bond_row(bondprm, ckey, nullptr)) >= 0) {
+        } else if (ff != FF_MMFF94 && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             continue;
         }
+        if (ff == FF_MMFF94 && !mmff_deloc && by_rule(0))
+            continue;
         failed = true;
         report_missing(format_missing("Bond constants missing for bond %d - %d of type %d - %d\n", a, b), last, errfile);
     }

@@ -1,6 +1,7 @@
 // Reader of the force-field parameter files: keyword lines into the parameter
 // tables, unit constants and descriptors, with the table limits, the summary
 // and a report of every line that cannot be stored.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "base/fileio.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/paramindex.h"
@@ -35,6 +37,7 @@ enum Kw {
     KW_UREYBRAD, KW_ANGLEF,
     KW_ANGLE, KW_ANGLE3, KW_ANGLE4, KW_ANGLE5, KW_ANGDEL, KW_ANGDEL2, KW_ANG3DEL, KW_ANG4DEL,
     KW_OPBEND, KW_STRBND, KW_ANGANG, KW_STRTORS, KW_VDWPR, KW_BDHF, KW_EVHF, KW_PIHF,
+    KW_MMFFPROP, KW_BONDBADGER, KW_ANGLEDEF,
 };
 
 // Field patterns (see paramparse.h): T type 0..999, i int, r real, wN word of
@@ -135,6 +138,9 @@ const Keyword keywords[] = {
     {"BDHF", KW_BDHF, "TTNrrr", 0},
     {"EVHF", KW_EVHF, "iTTTTNrr", 0},
     {"PIHF", KW_PIHF, "TTNrrrr", 0},
+    {"mmffprop", KW_MMFFPROP, "Tiiiiiii|i", 0},
+    {"bondbadger", KW_BONDBADGER, "iirr", 0},
+    {"angledef", KW_ANGLEDEF, "iTr", 0},
 };
 
 double* const unit_fields[] = {
@@ -298,6 +304,7 @@ int unbounded_room(Kw id, int sub)
     case KW_PIANGLE: return piangleprm.count < piangleprm.capacity;
     case KW_PITORSION: return pitorsionprm.count < pitorsionprm.capacity;
     case KW_ANGLEF: return anglefprm.count < anglefprm.capacity;
+    case KW_BONDBADGER: return mmffrules.nbadger < MAXBADGERPRM;
     default: return 1;
     }
 }
@@ -413,6 +420,30 @@ void append_bndchrg(ParamTable<Row, Cap>& t, const ParsedLine& f)
 }
 
 // Stores one parsed line.
+// A row whose note after '!' begins with "estimated" is flagged in its table
+// (the row just stored, the last of the table).
+void note_estimated(const Keyword& kw, const char* rest)
+{
+    const char* bang = std::strchr(rest, '!');
+    if (bang == nullptr)
+        return;
+    const char* p = bang + 1;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (std::strncmp(p, "estimated", 9) != 0)
+        return;
+    switch (kw.id) {
+    case KW_BOND: mark_row_estimated(EST_BOND, bondprm.count - 1); break;
+    case KW_BOND3: mark_row_estimated(EST_BOND3, bond3prm.count - 1); break;
+    case KW_BOND4: mark_row_estimated(EST_BOND4, bond4prm.count - 1); break;
+    case KW_ANGLE: mark_row_estimated(EST_ANGLE, angleprm.count - 1); break;
+    case KW_ANGLE3: mark_row_estimated(EST_ANGLE3, angle3prm.count - 1); break;
+    case KW_ANGLE4: mark_row_estimated(EST_ANGLE4, angle4prm.count - 1); break;
+    case KW_TORSION: mark_row_estimated(EST_TORSION, torsionprm.count - 1); break;
+    default: break;
+    }
+}
+
 void store_line(const Keyword& kw, ParsedLine& f)
 {
     switch (kw.id) {
@@ -516,6 +547,32 @@ void store_line(const Keyword& kw, ParsedLine& f)
         break;
     }
     case KW_MMFFCHRG: store_mmffchrg(f); break;
+    case KW_MMFFPROP: {
+        MmffTypeProp& m = mmffrules.prop[static_cast<std::size_t>(f.iv[0])];
+        m.set = 1;
+        m.crd = f.iv[1];
+        m.val = f.iv[2];
+        m.pilp = f.iv[3];
+        m.mltb = f.iv[4];
+        m.arom = f.iv[5];
+        m.lin = f.iv[6];
+        m.sbmb = f.iv[7];
+        m.eq3 = f.iv[8];
+        break;
+    }
+    case KW_BONDBADGER: {
+        BadgerPrm& r = mmffrules.badger[static_cast<std::size_t>(mmffrules.nbadger++)];
+        r.z1 = std::min(f.iv[0], f.iv[1]);
+        r.z2 = std::max(f.iv[0], f.iv[1]);
+        r.r0 = f.rv[0];
+        r.kb = f.rv[1];
+        break;
+    }
+    case KW_ANGLEDEF:
+        // An angle type outside MMFF's nine is not one of its rows.
+        if (f.iv[0] >= 0 && f.iv[0] < NMMFFANGLETYPES)
+            mmffrules.angdef[static_cast<std::size_t>(f.iv[0])][static_cast<std::size_t>(f.iv[1])] = f.rv[0];
+        break;
     case KW_OPLSCHRG: {
         OplsChrgPrm& r = append_row(oplschrgprm);
         r.type = f.iv[0];
@@ -883,6 +940,7 @@ void read_parameter_stream(FILE* fp, const char* name)
             continue;
         }
         store_line(*kw, f);
+        note_estimated(*kw, rest);
     }
     build_param_indexes();
     report.finish();
