@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/dotsurface.h"
+#include "graphics/backbone.h"
 #include "model/colours.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -157,6 +158,7 @@ void toggle_backbone()
         return;
     }
     d.backbone = 1;
+    find_backbone_chains();
     d.stick = d.tubes = d.pluto = d.ball_stick = d.vdw = 0;
     refit();
     set_pixel_width(8.0);

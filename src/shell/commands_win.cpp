@@ -16,6 +16,7 @@
 #include "calc/piopts_dlg.h"
 #include "edit/buildcmds_dlg.h"
 #include "edit/solvation_dlg.h"
+#include "files/movieplayer_win.h"
 #include "graphics/commands.h"
 #include "shell/calccmds_win.h"
 #include "shell/batch_dlg.h"
@@ -153,6 +154,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
     {CMD_READ_OUT, read_out_command},     {CMD_READ_ERR, read_err_command},
     {CMD_COPY_BITMAP, copy_bitmap_command}, {CMD_ORBITALS, orbitals_command},
     {CMD_VIBRATIONS, vibrations_command}, {CMD_HELP, help_command},
+    {CMD_MOVIE, [](int) { open_movie(); }},
 };
 
 } // namespace
