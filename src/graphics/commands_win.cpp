@@ -6,6 +6,8 @@
 #include "graphics/dials_dlg.h"
 #include "graphics/dispopts_dlg.h"
 #include "graphics/povray_dlg.h"
+#include "graphics/surface_dlg.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ void background_command(int) { choose_background_colour(); }
 void atom_colors_command(int) { open_changecolor_dialog(); }
 void control_panel_command(int) { open_dials_dialog(); }
 
+// Both surface commands need more than one atom.
+void connolly_command(int)
+{
+    if (natom > 1)
+        run_connolly_surface();
+}
+
+void surface_area_command(int)
+{
+    if (natom > 1)
+        run_dot_surface_area();
+}
+
 constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_SAVE_GRAPHIC, save_graphic_command},
     {CMD_LABELS, labels_command},
@@ -40,6 +55,8 @@ constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_BACKGROUND, background_command},
     {CMD_ATOM_COLORS, atom_colors_command},
     {CMD_CONTROL_PANEL, control_panel_command},
+    {CMD_CONNOLLY, connolly_command},
+    {CMD_SURFACE_AREA, surface_area_command},
 };
 
 } // namespace

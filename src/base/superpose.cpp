@@ -1,0 +1,125 @@
+// Superposition of paired points: Horn's quaternion form of the least-squares
+// rotation. The correlation S = sum w m f^T builds the symmetric 4x4 matrix
+// whose largest eigenvector is the unit quaternion of the best proper turn;
+// a mirror image gets the best proper turn, never a reflection.
+#include "base/superpose.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Eigenvector of the largest eigenvalue of the symmetric 4x4 matrix a
+// (cyclic Jacobi sweeps; a is destroyed).
+void largest_eigenvector(double a[4][4], double q[4])
+{
+    double v[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (int sweep = 0; sweep < 64; ++sweep) {
+        double off = 0.0, scale = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            scale += a[i][i] * a[i][i];
+            for (int j = i + 1; j < 4; ++j)
+                off += a[i][j] * a[i][j];
+        }
+        if (off <= 1e-30 * (scale + 1e-300))
+            break;
+        for (int p = 0; p < 3; ++p)
+            for (int k = p + 1; k < 4; ++k) {
+                if (a[p][k] == 0.0)
+                    continue;
+                // Rotation angle that zeroes a[p][k].
+                const double theta = (a[k][k] - a[p][p]) / (2.0 * a[p][k]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int i = 0; i < 4; ++i) {
+                    const double aip = a[i][p], aik = a[i][k];
+                    a[i][p] = c * aip - s * aik;
+                    a[i][k] = s * aip + c * aik;
+                }
+                for (int i = 0; i < 4; ++i) {
+                    const double api = a[p][i], aki = a[k][i];
+                    a[p][i] = c * api - s * aki;
+                    a[k][i] = s * api + c * aki;
+                }
+                for (int i = 0; i < 4; ++i) {
+                    const double vip = v[i][p], vik = v[i][k];
+                    v[i][p] = c * vip - s * vik;
+                    v[i][k] = s * vip + c * vik;
+                }
+            }
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (a[i][i] > a[best][best])
+            best = i;
+    for (int i = 0; i < 4; ++i)
+        q[i] = v[i][best];
+}
+
+} // namespace
+
+void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n, double r[3][3])
+{
+    // S[a][b] = sum w m_a f_b
+    double s[3][3] = {};
+    for (int k = 0; k < n; ++k) {
+        const double wk = w ? w[k] : 1.0;
+        const double m[3] = {moving[k].x, moving[k].y, moving[k].z};
+        const double f[3] = {fixed[k].x, fixed[k].y, fixed[k].z};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                s[a][b] += wk * m[a] * f[b];
+    }
+    const double xx = s[0][0], xy = s[0][1], xz = s[0][2], yx = s[1][0], yy = s[1][1], yz = s[1][2], zx = s[2][0],
+                 zy = s[2][1], zz = s[2][2];
+    double nmat[4][4] = {{xx + yy + zz, yz - zy, zx - xz, xy - yx},
+                         {yz - zy, xx - yy - zz, xy + yx, zx + xz},
+                         {zx - xz, xy + yx, -xx + yy - zz, yz + zy},
+                         {xy - yx, zx + xz, yz + zy, -xx - yy + zz}};
+    double q[4];
+    largest_eigenvector(nmat, q);
+    const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(len > 0.0)) {
+        q[0] = 1.0;
+        q[1] = q[2] = q[3] = 0.0;
+    } else {
+        for (double& c : q)
+            c /= len;
+    }
+    const double q0 = q[0], qx = q[1], qy = q[2], qz = q[3];
+    r[0][0] = q0 * q0 + qx * qx - qy * qy - qz * qz;
+    r[0][1] = 2.0 * (qx * qy - q0 * qz);
+    r[0][2] = 2.0 * (qx * qz + q0 * qy);
+    r[1][0] = 2.0 * (qx * qy + q0 * qz);
+    r[1][1] = q0 * q0 - qx * qx + qy * qy - qz * qz;
+    r[1][2] = 2.0 * (qy * qz - q0 * qx);
+    r[2][0] = 2.0 * (qx * qz - q0 * qy);
+    r[2][1] = 2.0 * (qy * qz + q0 * qx);
+    r[2][2] = q0 * q0 - qx * qx - qy * qy + qz * qz;
+}
+
+double superposed_rmsd(const Vec3* fixed, const Vec3* moving, int n)
+{
+    if (n <= 0)
+        return 0.0;
+    Vec3 cf{0, 0, 0}, cm{0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+        cf = cf + fixed[k];
+        cm = cm + moving[k];
+    }
+    cf = (1.0 / n) * cf;
+    cm = (1.0 / n) * cm;
+    std::vector<Vec3> f(n), m(n);
+    for (int k = 0; k < n; ++k) {
+        f[k] = fixed[k] - cf;
+        m[k] = moving[k] - cm;
+    }
+    double r[3][3];
+    best_rotation(f.data(), m.data(), nullptr, n, r);
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const Vec3 d = f[k] - rotate(r, m[k]);
+        sum += dot(d, d);
+    }
+    return std::sqrt(sum / n);
+}
