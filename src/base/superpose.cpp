@@ -4,6 +4,8 @@
 // a mirror image gets the best proper turn, never a reflection.
 #include "base/superpose.h"
 
+#include "base/jacobi.h"
+
 #include <cmath>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace {
 
 // Eigenvector of the largest eigenvalue of the symmetric 4x4 matrix a
 // (cyclic Jacobi sweeps; a is destroyed).
-void largest_eigenvector(double a[4][4], double q[4])
+void largest_eigenvector(double (&a)[4][4], double q[4])
 {
     double v[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     for (int sweep = 0; sweep < 64; ++sweep) {
@@ -24,29 +26,8 @@ void largest_eigenvector(double a[4][4], double q[4])
         if (off <= 1e-30 * (scale + 1e-300))
             break;
         for (int p = 0; p < 3; ++p)
-            for (int k = p + 1; k < 4; ++k) {
-                if (a[p][k] == 0.0)
-                    continue;
-                // Rotation angle that zeroes a[p][k].
-                const double theta = (a[k][k] - a[p][p]) / (2.0 * a[p][k]);
-                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (int i = 0; i < 4; ++i) {
-                    const double aip = a[i][p], aik = a[i][k];
-                    a[i][p] = c * aip - s * aik;
-                    a[i][k] = s * aip + c * aik;
-                }
-                for (int i = 0; i < 4; ++i) {
-                    const double api = a[p][i], aki = a[k][i];
-                    a[p][i] = c * api - s * aki;
-                    a[k][i] = s * api + c * aki;
-                }
-                for (int i = 0; i < 4; ++i) {
-                    const double vip = v[i][p], vik = v[i][k];
-                    v[i][p] = c * vip - s * vik;
-                    v[i][k] = s * vip + c * vik;
-                }
-            }
+            for (int k = p + 1; k < 4; ++k)
+                jacobi_rotate(a, v, p, k);
     }
     int best = 0;
     for (int i = 1; i < 4; ++i)
