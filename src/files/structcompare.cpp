@@ -162,7 +162,7 @@ std::vector<StructurePair> compare_file_dihedrals(int n, const std::vector<std::
                 const auto at = [](int i) {
                     return i >= 1 && i <= natom ? Vec3{atoms[i].x, atoms[i].y, atoms[i].z} : Vec3{0, 0, 0};
                 };
-                phi[k].push_back(dihedral_rad(at(d[0]), at(d[1]), at(d[2]), at(d[3])) * 180.0 / M_PI);
+                phi[k].push_back(dihedral_rad(at(d[0]), at(d[1]), at(d[2]), at(d[3])) * (180.0 / 3.141592653589793));
             }
         }
     }

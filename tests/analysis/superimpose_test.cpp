@@ -110,7 +110,7 @@ TEST_F(Superimpose, TurnedCopyComesBackAndOnlyTheMovingSubstructureTurns)
     // atom in the moving substructure is unpaired, a sixth (paired, moving
     // column) lies outside it.
     const Vec3 base[4] = {{1.2, 0.3, -0.4}, {-0.8, 1.1, 0.2}, {-0.5, -1.0, 0.6}, {0.1, -0.4, -0.4}};
-    const double a = 30.0 * M_PI / 180.0;
+    const double a = 30.0 * 3.141592653589793 / 180.0;
     natom = 10;
     for (int k = 0; k < 4; ++k) {
         const Vec3 p = base[k];
