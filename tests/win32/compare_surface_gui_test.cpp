@@ -123,8 +123,7 @@ TEST(ConnollyDialog, OkGivesTheAreaAndVolumeBox)
     char want[200];
     std::snprintf(want, sizeof want, "Area:    %8.3f Square Ang\nVolume:  %8.3f Cubic Ang\n",
                   static_cast<float>(m.area), static_cast<float>(m.volume));
-    // The box's static text drops the last line break.
-    EXPECT_EQ(box_text + "\n", want) << box_text;
+    EXPECT_EQ(box_text, want);
     reset_surface_settings();
     gui::close_main_window();
 }
