@@ -79,22 +79,25 @@ void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n
     r[2][2] = q0 * q0 - qx * qx - qy * qy + qz * qz;
 }
 
+void centre_points(Vec3* p, int n)
+{
+    if (n <= 0)
+        return;
+    Vec3 c{0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        c = c + p[k];
+    c = (1.0 / n) * c;
+    for (int k = 0; k < n; ++k)
+        p[k] = p[k] - c;
+}
+
 double superposed_rmsd(const Vec3* fixed, const Vec3* moving, int n)
 {
     if (n <= 0)
         return 0.0;
-    Vec3 cf{0, 0, 0}, cm{0, 0, 0};
-    for (int k = 0; k < n; ++k) {
-        cf = cf + fixed[k];
-        cm = cm + moving[k];
-    }
-    cf = (1.0 / n) * cf;
-    cm = (1.0 / n) * cm;
-    std::vector<Vec3> f(n), m(n);
-    for (int k = 0; k < n; ++k) {
-        f[k] = fixed[k] - cf;
-        m[k] = moving[k] - cm;
-    }
+    std::vector<Vec3> f(fixed, fixed + n), m(moving, moving + n);
+    centre_points(f.data(), n);
+    centre_points(m.data(), n);
     double r[3][3];
     best_rotation(f.data(), m.data(), nullptr, n, r);
     double sum = 0.0;

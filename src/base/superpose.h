@@ -11,6 +11,9 @@
 // points that fix no turn, r is the identity.
 void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n, double r[3][3]);
 
+// Moves the n points to their centroid (the points' mean at the origin).
+void centre_points(Vec3* p, int n);
+
 // The root-mean-square distance of the pairs after both sets are moved to
 // their centroids and the moving set is turned by best_rotation; 0 for n = 0.
 double superposed_rmsd(const Vec3* fixed, const Vec3* moving, int n);

@@ -95,17 +95,8 @@ std::vector<StructurePair> compare_file_rms(int n, int compare_by, const std::ve
                     why->push_back("No atoms selected for comparison");
                 continue;
             }
-            Vec3 ca{0, 0, 0}, cb{0, 0, 0};
-            for (int k = 0; k < np; ++k) {
-                ca = ca + fa[k];
-                cb = cb + fb[k];
-            }
-            ca = (1.0 / np) * ca;
-            cb = (1.0 / np) * cb;
-            for (int k = 0; k < np; ++k) {
-                fa[k] = fa[k] - ca;
-                fb[k] = fb[k] - cb;
-            }
+            centre_points(fa.data(), np);
+            centre_points(fb.data(), np);
             double r[3][3];
             best_rotation(fa.data(), fb.data(), nullptr, np, r);
             float sum2 = 0.0f, sum = 0.0f;
