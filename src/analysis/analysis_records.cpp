@@ -1,5 +1,6 @@
 // Definitions of the analysis records.
 #include "analysis/analysis.h"
+#include "analysis/compare.h"
 #include "analysis/moments.h"
 
 SurfaceResults surfres{};
@@ -12,4 +13,5 @@ void reset_analysis_records()
     fitatoms = FitAtoms{};
     mquery = MultiQuery{};
     reset_multipoles();
+    reset_compare_state();
 }

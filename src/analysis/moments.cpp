@@ -9,6 +9,7 @@
 
 #include "base/numarray.h"
 #include "calc/calc.h"
+#include "calc/multipoles.h"
 #include "calc/diagonalize.h"
 #include "forcefield/assign/kcharge.h"
 #include <cstddef>
@@ -16,30 +17,7 @@
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
 
-std::array<double, 9> quadmom{};
-
-void reset_multipoles() { quadmom.fill(0.0); }
-
 namespace {
-
-// Centre of mass of atoms 1..natom at the positions of rows 1..natom of
-// coords (the atom table when coords is null). Without any mass the plain
-// centroid stands in, so a massless table never divides by zero.
-void centre_of_mass(double** coords, double c[3])
-{
-    double m = 0.0, s[3] = {0, 0, 0}, g[3] = {0, 0, 0};
-    for (int i = 1; i <= natom; ++i) {
-        const double r[3] = {coords ? coords[i][0] : atoms[i].x, coords ? coords[i][1] : atoms[i].y,
-                             coords ? coords[i][2] : atoms[i].z};
-        for (int k = 0; k < 3; ++k) {
-            s[k] += atoms[i].mass * r[k];
-            g[k] += r[k];
-        }
-        m += atoms[i].mass;
-    }
-    for (int k = 0; k < 3; ++k)
-        c[k] = m > 0.0 ? s[k] / m : (natom > 0 ? g[k] / natom : 0.0);
-}
 
 // D = 4.8033324 * sum q (r - c), c the centre of mass: debye.
 void charge_dipole(double d[3])
@@ -204,24 +182,4 @@ void principal_frame(int n, int col, int** index, double** coords, double* Dx, d
     *Dx = DEBYE_PER_EA * d[0];
     *Dy = DEBYE_PER_EA * d[1];
     *Dz = DEBYE_PER_EA * d[2];
-}
-
-void compute_multipoles(double** coords)
-{
-    double c[3];
-    centre_of_mass(coords, c);
-    double d[3] = {0, 0, 0};
-    quadmom.fill(0.0);
-    for (int i = 1; i <= natom; ++i) {
-        const double q = atoms[i].charge;
-        const double r[3] = {coords[i][0] - c[0], coords[i][1] - c[1], coords[i][2] - c[2]};
-        for (int a = 0; a < 3; ++a) {
-            d[a] += q * r[a];
-            for (int b = 0; b < 3; ++b)
-                quadmom[3 * a + b] += q * r[a] * r[b];
-        }
-    }
-    molprops.dipx = DEBYE_PER_EA * d[0];
-    molprops.dipy = DEBYE_PER_EA * d[1];
-    molprops.dipz = DEBYE_PER_EA * d[2];
 }

@@ -6,13 +6,10 @@
 
 #include <array>
 
-constexpr double DEBYE_PER_EA = 4.8033324;                   // e*Angstrom -> debye
+#include "calc/multipoles.h"
+
 constexpr double INERTIA_FACTOR = 0.16603573088928736;       // amu*A^2 -> 10^-39 g*cm^2
 constexpr double INERTIA_OFFDIAG_TOL = 1e-15;                // amu*A^2
-
-// Second moments of the charges about the centre of mass, e*A^2, rows
-// xx xy xz, yx yy yz, zx zy zz; written by compute_multipoles.
-extern std::array<double, 9> quadmom;
 
 // molprops.dipole and dipx/dipy/dipz from the charges (use_charge,
 // use_mmffqq or gasteiger) or, replacing them, from the bond dipoles
@@ -29,11 +26,3 @@ void inertia_tensor(int n, int col, int** index, double** coords, double* I1, do
 // The principal frame further turned so the dipole's dominant axis is +x
 // (see the comparison); returns the dipole components in that frame, debye.
 void principal_frame(int n, int col, int** index, double** coords, double* Dx, double* Dy, double* Dz);
-
-// The dipole components (molprops.dipx/dipy/dipz, not molprops.dipole) and
-// quadmom for the geometry in rows 1..natom of coords, with the masses and
-// charges of the atom table.
-void compute_multipoles(double** coords);
-
-// Zeroes quadmom.
-void reset_multipoles();

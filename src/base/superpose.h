@@ -32,3 +32,19 @@ Vec3 centroid(int n, const Vec3* p);
 // RMS deviation of the n pairs after moving both sets to their centroids and
 // turning mobile onto target by kabsch_rotation.
 double superposed_rms(int n, const Vec3* target, const Vec3* mobile);
+
+// The same problem by Horn's unit quaternion (the largest eigenvector of a
+// symmetric 4 x 4 matrix), which also settles pairs that fix the turn only
+// partly (two points, points on a line) as the SVD form does.
+// The proper rotation r (rows, so p' = r p) that minimises
+// sum w_k |fixed_k - r moving_k|^2 over k = 0..n-1, turning about the
+// origin (no translation). w may be null (every weight 1). With n = 0, or
+// points that fix no turn, r is the identity.
+void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n, double r[3][3]);
+
+// Moves the n points to their centroid (the points' mean at the origin).
+void centre_points(Vec3* p, int n);
+
+// The root-mean-square distance of the pairs after both sets are moved to
+// their centroids and the moving set is turned by best_rotation; 0 for n = 0.
+double superposed_rmsd(const Vec3* fixed, const Vec3* moving, int n);

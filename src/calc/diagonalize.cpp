@@ -3,6 +3,8 @@
 // orthogonal even for equal roots (the symmetric tops).
 #include "calc/diagonalize.h"
 
+#include "base/jacobi.h"
+
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -25,29 +27,8 @@ void diagonalize_packed(double* a, int n, int m, double* roots, double* vectors)
         if (off == 0.0 || off <= 1e-300 || off < 1e-17 * diag)
             break;
         for (int p = 0; p < n - 1; ++p)
-            for (int q = p + 1; q < n; ++q) {
-                if (s[p][q] == 0.0)
-                    continue;
-                // Rotation in the (p, q) plane that zeroes s[p][q].
-                const double theta = (s[q][q] - s[p][p]) / (2.0 * s[p][q]);
-                const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
-                for (int k = 0; k < 3; ++k) {
-                    const double skp = s[k][p], skq = s[k][q];
-                    s[k][p] = c * skp - sn * skq;
-                    s[k][q] = sn * skp + c * skq;
-                }
-                for (int k = 0; k < 3; ++k) {
-                    const double spk = s[p][k], sqk = s[q][k];
-                    s[p][k] = c * spk - sn * sqk;
-                    s[q][k] = sn * spk + c * sqk;
-                }
-                for (int k = 0; k < 3; ++k) {
-                    const double vkp = v[k][p], vkq = v[k][q];
-                    v[k][p] = c * vkp - sn * vkq;
-                    v[k][q] = sn * vkp + c * vkq;
-                }
-            }
+            for (int q = p + 1; q < n; ++q)
+                jacobi_rotate(s, v, p, q);
     }
     int order[3] = {0, 1, 2};
     for (int i = 0; i < n - 1; ++i)

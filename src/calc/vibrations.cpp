@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/modesym.h"
+#include "calc/multipoles.h"
 #include "calc/symeigen.h"
 #include "calc/terms.h"
 #include "forcefield/assign/bondprm.h"
@@ -290,6 +291,26 @@ std::vector<double> intensity_charges()
     return q;
 }
 
+// The charge dipole and second moments of the intensity charges in the
+// frame the point-group search left, logged; the atoms keep their charges.
+void log_multipoles(const std::vector<double>& q, double** frame)
+{
+    molprops.dipx = molprops.dipy = molprops.dipz = 0.0;
+    reset_multipoles();
+    std::vector<double> kept(natom + 1);
+    for (int i = 1; i <= natom; ++i) {
+        kept[i] = atoms[i].charge;
+        atoms[i].charge = q[i];
+    }
+    compute_multipoles(frame);
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].charge = kept[i];
+    log_line("Dipole Moment: %f %f %f\n", molprops.dipx, molprops.dipy, molprops.dipz);
+    log_line("Quadrapole Mom: %f %f %f\n", quadmom[0], quadmom[1], quadmom[2]);
+    log_line("                %f %f %f\n", quadmom[3], quadmom[4], quadmom[5]);
+    log_line("                %f %f %f\n", quadmom[6], quadmom[7], quadmom[8]);
+}
+
 const char* shape_name(int top)
 {
     switch (top) {
@@ -373,6 +394,7 @@ bool run_vibrational_analysis(VibAnalysis& out)
 
     // Intensities and species.
     const std::vector<double> q = intensity_charges();
+    log_multipoles(q, frame);
     std::vector<double>& intensity = out.intensity;
     std::vector<int>& species = out.species;
     intensity.assign(n, 0.0);

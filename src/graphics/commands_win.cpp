@@ -9,6 +9,8 @@
 #include "graphics/movie_win.h"
 #include "graphics/print_win.h"
 #include "graphics/povray_dlg.h"
+#include "graphics/surface_dlg.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ void background_command(int) { choose_background_colour(); }
 void atom_colors_command(int) { open_changecolor_dialog(); }
 void control_panel_command(int) { open_dials_dialog(); }
 
+// Both surface commands need more than one atom.
+void connolly_command(int)
+{
+    if (natom > 1)
+        run_connolly_surface();
+}
+
+void surface_area_command(int)
+{
+    if (natom > 1)
+        run_dot_surface_area();
+}
+
 constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_SAVE_GRAPHIC, save_graphic_command},
     {CMD_SAVE_MOVIE, save_movie_command},
@@ -49,6 +64,8 @@ constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_BACKGROUND, background_command},
     {CMD_ATOM_COLORS, atom_colors_command},
     {CMD_CONTROL_PANEL, control_panel_command},
+    {CMD_CONNOLLY, connolly_command},
+    {CMD_SURFACE_AREA, surface_area_command},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/dotsurface.h"
+#include "analysis/surface.h"
 #include "graphics/backbone.h"
 #include "model/colours.h"
 #include "graphics/styles.h"
@@ -82,6 +83,7 @@ void reset_display()
     reset_display_styles();
     reset_draw_colour();
     reset_dot_settings();
+    reset_surface_settings();
 }
 
 void reset_display_state()

@@ -15,6 +15,7 @@
 #include "calc/minopts_dlg.h"
 #include "calc/piopts_dlg.h"
 #include "edit/buildcmds_dlg.h"
+#include "edit/compare_dlg.h"
 #include "edit/solvation_dlg.h"
 #include "files/movieplayer_win.h"
 #include "graphics/commands.h"
@@ -164,7 +165,8 @@ int run_command(HWND window, int id)
     command_window = window;
     for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), calc_window_commands(),
                                calc_dialog_commands(), build_dialog_commands(), solvation_dialog_commands(),
-                               calc_option_commands(), pi_dialog_commands(), pbox_dialog_commands(), batch_dialog_commands()})
+                               calc_option_commands(), pi_dialog_commands(), pbox_dialog_commands(), batch_dialog_commands(),
+                               compare_dialog_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;

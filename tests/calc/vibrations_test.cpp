@@ -326,6 +326,52 @@ TEST_F(Vibrations, VibrationFileAndReportOfWater)
     // Three fundamentals listed, numbered from 0.
     EXPECT_NE(log.find("   2              "), std::string::npos);
     EXPECT_EQ(log.find("   3              "), std::string::npos);
+
+    // The multipoles of the charges, in the symmetry frame: the frame turns
+    // the vectors, so their lengths, the trace and the Frobenius norm of the
+    // second moments equal those in the atom table's own frame.
+    double com[3] = {0, 0, 0}, mass = 0.0;
+    for (int i = 1; i <= natom; ++i) {
+        mass += atoms[i].mass;
+        com[0] += atoms[i].mass * atoms[i].x;
+        com[1] += atoms[i].mass * atoms[i].y;
+        com[2] += atoms[i].mass * atoms[i].z;
+    }
+    double mu[3] = {0, 0, 0}, q2[3][3] = {};
+    for (int i = 1; i <= natom; ++i) {
+        const double r[3] = {atoms[i].x - com[0] / mass, atoms[i].y - com[1] / mass, atoms[i].z - com[2] / mass};
+        for (int a = 0; a < 3; ++a) {
+            mu[a] += atoms[i].charge * r[a];
+            for (int b = 0; b < 3; ++b)
+                q2[a][b] += atoms[i].charge * r[a] * r[b];
+        }
+    }
+    const std::size_t at = log.find("Dipole Moment: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    double d[3], q[3][3];
+    ASSERT_EQ(std::sscanf(log.c_str() + at,
+                          "Dipole Moment: %lf %lf %lf\nQuadrapole Mom: %lf %lf %lf\n"
+                          "                %lf %lf %lf\n                %lf %lf %lf\n",
+                          &d[0], &d[1], &d[2], &q[0][0], &q[0][1], &q[0][2], &q[1][0], &q[1][1], &q[1][2], &q[2][0],
+                          &q[2][1], &q[2][2]),
+              12)
+        << log.substr(at, 200);
+    EXPECT_GT(std::hypot(mu[0], mu[1], mu[2]), 0.1);
+    EXPECT_NEAR(std::hypot(d[0], d[1], d[2]), 4.8033324 * std::hypot(mu[0], mu[1], mu[2]), 2e-6);
+    // C2v water: the dipole lies along the C2 axis, one of the frame's axes.
+    EXPECT_EQ(std::count_if(d, d + 3, [](double v) { return std::fabs(v) > 1e-5; }), 1);
+    double trace = 0, trace0 = 0, frob = 0, frob0 = 0;
+    for (int a = 0; a < 3; ++a) {
+        trace += q[a][a];
+        trace0 += q2[a][a];
+        for (int b = 0; b < 3; ++b) {
+            frob += q[a][b] * q[a][b];
+            frob0 += q2[a][b] * q2[a][b];
+            EXPECT_NEAR(q[a][b], q[b][a], 2e-6);
+        }
+    }
+    EXPECT_NEAR(trace, trace0, 4e-6);
+    EXPECT_NEAR(std::sqrt(frob), std::sqrt(frob0), 4e-6);
 }
 
 TEST_F(Vibrations, UnwritableVibrationFileIsAMessageNotTheEnd)

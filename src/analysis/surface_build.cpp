@@ -1,0 +1,574 @@
+// Construction of the analytical molecular surface in six phases:
+// neighbours, tori, probe positions, kept tori, saddle faces, convex faces.
+// Works on the tables of surf::Faces only; radii and probe come with them.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "analysis/surface_faces.h"
+
+namespace surf {
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+
+struct TempTorus {
+    int a, b;
+    bool free = true, buried = true;
+    std::vector<int> edges;
+    Vec3 centre, axis;   // axis from a to b
+    double radius;
+};
+
+struct Builder {
+    Faces& f;
+    const int n;
+    const double p;
+    std::vector<char> excluded;
+    std::vector<std::vector<int>> nbr;        // neighbours of each atom, ascending
+    std::vector<std::vector<int>> nbr_torus;  // temporary torus of (i, nbr) for nbr > i
+    std::vector<char> torus_free_atom;
+    std::vector<TempTorus> temp;
+    std::vector<int> kept_of_temp;
+
+    explicit Builder(Faces& faces) : f(faces), n(static_cast<int>(faces.a.size())), p(faces.p) {}
+
+    // Phase 1.
+    void find_neighbours()
+    {
+        excluded.assign(n, 0);
+        double rmax = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (!(f.r[i] > 0.0))
+                excluded[i] = 1;
+            rmax = std::max(rmax, f.r[i]);
+        }
+        const double width = std::max(2.0 * (rmax + p), 1e-6);
+        const CellHash all(width, f.a, &excluded);
+        std::vector<int> cand;
+        // One sphere inside another: the smaller is dropped; the second of
+        // two atoms at one place too.
+        for (int i = 0; i < n; ++i) {
+            if (excluded[i])
+                continue;
+            all.near(f.a[i], cand);
+            for (int j : cand) {
+                if (j <= i || excluded[j])
+                    continue;
+                const double d2 = dist2(f.a[i], f.a[j]);
+                const double dr = f.r[i] - f.r[j];
+                if (d2 < dr * dr) {
+                    if (f.r[i] < f.r[j])
+                        excluded[i] = 1;
+                    else
+                        excluded[j] = 1;
+                } else if (d2 <= 0.0) {
+                    excluded[j] = 1;
+                }
+            }
+        }
+        const CellHash kept(width, f.a, &excluded);
+        nbr.assign(n, {});
+        for (int i = 0; i < n; ++i) {
+            if (excluded[i])
+                continue;
+            kept.near(f.a[i], cand);
+            for (int j : cand) {
+                if (j == i)
+                    continue;
+                const double s = f.r[i] + f.r[j] + 2.0 * p;
+                const Vec3 d = f.a[j] - f.a[i];
+                if (std::fabs(d.x) <= s && std::fabs(d.y) <= s && std::fabs(d.z) <= s && dot(d, d) <= s * s)
+                    nbr[i].push_back(j);
+            }
+        }
+    }
+
+    // Torus of atoms i and j: centre, radius and unit axis from i to j.
+    bool torus_geometry(int i, int j, Vec3& t, double& rho, Vec3& u) const
+    {
+        const Vec3 ij = f.a[j] - f.a[i];
+        const double d2 = dot(ij, ij);
+        if (!(d2 > 0.0))
+            return false;
+        const double d = std::sqrt(d2);
+        const double ri = f.r[i] + p, rj = f.r[j] + p;
+        u = (1.0 / d) * ij;
+        t = f.a[i] + (0.5 * (1.0 + (ri * ri - rj * rj) / d2)) * ij;
+        const double A = (f.r[i] + f.r[j] + 2.0 * p) * (f.r[i] + f.r[j] + 2.0 * p) - d2;
+        if (A < 0.0)
+            return false;
+        const double B = d2 - (f.r[i] - f.r[j]) * (f.r[i] - f.r[j]);
+        if (B < 0.0)
+            return false;
+        rho = std::sqrt(A * B) / (2.0 * d);
+        return true;
+    }
+
+    int torus_of(int i, int j) const
+    {
+        if (i > j)
+            std::swap(i, j);
+        const std::vector<int>& v = nbr[i];
+        const auto it = std::lower_bound(v.begin(), v.end(), j);
+        if (it == v.end() || *it != j)
+            return NONE;
+        return nbr_torus[i][static_cast<std::size_t>(it - v.begin())];
+    }
+
+    // Phase 2.
+    void find_tori()
+    {
+        torus_free_atom.assign(n, 1);
+        nbr_torus.assign(n, {});
+        for (int i = 0; i < n; ++i) {
+            nbr_torus[i].assign(nbr[i].size(), NONE);
+            if (excluded[i] || n < 2)
+                continue;
+            for (std::size_t k = 0; k < nbr[i].size(); ++k) {
+                const int j = nbr[i][k];
+                if (j < i)
+                    continue;
+                Vec3 t, u;
+                double rho;
+                if (!torus_geometry(i, j, t, rho, u))
+                    continue;
+                nbr_torus[i][k] = static_cast<int>(temp.size());
+                temp.push_back(TempTorus{i, j, true, true, {}, t, u, rho});
+                torus_free_atom[i] = torus_free_atom[j] = 0;
+            }
+        }
+    }
+
+    // The torus of i and k, axis from i to k: from the table when the pair
+    // has one, else computed.
+    bool torus_between(int i, int k, Vec3& t, double& rho, Vec3& u) const
+    {
+        const int ti = torus_of(i, k);
+        if (ti == NONE)
+            return torus_geometry(i, k, t, rho, u);
+        const TempTorus& tt = temp[ti];
+        t = tt.centre;
+        rho = tt.radius;
+        u = tt.a == i ? tt.axis : -1.0 * tt.axis;
+        return true;
+    }
+
+    // Probe positions over atoms i, j, k; whether k buries the torus (i, j).
+    void probe_base(int i, int j, int k, bool& positions, bool& buried, Vec3& b, double& h, Vec3& nrm) const
+    {
+        positions = buried = false;
+        Vec3 tij, uij, tik, uik;
+        double rij, rik;
+        if (!torus_between(i, j, tij, rij, uij))
+            return;
+        const double dat2 = dist2(f.a[k], tij);
+        const double rad2 = (f.r[k] + p) * (f.r[k] + p) - rij * rij;
+        const bool covers = rad2 > 0.0 && dat2 <= rad2;
+        if (k < j && !covers)
+            return;
+        if (!torus_between(i, k, tik, rik, uik))
+            return;
+        const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+        const double s = std::sin(std::acos(c));
+        if (s == 0.0) {
+            buried = covers;
+            return;
+        }
+        nrm = (1.0 / s) * cross(uij, uik);
+        const Vec3 v = cross(nrm, uij);
+        b = tij + (dot(uik, tik - tij) / s) * v;
+        const double h2 = (f.r[i] + p) * (f.r[i] + p) - dist2(f.a[i], b);
+        if (h2 < 0.0) {
+            buried = covers;
+            return;
+        }
+        positions = true;
+        h = std::sqrt(h2);
+    }
+
+    void add_probe(Vec3 P, int i, int j, int k)
+    {
+        const Vec3 di = f.a[i] - P, dj = f.a[j] - P, dk = f.a[k] - P;
+        const double D = triple3(di, dj, dk);
+        const int order[3] = {i, D <= 0.0 ? j : k, D <= 0.0 ? k : j};
+        const int probe = static_cast<int>(f.probes.size());
+        f.probes.push_back(Probe{P, {order[0], order[1], order[2]}});
+        const int v0 = static_cast<int>(f.vertices.size());
+        for (int m : order)
+            f.vertices.push_back(Vertex{P + (p / (f.r[m] + p)) * (f.a[m] - P), m, probe});
+        ConcaveFace face;
+        for (int e = 0; e < 3; ++e) {
+            face.edge[e] = static_cast<int>(f.cedges.size());
+            f.cedges.push_back(ConcaveEdge{v0 + e, v0 + (e + 1) % 3, NONE});
+            const int t = torus_of(order[e], order[(e + 1) % 3]);
+            if (t != NONE)
+                temp[t].edges.push_back(face.edge[e]);
+        }
+        f.cfaces.push_back(face);
+    }
+
+    // Phase 3.
+    void place_probes()
+    {
+        std::vector<int> mutual;
+        for (std::size_t ti = 0; ti < temp.size(); ++ti) {
+            const int i = temp[ti].a, j = temp[ti].b;
+            mutual.clear();
+            std::set_intersection(nbr[i].begin(), nbr[i].end(), nbr[j].begin(), nbr[j].end(),
+                                  std::back_inserter(mutual));
+            if (mutual.empty()) {
+                temp[ti].buried = false;
+                continue;
+            }
+            for (int k : mutual) {
+                bool positions, buried;
+                Vec3 b, nrm;
+                double h = 0.0;
+                probe_base(i, j, k, positions, buried, b, h, nrm);
+                if (buried) {
+                    temp[ti].buried = true;
+                    temp[ti].free = false;
+                    continue;
+                }
+                if (k < j || !positions)
+                    continue;
+                const int tik = torus_of(i, k), tjk = torus_of(j, k);
+                for (int sign = 1; sign >= -1; sign -= 2) {
+                    const Vec3 P = b + (sign * h) * nrm;
+                    temp[ti].free = false;
+                    if (tik != NONE)
+                        temp[tik].free = false;
+                    if (tjk != NONE)
+                        temp[tjk].free = false;
+                    bool collides = false;
+                    for (int l : mutual) {
+                        if (l == k)
+                            continue;
+                        const double rl = f.r[l] + p;
+                        if (dist2(P, f.a[l]) <= rl * rl) {
+                            collides = true;
+                            break;
+                        }
+                    }
+                    if (collides)
+                        continue;
+                    temp[ti].buried = false;
+                    if (tik != NONE)
+                        temp[tik].buried = false;
+                    if (tjk != NONE)
+                        temp[tjk].buried = false;
+                    add_probe(P, i, j, k);
+                }
+            }
+        }
+    }
+
+    // Phase 4.
+    void keep_tori()
+    {
+        kept_of_temp.assign(temp.size(), NONE);
+        for (std::size_t ti = 0; ti < temp.size(); ++ti) {
+            TempTorus& tt = temp[ti];
+            if (tt.free)
+                tt.buried = false;
+            if (tt.buried)
+                continue;
+            Torus t;
+            t.a = tt.a;
+            t.b = tt.b;
+            torus_geometry(tt.a, tt.b, t.centre, t.radius, t.axis);
+            t.free = tt.free;
+            t.edges = tt.edges;
+            kept_of_temp[ti] = static_cast<int>(f.tori.size());
+            for (int e : t.edges)
+                f.cedges[e].torus = static_cast<int>(f.tori.size());
+            f.tori.push_back(std::move(t));
+        }
+    }
+
+    int add_circle(int atom, int torus)
+    {
+        const Torus& t = f.tori[torus];
+        const double fr = f.r[atom] / (f.r[atom] + p);
+        f.circles.push_back(Circle{f.a[atom] + fr * (t.centre - f.a[atom]), fr * t.radius, atom, torus});
+        return static_cast<int>(f.circles.size()) - 1;
+    }
+
+    int add_xedge(std::vector<std::vector<int>>& atom_edges, int circle, int v1, int v2)
+    {
+        f.xedges.push_back(ConvexEdge{circle, v1, v2});
+        const int e = static_cast<int>(f.xedges.size()) - 1;
+        atom_edges[f.circles[circle].atom].push_back(e);
+        return e;
+    }
+
+    // Phase 5; atom_edges gathers each atom's convex edges in order.
+    void build_saddle_faces(std::vector<char>& buried, std::vector<std::vector<int>>& atom_edges)
+    {
+        buried.assign(n, 1);
+        atom_edges.assign(n, {});
+        std::vector<std::pair<double, int>> order;
+        for (std::size_t ti = 0; ti < f.tori.size(); ++ti) {
+            const Torus& t = f.tori[ti];
+            const int i = t.a, j = t.b;
+            const int ci = add_circle(i, static_cast<int>(ti));
+            buried[i] = 0;
+            const int cj = add_circle(j, static_cast<int>(ti));
+            buried[j] = 0;
+            if (t.free) {
+                SaddleFace s{{NONE, NONE}, {NONE, NONE}, static_cast<int>(ti)};
+                s.xedge[0] = add_xedge(atom_edges, cj, NONE, NONE);
+                s.xedge[1] = add_xedge(atom_edges, ci, NONE, NONE);
+                f.saddles.push_back(s);
+                continue;
+            }
+            // Edges ordered by their angle about the axis from the first;
+            // equal angles put the later edge first.
+            const int m = static_cast<int>(t.edges.size());
+            if (m == 0)
+                continue;
+            const Vec3 e0 = unit3(f.probes[f.vertices[f.cedges[t.edges[0]].v1].probe].centre - t.centre);
+            order.clear();
+            for (int k = 0; k < m; ++k) {
+                double ang = 0.0;
+                if (k > 0) {
+                    const Vec3 e = unit3(f.probes[f.vertices[f.cedges[t.edges[k]].v1].probe].centre - t.centre);
+                    ang = std::acos(std::clamp(dot(e0, e), -1.0, 1.0));
+                    if (triple3(e0, e, t.axis) < 0.0)
+                        ang = TWO_PI - ang;
+                }
+                order.emplace_back(ang, k);
+            }
+            std::stable_sort(order.begin() + 1, order.end(), [](const auto& x, const auto& y) {
+                return x.first < y.first || (x.first == y.first && x.second > y.second);
+            });
+            std::vector<int> ordered(m);
+            for (int k = 0; k < m; ++k)
+                ordered[k] = t.edges[order[k].second];
+            auto is_start = [&](int e) { return f.vertices[f.cedges[e].v1].atom == i; };
+            // Start and closing edges alternate; two probes at one angle may
+            // put two starts together: the following two then change places.
+            for (int k = 0; k + 1 < m; ++k)
+                if (is_start(ordered[k]) && is_start(ordered[k + 1]) && k + 2 < m)
+                    std::swap(ordered[k + 1], ordered[k + 2]);
+            int k = 0;
+            while (k < m) {
+                const int S = ordered[k];
+                if (!is_start(S)) {
+                    ++k;
+                    continue;
+                }
+                const int qk = (k + 1) % m;
+                const int Q = ordered[qk];
+                SaddleFace s{{S, Q}, {NONE, NONE}, static_cast<int>(ti)};
+                s.xedge[0] = add_xedge(atom_edges, cj, f.cedges[S].v2, f.cedges[Q].v1);
+                s.xedge[1] = add_xedge(atom_edges, ci, f.cedges[Q].v2, f.cedges[S].v1);
+                f.saddles.push_back(s);
+                if (qk == 0)
+                    break;
+                k = qk + 1;
+            }
+        }
+    }
+
+    // Whether the point P of atom x's sphere lies inside the cycle (seen
+    // along d): the turning of the cycle's edges projected from P.
+    bool point_in_cycle(Vec3 P, Vec3 d, const std::vector<int>& cycle) const
+    {
+        for (int e : cycle) {
+            const Circle& c = f.circles[f.xedges[e].circle];
+            const Torus& t = f.tori[c.torus];
+            const int y = t.a == c.atom ? t.b : t.a;
+            if (dot(f.a[y] - f.a[c.atom], P - c.centre) >= 0.0)
+                return false;
+        }
+        const int m = static_cast<int>(cycle.size());
+        if (m <= 2)
+            return true;
+        std::vector<Vec3> img(m);
+        for (int k = 0; k < m; ++k) {
+            const ConvexEdge& e = f.xedges[cycle[k]];
+            const double rx = f.r[f.circles[e.circle].atom];
+            const Vec3 q = f.vertices[e.v1].pos - P;
+            const double s = dot(q, d);
+            if (s == 0.0)
+                return true;
+            const double fk = 2.0 * rx / s;
+            if (fk < 1.0)
+                return true;
+            img[k] = P + fk * q;
+        }
+        std::vector<Vec3> dir(m);
+        std::vector<char> zero(m, 0);
+        for (int k = 0; k < m; ++k) {
+            const Vec3 v = img[(k + 1) % m] - img[k];
+            const double l = norm(v);
+            zero[k] = !(l > 0.0);
+            dir[k] = zero[k] ? v : (1.0 / l) * v;
+        }
+        if (zero[0])
+            dir[0] = dir[m - 1];
+        for (int k = 1; k < m; ++k)
+            if (zero[k])
+                dir[k] = dir[k - 1];
+        double turn = 0.0;
+        for (int k = 0; k < m; ++k) {
+            const Vec3 a = dir[k], b = dir[(k + 1) % m];
+            double ang = std::acos(std::clamp(dot(a, b), -1.0, 1.0));
+            if (dot(cross(a, b), d) > 0.0)
+                ang = -ang;
+            turn += ang;
+        }
+        return turn > 0.0;
+    }
+
+    // Phase 6.
+    bool build_convex_faces(std::vector<char>& buried, const std::vector<std::vector<int>>& atom_edges,
+                            std::string& why)
+    {
+        for (int i = 0; i < n; ++i)
+            if (torus_free_atom[i])
+                buried[i] = 0;
+        for (int i = 0; i < n; ++i) {
+            if (excluded[i] || buried[i])
+                continue;
+            if (torus_free_atom[i]) {
+                f.xfaces.push_back(ConvexFace{i, {}});
+                continue;
+            }
+            const std::vector<int>& edges = atom_edges[i];
+            if (edges.empty()) {
+                why = "No Edges for non atoms";
+                return false;
+            }
+            const int m = static_cast<int>(edges.size());
+            std::vector<char> taken(m, 0);
+            std::vector<std::vector<int>> cycles;
+            for (int s = 0; s < m; ++s) {
+                if (taken[s])
+                    continue;
+                taken[s] = 1;
+                std::vector<int> cyc{edges[s]};
+                while (f.xedges[cyc.back()].v2 != NONE) {
+                    const int v = f.xedges[cyc.back()].v2;
+                    int found = -1;
+                    for (int k = 0; k < m; ++k)
+                        if (!taken[k] && f.xedges[edges[k]].v1 == v) {
+                            found = k;
+                            break;
+                        }
+                    if (found < 0)
+                        break;
+                    taken[found] = 1;
+                    cyc.push_back(edges[found]);
+                }
+                cycles.push_back(std::move(cyc));
+            }
+            const int nc = static_cast<int>(cycles.size());
+            std::vector<std::vector<char>> M(nc, std::vector<char>(nc, 0)), E(nc, std::vector<char>(nc, 0));
+            for (int k = 0; k < nc; ++k)
+                for (int j = 0; j < nc; ++j) {
+                    if (k == j || cycles[k].size() <= 2) {
+                        M[k][j] = 1;
+                        continue;
+                    }
+                    bool same_circle = false;
+                    for (int ej : cycles[j])
+                        for (int ek : cycles[k])
+                            if (f.xedges[ej].circle == f.xedges[ek].circle)
+                                same_circle = true;
+                    if (same_circle)
+                        continue;
+                    const Circle& c = f.circles[f.xedges[cycles[j][0]].circle];
+                    const Torus& t = f.tori[c.torus];
+                    const int b = t.a == i ? t.b : t.a;
+                    const Vec3 u = unit3(f.a[b] - f.a[i]);
+                    M[k][j] = point_in_cycle(f.a[i] + f.r[i] * u, -1.0 * u, cycles[k]);
+                }
+            for (int j = 0; j < nc; ++j)
+                for (int k = 0; k < nc; ++k)
+                    E[j][k] = M[j][k] && M[k][j];
+            for (int a = 0; a < nc; ++a)
+                for (int b = 0; b < nc; ++b) {
+                    if (a == b)
+                        continue;
+                    for (int c = 0; c < nc; ++c)
+                        if (M[a][c] && M[b][c] && !M[c][a])
+                            E[a][b] = E[b][a] = 0;
+                }
+            for (int a = 0; a < nc; ++a)
+                for (int b = a + 1; b < nc; ++b)
+                    for (int c = b + 1; c < nc; ++c)
+                        if (E[b][a] && E[c][b])
+                            E[c][a] = E[a][c] = 1;
+            std::vector<char> placed(nc, 0);
+            for (int c = 0; c < nc; ++c) {
+                if (placed[c])
+                    continue;
+                ConvexFace face{i, {}};
+                for (int d = 0; d < nc; ++d)
+                    if (!placed[d] && E[d][c]) {
+                        placed[d] = 1;
+                        face.cycles.push_back(cycles[d]);
+                    }
+                f.xfaces.push_back(std::move(face));
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+CellHash::CellHash(double width, const std::vector<Vec3>& pts, const std::vector<char>* skip) : w_(width)
+{
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (skip && (*skip)[i])
+            continue;
+        cells_[key(idx(pts[i].x), idx(pts[i].y), idx(pts[i].z))].push_back(static_cast<int>(i));
+    }
+}
+
+long long CellHash::idx(double v) const { return static_cast<long long>(std::floor(v / w_)) & 0x1FFFFF; }
+
+void CellHash::near(Vec3 q, std::vector<int>& out) const
+{
+    out.clear();
+    const long long ci = static_cast<long long>(std::floor(q.x / w_)), cj = static_cast<long long>(std::floor(q.y / w_)),
+                    ck = static_cast<long long>(std::floor(q.z / w_));
+    for (long long di = -1; di <= 1; ++di)
+        for (long long dj = -1; dj <= 1; ++dj)
+            for (long long dk = -1; dk <= 1; ++dk) {
+                const auto it = cells_.find(key((ci + di) & 0x1FFFFF, (cj + dj) & 0x1FFFFF, (ck + dk) & 0x1FFFFF));
+                if (it != cells_.end())
+                    out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+    std::sort(out.begin(), out.end());
+}
+
+double oriented_angle(Vec3 a, Vec3 b, Vec3 axis, int hand)
+{
+    double c = dot(a, b);
+    const double l = norm(a) * norm(b);
+    if (l != 0.0)
+        c /= l;
+    const double theta = std::acos(std::clamp(c, -1.0, 1.0));
+    return hand * triple3(a, b, axis) < 0.0 ? TWO_PI - theta : theta;
+}
+
+bool build_faces(Faces& f, std::string& why)
+{
+    Builder b(f);
+    b.find_neighbours();
+    b.find_tori();
+    b.place_probes();
+    b.keep_tori();
+    std::vector<char> buried;
+    std::vector<std::vector<int>> atom_edges;
+    b.build_saddle_faces(buried, atom_edges);
+    return b.build_convex_faces(buried, atom_edges, why);
+}
+
+} // namespace surf

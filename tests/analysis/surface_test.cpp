@@ -1,0 +1,239 @@
+// The analytical molecular surface against closed forms (one and two
+// spheres, the contact surface of two spheres with its torus, with and
+// without self-intersection) and against FreeSASA and a fine-grid
+// solvent-excluded surface on 30 molecules and two proteins
+// (tests/tools/surface_refs.py made the numbers).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/dotsurface.h"
+#include "analysis/surface.h"
+#include "base/log.h"
+#include "forcefield/params/params.h"
+#include "model/atoms.h"
+#include "model/elements.h"
+#include "support/process_state.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+struct RefMol {
+    std::string name;
+    double h = 0, vdw_area = 0, sas_area = 0, vdw_vol = 0, sas_vol = 0, ses_area = 0, ses_vol = 0;
+    std::vector<Vec3> c;
+    std::vector<double> r;
+    std::vector<int> z;
+};
+
+std::vector<RefMol> read_refs(const std::string& file)
+{
+    std::ifstream f(std::string(VX_TEST_DATA) + "/analysis/" + file);
+    std::vector<RefMol> out;
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string tag;
+        RefMol m;
+        int n = 0;
+        in >> tag >> m.name >> n >> m.h >> m.vdw_area >> m.sas_area >> m.vdw_vol >> m.sas_vol >> m.ses_area >>
+            m.ses_vol;
+        if (tag != "mol")
+            continue;
+        for (int k = 0; k < n && std::getline(f, line); ++k) {
+            Vec3 p;
+            double r;
+            int z = 0;
+            std::istringstream row(line);
+            row >> p.x >> p.y >> p.z >> r >> z;
+            m.c.push_back(p);
+            m.r.push_back(r);
+            m.z.push_back(z);
+        }
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<double> grown(const std::vector<double>& r, double p)
+{
+    std::vector<double> g(r);
+    for (double& x : g)
+        x += p;
+    return g;
+}
+
+// Exact surface of revolution of two spheres (centres 0 and d on an axis)
+// and the probe rolled round them: the spheres out to the contact circles,
+// the inner side of the torus between, clipped at the axis.
+void two_sphere_contact(double r1, double r2, double d, double p, double& area, double& volume)
+{
+    const double R1 = r1 + p, R2 = r2 + p;
+    const double xt = (d * d + R1 * R1 - R2 * R2) / (2 * d);
+    const double rho = std::sqrt(R1 * R1 - xt * xt);
+    const double xc1 = xt * r1 / R1, xc2 = d - (d - xt) * r2 / R2;
+    // Sphere caps beyond the contact circles.
+    area = 2 * PI * r1 * (xc1 + r1) + 2 * PI * r2 * (d + r2 - xc2);
+    const auto cap = [](double r, double h) { return PI * h * h * (3 * r - h) / 3.0; };
+    const auto seg = [&](double r, double x0, double x1) {   // sphere slab volume from x0 to x1 (centre 0)
+        return PI * (r * r * (x1 - x0) - (x1 * x1 * x1 - x0 * x0 * x0) / 3.0);
+    };
+    volume = seg(r1, -r1, xc1) + seg(r2, xc2 - d, r2);
+    (void)cap;
+    // The torus part, u = x - xt from u1 to u2, profile rho - sqrt(p^2 - u^2)
+    // where positive.
+    double u1 = xc1 - xt, u2 = xc2 - xt;
+    if (rho < p) {
+        // The profile reaches the axis at |u| = sqrt(p^2 - rho^2): two pieces.
+        const double uc = std::sqrt(p * p - rho * rho);
+        auto piece = [&](double a, double b) {
+            const auto F = [&](double u) { return rho * std::asin(u / p) - u; };
+            const auto S = [&](double u) { return 0.5 * (u * std::sqrt(p * p - u * u) + p * p * std::asin(u / p)); };
+            area += 2 * PI * p * (F(b) - F(a));
+            volume += PI * ((rho * rho + p * p) * (b - a) - 2 * rho * (S(b) - S(a)) - (b * b * b - a * a * a) / 3.0);
+        };
+        piece(u1, -uc);
+        piece(uc, u2);
+        return;
+    }
+    const auto F = [&](double u) { return rho * std::asin(u / p) - u; };
+    const auto S = [&](double u) { return 0.5 * (u * std::sqrt(p * p - u * u) + p * p * std::asin(u / p)); };
+    area += 2 * PI * p * (F(u2) - F(u1));
+    volume += PI * ((rho * rho + p * p) * (u2 - u1) - 2 * rho * (S(u2) - S(u1)) - (u2 * u2 * u2 - u1 * u1 * u1) / 3.0);
+}
+
+class Surface : public vxtest::StateTest {};
+
+TEST_F(Surface, ClosedFormsOfOneAndTwoSpheres)
+{
+    // One sphere, for a probe or none.
+    for (double p : {0.0, 1.4}) {
+        const SurfaceMeasure m = analytic_surface({{1, 2, 3}}, {1.7}, p);
+        EXPECT_NEAR(m.area, 4 * PI * 1.7 * 1.7, 1e-9);
+        EXPECT_NEAR(m.volume, 4 * PI * 1.7 * 1.7 * 1.7 / 3, 1e-9);
+        EXPECT_EQ(m.nconvex, 1);
+        EXPECT_EQ(m.nsaddle, 0);
+        EXPECT_EQ(m.nconcave, 0);
+    }
+    // Two overlapping spheres, no probe: the union.
+    struct Pair {
+        double r1, r2, d;
+    };
+    for (const Pair& c : {Pair{1.7, 1.2, 1.1}, Pair{1.5, 1.5, 2.9}, Pair{2.0, 1.0, 1.05}}) {
+        const double x1 = (c.d * c.d + c.r1 * c.r1 - c.r2 * c.r2) / (2 * c.d);
+        const double h1 = c.r1 - x1, h2 = c.r2 - (c.d - x1);
+        const double area = 4 * PI * (c.r1 * c.r1 + c.r2 * c.r2) - 2 * PI * (c.r1 * h1 + c.r2 * h2);
+        const double lens = PI * h1 * h1 * (3 * c.r1 - h1) / 3 + PI * h2 * h2 * (3 * c.r2 - h2) / 3;
+        const double vol = 4 * PI * (std::pow(c.r1, 3) + std::pow(c.r2, 3)) / 3 - lens;
+        // Turned off the axes and moved, to use every component.
+        const Vec3 a{0.3, -1.2, 4.0}, u{0.48, 0.6, 0.64};
+        const SurfaceMeasure m = analytic_surface({a, a + c.d * u}, {c.r1, c.r2}, 0.0);
+        EXPECT_NEAR(m.area, area, 1e-9 * area) << c.d;
+        EXPECT_NEAR(m.volume, vol, 1e-9 * vol) << c.d;
+        EXPECT_EQ(m.nsaddle, 1);
+        EXPECT_EQ(m.nconvex, 2);
+        EXPECT_DOUBLE_EQ(m.saddle_area, 0.0);
+    }
+    // Two spheres with the probe rolled round them: spheres, torus and,
+    // for atoms close together and a large probe, the torus cut by itself.
+    struct Contact {
+        double r1, r2, d, p;
+    };
+    for (const Contact& c : {Contact{1.7, 1.2, 2.5, 1.4}, Contact{1.5, 1.5, 3.6, 1.4}, Contact{1.7, 1.52, 1.4, 1.4},
+                             Contact{1.0, 1.0, 6.0, 3.0}, Contact{1.2, 1.0, 5.8, 3.0}}) {
+        double area, vol;
+        two_sphere_contact(c.r1, c.r2, c.d, c.p, area, vol);
+        const SurfaceMeasure m = analytic_surface({{0, 0, 0}, {0.0, c.d * 0.6, c.d * 0.8}}, {c.r1, c.r2}, c.p);
+        EXPECT_NEAR(m.area, area, 1e-8 * area) << c.d << " " << c.p;
+        EXPECT_NEAR(m.volume, vol, 1e-8 * vol) << c.d << " " << c.p;
+    }
+    // Apart by more than the probe's diameter: two whole spheres.
+    const SurfaceMeasure apart = analytic_surface({{0, 0, 0}, {0, 0, 6.3}}, {1.5, 1.5}, 1.4);
+    EXPECT_NEAR(apart.area, 2 * 4 * PI * 1.5 * 1.5, 1e-9);
+    // One sphere inside another, and two at one place, take no part.
+    const SurfaceMeasure inner = analytic_surface({{0, 0, 0}, {0.2, 0, 0}, {0, 0, 0}}, {2.0, 1.0, 2.0}, 1.4);
+    EXPECT_NEAR(inner.area, 4 * PI * 4.0, 1e-9);
+    EXPECT_EQ(inner.nconvex, 1);
+}
+
+TEST_F(Surface, SphereDotsGive955OfAThousand)
+{
+    const std::vector<Vec3> d = sphere_dots(1000, 1.4, {1, 1, 1});
+    EXPECT_EQ(d.size(), 955u);
+    for (const Vec3& p : d)
+        EXPECT_NEAR(norm(p - Vec3{1, 1, 1}), 1.4, 1e-12);
+}
+
+void check_against_refs(const std::vector<RefMol>& mols, double ses_tol)
+{
+    for (const RefMol& m : mols) {
+        SCOPED_TRACE(m.name);
+        const SurfaceMeasure vdw = analytic_surface(m.c, m.r, 0.0);
+        const SurfaceMeasure sas = analytic_surface(m.c, grown(m.r, 1.4), 0.0);
+        const SurfaceMeasure ses = analytic_surface(m.c, m.r, 1.4);
+        EXPECT_TRUE(ses.message.empty()) << ses.message;
+        EXPECT_NEAR(vdw.area, m.vdw_area, 0.005 * m.vdw_area);
+        EXPECT_NEAR(sas.area, m.sas_area, 0.005 * m.sas_area);
+        EXPECT_NEAR(vdw.volume, m.vdw_vol, 0.01 * m.vdw_vol);
+        EXPECT_NEAR(sas.volume, m.sas_vol, 0.01 * m.sas_vol);
+        EXPECT_NEAR(ses.area, m.ses_area, ses_tol * m.ses_area);
+        EXPECT_NEAR(ses.volume, m.ses_vol, ses_tol * m.ses_vol);
+        std::printf("%-20s vdW area %9.3f/%9.3f  SAS area %9.3f/%9.3f  vdW vol %9.3f/%9.3f  SAS vol %9.3f/%9.3f  "
+                    "SES area %9.3f/%9.3f  SES vol %9.3f/%9.3f\n",
+                    m.name.c_str(), vdw.area, m.vdw_area, sas.area, m.sas_area, vdw.volume, m.vdw_vol, sas.volume,
+                    m.sas_vol, ses.area, m.ses_area, ses.volume, m.ses_vol);
+    }
+}
+
+TEST_F(Surface, ThirtyMoleculesAgainstFreesasaAndGrid)
+{
+    const std::vector<RefMol> mols = read_refs("surface_molecules.ref");
+    EXPECT_EQ(mols.size(), 30u);
+    check_against_refs(mols, 0.01);
+}
+
+TEST_F(Surface, RandomPointAreaAgreesWithTheAnalyticArea)
+{
+    // The random-point estimate of the Surface Area command, on every atom
+    // with the element radii it uses, against the exact area of the same
+    // spheres: within 1 % with 5,000 points per atom.
+    const std::vector<RefMol> mols = read_refs("surface_molecules.ref");
+    EXPECT_EQ(mols.size(), 30u);
+    dotset.points = 5000;
+    dotset.passes = 4;
+    for (const RefMol& m : mols) {
+        SCOPED_TRACE(m.name);
+        natom = static_cast<int>(m.c.size());
+        std::vector<double> r(natom);
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].x = m.c[i - 1].x, atoms[i].y = m.c[i - 1].y, atoms[i].z = m.c[i - 1].z;
+            atoms[i].atnum = m.z[i - 1];
+            atoms[i].flags |= DF_DOTS;
+            r[i - 1] = element_vdw_radius(m.z[i - 1] - 1);
+        }
+        surface_area(0);
+        const double exact = analytic_surface(m.c, r, 0.0).area;
+        EXPECT_NEAR(surfres.total, exact, 0.01 * exact);
+    }
+}
+
+TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
+{
+    // The grid of the excluded-surface oracle is 0.2 A here (0.1 A for the
+    // small molecules); the excluded area and volume of the proteins agree
+    // within 1.1 % and 1.5 % (5dpv 0.92 % and 0.71 %), the probe-overlap
+    // corrections of crowded pockets being estimated from dots.
+    const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
+    ASSERT_EQ(mols.size(), 2u);
+    check_against_refs(mols, 0.02);
+}
+
+} // namespace
