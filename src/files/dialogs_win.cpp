@@ -173,7 +173,7 @@ void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
     ofn.nMaxFile = sizeof file_buf;
     ofn.lpstrFileTitle = title_buf;
     ofn.nMaxFileTitle = sizeof title_buf;
-    ofn.Flags = OFN_HIDEREADONLY;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;   // the working folder stays the program's
     if (save)
         ofn.lpstrInitialDir = outdir;
 }
