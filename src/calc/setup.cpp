@@ -311,7 +311,8 @@ int setup_calculation(int first_energy)
     else if (first_energy != 0)
         compute_energy();
     if ((printlevel == 1 || first_energy != 0) && energy_overflows(energies.total)) {
-        show_error("The energy overflowed: atoms lie on top of each other or far apart. The calculation failed.",
+        show_error("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
+                   "parameter is unusable. The calculation failed.",
                    "Error");
         energies.total = FAILED_TOTAL;
         return 0;

@@ -71,7 +71,8 @@ public:
     explicit TagScanner(const std::string& text) : text_(text) {}
     // The next tag into t; false at the end of the text (fault->what empty)
     // or on a tag that does not close or whose attributes cannot be read.
-    bool next(Tag& t, ReadFault* fault);
+    // keep = false checks the tag without keeping its attributes and text.
+    bool next(Tag& t, ReadFault* fault, bool keep = true);
 
 private:
     int line_of(size_t pos)
@@ -87,7 +88,7 @@ private:
     int line_ = 1;
 };
 
-bool TagScanner::next(Tag& t, ReadFault* fault)
+bool TagScanner::next(Tag& t, ReadFault* fault, bool keep)
 {
     const std::string& text = text_;
     size_t& p = p_;
@@ -168,11 +169,14 @@ bool TagScanner::next(Tag& t, ReadFault* fault)
             }
             if (size_t colon = name.find(':'); colon != std::string::npos && name.compare(0, 5, "xmlns") != 0)
                 name = name.substr(colon + 1);
-            t.attr[name] = xml_unescape(text.substr(q, e - q));
+            if (keep)
+                t.attr[name] = xml_unescape(text.substr(q, e - q));
             q = e + 1;
         }
-        size_t next = text.find('<', q);
-        t.text = text.substr(q, (next == std::string::npos ? text.size() : next) - q);
+        if (keep) {
+            size_t next = text.find('<', q);
+            t.text = text.substr(q, (next == std::string::npos ? text.size() : next) - q);
+        }
         p = q;
         return true;
     }
@@ -641,7 +645,7 @@ int read_cml(int n, int merge)
     }
     // The rest of the file must be whole too: its tags are read and dropped.
     if (fault.what.empty())
-        for (Tag rest; scanner.next(rest, &fault);) {
+        for (Tag rest; scanner.next(rest, &fault, false);) {
         }
     if (!fault.what.empty()) {
         report_refused(CAPTION, fault);

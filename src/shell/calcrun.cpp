@@ -46,8 +46,8 @@ int run_calculation(int mode)
             end_calculation();
             kept.restore();
             ffchoice.fftyped = fftyped;
-            show_error("The energy or its gradient overflowed: atoms lie on top of each other or far apart. "
-                       "The minimization failed and the structure was not changed.",
+            show_error("The energy or its gradient is not a number or overflowed: atoms lie on top of each other or "
+                       "far apart. The minimization failed and the structure was not changed.",
                        "Error");
             return 0;
         }

@@ -247,7 +247,9 @@ TEST_F(Smiles, RefusedLineLeavesTheStructure)
 TEST_F(Smiles, LineNumberTitleAndFragments)
 {
     TempFile f("frag");
-    ASSERT_EQ(read_lines({"C", "CC.O water and ethane"}, 2, f), 1);
+    // A one-character line is no record, as the structure list counts them:
+    // record 1 is the second line.
+    ASSERT_EQ(read_lines({"C", "CC.O water and ethane"}, 1, f), 1);
     EXPECT_EQ(natom, 3);
     EXPECT_STREQ(title, "water and ethane");
     // The water oxygen lands 2 A beyond the largest x of the ethane.
@@ -257,8 +259,8 @@ TEST_F(Smiles, LineNumberTitleAndFragments)
     // Merging adds the line as a new substructure and keeps what was there.
     const int before = natom;
     substr.cur = 1;
-    ASSERT_EQ(read_lines({"C", "CC.O"}, 1, f, 1), 1);
-    EXPECT_EQ(natom, before + 1);
+    ASSERT_EQ(read_lines({"CC.O", "CC"}, 2, f, 1), 1);
+    EXPECT_EQ(natom, before + 2);
     EXPECT_EQ(atoms[before + 1].substr, 1u << 1);
 }
 
