@@ -152,6 +152,21 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
     return true;
 }
 
+// The slope dE/dtheta that acts as a force at an angle bend_angle gave.
+// An exactly straight angle (pi) can only bend to a smaller one and a folded
+// one (0) only to a larger: there the slope is a force when it points that
+// way; otherwise every bend raises the energy, the angle sits at a minimum
+// and its force is nil.
+template <class T>
+T edge_slope(const T& theta, const T& de)
+{
+    if (val(theta) == 3.141592653589793)
+        return val(de) > 0.0 ? de : T(0.0);
+    if (val(theta) == 0.0)
+        return val(de) < 0.0 ? de : T(0.0);
+    return de;
+}
+
 // Dihedral a-b-c-d in radians (sign of (b-c) . (T x U) with T = (b-a) x (c-b),
 // U = (c-b) x (d-c)) and its gradient. False when T or U has zero length.
 //   F = a - b, G = b - c, H = d - c, A = F x G, B = H x G,

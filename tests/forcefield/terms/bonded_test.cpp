@@ -362,20 +362,26 @@ TEST(BondedTerms, EveryTermPassesTheFiniteDifferenceChecks)
 }
 
 // An exactly straight angle (atoms 1-2-3 on a line) has its energy, the
-// limit of the bent ones (continuous through 180 degrees), and as gradient
-// the force that bends it in a fixed plane: a step against it lowers the
-// energy, and it sums to no net force. The Hessian rows leave it out.
+// limit of the bent ones (continuous through 180 degrees). Where bending it
+// lowers the energy (the slope dE/dtheta is positive there, as for MMFF94's
+// polynomial) its gradient is the force that bends it in a fixed plane: a
+// step against it lowers the energy, with no net force. Where every bend
+// raises the energy (MM3's polynomial has turned over 72.5 degrees from its
+// reference; a Fourier bend is flat in cos theta) the angle sits at a
+// minimum and has no force. The Hessian rows leave such an angle out.
 TEST(BondedTerms, StraightAnglesHaveTheirEnergyAndTheForceThatBendsThem)
 {
     struct Straight {
         const char* name;
         Kernels k;
+        bool force;
     };
     const Straight cases[] = {
-        {"bend", bend_kernels(bend_list(flag_off, kind_poly), MM3_ANGLE)},
-        {"bend Fourier", bend_kernels(bend_list(flag_off, kind_fourier), HARMONIC_ANGLE)},
-        {"stretch-bend", stb_kernels(sb_b2, 2.51210)},
-        {"angle-angle", aa_kernels()},
+        {"bend MMFF", bend_kernels(bend_list(flag_off, kind_poly), MMFF_ANGLE), true},
+        {"bend MM3", bend_kernels(bend_list(flag_off, kind_poly), MM3_ANGLE), false},
+        {"bend Fourier", bend_kernels(bend_list(flag_off, kind_fourier), HARMONIC_ANGLE), false},
+        {"stretch-bend", stb_kernels(sb_b2, 2.51210), true},
+        {"angle-angle", aa_kernels(), true},
     };
     for (const Straight& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,12 +398,14 @@ TEST(BondedTerms, StraightAnglesHaveTheirEnergyAndTheForceThatBendsThem)
             EXPECT_NEAR(r.energy(bent), e, 1e-5 * std::max(1.0, std::fabs(e)));
         }
         const double gmax = fdcheck::max_component(g);
-        EXPECT_GT(gmax, 1e-3);
+        EXPECT_EQ(gmax > 1e-3, c.force) << gmax;
         EXPECT_LT(fdcheck::net_force(g), 1e-10 * std::max(1.0, gmax));
-        Coords down = collinear;
-        for (std::size_t k = 0; k < down.size(); ++k)
-            down[k] -= 1e-4 * g[k] / gmax;
-        EXPECT_LT(r.energy(down), e);
+        if (c.force) {
+            Coords down = collinear;
+            for (std::size_t k = 0; k < down.size(); ++k)
+                down[k] -= 1e-4 * g[k] / gmax;
+            EXPECT_LT(r.energy(down), e);
+        }
         for (int i = 1; i <= natoms(collinear); ++i) {
             std::array<Coords, 3> rows;
             for (Coords& row : rows)
