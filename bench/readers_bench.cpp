@@ -4,7 +4,8 @@
 // protein spread along 774 Angstrom. Each read makes the atoms, the bonds
 // and the types, as File > Open does. The files are written to the temporary
 // folder on first use; tests/tools/rdkit_speed.py times RDKit on the same
-// files (VX_BENCH_KEEP=1 keeps them).
+// files (VX_BENCH_KEEP=1 keeps them). The suite's SD file read record by
+// record measures the read path itself: open, count, list, read, after-read steps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
 #include "formats/pdb.h"
 #include "formats/qfx_types.h"
 #include "model/atoms.h"
@@ -118,3 +121,31 @@ void BM_ReadTenSpreadProteins(benchmark::State& state) { read_file(state, spread
 BENCHMARK(BM_ReadTenSpreadProteins)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Every record of the 761-record file of Halgren's MMFF94 suite read in
+// turn through the program's read path, as a user picks each one from the
+// Structure List (VORANEX_MMFF94_SUITE names the suite's folder).
+void BM_ReadSuiteRecordByRecord(benchmark::State& state)
+{
+    const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
+    if (suite == nullptr) {
+        state.SkipWithError("VORANEX_MMFF94_SUITE is not set");
+        return;
+    }
+    testqfx::load();
+    set_input(std::string(suite) + "/MMFF94_hypervalent.sdf");
+    infmt = FMT_SDF;
+    int read = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 761; ++k) {
+            headless::clear();
+            empty_structure_tables();
+            headless::script_answers({k});
+            read += read_structure_file(0);
+        }
+    }
+    state.counters["records"] = read;
+    headless::clear();
+    empty_structure_tables();
+}
+BENCHMARK(BM_ReadSuiteRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -27,10 +27,7 @@
 #include "base/log.h"
 #include "base/numtext.h"
 #include "files/dispatch.h"
-#include "files/mmcards.h"
-#include "files/qfxcard.h"
-#include "files/vrx.h"
-#include "files/macromodel.h"
+#include "formats/format_table.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/bondprm.h"
@@ -44,7 +41,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/typing/typing.h"
-#include "formats/pdb.h"
 #include "formats/sdf.h"
 #include "forcefield/typing/piatoms.h"
 #include "calc/pi/pistate.h"
@@ -129,19 +125,6 @@ std::string full(double v)
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
-}
-
-int read_record(int fmt, int n)
-{
-    switch (fmt) {
-    case FMT_VRX: return VRXFIN(n, 0);
-    case FMT_SDF: return read_sdf(n, 0);
-    case FMT_PDB: return read_pdb(n, 0);
-    case FMT_QFX: return MMP22MOD(n, 0);
-    case FMT_MM3: return mm3_read(0);
-    case FMT_MACROMODEL: return read_macromodel(n, 0);
-    default: return 0;
-    }
 }
 
 std::string read_all(FILE* f)
@@ -336,7 +319,7 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // set-up loads the force field's file again).
     if (fmt == FMT_PDB && ffchoice.ffparm != FF_QFX)
         load_ff_params(FF_QFX);
-    if (read_record(fmt, n) != 1 || natom == 0) {
+    if (read_format_record(fmt, n, 0) != 1 || natom == 0) {
         line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";
         return false;
     }

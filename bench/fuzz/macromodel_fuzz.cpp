@@ -2,7 +2,7 @@
 // has at most six neighbours (all a line can list) write and read back.
 #include "fuzz/card_fuzz_common.h"
 
-#include "files/macromodel.h"
+#include "formats/macromodel.h"
 
 namespace {
 

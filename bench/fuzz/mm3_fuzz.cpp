@@ -2,7 +2,7 @@
 // MM3 file holds one structure, so n only varies the merge set-up.)
 #include "fuzz/card_fuzz_common.h"
 
-#include "files/mmcards.h"
+#include "formats/mmcards.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Fuzz target of the QFX card reader: read, check, write, read back.
 #include "fuzz/card_fuzz_common.h"
 
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -14,8 +14,8 @@
 
 #include "model/restraints.h"
 #include "base/filestate.h"
-#include "files/vrx.h"
-#include "files/vrx_records.h"
+#include "formats/vrx.h"
+#include "formats/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
 #include "fuzz/fuzz_common.h"

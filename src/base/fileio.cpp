@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -80,8 +81,34 @@ FilePtr open_reported(const char* dir, const char* name, const char* mode, const
 }
 } // namespace
 
+namespace {
+// The file an InputLoan lends and the path it is open on.
+FILE* lent_input = nullptr;
+std::string lent_path;
+} // namespace
+
+InputLoan::InputLoan(FILE* f, const char* path)
+{
+    lent_input = f;
+    lent_path = path;
+}
+
+InputLoan::~InputLoan()
+{
+    lent_input = nullptr;
+    lent_path.clear();
+}
+
 FilePtr open_input_file(const char* caption)
 {
+    if (lent_input != nullptr) {
+        char path[520];
+        join_path(indir, inname, path, sizeof path);
+        if (lent_path == path && std::fseek(lent_input, 0, SEEK_SET) == 0) {
+            skip_byte_order_mark(lent_input);
+            return FilePtr(lent_input, FileCloser{false});
+        }
+    }
     // Binary, so that the offsets the SD-file index remembers are the ones
     // fseek takes on Windows too; read_line deals with CR LF itself.
     FilePtr f = open_reported(indir, inname, "rb", caption);

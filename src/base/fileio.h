@@ -29,11 +29,12 @@ int remove_file(const char* dir, const char* name);
 // Cuts a name with more than one '.' at its second '.' ("a.vrx.vrx" -> "a.vrx").
 void cut_second_dot(char* name);
 
-// An open file that closes itself.
+// An open file that closes itself (owns = false: one lent by its owner).
 struct FileCloser {
+    bool owns = true;
     void operator()(FILE* f) const
     {
-        if (f != nullptr)
+        if (f != nullptr && owns)
             std::fclose(f);
     }
 };
@@ -43,6 +44,16 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // read_line, which takes LF, CR and CR LF); when it cannot be opened the user is told
 // (a box with the given caption) and the result is empty.
 FilePtr open_input_file(const char* caption);
+// While one lives, open_input_file gives the readers this file, already open
+// (binary) on the input path, rewound, instead of opening the path again: a
+// structure read opens its file once for the count, the titles and the read.
+class InputLoan {
+public:
+    InputLoan(FILE* f, const char* path);
+    ~InputLoan();
+    InputLoan(const InputLoan&) = delete;
+    InputLoan& operator=(const InputLoan&) = delete;
+};
 
 // A file being saved. What is written goes to a temporary file beside the
 // target, and commit() puts it in the target's place only when the whole

@@ -108,7 +108,7 @@ int all_typed()
 
 // Parameter file, types and term switches by ffsel. 0 when the structure
 // cannot be calculated; the user has been told why.
-int first_stage()
+int load_parameters_and_type()
 {
     const int ff = ffchoice.ffsel;
     switch (ff) {
@@ -184,7 +184,7 @@ int first_stage()
 
 // Work arrays, interaction lists, 1-3/1-4 partners and rings. 0 when a list
 // would pass its capacity (the builder has told the user).
-int second_stage()
+int build_interaction_lists()
 {
     // A periodic box holding molecules gets its lattice and wrapped
     // molecules here, before the arrays are sized; a box that cannot be
@@ -212,7 +212,7 @@ int second_stage()
 }
 
 // Parameter assignment in its fixed order. 0 on the failure path.
-int third_stage()
+int assign_parameters()
 {
     parmiss = 0;
     missing_lines = 0;
@@ -298,11 +298,11 @@ int setup_calculation(int first_energy)
         energies.total = FAILED_TOTAL;
         return 0;
     }
-    if (!first_stage() || !second_stage()) {
+    if (!load_parameters_and_type() || !build_interaction_lists()) {
         energies.total = FAILED_TOTAL;
         return 0;
     }
-    if (!third_stage())
+    if (!assign_parameters())
         return 0;
     // A box of several molecules with Lennard-Jones terms builds its
     // neighbour list here.

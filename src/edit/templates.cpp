@@ -11,7 +11,7 @@
 #include "base/filestate.h"
 #include "build/placement.h"
 #include "build/substructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"

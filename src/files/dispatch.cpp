@@ -1,7 +1,8 @@
-// The read and write dispatch: which reader or writer a format code calls,
-// the steps around every read (replace or merge, structure list, bond list,
-// typing, colours, fit), the existing-file question before a write, and the
-// structure counts and titles of multi-structure files.
+// The read and write dispatch: the one read of a structure file (replace or
+// merge, one pass that counts and lists the structures, the Structure List,
+// the reader from the format table, and the steps after every read: bond
+// list, typing, colours, fit), the existing-file question before a write,
+// and the structure counts and titles of multi-structure files.
 #include "files/dispatch.h"
 
 #include <algorithm>
@@ -16,22 +17,11 @@
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
 #include "files/keepstructure.h"
+#include "formats/format_table.h"
 #include "base/linereader.h"
-#include "files/macromodel.h"
-#include "files/mmcards.h"
-#include "files/qfxcard.h"
-#include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
-#include "formats/cml.h"
-#include "formats/coordfiles.h"
-#include "formats/csd.h"
-#include "formats/mol2.h"
-#include "formats/pdb.h"
-#include "formats/tinker.h"
-#include "formats/sdf.h"
-#include "formats/smiles.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -61,51 +51,6 @@ namespace {
 
 constexpr const char* SETUP_CAPTION = "File Setup";
 
-
-bool several(int fmt)
-{
-    switch (fmt) {
-    case FMT_QFX: case FMT_MACROMODEL: case FMT_VRX: case FMT_PDB: case FMT_CSD: case FMT_SDF:
-    case FMT_MOL2: case FMT_MOPAC_INP: case FMT_MOPAC_ARC: case FMT_GAUSS_OUT: case FMT_GAUSS_INP:
-    case FMT_JAGUAR6: case FMT_GAMESS_OUT: case FMT_HONDO: case FMT_TURBOMOLE: case FMT_ADF: case FMT_PQS:
-    case FMT_QCHEM: case FMT_SMILES: case FMT_CML: case FMT_C3XML:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int call_reader(int fmt, int n, int merge)
-{
-    switch (fmt) {
-    case FMT_VRX: return VRXFIN(n, merge);
-    case FMT_MDLMOL: return read_sdf(1, merge);
-    case FMT_SDF: return read_sdf(n, merge);
-    case FMT_SMILES: return read_smiles(n, merge);
-    case FMT_PDB: return read_pdb(n, merge);
-    case FMT_QFX: return MMP22MOD(n, merge);
-    case FMT_MM3: return mm3_read(merge);
-    case FMT_MACROMODEL: return read_macromodel(n, merge);
-    case FMT_ALCHEMY: {
-        int status = 0;
-        return read_alchemy(merge, &status);
-    }
-    case FMT_SYBYL: {
-        int status = 0;
-        return read_sybyl(merge, &status);
-    }
-    case FMT_XYZ: return read_xyz(merge);
-    case FMT_CHEM3D: return read_chem3d(1, merge);
-    case FMT_CSD: return read_csd(n, merge);
-    case FMT_TINKER: return read_tinker(1, merge);
-    case FMT_MOL2: return read_mol2(n, merge);
-    case FMT_TURBOMOLE: return read_turbomole(n, merge);
-    case FMT_CML: return read_cml(n, merge);
-    case FMT_SCHAKAL: return read_schakal(n, merge);
-    case FMT_C3XML: return read_c3xml(n, merge);
-    default: return 0;
-    }
-}
 
 FilePtr open_input(const char* mode = "r")
 {
@@ -245,13 +190,11 @@ private:
     size_t pos_ = 0, end_ = 0;
 };
 
-template <class Mark>
-int scan_structures(int f, Mark mark)
+// Every line the scan reads at the top of its loop also goes to each_line.
+template <class Mark, class EachLine>
+int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
 {
-    FilePtr file = open_input();
-    if (!file)
-        return 0;
-    auto lines = std::make_unique<LineScanner>(file.get());
+    auto lines = std::make_unique<LineScanner>(file);
     // Every read of this scan goes through the block reader.
     auto read_line = [&](FILE*, char* buffer) { return lines->next(buffer); };
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
@@ -260,8 +203,9 @@ int scan_structures(int f, Mark mark)
     int headers = 0, models = 0;       // PDB
     int inputs = 0;                    // Gaussian output without "Standard orientation"
     int adf_alt = 0;                   // ADF without "(Cartesian,"
-    while (read_line(file.get(), line.get())) {
+    while (read_line(file, line.get())) {
         const char* s = line.get();
+        each_line(s);
         // SDF records end at a "$$$$" line: only the first word is looked at.
         if (f == FMT_SDF) {
             if (first_word_is(s, "$$$$"))
@@ -277,9 +221,9 @@ int scan_structures(int f, Mark mark)
         case FMT_MOPAC_ARC: hit = ieq(w1, "FINAL"); break;
         case FMT_MOPAC_INP: {
             mark(++n, s);
-            for (int k = 0; k < 3 && read_line(file.get(), line.get()); ++k) {
+            for (int k = 0; k < 3 && read_line(file, line.get()); ++k) {
             }
-            while (read_line(file.get(), line.get()) && std::strlen(line.get()) > 1) {
+            while (read_line(file, line.get()) && std::strlen(line.get()) > 1) {
             }
             continue;
         }
@@ -317,7 +261,7 @@ int scan_structures(int f, Mark mark)
             int count = 0;
             if (std::sscanf(s, "%d", &count) == 1 && count > 0) {
                 mark(++n, s);
-                for (int k = 0; k < count && read_line(file.get(), line.get()); ++k) {
+                for (int k = 0; k < count && read_line(file, line.get()); ++k) {
                 }
             }
             continue;
@@ -382,96 +326,111 @@ void take_read_structure(int merge)
 
 } // namespace
 
-bool format_readable(int fmt)
-{
-    switch (fmt) {
-    case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM3: case FMT_MACROMODEL:
-    case FMT_ALCHEMY: case FMT_SYBYL: case FMT_XYZ: case FMT_CHEM3D: case FMT_CSD: case FMT_TINKER: case FMT_MOL2:
-    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_C3XML: case FMT_SMILES:
-        return true;
-    default:
-        return false;
+namespace {
+
+// The titles that stand on lines of their own (PDB COMPND, Mol2 names, CML
+// titles), gathered line by line during the count: the k-th found names
+// structure k when it is set.
+class TitleLines {
+public:
+    explicit TitleLines(int f) : f_(f) {}
+
+    void line(const char* s)
+    {
+        if (mol2_name_next_) {
+            // The line after a Mol2 molecule line is its name, whatever it says.
+            std::string t(s);
+            if (t.size() > 123)
+                t.resize(123);
+            found_.back() = {true, t};
+            mol2_name_next_ = false;
+        } else if (f_ == FMT_PDB && std::strncmp(s, "COMPND ", 7) == 0) {
+            char t[13];
+            std::snprintf(t, sizeof t, "%.12s", s + 7);
+            clean_title(t);
+            found_.push_back({true, t});
+        } else if (f_ == FMT_MOL2 && is_mol2_molecule_line(s)) {
+            found_.push_back({false, std::string()});
+            mol2_name_next_ = true;
+        } else if (f_ == FMT_CML && std::strlen(s) >= 3) {
+            char w1[128], w2[128];
+            two_words(s, w1, w2, sizeof w1);
+            if (!ieq(w1, "<molecule"))
+                return;
+            char name[64], value[128];
+            int pos = 10;
+            std::string title;
+            while (pos < 1000 && pos < static_cast<int>(std::strlen(s))) {
+                pos = parse_xml_attr(pos, s, name, sizeof name, value, sizeof value);
+                if (std::strcmp(name, "title") == 0) {
+                    title = value;
+                    break;
+                }
+            }
+            found_.push_back({title.size() >= 2, title.substr(0, 123)});
+        }
     }
+
+    // The titles found replace the numbered ones they name.
+    void apply(std::vector<std::string>& titles) const
+    {
+        for (size_t k = 0; k < found_.size() && k < titles.size(); ++k)
+            if (found_[k].first)
+                titles[k] = found_[k].second;
+    }
+
+private:
+    int f_;
+    bool mol2_name_next_ = false;
+    std::vector<std::pair<bool, std::string>> found_;
+};
+
+// One pass over the open input file in format f: the structure count and,
+// when titles is given, one title per structure for the Structure List.
+int count_and_list(FILE* file, int f, std::vector<std::string>* titles)
+{
+    if (titles == nullptr)
+        return scan_structures(file, f, [](int, const char*) {}, [](const char*) {});
+    titles->clear();
+    TitleLines lines(f);
+    const bool own_lines = f == FMT_PDB || f == FMT_MOL2 || f == FMT_CML;
+    const int count = scan_structures(
+        file, f,
+        [&](int k, const char* s) {
+            char buf[128];
+            switch (f) {
+            case FMT_VRX: set_title_text(*titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
+            case FMT_QFX: set_title_text(*titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
+            default:
+                std::snprintf(buf, sizeof buf, "Struct: %d", (f == FMT_CML || f == FMT_PQS) ? k - 1 : k);
+                titles->push_back(buf);
+            }
+        },
+        [&](const char* s) {
+            if (own_lines)
+                lines.line(s);
+        });
+    // A PDB file with both HEADER and MODEL lines counts one structure less than its markers.
+    if (count >= 0 && titles->size() > static_cast<size_t>(count))
+        titles->resize(static_cast<size_t>(count));
+    lines.apply(*titles);
+    return count;
 }
 
-bool format_writable(int fmt)
-{
-    switch (fmt) {
-    case FMT_VRX: case FMT_MDLMOL: case FMT_SDF: case FMT_PDB: case FMT_QFX: case FMT_MM2: case FMT_MM3:
-    case FMT_MACROMODEL: case FMT_ALCHEMY: case FMT_SYBYL: case FMT_CHEM3D: case FMT_TINKER: case FMT_MOL2:
-    case FMT_TURBOMOLE: case FMT_CML: case FMT_SCHAKAL: case FMT_SMILES:
-        return true;
-    default:
-        return false;
-    }
-}
+} // namespace
 
 void check_numfile(int f)
 {
-    fileio.nstruct = scan_structures(f, [](int, const char*) {});
+    FilePtr file = open_input();
+    fileio.nstruct = file ? count_and_list(file.get(), f, nullptr) : 0;
 }
 
 void list_struct_titles(std::vector<std::string>& titles)
 {
     titles.clear();
-    const int f = infmt;
-    FilePtr file;
-    const int count = scan_structures(f, [&](int k, const char* s) {
-        char buf[128];
-        switch (f) {
-        case FMT_VRX: set_title_text(titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
-        case FMT_QFX: set_title_text(titles, std::strlen(s) > 5 ? s + 5 : "", 30); break;
-        default:
-            std::snprintf(buf, sizeof buf, "Struct: %d", (f == FMT_CML || f == FMT_PQS) ? k - 1 : k);
-            titles.push_back(buf);
-        }
-    });
-    // A PDB file with both HEADER and MODEL lines counts one structure less than its markers.
-    if (count >= 0 && titles.size() > static_cast<size_t>(count))
-        titles.resize(static_cast<size_t>(count));
-    // Formats whose titles stand on other lines: PDB COMPND, Mol2 names, CML titles.
-    if (f != FMT_PDB && f != FMT_MOL2 && f != FMT_CML)
-        return;
-    file = open_input();
-    if (!file)
-        return;
-    auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
-    size_t k = 0;
-    while (read_line(file.get(), line.get())) {
-        const char* s = line.get();
-        if (f == FMT_PDB && std::strncmp(s, "COMPND ", 7) == 0 && k < titles.size()) {
-            char t[13];
-            std::snprintf(t, sizeof t, "%.12s", s + 7);
-            clean_title(t);
-            titles[k++] = t;
-        } else if (f == FMT_MOL2 && is_mol2_molecule_line(s)) {
-            if (read_line(file.get(), line.get()) && k < titles.size()) {
-                std::string t(line.get());
-                if (t.size() > 123)
-                    t.resize(123);
-                titles[k] = t;
-            }
-            ++k;
-        } else if (f == FMT_CML && std::strlen(s) >= 3) {
-            char w1[128], w2[128];
-            two_words(s, w1, w2, sizeof w1);
-            if (!ieq(w1, "<molecule"))
-                continue;
-            char name[64], value[128];
-            int pos = 10;
-            std::string found;
-            while (pos < 1000 && pos < static_cast<int>(std::strlen(s))) {
-                pos = parse_xml_attr(pos, s, name, sizeof name, value, sizeof value);
-                if (std::strcmp(name, "title") == 0) {
-                    found = value;
-                    break;
-                }
-            }
-            if (k < titles.size() && found.size() >= 2)
-                titles[k] = found.substr(0, 123);
-            ++k;
-        }
-    }
+    FilePtr file = open_input();
+    if (file)
+        count_and_list(file.get(), infmt, &titles);
 }
 
 int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* value, int valuesize)
@@ -499,51 +458,14 @@ int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* va
     return pos + 2;
 }
 
-int read_chosen_structure(int merge)
-{
-    const int ok = call_reader(infmt, fileio.istruct + 1, merge);
-    take_read_structure(merge);
-    substr.cur = -1;
-    rebuild_bond_list();
-    color_atoms();
-    fit_view();
-    dirty |= REDRAW_ALL;
-    return ok;
-}
-
 namespace {
 
-int run_structure_list(int format, int merge)
-{
-    check_numfile(format);
-    if (fileio.nstruct <= 1) {
-        show_error("This file does not appear to contain multiple structures", "Error");
-        return 0;
-    }
-    std::vector<std::string> titles;
-    list_struct_titles(titles);
-    const int pick = pick_structure(titles);
-    if (pick < 0)
-        return 0;
-    set_struct_index(pick);
-    const int ok = read_chosen_structure(merge);
-    rebuild_bond_list();
-    color_atoms();
-    fit_view();
-    dirty |= REDRAW_ALL;
-    redraw_view();
-    return ok;
-}
-
-} // namespace
-
-void open_structure_list_dialog(int format, int merge) { run_structure_list(format, merge); }
-
-namespace {
-
-// The read itself; ask = false when the user already chose to replace the
-// structure. A replacing read that fails puts the old structure back: the
-// user agreed to lose it for the file's contents, not for nothing.
+// The one read of indir\inname by infmt; ask = false when the user already
+// chose to replace the structure. The file is opened once: that pass counts
+// its structures and lists their titles, and the reader reads the same open
+// file. A replacing read that fails puts the old structure back: the user
+// agreed to lose it for the file's contents, not for nothing. The steps
+// after a read (bond list, typing, colours, view fit) run once, here.
 int read_structure(int merge, bool ask)
 {
     if (!format_readable(infmt)) {
@@ -551,9 +473,11 @@ int read_structure(int merge, bool ask)
         return 0;
     }
     // A file that cannot be opened leaves the current structure alone.
-    if (!open_input()) {
-        char path[2 * FILE_NAME_CHARS + 2], msg[2 * FILE_NAME_CHARS + 64];
-        join_path(indir, inname, path, sizeof path);
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(indir, inname, path, sizeof path);
+    FilePtr file(std::fopen(path, "rb"));
+    if (!file) {
+        char msg[2 * FILE_NAME_CHARS + 64];
         std::snprintf(msg, sizeof msg, "Cannot open the file %s", path);
         show_error(msg, SETUP_CAPTION);
         return 0;
@@ -581,15 +505,25 @@ int read_structure(int merge, bool ask)
         substr.used[slot] = 1;
     }
 
+    const InputLoan loan(file.get(), path);
     int ok = 0;
-    if (several(infmt)) {
-        check_numfile(infmt);
-        if (fileio.nstruct < 2)
-            ok = call_reader(infmt, 1, merge);
-        else
-            ok = run_structure_list(infmt, merge);
+    bool picked = false;
+    if (format_entry(infmt)->several) {
+        std::vector<std::string> titles;
+        fileio.nstruct = count_and_list(file.get(), infmt, &titles);
+        if (fileio.nstruct < 2) {
+            ok = read_format_record(infmt, 1, merge);
+        } else {
+            // The Structure List: the user picks one of the file's structures.
+            const int pick = pick_structure(titles);
+            if (pick >= 0) {
+                set_struct_index(pick);
+                ok = read_format_record(infmt, pick + 1, merge);
+                picked = true;
+            }
+        }
     } else {
-        ok = call_reader(infmt, 1, merge);
+        ok = read_format_record(infmt, 1, merge);
     }
     if (!ok) {
         // A refused merge leaves the substructure slots as they were, the
@@ -610,6 +544,9 @@ int read_structure(int merge, bool ask)
     }
 
     take_read_structure(merge);
+    // A structure picked from the Structure List leaves no substructure current.
+    if (picked)
+        substr.cur = -1;
     if (natom == 0) {
         substr.cur = -1;
         substr.used[0] = 0;
@@ -690,12 +627,7 @@ int open_named_file(const char* path)
         return 0;
     }
     infmt = fmt;
-    if (!read_structure_file(0))
-        return 0;
-    rebuild_bond_list();
-    color_atoms();
-    fit_view();
-    return 1;
+    return read_structure_file(0);
 }
 
 int ask_output_file() { return choose_output_file(); }
@@ -724,31 +656,13 @@ int check_file_exists()
 
 int write_structure_file()
 {
-    switch (outfmt) {
-    case FMT_VRX: return VRXFOUT(1);
-    case FMT_MDLMOL:
-    case FMT_SDF: return write_sdf();
-    case FMT_SMILES: return write_smiles();
-    case FMT_PDB: return write_pdb();
-    case FMT_QFX: return MOD2MMP2(1);
-    case FMT_MM2: return write_mm2();
-    case FMT_MM3: return MOD2MM3();
-    case FMT_MACROMODEL: return write_macromodel();
-    case FMT_ALCHEMY: return write_alchemy();
-    case FMT_SYBYL: return write_sybyl();
-    case FMT_CHEM3D: return write_chem3d();
-    case FMT_TINKER: return write_tinker();
-    case FMT_MOL2: return write_mol2();
-    case FMT_TURBOMOLE: return write_turbomole();
-    case FMT_CML: return write_cml();
-    case FMT_SCHAKAL: return write_schakal();
-    default: {
+    if (!format_writable(outfmt)) {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    }
+    return format_entry(outfmt)->write();
 }
 
 void save_structure_file()

@@ -30,11 +30,12 @@ void set_strexist_answer(int a);
 
 // File > Open; 1 when a file was chosen.
 int open_structure_file();
-// Reads indir\inname by infmt (merge 0 replaces, 1 adds a substructure);
-// 1 when a structure was read.
+// The one read of a structure file, whoever asks (File > Open, a recent
+// file, a dropped file, the command line, Read Backup, a merge): reads
+// indir\inname by infmt (merge 0 replaces, 1 adds a substructure), with the
+// Structure List when the file holds several structures, and runs the steps
+// after a read once; 1 when a structure was read.
 int read_structure_file(int merge);
-// Reads structure istruct + 1 after the structure list.
-int read_chosen_structure(int merge);
 // File > Save.
 void save_structure_file();
 // 1 when the Save dialog returned OK.
@@ -48,19 +49,14 @@ int write_structure_file();
 // A file named on the command line or dropped on the window; 1 when read.
 int open_named_file(const char* path);
 
-// The Structure List of a multi-structure file: pick one and read it.
-void open_structure_list_dialog(int format, int merge);
 // Counts the structures of indir\inname in format f into fileio.nstruct.
 void check_numfile(int f);
-// One title per structure of the current input file.
+// One title per structure of the current input file (the same pass counts them).
 void list_struct_titles(std::vector<std::string>& titles);
 // Reads one name="value" attribute from text at pos; returns the position
 // after it, or 1000 at the end of the text.
 int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* value, int valuesize);
 
-// Whether a reader or writer of the format exists in this program.
-bool format_readable(int fmt);
-bool format_writable(int fmt);
 // Format code of a file name's extension for named and dropped files; 0 when unknown.
 int named_file_format(const char* name);
 // Records a saved file among the recent files and rebuilds the File menu.

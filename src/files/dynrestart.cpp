@@ -17,8 +17,8 @@
 #include "calc/dynamics.h"
 #include "files/keepstructure.h"
 #include "files/newstructure.h"
-#include "files/qfxcard.h"
-#include "files/vrx.h"
+#include "formats/qfxcard.h"
+#include "formats/vrx.h"
 #include "model/atoms.h"
 #include "ui/msgbox.h"
 

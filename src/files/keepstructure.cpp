@@ -10,7 +10,7 @@
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
 #include "model/restraints.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
 #include "graphics/primitives.h"

@@ -4,7 +4,7 @@
 #include "analysis/dotsurface.h"
 #include "base/log.h"
 #include "calc/calc.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/typing/piatoms.h"

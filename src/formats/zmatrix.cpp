@@ -10,38 +10,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/vec3.h"
 #include "model/atoms.h"
 #include "model/elements.h"
 #include "ui/msgbox.h"
 
 namespace {
 
-struct V3 {
-    double x, y, z;
-};
-V3 pos(int i) { return {atoms[i].x, atoms[i].y, atoms[i].z}; }
-V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double norm(V3 a) { return std::sqrt(dot(a, a)); }
+Vec3 pos(int i) { return {atoms[i].x, atoms[i].y, atoms[i].z}; }
 constexpr double RAD = 57.29577951308232;
 
-double distance(int i, int j) { return norm(sub(pos(i), pos(j))); }
+double distance(int i, int j) { return norm(pos(i) - pos(j)); }
 
-double angle_deg(int i, int j, int k)
-{
-    V3 u = sub(pos(i), pos(j)), v = sub(pos(k), pos(j));
-    double c = norm(cross(u, v)), d = dot(u, v);
-    if (c == 0.0 && d == 0.0)
-        return 0.0;
-    return std::atan2(c, d) * RAD;
-}
+double angle_deg(int i, int j, int k) { return angle_rad(pos(i), pos(j), pos(k)) * RAD; }
 
 // Torsion i-j-k-l in degrees with the sign of dihedral_angle.
 double torsion_deg(int i, int j, int k, int l)
 {
-    V3 b1 = sub(pos(j), pos(i)), b2 = sub(pos(k), pos(j)), b3 = sub(pos(l), pos(k));
-    V3 n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const Vec3 b1 = pos(j) - pos(i), b2 = pos(k) - pos(j), b3 = pos(l) - pos(k);
+    const Vec3 n1 = cross(b1, b2), n2 = cross(b2, b3);
     double m = norm(b2);
     if (m == 0.0)
         return 0.0;
@@ -56,7 +43,7 @@ bool terminal(const std::vector<std::array<int, MAXIAT>>& nb, int i) { return nb
 // Sine of the angle i-j-k; near 0 when the three lie on a line.
 double sin_angle(int i, int j, int k)
 {
-    V3 u = sub(pos(i), pos(j)), v = sub(pos(k), pos(j));
+    const Vec3 u = pos(i) - pos(j), v = pos(k) - pos(j);
     double nu = norm(u), nv = norm(v);
     if (nu == 0.0 || nv == 0.0)
         return 0.0;

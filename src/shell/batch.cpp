@@ -20,18 +20,14 @@
 #include "calc/calc.h"
 #include "calc/report.h"
 #include "files/dispatch.h"
-#include "files/macromodel.h"
+#include "formats/format_table.h"
 #include "files/newstructure.h"
-#include "files/qfxcard.h"
-#include "files/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "formats/qm/mopac.h"
-#include "formats/sdf.h"
-#include "formats/smiles.h"
 #include "graphics/display.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -69,21 +65,16 @@ void copy_name(char* to, const char* from)
 
 // Reads structure n of the input file by infmt (merge 0); 0 when the format
 // has no batch reader or the reader refused the record.
-int read_batch_structure(int n)
-{
-    switch (infmt) {
-    case FMT_VRX: return VRXFIN(n, 0);
-    case FMT_QFX: return MMP22MOD(n, 0);
-    case FMT_MACROMODEL: return read_macromodel(n, 0);
-    case FMT_SDF: return read_sdf(n, 0);
-    case FMT_SMILES: return read_smiles(n, 0);
-    default: return 0;
-    }
-}
-
 bool batch_readable(int fmt)
 {
     return fmt == FMT_VRX || fmt == FMT_QFX || fmt == FMT_MACROMODEL || fmt == FMT_SDF || fmt == FMT_SMILES;
+}
+
+// Reads structure n of the input file by infmt (merge 0); 0 when the format
+// has no batch reader or the reader refused the record.
+int read_batch_structure(int n)
+{
+    return batch_readable(infmt) ? read_format_record(infmt, n, 0) : 0;
 }
 
 // The view follows the run: bonds, colours, fit and the pending redraw.

@@ -15,7 +15,7 @@
 #include "calc/setup.h"
 #include "calc/vibrations.h"
 #include "files/keepstructure.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "ui/msgbox.h"

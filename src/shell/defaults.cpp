@@ -9,7 +9,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/calc.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "files/recentfiles.h"
 #include "formats/qm/qmset.h"
 #include "forcefield/nonbonded/pbcbox.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "base/fileio.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "graphics/queries.h"
 #include "graphics/view.h"
 #include "model/atoms.h"

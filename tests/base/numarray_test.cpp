@@ -15,7 +15,7 @@
 #include "forcefield/typing/makeatom.h"
 #include "platform/headless.h"
 #include "base/numarray.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "shell/program.h"
 
 namespace {

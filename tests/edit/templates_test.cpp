@@ -16,7 +16,7 @@
 #include "build/perceive.h"
 #include "build/substructure.h"
 #include "edit/templates.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/elements.h"

@@ -7,7 +7,7 @@
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
-#include "files/vrx_support.h"
+#include "formats/vrx_support.h"
 #include "graphics/view.h"
 #include "files/commands.h"
 #include "support/process_state.h"

@@ -11,9 +11,10 @@
 #include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
 #include "files/dispatch.h"
+#include "formats/format_table.h"
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
-#include "files/vrx_support.h"
+#include "formats/vrx_support.h"
 #include "model/colours.h"
 #include "graphics/view.h"
 #include "files/newstructure.h"
@@ -193,6 +194,9 @@ TEST_F(DispatchTest, MultiStructureCountsAndTitles)
     file("one.pdb", "HEADER    TEST\nATOM\n");
     file("r.sdf", "a\n\n\n$$$$\nb\n\n\n$$$$\nc\n\n\n$$$$\n");
     file("x.cml", "<cml>\n<molecule id=\"m1\" title=\"Water\">\n</molecule>\n<molecule id=\"m2\">\n</molecule>\n");
+    // The line after a molecule line names it, whatever it says.
+    file("n.mol2", "@<TRIPOS>MOLECULE\nfirst\n@<TRIPOS>ATOM\n@<TRIPOS>MOLECULE\n@<TRIPOS>MOLECULE\n"
+                   "@<TRIPOS>MOLECULE\n");
     const struct {
         const char* name;
         int fmt;
@@ -204,6 +208,7 @@ TEST_F(DispatchTest, MultiStructureCountsAndTitles)
         {"one.pdb", FMT_PDB, 1, {"Struct: 1"}},
         {"r.sdf", FMT_SDF, 3, {"Struct: 1", "Struct: 2", "Struct: 3"}},
         {"x.cml", FMT_CML, 2, {"Water", "Struct: 1"}},
+        {"n.mol2", FMT_MOL2, 4, {"first", "@<TRIPOS>MOLECULE", "Struct: 3", "Struct: 4"}},
     };
     for (const auto& c : cases) {
         std::snprintf(inname, sizeof inname, "%s", c.name);

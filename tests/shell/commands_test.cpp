@@ -8,7 +8,7 @@
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
-#include "files/vrx_support.h"
+#include "formats/vrx_support.h"
 #include "forcefield/ffield.h"
 #include "graphics/view.h"
 #include "model/atoms.h"

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/setup.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"

@@ -13,12 +13,13 @@
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/typing/typerings.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
 int deloc_of(int bond) { return bond >= 0 && bond < static_cast<int>(bond_deloc.size()) ? bond_deloc[bond] : 0; }
 
-int class_of(int atom) { return atoms[atom].type >= 300 ? 300 : atoms[atom].tclass; }
+int class_of(int atom) { return is_metal_type(atoms[atom].type) ? 300 : atoms[atom].tclass; }
 
 int mmff_class_of(int type) { return type >= 0 && type < MAXPRMTYPE ? atomprm[type].eqclass : 0; }
 

@@ -19,6 +19,7 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -384,7 +385,7 @@ int kbond(FILE* errfile)
         }
         // A bond to a metal takes the generalized metal row of its class key,
         // adjusted for the metal's setting and the ligands trans to it.
-        if (ta >= 300 || tb >= 300) {
+        if (is_metal_type(ta) || is_metal_type(tb)) {
             float k = 0.0f, r0 = 0.0f;
             if (trans_influence(a, b, ckey, k, r0) != 0) {
                 log_line("Using generalized metal bonds for QFX force field - %d %d of types %d %d\n", a, b, ta, tb);

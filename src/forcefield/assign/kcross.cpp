@@ -14,6 +14,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
@@ -109,9 +110,9 @@ void kstrbnd()
         const auto ui = static_cast<std::size_t>(i);
         const int a1 = angles.a[i][0], a2 = angles.a[i][1], a3 = angles.a[i][2];
         const int t1 = atoms[a1].type, t2 = atoms[a2].type, t3 = atoms[a3].type;
-        if (ff == FF_QFX && (t1 >= 300 || t2 >= 300 || t3 >= 300 || t1 >= 20 || t3 >= 20))
+        if (ff == FF_QFX && (is_metal_type(t1) || is_metal_type(t2) || is_metal_type(t3) || t1 >= 20 || t3 >= 20))
             continue;
-        if (ff == FF_MM3 && (t1 >= 300 || t2 >= 300 || t3 >= 300))
+        if (ff == FF_MM3 && (is_metal_type(t1) || is_metal_type(t2) || is_metal_type(t3)))
             continue;
         if (!has_reference_angle(i))
             continue;

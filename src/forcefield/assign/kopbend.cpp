@@ -11,6 +11,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -73,7 +74,7 @@ void kopbend()
     const PKey metal = make_key({0, 300, 0, 0});
     const int mr = first_row_of(opbendprm, {&metal});
     for (int m = 1; m <= natom && mr >= 0; ++m) {
-        if (atoms[m].type < 300 || (atoms[m].flags & SQUARE_PLANAR) != SQUARE_PLANAR)
+        if (!is_metal_type(atoms[m].type) || (atoms[m].flags & SQUARE_PLANAR) != SQUARE_PLANAR)
             continue;
         int n[MAXIAT];
         int count = 0;

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
+#include "model/qfxtypes.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int trans_influence(int a, int b, const PKey& key, float& k, float& r0)
             found = 1;
         }
     }
-    const bool ma = atoms[a].type >= 300, mb = atoms[b].type >= 300;
+    const bool ma = is_metal_type(atoms[a].type), mb = is_metal_type(atoms[b].type);
     if (std::strcmp(key.s, "300300") == 0) {
         if (atoms[a].type == atoms[b].type)
             r0 += 2.0f * atoms[a].radius - 2.52f;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/vrx_support.h"
+#include "formats/vrx_support.h"
 #include "support/saved_value.h"
 #include "model/atoms.h"
 #include "model/edit.h"

@@ -1,7 +1,7 @@
 // Writing the current structure in the native format, to the chosen output
 // file or to the backup voran.bak. Writing never changes the structure: a
 // save that leaves out lone pairs renumbers the atoms in the file only.
-#include "files/vrx.h"
+#include "formats/vrx.h"
 
 #include <cstring>
 #include <vector>

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "model/restraints.h"
-#include "files/cards_support.h"
-#include "files/qfxcard.h"
+#include "formats/cards_support.h"
+#include "formats/qfxcard.h"
 #include "forcefield/ffield.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "base/filestate.h"
-#include "files/vrx.h"
+#include "formats/vrx.h"
 #include "base/fileformats.h"
-#include "files/vrx_records.h"
+#include "formats/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "forcefield/ffield.h"
-#include "files/cards_support.h"
-#include "files/mmcards.h"
-#include "files/qfxcard.h"
+#include "formats/cards_support.h"
+#include "formats/mmcards.h"
+#include "formats/qfxcard.h"
 #include "forcefield/typing/typexref.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/linereader.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 
 class CardLines {
 public:

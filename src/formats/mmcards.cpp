@@ -2,7 +2,7 @@
 // columns 32-33 and the type in 34-36, so three-digit types read back as
 // written; pi flags continue on further cards of 80 for atoms past 140.
 // A file is parsed whole before any atom is made.
-#include "files/mmcards.h"
+#include "formats/mmcards.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "files/cardlines.h"
+#include "formats/cardlines.h"
 #include "base/cleantitle.h"
 #include "base/linereader.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "forcefield/ffield.h"
 #include "forcefield/typing/typexref.h"
 #include "forcefield/typing/typing.h"

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/cards_support.h"
-#include "files/macromodel.h"
+#include "formats/cards_support.h"
+#include "formats/macromodel.h"
 #include "model/toolstate.h"
 
 namespace {

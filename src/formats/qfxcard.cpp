@@ -2,7 +2,7 @@
 // whole before any atom is made, so a damaged file leaves every table as it
 // was; the writer checks that the structure fits the card columns before it
 // opens the file, so an existing file is never emptied by a refused save.
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,7 +16,7 @@
 #include "model/restraints.h"
 #include "base/cleantitle.h"
 #include "base/fileio.h"
-#include "files/cardlines.h"
+#include "formats/cardlines.h"
 #include "base/filestate.h"
 #include "base/fileformats.h"
 #include "base/linereader.h"

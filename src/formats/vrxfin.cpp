@@ -8,7 +8,7 @@
 // reference to a missing atom, a count that does not match, a cut line, a
 // file that ends early, capacity) shows one message and puts every table back
 // as it was before the read.
-#include "files/vrx.h"
+#include "formats/vrx.h"
 
 #include <cerrno>
 #include <climits>

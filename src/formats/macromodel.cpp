@@ -1,7 +1,7 @@
 // Reading and writing MacroModel structure files. A structure is parsed and
 // checked whole before any atom is made; bonds are made once all atoms of
 // the structure exist, from whichever of the two atom lines lists them.
-#include "files/macromodel.h"
+#include "formats/macromodel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +14,7 @@
 
 #include "base/cleantitle.h"
 #include "base/linereader.h"
-#include "files/qfxcard.h"
+#include "formats/qfxcard.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "formats/convent.h"

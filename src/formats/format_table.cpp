@@ -1,0 +1,80 @@
+// The format table: which reader and writer each format code calls.
+#include "formats/format_table.h"
+
+#include "base/fmtcodes.h"
+#include "formats/cml.h"
+#include "formats/coordfiles.h"
+#include "formats/csd.h"
+#include "formats/macromodel.h"
+#include "formats/mmcards.h"
+#include "formats/mol2.h"
+#include "formats/pdb.h"
+#include "formats/qfxcard.h"
+#include "formats/sdf.h"
+#include "formats/smiles.h"
+#include "formats/tinker.h"
+#include "formats/vrx.h"
+
+namespace {
+
+// Formats whose files hold one structure read the first whatever n says.
+constexpr FormatEntry FORMATS[] = {
+    {FMT_VRX, VRXFIN, [] { return VRXFOUT(1); }, true},
+    {FMT_MDLMOL, [](int, int merge) { return read_sdf(1, merge); }, write_sdf, false},
+    {FMT_SDF, read_sdf, write_sdf, true},
+    {FMT_SMILES, read_smiles, write_smiles, true},
+    {FMT_PDB, read_pdb, write_pdb, true},
+    {FMT_QFX, MMP22MOD, [] { return MOD2MMP2(1); }, true},
+    {FMT_MM2, nullptr, write_mm2, false},
+    {FMT_MM3, [](int, int merge) { return mm3_read(merge); }, MOD2MM3, false},
+    {FMT_MACROMODEL, read_macromodel, write_macromodel, true},
+    {FMT_ALCHEMY,
+     [](int, int merge) {
+         int status = 0;
+         return read_alchemy(merge, &status);
+     },
+     write_alchemy, false},
+    {FMT_SYBYL,
+     [](int, int merge) {
+         int status = 0;
+         return read_sybyl(merge, &status);
+     },
+     write_sybyl, false},
+    {FMT_XYZ, [](int, int merge) { return read_xyz(merge); }, nullptr, false},
+    {FMT_CHEM3D, [](int, int merge) { return read_chem3d(1, merge); }, write_chem3d, false},
+    {FMT_CSD, read_csd, nullptr, true},
+    {FMT_TINKER, [](int, int merge) { return read_tinker(1, merge); }, write_tinker, false},
+    {FMT_MOL2, read_mol2, write_mol2, true},
+    {FMT_TURBOMOLE, read_turbomole, write_turbomole, true},
+    {FMT_CML, read_cml, write_cml, true},
+    {FMT_SCHAKAL, read_schakal, write_schakal, false},
+    {FMT_C3XML, read_c3xml, nullptr, true},
+};
+
+} // namespace
+
+const FormatEntry* format_entry(int fmt)
+{
+    for (const FormatEntry& e : FORMATS)
+        if (e.fmt == fmt)
+            return &e;
+    return nullptr;
+}
+
+bool format_readable(int fmt)
+{
+    const FormatEntry* e = format_entry(fmt);
+    return e != nullptr && e->read != nullptr;
+}
+
+bool format_writable(int fmt)
+{
+    const FormatEntry* e = format_entry(fmt);
+    return e != nullptr && e->write != nullptr;
+}
+
+int read_format_record(int fmt, int n, int merge)
+{
+    const FormatEntry* e = format_entry(fmt);
+    return e != nullptr && e->read != nullptr ? e->read(n, merge) : 0;
+}
