@@ -23,6 +23,8 @@ namespace {
 
 using NucleicAcid = buildtest::BuildTest;
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct V {
     double x, y, z;
 };
@@ -36,7 +38,7 @@ double dist(int a, int b) { return std::sqrt(dot(sub(pos(a), pos(b)), sub(pos(a)
 double angle(int a, int b, int c)
 {
     const V u = unit(sub(pos(a), pos(b))), w = unit(sub(pos(c), pos(b)));
-    return std::acos(dot(u, w)) * 180.0 / M_PI;
+    return std::acos(dot(u, w)) * 180.0 / kPi;
 }
 
 // Rows of the P atoms of a strand's Z-matrix (one per residue).
@@ -83,7 +85,7 @@ void screw(const Frame& a, const Frame& b, double* rise, double* twist)
     if (dot(t, u) < 0.0)
         u = scale(u, -1.0);
     const double c = 0.5 * (R[0][0] + R[1][1] + R[2][2] - 1.0);
-    *twist = std::atan2(dot(w, u), c) * 180.0 / M_PI;
+    *twist = std::atan2(dot(w, u), c) * 180.0 / kPi;
     *rise = dot(t, u);
 }
 
