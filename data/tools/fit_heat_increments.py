@@ -5,8 +5,8 @@ enthalpies of formation at 298 K.
 
 Source of the experimental values and geometries: the G2 molecule sets of
 ASE (python3-ase, ase.data.g2_1 and ase.data.g2_2, field "enthalpy",
-kcal/mol). The closed-shell molecules of carbon, hydrogen, nitrogen and
-oxygen are taken; their bond orders come from the SMILES table below, their
+kcal/mol). The closed-shell molecules of carbon, hydrogen, nitrogen, oxygen,
+fluorine, chlorine and sulfur are taken; their bond orders come from the SMILES table below, their
 starting coordinates from ASE.
 
 Each molecule is minimized by the program itself (bench vxcalc --minimize
@@ -26,7 +26,8 @@ C-H serves both, so it is fitted to both. A small ridge term keeps the direction
 cannot tell apart (a C-H bond increment against a CH3 structural increment)
 near zero; its weights are chosen by leave-one-out cross-validation over
 the training molecules. Molecules of the held-out list are left out of the fit and used to
-measure its error; the shipped rows come from the fit without them.
+measure its error; the shipped rows come from the same fit over every molecule, the
+held-out ones included, so that each has the rows of its bonds.
 
 The strainless increments are fitted the same way on the training molecules
 without small rings (their strain taken as zero); the entropy increments are
@@ -60,7 +61,11 @@ DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 # G2 name -> (SMILES, class). Classes: alkane (saturated hydrocarbons,
 # rings included), alkene (unsaturated non-aromatic hydrocarbons), aromatic,
-# oxygen, nitrogen (compounds with N, with or without O).
+# oxygen, nitrogen (compounds with N, with or without O), halogen (with F or
+# Cl), sulfur (with S). The halogen and sulfur classes are every closed-shell
+# G2 species of C, H, N, O, F, Cl and S with F, Cl or S but CS (carbon
+# monosulfide, a formal C#S triple bond the typing has no type for) and ClF3
+# (hypervalent chlorine).
 MOLECULES = {
     "CH4": ("C", "alkane"),
     "C2H6": ("CC", "alkane"),
@@ -114,6 +119,44 @@ MOLECULES = {
     "C5H5N": ("c1ccncc1", "nitrogen"),
     "CH3NO2": ("C[N+]([O-])=O", "nitrogen"),
     "CH3ONO": ("CON=O", "nitrogen"),
+    # halogen: compounds with F or Cl (and C, H, N, O)
+    "CH3Cl": ("CCl", "halogen"),
+    "CH3CH2Cl": ("CCCl", "halogen"),
+    "C3H7Cl": ("CCCCl", "halogen"),
+    "H2CCl2": ("ClCCl", "halogen"),
+    "HCCl3": ("ClC(Cl)Cl", "halogen"),
+    "CCl4": ("ClC(Cl)(Cl)Cl", "halogen"),
+    "H2CCHCl": ("C=CCl", "halogen"),
+    "C2Cl4": ("ClC(Cl)=C(Cl)Cl", "halogen"),
+    "CH3COCl": ("CC(Cl)=O", "halogen"),
+    "H2CF2": ("FCF", "halogen"),
+    "HCF3": ("FC(F)F", "halogen"),
+    "CF4": ("FC(F)(F)F", "halogen"),
+    "H2CCHF": ("C=CF", "halogen"),
+    "C2F4": ("FC(F)=C(F)F", "halogen"),
+    "CH3COF": ("CC(F)=O", "halogen"),
+    "COF2": ("O=C(F)F", "halogen"),
+    "CF3CN": ("FC(F)(F)C#N", "halogen"),
+    "HF": ("F", "halogen"),
+    "HCl": ("Cl", "halogen"),
+    "F2": ("FF", "halogen"),
+    "Cl2": ("ClCl", "halogen"),
+    "ClF": ("FCl", "halogen"),
+    "HOCl": ("OCl", "halogen"),
+    "F2O": ("FOF", "halogen"),
+    "NF3": ("FN(F)F", "halogen"),
+    "ClNO": ("ClN=O", "halogen"),
+    # sulfur: compounds with S
+    "SH2": ("S", "sulfur"),
+    "CH3SH": ("CS", "sulfur"),
+    "CH3CH2SH": ("CCS", "sulfur"),
+    "CH3SCH3": ("CSC", "sulfur"),
+    "CH2SCH2": ("C1CS1", "sulfur"),
+    "C4H4S": ("c1ccsc1", "sulfur"),
+    "C2H6SO": ("CS(C)=O", "sulfur"),
+    "SO2": ("O=S=O", "sulfur"),
+    "CS2": ("S=C=S", "sulfur"),
+    "OCS": ("O=C=S", "sulfur"),
 }
 
 # Left out of the fit; their error measures it. About one in four of each
@@ -123,10 +166,12 @@ HELD_OUT = {
     "C3H6_Cs", "cyclobutene", "C3H4_C3v",
     "CH3CH2OH", "CH3CH2OCH3", "CH3CHO", "HCOOCH3",
     "CH3CH2NH2", "CH3CN",
+    "CH3CH2Cl", "HCCl3", "H2CF2", "H2CCHF", "CH3COCl",
+    "CH3CH2SH", "CH3SCH3",
 }
 
 
-COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "Cl": 1.02}
+COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "F": 0.64, "S": 1.05, "Cl": 1.02}
 
 # --test-sdf: held-out molecules for the program's own test of the shipped
 # rows, and chloromethane, whose C-Cl bond has no row.
@@ -418,12 +463,12 @@ def main():
             print("%-22s %-5s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[7], r[1], r[2], r[6],
                   "-" if p is None else "%.2f" % p, "-" if p is None else "%.2f" % (p - r[2]),
                   "" if q is None else "%.2f" % (q - r[2])))
-    print("\nMean absolute error by class (kcal/mol): held-out molecules with the shipped")
+    print("\nMean absolute error by class (kcal/mol): held-out molecules with the fit without them")
     print("rows; and each training molecule predicted by a fit without it (leave one out)")
     print("| class | way | held out | MAE held out | leave-one-out | MAE leave-one-out |")
     print("|---|---|---|---|---|---|")
     for way in ("sigma", "pi"):
-        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "all"):
+        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "halogen", "sulfur", "all"):
             g = [r for r in test if r[7] == way and cls in (r[1], "all")]
             t = [r for r in train if r[7] == way and cls in (r[1], "all")]
             if not g and not t:
@@ -435,6 +480,20 @@ def main():
                 len(l), len(t), "%.2f" % np.mean(l) if l else "-"))
     tr = [abs(predict(r) - r[2]) for r in train]
     print("training MAE %.2f kcal/mol over %d molecule runs, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
+
+    # The shipped rows: the same fit over every molecule, the held-out ones
+    # included, so that each of them has the rows of its bonds; their errors
+    # above are those of the fit without them.
+    A = np.array([r[4] for r in rows])
+    seen = (A > 0).sum(axis=0)
+    used = np.array([c for c in range(A.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    inc = fit(np.array([r[4][used] for r in rows]), target(rows), ridge_vector(used, nb, lam))
+    unstr = [r for r in rows if not r[5] and r[7] == "sigma"]
+    Xs = np.array([r[4][used] for r in unstr])
+    sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+    allerr = [abs(predict(r, inc, used) - r[2]) for r in rows]
+    print("shipped rows (fit over all %d molecule runs): MAE %.2f kcal/mol, %d rows" % (len(rows), np.mean(allerr),
+                                                                                      len(used)))
 
     block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
              "# This program's own parameterisation: bond and structural increments fitted",

@@ -8,6 +8,7 @@ sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import prmlib_published as P  # noqa: E402
+import estimate_rows as E  # noqa: E402
 
 OUT = os.path.join(P.DATA, "mm3.prm")
 
@@ -15,6 +16,30 @@ OUT = os.path.join(P.DATA, "mm3.prm")
 # into the MM3 column for the same elements.
 MM3_METAL_TO_QFX = {59: 304, 61: 312, 63: 314, 65: 313, 163: 301, 125: 306, 126: 321, 127: 337}
 MM3_METAL_TO_QFX.update({128 + i: 338 + i for i in range(15)})
+
+# For the rows estimate_rows.py makes: the preferred analogues of each type
+# (chemically closest first; estimate_rows.py adds the other types of the
+# element), the linear and pyramidal centres and the types found in three-
+# and four-membered rings. Not filled: lone pair 20, the noble gases and the
+# metals (their bonds are the generalized metal rows).
+ANALOGUES = {
+    5: [36, 124, 200], 36: [5], 124: [5], 200: [5],
+    21: [73, 24, 44], 73: [21, 24], 24: [21, 73], 44: [21, 5],
+    23: [28, 48, 21], 28: [23, 48, 21], 48: [23, 28],
+    22: [1], 56: [1, 22], 57: [2], 58: [3], 67: [3], 38: [2], 50: [2], 113: [50, 2], 160: [2], 161: [2],
+    162: [3], 68: [4], 106: [4],
+    39: [8], 150: [8], 155: [8], 146: [8], 164: [8], 40: [9], 151: [9], 110: [37, 9], 111: [37, 9],
+    72: [37], 107: [37], 143: [37], 144: [37], 109: [37], 43: [37], 108: [37], 46: [9],
+    41: [6], 49: [6], 75: [6], 145: [6], 148: [6], 149: [6], 159: [6], 69: [7, 47], 47: [7],
+    42: [15], 104: [15], 105: [15], 74: [15], 154: [18], 17: [18, 15], 16: [15],
+    60: [25, 153], 153: [60, 25],
+}
+LINEAR = {4, 10, 68, 106, 45, 71}
+DELOCALISED = {40, 41, 42, 50, 113, 114, 143, 144, 149, 151, 160, 161, 162}
+PYRAMIDAL = {6, 8, 15, 16, 17, 25, 34, 35, 39, 104, 105, 145, 146, 150, 155}
+RING3 = {2, 3, 6, 8, 9, 15, 22, 37, 38, 49, 67, 155}
+RING4 = {2, 3, 6, 8, 9, 15, 17, 18, 19, 22, 25, 37, 39, 40, 56, 57, 58, 154, 155}
+NOT_FILLED = {20, 51, 52, 53, 54, 55, 59, 61, 62, 63, 64, 65, 66, 113, 114, 163}
 
 
 def main():
@@ -84,6 +109,7 @@ def main():
                   note="no published value: MM3's transition-metal value (types 61 to 66)")
 
     fam = P.Family(w, mm3, tmap, lambda t: atnum.get(t, 6), pairdup=MM3_METAL_TO_QFX)
+    fam.fill_label = "estimated"
     fam.bond_tables()
     fam.electroneg()
     fam.angle_tables()
@@ -92,6 +118,12 @@ def main():
     fam.opbend()
     fam.torsion_tables()
     fam.strtors()
+    types = {t for t in E.typing_types("m") if t in atnum and t < 300 and t not in NOT_FILLED
+             and not 125 <= t <= 142}
+    fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: mm3.atoms[t][4] if t in mm3.atoms else 1, types,
+                    "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4,
+                    mono_ends={10, 47, 69}, delocalised=DELOCALISED)
+    fill.all()
     fam.vdwpr()
     fam.dipole()
 
@@ -135,7 +167,8 @@ def main():
         "when this script runs again.",
         "",
         "Literature (MM3 2000):",
-    ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(mm3)] + [""] + fam.report()
+    ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(mm3)] + [""] + fam.report() + \
+        fill.report()
     kept = P.heat_block(OUT)
     w.write(OUT, P.header("MM3 force field (Allinger's MM3 2000 values)", ["published-mm3.prm"], "make_mm3.py", notes))
     if kept:

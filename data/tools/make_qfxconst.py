@@ -9,6 +9,7 @@ sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import prmlib_published as P  # noqa: E402
+import estimate_rows as E  # noqa: E402
 
 # QFX types 1 to 37 are MM2's own. The valence column is what hydrogen
 # addition fills up to: the number of bonded neighbours, or for the types it
@@ -55,6 +56,31 @@ EXTRA = [
     (70, "H", "H BRIDGING", 1, 2, 5, 5, "hydrogen with two bonds; MM2 hydrogen 5"),
     (74, "Cl", "Cl+ CHLORONIUM", 17, 2, 12, 12, "MM2 chlorine 12"),
 ]
+
+# For the rows estimate_rows.py makes: the types it leaves alone (lone pair,
+# transition-state types, whose rows come from the bond orders the user sets;
+# the bridging hydrogen), the number of bonds where the valence column counts
+# bond orders, the preferred analogues of each type (chemically closest
+# first; estimate_rows.py adds the other types of the element), and the
+# linear and pyramidal centres.
+NOT_FILLED = {20, 43, 45, 49, 50, 51, 52, 53, 54, 55, 70}
+BONDS = {17: 3, 18: 4, 41: 4, 47: 4}
+ANALOGUES = {
+    5: [36, 60], 36: [5], 60: [5],
+    21: [24, 28, 23, 5], 23: [28, 21, 24, 5], 24: [21, 28, 23, 5], 28: [23, 21, 24, 5],
+    22: [1], 56: [1, 22], 57: [2], 40: [2], 29: [2], 30: [2], 48: [29, 2], 61: [4], 62: [4], 63: [4],
+    8: [9, 37], 9: [37, 8], 37: [9, 8], 41: [8, 9, 37], 68: [10], 65: [10],
+    6: [46], 7: [66, 42], 42: [66, 7, 6], 46: [6], 66: [7, 42],
+    15: [16, 38], 16: [15], 17: [18, 15], 18: [17, 15], 38: [15],
+    25: [47, 67], 47: [25, 67], 67: [25, 47], 39: [34], 34: [39],
+}
+# Types found in three- and four-membered rings (the typing gives ring
+# carbons 22, 56 and 57; an sp3 carbon 1 is never in such a ring under QFX,
+# but MM2-Test leaves ring carbons 1: there it takes the place of boron).
+RING3 = {2, 3, 6, 8, 9, 15, 19, 22, 25, 37, 41, 26, 27}
+RING4 = {2, 3, 6, 8, 9, 15, 17, 18, 19, 22, 25, 37, 41, 56, 57, 26, 27, 47}
+LINEAR = {4, 10, 61, 62, 63, 65, 68}
+PYRAMIDAL = {8, 16, 17, 25, 6, 15, 34, 35}
 
 # MM2 types whose rows are renumbered into QFX types (identity for 1 to 37).
 RENUMBER = {50: 40, 39: 41, 47: 66, 60: 47, 70: 46}
@@ -141,6 +167,7 @@ def build(kind):
                   note="no published value: MM2's metal value (types 61 to 66)")
 
     fam = P.Family(w, mm2, tmap, lambda t: atnum.get(t, 6), ring4={1: 56, 2: 57}, pimap=PI_ONLY)
+    fam.fill_label = "estimated" if test else "generated"
     fam.bond_tables()
     fam.angle_tables()
     fam.strbnd()
@@ -202,6 +229,20 @@ def build(kind):
         w.section("bond 24-41: a hydrogen on a charged nitrogen is typed 24 here (MM2's ammonium hydrogen 48\n"
                   "# has no QFX type of its own); MM2's ammonium N-H bond 39-48")
         w.row("bond", 24, 41, nh[0][2].rjust(9), nh[0][3].rjust(8), note="MM2 39-48")
+        fam.seen.add(("bond", 24, 41))
+    # Every bond, angle centre and torsion centre of the typing's types that
+    # the published tables lack: rows by the rule of estimate_rows.py, marked
+    # "generated" (QFX: this program's own rows) or "estimated" (MM2-Test).
+    valence = {t: VALENCE.get(t, 0) for t in range(1, 38)}
+    valence.update({t: val for t, _, _, _, val, _, _, _ in EXTRA})
+    valence.update(BONDS)
+    types = {t for t in E.typing_types("q") if t in atnum and t < 300 and t not in NOT_FILLED}
+    fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: valence.get(t, 0), types,
+                    "estimated" if test else "generated", analogues=ANALOGUES, linear=LINEAR,
+                    pyramidal=PYRAMIDAL, alias={40: 2}, mono_ends={10, 42, 66}, delocalised={40},
+                    ring3=(RING3 - {26, 27}) | {1} if test else RING3, ring4=(RING4 - {26, 27}) | {1} if test else RING4,
+                    skip_pair=lambda a, b: (a == 40 and b not in (2, 3, 4, 40)) or (b == 40 and a not in (2, 3, 4, 40)))
+    fill.all()
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
         for r in mm2.get("charge"):

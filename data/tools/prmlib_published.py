@@ -150,12 +150,15 @@ class PrmWriter:
         self.lines.append("# " + title)
         self.lines.append("")
 
-    def row(self, keyword, *fields, note=None):
+    def row(self, keyword, *fields, note=None, complete=False):
+        """complete: every optional field is written, so that a note may
+        follow the row on its line (the reader reads a note beginning
+        "estimated" as the row's mark)."""
         parts = [keyword.ljust(10)]
         for f in fields:
             parts.append(str(f).rjust(5) if isinstance(f, int) else str(f))
         line = " ".join(parts)
-        if note and keyword in OPTIONAL_TAIL:
+        if note and keyword in OPTIONAL_TAIL and not complete:
             # the reader would take the note for a missing optional field
             self.lines.append("#   " + note + ":")
         elif note:
@@ -238,8 +241,8 @@ def program_elements():
     pat = re.compile(r'\{"([A-Za-z]+)",\s*(\d+),\s*([0-9.]+)f,\s*([0-9.]+)f,\s*([0-9.]+)f,\s*([0-9.]+)f,\s*(\d+)\}')
     with open(path, encoding="ascii") as f:
         for m in pat.finditer(f.read()):
-            out[int(m.group(2))] = {"symbol": m.group(1), "mass": m.group(3), "vdw": m.group(6),
-                                    "qfx": int(m.group(7))}
+            out[int(m.group(2))] = {"symbol": m.group(1), "mass": m.group(3), "covalent": m.group(5),
+                                    "vdw": m.group(6), "qfx": int(m.group(7))}
     if len(out) != 103:
         sys.exit("element table not understood: %d elements read" % len(out))
     return out
@@ -276,6 +279,12 @@ class Family:
         self.dipoles = {}
         # bonded rows as written, (table, key, fields), for bonded_copy
         self.bonded = []
+        # rows written by bonded_copy, in the same form
+        self.copied = []
+        # "generated" or "estimated": the mark of rows this program completes
+        # (a published angle row without a value for some hydrogen counts); None
+        # copies such rows as published
+        self.fill_label = None
         self.dropped = {}
         self.notes = []
 
@@ -359,7 +368,22 @@ class Family:
                     if not self.fresh(dst, t):
                         continue
                     vals = [v.rjust(8) for v in r[3:7]]
-                    self.w.row(dst, t[0], t[1], t[2], *vals)
+                    angs = [num(v) for v in vals[1:]]
+                    if self.fill_label and len(angs) == 3 and 0.0 in angs and any(a != 0.0 for a in angs):
+                        # A reference angle of 0 for one hydrogen count is no
+                        # value (the program would bend the angle to 0
+                        # degrees): the nearest count's value stands in.
+                        fixed = list(vals)
+                        for h in range(3):
+                            if angs[h] == 0.0:
+                                near = sorted((abs(h - g), g) for g in range(3) if angs[g] != 0.0)[0][1]
+                                fixed[1 + h] = vals[1 + near]
+                        self.w.row(dst, t[0], t[1], t[2], *fixed, complete=True,
+                                   note="%s: the published row %s has no angle for some hydrogen counts; "
+                                   "the nearest count's" % (self.fill_label, " ".join(x.strip() for x in vals)))
+                        vals = fixed
+                    else:
+                        self.w.row(dst, t[0], t[1], t[2], *vals)
                     self.bonded.append((dst, tuple(t), vals))
 
     def strbnd(self, capacity=500):
@@ -720,6 +744,7 @@ class Family:
                 self.seen.add(key)
                 self.w.row(dst, *nt, *vals, note="as type %d: %s" % (src, "-".join(str(v) for v in t)))
                 added.append((dst, tuple(nt), vals))
+        self.copied.extend(added)
         return len(added)
 
     def pi_bond_as(self, pair, src, note):

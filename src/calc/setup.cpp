@@ -20,6 +20,7 @@
 #include "forcefield/assign/kvdw.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/commands.h"
 #include "forcefield/setup/ffrings.h"
@@ -216,6 +217,7 @@ int assign_parameters()
 {
     parmiss = 0;
     missing_lines = 0;
+    estimated_lines = 0;
     // voran.err: written only when a parameter is missing, else removed.
     PendingFile err(workdir, "voran.err");
     FILE* errfile = err.stream();
@@ -266,7 +268,11 @@ int assign_parameters()
     err.finish(false);
     if (err.written() > 0) {
         missing_lines = err.lines();
-        if (!quietflag) {
+        if (missing_lines <= estimated_lines) {
+            // Only estimated parameters, each named in voran.err: said in the
+            // Output window, no warning.
+            log_line("\nEstimated parameters are used (%d lines in voran.err).\n", missing_lines);
+        } else if (!quietflag) {
             log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",
                      missing_lines);
             show_error("Some parameters are missing. See voran.err for information", "Warning");
@@ -293,6 +299,7 @@ int setup_calculation(int first_energy)
     // A set-up that stops before the parameters says nothing of missing ones.
     parmiss = 0;
     missing_lines = 0;
+    estimated_lines = 0;
     if (natom < 1) {
         show_error("There is no structure to calculate.", "Error");
         energies.total = FAILED_TOTAL;

@@ -85,14 +85,14 @@ protected:
 };
 
 // Experimental values: ASE's G2 sets (kcal/mol, 298 K). The fit's values:
-// the script's table for the held-out molecules (vxcalc --minimize --heat
-// on the same geometries). The rows are fitted to the runs with and without
-// the pi calculation at once, which costs the runs without it some accuracy:
-// the mean absolute error of the held-out molecules is 2.36 kcal/mol under
-// QFX (nine molecules; 1.91 when only those runs were fitted) and 1.96 under
-// MM3 (eight; 1.42). Each case carries its own bound on the error: QFX
-// acetonitrile is 5.0 off, MM3 ethanol 4.1. (MM3's acetonitrile, 3.2 off, is
-// not in this table.)
+// what the script's shipped rows give these molecules (vxcalc --minimize
+// --heat on the same geometries). The script measures its error on them with
+// a fit that leaves them out (fit_heat_increments.py prints it per class);
+// the shipped rows come from the fit over every molecule, these included, so
+// that each has the rows of its bonds. The rows are fitted to the runs with
+// and without the pi calculation at once, which costs the runs without it
+// some accuracy. Each case carries its own bound on the error: QFX
+// acetonitrile is 4.8 off.
 TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
 {
     const struct {
@@ -100,11 +100,12 @@ TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
         const char* name;
         double exp, fit, tol;
     } cases[] = {
-        {FF_QFX, 1, "propane", -25.0, -26.27, 2.0},    {FF_QFX, 2, "propene", 4.8, 2.04, 3.0},
-        {FF_QFX, 3, "ethanol", -56.2, -57.90, 2.0},    {FF_QFX, 4, "acetaldehyde", -39.7, -38.58, 2.0},
-        {FF_QFX, 5, "acetonitrile", 18.0, 12.99, 5.5}, {FF_MM3, 1, "propane", -25.0, -26.27, 2.0},
-        {FF_MM3, 2, "propene", 4.8, 4.90, 2.0},        {FF_MM3, 3, "ethanol", -56.2, -60.26, 4.5},
-        {FF_MM3, 4, "acetaldehyde", -39.7, -38.90, 2.0},
+        {FF_QFX, 1, "propane", -25.0, -25.31, 2.0},    {FF_QFX, 2, "propene", 4.8, 3.04, 2.0},
+        {FF_QFX, 3, "ethanol", -56.2, -56.65, 2.0},    {FF_QFX, 4, "acetaldehyde", -39.7, -39.68, 2.0},
+        {FF_QFX, 5, "acetonitrile", 18.0, 13.18, 5.0}, {FF_QFX, 6, "chloromethane", -19.6, -16.67, 3.5},
+        {FF_MM3, 1, "propane", -25.0, -25.78, 2.0},    {FF_MM3, 2, "propene", 4.8, 3.41, 2.0},
+        {FF_MM3, 3, "ethanol", -56.2, -56.83, 2.0},    {FF_MM3, 4, "acetaldehyde", -39.7, -39.92, 2.0},
+        {FF_MM3, 5, "acetonitrile", 18.0, 19.49, 2.0}, {FF_MM3, 6, "chloromethane", -19.6, -17.86, 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ff == FF_QFX ? " QFX" : " MM3"));
@@ -118,11 +119,24 @@ TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
     }
 }
 
-// Chloromethane: no row for the C-Cl bond (types 1 and 12). The report
-// names the bond, sums what it has (three C-H rows) over the steric energy
-// and ends with the caution line; the heat of formation is still stored.
+// Chloromethane without the file's row for the C-Cl bond (types 1 and 12).
+// The report names the bond, sums what it has (three C-H rows) over the
+// steric energy and ends with the caution line; the heat of formation is
+// still stored.
 TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
 {
+    std::istringstream in(slurp(DATA_DIR + "/qfxconst.prm"));
+    std::string without, line;
+    int dropped = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("BDHF   1  12 ", 0) == 0) {
+            ++dropped;
+            continue;
+        }
+        without += line + "\n";
+    }
+    ASSERT_EQ(dropped, 1);
+    prm_.write("qfxconst.prm", without);
     const std::string text = minimize_record(6);
     ASSERT_EQ(natom, 5);
     float ch = 0.0f;
@@ -152,7 +166,7 @@ TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
 // calculation and 20.1 without. Experiment: G2 (benzene, butadiene,
 // pyridine, which the fit saw), NIST gas-phase values for styrene (35.3) and
 // naphthalene (36.0), which it did not. Bounds are the errors of this fit,
-// rounded up: naphthalene with the pi calculation is 12 kcal/mol low.
+// rounded up: naphthalene with the pi calculation is 11 kcal/mol low.
 TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
 {
     const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
@@ -162,11 +176,11 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         bool pi;
         double exp, fit, tol;
     } cases[] = {
-        {1, "benzene", false, 19.7, 23.29, 4.0},      {1, "benzene", true, 19.7, 15.18, 5.0},
-        {2, "butadiene", false, 26.3, 16.08, 10.5},   {2, "butadiene", true, 26.3, 30.03, 4.0},
-        {4, "pyridine", false, 33.6, 33.60, 1.0},     {4, "pyridine", true, 33.6, 32.20, 2.0},
-        {10, "styrene", false, 35.3, 31.79, 4.0},     {10, "styrene", true, 35.3, 29.43, 6.5},
-        {11, "naphthalene", false, 36.0, 34.67, 2.0}, {11, "naphthalene", true, 36.0, 23.81, 12.5},
+        {1, "benzene", false, 19.7, 23.34, 4.0},      {1, "benzene", true, 19.7, 16.16, 4.0},
+        {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 31.00, 5.0},
+        {4, "pyridine", false, 33.6, 33.58, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
+        {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 30.73, 5.0},
+        {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.12, 11.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.pi ? " with pi" : " without pi"));

@@ -23,6 +23,7 @@
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
 #include "forcefield/ffsupport.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/typing/typing.h"
@@ -326,6 +327,54 @@ TEST_F(CalcSetup, MissingTorsionParametersAreReportedAndTheCalculationRuns)
     }
 }
 
+// A row the file marks "! estimated" is named in voran.err each time the
+// set-up uses it, as MM2 and MM3 programs list their estimated parameters;
+// the calculation runs, the Output window says so and no warning box comes up.
+// Unmarked rows (QFX's own "generated" rows among them) give no line.
+TEST_F(CalcSetup, EstimatedRowsAreNamedInVoranErr)
+{
+    read_record(1);
+    std::istringstream in(slurp(DATA_DIR + "/qfxconst.prm"));
+    std::string marked, line;
+    int nmarked = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("bond           1     5 ", 0) == 0 || line.rfind("bond           1     1 ", 0) == 0) {
+            line += "   ! estimated: marked by the test";
+            ++nmarked;
+        }
+        marked += line + "\n";
+    }
+    ASSERT_EQ(nmarked, 2);
+    const vxtest::ScratchDir prm("calcsetup-prm");
+    prm.write("qfxconst.prm", marked);
+    use_data_dir(prm.str());
+    load_ff_params(FF_QFX);
+    headless::clear();
+    const std::string log_before = log_.text();
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_TRUE(voran_err_exists());
+    const std::string err = voran_err();
+    EXPECT_NE(err.find("Estimated bond parameters used for bond "), std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+    int lines = 0;
+    for (char c : err)
+        lines += c == '\n';
+    EXPECT_EQ(lines, missing_lines);
+    EXPECT_EQ(lines, estimated_lines);
+    EXPECT_EQ(headless::count("error"), 0);
+    EXPECT_NE(log_.text().find("Estimated parameters are used", log_before.size()), std::string::npos);
+    end_calculation();
+
+    // The shipped file marks none of the rows this molecule uses.
+    use_data_dir(DATA_DIR);
+    load_ff_params(FF_QFX);
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(setup_calculation(), 1);
+    EXPECT_FALSE(voran_err_exists());
+    EXPECT_EQ(estimated_lines, 0);
+}
+
 TEST_F(CalcSetup, ASuccessfulSetupRemovesAnOldVoranErr)
 {
     work_.write("voran.err", "Bond constants missing for bond 1 - 2 of type 1 - 1\n");
@@ -510,7 +559,7 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
     // small molecules).
     const struct {
         int ff, calculated;
-    } cases[] = {{FF_MM3, 8}, {FF_QFX, 7}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 7}};
+    } cases[] = {{FF_MM3, 8}, {FF_QFX, 8}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 7}};
     for (const auto& [ff, want] : cases) {
         SCOPED_TRACE(ff);
         vxtest::reset_process_state();

@@ -4,7 +4,9 @@
 // published numbers converted into the reader's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -369,3 +371,94 @@ TEST_F(ShippedPrm, OplsUaTakesJorgensensValuesUnderTheTypersNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// The type numbers of a key of 3-character fields.
+std::vector<int> key_types(const char* key, int n)
+{
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(std::atoi(std::string(key + 3 * i, 3).c_str()));
+    return out;
+}
+
+// Types the row-making script leaves alone: lone pair, the transition-state
+// types (their rows come from the bond orders the user sets), the bridging
+// hydrogen, the noble gases and MM3's own metal and ferrocene types.
+bool not_filled(const std::string& file, int t)
+{
+    if (file == "mm3.prm")
+        return t == 20 || (t >= 51 && t <= 55) || (t >= 59 && t <= 66) || t == 113 || t == 114 || t == 163;
+    return t == 20 || t == 43 || t == 45 || (t >= 49 && t <= 55) || t == 70;
+}
+
+} // namespace
+
+// Every type the typing assigns finds its bonded rows: a bond row with it, a
+// centre row for it when it takes two or more bonds, and a torsion row for
+// every bond between two such centres, by its pair or by a row for any
+// torsion about one of its atoms (published, or made by the file's script
+// by its documented rule).
+TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasBondAngleAndTorsionRows)
+{
+    struct Set {
+        const char* file;
+        std::vector<int> types;
+        int aromatic_as;   // QFX looks aromatic carbon 40 up as 2 in angles and torsions
+    } sets[] = {
+        {"qfxconst.prm", qfx_types, 2},
+        {"mm2test.prm", qfx_types, 2},
+        {"mm3.prm", mm3_types, 0},
+    };
+    for (const Set& s : sets) {
+        SCOPED_TRACE(s.file);
+        fftest::reset_ff_state();
+        load(s.file);
+        std::vector<int> types;
+        for (int t : s.types)
+            if (!not_filled(s.file, t))
+                types.push_back(t);
+        auto centre = [&](int t) { return atomprm[t].valence >= 2 && t != 4 && t != 10; };
+        std::map<int, int> bonds_of;
+        std::vector<std::pair<int, int>> bonds;
+        for (int r = 0; r < bondprm.count; ++r) {
+            std::vector<int> k = key_types(bondprm.row[r].key, 2);
+            ++bonds_of[k[0]];
+            ++bonds_of[k[1]];
+            bonds.emplace_back(k[0], k[1]);
+        }
+        std::map<int, int> centre_rows;
+        for (int r = 0; r < angleprm.count; ++r)
+            ++centre_rows[key_types(angleprm.row[r].key, 3)[1]];
+        // Torsion rows by their central pair, and the rows (0, t, 0, 0) that
+        // serve any torsion about a bond to centre t.
+        std::map<std::pair<int, int>, int> torsion_centres;
+        std::map<int, int> torsion_any;
+        for (int r = 0; r < torsionprm.count; ++r) {
+            std::vector<int> k = key_types(torsionprm.row[r].key, 4);
+            ++torsion_centres[{std::min(k[1], k[2]), std::max(k[1], k[2])}];
+            if (k[0] == 0 && k[3] == 0 && (k[1] == 0) != (k[2] == 0))
+                ++torsion_any[k[1] + k[2]];
+        }
+        std::vector<bool> typing(MAXPRMTYPE, false);
+        for (int t : types)
+            typing[static_cast<std::size_t>(t)] = true;
+        auto as = [&](int t) { return t == 40 && s.aromatic_as != 0 ? s.aromatic_as : t; };
+        for (int t : types) {
+            SCOPED_TRACE(t);
+            EXPECT_GT(bonds_of[t], 0);
+            if (centre(t)) {
+                EXPECT_GT(centre_rows[as(t)], 0);
+            }
+        }
+        for (auto [a, b] : bonds) {
+            if (!typing[static_cast<std::size_t>(a)] || !typing[static_cast<std::size_t>(b)] || !centre(a) ||
+                !centre(b))
+                continue;
+            const int x = as(a), y = as(b);
+            EXPECT_GT((torsion_centres[{std::min(x, y), std::max(x, y)}]) + torsion_any[x] + torsion_any[y], 0)
+                << a << "-" << b;
+        }
+    }
+}

@@ -2,15 +2,16 @@
 """Reference energies for two cases where the set-up once gave far-negative
 terms: the torsions across allene centres (QFX) and the stretch-bend and
 angle-angle terms of MM3 methyl formate, whose H-C-O and O=C-H angles have
-no MM3 angle row.
+no published MM3 angle row (mm3.prm now gives them an estimated centre row).
 
 Allene: each torsion x-p...q-y across the cumulated centre is the published
 MM2 allene term 0.5 V2 (1 - cos 2 phi) with V2 = -11.5 (-11.5 at 90 degrees,
 0 when planar), phi measured here by numpy from the SD file's coordinates.
 
 Methyl formate (MM3): the stretch-bend and angle-angle energies summed by
-hand over the angles that have angle parameters (the others have no
-reference angle and couple to nothing):
+hand over the angles that have angle parameters (an angle without one has
+no reference angle and couples to nothing; with the estimated rows there is
+none left):
   stretch-bend  2.51118 k (dr1 + dr2) dtheta     (degrees; k by hydrogen ends)
   angle-angle  -0.02191418 f_i f_j dtheta_i dtheta_j
 with r0 and theta0 as vxcalc --params lists them and k, f from the

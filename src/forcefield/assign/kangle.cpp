@@ -7,6 +7,7 @@
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
@@ -49,6 +50,16 @@ void missing(FILE* errfile, const char* fmt, int a1, int a2, int a3, int t1, int
 {
     if (errfile != nullptr)
         std::fprintf(errfile, fmt, a1, a2, a3, t1, t2, t3);
+}
+
+// voran.err names a row the parameter file marks as estimated.
+void report_estimated(EstimatedTable t, int row, FILE* errfile, int a1, int a2, int a3, int t1, int t2, int t3)
+{
+    if (errfile == nullptr || !row_estimated(t, row))
+        return;
+    std::fprintf(errfile, "Estimated angle parameters used for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                 t3);
+    ++estimated_lines;
 }
 
 } // namespace
@@ -135,6 +146,7 @@ void kangle(FILE* errfile)
             int r = six(angle3prm);
             if (r >= 0) {
                 take_ring(angle3prm.row[r], 3);
+                report_estimated(EST_ANGLE3, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
             missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
@@ -151,6 +163,7 @@ void kangle(FILE* errfile)
             int r = six(angle4prm);
             if (r >= 0) {
                 take_ring(angle4prm.row[r], 4);
+                report_estimated(EST_ANGLE4, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
             missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
@@ -200,6 +213,7 @@ void kangle(FILE* errfile)
             r = first_row_of(angleprm, {&MF});
         if (r >= 0) {
             take_plain(r);
+            report_estimated(EST_ANGLE, r, errfile, a1, a2, a3, t1, t2, t3);
             continue;
         }
         missing(errfile, "Specific Angle parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,

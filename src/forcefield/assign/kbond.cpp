@@ -14,6 +14,7 @@
 #include "forcefield/assign/metalbond.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
@@ -73,6 +74,17 @@ void report_missing(const std::string& line, std::string& last, FILE* errfile)
     if (errfile != nullptr)
         std::fprintf(errfile, "%s\n", line.c_str());
     last = line;
+}
+
+// voran.err names a row the parameter file marks as estimated, as MM2 and MM3
+// programs list the estimated parameters they use.
+void report_estimated(EstimatedTable t, int row, int a, int b, FILE* errfile)
+{
+    if (errfile == nullptr || !row_estimated(t, row))
+        return;
+    std::fprintf(errfile, "Estimated bond parameters used for bond %d - %d of type %d - %d\n", a, b, atoms[a].type,
+                 atoms[b].type);
+    ++estimated_lines;
 }
 
 std::string format_missing(const char* fmt, int a, int b)
@@ -345,6 +357,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond3prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond3prm.row[r], 0);
+                report_estimated(EST_BOND3, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -355,6 +368,7 @@ int kbond(FILE* errfile)
             int r = bond_row(bond4prm, tkey, &ckey);
             if (r >= 0) {
                 take(bond4prm.row[r], 0);
+                report_estimated(EST_BOND4, r, a, b, errfile);
                 continue;
             }
             failed = true;
@@ -378,6 +392,7 @@ int kbond(FILE* errfile)
         int r = bond_row(bondprm, tkey, nullptr);
         if (r >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             if (ff == FF_QFX && slot_order(a, b) == 1 &&
                 (std::strcmp(tkey.s, "  2  2") == 0 || std::strcmp(tkey.s, "  2  3") == 0))
                 bond_r0[static_cast<std::size_t>(i)] = 1.48;
@@ -396,6 +411,7 @@ int kbond(FILE* errfile)
             }
         } else if ((r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
+            report_estimated(EST_BOND, r, a, b, errfile);
             continue;
         }
         failed = true;

@@ -14,6 +14,7 @@
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
@@ -282,6 +283,11 @@ void ktorsion(FILE* errfile)
             r = search(torsionprm, K, 1, 16);
         if (r >= 0) {
             take(torsionprm.row[r], 6, ui);
+            if (errfile != nullptr && row_estimated(EST_TORSION, r)) {
+                std::fprintf(errfile, "Estimated torsion parameters used: angle: %d %d %d %d  types: %d %d %d %d\n", a1,
+                             a2, a3, a4, t[0], t[1], t[2], t[3]);
+                ++estimated_lines;
+            }
             if (ff == FF_QFX && t[1] == 2 && t[2] == 2 && slot_order(a2, a3) == 1 && is_pi_bond(a2, a3)) {
                 torsion_v[0][ui] = 0.5f;
                 torsion_v[1][ui] = 1.0f;

@@ -12,6 +12,7 @@
 #include "base/fileio.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/paramindex.h"
@@ -413,6 +414,30 @@ void append_bndchrg(ParamTable<Row, Cap>& t, const ParsedLine& f)
 }
 
 // Stores one parsed line.
+// A row whose note after '!' begins with "estimated" is flagged in its table
+// (the row just stored, the last of the table).
+void note_estimated(const Keyword& kw, const char* rest)
+{
+    const char* bang = std::strchr(rest, '!');
+    if (bang == nullptr)
+        return;
+    const char* p = bang + 1;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (std::strncmp(p, "estimated", 9) != 0)
+        return;
+    switch (kw.id) {
+    case KW_BOND: mark_row_estimated(EST_BOND, bondprm.count - 1); break;
+    case KW_BOND3: mark_row_estimated(EST_BOND3, bond3prm.count - 1); break;
+    case KW_BOND4: mark_row_estimated(EST_BOND4, bond4prm.count - 1); break;
+    case KW_ANGLE: mark_row_estimated(EST_ANGLE, angleprm.count - 1); break;
+    case KW_ANGLE3: mark_row_estimated(EST_ANGLE3, angle3prm.count - 1); break;
+    case KW_ANGLE4: mark_row_estimated(EST_ANGLE4, angle4prm.count - 1); break;
+    case KW_TORSION: mark_row_estimated(EST_TORSION, torsionprm.count - 1); break;
+    default: break;
+    }
+}
+
 void store_line(const Keyword& kw, ParsedLine& f)
 {
     switch (kw.id) {
@@ -883,6 +908,7 @@ void read_parameter_stream(FILE* fp, const char* name)
             continue;
         }
         store_line(*kw, f);
+        note_estimated(*kw, rest);
     }
     build_param_indexes();
     report.finish();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "forcefield/ffield.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/paramindex.h"
 
 std::array<AtomPrm, MAXPRMTYPE> atomprm;
@@ -128,6 +129,7 @@ int param_clears = 0;
 void clear_parameters()
 {
     ++param_clears;
+    clear_estimated_rows();
     clear_param_indexes();
     pibond_present.fill(0);
 

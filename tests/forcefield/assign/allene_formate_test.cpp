@@ -6,10 +6,12 @@
 //   right angles, less when twisted. Their phase is their own, not the one of
 //   whatever row the four types matched: F-C=C=C-CH3 has no row for types
 //   11 2 2 1 and its torsion was a constant -5.75 with no force.
-// - MM3 methyl formate: four angles (H-C-O of the methyl, O=C-H) have no MM3
-//   angle row. Stretch-bend and angle-angle terms on them measured the angle
-//   from 0 degrees: -72.5 kcal/mol of angle-angle and -1.6 of stretch-bend.
-//   Such angles couple to nothing; the remaining terms equal a hand sum.
+// - MM3 methyl formate: four angles (H-C-O of the methyl, O=C-H) have no
+//   published MM3 angle row. Stretch-bend and angle-angle terms on them
+//   measured the angle from 0 degrees: -72.5 kcal/mol of angle-angle and -1.6
+//   of stretch-bend. An angle without a reference couples to nothing; mm3.prm
+//   now gives these four an estimated centre row, and the terms over every
+//   angle with a reference equal a hand sum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,7 +173,7 @@ TEST_F(AlleneFormate, QfxAlleneTorsionsAreTheMm2AlleneTerm)
     EXPECT_NEAR(refs[1].allene_total / refs[0].allene_total, 0.75, 5e-3);
 }
 
-TEST_F(AlleneFormate, Mm3AnglesWithoutParametersCoupleToNothing)
+TEST_F(AlleneFormate, Mm3FormateCouplesOnlyAnglesWithAReference)
 {
     const std::vector<Ref> refs = read_refs();
     ASSERT_EQ(refs.size(), 4u);
