@@ -10,6 +10,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
+#include "base/vec3.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
 #include "model/atoms.h"
@@ -221,7 +222,33 @@ FixAngles current_fixang()
     return FixAngles{fixang.a, fixang.b, fixang.c, fixang.theta0, fixang.k, fixang.count};
 }
 
+// badangle from the current coordinates of the ordinary angle entries.
+void set_badangle(const BendAngles& ang, const int* active)
+{
+    badangle = 0;
+    for (int e = 0; e < ang.n; ++e) {
+        if ((ang.inplane[e] != 0 && ang.atoms[e][3] != 0) || ang.kind[e] != ANGLE_POLY)
+            continue;
+        const int a = ang.atoms[e][0], b = ang.atoms[e][1], c = ang.atoms[e][2];
+        if (active != nullptr && active[a] == 0 && active[b] == 0 && active[c] == 0)
+            continue;
+        if (atoms[b].type_qfx == 80)
+            continue;
+        const Vec3 pa{atoms[a].x, atoms[a].y, atoms[a].z}, pb{atoms[b].x, atoms[b].y, atoms[b].z},
+            pc{atoms[c].x, atoms[c].y, atoms[c].z};
+        if (norm(pa - pb) == 0.0 || norm(pc - pb) == 0.0)
+            continue;
+        const double theta = angle_rad(pa, pb, pc) * DEG;
+        if (0.75 * static_cast<double>(ang.theta0[e]) > theta) {
+            badangle = 1;
+            return;
+        }
+    }
+}
+
 } // namespace
+
+int badangle = 0;
 
 double ebend()
 {
@@ -236,6 +263,7 @@ double ebend()
                                        list ? bendlist.shown.data() : nullptr,
                                        list ? bendlist.counted.data() : nullptr);
     frame_energy_store();
+    set_badangle(ang, active);
     if (list) {
         log_line("\nAngle Terms \n");
         log_line("             At1      At2      At3     Angle     Thet0   Tconst      Ebend\n");
@@ -266,7 +294,9 @@ double ebend_grad(double vir[3])
     const GradRows g = frame_grad_rows(gradients.gbnd);
     const Xyz xyz = frame_xyz();
     const int* active = frame_active();
-    return ebend_grad_kernel(xyz, current_angles(), angle_units(), active, g, vir) +
+    const BendAngles ang = current_angles();
+    set_badangle(ang, active);
+    return ebend_grad_kernel(xyz, ang, angle_units(), active, g, vir) +
            efixang_grad_kernel(xyz, current_fixang(), ffunits.angleunit, active, g, vir);
 }
 
