@@ -118,10 +118,6 @@ INT_PTR CALLBACK solvation_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM
                 show_error("Number of Molecules Not Set", "Solv Setup");
                 return TRUE;
             }
-            if (!density_allowed(session.density)) {
-                show_error(DENSITY_RANGE_MESSAGE, "Solv Setup");
-                return TRUE;
-            }
             EndDialog(dlg, IDOK);
             return TRUE;
         }

@@ -173,7 +173,7 @@ void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
     ofn.nMaxFile = sizeof file_buf;
     ofn.lpstrFileTitle = title_buf;
     ofn.nMaxFileTitle = sizeof title_buf;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;   // the working folder stays the program's
+    ofn.Flags = OFN_HIDEREADONLY;
     if (save)
         ofn.lpstrInitialDir = outdir;
 }

@@ -361,7 +361,7 @@ void save_graphic(int)
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = outdir;
     ofn.lpstrDefExt = "pov";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;   // the working folder stays the program's
+    ofn.Flags = OFN_HIDEREADONLY;
     if (!GetSaveFileNameA(&ofn))
         return;
     const char* cut = std::strrchr(file, '\\');

@@ -43,10 +43,8 @@ namespace {
 
 HWND command_window = nullptr;   // the window whose command is running
 
-// Starts a program with a command line, shown normally; false when it could
-// not start. exe, when given, is the program's full path, so that the system
-// does not search folders for it.
-bool start_process(const char* cmdline, const char* exe = nullptr)
+// Starts a program with a command line, shown normally; false when it could not start.
+bool start_process(const char* cmdline)
 {
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", cmdline);
@@ -55,28 +53,20 @@ bool start_process(const char* cmdline, const char* exe = nullptr)
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe, buf, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(nullptr, buf, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
 }
 
-// Notepad on a work file. Notepad is named by its full path in the system
-// folder, so that no notepad.exe in the current or a structure's folder is
-// started instead; the file's path is quoted so that blanks in the working
+// Notepad on a work file; the path is quoted so that blanks in the working
 // directory do not split it.
 void show_in_notepad(const char* name)
 {
-    char sysdir[MAX_PATH] = "";
-    const UINT len = GetSystemDirectoryA(sysdir, sizeof sysdir);
-    if (len == 0 || len >= sizeof sysdir)
-        return;
-    char cmd[MAX_PATH + 700];
-    std::snprintf(cmd, sizeof cmd, "\"%s\\notepad.exe\" \"%s\\%s\"", sysdir, workdir, name);
-    char exe[MAX_PATH + 16];
-    std::snprintf(exe, sizeof exe, "%s\\notepad.exe", sysdir);
-    start_process(cmd, exe);
+    char cmd[640];
+    std::snprintf(cmd, sizeof cmd, "notepad \"%s\\%s\"", workdir, name);
+    start_process(cmd);
 }
 
 bool file_exists(const char* path)
