@@ -27,6 +27,8 @@
 #include "base/log.h"
 #include "base/numtext.h"
 #include "files/dispatch.h"
+#include "files/newstructure.h"
+#include "formats/vrx.h"
 #include "formats/format_table.h"
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/assign.h"
@@ -47,6 +49,11 @@
 #include "model/atomclear.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "platform/headless_search.h"
+#include "search/kqfx.h"
+#include "forcefield/setup/rings.h"
+#include <chrono>
+#include <ctime>
 #include "ui/msgbox.h"
 
 #ifndef VX_DATA_DIR
@@ -63,6 +70,12 @@ struct Options {
          json = false, pi = false, heat = false;
     std::string file;
     std::string listing;   // --listing FILE: the term listings of --energy go there
+    bool search = false;   // --search: a conformer search from the record
+    int search_max = 0;    // --search-max N: most minimizations (0: the default)
+    int seed = 71277;      // --seed N
+    int search_method = 0; // --search-method 1..3 (0: Both, or Coordinates without bonds)
+    int pause_at = 0;      // --pause-at N: Pause at the N-th pump, then restart from the file
+    std::string outdir;    // --outdir DIR: the job's files go there
 };
 
 int usage()
@@ -70,7 +83,9 @@ int usage()
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
-                 "              [--listing LOG] [--pi] [--heat] FILE\n");
+                 "              [--listing LOG] [--pi] [--heat]\n"
+                 "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]]\n"
+                 "              FILE\n");
     return 2;
 }
 
@@ -280,6 +295,64 @@ std::string heat_json()
            ",\"report\":" + json_string(text) + "}";
 }
 
+// "search": a KQFX search from the record with the default settings, the
+// rotatable bonds of the bond set-up, and the given seed and limit; the
+// result file's conformers (energy, coordinates), the run's counters and
+// its time. With pause_at the run is paused at that pump and continued
+// from its restart file.
+std::string search_json(const Options& o)
+{
+    snprintf(outname, sizeof outname, "vxjob.vrx");
+    set_kqfx_defaults();
+    kqfxset.Seed = o.seed;
+    if (o.search_max > 0)
+        kqfxset.max = o.search_max;
+    find_bond_setup();
+    for (int k = 0; k < rotbonds.nrotbond && kqfxset.NumBonds < KQFX_MAXBONDS; ++k)
+        kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k], rotbonds.rotstep[k]};
+    kqfxset.Method = o.search_method != 0 ? o.search_method : kqfxset.NumBonds > 0 ? 3 : 2;
+    snprintf(kqfxset.jobfile, sizeof kqfxset.jobfile, "vxjob.vrx");
+    headless::script_search_button(o.pause_at, o.pause_at > 0 ? KST_RESTART : 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
+    KqfxOutcome out = run_kqfx_search();
+    int paused_at = 0;
+    if (o.pause_at > 0 && out.status == KST_RESTART) {
+        paused_at = kqfxrun.nminimized;
+        headless::script_search_button(0, 0);
+        snprintf(indir, sizeof indir, "%s", outdir);
+        snprintf(inname, sizeof inname, "%s", kqfxrun.rstfile);
+        out = restart_kqfx_search();
+    }
+    const int first_min = out.minimized, first_low = out.lowest_at;
+    const double first_emin = out.emin;
+    const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::string s = ",\"search\":{\"status\":" + std::to_string(out.status) + ",\"message\":" +
+                    json_string(out.message) + ",\"bonds\":" + std::to_string(kqfxset.NumBonds) +
+                    ",\"first_cycle\":{\"minimized\":" + std::to_string(first_min) + ",\"lowest_at\":" +
+                    std::to_string(first_low) + ",\"emin\":" + num(first_emin) + "}" +
+                    ",\"minimized\":" + std::to_string(kqfxrun.nminimized) + ",\"paused_at\":" +
+                    std::to_string(paused_at) + ",\"seconds\":" + num(secs) + ",\"cpu_seconds\":" + num(cpu) + ",\"conformers\":[";
+    // The sorted result: the second cycle's when it ran, else the first.
+    snprintf(indir, sizeof indir, "%s", outdir);
+    snprintf(inname, sizeof inname, "%s", kqfxset.result2);
+    bool first = true;
+    for (int n = 1;; ++n) {
+        new_structure();
+        if (VRXFIN(n, 0) != 1)
+            break;
+        double e = 0.0;
+        std::sscanf(title, "%*d %lf", &e);
+        s += std::string(first ? "" : ",") + "{\"energy\":" + num(e) + ",\"xyz\":[";
+        for (int i = 1; i <= natom; ++i)
+            s += std::string(i > 1 ? "," : "") + "[" + num(atoms[i].x) + "," + num(atoms[i].y) + "," + num(atoms[i].z) + "]";
+        s += "]}";
+        first = false;
+    }
+    return s + "]}";
+}
+
 // One record: everything printed for it, or an error object.
 // The pi system after the set-up (or the minimization): atoms, electrons,
 // binding energy, convergence, pi densities and the bond orders of the pi
@@ -435,6 +508,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (ok != 0 && o.heat)
         s += heat_json();
     end_calculation();
+    if (ok != 0 && o.search)
+        s += search_json(o);
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
                ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
@@ -505,6 +580,18 @@ int main(int argc, char** argv)
             o.pi = true;
         } else if (a == "--heat") {
             o.heat = true;
+        } else if (a == "--search") {
+            o.search = true;
+        } else if (a == "--search-max" && i + 1 < argc) {
+            o.search_max = std::atoi(argv[++i]);
+        } else if (a == "--seed" && i + 1 < argc) {
+            o.seed = std::atoi(argv[++i]);
+        } else if (a == "--search-method" && i + 1 < argc) {
+            o.search_method = std::atoi(argv[++i]);
+        } else if (a == "--pause-at" && i + 1 < argc) {
+            o.pause_at = std::atoi(argv[++i]);
+        } else if (a == "--outdir" && i + 1 < argc) {
+            o.outdir = argv[++i];
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {
@@ -543,6 +630,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::snprintf(workdir, sizeof workdir, "%s", work);
+    // The search's job files go to --outdir, else to the work folder.
+    std::snprintf(outdir, sizeof outdir, "%s", o.outdir.empty() ? work : o.outdir.c_str());
     const char* data = std::getenv("VORANEX_DATA");
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     reset_ffchoice();
@@ -606,6 +695,10 @@ int main(int argc, char** argv)
     });
     std::fclose(records);
     remove_file(workdir, "voran.err");
+    if (o.search && o.outdir.empty()) {
+        for (const char* f : {"vxjob.vrx", "vxjob1.vrx", "vxjob2.vrx", "vxjob.rst", "vxjob.tmp", "vxjob.rms", "voran.bak"})
+            remove_file(work, f);
+    }
     rmdir(work);
     return failures == 0 ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 """Writes data/mmff94.prm from the Merck MMFF94 tables that Open Babel ships.
 
 Reads mmffdef.par, mmffprop.par, mmffvdw.par, mmffpbci.par, mmffchg.par,
-mmffbond.par, mmffang.par, mmffstbn.par, mmffoop.par and mmfftor.par of the
+mmffbond.par, mmffbndk.par, mmffang.par, mmffstbn.par, mmffoop.par and mmfftor.par of the
 Debian package libopenbabel7 (installed when missing) and prints a report of
 every row that could not be carried over.
 """
@@ -133,6 +133,14 @@ def main():
         w.keyword("atom", pc.tfield(m), "%-3s" % sym[:3], text, "%3d" % atnum,
                   "%8.3f" % MASS[atnum], "%2d" % props[t][1], "0", "%3d" % m, "%3d" % m, "0")
 
+    # The type properties that MMFF94's rules for missing rows read.
+    w.blank()
+    w.comment("mmffprop: type, neighbours (crd), valence, pi lone pair, multiple-bond")
+    w.comment("          designation (mltb), aromatic, linear, single bond between multiple bonds,")
+    w.comment("          equivalent type of step-down level 3 (mmffdef.par)")
+    for t in types:
+        w.keyword("mmffprop", pc.tfield(t), *["%d" % x for x in props[t][1:8]], "%d" % defs[t][1][3])
+
     w.blank()
     w.comment("vdwmmff: type, alpha, N, A, G, donor/acceptor")
     for t in types:
@@ -211,18 +219,27 @@ def main():
             continue
         seen[kw].add((i, j))
         w.keyword(kw, pc.tfield(i), pc.tfield(j), tok[3], tok[4])
-    losses.append(("empirical bond rule (mmffbndk.par): no table in the program", "not carried"))
+    # Reference lengths and force constants by element pair for Badger's rule
+    # (the force constant of a bond without a row follows its estimated length).
+    w.blank()
+    w.comment("bondbadger: atomic numbers (lower first), reference length (A), kb (mdyn/A)")
+    for tok, _ in rows(p("mmffbndk.par")):
+        w.keyword("bondbadger", "%3d" % int(tok[0]), "%3d" % int(tok[1]), tok[2], tok[3])
 
     # Angles by MMFF angle type; linear centres to the Fourier table.
     ang_kw = {0: "angle", 1: "angdel", 2: "angdel2", 3: "angle3", 4: "angle4",
               5: "ang3del", 6: "ang3del", 7: "ang4del", 8: "ang4del"}
     tables = {}
+    defaults = []
     for tok, _ in rows(p("mmffang.par")):
         att, i, j, k = int(tok[0]), int(tok[1]), int(tok[2]), int(tok[3])
         ka, th = tok[4], tok[5]
         if i == 0 or k == 0:
             if float(ka) == 0.0:
-                losses.append(("default angle row (ka 0, empirical rule) dropped", 1))
+                if i == 0 and k == 0:
+                    defaults.append((att, j, th))   # reference angle of the empirical rule
+                else:
+                    losses.append(("one-sided default angle row (ka 0) dropped", 1))
                 continue
         kw = "anglef" if j in linear else ang_kw[att]
         tables.setdefault(kw, []).append((att, (i, j, k), ka, th))
@@ -245,6 +262,13 @@ def main():
                           "1.0", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0")
             else:
                 w.keyword(kw, *f, ka, th)
+
+    # Reference angles by angle type and centre for the empirical angle rule
+    # (the force constant comes from the rule).
+    w.blank()
+    w.comment("angledef: MMFF angle type, centre type, reference angle (deg)")
+    for att, j, th in defaults:
+        w.keyword("angledef", "%d" % att, pc.tfield(j), th)
 
     # Stretch-bend, with the MMFF stretch-bend type in the last column.
     w.blank()
@@ -300,6 +324,8 @@ def main():
         "stretch-bend or torsion type first; a later row with a key already written",
         "is left out (the first row of a key is the only one a lookup sees).",
         "Formal charges of the types and atomic masses are given in the script.",
+        "mmffprop (mmffprop.par), bondbadger (mmffbndk.par) and angledef (the default",
+        "rows of mmffang.par) feed MMFF94's rules for interactions without a row.",
         "Metal types 301 to 316 (QFX numbers, which metals keep in every type column)",
         "repeat the rows of MMFF's ion types: Li+, Na+, Mg+2, K+, Ca+2, Fe+2, Cu+1, Zn+2.",
     ]

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/pi/pistate.h"
+#include "calc/setup.h"
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
@@ -16,6 +17,7 @@
 #include "ui/status.h"
 
 double minscale = 12.0;
+SearchStop searchstop;
 
 namespace {
 // Most minimization passes of the BFGS stage with a pi system.
@@ -67,8 +69,10 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
     gold = g;
     double fmove = 0.5 * minvar.stepmax * norm(g);
     double grms = n > 0 ? norm(g) * minscale / rdiv : 0.0;
-    log_line("BFGS Quasi-Newton Method\n\n");
-    log_line("Iter   F Value    G RMS     F Move       X Move\n");
+    if (quietflag == 0) {
+        log_line("BFGS Quasi-Newton Method\n\n");
+        log_line("Iter   F Value    G RMS     F Move       X Move\n");
+    }
     if (n <= 0 || f < kLowestEnergy || grms < rms) {
         rms = grms;
         return;
@@ -150,13 +154,20 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
             minstatus = LS_OK;
             last = true;
         }
-        if (last || i % 10 == 0)
+        if ((last || i % 10 == 0) && quietflag == 0)
             log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
         if (i % 5 == 0) {
             print_progress(i, grms, f);
             redraw_view();
             if (poll_for_escape())
                 last = true;
+            if (quietflag != 0 && searchstop.running != 0 && searchstop.ecut != 0 && i >= 50 && i <= 185) {
+                double allowance = 20.0 - 0.1 * i;
+                if (searchstop.hbond != 0)
+                    allowance *= 1.3333;
+                if (f >= searchstop.emin + searchstop.ewindow + allowance)
+                    last = true;
+            }
         }
     }
     if (!at_x)

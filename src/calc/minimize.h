@@ -24,6 +24,21 @@ enum {
     MIN_NO_DECREASE = 6,
 };
 
+// The early stops of a running conformer search, read by both minimizers
+// while quietflag is set and a search runs. BFGS, between iterations 50 and
+// 185 with ecut on: stop when the energy is at least
+// emin + ewindow + (20 - 0.1 i) (times 1.3333 with hbond on). Truncated
+// Newton: no iteration when the start lies more than 2000 above emin; with
+// ecut on, stop once an even iteration moved the energy by 1e-6 or less.
+struct SearchStop {
+    int running = 0;        // 1 while a search minimizes its structures
+    int ecut = 0;           // the search's Ecut switch
+    int hbond = 0;          // the search's Hbond switch
+    double emin = 0.0;      // lowest energy the search has found
+    double ewindow = 0.0;   // the search's energy window
+};
+extern SearchStop searchstop;
+
 extern double minscale;   // coordinate factor of the current stage's variables: 12 BFGS, 1 truncated Newton
 extern int minstatus;     // status of the BFGS stage: 0 converged, 2-4 line search, 5 iterating, 6 no decrease
 

@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "forcefield/ffield.h"
 #include "forcefield/terms/ebend.h"
 #include "forcefield/terms/ebuck.h"
 #include "forcefield/terms/ecoord.h"
@@ -131,7 +132,12 @@ double sum_totals()
 
 bool term_in_force(const EnergyTerm& t)
 {
-    return ffterms.*t.use != 0 && (t.unless == nullptr || ffterms.*t.unless == 0) &&
+    // Gasteiger charges take the place of a force field's own electrostatics:
+    // its bond dipoles are off then, and the charges interact through the
+    // plain charge term even where the force field has no charges of its own.
+    // MMFF94 takes them into its own charge term.
+    const bool gasteiger_qq = t.use == &FFTerms::use_charge && gasteiger != 0 && ffterms.use_mmffqq == 0;
+    return (ffterms.*t.use != 0 || gasteiger_qq) && (t.unless == nullptr || ffterms.*t.unless == 0) &&
            (t.also == nullptr || ffterms.*t.also != 0);
 }
 

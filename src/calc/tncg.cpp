@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "calc/minimize.h"
+#include "calc/setup.h"
 #include "ui/abort.h"
 #include "ui/redraw.h"
 #include "ui/status.h"
@@ -272,15 +273,22 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
     minvar.anglemax = 180.0;
     minvar.maxinterp = 8;
     minvar.hesscut = 0.0;
-    log_line("\n Truncated Newton Raphson \n");
-    log_line("Iter    F Value    G RMS     F Move    X Move\n");
+    const bool quiet = quietflag != 0;
+    if (!quiet) {
+        log_line("\n Truncated Newton Raphson \n");
+        log_line("Iter    F Value    G RMS     F Move    X Move\n");
+    }
     f = callback(x.data(), g.data());
     std::copy(x.begin(), x.end(), xin);
     const double rdiv = std::sqrt(n / 3.0);
     double fmove = 0.5 * minvar.stepmax * norm(g);
     double grms = n > 0 ? norm(g) / rdiv : 0.0;
+    // A search's structure far above the lowest energy found is not worth a Newton stage.
+    if (quiet && searchstop.running != 0 && f > searchstop.emin + 2000.0)
+        return;
     if (n <= 0 || grms <= target) {
-        log_line(" Normal Termination NR\n");
+        if (!quiet)
+            log_line(" Normal Termination NR\n");
         return;
     }
     if (f <= kLowestEnergy)
@@ -377,16 +385,20 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
         if (i >= kMaxIterations || grms <= target || f <= kLowestEnergy) {
             stop = true;
         } else if (fmove <= 1e-7 && (status != LS_OK || flat >= 3)) {
-            log_line("Incomplete Convergence - TNCG Function Unchanging minvar.hesscut = %f\n", minvar.hesscut);
+            if (!quiet)
+                log_line("Incomplete Convergence - TNCG Function Unchanging minvar.hesscut = %f\n", minvar.hesscut);
             stop = true;
         }
         if (i % 2 == 0) {
-            log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
+            if (!quiet)
+                log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
             print_progress(i, grms, f);
             redraw_view();
             char key = 0;
             poll_abort(&key);
             if (get_abort_flag() != 0)
+                stop = true;
+            if (quiet && searchstop.running != 0 && searchstop.ecut != 0 && fmove <= 1e-6)
                 stop = true;
         }
     }

@@ -26,6 +26,7 @@
 #include "model/edit.h"
 #include "model/restraints.h"
 #include "model/toolstate.h"
+#include "search/kqfx.h"
 #include "search/searchset.h"
 #include "shell/outwin.h"
 #include "shell/settings.h"
@@ -52,6 +53,7 @@ void set_program_defaults()
     reset_run_flags();
     reset_pluto();
     reset_rotescan();
+    reset_kqfx();
     reset_exe_paths();
     reset_qm_settings();
     reset_recent_files();

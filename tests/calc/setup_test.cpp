@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,14 +50,18 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
-// The shipped file without the lines that start with the keyword and a blank.
-std::string without_keyword(const std::string& file, const std::string& keyword)
+// The shipped file without the lines that start with one of the keywords and a blank.
+std::string without_keyword(const std::string& file, std::initializer_list<std::string> keywords)
 {
     std::istringstream in(slurp(DATA_DIR + "/" + file));
     std::string out, line;
-    while (std::getline(in, line))
-        if (line.rfind(keyword + " ", 0) != 0)
+    while (std::getline(in, line)) {
+        bool keep = true;
+        for (const std::string& k : keywords)
+            keep = keep && line.rfind(k + " ", 0) != 0;
+        if (keep)
             out += line + "\n";
+    }
     return out;
 }
 
@@ -289,7 +294,9 @@ TEST_F(CalcSetup, MissingBondParametersStopTheCalculationWithVoranErr)
 {
     read_record(1);
     const vxtest::ScratchDir prm("calcsetup-prm");
-    prm.write("mmff94.prm", without_keyword("mmff94.prm", "bond"));
+    // MMFF94's rule estimates a bond without a row from the element pair's
+    // Badger reference: without both, the bond is missing.
+    prm.write("mmff94.prm", without_keyword("mmff94.prm", {"bond", "bondbadger"}));
     use_data_dir(prm.str());
     ffchoice.ffsel = FF_MMFF94;
     EXPECT_EQ(setup_calculation(), 0);
@@ -306,7 +313,8 @@ TEST_F(CalcSetup, MissingTorsionParametersAreReportedAndTheCalculationRuns)
 {
     read_record(1);
     const vxtest::ScratchDir prm("calcsetup-prm");
-    prm.write("mmff94.prm", without_keyword("mmff94.prm", "torsion"));
+    // MMFF94's default torsions need the type properties.
+    prm.write("mmff94.prm", without_keyword("mmff94.prm", {"torsion", "mmffprop"}));
     use_data_dir(prm.str());
     for (const int quiet : {0, 1}) {
         SCOPED_TRACE(quiet);

@@ -157,13 +157,9 @@ TEST_F(Vibrations, FrequenciesEqualRdkitFiniteDifferenceHessian)
         SCOPED_TRACE(r.name);
         std::string why;
         const bool ready = set_up(static_cast<int>(k) + 1, r, why);
-        // Carbon dioxide has no MMFF94 parameters in this program's
-        // parameter steps (RDKit has them); listed so that the day it
-        // gets them the comparison takes it in and this line fails.
-        if (r.name == "carbon_dioxide")
-            EXPECT_FALSE(ready) << "carbon dioxide now has parameters: compare it";
-        else
-            EXPECT_TRUE(ready) << why;
+        // Carbon dioxide takes MMFF94's rules for its bonds and angle, as
+        // RDKit does.
+        EXPECT_TRUE(ready) << why;
         if (!ready) {
             free_calc_arrays();
             continue;

@@ -112,7 +112,7 @@ TEST_F(CalcRun, AFailedSetupGivesTheStructureBack)
     std::ifstream in(DATA_DIR + "/mmff94.prm");
     std::string text, line;
     while (std::getline(in, line))
-        if (line.rfind("bond ", 0) != 0)
+        if (line.rfind("bond ", 0) != 0 && line.rfind("bondbadger ", 0) != 0)   // no row and no rule
             text += line + "\n";
     prm.write("mmff94.prm", text);
     std::snprintf(progdir, sizeof progdir, "%s", prm.str().c_str());

@@ -23,6 +23,7 @@
 #include "model/restraints.h"
 #include "model/toolstate.h"
 #include "platform/headless.h"
+#include "search/kqfx.h"
 #include "search/searchset.h"
 
 namespace vxtest {
@@ -77,6 +78,7 @@ void reset_process_state()
 
     reset_rotescan();
     reset_ddrunflags();
+    reset_kqfx();
 
     headless::clear();
 }

@@ -11,8 +11,8 @@ import sys
 
 # Lowest first. platform/ holds the headless definitions of the seam and may
 # include anything; window code (*_win.*, *_dlg.*) keeps its folder's layer.
-LAYERS = ["ui", "base", "model", "forcefield", "calc", "build", "search", "analysis",
-          "graphics", "formats", "files", "edit", "shell", "platform"]
+LAYERS = ["ui", "base", "model", "forcefield", "calc", "build", "analysis",
+          "graphics", "formats", "files", "search", "edit", "shell", "platform"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

@@ -5,6 +5,7 @@
 #include "forcefield/assign/angleprm.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/estimated.h"
@@ -142,14 +143,19 @@ void kangle(FILE* errfile)
                 continue;
             }
         }
-        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded) {
+        // MMFF94's ring tables serve ring angles without a delocalised bond.
+        const bool ring_rows = ff != FF_MMFF94 || d == 0;
+        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded && ring_rows) {
             int r = six(angle3prm);
             if (r >= 0) {
                 take_ring(angle3prm.row[r], 3);
                 report_estimated(EST_ANGLE3, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
-            missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
+            // MMFF94's rule serves a ring angle without a row.
+            if (ff != FF_MMFF94)
+                missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                        t3);
         }
         const bool in4 = ffrings.nring4 > 0 && angle_in_ring4(a1, a2, a3) != 0;
         if (ff == FF_MMFF94 && ang4delprm.count > 0 && in4 && (d == 1 || d == 2)) {
@@ -159,14 +165,16 @@ void kangle(FILE* errfile)
                 continue;
             }
         }
-        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4) {
+        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4 && ring_rows) {
             int r = six(angle4prm);
             if (r >= 0) {
                 take_ring(angle4prm.row[r], 4);
                 report_estimated(EST_ANGLE4, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
-            missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2, t3);
+            if (ff != FF_MMFF94)
+                missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                        t3);
         }
         if (ffrings.nring5 > 0 && angle5prm.count > 0 && angle_in_ring5(a1, a2, a3)) {
             int r = six(angle5prm);
@@ -178,14 +186,20 @@ void kangle(FILE* errfile)
         // MMFF94 gives an angle whose two bonds are both delocalised single
         // bonds constants of their own; without such a row it goes on as one
         // with a single delocalised bond.
-        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2) {
+        // An MMFF94 angle of a ring or delocalised angle type is served only
+        // by the rows of its own type (the linear centres' rows hold every
+        // type): without one it takes the rule.
+        const int mmff_atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
+        const bool mmff_plain = ff != FF_MMFF94 || mmff_atype == 0;
+        const bool mmff_deloc_rows = mmff_atype == 1 || mmff_atype == 2;
+        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2 && mmff_deloc_rows) {
             int r = exact(angdel2prm);
             if (r >= 0) {
                 take_first(angdel2prm.row[r], d);
                 continue;
             }
         }
-        if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1)) {
+        if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1) && mmff_deloc_rows) {
             int r = exact(angdelprm);
             if (r >= 0) {
                 take_first(angdelprm.row[r], d);
@@ -206,15 +220,44 @@ void kangle(FILE* errfile)
             angle_k[ui] = angleprm.row[r].k;
             angle_theta0[ui] = reference_angle(angleprm.row[r], centre_hydrogens(a1, a2, a3, false));
         };
-        int r = exact(angleprm);
-        if (r < 0)
+        int r = mmff_plain ? exact(angleprm) : -1;
+        if (r < 0 && mmff_plain)
             r = first_row_of(angleprm, {&K, &L1, &L3, &R3, &R1, &C0, &CL});
-        if (r < 0 && ff == FF_MMFF94)
+        if (r < 0 && mmff_plain && ff == FF_MMFF94)
             r = first_row_of(angleprm, {&MF});
+        if (r < 0 && mmff_plain && ff == FF_MMFF94) {
+            // The ends stepped down once more, the centre kept.
+            auto eq3 = [](int t) {
+                return t >= 0 && t < MAXPRMTYPE && mmffrules.prop[static_cast<std::size_t>(t)].eq3 > 0
+                           ? mmffrules.prop[static_cast<std::size_t>(t)].eq3
+                           : t;
+            };
+            const PKey M3 = angle_key(eq3(t1), t2, eq3(t3));
+            r = first_row_of(angleprm, {&M3});
+        }
         if (r >= 0) {
             take_plain(r);
             report_estimated(EST_ANGLE, r, errfile, a1, a2, a3, t1, t2, t3);
             continue;
+        }
+        // MMFF94 estimates an angle no row serves, by its angle type.
+        if (ff == FF_MMFF94 && b1 >= 0 && b2 >= 0) {
+            const int atype = mmff_atype;
+            float ka = 0.0f, th = 0.0f;
+            bool linear = false;
+            if (mmff_angle_rule(a1, a2, a3, atype, bond_r0[static_cast<std::size_t>(b1)],
+                                bond_r0[static_cast<std::size_t>(b2)], ka, th, linear) != 0) {
+                angle_type[ui] = atype;
+                if (linear) {
+                    angle_kind[ui] = ANGLE_FOURIER;
+                    angle_fourier_k[ui] = mmff_linear_fourier_k(ka);
+                    angle_fourier_c[ui] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                } else {
+                    angle_k[ui] = ka;
+                    angle_theta0[ui] = th;
+                }
+                continue;
+            }
         }
         missing(errfile, "Specific Angle parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
                 t3);

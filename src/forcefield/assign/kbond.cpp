@@ -12,6 +12,7 @@
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/assign/metalbond.h"
+#include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/estimated.h"
@@ -34,6 +35,8 @@ int has_multiple_bond(int a)
 }
 
 int aromatic(int a) { return (atoms[a].flags & AF_AROM) != 0 ? 1 : 0; }
+
+} // namespace
 
 // 1 when a 5- or 6-ring of ffrings holds both atoms and all its atoms are
 // aromatic. A single bond between two aromatic rings that closes a ring of
@@ -58,6 +61,8 @@ int bond_in_aromatic_ring(int a, int b)
     }
     return 0;
 }
+
+namespace {
 
 // First row of a bond table with either key; -1 when the table is empty or has neither.
 template <typename T>
@@ -382,14 +387,31 @@ int kbond(FILE* errfile)
                 continue;
             }
         }
-        if (ff == FF_MMFF94 && bonddelprm.count > 0 && is_pi_bond(a, b) && slot_order(a, b) == 1) {
+        // MMFF94 keeps a delocalised single bond apart from a bond of the same
+        // types with another order (the single bond of cyanogen is not the
+        // C#C of acetylene): without a row of its own it takes the rule.
+        const bool maybe_deloc = ff == FF_MMFF94 && is_pi_bond(a, b) && slot_order(a, b) == 1;
+        const bool mmff_deloc = maybe_deloc && mmff_delocalised_single(a, b) != 0;
+        if (maybe_deloc) {
             int r = bond_row(bonddelprm, tkey, nullptr);
             if (r >= 0) {
                 take(bonddelprm.row[r], 1);
                 continue;
             }
         }
-        int r = bond_row(bondprm, tkey, nullptr);
+        // MMFF94's rule for a bond no row serves.
+        auto by_rule = [&](int deloc) {
+            double k = 0.0, r0 = 0.0;
+            if (mmff_bond_rule(a, b, k, r0) == 0)
+                return false;
+            bond_k[static_cast<std::size_t>(i)] = k;
+            bond_r0[static_cast<std::size_t>(i)] = r0;
+            bond_deloc[static_cast<std::size_t>(i)] = deloc;
+            return true;
+        };
+        if (mmff_deloc && by_rule(1))
+            continue;
+        int r = mmff_deloc ? -1 : bond_row(bondprm, tkey, nullptr);
         if (r >= 0) {
             take(bondprm.row[r], 0);
             report_estimated(EST_BOND, r, a, b, errfile);
@@ -409,11 +431,13 @@ int kbond(FILE* errfile)
                 bond_deloc[static_cast<std::size_t>(i)] = 0;
                 continue;
             }
-        } else if ((r = bond_row(bondprm, ckey, nullptr)) >= 0) {
+        } else if (ff != FF_MMFF94 && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {
             take(bondprm.row[r], 0);
             report_estimated(EST_BOND, r, a, b, errfile);
             continue;
         }
+        if (ff == FF_MMFF94 && !mmff_deloc && by_rule(0))
+            continue;
         failed = true;
         report_missing(format_missing("Bond constants missing for bond %d - %d of type %d - %d\n", a, b), last, errfile);
     }

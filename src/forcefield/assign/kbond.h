@@ -21,6 +21,9 @@ double int_power(double x, int n);
 // Force-constant change that goes with the length change dr from length r.
 double bond_k_from_freq(double dr, double r);
 
+// 1 when a 5- or 6-ring whose atoms are all aromatic holds both atoms.
+int bond_in_aromatic_ring(int a, int b);
+
 // 1 when atoms a and b share a neighbour over ordinary bonds (the bond lies in a 3-ring).
 int bond_in_ring3(int a, int b);
 

@@ -116,6 +116,12 @@ void kstrbnd()
             continue;
         if (!has_reference_angle(i))
             continue;
+        // A straight reference angle has no side to bend to: the deviation
+        // from it has no sign, and a stretch-bend term on it would have no
+        // smooth gradient through the straight geometry. None for any force
+        // field (MMFF94 says so itself).
+        if (angle_theta0[ui] >= 175.0f)
+            continue;
         const PKey tkey = angle_key(t1, t2, t3);
         const PKey ckey = make_key({0, atoms[a2].tclass, 0});
         const int b1 = ff_bond_index(a1, a2), b2 = ff_bond_index(a2, a3);

@@ -11,6 +11,7 @@
 #include "forcefield/assign/crossprm.h"
 #include "forcefield/assign/kbond.h"
 #include "forcefield/assign/keys.h"
+#include "forcefield/assign/mmffrules.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/assign/tstables.h"
 #include "forcefield/ffield.h"
@@ -128,6 +129,16 @@ void take(const Row& row, int terms, std::size_t i)
     }
 }
 
+// V1, V2, V3 of a rule (not a table row), with the phases +1, -1, +1.
+void take_v123(const float v[3], std::size_t i)
+{
+    static const int sign[3] = {1, -1, 1};
+    for (std::size_t n = 0; n < 3; ++n) {
+        torsion_v[n][i] = v[n];
+        torsion_sign[n][i] = sign[n];
+    }
+}
+
 // Angle a-b-c at b in degrees, in single precision with 57.2958 degrees a
 // radian, as the measuring routines of the program give it (their home,
 // graphics/measure, sits above the force field and cannot be called here).
@@ -227,11 +238,7 @@ void ktorsion(FILE* errfile)
                 keys[n] = K[n].s;
             float v[3];
             if (special_torsions(ts, keys, v) != 0) {
-                static const int sign[3] = {1, -1, 1};
-                for (std::size_t n = 0; n < 3; ++n) {
-                    torsion_v[n][ui] = v[n];
-                    torsion_sign[n][ui] = sign[n];
-                }
+                take_v123(v, ui);
                 continue;
             }
         }
@@ -295,6 +302,14 @@ void ktorsion(FILE* errfile)
             }
             continue;
         }
+        // MMFF94 gives a torsion no row serves its default constants.
+        if (ff == FF_MMFF94 && allene[ui] == 0) {
+            float v[3];
+            if (mmff_torsion_rule(a2, a3, v) != 0) {
+                take_v123(v, ui);
+                continue;
+            }
+        }
         if (errfile != nullptr && allene[ui] == 0)
             std::fprintf(errfile, "Torsion constants missing: angle: %d %d %d %d  types: %d %d %d %d\n", a1, a2, a3, a4,
                          t[0], t[1], t[2], t[3]);
@@ -304,12 +319,19 @@ void ktorsion(FILE* errfile)
     // angles. Its sign is part of it: left to whatever row the types matched
     // (or to none), it was 0 for types with no row (a constant, no force) and
     // would turn the minimum to the planar form for a row with phase 0.
+    // MMFF94 has no such term: its cumulated centre is linear, and a torsion
+    // across it gets nothing.
     for (int n = 0; n < nallene; ++n) {
         const int e = allenetors[static_cast<std::size_t>(n)];
         if (e < 0 || e >= ntors)
             continue;
         const auto ue = static_cast<std::size_t>(e);
         torsion_v[0][ue] = 0.0f;
+        if (ff == FF_MMFF94) {
+            for (std::size_t k = 0; k < torsion_v.size(); ++k)
+                torsion_v[k][ue] = 0.0f;
+            continue;
+        }
         torsion_v[1][ue] = -11.5f;
         torsion_v[2][ue] = 0.0f;
         torsion_sign[1][ue] = -1;

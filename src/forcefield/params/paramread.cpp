@@ -1,6 +1,7 @@
 // Reader of the force-field parameter files: keyword lines into the parameter
 // tables, unit constants and descriptors, with the table limits, the summary
 // and a report of every line that cannot be stored.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -36,6 +37,7 @@ enum Kw {
     KW_UREYBRAD, KW_ANGLEF,
     KW_ANGLE, KW_ANGLE3, KW_ANGLE4, KW_ANGLE5, KW_ANGDEL, KW_ANGDEL2, KW_ANG3DEL, KW_ANG4DEL,
     KW_OPBEND, KW_STRBND, KW_ANGANG, KW_STRTORS, KW_VDWPR, KW_BDHF, KW_EVHF, KW_PIHF,
+    KW_MMFFPROP, KW_BONDBADGER, KW_ANGLEDEF,
 };
 
 // Field patterns (see paramparse.h): T type 0..999, i int, r real, wN word of
@@ -136,6 +138,9 @@ const Keyword keywords[] = {
     {"BDHF", KW_BDHF, "TTNrrr", 0},
     {"EVHF", KW_EVHF, "iTTTTNrr", 0},
     {"PIHF", KW_PIHF, "TTNrrrr", 0},
+    {"mmffprop", KW_MMFFPROP, "Tiiiiiii|i", 0},
+    {"bondbadger", KW_BONDBADGER, "iirr", 0},
+    {"angledef", KW_ANGLEDEF, "iTr", 0},
 };
 
 double* const unit_fields[] = {
@@ -299,6 +304,7 @@ int unbounded_room(Kw id, int sub)
     case KW_PIANGLE: return piangleprm.count < piangleprm.capacity;
     case KW_PITORSION: return pitorsionprm.count < pitorsionprm.capacity;
     case KW_ANGLEF: return anglefprm.count < anglefprm.capacity;
+    case KW_BONDBADGER: return mmffrules.nbadger < MAXBADGERPRM;
     default: return 1;
     }
 }
@@ -541,6 +547,32 @@ void store_line(const Keyword& kw, ParsedLine& f)
         break;
     }
     case KW_MMFFCHRG: store_mmffchrg(f); break;
+    case KW_MMFFPROP: {
+        MmffTypeProp& m = mmffrules.prop[static_cast<std::size_t>(f.iv[0])];
+        m.set = 1;
+        m.crd = f.iv[1];
+        m.val = f.iv[2];
+        m.pilp = f.iv[3];
+        m.mltb = f.iv[4];
+        m.arom = f.iv[5];
+        m.lin = f.iv[6];
+        m.sbmb = f.iv[7];
+        m.eq3 = f.iv[8];
+        break;
+    }
+    case KW_BONDBADGER: {
+        BadgerPrm& r = mmffrules.badger[static_cast<std::size_t>(mmffrules.nbadger++)];
+        r.z1 = std::min(f.iv[0], f.iv[1]);
+        r.z2 = std::max(f.iv[0], f.iv[1]);
+        r.r0 = f.rv[0];
+        r.kb = f.rv[1];
+        break;
+    }
+    case KW_ANGLEDEF:
+        // An angle type outside MMFF's nine is not one of its rows.
+        if (f.iv[0] >= 0 && f.iv[0] < NMMFFANGLETYPES)
+            mmffrules.angdef[static_cast<std::size_t>(f.iv[0])][static_cast<std::size_t>(f.iv[1])] = f.rv[0];
+        break;
     case KW_OPLSCHRG: {
         OplsChrgPrm& r = append_row(oplschrgprm);
         r.type = f.iv[0];

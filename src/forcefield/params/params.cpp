@@ -56,6 +56,7 @@ ParamTable<OplsChrgPrm, MAXOPLSCHRGPRM> oplschrgprm;
 ParamTable<AmberChrgPrm, MAXAMBERCHRGPRM> amberchrgprm;
 ParamTable<PiAtomPrm, MAXPIATOMPRM> piatomprm;
 ParamTable<PiBondPrm, MAXPIBONDPRM> pibondprm;
+MmffRuleTables mmffrules;
 std::array<ParamTable<PiBondPrm, MAXPIBONDSPECPRM>, NPIBSPEC> pibondspecprm;
 const char* const pibond_keywords[NPIBSPEC] = {
     "pibond44i", "pibond45i", "pibond46i", "pibond55i", "pibond56i", "pibond66i",
@@ -170,6 +171,11 @@ void clear_parameters()
         c = ChargePrm{};
 
     for_each_param_table([](auto& t) { clear_table(t); });
+    for (MmffTypeProp& m : mmffrules.prop)
+        m = MmffTypeProp{};
+    mmffrules.nbadger = 0;
+    for (auto& row : mmffrules.angdef)
+        row.fill(0.0f);
     for (float& c : picorrect)
         c = 0.0f;
 }

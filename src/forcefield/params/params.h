@@ -353,6 +353,28 @@ extern const char* const pibond_keywords[NPIBSPEC];   // "pibond44i" .. "pibond6
 // Presence flags: [0] for "pibond", [1 + PIB_*] for the special tables.
 extern std::array<int, NPIBSPEC + 1> pibond_present;
 
+// What MMFF94's rules for interactions without a table row read: the type
+// properties ("mmffprop"), the element-pair references of Badger's rule
+// ("bondbadger") and the reference angles by angle type and centre type
+// ("angledef").
+struct MmffTypeProp {
+    int set;                // 1 when the file gave the type a line
+    int crd, val, pilp, mltb, arom, lin, sbmb;
+    int eq3;                // equivalent type of step-down level 3 (0: none)
+};
+struct BadgerPrm {
+    int z1, z2;             // atomic numbers, lower first
+    float r0, kb;           // reference length and force constant
+};
+constexpr int MAXBADGERPRM = 100, NMMFFANGLETYPES = 9;
+struct MmffRuleTables {
+    std::array<MmffTypeProp, MAXPRMTYPE> prop;
+    int nbadger;
+    std::array<BadgerPrm, MAXBADGERPRM> badger;
+    std::array<std::array<float, MAXPRMTYPE>, NMMFFANGLETYPES> angdef;   // 0 = no row
+};
+extern MmffRuleTables mmffrules;
+
 struct HfTables {
     ParamTable<BdhfPrm, MAXBDHFPRM> bond;     // "BDHF"
     ParamTable<EvhfPrm, MAXEVHFPRM> strct;    // "EVHF"

@@ -2,7 +2,9 @@
 // angles, polynomial and Fourier forms) with the fixed-angle restraints.
 #include "forcefield/terms/ebend.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <vector>
 
 #include "base/log.h"
@@ -10,6 +12,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
+#include "base/vec3.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/termkit.h"
 #include "model/atoms.h"
@@ -27,6 +30,54 @@ T bend_poly(const AngleUnits& u, double k, const T& delta, T& de)
     const T df = u.cubic + 2.0 * u.quartic * delta + 3.0 * u.pentic * d2 + 4.0 * u.sextic * d2 * delta;
     de = u.unit * k * (2.0 * delta * f + d2 * df);
     return u.unit * k * d2 * f;
+}
+
+// y = |eu + ev|^2 of the unit bond vectors eu = (a - b)/|a - b| and
+// ev = (c - b)/|c - b| (cos theta = y/2 - 1, and y is 0 at a straight angle)
+// with its gradient by a, b and c. Unlike the angle's own gradient it stays
+// smooth through the straight angle, where the angle's direction of bending
+// is not defined, in any orientation.
+template <class T>
+bool straightness(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& y, Vec<T>* gy)
+{
+    using std::sqrt;
+    const Vec<T> u = a - b, v = c - b;
+    const T lu = sqrt(dot(u, u)), lv = sqrt(dot(v, v));
+    if (val(lu) == 0.0 || val(lv) == 0.0)
+        return false;
+    const Vec<T> eu = (T(1.0) / lu) * u, ev = (T(1.0) / lv) * v;
+    const Vec<T> w = eu + ev;
+    y = dot(w, w);
+    if (gy != nullptr) {
+        const T wu = dot(eu, w), wv = dot(ev, w);
+        for (int k = 0; k < 3; ++k) {
+            gy[0][k] = 2.0 * (w[k] - wu * eu[k]) / lu;
+            gy[2][k] = 2.0 * (w[k] - wv * ev[k]) / lv;
+            gy[1][k] = -(gy[0][k] + gy[2][k]);
+        }
+    }
+    return true;
+}
+
+// Below this y (angles above about 170 degrees) a bend whose reference angle
+// is 180 degrees is taken through y.
+constexpr double STRAIGHT_Y = 0.03;
+
+// (pi - theta)^2 as a series in y = 4 sin^2((pi - theta)/2): the series of
+// asin^2, sum 2 y^n / (n^2 C(2n, n)), with its derivative. Eight terms hold
+// it to 1e-13 for y below STRAIGHT_Y.
+template <class T>
+T straight_deviation2(const T& y, T& dy)
+{
+    static const double a[8] = {1.0, 1.0 / 12.0, 1.0 / 90.0, 1.0 / 560.0, 1.0 / 3150.0, 1.0 / 16632.0,
+                                1.0 / 84084.0, 1.0 / 411840.0};
+    T s = T(0.0), ds = T(0.0);
+    for (int n = 7; n >= 0; --n) {
+        s = s * y + a[n];
+        ds = ds * y + static_cast<double>(n + 1) * a[n];
+    }
+    dy = ds;
+    return s * y;
 }
 
 struct BendTerm {
@@ -47,32 +98,69 @@ struct BendTerm {
     template <class T>
     bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
     {
-        using std::cos;
-        using std::sin;
+        using std::sqrt;
         T theta;
         if (!inplane(e)) {
             // Ordinary angle a-b-c.
             Vec<T> gt[3];
-            if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
-                return false;
             T de;   // dE/dtheta (radians)
-            if (ang.kind[e] == 1) {
-                // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
-                en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
-                de = de * DEG;
-            } else {
-                // E = U kf (c0 + sum_n cn cos n theta)
+            T y;
+            Vec<T> gy[3];
+            if (ang.kind[e] != 1 || static_cast<double>(ang.theta0[e]) == 180.0) {
+                if (!straightness(x[0], x[1], x[2], y, g != nullptr ? gy : nullptr))
+                    return false;
+            }
+            if (ang.kind[e] != 1) {
+                // E = U kf (c0 + sum_n cn cos n theta) = U kf sum_n cn T_n(cos theta)
+                // (Chebyshev), a smooth function of the coordinates at any angle.
                 const std::array<float, 7>& c = ang.fourier_c[e];
-                en = T(static_cast<double>(c[0]));
-                de = T(0.0);
-                for (int n = 1; n <= 6; ++n) {
-                    en = en + static_cast<double>(c[n]) * cos(static_cast<double>(n) * theta);
-                    de = de - static_cast<double>(n) * static_cast<double>(c[n]) * sin(static_cast<double>(n) * theta);
+                const T cs = 0.5 * y - 1.0;
+                T tp = T(1.0), tc = cs, dp = T(0.0), dc = T(1.0);
+                en = T(static_cast<double>(c[0])) + static_cast<double>(c[1]) * cs;
+                T dedc = T(static_cast<double>(c[1]));
+                for (int n = 2; n <= 6; ++n) {
+                    const T tn = 2.0 * cs * tc - tp, dn = 2.0 * tc + 2.0 * cs * dc - dp;
+                    en = en + static_cast<double>(c[n]) * tn;
+                    dedc = dedc + static_cast<double>(c[n]) * dn;
+                    tp = tc;
+                    tc = tn;
+                    dp = dc;
+                    dc = dn;
                 }
                 const double f = u.unit * static_cast<double>(ang.fourier_k[e]);
                 en = f * en;
-                de = f * de;
+                if (g != nullptr)
+                    for (int k = 0; k < 3; ++k)
+                        g[k] = (0.5 * f * dedc) * gy[k];
+                if (shown != nullptr)
+                    *shown = 2.0 * std::acos(std::min(1.0, std::sqrt(val(y)) / 2.0)) * DEG;
+                return true;
             }
+            if (static_cast<double>(ang.theta0[e]) == 180.0 && val(y) < STRAIGHT_Y) {
+                // Reference 180 degrees near the straight angle: with the
+                // deviation D = 180 - theta (degrees) and S = D^2,
+                // E = U k (S - c3 S^1.5 + c4 S^2 - c5 S^2.5 + c6 S^3), through y.
+                T dsy;
+                const T s2 = (DEG * DEG) * straight_deviation2(y, dsy);
+                const T sd = sqrt(s2);
+                const double uk = u.unit * static_cast<double>(ang.k[e]);
+                en = uk * (s2 * (T(1.0) - u.cubic * sd + u.quartic * s2 - u.pentic * s2 * sd + u.sextic * s2 * s2));
+                if (g != nullptr) {
+                    const T des = uk * (T(1.0) - 1.5 * u.cubic * sd + 2.0 * u.quartic * s2 - 2.5 * u.pentic * s2 * sd +
+                                        3.0 * u.sextic * s2 * s2);
+                    const T f = (DEG * DEG) * des * dsy;
+                    for (int k = 0; k < 3; ++k)
+                        g[k] = f * gy[k];
+                }
+                if (shown != nullptr)
+                    *shown = 180.0 - std::sqrt(val(s2));
+                return true;
+            }
+            if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
+                return false;
+            // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
+            en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
+            de = de * DEG;
             if (g != nullptr)
                 for (int k = 0; k < 3; ++k)
                     g[k] = de * gt[k];
@@ -218,7 +306,33 @@ FixAngles current_fixang()
     return FixAngles{fixang.a, fixang.b, fixang.c, fixang.theta0, fixang.k, fixang.count};
 }
 
+// badangle from the current coordinates of the ordinary angle entries.
+void set_badangle(const BendAngles& ang, const int* active)
+{
+    badangle = 0;
+    for (int e = 0; e < ang.n; ++e) {
+        if ((ang.inplane[e] != 0 && ang.atoms[e][3] != 0) || ang.kind[e] != ANGLE_POLY)
+            continue;
+        const int a = ang.atoms[e][0], b = ang.atoms[e][1], c = ang.atoms[e][2];
+        if (active != nullptr && active[a] == 0 && active[b] == 0 && active[c] == 0)
+            continue;
+        if (atoms[b].type_qfx == 80)
+            continue;
+        const Vec3 pa{atoms[a].x, atoms[a].y, atoms[a].z}, pb{atoms[b].x, atoms[b].y, atoms[b].z},
+            pc{atoms[c].x, atoms[c].y, atoms[c].z};
+        if (norm(pa - pb) == 0.0 || norm(pc - pb) == 0.0)
+            continue;
+        const double theta = angle_rad(pa, pb, pc) * DEG;
+        if (0.75 * static_cast<double>(ang.theta0[e]) > theta) {
+            badangle = 1;
+            return;
+        }
+    }
+}
+
 } // namespace
+
+int badangle = 0;
 
 double ebend()
 {
@@ -233,6 +347,7 @@ double ebend()
                                        list ? bendlist.shown.data() : nullptr,
                                        list ? bendlist.counted.data() : nullptr);
     frame_energy_store();
+    set_badangle(ang, active);
     if (list) {
         log_line("\nAngle Terms \n");
         log_line("             At1      At2      At3     Angle     Thet0   Tconst      Ebend\n");
@@ -263,7 +378,9 @@ double ebend_grad(double vir[3])
     const GradRows g = frame_grad_rows(gradients.gbnd);
     const Xyz xyz = frame_xyz();
     const int* active = frame_active();
-    return ebend_grad_kernel(xyz, current_angles(), angle_units(), active, g, vir) +
+    const BendAngles ang = current_angles();
+    set_badangle(ang, active);
+    return ebend_grad_kernel(xyz, ang, angle_units(), active, g, vir) +
            efixang_grad_kernel(xyz, current_fixang(), ffunits.angleunit, active, g, vir);
 }
 

@@ -64,6 +64,12 @@ void efixang_hess_kernel(Xyz xyz, int i, const FixAngles& fa, double angleunit, 
 // Frame routines over the shared tables (angles with the per-angle
 // parameters, fixang, ffunits, the atoms, the work arrays)
 
+// The bad-angle flag of the conformer searches: 1 when the last ebend or
+// ebend_grad found an ordinary angle (any of its atoms active) closed below
+// three quarters of its reference angle at a centre whose QFX type is not
+// 80; in-plane and Fourier entries never raise it.
+extern int badangle;
+
 // Angle terms and restraints: returns the family total; atoms.energy gets
 // the angle terms' shares; the "Angle Terms" listing when printlevel is set.
 double ebend();

@@ -170,7 +170,9 @@ void type_oxygen(int t, const Vals& cur, Vals& v)
                 int x = atoms[d].iat[k];
                 if (x == 0 || x == t || atoms[d].bo[k] == ORDER_COORD || atoms[x].atnum != 8)
                     continue;
-                if (heavy(x) == 1) {
+                // The other oxygen of a carboxylate is singly bonded; two
+                // double bonds make carbon dioxide, whose oxygens are carbonyls.
+                if (heavy(x) == 1 && atoms[d].bo[k] != 2) {
                     v.q = 66, v.m = 47, v.f = 32, v.a = 50;
                     return;
                 }

@@ -1,0 +1,334 @@
+// Molecules off the beaten track through the whole set-up: MMFF94's rules
+// for interactions without a table row against RDKit (which implements
+// them), carbon dioxide's typing, the Hessian of straight X-C#C-H units in
+// any orientation, and Gasteiger charges with a force field whose own
+// electrostatics are bond dipoles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "calc/calc.h"
+#include "calc/drivers.h"
+#include "calc/setup.h"
+#include "calc/terms.h"
+#include "forcefield/ffield.h"
+#include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/elj.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "support/fdcheck.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+#include "support/sdf_fixture.h"
+#include "support/termfixture.h"
+
+namespace {
+
+const std::string TERMS_DIR = std::string(VX_TEST_DATA) + "/forcefield/terms/";
+const std::string RULES_SDF = TERMS_DIR + "mmff94_rules.sdf";
+const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+
+struct MAtom {
+    const char* el;
+    double x, y, z;
+};
+struct MBond {
+    int a, b, order;
+};
+
+// An SD file of one molecule (V2000).
+std::string sdf_text(const char* name, const std::vector<MAtom>& at, const std::vector<MBond>& bonds,
+                     const char* props = "")
+{
+    std::string s = std::string(name) + "\n  test\n\n";
+    char line[128];
+    std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", static_cast<int>(at.size()),
+                  static_cast<int>(bonds.size()));
+    s += line;
+    for (const MAtom& a : at) {
+        std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", a.x, a.y,
+                      a.z, a.el);
+        s += line;
+    }
+    for (const MBond& b : bonds) {
+        std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\n", b.a, b.b, b.order);
+        s += line;
+    }
+    return s + props + "M  END\n$$$$\n";
+}
+
+std::string trimmed(const char* s)
+{
+    std::string t(s);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+class FfBreadth : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        quietflag = 1;
+    }
+    void TearDown() override
+    {
+        end_calculation();
+        StateTest::TearDown();
+    }
+
+    // Record n of an SD file, read and typed as File Open does.
+    void read(const std::string& path, int n)
+    {
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", path.c_str());
+        ASSERT_EQ(read_sdf(n, 0), 1);
+        type_atoms();
+        headless::clear();
+    }
+    void read_text(const std::string& text)
+    {
+        const std::string path = work_.file("molecule.sdf");
+        std::ofstream(path) << text;
+        read(path, 1);
+    }
+    bool voran_err_exists() const { return std::filesystem::exists(work_.file("voran.err")); }
+
+    vxtest::ScratchDir work_{"ffbreadth"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+    vxtest::SavedValue<int> keep_gasteiger_{gasteiger};
+};
+
+double Energies::*const SLOTS[5] = {&Energies::str, &Energies::bnd, &Energies::strbnd, &Energies::oop,
+                                    &Energies::tor};
+const char* const TERMS[5] = {"bond", "angle", "strbnd", "oop", "torsion"};
+
+// The records of Halgren's suite that need MMFF94's rules (bond lengths by
+// Schomaker-Stevenson and force constants by Badger's rule, angle constants
+// from the element constants, default reference angles, default torsions)
+// and molecules off the suite that need them (carbon dioxide, cyanogen,
+// allene, silicon, phosphorus, sulfur and halogen compounds): every one sets
+// up without a missing row, and each bonded term and the gradient are RDKit's.
+TEST_F(FfBreadth, Mmff94RulesForMissingRowsAreRdkits)
+{
+    const std::map<std::string, vxtest::Mmff94EnergyRef> refs =
+        vxtest::read_mmff94_energy_refs(TERMS_DIR + "mmff94_rules.ref");
+    const std::vector<std::vector<double>> coords = vxtest::read_sdf_coords(RULES_SDF);
+    ASSERT_GE(coords.size(), 20u);
+    for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
+        load_ff_params(FF_MMFF94);
+        read(RULES_SDF, n);
+        const std::string name = trimmed(title);
+        SCOPED_TRACE(name);
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(setup_calculation(), 1);
+        EXPECT_FALSE(voran_err_exists()) << "a missing row";
+        const auto it = refs.find(name);
+        ASSERT_NE(it, refs.end());
+        ASSERT_EQ(3 * (natom + 1), static_cast<int>(coords[n - 1].size()));
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].x = coords[n - 1][3 * i];
+            atoms[i].y = coords[n - 1][3 * i + 1];
+            atoms[i].z = coords[n - 1][3 * i + 2];
+        }
+        compute_energy();
+        compute_gradient();
+        for (int t = 0; t < 5; ++t) {
+            const double want = t == 1 ? it->second.halgren_angle : it->second.rdkit[t];
+            EXPECT_LE(std::fabs(energies.*SLOTS[t] - want), 1e-4 + 1e-5 * std::fabs(want)) << TERMS[t];
+        }
+        const std::vector<double>& g = it->second.gradient;
+        ASSERT_EQ(static_cast<int>(g.size()), 3 * natom);
+        double gmax = 0.0, gdiff = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c) {
+                gmax = std::max(gmax, std::fabs(g[3 * (i - 1) + c]));
+                const double bonded = gradients.gstr[i][c] + gradients.gbnd[i][c] + gradients.gstrbnd[i][c] +
+                                      gradients.goop[i][c] + gradients.gtor[i][c];
+                gdiff = std::max(gdiff, std::fabs(bonded - g[3 * (i - 1) + c]));
+            }
+        EXPECT_LE(gdiff, 1e-4 + 2e-5 * gmax);
+        end_calculation();
+    }
+}
+
+// Carbon dioxide's oxygens are carbonyl oxygens (each carbon neighbour has
+// two double bonds), not the carboxylate ones a carbon with two oxygens
+// otherwise suggests; a carboxylate keeps its type.
+TEST_F(FfBreadth, CarbonDioxideOxygensAreCarbonyls)
+{
+    read_text(sdf_text("co2", {{"O", -1.16, 0, 0}, {"C", 0, 0, 0.0}, {"O", 1.16, 0, 0}}, {{1, 2, 2}, {2, 3, 2}}));
+    EXPECT_EQ(atoms[1].type_qfx, 7);
+    EXPECT_EQ(atoms[3].type_qfx, 7);
+    read_text(sdf_text("formate", {{"O", -1.1, 0.6, 0}, {"C", 0, 0, 0.1}, {"O", 1.1, 0.6, 0}, {"H", 0, -1.1, 0}},
+                       {{1, 2, 2}, {2, 3, 1}, {2, 4, 1}}, "M  CHG  1   3  -1\n"));
+    EXPECT_EQ(atoms[1].type_qfx, 66);
+    EXPECT_EQ(atoms[3].type_qfx, 66);
+}
+
+// Orthonormal frame (u along the molecular axis).
+struct Frame {
+    std::array<double, 3> u, v, w;
+};
+
+Frame frame_along(std::array<double, 3> u)
+{
+    const double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u)
+        c /= n;
+    std::array<double, 3> t = std::fabs(u[0]) < 0.9 ? std::array<double, 3>{1, 0, 0} : std::array<double, 3>{0, 1, 0};
+    std::array<double, 3> v = {u[1] * t[2] - u[2] * t[1], u[2] * t[0] - u[0] * t[2], u[0] * t[1] - u[1] * t[0]};
+    const double m = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& c : v)
+        c /= m;
+    const std::array<double, 3> w = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return {u, v, w};
+}
+
+// The Hessian of a straight X-C#C-H or X-C#N unit (reference angle 180
+// degrees, or MMFF94's linear 1 + cos theta) is the derivative of the
+// gradient at the straight geometry and next to it, along the axes and
+// along a skew one: every row equals the central difference of the
+// program's own gradient.
+TEST_F(FfBreadth, StraightUnitsHaveTheHessianOfTheirGradientInAnyOrientation)
+{
+    // Local coordinates (along the axis, across it): the straight chain on
+    // the axis, methyl hydrogens around it.
+    struct LAtom {
+        const char* el;
+        double a, b, c;
+    };
+    struct Molecule {
+        const char* name;
+        std::vector<LAtom> at;
+        std::vector<MBond> bonds;
+        int bend;   // atom bent off the axis for the near-straight geometry
+    };
+    const double s = std::sqrt(3.0) / 2.0;
+    const std::vector<Molecule> molecules = {
+        {"acetylene", {{"H", -1.66, 0, 0}, {"C", -0.60, 0, 0}, {"C", 0.60, 0, 0}, {"H", 1.66, 0, 0}},
+         {{1, 2, 1}, {2, 3, 3}, {3, 4, 1}}, 4},
+        {"propyne",
+         {{"C", -1.46, 0, 0}, {"C", 0.0, 0, 0}, {"C", 1.21, 0, 0}, {"H", 2.27, 0, 0}, {"H", -1.85, 1.03, 0},
+          {"H", -1.85, -0.515, 1.03 * s}, {"H", -1.85, -0.515, -1.03 * s}},
+         {{1, 2, 1}, {2, 3, 3}, {3, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}}, 4},
+        {"acetonitrile",
+         {{"C", -1.46, 0, 0}, {"C", 0.0, 0, 0}, {"N", 1.16, 0, 0}, {"H", -1.85, 1.03, 0},
+          {"H", -1.85, -0.515, 1.03 * s}, {"H", -1.85, -0.515, -1.03 * s}},
+         {{1, 2, 1}, {2, 3, 3}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}}, 3},
+    };
+    const std::array<double, 3> axes[] = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {0.3, -0.8, 0.52}};
+    const int ffs[] = {FF_QFX, FF_MM3, FF_MMFF94};
+    auto grad = [](const fdcheck::Coords& x, fdcheck::Coords& g) {
+        termfix::put(x);
+        const double e = terms_gradient();
+        termfix::copy_rows(gradients.g, g);
+        return e;
+    };
+    auto hess = [](const fdcheck::Coords& x, int i, std::array<fdcheck::Coords, 3>& rows) {
+        termfix::put(x);
+        terms_hessian_row(i);
+        termfix::copy_hess_rows(rows);
+    };
+    for (int ff : ffs)
+        for (const Molecule& m : molecules)
+            for (const auto& axis : axes)
+                for (double bent : {0.0, 0.02}) {
+                    SCOPED_TRACE(std::string(m.name) + " ff " + std::to_string(ff) + " axis " +
+                                 std::to_string(axis[0]) + "," + std::to_string(axis[1]) + "," +
+                                 std::to_string(axis[2]) + (bent != 0.0 ? " near straight" : " straight"));
+                    const Frame f = frame_along(axis);
+                    // The molecule is read and typed in one place; its
+                    // coordinates are set afterwards at full precision.
+                    load_ff_params(FF_QFX);
+                    copy_qfx_types();
+                    std::vector<MAtom> flat;
+                    for (const LAtom& l : m.at)
+                        flat.push_back({l.el, l.a, l.b + 0.01, l.c + 0.2});
+                    read_text(sdf_text(m.name, flat, m.bonds));
+                    for (int i = 1; i <= natom; ++i) {
+                        const LAtom& l = m.at[static_cast<std::size_t>(i - 1)];
+                        const double b = l.b + (i == m.bend ? bent : 0.0);
+                        atoms[i].x = 3.0 + l.a * f.u[0] + b * f.v[0] + l.c * f.w[0];
+                        atoms[i].y = -2.0 + l.a * f.u[1] + b * f.v[1] + l.c * f.w[1];
+                        atoms[i].z = 1.0 + l.a * f.u[2] + b * f.v[2] + l.c * f.w[2];
+                    }
+                    ffchoice.ffsel = ff;
+                    ASSERT_EQ(setup_calculation(), 1);
+                    const fdcheck::Coords x = termfix::coords();
+                    const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad, hess, 1e-5);
+                    EXPECT_LT(h.max_rel, 2e-5) << h.where() << " max abs " << h.max_abs << " scale " << h.scale;
+                    end_calculation();
+                }
+}
+
+// Gasteiger charges take the place of a force field's bond dipoles: under
+// MM3 and QFX with bond dipoles the charges interact through the charge
+// term, exactly as they do when the force field is set to charges.
+TEST_F(FfBreadth, GasteigerChargesReplaceBondDipoles)
+{
+    const double r = 1.39, h = 2.47;
+    std::vector<MAtom> at;
+    std::vector<MBond> bonds;
+    for (int k = 0; k < 6; ++k) {
+        const double t = k * 3.14159265358979323846 / 3.0;
+        at.push_back({"C", r * std::cos(t), r * std::sin(t), 0.05 * (k % 2)});
+    }
+    for (int k = 0; k < 6; ++k) {
+        const double t = k * 3.14159265358979323846 / 3.0;
+        at.push_back({"H", h * std::cos(t), h * std::sin(t), 0.3});
+        bonds.push_back({k + 1, (k + 1) % 6 + 1, k % 2 == 0 ? 2 : 1});
+        bonds.push_back({k + 1, k + 7, 1});
+    }
+    for (int ff : {FF_MM3, FF_QFX}) {
+        SCOPED_TRACE(ff == FF_MM3 ? "MM3" : "QFX");
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        read_text(sdf_text("benzene", at, bonds));
+        ffchoice.ffsel = ff;
+        gasteiger = 1;
+        // MM3 always runs with bond dipoles; QFX is asked for them.
+        ffchoice.elecmode = ELEC_DPDP;
+        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(ffterms.use_dipole, 1);
+        ASSERT_EQ(ffterms.use_charge, 0);
+        compute_energy();
+        const double dipoles = energies.qq;
+        EXPECT_NE(dipoles, 0.0);
+        EXPECT_NEAR(dipoles, eqq(), 1e-9 * std::max(1.0, std::fabs(dipoles)));
+        end_calculation();
+        if (ff == FF_QFX) {
+            ffchoice.elecmode = ELEC_QQ;
+            ASSERT_EQ(setup_calculation(), 1);
+            ASSERT_EQ(ffterms.use_charge, 1);
+            compute_energy();
+            EXPECT_NEAR(dipoles, energies.qq, 1e-9 * std::max(1.0, std::fabs(dipoles)));
+            end_calculation();
+        }
+        gasteiger = 0;
+        ffchoice.elecmode = ELEC_DPDP;
+        set_ffterms();
+    }
+}
+
+} // namespace

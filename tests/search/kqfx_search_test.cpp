@@ -1,0 +1,288 @@
+// Whole conformer searches under MMFF94 through the headless seam: n-butane
+// gives anti and the two gauche conformers, cyclohexane's chair is lowest; a
+// search is reproducible from its seed; Stop_Process, Pause and Stop_Quit
+// and Escape end it keeping the conformers found so far, sorted; a paused
+// search continued from its restart file ends as the uninterrupted one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "base/vec3.h"
+#include "calc/calc.h"
+#include "files/newstructure.h"
+#include "formats/vrx.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "forcefield/setup/rings.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "model/geometry.h"
+#include "platform/headless.h"
+#include "platform/headless_search.h"
+#include "search/kqfx.h"
+#include "support/process_state.h"
+#include "support/scratch_dir.h"
+#include "ui/abort.h"
+
+namespace {
+
+using vxtest::ScratchDir;
+
+struct Conformer {
+    double energy;
+    std::vector<double> xyz;
+};
+
+class KqfxSearch : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::memcpy(saved_progdir_, progdir, sizeof progdir);
+        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        std::snprintf(outdir, sizeof outdir, "%s", dir_.str().c_str());
+    }
+    void TearDown() override
+    {
+        headless::script_search_button(0, 0);
+        headless::script_escape_at_poll(0);
+        set_abort_flag(0);
+        std::memcpy(progdir, saved_progdir_, sizeof progdir);
+        StateTest::TearDown();
+    }
+
+    // Reads tests/data/kqfx/<name>.sdf and sets the search up with its
+    // rotatable bonds, MMFF94 and the given seed.
+    void load(const char* name, int seed = 71277)
+    {
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s/kqfx/%s.sdf", VX_TEST_DATA, name);
+        ASSERT_EQ(read_sdf(1, 0), 1);
+        type_atoms();
+        rebuild_bond_list();
+        ffchoice.ffsel = FF_MMFF94;
+        std::snprintf(outname, sizeof outname, "%s.vrx", name);
+        set_kqfx_defaults();
+        kqfxset.Seed = seed;
+        find_bond_setup();
+        for (int k = 0; k < rotbonds.nrotbond; ++k)
+            kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k],
+                                                                          rotbonds.rotstep[k]};
+        if (kqfxset.NumBonds == 0)
+            kqfxset.Method = 2;
+        std::snprintf(kqfxset.jobfile, sizeof kqfxset.jobfile, "%s.vrx", name);
+    }
+
+    // The conformers of a result file in the output folder.
+    std::vector<Conformer> result(const char* name)
+    {
+        std::vector<Conformer> out;
+        std::snprintf(indir, sizeof indir, "%s", outdir);
+        std::snprintf(inname, sizeof inname, "%s", name);
+        for (int n = 1;; ++n) {
+            new_structure();
+            if (VRXFIN(n, 0) != 1)
+                break;
+            Conformer c{};
+            std::sscanf(title, "%*d %lf", &c.energy);
+            for (int i = 1; i <= natom; ++i)
+                c.xyz.insert(c.xyz.end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir_.file(name)); }
+
+    ScratchDir dir_{"kqfxsearch"};
+    char saved_progdir_[sizeof progdir] = {};
+};
+
+// Dihedral of four atoms of a result conformer (atoms numbered from 1).
+double dihedral_of(const Conformer& c, int a, int b, int d, int e)
+{
+    auto at = [&](int i) {
+        const auto k = static_cast<std::size_t>(3 * (i - 1));
+        return Vec3{c.xyz.at(k), c.xyz.at(k + 1), c.xyz.at(k + 2)};
+    };
+    return dihedral_rad(at(a), at(b), at(d), at(e)) * 57.29577951308232;
+}
+
+TEST_F(KqfxSearch, ButaneGivesAntiAndTwoGauche)
+{
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    ASSERT_EQ(kqfxset.NumBonds, 1);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_RUNNING);   // a stop rule ended it
+    EXPECT_NE(out.message.find("is finished"), std::string::npos);
+    const auto confs = result("butane2.vrx");
+    ASSERT_EQ(confs.size(), 3u);
+    // Carbons are atoms 1-4 of the SD file.
+    const double anti = dihedral_of(confs[0], 1, 2, 3, 4);
+    EXPECT_GT(std::fabs(anti), 175.0);
+    const double g1 = dihedral_of(confs[1], 1, 2, 3, 4), g2 = dihedral_of(confs[2], 1, 2, 3, 4);
+    EXPECT_NEAR(std::fabs(g1), 65.0, 10.0);
+    EXPECT_NEAR(std::fabs(g2), 65.0, 10.0);
+    EXPECT_LT(g1 * g2, 0.0);   // one of each hand
+    // MMFF94: gauche 0.6-1.0 kcal/mol above anti; RDKit's lowest -5.0760.
+    EXPECT_NEAR(confs[0].energy, -5.076, 0.005);
+    EXPECT_NEAR(confs[1].energy - confs[0].energy, confs[2].energy - confs[0].energy, 0.005);
+    EXPECT_GT(confs[1].energy - confs[0].energy, 0.4);
+    EXPECT_FALSE(exists("butane.rms"));
+    EXPECT_FALSE(exists("butane.tmp"));
+}
+
+TEST_F(KqfxSearch, CyclohexaneChairIsLowest)
+{
+    ASSERT_NO_FATAL_FAILURE(load("cyclohexane"));
+    kqfxset.max = 300;
+    run_kqfx_search();
+    auto confs = result("cyclohexane2.vrx");
+    if (confs.empty())
+        confs = result("cyclohexane1.vrx");
+    ASSERT_FALSE(confs.empty());
+    // Chair: ring torsions alternate in sign near 55 degrees.
+    const int ring[6] = {1, 2, 3, 4, 5, 6};
+    double prev = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        const double t = dihedral_of(confs[0], ring[k], ring[(k + 1) % 6], ring[(k + 2) % 6], ring[(k + 3) % 6]);
+        EXPECT_NEAR(std::fabs(t), 55.0, 6.0);
+        if (k > 0) {
+            EXPECT_LT(t * prev, 0.0);
+        }
+        prev = t;
+    }
+    EXPECT_NEAR(confs[0].energy, -3.5609, 0.005);   // RDKit's lowest MMFF94 energy
+}
+
+TEST_F(KqfxSearch, ReproducibleFromItsSeed)
+{
+    std::vector<Conformer> runs[2];
+    for (int r = 0; r < 2; ++r) {
+        reset_kqfx();
+        ASSERT_NO_FATAL_FAILURE(load("butane", 11));
+        kqfxset.min = 6;
+        run_kqfx_search();
+        runs[r] = result("butane2.vrx");
+        ASSERT_FALSE(runs[r].empty());
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (std::size_t k = 0; k < runs[0].size(); ++k) {
+        EXPECT_EQ(runs[0][k].energy, runs[1][k].energy);
+        EXPECT_EQ(runs[0][k].xyz, runs[1][k].xyz);
+    }
+}
+
+TEST_F(KqfxSearch, StopProcessSortsWhatWasFoundAndShowsTheLowest)
+{
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    kqfxset.min = 1000;
+    kqfxset.dup = 1000;
+    headless::script_search_button(4, KST_FINISH);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_FINISH);
+    EXPECT_TRUE(out.reminimize);
+    EXPECT_EQ(out.message, "Kqfx job butane is finished. The lowest energy structure will be displayed");
+    EXPECT_EQ(kqfxrun.nminimized, 5);   // the start and four loop passes
+    const auto confs = result("butane1.vrx");
+    ASSERT_FALSE(confs.empty());
+    for (std::size_t k = 1; k < confs.size(); ++k)
+        EXPECT_LE(confs[k - 1].energy, confs[k].energy);
+    EXPECT_FALSE(exists("butane2.vrx"));
+    EXPECT_FALSE(exists("butane.tmp"));
+    EXPECT_EQ(headless::search_window_open(), 0);
+}
+
+TEST_F(KqfxSearch, EscapeEndsTheSearchAsStopProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    kqfxset.min = 1000;
+    kqfxset.dup = 1000;
+    kqfxset.max = 2000;
+    headless::script_escape_at_poll(40);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_FINISH);
+    EXPECT_FALSE(result("butane1.vrx").empty());
+    EXPECT_EQ(get_abort_flag(), 0);
+}
+
+TEST_F(KqfxSearch, StopQuitRunsTheSecondCycle)
+{
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    kqfxset.min = 1000;
+    kqfxset.dup = 1000;
+    headless::script_search_button(12, KST_STOP);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_STOP);
+    const auto first = result("butane1.vrx");
+    const auto second = result("butane2.vrx");
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(second.size(), first.size());
+    for (std::size_t k = 1; k < second.size(); ++k)
+        EXPECT_LE(second[k - 1].energy, second[k].energy);
+    // The second cycle's own settings are not left behind.
+    EXPECT_EQ(kqfxset.min, 1000);
+    EXPECT_EQ(kqfxset.dup, 1000);
+    EXPECT_EQ(kqfxset.Ecut, 1);
+}
+
+TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
+{
+    ASSERT_NO_FATAL_FAILURE(load("butane", 99));
+    kqfxset.min = 30;
+    const KqfxOutcome uninterrupted = run_kqfx_search();
+    const auto whole = result("butane2.vrx");
+    ASSERT_FALSE(whole.empty());
+    std::filesystem::remove(dir_.file("butane2.vrx"));
+
+    reset_kqfx();
+    ASSERT_NO_FATAL_FAILURE(load("butane", 99));
+    kqfxset.min = 30;
+    headless::script_search_button(9, KST_RESTART);
+    KqfxOutcome out = run_kqfx_search();
+    ASSERT_EQ(out.status, KST_RESTART);
+    EXPECT_EQ(out.message, "Restart file butane.rst writen");
+    EXPECT_TRUE(exists("butane.rst"));
+    EXPECT_TRUE(exists("butane.rms"));
+    EXPECT_TRUE(exists("butane.tmp"));
+    EXPECT_FALSE(exists("butane2.vrx"));
+    // A fresh program state: only the files carry the run on.
+    headless::script_search_button(0, 0);
+    reset_kqfx();
+    empty_structure_tables();
+    std::snprintf(indir, sizeof indir, "%s", outdir);
+    std::snprintf(inname, sizeof inname, "butane.rst");
+    out = restart_kqfx_search();
+    const auto continued = result("butane2.vrx");
+    EXPECT_EQ(out.minimized, uninterrupted.minimized);
+    EXPECT_EQ(out.emin, uninterrupted.emin);
+    ASSERT_EQ(continued.size(), whole.size());
+    for (std::size_t k = 0; k < whole.size(); ++k)
+        EXPECT_NEAR(continued[k].energy, whole[k].energy, 1e-6);
+}
+
+TEST_F(KqfxSearch, ASetUpThatFailsIsReportedAndWritesNothing)
+{
+    natom = 0;
+    ffchoice.ffsel = FF_MMFF94;
+    std::snprintf(outname, sizeof outname, "empty.vrx");
+    set_kqfx_defaults();
+    kqfxset.Method = 2;
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.message, "Error setting up KQFX Job");
+    EXPECT_EQ(out.caption, "Error");
+    EXPECT_FALSE(exists("empty.tmp"));
+    EXPECT_EQ(headless::search_window_open(), 0);
+}
+
+} // namespace
