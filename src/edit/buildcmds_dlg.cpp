@@ -252,9 +252,6 @@ INT_PTR CALLBACK substr_connect_dlgproc(HWND dlg, UINT message, WPARAM wparam, L
         case ID_CONN_NEXT:
             if (choose_input_file()) {
                 read_structure_file(1);
-                rebuild_bond_list();
-                color_atoms();
-                fit_view();
                 dirty |= REDRAW_ALL;
                 redraw_view();
                 show_attach_atoms(dlg);
