@@ -368,7 +368,8 @@ TEST(BondedTerms, EveryTermPassesTheFiniteDifferenceChecks)
 // step against it lowers the energy, with no net force. Where every bend
 // raises the energy (MM3's polynomial has turned over 72.5 degrees from its
 // reference; a Fourier bend is flat in cos theta) the angle sits at a
-// minimum and has no force. The Hessian rows leave such an angle out.
+// minimum and has no force. Its Hessian rows are checked against the
+// gradient's finite difference with the straight units of the breadth tests.
 TEST(BondedTerms, StraightAnglesHaveTheirEnergyAndTheForceThatBendsThem)
 {
     struct Straight {
@@ -405,14 +406,6 @@ TEST(BondedTerms, StraightAnglesHaveTheirEnergyAndTheForceThatBendsThem)
             for (std::size_t k = 0; k < down.size(); ++k)
                 down[k] -= 1e-4 * g[k] / gmax;
             EXPECT_LT(r.energy(down), e);
-        }
-        for (int i = 1; i <= natoms(collinear); ++i) {
-            std::array<Coords, 3> rows;
-            for (Coords& row : rows)
-                row.assign(collinear.size(), 0.0);
-            r.hess(collinear, i, rows);
-            for (const Coords& row : rows)
-                EXPECT_EQ(fdcheck::max_component(row), 0.0) << "row " << i;
         }
     }
 }
