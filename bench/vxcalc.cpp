@@ -264,6 +264,8 @@ std::string minimize_json(const Options& o)
     const MinResult r = minimize_structure();
     std::string s = ",\"minimize\":{\"method\":" + std::to_string(o.method) + ",\"start\":" + num(start) +
                     ",\"energy\":" + num(r.energy) + ",\"grms\":" + num(r.grms) +
+                    ",\"converged\":" + (r.converged ? "true" : "false") + ",\"target\":" + num(r.target) +
+                    (r.overflow ? ",\"error\":\"the energy or gradient overflowed\"" : "") +
                     ",\"iterations\":" + std::to_string(r.bfgs_iterations + r.tn_iterations) +
                     ",\"bfgs_iterations\":" + std::to_string(r.bfgs_iterations) +
                     ",\"tn_iterations\":" + std::to_string(r.tn_iterations) + ",\"xyz\":[";

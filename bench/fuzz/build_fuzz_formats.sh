@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/build/fuzz_formats"
 source "$root/bench/fuzz/fuzz_objects.sh"
-for t in sdf pdb; do
+for t in sdf pdb smiles; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "$root/bench/fuzz/${t}_fuzz.cpp" "${objs[@]}" -ljpeg \
     -o "$out/${t}_fuzz"
 done

@@ -59,7 +59,7 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
         return read(f, n, merge);
     });
     if (ran)
-        fuzzcommon::check_read(before, r, MAXATOM_USABLE);
+        fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge);
     else
         fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (r != 1 || !writable())

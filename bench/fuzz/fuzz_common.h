@@ -90,6 +90,7 @@ inline void check_tables() { check_bonds(MAXATOM); }
 // leave all of it as it was.
 struct TableBytes {
     std::string bytes;
+    int natom = ::natom;
     TableBytes()
     {
         add(&::natom, sizeof ::natom);
@@ -109,12 +110,22 @@ struct TableBytes {
 
 // The invariants of one read: valid symmetric bonds in every case; a read
 // that failed (r != 1) said why and left the structure byte for byte as it
-// was, so the atom count changes only when a read succeeds.
-inline void check_read(const TableBytes& before, int r, int limit)
+// was, so the atom count changes only when a read succeeds. A read that
+// succeeded read something: the table changed and holds atoms, and a merge
+// kept the atoms before it and added to them (unless empty_ok: a native
+// file may hold an empty structure).
+inline void check_read(const TableBytes& before, int r, int limit, int merge = 0, bool empty_ok = false)
 {
     check_bonds(limit);
-    if (r == 1)
+    if (r == 1) {
+        if (empty_ok)
+            return;
+        if (natom < 1 || TableBytes().bytes == before.bytes)
+            std::abort();
+        if (merge && natom <= before.natom)
+            std::abort();
         return;
+    }
     if (TableBytes().bytes != before.bytes)
         std::abort();
     if (headless::count("error") == 0)
@@ -134,7 +145,7 @@ inline int read_then_write(const char* stem, const uint8_t* data, size_t size, i
     substr.cur = merge ? 1 : -1;
     const TableBytes before;
     const int r = read(n, merge);
-    check_read(before, r, MAXATOM);
+    check_read(before, r, MAXATOM, merge);
     outdir[0] = '\0';
     std::snprintf(outname, sizeof outname, "%s", out.c_str());
     set_append_flag(0);

@@ -3,16 +3,19 @@
 # Sourced by the build_fuzz_*.sh scripts once root and out are set; leaves
 # the flags in flags and the object files in objs.
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/src" -I"$root/tests" -I"$root/bench" -I"$root/.deps/kissfft" -Dkiss_fft_scalar=double)
-mkdir -p "$out/obj"
+       -I"$root/src" -I"$root/tests" -I"$root/bench" -I"${VORANEX_DEPS:-$root/.deps}/kissfft" -Dkiss_fft_scalar=double)
+# The objects are shared by every build_fuzz_*.sh script (one compile of the
+# sources, whichever script runs first).
+objdir="$root/build/fuzz_obj"
+mkdir -p "$out" "$objdir"
 objs=()
 while IFS= read -r src; do
-  obj="$out/obj/$(echo "${src#$root/}" | tr '/' '_').o"
+  obj="$objdir/$(echo "${src#$root/}" | tr '/' '_').o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
     clang++ "${flags[@]}" -c "$src" -o "$obj"
   fi
   objs+=("$obj")
 done < <(find "$root/src" -name '*.cpp' ! -name '*_win.cpp' ! -name '*_dlg.cpp' | sort)
-clang -O1 -g -fsanitize=address,undefined -Dkiss_fft_scalar=double -c "$root/.deps/kissfft/kiss_fft.c" \
-  -o "$out/obj/kiss_fft.o"
-objs+=("$out/obj/kiss_fft.o")
+clang -O1 -g -fsanitize=address,undefined -Dkiss_fft_scalar=double -c "${VORANEX_DEPS:-$root/.deps}/kissfft/kiss_fft.c" \
+  -o "$objdir/kiss_fft.o"
+objs+=("$objdir/kiss_fft.o")

@@ -2,34 +2,63 @@
 # The long fuzz runs: builds every fuzz target with clang and libFuzzer
 # (ASan and UBSan on, the same invariant checks as the short runs ctest
 # makes) and runs each for SECONDS (default 600), two at a time, on a corpus
-# seeded with the test fixtures. Prints each target's last lines; a target
-# that breaks an invariant leaves its crash-* input in build/fuzz_*/.
-#   bench/fuzz/run_fuzzers.sh [SECONDS]
+# seeded with the test fixtures: PDB, SD file, SMILES, the native format,
+# QFX, MM3 and MacroModel cards, the parameter file, and the eleven exchange
+# formats (Mol2, Sybyl MOL, XYZ, Tinker, Chem-3D, Alchemy, Schakal,
+# TurboMole, CML, C3XML, Cambridge data). Prints each target's last lines; a
+# target that breaks an invariant leaves its crash-* input in build/fuzz_*/.
+#   bench/fuzz/run_fuzzers.sh [SECONDS] [TARGET...]   (no targets: all of them)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 secs="${1:-600}"
+shift || true
 bash "$root/bench/fuzz/build_fuzz_formats.sh"
 bash "$root/bench/fuzz/build_fuzz_cards.sh"
 bash "$root/bench/fuzz/build_fuzz_vrx.sh"
 bash "$root/bench/fuzz/build_fuzz_paramfile.sh"
+bash "$root/bench/fuzz/build_fuzz_exchange.sh"
 data="$root/tests/data"
-run() {   # dir target corpus seeds...
-  local dir="$1" t="$2" corpus="$3"; shift 3
-  mkdir -p "$dir/$corpus"
-  cp "$@" "$dir/$corpus/" 2>/dev/null || true
-  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 "./$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=4096 \
-     -print_final_stats=1 "$corpus" > "$t.log" 2>&1; echo "$t: exit $?" >> "$t.log")
+fx="$data/formats"
+# target: build folder, corpus folder, seed files (globs).
+declare -A dir=() corpus=() seeds=()
+add() { dir[$1]="$root/build/$2"; corpus[$1]="$3"; seeds[$1]="$4"; }
+add pdb_fuzz fuzz_formats corpus_pdb "$fx/*.pdb $data/files/hostile/*.pdb"
+add sdf_fuzz fuzz_formats corpus_sdf "$fx/ligands.sdf $fx/perceive_set.sdf $data/files/hostile/*.sdf"
+add smiles_fuzz fuzz_formats corpus_smiles "$fx/smiles_cases.smi"
+add qfx_fuzz fuzz_cards corpus_qfx "$data/files/*.qfx"
+add mm3_fuzz fuzz_cards corpus_mm3 "$data/files/*.mm3"
+add macromodel_fuzz fuzz_cards corpus_macromodel "$data/files/*.mod"
+add vrx_fuzz fuzz_vrx corpus "$data/files/*.vrx"
+add fuzz_paramfile fuzz_paramfile corpus "$data/forcefield/*.prm $data/files/hostile/*.prm"
+add mol2_fuzz fuzz_exchange corpus_mol2 "$fx/obabel/*.mol2"
+add sybyl_fuzz fuzz_exchange corpus_sybyl ""
+add xyz_fuzz fuzz_exchange corpus_xyz "$fx/obabel/*.xyz"
+add tinker_fuzz fuzz_exchange corpus_tinker "$fx/obabel/*.txyz"
+add chem3d_fuzz fuzz_exchange corpus_chem3d "$fx/obabel/*.cc1"
+add alchemy_fuzz fuzz_exchange corpus_alchemy "$fx/obabel/*.alc"
+add schakal_fuzz fuzz_exchange corpus_schakal ""
+add turbomole_fuzz fuzz_exchange corpus_turbomole "$fx/obabel/*.tmol $fx/damaged/*.tmol"
+add cml_fuzz fuzz_exchange corpus_cml "$fx/obabel/*.cml $fx/damaged/*.cml"
+add c3xml_fuzz fuzz_exchange corpus_c3xml "$fx/damaged/*.c3xml"
+add csd_fuzz fuzz_exchange corpus_csd ""
+order=(pdb_fuzz sdf_fuzz smiles_fuzz vrx_fuzz qfx_fuzz mm3_fuzz macromodel_fuzz fuzz_paramfile mol2_fuzz sybyl_fuzz
+       xyz_fuzz tinker_fuzz chem3d_fuzz alchemy_fuzz schakal_fuzz turbomole_fuzz cml_fuzz c3xml_fuzz csd_fuzz)
+[ $# -gt 0 ] && order=("$@")
+run() {   # target
+  local t="$1" d="${dir[$1]}" c="${corpus[$1]}"
+  mkdir -p "$d/$c"
+  # shellcheck disable=SC2086
+  [ -n "${seeds[$t]}" ] && cp ${seeds[$t]} "$d/$c/" 2>/dev/null || true
+  [ -n "$(ls -A "$d/$c")" ] || printf 'x' > "$d/$c/seed"
+  (cd "$d" && ASAN_OPTIONS=detect_leaks=0 "./$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=4096 \
+     -print_final_stats=1 "$c" > "$t.log" 2>&1; echo "$t: exit $?" >> "$t.log")
 }
-run "$root/build/fuzz_formats" pdb_fuzz corpus_pdb "$data"/formats/*.pdb "$data"/files/hostile/*.pdb &
-run "$root/build/fuzz_formats" sdf_fuzz corpus_sdf "$data"/formats/*.sdf "$data"/files/hostile/*.sdf
-wait
-run "$root/build/fuzz_cards" qfx_fuzz corpus_qfx "$data"/files/*.qfx &
-run "$root/build/fuzz_cards" mm3_fuzz corpus_mm3 "$data"/files/*.mm3
-wait
-run "$root/build/fuzz_cards" macromodel_fuzz corpus_macromodel "$data"/files/*.mod &
-run "$root/build/fuzz_vrx" vrx_fuzz corpus "$data"/files/*.vrx
-wait
-run "$root/build/fuzz_paramfile" fuzz_paramfile corpus "$data"/forcefield/*.prm "$data"/files/hostile/*.prm
-for log in "$root"/build/fuzz_*/*_fuzz.log "$root"/build/fuzz_paramfile/fuzz_paramfile.log; do
-  [ -f "$log" ] && { echo "== $log"; tail -n 4 "$log"; }
+for ((k = 0; k < ${#order[@]}; k += 2)); do
+  run "${order[k]}" &
+  [ $((k + 1)) -lt ${#order[@]} ] && run "${order[k+1]}" &
+  wait
+done
+for t in "${order[@]}"; do
+  log="${dir[$t]}/$t.log"
+  [ -f "$log" ] && { echo "== $log"; grep -E "stat::number_of_executed_units|ERROR|SUMMARY" "$log" | head -3; tail -n 1 "$log"; }
 done

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int r = read_vrx_stream(f, n, merge);
     std::fclose(f);
     check_tables();
-    fuzzcommon::check_read(before, r, MAXATOM_USABLE);
+    fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge, true);
 
     if (r == 1) {
         std::string a = fuzzcommon::write_text(write_vrx_stream);

@@ -8,6 +8,7 @@ sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import prmlib_published as P  # noqa: E402
+import estimate_rows as E  # noqa: E402
 
 OUT = os.path.join(P.DATA, "oplsua.prm")
 
@@ -84,6 +85,15 @@ def main():
     fam.bond_tables()
     fam.angle_tables()
     fam.torsion_tables()
+    # The bonds, angle centres and torsion centres of the typer's types that
+    # the published rows lack: estimated by the rule of estimate_rows.py (a
+    # united atom's number of bonds counts its heavy neighbours only, so every
+    # type may pair with a one-bond type: CH3-CH3, CH3-Cl).
+    valence = {t: pub.atoms[vdw][4] for t, vdw, _, _ in TYPES}
+    fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: valence.get(t, 1), set(valence), "estimated",
+                    analogues={5: [6, 7], 6: [5, 7], 7: [6, 5], 8: [7], 9: [6, 7], 21: [22], 22: [21]},
+                    pyramidal={11, 12, 14, 18, 19}, mono_ends=set(valence))
+    fill.all()
 
     rows = fam.ordered(pub.get("imptors"), 4)
     w.section("imptors: improper torsions, trigonal centre third; amplitude and signed periodicity")
@@ -109,13 +119,15 @@ def main():
         "published type of its kind (listed on its atomopls line, the preferred first: where",
         "two give the same renumbered key, the row of the preferred one is kept). The typer's",
         "types are generic where Jorgensen's depend on the neighbours, so these rows are the",
-        "nearest published ones; a structure may still need rows the published set lacks",
-        "(alkenes, amines, chlorine): the program then reports the missing parameters.",
+        "nearest published ones. Rows the published set lacks (alkenes, amines, chlorine) are",
+        "estimated by the rule of estimate_rows.py and marked '! estimated'; the set-up names",
+        "each one it uses in voran.err.",
         "Published water and ion types have no typer type and are left out. No charge rows:",
         "the program gives OPLS-UA atoms Gasteiger-Marsili charges.",
         "",
         "Literature (OPLS-UA):",
-    ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(pub)] + [""] + fam.report()
+    ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(pub)] + [""] + fam.report() + \
+        fill.report()
     w.write(OUT, P.header("OPLS-UA force field (Jorgensen's united-atom values)", ["published-oplsua.prm"],
                           "make_oplsua.py", notes))
     print("wrote %s" % OUT)

@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "base/fileformats.h"
 #include "base/filestate.h"
@@ -109,9 +116,187 @@ FilePtr open_input_file(const char* caption)
     return f;
 }
 
-FilePtr open_output_file(const char* caption)
+SaveFile open_output_file(const char* caption)
 {
-    return open_reported(outdir, outname, get_append_flag() ? "a" : "w", caption);
+    return SaveFile(outdir, outname, get_append_flag() != 0, caption);
+}
+
+SaveFile open_new_output_file(const char* caption) { return SaveFile(outdir, outname, false, caption); }
+
+// ---------------------------------------------------------------------------
+// Saving through a temporary file
+
+#ifdef _WIN32
+// The two kernel calls the replacement needs, declared here rather than
+// through the system's window headers.
+extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char* existing, const char* replacement,
+                                                         unsigned long flags);
+extern "C" __declspec(dllimport) unsigned long __stdcall GetLastError();
+#endif
+
+namespace {
+
+// Puts temp in target's place in one step, an existing target included.
+bool replace_target(const std::string& temp, const std::string& target, int* err)
+{
+#ifdef _WIN32
+    constexpr unsigned long REPLACE_EXISTING = 0x1, WRITE_THROUGH = 0x8;
+    if (MoveFileExA(temp.c_str(), target.c_str(), REPLACE_EXISTING | WRITE_THROUGH) != 0)
+        return true;
+    *err = GetLastError() == 5 ? EACCES : EIO;
+    return false;
+#else
+    if (std::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    *err = errno;
+    return false;
+#endif
+}
+
+// Cuts the file back to its first length bytes (what it held before a
+// failed append).
+void cut_file(const std::string& path, long length)
+{
+#ifdef _WIN32
+    FilePtr f(std::fopen(path.c_str(), "r+b"));
+    if (f)
+        _chsize(_fileno(f.get()), length);
+#else
+    if (truncate(path.c_str(), static_cast<off_t>(length)) != 0)
+        return;
+#endif
+}
+
+// Writes the stream's buffers through to the disk before the file is renamed.
+bool flush_to_disk(FILE* f)
+{
+    if (std::fflush(f) != 0)
+        return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0 || errno == EINVAL;
+#endif
+}
+
+} // namespace
+
+SaveFile::SaveFile(const char* dir, const char* name, bool append, const char* caption) : caption_(caption)
+{
+    char path[520];
+    join_path(dir, name, path, sizeof path);
+    target_ = path;
+    temp_ = target_ + ".~sav";
+    errno = 0;
+    if (append) {
+        // Appending writes past the end of the file only; its length now
+        // is what a failed append cuts it back to.
+        FilePtr old(std::fopen(target_.c_str(), "rb"));
+        if (old && std::fseek(old.get(), 0, SEEK_END) == 0)
+            append_at_ = std::ftell(old.get());
+        if (append_at_ >= 0) {
+            old.reset();
+            stream_ = std::fopen(target_.c_str(), "a");
+        }
+    }
+    if (append_at_ < 0)
+        stream_ = std::fopen(temp_.c_str(), "w");
+    if (stream_ == nullptr) {
+        error_ = errno != 0 ? errno : EIO;
+        if (append_at_ < 0)
+            std::remove(temp_.c_str());
+        if (caption_ != nullptr) {
+            char msg[700];
+            std::snprintf(msg, sizeof msg, "Cannot open file %s", target_.c_str());
+            show_error(msg, caption_);
+        }
+    }
+}
+
+SaveFile::SaveFile(SaveFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), caption_(other.caption_),
+      stream_(other.stream_), append_at_(other.append_at_), error_(other.error_)
+{
+    other.stream_ = nullptr;
+}
+
+SaveFile& SaveFile::operator=(SaveFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+        caption_ = other.caption_;
+        stream_ = other.stream_;
+        append_at_ = other.append_at_;
+        error_ = other.error_;
+        other.stream_ = nullptr;
+    }
+    return *this;
+}
+
+SaveFile::~SaveFile() { discard(); }
+
+void SaveFile::discard()
+{
+    if (stream_ == nullptr)
+        return;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    undo();
+}
+
+void SaveFile::undo()
+{
+    if (append_at_ < 0)
+        std::remove(temp_.c_str());
+    else
+        cut_file(target_, append_at_);
+}
+
+void SaveFile::fail(const char* what)
+{
+    undo();
+    if (caption_ == nullptr)
+        return;
+    char msg[900];
+    std::snprintf(msg, sizeof msg, "Error %s file %s: %s. The file was not saved; a file of that name from before is unchanged.",
+                  what, target_.c_str(), std::strerror(error_));
+    show_error(msg, caption_);
+}
+
+bool SaveFile::commit()
+{
+    if (stream_ == nullptr)
+        return false;
+    FILE* f = stream_;
+    stream_ = nullptr;
+    // A write that failed left its error in errno: nothing since has failed.
+    const int write_error = errno;
+    bool ok = std::ferror(f) == 0;
+    if (!ok) {
+        error_ = write_error != 0 ? write_error : EIO;
+    } else {
+        errno = 0;
+        ok = flush_to_disk(f);
+        if (!ok)
+            error_ = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error_ = errno != 0 ? errno : EIO;
+    }
+    if (!ok) {
+        fail("writing");
+        return false;
+    }
+    if (append_at_ >= 0)
+        return true;
+    if (!replace_target(temp_, target_, &error_)) {
+        fail("replacing");
+        return false;
+    }
+    return true;
 }
 
 #ifdef _WIN32
@@ -190,10 +375,8 @@ long PendingFile::finish(bool keep_empty)
     if (size_ == 0 && !keep_empty) {
         std::remove(path_.c_str());
     } else {
-        FILE* f = std::fopen(path_.c_str(), "w");
-        if (f == nullptr || std::fwrite(text_, 1, size_, f) != size_)
-            length = -1;
-        if (f != nullptr && std::fclose(f) != 0)
+        SaveFile f("", path_.c_str(), false);
+        if (!f || std::fwrite(text_, 1, size_, f.get()) != size_ || !f.commit())
             length = -1;
     }
     std::free(text_);

@@ -1,5 +1,5 @@
-// Opening files (with the fatal path, or with a message box), joining paths,
-// removing work files and cutting doubled extensions.
+// Opening files (with the fatal path, or with a message box), saving files
+// safely, joining paths, removing work files and cutting doubled extensions.
 #pragma once
 
 #include <cstddef>
@@ -54,9 +54,55 @@ public:
     InputLoan(const InputLoan&) = delete;
     InputLoan& operator=(const InputLoan&) = delete;
 };
-// Opens outdir/outname for writing, appending after an Append answer; as above
-// on failure.
-FilePtr open_output_file(const char* caption);
+
+// A file being saved. What is written goes to a temporary file beside the
+// target, and commit() puts it in the target's place only when the whole
+// file was written, flushed and closed without error. Until then, and after
+// any failed step, the target is as it was and the temporary is gone: a full
+// disk or a lost folder never truncates a saved file. After an Append answer
+// the text goes to the end of the existing file (a trajectory grows by one
+// frame at a time), and a failed or abandoned append cuts the file back to
+// the length it had. With a caption, a failure is shown in a box with that
+// caption.
+class SaveFile {
+public:
+    SaveFile() = default;
+    SaveFile(const char* dir, const char* name, bool append, const char* caption = nullptr);
+    SaveFile(SaveFile&& other) noexcept;
+    SaveFile& operator=(SaveFile&& other) noexcept;
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    ~SaveFile();   // an uncommitted file is discarded
+
+    // The stream to write to; nullptr when the temporary could not be made.
+    FILE* get() const { return stream_; }
+    explicit operator bool() const { return stream_ != nullptr; }
+    // Closes the stream and replaces the target; true when the target now
+    // holds the whole file. Once only.
+    bool commit();
+    // Closes and removes the temporary; the target is left as it was.
+    void discard();
+    // The target's path, and the system's error of the failed step (0 = none).
+    const std::string& path() const { return target_; }
+    int error() const { return error_; }
+
+private:
+    void fail(const char* what);
+    void undo();   // removes the temporary, or cuts an appended file back
+
+    std::string target_, temp_;
+    const char* caption_ = nullptr;
+    FILE* stream_ = nullptr;
+    long append_at_ = -1;   // length of the file appended to; -1 = written through the temporary
+    int error_ = 0;
+};
+
+// Opens outdir/outname for saving, appending after an Append answer; as
+// above on failure. The writer ends with commit(), which reports a failed
+// write with the caption.
+SaveFile open_output_file(const char* caption);
+// The same for formats that hold one structure: never appends.
+SaveFile open_new_output_file(const char* caption);
 
 // A work file that exists only when something is written to it (voran.err
 // of the set-up). Where the C library can, the stream gathers the text in

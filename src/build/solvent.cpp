@@ -132,9 +132,12 @@ void turn(double v[3], double a1, double a2, double a3)
 // the nearest-image clash test.
 class ClashGrid {
 public:
-    ClashGrid(double edge, double reach) : edge_(edge), reach2_(reach * reach)
+    // points: how many atoms the grid will hold at most; the cells are no
+    // more than about twice that, however large the box.
+    ClashGrid(double edge, double reach, long points) : edge_(edge), reach2_(reach * reach)
     {
-        n_ = std::max(1, static_cast<int>(std::floor(edge / reach)));
+        const double most = std::cbrt(2.0 * static_cast<double>(points) + 27.0);
+        n_ = std::max(1, static_cast<int>(std::min(std::floor(edge / reach), most)));
         if (n_ < 3)
             n_ = 1;   // too few cells for a neighbourhood: one cell, all pairs
         cells_.resize(static_cast<std::size_t>(n_) * n_ * n_);
@@ -291,6 +294,8 @@ int read_solvent_entry(const std::string& path, int n, SolvTemplate* t, std::str
         } else if (key == "DENSITY") {
             if (tok.size() < 2 || !tok[1].number || std::atof(tok[1].text.c_str()) <= 0.0)
                 return refuse(t, err, where + "the density is not a positive number.");
+            if (!density_allowed(std::atof(tok[1].text.c_str())))
+                return refuse(t, err, where + "the density " + tok[1].text + " lies outside 0.01..25 g/cm3.");
             t->density = std::atof(tok[1].text.c_str());
         } else if (key == "ATOMTYPES") {
             int f = 0;
@@ -415,9 +420,11 @@ int centre_template(SolvTemplate* t)
     return 1;
 }
 
+bool density_allowed(double density) { return density >= MIN_DENSITY && density <= MAX_DENSITY; }
+
 double solvent_box_edge(int nmol, double molmass, double density, double solutevol)
 {
-    if (nmol <= 0 || molmass <= 0.0 || density <= 0.0)
+    if (nmol <= 0 || molmass <= 0.0 || !density_allowed(density))
         return 0.0;
     const double v = nmol * molmass * kDensityUnit / density + solutevol;
     return std::pow(v, 1.0 / 3.0);
@@ -446,7 +453,7 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
     std::vector<Kept> kept(static_cast<std::size_t>(n0) + 1);
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     double solute_mass = 0.0;
-    ClashGrid grid(edge, req.clash);
+    ClashGrid grid(edge, req.clash, static_cast<long>(n0) + static_cast<long>(n) * nt);
     for (int i = 1; i <= n0; ++i) {
         const Atom& a = atoms[i];
         kept[i] = Kept{a.x, a.y, a.z, a.charge, a.type, a.tclass, a.type_qfx, a.type_mm3, a.type_amber,
@@ -668,6 +675,10 @@ int solvation_apply(SolvationSession* s, SolvResult* res, std::string* err)
     }
     if (s->nmol <= 0) {
         *err = "Number of Molecules Not Set";
+        return 0;
+    }
+    if (!density_allowed(s->density)) {
+        *err = DENSITY_RANGE_MESSAGE;
         return 0;
     }
     s->edge = solvation_edge(*s);

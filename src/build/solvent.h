@@ -49,7 +49,16 @@ int centre_template(SolvTemplate* t);
 
 // Edge of a cubic box holding nmol molecules of molar mass `molmass` at
 // `density` g/cm^3, plus the volume `solutevol` (cubic Angstrom).
+// 0 as well for a density outside MIN_DENSITY..MAX_DENSITY.
 double solvent_box_edge(int nmol, double molmass, double density, double solutevol);
+
+// The densities a box may be filled at, g/cm^3: below the thinnest gas
+// worth a box, the box would need more memory than any computer holds;
+// above the densest element, the molecules could not fit.
+constexpr double MIN_DENSITY = 0.01, MAX_DENSITY = 25.0;
+bool density_allowed(double density);
+// The message of a density outside them.
+constexpr const char* DENSITY_RANGE_MESSAGE = "The density must lie between 0.01 and 25 g/cm3.";
 
 // The program's pseudo-random sequence for the filler: the classic linear
 // congruential generator (multiplier 1103515245, increment 12345), 15-bit

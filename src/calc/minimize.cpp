@@ -1,6 +1,7 @@
 // The minimization driver and the memoryless BFGS minimizer.
 #include "calc/minimize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,29 @@ namespace {
 constexpr int kMaxPiPasses = 200;
 } // namespace
 int minstatus = MIN_ITERATING;
+bool minrunaway = false;
+
+double min_energy_floor(double lowest, double start, int n)
+{
+    const double base = std::isfinite(start) && start < lowest ? start : lowest;
+    return base - std::max(10000.0, 100.0 * (n / 3.0));
+}
+
+bool energy_overflows(double e) { return !std::isfinite(e) || std::fabs(e) > MAX_ENERGY; }
+
+void log_min_result(const MinResult& r)
+{
+    const int iterations = r.bfgs_iterations + r.tn_iterations;
+    if (r.overflow)
+        log_line("Minimization failed: the energy or gradient overflowed.\n");
+    else if (r.converged)
+        log_line("Minimization converged: gradient RMS %.6f kcal/mol/A (target %g) after %d iterations\n", r.grms,
+                 r.target, iterations);
+    else
+        log_line("Minimization NOT converged: gradient RMS %.6f kcal/mol/A (target %g) after %d iterations%s\n",
+                 r.grms, r.target, iterations,
+                 r.aborted ? ", stopped by Escape" : minrunaway ? ", the energy fell without bound" : "");
+}
 
 namespace {
 
@@ -55,8 +79,8 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
     std::vector<double> xold(un), gold(un), p(un), s(un), y(un), g(un);
     const double rdiv = rms_divisor(n);
     minstatus = MIN_ITERATING;
+    minrunaway = false;
     constexpr int kMaxIterations = 100000;
-    constexpr double kLowestEnergy = -10000.0;
     constexpr double kSmallestMove = 1e-16;
     minvar.slopecut = 0.1;
     minvar.stepmin = 1e-20;
@@ -65,6 +89,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
     minvar.maxinterp = 5;
 
     f = callback(x, g.data());
+    const double lowest = min_energy_floor(-10000.0, f, n);
     xold.assign(x, x + n);
     gold = g;
     double fmove = 0.5 * minvar.stepmax * norm(g);
@@ -73,7 +98,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         log_line("BFGS Quasi-Newton Method\n\n");
         log_line("Iter   F Value    G RMS     F Move       X Move\n");
     }
-    if (n <= 0 || f < kLowestEnergy || grms < rms) {
+    if (n <= 0 || energy_overflows(f) || !std::isfinite(grms) || grms < rms) {
         rms = grms;
         return;
     }
@@ -150,8 +175,13 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         xold.assign(x, x + n);
         gold = g;
         grms = norm(g) * minscale / rdiv;
-        if (f < kLowestEnergy || grms < rms) {
+        if (f < lowest) {
+            minrunaway = true;
+            last = true;
+        } else if (grms < rms) {
             minstatus = LS_OK;
+            last = true;
+        } else if (energy_overflows(f) || !std::isfinite(grms)) {
             last = true;
         }
         if ((last || i % 10 == 0) && quietflag == 0)
@@ -228,6 +258,18 @@ void unpack(const std::vector<double>& x, double scale)
         }
 }
 
+// The Newton stages aim at a gradient RMS of 0.0001 but stop, within round-
+// off, when the energy no longer changes; a gradient RMS of 0.01 kcal/mol/A
+// is converged for every use the program makes of the structure.
+constexpr double kNewtonConverged = 0.01;
+
+MinResult judged(MinResult r)
+{
+    r.overflow = energy_overflows(r.energy) || energy_overflows(r.grms);
+    r.converged = !r.overflow && !r.aborted && !minrunaway && r.grms <= r.target;
+    return r;
+}
+
 } // namespace
 
 double eval_scaled_energy(double* x, double* g) { return eval_structure(x, g, minscale); }
@@ -238,12 +280,15 @@ MinResult minimize_structure()
 {
     MinResult out;
     set_abort_flag(0);
+    minrunaway = false;
     std::vector<double> x;
     pack(x, 1.0);
     const int n = static_cast<int>(x.size());
     // Nothing moves: the energy of the structure as it stands.
     if (n == 0) {
         out.energy = terms_energy();
+        out.converged = !energy_overflows(out.energy);
+        out.overflow = !out.converged;
         return out;
     }
     double rms = 1.0;
@@ -279,10 +324,11 @@ MinResult minimize_structure()
     out.energy = f;
     out.grms = rms;
     out.aborted = get_abort_flag() != 0;
+    out.target = minmethod == MIN_BFGS ? 0.1 : kNewtonConverged;
     // A BFGS stage that stopped far from a minimum (aborted, or out of
     // iterations) leaves the structure where it stopped.
-    if (rms > 1.0)
-        return out;
+    if (rms > 1.0 || !std::isfinite(rms) || energy_overflows(f))
+        return judged(out);
     if (newton && !out.aborted && minstatus != MIN_NO_DECREASE) {
         minscale = 1.0;
         rms = 0.0001;
@@ -317,5 +363,5 @@ MinResult minimize_structure()
     redraw_view();
     if (f < -1000.0)
         terms_energy();
-    return out;
+    return judged(out);
 }

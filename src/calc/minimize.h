@@ -24,6 +24,15 @@ enum {
     MIN_NO_DECREASE = 6,
 };
 
+// The energy below which a minimization stage stops as a structure that
+// collapses without bound (charges falling onto each other): the lower of
+// lowest and the start energy, less 100 kcal/mol per atom (10,000 at least).
+// A structure that starts low, as a large solvated system does, still
+// minimizes.
+double min_energy_floor(double lowest, double start, int n);
+// Set by a minimizer that stopped at that floor; cleared when it starts.
+extern bool minrunaway;
+
 // The early stops of a running conformer search, read by both minimizers
 // while quietflag is set and a search runs. BFGS, between iterations 50 and
 // 185 with ecut on: stop when the energy is at least
@@ -75,7 +84,21 @@ struct MinResult {
     int tn_iterations = 0;
     int pi_passes = 0;        // minimization passes, each after a pi cycle (0 without a pi system)
     bool aborted = false;     // stopped by the abort flag
+    double target = 0.0;      // gradient RMS the method counts as converged
+    bool converged = false;   // the gradient RMS reached the target, not aborted, energy bounded
+    bool overflow = false;    // energy or gradient not finite or beyond MAX_ENERGY: a failed calculation
 };
+
+// Energies and gradient RMS beyond this (kcal/mol) are no result: atoms on
+// top of each other or thrown apart. Doubles keep 16 digits, so such a sum
+// holds nothing of the terms that matter.
+constexpr double MAX_ENERGY = 1e20;
+// True when e is not finite or beyond MAX_ENERGY.
+bool energy_overflows(double e);
+
+// Writes to the log whether the minimization converged, the gradient RMS
+// reached against its target and the iterations; or that it failed.
+void log_min_result(const MinResult& r);
 
 // Minimizes the steric energy of the current structure after a set-up
 // calculation by minmethod: the active atoms move. Clears the abort flag

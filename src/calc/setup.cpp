@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
+#include "calc/minimize.h"
 #include "calc/pi/pistate.h"
 #include "forcefield/assign/assign.h"
 #include "forcefield/assign/ewald.h"
@@ -316,6 +317,13 @@ int setup_calculation(int first_energy)
         compute_energy_listing();
     else if (first_energy != 0)
         compute_energy();
+    if ((printlevel == 1 || first_energy != 0) && energy_overflows(energies.total)) {
+        show_error("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
+                   "parameter is unusable. The calculation failed.",
+                   "Error");
+        energies.total = FAILED_TOTAL;
+        return 0;
+    }
     return 1;
 }
 

@@ -266,7 +266,6 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
     SparseHessian h;
     IncompleteCholesky ic;
     constexpr int kMaxIterations = 1000;
-    constexpr double kLowestEnergy = -1000000.0;
     minvar.slopecut = 0.1;
     minvar.stepmin = 1e-20;
     minvar.stepmax = 1.5;
@@ -279,6 +278,8 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
         log_line("Iter    F Value    G RMS     F Move    X Move\n");
     }
     f = callback(x.data(), g.data());
+    const double lowest = min_energy_floor(-1000000.0, f, n);
+    minrunaway = false;
     std::copy(x.begin(), x.end(), xin);
     const double rdiv = std::sqrt(n / 3.0);
     double fmove = 0.5 * minvar.stepmax * norm(g);
@@ -291,7 +292,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
             log_line(" Normal Termination NR\n");
         return;
     }
-    if (f <= kLowestEnergy)
+    if (energy_overflows(f) || !std::isfinite(grms))
         return;
     int status = 0, failures = 0;
     int flat = 0;   // iterations in a row with an unchanging energy and gradient
@@ -382,7 +383,10 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
             flat = 0;
         else
             ++flat;
-        if (i >= kMaxIterations || grms <= target || f <= kLowestEnergy) {
+        if (f <= lowest) {
+            minrunaway = true;
+            stop = true;
+        } else if (i >= kMaxIterations || grms <= target || energy_overflows(f) || !std::isfinite(grms)) {
             stop = true;
         } else if (fmove <= 1e-7 && (status != LS_OK || flat >= 3)) {
             if (!quiet)

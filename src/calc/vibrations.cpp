@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/fileio.h"
@@ -327,7 +328,8 @@ const char* shape_name(int top)
 bool write_vib_file(const std::string& path, const NormalModes& nm, const std::vector<int>& species,
                     const std::vector<double>& intensity)
 {
-    FILE* f = std::fopen(path.c_str(), "w");
+    SaveFile file("", path.c_str(), false);
+    FILE* f = file.get();
     if (f == nullptr) {
         char text[600];
         std::snprintf(text, sizeof text, "Cannot write the vibration file %s", path.c_str());
@@ -358,9 +360,14 @@ bool write_vib_file(const std::string& path, const NormalModes& nm, const std::v
             std::fprintf(f, "\n");
         }
     }
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    if (!file.commit()) {
+        char text[700];
+        std::snprintf(text, sizeof text, "Error writing the vibration file %s (%s). The file was not saved.",
+                      path.c_str(), std::strerror(file.error()));
+        show_error(text, "Vibrational Analysis");
+        return false;
+    }
+    return true;
 }
 
 } // namespace

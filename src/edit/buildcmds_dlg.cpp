@@ -11,6 +11,7 @@
 #include "build/substructure.h"
 #include "edit/atomtypes.h"
 #include "edit/palette_win.h"
+#include "edit/templates_win.h"
 #include "files/dispatch.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
@@ -107,6 +108,7 @@ void struct_name_command(int) { open_strname_dialog(); }
 void substr_create_command(int) { open_substrname_dialog(); }
 void enantiomer_command(int) { open_enant_dialog(); }
 void list_atom_types_command(int) { open_atomlist_dialog(); }
+void template_command(int id) { open_template_palette(id); }
 
 void set_atom_type_command(int)
 {
@@ -135,6 +137,14 @@ constexpr CommandEntry BUILD_DIALOG_COMMANDS[] = {
     {CMD_ENANTIOMER, enantiomer_command},
     {CMD_LIST_ATOM_TYPES, list_atom_types_command},
     {CMD_SET_ATOM_TYPE, set_atom_type_command},
+    {CMD_TPL_RINGS, template_command},
+    {CMD_TPL_AMINO, template_command},
+    {CMD_TPL_SUGARS, template_command},
+    {CMD_TPL_NUCLEOTIDES, template_command},
+    {CMD_TPL_HETEROCYCLES, template_command},
+    {CMD_TPL_ORGANOMETALLIC, template_command},
+    {CMD_TPL_TS, template_command},
+    {CMD_TPL_FUNCGROUPS, template_command},
 };
 
 } // namespace
@@ -242,9 +252,6 @@ INT_PTR CALLBACK substr_connect_dlgproc(HWND dlg, UINT message, WPARAM wparam, L
         case ID_CONN_NEXT:
             if (choose_input_file()) {
                 read_structure_file(1);
-                rebuild_bond_list();
-                color_atoms();
-                fit_view();
                 dirty |= REDRAW_ALL;
                 redraw_view();
                 show_attach_atoms(dlg);

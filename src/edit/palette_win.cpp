@@ -5,6 +5,7 @@
 #include "edit/drawtool.h"
 #include "edit/newrot_dlg.h"
 #include "edit/palette.h"
+#include "edit/templates_win.h"
 #include "graphics/primitives.h"
 #include "model/toolstate.h"
 #include "ui/abort.h"
@@ -26,20 +27,11 @@ constexpr int ID_TEMPLATE_LAST = 7558;
 // Opens a palette from its template, or gives the open one the focus.
 void open_palette(HWND& handle, const char* name, DLGPROC proc)
 {
-    if (handle != nullptr && IsWindow(handle)) {
-        SetFocus(handle);
-        return;
-    }
-    handle = CreateDialogA(hinst, name, hwnd_main, proc);
-    if (handle != nullptr)
-        ShowWindow(handle, SW_SHOW);
+    if (!focus_open_palette(handle))
+        show_new_palette(handle, CreateDialogA(hinst, name, hwnd_main, proc));
 }
 
-void forget(HWND dlg, HWND& handle)
-{
-    if (handle == dlg)
-        handle = nullptr;
-}
+void forget(HWND dlg, HWND& handle) { forget_palette(dlg, handle); }
 
 void after_edit()
 {
@@ -48,6 +40,27 @@ void after_edit()
 }
 
 } // namespace
+
+bool focus_open_palette(HWND handle)
+{
+    if (handle == nullptr || !IsWindow(handle))
+        return false;
+    SetFocus(handle);
+    return true;
+}
+
+void show_new_palette(HWND& handle, HWND made)
+{
+    handle = made;
+    if (handle != nullptr)
+        ShowWindow(handle, SW_SHOW);
+}
+
+void forget_palette(HWND dlg, HWND& handle)
+{
+    if (handle == dlg)
+        handle = nullptr;
+}
 
 void place_dialog_top_left(HWND dlg, int dy)
 {
@@ -95,7 +108,8 @@ INT_PTR CALLBACK drawtool_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             return TRUE;
         }
         if (id >= ID_TEMPLATE_FIRST && id <= ID_TEMPLATE_LAST) {
-            set_rubber_line(0);   // the template palettes are not part of the program yet
+            set_rubber_line(0);
+            open_template_palette(id);
             return TRUE;
         }
         set_tool_mode(id);

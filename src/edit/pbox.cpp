@@ -172,6 +172,10 @@ int pbox_build(PBoxSession* s, SolvResult* res, std::string* err)
     }
     t.mass = m;
     s->mass = m;
+    if (!density_allowed(s->density)) {
+        *err = DENSITY_RANGE_MESSAGE;
+        return 0;
+    }
     s->edge = solvent_box_edge(s->nmol, s->mass, s->density, s->solutevol);
     if (!(s->edge > 0.0)) {
         *err = "Number of Molecules Not Set";

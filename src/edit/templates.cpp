@@ -63,7 +63,9 @@ int read_entry(const char* library, int entry, bool merge, bool place)
         // reader appends, so the tables are emptied first.
         if (!library_entry_exists(entry))
             return 0;
+        const ResidueList keep = reslist;   // the palette's residue list goes on
         empty_structure_tables();
+        reslist = keep;
     }
     if (VRXFIN(entry, merge ? 1 : 0) != 1)
         return 0;

@@ -22,13 +22,9 @@ void read_backup_command(int)
     dirty |= REDRAW_ALL;
 }
 
-// Items that do nothing in this design; the common tail still runs.
-void no_action(int) {}
-
 constexpr CommandEntry FILE_COMMANDS[] = {
     {CMD_SAVE, save_command},
     {CMD_READ_BAK, read_backup_command},
-    {CMD_SAVE_MOVIE, no_action},
 };
 
 } // namespace

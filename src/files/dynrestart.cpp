@@ -40,27 +40,31 @@ std::string in_dir(const char* dir, const std::string& name)
     return out;
 }
 
-// Writes fill(f) to path through path.tmp; false when any step failed.
+// Writes fill(f) to path through a temporary beside it; false when any step failed.
 template <typename F>
 bool write_whole(const std::string& path, F&& fill)
 {
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (f == nullptr)
+    SaveFile f("", path.c_str(), false);
+    if (!f)
         return false;
-    fill(f);
-    const bool ok = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    std::remove(path.c_str());
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    fill(f.get());
+    return f.commit();
 }
+
+// The six real settings of a restart file (time step ps, viscosity, bath
+// and start temperatures K, heat transfer, equilibration time ps) lie where
+// a run can use them: a value the float setting cannot hold, or one no run
+// is made with, is damage.
+bool settings_in_range(const double* r)
+{
+    constexpr double kMaxTemperature = 100000.0, kMaxFactor = 1.0e6;
+    return r[0] > 0.0 && r[0] <= 0.1 && r[1] >= 0.0 && r[1] <= kMaxFactor && r[2] > 0.0 && r[2] <= kMaxTemperature &&
+           r[3] > 0.0 && r[3] <= kMaxTemperature && r[4] >= 0.0 && r[4] <= kMaxFactor && r[5] >= 0.0 &&
+           r[5] <= kMaxFactor;
+}
+
+// Velocities (A/ps) and accelerations (A/ps^2) beyond this are no state of a run.
+constexpr double kMaxTableValue = 1.0e12;
 
 // The next line of f without its line end; false at the end of the file.
 // A last line without its line end is a cut-off file: *cut is set.
@@ -211,7 +215,7 @@ int read_dynamics_restart(int* step)
     if (!ok || cut)
         return refuse("it is damaged or short.");
     if (ints[0] < 0 || ints[0] > 100000000L || ints[3] < 0 || ints[3] > 1 || ints[4] < 0 || ints[4] > 100000000L ||
-        ints[5] < 0 || ints[5] > 1 || !(reals[0] > 0.0) || reals[0] > 0.1 || reals[3] <= 0.0)
+        ints[5] < 0 || ints[5] > 1 || !settings_in_range(reals))
         return refuse("its settings are out of range.");
     if (!plain_name(name))
         return refuse("the structure file name is not a plain file name.");
@@ -219,6 +223,10 @@ int read_dynamics_restart(int* step)
         return refuse("the saved step is outside the run.");
     if (rows.empty() || rows.size() % 3 != 0)
         return refuse("the velocity tables are incomplete.");
+    for (const auto& r : rows)
+        for (double v : r)
+            if (!(std::fabs(v) <= kMaxTableValue))
+                return refuse("a velocity or acceleration is out of range.");
 
     // The structure: read into the tables, put back when it does not match.
     KeptStructure kept;

@@ -7,6 +7,7 @@
 // be an atom of the molecule, or the file is refused.
 #include "formats/cml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -63,23 +64,35 @@ bool read_whole_file(FILE* f, std::string& text, ReadFault* fault)
     return true;
 }
 
-// Splits the text into tags; false with a fault on a tag that does not close
-// or whose attributes cannot be read.
-bool scan_tags(const std::string& text, std::vector<Tag>& tags, ReadFault* fault)
+// The tags of the text one at a time, so that a file of many small tags
+// never holds more than the tag being read.
+class TagScanner {
+public:
+    explicit TagScanner(const std::string& text) : text_(text) {}
+    // The next tag into t; false at the end of the text (fault->what empty)
+    // or on a tag that does not close or whose attributes cannot be read.
+    // keep = false checks the tag without keeping its attributes and text.
+    bool next(Tag& t, ReadFault* fault, bool keep = true);
+
+private:
+    int line_of(size_t pos)
+    {
+        for (; counted_ < pos && counted_ < text_.size(); ++counted_)
+            if (text_[counted_] == '\n')
+                ++line_;
+        return line_;
+    }
+    const std::string& text_;
+    size_t p_ = 0;
+    size_t counted_ = 0;   // the newlines before this offset are in line_
+    int line_ = 1;
+};
+
+bool TagScanner::next(Tag& t, ReadFault* fault, bool keep)
 {
-    std::vector<std::pair<size_t, int>> line_at{{0, 1}};   // text offset where each line starts
-    for (size_t k = 0; k < text.size(); ++k)
-        if (text[k] == '\n')
-            line_at.emplace_back(k + 1, static_cast<int>(line_at.size()) + 1);
-    auto line_of = [&](size_t pos) {
-        size_t lo = 0, hi = line_at.size();
-        while (hi - lo > 1) {
-            size_t mid = (lo + hi) / 2;
-            (line_at[mid].first <= pos ? lo : hi) = mid;
-        }
-        return line_at.empty() ? 0 : line_at[lo].second;
-    };
-    size_t p = 0;
+    const std::string& text = text_;
+    size_t& p = p_;
+    fault->what.clear();
     while ((p = text.find('<', p)) != std::string::npos) {
         const int line = line_of(p);
         if (text.compare(p, 4, "<!--") == 0) {
@@ -102,7 +115,7 @@ bool scan_tags(const std::string& text, std::vector<Tag>& tags, ReadFault* fault
             p = e + 1;
             continue;
         }
-        Tag t;
+        t = Tag();
         t.line = line;
         size_t q = p + 1;
         while (q < text.size() && !std::isspace(static_cast<unsigned char>(text[q])) && text[q] != '>' &&
@@ -156,15 +169,19 @@ bool scan_tags(const std::string& text, std::vector<Tag>& tags, ReadFault* fault
             }
             if (size_t colon = name.find(':'); colon != std::string::npos && name.compare(0, 5, "xmlns") != 0)
                 name = name.substr(colon + 1);
-            t.attr[name] = xml_unescape(text.substr(q, e - q));
+            if (keep)
+                t.attr[name] = xml_unescape(text.substr(q, e - q));
             q = e + 1;
         }
-        size_t next = text.find('<', q);
-        t.text = text.substr(q, (next == std::string::npos ? text.size() : next) - q);
-        tags.push_back(std::move(t));
+        if (keep) {
+            size_t next = text.find('<', q);
+            t.text = text.substr(q, (next == std::string::npos ? text.size() : next) - q);
+        }
         p = q;
+        return true;
     }
-    return true;
+    p = text.size();
+    return false;
 }
 
 bool real_attr(const Tag& t, const char* name, double* v)
@@ -252,7 +269,8 @@ bool array_words(const Tag& t, const char* name, size_t n, std::vector<std::stri
 // atomID, x3/y3/z3 (or x2/y2), formalCharge and hydrogenCount of as many
 // words. hcount gets each atom's hydrogen count (-1 when not given).
 // Returns the fault, or nullptr.
-const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount)
+const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount,
+                             std::vector<char>& placed)
 {
     std::vector<std::string> el, id, x, y, z, q, h;
     auto e = t.attr.find("elementType");
@@ -296,6 +314,7 @@ const char* read_atom_arrays(const Tag& t, Record& rec, std::map<std::string, in
             return "A hydrogen count could not be read";
         rec.atoms.push_back(a);
         hcount.push_back(nh);
+        placed.push_back(!x.empty() ? 1 : 0);
         if (!id.empty() && !ids.emplace(id[k], static_cast<int>(rec.atoms.size())).second)
             return "Two atoms have the same id";
     }
@@ -345,7 +364,8 @@ std::string builtin_name(const std::string& b)
 
 // One atom from its attributes (and builtin children): elementType, x2/y2
 // or x3/y3/z3, formalCharge, hydrogenCount, id.
-const char* read_one_atom(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount)
+const char* read_one_atom(const Tag& t, Record& rec, std::map<std::string, int>& ids, std::vector<int>& hcount,
+                          std::vector<char>& placed)
 {
     RecAtom a;
     auto e = t.attr.find("elementType");
@@ -370,6 +390,7 @@ const char* read_one_atom(const Tag& t, Record& rec, std::map<std::string, int>&
         return "A hydrogen count could not be read";
     rec.atoms.push_back(a);
     hcount.push_back(nh);
+    placed.push_back(t.attr.count("x3") != 0 || t.attr.count("x2") != 0 ? 1 : 0);
     if (rec.atoms.size() > MAX_FILE_ATOMS)
         return "Too many atoms";
     auto id = t.attr.find("id");
@@ -511,34 +532,35 @@ int read_cml(int n, int merge)
         report_refused(CAPTION, {NOT_XML, 1});
         return 0;
     }
-    std::vector<Tag> tags;
-    if (!scan_tags(text, tags, &fault)) {
+    TagScanner scanner(text);
+    if (n < 1)
+        n = 1;
+    Tag t;
+    bool found = false;
+    for (int seen = 0; !found && scanner.next(t, &fault);)
+        found = t.name == "molecule" && ++seen == n;
+    if (!fault.what.empty()) {
         report_refused(CAPTION, fault);
         return 0;
     }
-    text = std::string();
-    if (n < 1)
-        n = 1;
-    size_t k = 0;
-    int seen = 0;
-    for (; k < tags.size(); ++k)
-        if (tags[k].name == "molecule" && ++seen == n)
-            break;
-    if (k == tags.size()) {
+    if (!found) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "The file holds no molecule %d", n);
         report_refused(CAPTION, {msg, 0});
         return 0;
     }
     Record rec;
-    auto title = tags[k].attr.find("title");
-    if (title != tags[k].attr.end()) {
+    auto title = t.attr.find("title");
+    if (title != t.attr.end()) {
         rec.title = title->second;
         rec.has_title = true;
     }
+    // <molecule/>: a molecule with nothing in it.
+    const bool empty_molecule = t.empty;
     std::map<std::string, int> ids;
     std::vector<bool> aromatic;
     std::vector<int> hcount;   // per atom: the hydrogenCount given, -1 none
+    std::vector<char> placed;  // per atom: the file gave its coordinates
     auto refuse = [&](const char* what, int line) {
         report_refused(CAPTION, {what, line});
         return 0;
@@ -549,13 +571,12 @@ int read_cml(int n, int merge)
     enum { NONE, ATOM, BOND } elem = NONE, arrays = NONE;
     Tag one, many;
     auto finish_one = [&]() {
-        const char* why = elem == ATOM ? read_one_atom(one, rec, ids, hcount) : read_one_bond(one, rec, ids, aromatic);
+        const char* why = elem == ATOM ? read_one_atom(one, rec, ids, hcount, placed) : read_one_bond(one, rec, ids, aromatic);
         elem = NONE;
         return why;
     };
     int depth = 0;   // molecules nested inside this one are read with it
-    for (++k; k < tags.size(); ++k) {
-        const Tag& t = tags[k];
+    while (!empty_molecule && scanner.next(t, &fault)) {
         if (t.name == "molecule" && !t.empty)
             ++depth;
         if (t.name == "/molecule") {
@@ -581,7 +602,7 @@ int read_cml(int n, int merge)
             rec.title = trimmed(t.text);
             rec.has_title = !rec.title.empty();
         } else if (t.name == "atomArray" && (t.attr.count("atomID") != 0 || t.attr.count("elementType") != 0)) {
-            if (const char* why = read_atom_arrays(t, rec, ids, hcount))
+            if (const char* why = read_atom_arrays(t, rec, ids, hcount, placed))
                 return refuse(why, t.line);
         } else if (t.name == "bondArray" && (t.attr.count("atomRef1") != 0 || t.attr.count("atomRef2") != 0)) {
             if (const char* why = read_bond_arrays(t, rec, ids, aromatic))
@@ -601,7 +622,7 @@ int read_cml(int n, int merge)
             arrays = NONE;
             const char* why = nullptr;
             if (atoms_end && (many.attr.count("elementType") != 0 || many.attr.count("atomID") != 0))
-                why = read_atom_arrays(many, rec, ids, hcount);
+                why = read_atom_arrays(many, rec, ids, hcount, placed);
             else if (!atoms_end && (many.attr.count("atomRef1") != 0 || many.attr.count("atomRef2") != 0))
                 why = read_bond_arrays(many, rec, ids, aromatic);
             if (why != nullptr)
@@ -622,8 +643,20 @@ int read_cml(int n, int merge)
                 return refuse(why, one.line);
         }
     }
+    // The rest of the file must be whole too: its tags are read and dropped.
+    if (fault.what.empty())
+        for (Tag rest; scanner.next(rest, &fault, false);) {
+        }
+    if (!fault.what.empty()) {
+        report_refused(CAPTION, fault);
+        return 0;
+    }
     if (elem != NONE)
         return refuse(elem == ATOM ? "An atom does not end" : "A bond does not end", one.line);
+    // An atom without coordinates among atoms with them would sit at the
+    // origin, bonded to whatever is there.
+    if (std::count(placed.begin(), placed.end(), 1) != 0 && std::count(placed.begin(), placed.end(), 0) != 0)
+        return refuse("An atom has no coordinates", 0);
     const size_t given = rec.atoms.size();
     if (const char* why = add_counted_hydrogens(rec, hcount, aromatic))
         return refuse(why, 0);
@@ -643,7 +676,7 @@ int write_cml()
     std::vector<int> number;
     writer_atom_numbers(number);
     const bool fresh = get_append_flag() == 0;
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -673,7 +706,7 @@ int write_cml()
             std::fprintf(out, "<bond atomRefs2=\"a%d a%d\" order=\"%d\"></bond>\n", number[i], number[j], atoms[i].bo[k]);
         }
     std::fprintf(out, "</bondArray>\n</molecule>\n");
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---- C3XML -------------------------------------------------------------------
@@ -698,8 +731,19 @@ int read_c3xml(int, int merge)
     enum { NONE, ATOM, BOND } in = NONE;
     std::string id, symbol, b1, b2;
     bool lone_pair = false;
+    bool ended = false;   // the </model> line was read
     while (src.next()) {
         std::string line = trimmed(src.text());
+        // An atom ends with its coordinates and a bond with its order: one
+        // still open when the next element (or the end) begins lacks them.
+        const bool closes = line == "><atom" || line == "/><atom" || line == "/><bond" || line == "/>" ||
+                            line == "</model>" || line == "/></model>";
+        if (closes && in == ATOM)
+            return refuse("An atom has no coordinates");
+        if (closes && in == BOND)
+            return refuse("A bond has no order");
+        if (line == "</model>" || line == "/></model>")
+            ended = true;
         if (line == "><atom" || line == "/><atom") {
             in = ATOM;
             id.clear();
@@ -755,7 +799,7 @@ int read_c3xml(int, int merge)
                 b2 = value;
             } else if (name == "bondOrder") {
                 RecBond b;
-                if (!parse_int(trimmed(value), 0, 3, &b.order))
+                if (!parse_int(trimmed(value), 1, 3, &b.order))
                     return refuse("A bond order could not be read");
                 auto a = ids.find(b1), c = ids.find(b2);
                 if (lone_pairs.count(b1) != 0 || lone_pairs.count(b2) != 0) {
@@ -766,8 +810,7 @@ int read_c3xml(int, int merge)
                     return refuse("A bond names an atom that is not in the file");
                 b.a = a->second;
                 b.b = c->second;
-                if (b.order > 0)
-                    rec.bonds.push_back(b);
+                rec.bonds.push_back(b);
                 in = NONE;
             }
         }
@@ -776,6 +819,8 @@ int read_c3xml(int, int merge)
         return refuse("A line is longer than 1000 characters");
     if (rec.atoms.empty())
         return refuse("The file holds no atoms");
+    if (in != NONE || !ended)
+        return refuse("The file ends before </model>: it is cut short");
     ReadFault fault;
     if (!check_record(rec, &fault)) {
         report_refused(CAPTION, fault);

@@ -160,7 +160,7 @@ bool get_pdb_float8_checked(const char* line, int col, float* value)
     char* end = nullptr;
     double v = std::strtod(field, &end);
     *value = 0.0f;
-    if (end == field || !blank_only(end) || !std::isfinite(v) || std::fabs(v) > 1e30)
+    if (end == field || !blank_only(end) || !std::isfinite(v) || std::fabs(v) >= 1e6)
         return false;
     *value = static_cast<float>(v);
     return true;

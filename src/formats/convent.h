@@ -32,7 +32,8 @@ void get_pdb_str4(const char* line, int col, char* out);
 // A float from the 8 characters at column col and nothing beyond; 0 when
 // they hold no number.
 float get_pdb_float8(const char* line, int col);
-// Like get_pdb_float8, but tells whether the field held a finite number.
+// Like get_pdb_float8, but tells whether the field held a number below
+// 1,000,000 in size (the coordinates of a structure lie far within).
 bool get_pdb_float8_checked(const char* line, int col, float* value);
 // An int from the 4 characters at column col and nothing beyond; 0 when none.
 int get_pdb_int4(const char* line, int col);

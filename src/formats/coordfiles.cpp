@@ -36,16 +36,6 @@ std::string element_of(const std::string& word)
     return element_number(s.c_str()) > 0 ? s : "";
 }
 
-// Opens for writing, never appending: these files hold one structure.
-FilePtr open_new_output(const char* caption)
-{
-    const int append = get_append_flag();
-    set_append_flag(0);
-    FilePtr f = open_output_file(caption);
-    set_append_flag(append);
-    return f;
-}
-
 const char* written_symbol(int i) { return atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du"; }
 
 int refuse(const char* caption, const LineSource& src, const char* what)
@@ -205,7 +195,7 @@ int write_alchemy()
             int j = atoms[i].iat[k];
             nb += number[i] != 0 && j > i && j <= natom && number[j] != 0 && atoms[i].bo[k] != 9;
         }
-    FilePtr f = open_new_output(ALCHEMY_CAPTION);
+    SaveFile f = open_new_output_file(ALCHEMY_CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -242,7 +232,7 @@ int write_alchemy()
                                                             : "TRIPLE  ";
             std::fprintf(out, " %4d %5d %5d  %8s\n", ++b, number[i], number[j], word);
         }
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---- Schakal -----------------------------------------------------------------
@@ -298,7 +288,7 @@ int write_schakal()
 {
     std::vector<int> number;
     writer_atom_numbers(number);
-    FilePtr f = open_output_file(SCHAKAL_CAPTION);
+    SaveFile f = open_output_file(SCHAKAL_CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -315,7 +305,7 @@ int write_schakal()
         std::fprintf(out, "ATOM  %-5s %12.7f%12.7f%12.7f\n", label, atoms[i].x, atoms[i].y, atoms[i].z);
     }
     std::fprintf(out, "END \n");
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---- XYZ -----------------------------------------------------------------------
@@ -388,14 +378,26 @@ int read_turbomole(int n, int merge)
         std::snprintf(msg, sizeof msg, "The file holds no cycle %d", n);
         return refuse(TURBOMOLE_CAPTION, src, msg);
     }
+    // The block ends at the next "$" line ("$end") or, in a cycle of a
+    // gradient file, at the first gradient line (three numbers); any other
+    // line that is not an atom is damage, and a file that ends inside the
+    // block is cut short: either is refused rather than read in part.
+    const bool cycle = split_words(src.text())[0] == "cycle";
     Record rec;
+    bool ended = false;
     while (src.next()) {
         std::vector<std::string> w = split_words(src.text());
+        if (!w.empty() && w[0][0] == '$') {
+            ended = true;
+            break;
+        }
         double x = 0;
-        if (w.size() < 4 || !parse_real(w[0], &x))
-            break;   // "$end", or the first gradient line of a cycle
+        if (cycle && w.size() == 3) {
+            ended = true;
+            break;
+        }
         RecAtom a;
-        if (!parse_real(w[1], &a.y) || !parse_real(w[2], &a.z))
+        if (w.size() != 4 || !parse_real(w[0], &x) || !parse_real(w[1], &a.y) || !parse_real(w[2], &a.z))
             return refuse(TURBOMOLE_CAPTION, src, "A coordinate line could not be read");
         a.x = x * BOHR_ANGSTROM;
         a.y *= BOHR_ANGSTROM;
@@ -411,6 +413,8 @@ int read_turbomole(int n, int merge)
         return refuse(TURBOMOLE_CAPTION, src, LONG_LINE);
     if (rec.atoms.empty())
         return refuse(TURBOMOLE_CAPTION, src, "The coordinate block holds no atoms");
+    if (!ended)
+        return refuse(TURBOMOLE_CAPTION, src, "The file ends inside the coordinate block: it is cut short");
     f.reset();
     return finish_without_bonds(rec, merge, TURBOMOLE_CAPTION);
 }
@@ -419,7 +423,7 @@ int write_turbomole()
 {
     std::vector<int> number;
     writer_atom_numbers(number);
-    FilePtr f = open_new_output(TURBOMOLE_CAPTION);
+    SaveFile f = open_new_output_file(TURBOMOLE_CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -434,5 +438,5 @@ int write_turbomole()
                      atoms[i].z / BOHR_ANGSTROM, sym.c_str());
     }
     std::fprintf(out, "$end\n");
-    return 1;
+    return f.commit() ? 1 : 0;
 }

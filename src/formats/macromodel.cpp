@@ -146,11 +146,11 @@ int write_macromodel()
             return 0;
         }
     }
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     write_macromodel_stream(f.get());
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

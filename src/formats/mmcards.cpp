@@ -172,11 +172,11 @@ int write_mm2()
 {
     if (!mm2_writable())
         return 0;
-    FilePtr f = open_output_file(MM2_CAPTION);
+    SaveFile f = open_output_file(MM2_CAPTION);
     if (!f)
         return 0;
     write_mm2_stream(f.get());
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,11 +239,11 @@ int MOD2MM3()
 {
     if (!mm3_writable())
         return 0;
-    FilePtr f = open_output_file(MM3_CAPTION);
+    SaveFile f = open_output_file(MM3_CAPTION);
     if (!f)
         return 0;
     write_mm3_stream(f.get());
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 namespace {

@@ -505,7 +505,7 @@ int write_mol2()
             if (number[i] != 0 && j != 0 && j < i && number[j] != 0)
                 ++nbonds;
         }
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -548,7 +548,7 @@ int write_mol2()
             else
                 std::fprintf(out, "%d %d %d %d \n", ++b, number[i], number[j], atoms[i].bo[k]);
         }
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---- Sequential coordinates ------------------------------------------------
@@ -713,13 +713,7 @@ int write_sybyl()
                    SYBYL_CAPTION);
         return 0;
     }
-    FilePtr f;
-    {
-        const int append = get_append_flag();
-        set_append_flag(0);   // a Sybyl MOL file holds one structure
-        f = open_output_file(SYBYL_CAPTION);
-        set_append_flag(append);
-    }
+    SaveFile f = open_new_output_file(SYBYL_CAPTION);   // a Sybyl MOL file holds one structure
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -751,5 +745,5 @@ int write_sybyl()
                 std::fprintf(out, "%4d%4d%4d         %4d \n", ++b, number[i], number[j], atoms[i].bo[k]);
         }
     std::fprintf(out, "%4d \n", 0);
-    return 1;
+    return f.commit() ? 1 : 0;
 }

@@ -865,7 +865,7 @@ int write_pdb()
             return 0;
         }
     }
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -921,5 +921,5 @@ int write_pdb()
     std::fprintf(out, "%4d    0 %4d    0\n", nwritten, nwritten);
     std::fprintf(out, "END \n");
     std::fprintf(out, " \n");
-    return 1;
+    return f.commit() ? 1 : 0;
 }

@@ -485,11 +485,11 @@ int MOD2MMP2(int driver)
 {
     if (!qfx_writable())
         return 0;
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     write_qfx_stream(f.get(), driver);
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -84,6 +84,12 @@ bool parse_int(const std::string& word, int lo, int hi, int* v)
 bool check_record(Record& rec, ReadFault* fault)
 {
     const int n = static_cast<int>(rec.atoms.size());
+    // A read that brings nothing must not replace the structure with nothing.
+    if (n == 0) {
+        fault->what = "The file holds no atoms";
+        fault->line = 0;
+        return false;
+    }
     if (natom + n >= MAXATOM_USABLE) {
         fault->what = "The file holds " + std::to_string(n) + " atoms; the atom table has room for " +
                       std::to_string(std::max(0, MAXATOM_USABLE - 1 - natom)) + " more";

@@ -633,7 +633,7 @@ int write_sdf()
     if (title[0] == '\0')
         std::snprintf(title, sizeof title, "%s", "SDF Unknow structure");
 
-    FilePtr f = open_output_file(CAPTION);
+    SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -673,5 +673,5 @@ int write_sdf()
     std::fprintf(out, "%s\n", title);
     std::fprintf(out, "\n");
     std::fprintf(out, "$$$$\n");
-    return 1;
+    return f.commit() ? 1 : 0;
 }

@@ -796,29 +796,64 @@ int make_smiles_atoms(const SmilesMol& mol, int merge)
     return first;
 }
 
+namespace {
+
+// The next line of f without its line end, whole (up to one character past
+// the longest line read, which the parser then refuses); *nul tells whether
+// the line held a NUL character. False at the end of the file.
+bool next_smiles_line(FILE* f, std::string& line, bool* nul)
+{
+    line.clear();
+    *nul = false;
+    int c = std::fgetc(f);
+    if (c == EOF)
+        return false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+        if (c == '\r') {
+            const int next = std::fgetc(f);
+            if (next != '\n' && next != EOF)
+                std::ungetc(next, f);
+            break;
+        }
+        if (c == '\0')
+            *nul = true;
+        if (line.size() <= static_cast<std::size_t>(SMILES_MAXLINE))
+            line += static_cast<char>(c);
+    }
+    return true;
+}
+
+} // namespace
+
 int read_smiles(int n, int merge)
 {
     FilePtr f = open_input_file(CAPTION);
     if (!f)
         return 0;
-    std::vector<char> line(LINE_MAX_CHARS + 1, '\0');
-    int k = 0;
-    bool found = false;
-    while (read_line(f.get(), line.data()))
-        if (++k == n) {
-            found = true;
-            break;
-        }
+    // Structure n is the n-th line of two or more characters, as the
+    // structure list counts them: a blank or one-character line is no record.
+    std::string line;
+    bool found = false, nul = false;
+    for (int k = 0; !found && next_smiles_line(f.get(), line, &nul);)
+        found = std::strlen(line.c_str()) >= 2 && ++k == n;
     if (!found) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "The file holds no structure %d", n);
         show_error(msg, CAPTION);
         return 0;
     }
+    if (nul) {
+        show_error("The line holds a NUL character; the structure was not read.", CAPTION);
+        return 0;
+    }
     SmilesMol mol;
     std::string error;
-    if (!parse_smiles_line(line.data(), mol, error)) {
+    if (!parse_smiles_line(line.c_str(), mol, error)) {
         show_error(error.c_str(), CAPTION);
+        return 0;
+    }
+    if (mol.atoms.size() <= 1) {
+        show_error("The line holds no atoms; the structure was not read.", CAPTION);
         return 0;
     }
     int total = 0;

@@ -767,7 +767,7 @@ int write_smiles()
         show_error("Error in smiles string", "Error");
         return 0;
     }
-    FilePtr f = open_output_file("Error");
+    SaveFile f = open_output_file("Error");
     if (!f)
         return 0;
     std::string t(title);
@@ -776,5 +776,5 @@ int write_smiles()
     const std::string line = s + " " + t;
     std::fprintf(f.get(), "%s\n", line.c_str());
     log_line("%s  test\n", line.c_str());
-    return 1;
+    return f.commit() ? 1 : 0;
 }

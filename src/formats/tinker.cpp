@@ -108,15 +108,6 @@ int commit_connection_table(Parsed& p, int merge, const char* caption)
     return 1;
 }
 
-FilePtr open_new_output(const char* caption)
-{
-    const int append = get_append_flag();
-    set_append_flag(0);
-    FilePtr f = open_output_file(caption);
-    set_append_flag(append);
-    return f;
-}
-
 const char* written_symbol(int i) { return atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du"; }
 
 // Type of atom i in the column of force field code f.
@@ -206,7 +197,7 @@ int write_tinker()
     // Type names come from the loaded parameter file when it is the active
     // column's; the file is not reloaded, so saving changes nothing.
     const bool names = ff != FF_QFX && ffchoice.ffparm == ff;
-    FilePtr f = open_output_file(TINKER_CAPTION);
+    SaveFile f = open_output_file(TINKER_CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -235,7 +226,7 @@ int write_tinker()
         }
         std::fprintf(out, "\n");
     }
-    return 1;
+    return f.commit() ? 1 : 0;
 }
 
 int read_chem3d(int, int merge)
@@ -293,7 +284,7 @@ int write_chem3d()
         show_error("A Chem-3D file holds at most 9999 atoms. The file was not written.", CHEM3D_CAPTION);
         return 0;
     }
-    FilePtr f = open_new_output(CHEM3D_CAPTION);
+    SaveFile f = open_new_output_file(CHEM3D_CAPTION);
     if (!f)
         return 0;
     FILE* out = f.get();
@@ -315,5 +306,5 @@ int write_chem3d()
             std::fprintf(out, "    0");
         std::fprintf(out, "\n");
     }
-    return 1;
+    return f.commit() ? 1 : 0;
 }

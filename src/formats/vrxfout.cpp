@@ -79,13 +79,6 @@ void metal_values(uint32_t flags, int* first, int* second)
         *second = -1;
 }
 
-FILE* open_plain(const char* dir, const char* name, const char* mode)
-{
-    char path[2 * FILE_NAME_CHARS + 2];
-    join_path(dir, name, path, sizeof path);
-    return std::fopen(path, mode);
-}
-
 int clamp_count(int count, int capacity)
 {
     return count < 0 ? 0 : count > capacity ? capacity : count;
@@ -245,23 +238,24 @@ void write_vrx_stream(FILE* f)
 
 int VRXFOUT(int mode)
 {
-    FILE* f = nullptr;
+    SaveFile f;
     if (mode == 1 || mode == 3)
-        f = open_plain(outdir, outname, get_append_flag() ? "a" : "w");
+        f = SaveFile(outdir, outname, get_append_flag() != 0);
     else if (mode == 2 || mode == 4)
-        f = open_plain(workdir, "voran.bak", "w");
+        f = SaveFile(workdir, "voran.bak", false);
     else
         return 0;
-    if (f == nullptr) {
+    if (!f) {
         show_error("Error opening file in VRXFOUT. Cannot create file", "VRX File");
         return 0;
     }
-    write_vrx_stream(f);
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0)
-        bad = true;
-    if (bad) {
-        show_error("Error writing file in VRXFOUT. The file is incomplete", "VRX File");
+    write_vrx_stream(f.get());
+    if (!f.commit()) {
+        char msg[700];
+        std::snprintf(msg, sizeof msg,
+                      "Error writing file in VRXFOUT (%s). The file was not saved; a file of that name from before is unchanged.",
+                      std::strerror(f.error()));
+        show_error(msg, "VRX File");
         return 0;
     }
     return 1;

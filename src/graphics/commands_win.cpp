@@ -5,6 +5,9 @@
 #include "../resources/resource.h"
 #include "graphics/dials_dlg.h"
 #include "graphics/dispopts_dlg.h"
+#include "graphics/draw.h"
+#include "graphics/movie_win.h"
+#include "graphics/print_win.h"
 #include "graphics/povray_dlg.h"
 #include "graphics/surface_dlg.h"
 #include "model/atoms.h"
@@ -12,6 +15,9 @@
 namespace {
 
 void save_graphic_command(int) { save_graphic(0); }
+void save_movie_command(int) { save_movie(); }
+void pluto_options_command(int) { open_plutoopt_dialog(); }
+void print_command(int) { print_view(); }
 void labels_command(int) { open_labels_dialog(); }
 void stereo_options_command(int) { open_stereopt_dialog(); }
 
@@ -47,6 +53,9 @@ void surface_area_command(int)
 
 constexpr CommandEntry VIEW_DIALOG_COMMANDS[] = {
     {CMD_SAVE_GRAPHIC, save_graphic_command},
+    {CMD_SAVE_MOVIE, save_movie_command},
+    {CMD_PLUTO_OPTIONS, pluto_options_command},
+    {CMD_PRINT, print_command},
     {CMD_LABELS, labels_command},
     {CMD_STEREO_OPTIONS, stereo_options_command},
     {CMD_CPK_OPTIONS, cpk_options_command},

@@ -7,6 +7,7 @@
 
 #include "analysis/dotsurface.h"
 #include "analysis/surface.h"
+#include "graphics/backbone.h"
 #include "model/colours.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -159,6 +160,7 @@ void toggle_backbone()
         return;
     }
     d.backbone = 1;
+    find_backbone_chains();
     d.stick = d.tubes = d.pluto = d.ball_stick = d.vdw = 0;
     refit();
     set_pixel_width(8.0);

@@ -227,6 +227,8 @@ int dotinfo_command(DlgHandle dlg, int id)
     }
 }
 
+int (*strain_single_point)() = nullptr;
+
 void labels_init(DlgHandle dlg)
 {
     for (int id = LBL_FIRST_ID; id <= LBL_LAST_ID; ++id)
@@ -236,10 +238,22 @@ void labels_init(DlgHandle dlg)
 int labels_command(DlgHandle dlg, int id)
 {
     if (id >= LBL_FIRST_ID && id <= LBL_LAST_ID) {
-        // Colouring by strain needs a single-point energy of every atom,
-        // which this program cannot compute yet: the button is refused.
-        if (id == LBL_COLSTRAIN)
+        if (id == LBL_COLSTRAIN) {
+            // Colouring by strain needs each atom's share of a single-point
+            // energy; when the calculation cannot run the mode stays as it was.
+            const int old = labelmode;
+            labelmode = id;
+            labels_init(dlg);
+            if (strain_single_point == nullptr || strain_single_point() != 1) {
+                labelmode = old;
+                labels_init(dlg);
+                return DLG_STAY;
+            }
+            color_atoms();
+            dirty |= REDRAW_SCENE;
+            redraw_view();
             return DLG_STAY;
+        }
         labelmode = id;
         labels_init(dlg);
         dirty |= REDRAW_SCENE;

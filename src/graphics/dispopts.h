@@ -60,6 +60,9 @@ int dotinfo_command(DlgHandle dlg, int id);
 // emptied), rebuilds the dot surface and fits the view.
 void apply_dot_atoms();
 
+// The single-point calculation behind Color By Strain (set by the shell,
+// which owns calculations): 1 when it ran.
+extern int (*strain_single_point)();
 void labels_init(DlgHandle dlg);
 int labels_command(DlgHandle dlg, int id);
 

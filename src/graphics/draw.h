@@ -36,6 +36,18 @@ void draw_highlights();
 void draw_atom_label(int atom, int mode);
 void draw_hbond_lines();
 void draw_dipole();
+// A grey marker ball at the centre of every centroid group, the centres
+// computed afresh from the atoms.
+void draw_centroids();
+
+// The PLUTO picture (pluto_win.cpp) and its options dialog.
+void draw_pluto();
+void open_plutoopt_dialog();
+
+// Ribbons, backbone tubes and ring tubes (ribbons_win.cpp).
+void draw_ribbons();
+void draw_backbone_tubes();
+void draw_chain_tubes();
 
 // The frame.
 void draw_frame();

@@ -3,9 +3,13 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "analysis/dotsurface.h"
 #include "model/colours.h"
+#include "graphics/capture_win.h"
 #include "graphics/draw.h"
+#include "graphics/jpeg.h"
 #include "graphics/queries.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
@@ -89,10 +93,21 @@ void draw_scene(int eye)
         draw_molecule();
     if (dispset.ball_stick)
         draw_molecule();
-    if (dispset.vdw)
+    const bool side_by_side = eye == 1 || eye == 2;
+    if (dispset.vdw && !side_by_side)
+        draw_vdw();
+    if (dispset.pluto)
+        draw_pluto();
+    if (dispset.backbone)
+        draw_backbone_tubes();
+    if (dispset.vdw && side_by_side)
         draw_vdw();
     if (dispset.dots && dotsurf.ndots > 0)
         draw_dot_surface();
+    if (dispset.ribbon)
+        draw_ribbons();
+    if (dispset.style9)
+        draw_chain_tubes();
     if (viewqueries.show != 0)
         draw_viewqueries();
     if (stereoset.dipole)
@@ -130,3 +145,31 @@ void redraw_view()
 void show_wait_cursor() { replaced_cursor = SetCursor(wait_cursor); }
 
 void restore_cursor() { SetCursor(replaced_cursor); }
+
+std::vector<unsigned char> capture_frame(PixelLayout layout, int* width, int* height)
+{
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    const int w = frame_width(r.right - r.left), h = r.bottom - r.top;
+    *width = w;
+    *height = h;
+    if (w <= 0 || h <= 0 || hglrc_main == nullptr)
+        return {};
+    // The back buffer holds nothing defined after a swap: draw, read, then show.
+    glDrawBuffer(GL_BACK);
+    if (natom < 1)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else
+        draw_frame();
+    const int bpp = layout == PixelLayout::BGRA ? 4 : 3;
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * bpp);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const GLenum format = layout == PixelLayout::RGB ? GL_RGB : layout == PixelLayout::BGR ? GL_BGR_EXT : GL_BGRA_EXT;
+    glReadPixels(0, 0, w, h, format, GL_UNSIGNED_BYTE, px.data());
+    HDC dc = wglGetCurrentDC();
+    if (dc != nullptr)
+        SwapBuffers(dc);
+    dirty = 0;
+    return px;
+}

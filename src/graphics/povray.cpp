@@ -604,24 +604,20 @@ void write_povray_stream(FILE* f)
 
 int write_povray()
 {
-    char path[2 * FILE_NAME_CHARS + 2];
-    join_path(outdir, outname, path, sizeof path);
+    SaveFile f(outdir, outname, false);
     // A file that cannot be created is reported, not fatal: the structure
     // in memory must survive a bad export name.
-    FILE* f = std::fopen(path, "w");
-    if (f == nullptr) {
+    if (!f) {
         char msg[2 * FILE_NAME_CHARS + 64];
-        std::snprintf(msg, sizeof msg, "Cannot create the POV-Ray file %s", path);
+        std::snprintf(msg, sizeof msg, "Cannot create the POV-Ray file %s", f.path().c_str());
         show_error(msg, "POVRAY");
         return 0;
     }
-    write_povray_stream(f);
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0)
-        bad = true;
-    if (bad) {
-        char msg[2 * FILE_NAME_CHARS + 64];
-        std::snprintf(msg, sizeof msg, "Error writing the POV-Ray file %s. The file is incomplete", path);
+    write_povray_stream(f.get());
+    if (!f.commit()) {
+        char msg[2 * FILE_NAME_CHARS + 160];
+        std::snprintf(msg, sizeof msg, "Error writing the POV-Ray file %s (%s). The file was not saved.",
+                      f.path().c_str(), std::strerror(f.error()));
         show_error(msg, "POVRAY");
         return 0;
     }

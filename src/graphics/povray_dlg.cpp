@@ -13,6 +13,7 @@
 
 #include "base/fileio.h"
 #include "base/filestate.h"
+#include "graphics/jpeg_win.h"
 #include "graphics/povray.h"
 #include "ui/mainwin_win.h"
 
@@ -346,11 +347,10 @@ int open_povray_dialog()
     return static_cast<int>(r);
 }
 
-void save_graphic(int)
+int choose_image_file(int* kind)
 {
-    // Only the POV-Ray kind of picture is offered: JPEG export is not part
-    // of this program yet.
-    static const char filters[] = "POVRAY (*.pov)\0*.pov\0";
+    // The kind follows the filter chosen, or the extension typed over it.
+    static const char filters[] = "JPEG (*.jpg)\0*.jpg\0POVRAY (*.pov)\0*.pov\0";
     char file[MAX_PATH] = "";
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -360,10 +360,18 @@ void save_graphic(int)
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = outdir;
-    ofn.lpstrDefExt = "pov";
+    ofn.lpstrDefExt = "jpg";
     ofn.Flags = OFN_HIDEREADONLY;
     if (!GetSaveFileNameA(&ofn))
-        return;
+        return 0;
+    *kind = ofn.nFilterIndex == 2 ? IMAGE_POVRAY : IMAGE_JPEG;
+    const char* dot = std::strrchr(file, '.');
+    if (dot != nullptr && std::strchr(dot, '\\') == nullptr) {
+        if (_stricmp(dot, ".pov") == 0)
+            *kind = IMAGE_POVRAY;
+        else if (_stricmp(dot, ".jpg") == 0 || _stricmp(dot, ".jpeg") == 0)
+            *kind = IMAGE_JPEG;
+    }
     const char* cut = std::strrchr(file, '\\');
     if (cut == nullptr) {
         std::snprintf(outname, sizeof outname, "%s", file);
@@ -372,6 +380,18 @@ void save_graphic(int)
         std::snprintf(outname, sizeof outname, "%s", cut + 1);
     }
     cut_second_dot(outname);
+    return 1;
+}
+
+void save_graphic(int)
+{
+    int kind = IMAGE_JPEG;
+    if (!choose_image_file(&kind))
+        return;
+    if (kind == IMAGE_JPEG) {
+        write_jpeg(100);
+        return;
+    }
     set_povray_defaults();
     open_povray_dialog();
 }

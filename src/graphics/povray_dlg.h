@@ -5,6 +5,14 @@
 // result, otherwise the dialog's result (0).
 int open_povray_dialog();
 
-// File > Save Graphic: asks for the .pov file, resets the export settings
-// and runs the POVRAY dialog. Nothing happens when the file dialog is cancelled.
+// Picture kinds of the Save Graphic file dialog.
+enum { IMAGE_JPEG = 1, IMAGE_POVRAY = 2 };
+// The save dialog of pictures ("JPEG (*.jpg)", "POVRAY (*.pov)"): on OK sets
+// outdir and outname and the kind (by the filter, or by a typed extension)
+// and returns 1; 0 when cancelled.
+int choose_image_file(int* kind);
+
+// File > Save Graphic: a JPEG of the view at quality 100, or the POVRAY
+// dialog with the export settings reset. Nothing happens when the file
+// dialog is cancelled.
 void save_graphic(int unused);

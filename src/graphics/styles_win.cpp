@@ -16,6 +16,7 @@
 #include "forcefield/ffield.h"
 #include "model/colours.h"
 #include "graphics/draw.h"
+#include "model/centroids.h"
 #include "graphics/primitives.h"
 #include "graphics/styles.h"
 #include "graphics/view.h"
@@ -39,8 +40,18 @@ void atom_point(int i, double p[3])
     p[2] = atoms[i].z;
 }
 
+// While the stick bonds of a frame are drawn, their lines go into one
+// GL_LINES batch (a begin and end per line costs more than the line itself
+// under a software renderer).
+bool line_batch = false;
+
 void line(const double a[3], const double b[3])
 {
+    if (line_batch) {
+        glVertex3dv(a);
+        glVertex3dv(b);
+        return;
+    }
     glBegin(GL_LINE_STRIP);
     glVertex3dv(a);
     glVertex3dv(b);
@@ -167,10 +178,21 @@ void draw_molecule()
     }
     gluDeleteQuadric(q);
 
+    const bool batch = stick_style() && !viewstate.printing;
+    if (batch) {
+        glShadeModel(GL_FLAT);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        line_batch = true;
+    }
     for (int k = 0; k < nbond; ++k) {
         const int a = bondlist.ia[k], b = bondlist.ib[k];
         if (atom_visible(a) && atom_visible(b))
             draw_bond(a, b, bondlist.bo[k]);
+    }
+    if (batch) {
+        line_batch = false;
+        glEnd();
     }
 
     draw_rubber_bands();
@@ -215,6 +237,8 @@ void draw_molecule()
 
     if (ffterms.use_hbond && hbondopt)
         draw_hbond_lines();
+    if (centroids.count > 0)
+        draw_centroids();
 
     // Restraints: fixed distances in green, fixed angles from end to end in red.
     auto valid = [](int a) { return a >= 1 && a <= natom; };
@@ -277,8 +301,10 @@ void draw_bond(int a, int b, int order)
         order = 1;
     const bool stick = stick_style();
     if (stick) {
-        glShadeModel(GL_FLAT);
-        glDisable(GL_LIGHTING);
+        if (!line_batch) {
+            glShadeModel(GL_FLAT);
+            glDisable(GL_LIGHTING);
+        }
     } else {
         glEnable(GL_FOG);
         glEnable(GL_DEPTH_TEST);
@@ -522,4 +548,16 @@ void draw_dot_surface()
     }
     glShadeModel(GL_SMOOTH);
     glEnable(GL_LIGHTING);
+}
+
+void draw_centroids()
+{
+    // The centres are computed afresh from the atoms as they are drawn.
+    update_centroids();
+    for (int g = 0; g < centroids.count && g < 10; ++g) {
+        if (centroids.nmember[g] <= 0)
+            continue;
+        const double p[3] = {centroids.x[g], centroids.y[g], centroids.z[g]};
+        draw_atom_ball(p, COL_GREY, 0);
+    }
 }

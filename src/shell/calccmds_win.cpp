@@ -7,6 +7,7 @@
 #include "calc/report.h"
 #include "edit/fixtables_dlg.h"
 #include "files/dispatch.h"
+#include "graphics/dispopts.h"
 #include "graphics/view.h"
 #include "model/centroids.h"
 #include "shell/calcrun.h"
@@ -26,6 +27,17 @@ void single_point_command(int)
     update_status_bar();
     dirty |= REDRAW_ALL;
 }
+
+// Color By Strain in the Labels dialog runs the same single point.
+int strain_single_point_run()
+{
+    open_output_window("Output");
+    const int ran = run_calculation(JOB_SINGLE_POINT);
+    refresh_output_window();
+    update_status_bar();
+    return ran;
+}
+const bool strain_hook_set = (strain_single_point = strain_single_point_run, true);
 
 void minimize_command(int)
 {

@@ -18,6 +18,7 @@
 #include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "graphics/display.h"
+#include "ui/msgbox.h"
 #include "ui/status.h"
 
 int run_calculation(int mode)
@@ -38,7 +39,18 @@ int run_calculation(int mode)
     if (report_first_energy() == 0) {
         // Minimize: the lowest structure reached stays in the atoms (also
         // when Escape stopped the run); the final report is its energy.
-        minimize_structure();
+        const MinResult r = minimize_structure();
+        log_min_result(r);
+        if (r.overflow) {
+            // No result: the user gets the structure as it was.
+            end_calculation();
+            kept.restore();
+            ffchoice.fftyped = fftyped;
+            show_error("The energy or its gradient is not a number or overflowed: atoms lie on top of each other or "
+                       "far apart. The minimization failed and the structure was not changed.",
+                       "Error");
+            return 0;
+        }
         if (printlevel == 1)
             compute_energy_listing();
         else

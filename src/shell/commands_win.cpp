@@ -17,6 +17,7 @@
 #include "edit/buildcmds_dlg.h"
 #include "edit/compare_dlg.h"
 #include "edit/solvation_dlg.h"
+#include "files/movieplayer_win.h"
 #include "graphics/commands.h"
 #include "shell/calccmds_win.h"
 #include "shell/batch_dlg.h"
@@ -77,14 +78,23 @@ bool file_exists(const char* path)
 }
 
 // The Orbitals and Vibrations viewers: from the stored path, or from a path
-// the user picks when it is missing (remembered for the next run).
+// the user picks when it is missing (remembered for the next run). The
+// program dialog answers in indir and inname; the structure file the user
+// read keeps its name there.
 void run_viewer(char* path, const char* missing)
 {
     if (!file_exists(path)) {
         show_error(missing, "ERROR");
-        if (!choose_program_file())
+        char keep_dir[sizeof indir], keep_name[sizeof inname];
+        std::snprintf(keep_dir, sizeof keep_dir, "%s", indir);
+        std::snprintf(keep_name, sizeof keep_name, "%s", inname);
+        const int chosen = choose_program_file();
+        if (chosen)
+            join_path(indir, inname, path, EXEPATH_CHARS);
+        std::snprintf(indir, sizeof indir, "%s", keep_dir);
+        std::snprintf(inname, sizeof inname, "%s", keep_name);
+        if (!chosen)
             return;
-        join_path(indir, inname, path, EXEPATH_CHARS);
     }
     char cmd[EXEPATH_CHARS + 3];
     std::snprintf(cmd, sizeof cmd, "\"%s\"", path);
@@ -154,6 +164,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
     {CMD_READ_OUT, read_out_command},     {CMD_READ_ERR, read_err_command},
     {CMD_COPY_BITMAP, copy_bitmap_command}, {CMD_ORBITALS, orbitals_command},
     {CMD_VIBRATIONS, vibrations_command}, {CMD_HELP, help_command},
+    {CMD_MOVIE, [](int) { open_movie(); }},
 };
 
 } // namespace

@@ -145,6 +145,8 @@ TEST_F(BuildTest, DamagedSolventRecordsAreRefused)
         {"type beyond the tables", "{VRX A\nNA 1\nAT 1 5000 0 0 0\n}\n"},
         {"coordinate not a number", "{VRX A\nNA 1\nAT 1 6 0 x 0\n}\n"},
         {"negative density", "{VRX A\nNA 1\nDENSITY -1\nAT 1 6 0 0 0\n}\n"},
+        {"density of a vacuum", "{VRX A\nNA 1\nDENSITY 1e-7\nAT 1 6 0 0 0\n}\n"},
+        {"density beyond any solid", "{VRX A\nNA 1\nDENSITY 30\nAT 1 6 0 0 0\n}\n"},
         {"sixteen bonds on one atom",
          "{VRX A\nNA 17\nAT 1 1 0 0 0 B 2 1 3 1 4 1 5 1 6 1 7 1 8 1 9 1 10 1 11 1 12 1 13 1 14 1 15 1 16 1 17 1\n"
          "AT 2 5 1 0 0\nAT 3 5 2 0 0\nAT 4 5 3 0 0\nAT 5 5 4 0 0\nAT 6 5 5 0 0\nAT 7 5 6 0 0\nAT 8 5 7 0 0\n"
@@ -222,6 +224,11 @@ TEST(SolventBox, EdgeAndRandomSequence)
     EXPECT_NEAR(solvent_box_edge(10, 18.0, 1.0, 1000.0), std::cbrt(10 * 18.0 * 1.6611295681063124 + 1000.0), 1e-12);
     EXPECT_EQ(solvent_box_edge(0, 18.0, 1.0, 0.0), 0.0);
     EXPECT_EQ(solvent_box_edge(10, 18.0, 0.0, 0.0), 0.0);
+    // Densities no liquid has: no box (one of 1e-7 g/cm^3 would need 60 GB).
+    for (double d : {1e-300, 1e-7, 1e-5, 0.0099, 25.1})
+        EXPECT_EQ(solvent_box_edge(10, 18.0, d, 0.0), 0.0) << d;
+    EXPECT_GT(solvent_box_edge(10, 18.0, 0.01, 0.0), 0.0);
+    EXPECT_GT(solvent_box_edge(10, 18.0, 25.0, 0.0), 0.0);
     // The classic generator from seed 1 starts 16838, 5758, 10113.
     SolvRandom r(1);
     EXPECT_EQ(r.next(), 16838);
@@ -417,6 +424,15 @@ TEST_F(BuildTest, SolvationSessionChecksBeforeTheStructureChanges)
     EXPECT_DOUBLE_EQ(s.density, 1.479);
     EXPECT_NEAR(s.edge, solvent_box_edge(50, s.tmpl.mass, 1.479, s.solutevol), 1e-12);
 
+    // A density typed outside 0.01..25 g/cm^3 is refused before anything moves.
+    for (double d : {1e-5, 1e-300, 40.0}) {
+        s.density = d;
+        EXPECT_EQ(solvation_apply(&s, &res, &err), 0);
+        EXPECT_EQ(err, DENSITY_RANGE_MESSAGE);
+        EXPECT_EQ(natom, n0);
+        EXPECT_EQ(atoms[1].x, x1);
+    }
+    s.density = 1.479;
     ASSERT_EQ(solvation_apply(&s, &res, &err), 1) << err;
     EXPECT_EQ(res.requested, 50);
     EXPECT_EQ(pbcbox.nmol, res.placed);

@@ -462,6 +462,8 @@ TEST_F(MinimizeStructure, EveryMethodConvergesAndMatchesRdkitsMinima)
             minmethod = method;
             const MinResult r = minimize_structure();
             EXPECT_FALSE(r.aborted);
+            EXPECT_TRUE(r.converged) << r.grms;
+            EXPECT_FALSE(r.overflow);
             EXPECT_LE(r.energy, start + 1e-9);
             EXPECT_NEAR(terms_energy(), r.energy, 1e-9 * std::max(1.0, std::fabs(r.energy)))
                 << "the atoms hold the reported structure";
@@ -550,6 +552,7 @@ TEST_F(MinimizeStructure, EscapeUnknownMethodAndNothingToMove)
     minmethod = MIN_BFGS_TNCG;
     r = minimize_structure();
     EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(r.converged);
     EXPECT_EQ(r.bfgs_iterations, 5);
     EXPECT_EQ(r.tn_iterations, 0);
     EXPECT_LT(r.energy, start);

@@ -237,6 +237,49 @@ TEST_F(Minimizers, AStartBelowTheTargetTakesNoIteration)
     }
 }
 
+// A structure whose energy starts low (a large solvated box) is minimized
+// like any other: the quadratic lowered by 50,000 reaches its minimum with
+// both minimizers. An energy that falls without bound stops at the floor
+// below the start and says so.
+TEST_F(Minimizers, LowStartsMinimizeAndAFallWithoutBoundIsFlagged)
+{
+    const TestFunction t = quadratic();
+    auto low = [&t](const double* x, double* g) { return t.fg(x, g) - 50000.0; };
+    for (bool newton : {false, true}) {
+        SCOPED_TRACE(newton ? "truncated Newton" : "BFGS");
+        std::vector<double> x = t.start;
+        double f = 0.0, rms = 1e-9;
+        int it = 0;
+        minscale = 1.0;
+        if (newton)
+            tncg(6, it, x.data(), f, 1e-6, low, sparse_hessian(t));
+        else
+            minimize_bfgs(6, it, x.data(), f, rms, low);
+        EXPECT_GT(it, 0);
+        EXPECT_FALSE(minrunaway);
+        EXPECT_NEAR(f, t.fmin - 50000.0, 1e-8);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(x[static_cast<std::size_t>(i)], t.minimum[static_cast<std::size_t>(i)], 1e-5) << i;
+    }
+    // f = -|x|^2: the energy falls for ever.
+    auto down = [](const double* x, double* g) {
+        double f = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            f -= x[i] * x[i];
+            g[i] = -2.0 * x[i];
+        }
+        return f;
+    };
+    std::vector<double> x = {1.0, 2.0, 3.0};
+    double f = 0.0, rms = 1e-9;
+    int it = 0;
+    minscale = 1.0;
+    minimize_bfgs(3, it, x.data(), f, rms, down);
+    EXPECT_TRUE(minrunaway);
+    EXPECT_LT(f, min_energy_floor(-10000.0, -14.0, 3));
+    EXPECT_TRUE(std::isfinite(f));
+}
+
 // Escape seen at the first poll (BFGS polls every fifth iteration, the
 // truncated Newton stage every second) stops the run there, with the lowest
 // point the callback met returned and the callback's last call at it.

@@ -21,6 +21,7 @@
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 #include "shell/program.h"
+#include "support/full_disk.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
 
@@ -286,6 +287,42 @@ TEST_F(DispatchTest, UnwritableFormatsAndFoldersAreReported)
     EXPECT_EQ(write_structure_file(), 0);
     EXPECT_EQ(headless::count("error"), 2);
 }
+
+#ifndef _WIN32
+// Saving over a file on a full disk, in every format that can be written and
+// both replacing and appending: the writer says it failed, the old file is
+// as it was and no temporary is left beside it.
+TEST_F(DispatchTest, AFullDiskNeverCostsTheOldFile)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    const std::string old_text = "old\n";
+    int formats = 0;
+    for (int fmt = 0; fmt <= 64; ++fmt) {
+        if (!format_writable(fmt))
+            continue;
+        ++formats;
+        for (int append : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "format " << fmt << (append ? " appending" : " replacing"));
+            file("old.out", old_text);
+            std::snprintf(outname, sizeof outname, "%s", "old.out");
+            outfmt = fmt;
+            set_append_flag(append);
+            headless::clear();
+            int written = -1;
+            {
+                vxtest::FullDisk full(8);   // a SMILES line is 12 bytes
+                written = write_structure_file();
+            }
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(headless::count("error"), 1);
+            EXPECT_EQ(slurp(dir + "/old.out"), old_text);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}), 2);
+        }
+    }
+    EXPECT_EQ(formats, 17);
+}
+#endif
 
 TEST_F(DispatchTest, SaveNamesAndRecentFiles)
 {

@@ -130,6 +130,13 @@ TEST_F(DynRestart, RefusesDamagedFilesAndKeepsTheStructure)
                                           good.substr(good.find('\n', line3) + 1)},
         {"infinite velocity", good.substr(0, line3) + "dynam.str 50\ninf 0 0\n" +
                                   good.substr(good.find('\n', good.find('\n', line3) + 1) + 1)},
+        {"velocity of 1e300", good.substr(0, line3) + "dynam.str 50\n1e300 0 0\n" +
+                                  good.substr(good.find('\n', good.find('\n', line3) + 1) + 1)},
+        {"viscosity 1e300", good.substr(0, good.find('\n') + 1) + "0.001 1e300 300 300 0.001 1\n" + good.substr(line3)},
+        {"start temperature 1e300", good.substr(0, good.find('\n') + 1) + "0.001 0 300 1e300 0.001 1\n" + good.substr(line3)},
+        {"bath temperature 0", good.substr(0, good.find('\n') + 1) + "0.001 0 0 300 0.001 1\n" + good.substr(line3)},
+        {"negative heat transfer", good.substr(0, good.find('\n') + 1) + "0.001 0 300 300 -1 1\n" + good.substr(line3)},
+        {"equilibration time 1e300", good.substr(0, good.find('\n') + 1) + "0.001 0 300 300 0.001 1e300\n" + good.substr(line3)},
     };
     const double x5 = atoms[5].x;
     for (const Case& c : cases) {

@@ -19,6 +19,8 @@
 #include "build/stereo.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
 #include "formats/format_test_util.h"
 #include "formats/smiles.h"
 #include "model/atoms.h"
@@ -245,7 +247,9 @@ TEST_F(Smiles, RefusedLineLeavesTheStructure)
 TEST_F(Smiles, LineNumberTitleAndFragments)
 {
     TempFile f("frag");
-    ASSERT_EQ(read_lines({"C", "CC.O water and ethane"}, 2, f), 1);
+    // A one-character line is no record, as the structure list counts them:
+    // record 1 is the second line.
+    ASSERT_EQ(read_lines({"C", "CC.O water and ethane"}, 1, f), 1);
     EXPECT_EQ(natom, 3);
     EXPECT_STREQ(title, "water and ethane");
     // The water oxygen lands 2 A beyond the largest x of the ethane.
@@ -255,8 +259,8 @@ TEST_F(Smiles, LineNumberTitleAndFragments)
     // Merging adds the line as a new substructure and keeps what was there.
     const int before = natom;
     substr.cur = 1;
-    ASSERT_EQ(read_lines({"C", "CC.O"}, 1, f, 1), 1);
-    EXPECT_EQ(natom, before + 1);
+    ASSERT_EQ(read_lines({"CC.O", "CC"}, 2, f, 1), 1);
+    EXPECT_EQ(natom, before + 2);
     EXPECT_EQ(atoms[before + 1].substr, 1u << 1);
 }
 
@@ -639,6 +643,36 @@ TEST_F(Smiles, WriteSmilesLineAndLog)
     set_output(out.path, 1);
     ASSERT_EQ(write_smiles(), 1);
     EXPECT_EQ(out.read(), "CCO ethanol\nCCO ethanol\n");
+}
+
+// The structure list counts the lines of two or more characters; the
+// reader takes record n from the same count, so the chosen one is read.
+TEST_F(Smiles, SmilesRecordsAreNumberedAsTheListCountsThem)
+{
+    const struct {
+        const char* file;
+        int count;
+        int n;            // record read
+        int atoms;        // heavy atoms it holds
+        const char* title;
+    } cases[] = {
+        {"smi_leading_blank_line.smi", 1, 1, 3, "ethanol"},
+        {"smi_one_char_lines.smi", 1, 1, 3, "ethanol"},
+        {"smi_blank_line_between.smi", 3, 2, 6, "benzene"},
+        {"smi_blank_line_between.smi", 3, 3, 2, "methylamine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        headless::clear();
+        set_input(data_path(std::string("damaged/") + c.file));
+        check_numfile(FMT_SMILES);
+        EXPECT_EQ(get_nstruct(), c.count);
+        empty_structure_tables();
+        ASSERT_EQ(read_smiles(c.n, 0), 1);
+        EXPECT_EQ(natom, c.atoms);
+        EXPECT_EQ(std::string(title).substr(0, std::string(c.title).size()), c.title);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    }
 }
 
 } // namespace

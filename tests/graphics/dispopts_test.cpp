@@ -365,7 +365,7 @@ TEST_F(DispOpts, LabelButtonsSetTheMode)
         labelmode = LBL_BONDSONLY;
         EXPECT_EQ(labels_command(dlg, id), DLG_STAY);
         if (id == LBL_COLSTRAIN) {
-            // Needs an energy calculation, which is not there: refused.
+            // Needs an energy calculation; with none to run: refused.
             EXPECT_EQ(labelmode, LBL_BONDSONLY);
             continue;
         }
@@ -375,6 +375,33 @@ TEST_F(DispOpts, LabelButtonsSetTheMode)
     }
     EXPECT_EQ('f', 102);
     EXPECT_EQ('q', 113);
+}
+
+TEST_F(DispOpts, ColorByStrainRunsASinglePointFirst)
+{
+    static int runs = 0, mode_during = 0, answer = 0;
+    auto* saved = strain_single_point;
+    strain_single_point = [] {
+        ++runs;
+        mode_during = labelmode;
+        return answer;
+    };
+    // A calculation that cannot run leaves the mode and the buttons as they were.
+    labelmode = LBL_NUMBER;
+    answer = 0;
+    EXPECT_EQ(labels_command(dlg, LBL_COLSTRAIN), DLG_STAY);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(mode_during, LBL_COLSTRAIN);
+    EXPECT_EQ(labelmode, LBL_NUMBER);
+    EXPECT_EQ(headless::control_check(dlg, LBL_NUMBER), 1);
+    EXPECT_EQ(headless::control_check(dlg, LBL_COLSTRAIN), 0);
+    // One that ran keeps the strain mode.
+    answer = 1;
+    EXPECT_EQ(labels_command(dlg, LBL_COLSTRAIN), DLG_STAY);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(labelmode, LBL_COLSTRAIN);
+    EXPECT_EQ(headless::control_check(dlg, LBL_COLSTRAIN), 1);
+    strain_single_point = saved;
 }
 
 TEST_F(DispOpts, LabelsStartAndEnd)

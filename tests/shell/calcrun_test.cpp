@@ -2,6 +2,7 @@
 // colours, and a structure the set-up refuses given back unchanged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/calc.h"
+#include "calc/minimize.h"
 #include "calc/report.h"
 #include "calc/setup.h"
 #include "forcefield/ffield.h"
@@ -155,6 +157,7 @@ TEST_F(CalcRun, MinimizeLowersTheEnergyAndWritesTheFinalReport)
     const double start = std::atof(log.c_str() + initial + 18);
     EXPECT_LT(final_total, start - 1.0);
     EXPECT_NE(log.find("Final Energy"), std::string::npos);
+    EXPECT_NE(log.find("Minimization converged: gradient RMS "), std::string::npos);
     EXPECT_GT(molprops.molweight, 32.0);   // the properties of the minimized structure
     EXPECT_GT(molprops.dipole, 0.5);
     EXPECT_TRUE(std::filesystem::exists(work_.file("voran.bak")));
@@ -188,6 +191,59 @@ TEST_F(CalcRun, VibrationsMinimizeThenWriteTheVibrationFile)
     ASSERT_NE(analysis, std::string::npos);
     EXPECT_LT(analysis, final_energy);   // the final block closes the report
     EXPECT_NE(log.find("Symmetry Point Group: Cs"), std::string::npos);   // staggered methanol
+}
+
+} // namespace
+
+namespace {
+
+// Water built straight (180 degrees) or folded (0 degrees): the bend has
+// its energy and force there, so Minimize bends it to the water minimum.
+TEST_F(CalcRun, StraightOrFoldedWaterMinimizesToItsBentMinimum)
+{
+    const vxtest::SavedValue<int> keep_method(minmethod);
+    for (double h2x : {-0.96, 1.6}) {
+        SCOPED_TRACE(h2x < 0 ? "180 degrees" : "0 degrees");
+        empty_structure_tables();
+        const int o = makeatom(0, 0.0, 0.0, 0.0, "O");
+        const int h1 = makeatom(0, 0.96, 0.0, 0.0, "H");
+        const int h2 = makeatom(0, h2x, 0.0, 0.0, "H");
+        make_bond(o, h1, 1);
+        make_bond(o, h2, 1);
+        rebuild_bond_list();
+        type_atoms();
+        headless::clear();
+        ffchoice.ffsel = FF_MMFF94;
+        minmethod = 3;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1) << headless::last("error").text;
+        const double ux = atoms[h1].x - atoms[o].x, uy = atoms[h1].y - atoms[o].y, uz = atoms[h1].z - atoms[o].z;
+        const double vx = atoms[h2].x - atoms[o].x, vy = atoms[h2].y - atoms[o].y, vz = atoms[h2].z - atoms[o].z;
+        const double angle = std::acos((ux * vx + uy * vy + uz * vz) /
+                                       std::sqrt((ux * ux + uy * uy + uz * uz) * (vx * vx + vy * vy + vz * vz))) *
+                             180.0 / 3.141592653589793;
+        EXPECT_NEAR(angle, 103.98, 1.0);   // MMFF94's water angle
+    }
+    EXPECT_NE(log_.text().find("Minimization converged"), std::string::npos);
+}
+
+// Two bonded atoms 1e29 Angstrom apart: the energy overflows any meaning;
+// the calculation fails with a message and the structure is kept.
+TEST_F(CalcRun, AnOverflowingEnergyIsAFailedCalculation)
+{
+    empty_structure_tables();
+    const int a = makeatom(0, 0.0, 0.0, 0.0, "C");
+    const int b = makeatom(0, 1e29, 0.0, 0.0, "C");
+    make_bond(a, b, 1);
+    rebuild_bond_list();
+    type_atoms();
+    headless::clear();
+    ffchoice.ffsel = FF_MMFF94;
+    for (int job : {JOB_SINGLE_POINT, JOB_MINIMIZE}) {
+        EXPECT_EQ(run_calculation(job), 0);
+        EXPECT_NE(headless::last("error").text.find("overflowed"), std::string::npos) << headless::last("error").text;
+        EXPECT_EQ(atoms[b].x, 1e29);
+        EXPECT_EQ(log_.text().find("Final Energy"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../resources/resource.h"
+#include "base/filestate.h"
 #include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
@@ -325,6 +326,41 @@ TEST_F(CalcOptionsGui, AtomTypesAndResetAndPaths)
     EXPECT_STREQ(exepaths.gaussian, "");
     EXPECT_STREQ(exepaths.oscivue, "C:\\ov\\oscivue.exe");
     exepaths = keep;
+}
+
+// A missing viewer asks for the program; the chosen path is remembered and
+// the structure file the user read keeps its name.
+TEST_F(CalcOptionsGui, ChoosingAViewerKeepsTheInputFileName)
+{
+    const std::string dir = gui::make_work_dir("viewer");
+    const std::string viewer = dir + "\\viewer.exe";
+    // Not a program: starting it fails without a word; the path is what counts.
+    FILE* f = std::fopen(viewer.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a program\n", f);
+    std::fclose(f);
+    const ExePaths keep = exepaths;
+    char keep_dir[sizeof indir], keep_name[sizeof inname];
+    std::memcpy(keep_dir, indir, sizeof indir);
+    std::memcpy(keep_name, inname, sizeof inname);
+    std::snprintf(exepaths.lumivue, EXEPATH_CHARS, "%s\\missing\\lumivue.exe", dir.c_str());
+    std::snprintf(indir, sizeof indir, "%s", "C:\\structures");
+    std::snprintf(inname, sizeof inname, "%s", "glycine.vrx");
+    bool filled = false;
+    Driver choose{"ERROR", [&](HWND box) {
+                      SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                      filled = gui::fill_file_dialog(GetCurrentProcessId(), "Open", viewer);
+                  }};
+    choose.command(CMD_ORBITALS);
+    ASSERT_TRUE(choose.found);
+    EXPECT_TRUE(filled);
+    EXPECT_STREQ(indir, "C:\\structures");
+    EXPECT_STREQ(inname, "glycine.vrx");
+    std::string chosen = exepaths.lumivue;
+    EXPECT_NE(chosen.find("viewer.exe"), std::string::npos) << chosen;
+    exepaths = keep;
+    std::memcpy(indir, keep_dir, sizeof indir);
+    std::memcpy(inname, keep_name, sizeof inname);
 }
 
 } // namespace

@@ -136,10 +136,9 @@ protected:
 
 TEST_F(DispOptsGui, OptionItemsAreEnabled)
 {
-    for (int id : {CMD_LABELS, CMD_STEREO_OPTIONS, CMD_CPK_OPTIONS, CMD_DOT_OPTIONS, CMD_BACKGROUND, CMD_ATOM_COLORS})
+    for (int id : {CMD_LABELS, CMD_STEREO_OPTIONS, CMD_CPK_OPTIONS, CMD_DOT_OPTIONS, CMD_BACKGROUND, CMD_ATOM_COLORS,
+                   CMD_RIBBON})
         EXPECT_FALSE(menu_greyed(id)) << id;
-    // Ribbons are not drawn yet.
-    EXPECT_TRUE(menu_greyed(CMD_RIBBON));
 }
 
 TEST_F(DispOptsGui, CpkHeavyAtomsAtTwoThirds)

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/filestate.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "model/colours.h"
 #include "graphics/draw.h"
 #include "ui/redraw.h"
@@ -160,6 +163,20 @@ void project_on_frame(double x, double y, double z, double* wx, double* wy)
     glGetIntegerv(GL_VIEWPORT, vp);
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
     gluProject(x, y, z, mv, pr, vp, wx, wy, &wz);
+}
+
+void open_main_window_with_qfx(const char* work_name)
+{
+    if (main_window_open())
+        close_main_window();
+    ASSERT_NO_FATAL_FAILURE(open_main_window(work_name));
+    ::testing::internal::CaptureStdout();
+    std::snprintf(progdir, sizeof progdir, "%s", data_file("../../data").c_str());
+    clear_parameters();
+    load_parameter_file("qfxconst.prm");
+    copy_qfx_types();
+    ::testing::internal::GetCapturedStdout();
+    lptype = 20;
 }
 
 } // namespace gui

@@ -66,4 +66,9 @@ int count_drawn(const Frame& f);
 // True when the main menu item with this command id is greyed.
 bool menu_greyed(int id);
 
+// Opens the main window in the fresh working directory work_name (a window
+// left open by another suite is closed first) with the shipped QFX file
+// loaded from the program directory, as a chemist's session starts.
+void open_main_window_with_qfx(const char* work_name);
+
 } // namespace gui

@@ -206,19 +206,7 @@ void fill_file_dialog(HWND dlg, const std::string& path)
 
 class PaletteGui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (gui::main_window_open())
-            gui::close_main_window();
-        ASSERT_NO_FATAL_FAILURE(gui::open_main_window("palette"));
-        ::testing::internal::CaptureStdout();
-        std::snprintf(progdir, sizeof progdir, "%s", gui::data_file("../../data").c_str());
-        clear_parameters();
-        load_parameter_file("qfxconst.prm");
-        copy_qfx_types();
-        ::testing::internal::GetCapturedStdout();
-        lptype = 20;
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("palette")); }
     static void TearDownTestSuite()
     {
         toolmode = 0;

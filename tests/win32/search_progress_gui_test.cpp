@@ -63,8 +63,12 @@ struct Clicker {
         RECT r;
         GetClientRect(b, &r);
         const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-        PostMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageA(b, WM_LBUTTONUP, 0, at);
+        // A click the busy thread does not take is made again, as a user would.
+        for (int k = 0; k < 30 && IsWindow(dlg); ++k) {
+            PostMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            PostMessageA(b, WM_LBUTTONUP, 0, at);
+            gui::wait_for([&] { return !IsWindow(dlg); }, 3000);
+        }
         return 0;
     }
 };

@@ -203,17 +203,17 @@ TEST(ShellMenu, EveryCommandWithItsTextAndTheUnbuiltGreyed)
     }
     const Item items[] = {
         {CMD_OPEN, "&Open\tCtrl+O", false},     {CMD_SAVE, "&Save\tCtrl+S", false},
-        {CMD_PRINT, "&Print\tCtrl+P", true},    {CMD_READ_BAK, "&Read voran.bak", false},
+        {CMD_PRINT, "&Print\tCtrl+P", false},   {CMD_READ_BAK, "&Read voran.bak", false},
         {CMD_EXIT, "&Exit", false},             {CMD_ERASE_ALL, "Erase\tShift+Del", false},
         {CMD_DRAW, "&Draw...", false},          {CMD_SELECT_ALL, "Select All\tCtrl+A", false},
         {CMD_HIDE_H, "Hide Hydrogens", false},  {CMD_MONO_STEREO, "Mono/Stereo", false},
         {CMD_STICK, "Stick Figure", false},     {CMD_TOP_VIEW, "Top View ", false},
-        {CMD_PLUTO, "Pluto", true},             {CMD_CONTROL_PANEL, "Control Panel", false},
+        {CMD_PLUTO, "Pluto", false},            {CMD_CONTROL_PANEL, "Control Panel", false},
         {CMD_COPY, "Copy Selected Atoms\tCtrl+C", false}, {CMD_FF_QFX, "QFX", false},
         {CMD_DELETE_SELECTED, "Delete Selected Atoms\tCtrl+X", false}, {CMD_REMOVE_LP, "Remove LP", false},
         {CMD_MINIMIZE, "Minimize", false},      {CMD_EXT_CHARGES, "Use External Charges", false},
         {CMD_ASSIGN_SYM, "Assign Sym", false},  {CMD_SUBSTR_FUSE, "Fuse", false},
-        {CMD_TPL_FUNCGROUPS, "Functional Groups", true}, {CMD_CENTROID, "Create Centroid", false},
+        {CMD_TPL_FUNCGROUPS, "Functional Groups", false}, {CMD_CENTROID, "Create Centroid", false},
         {CMD_STD_CONSTANTS, "Standard Constants", false}, {CMD_EDIT_PBC, "Edit PBC", false},
         {CMD_FF_OPLSAA, "Opls_AA", false},       {CMD_HELP, "Help", false},
     };

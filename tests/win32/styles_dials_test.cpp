@@ -104,11 +104,9 @@ protected:
 
 TEST_F(StylesDials, WorkingStyleItemsAreEnabled)
 {
-    for (int id : {CMD_CONTROL_PANEL, CMD_STICK, CMD_BALL_STICK, CMD_TUBES, CMD_CPK, CMD_DOTS, CMD_REDGREEN})
+    for (int id : {CMD_CONTROL_PANEL, CMD_STICK, CMD_BALL_STICK, CMD_TUBES, CMD_CPK, CMD_DOTS, CMD_REDGREEN, CMD_RIBBON,
+                   CMD_BACKBONE, CMD_PLUTO})
         EXPECT_FALSE(menu_greyed(id)) << id;
-    // Their pictures are not drawn yet.
-    for (int id : {CMD_PLUTO, CMD_RIBBON, CMD_BACKBONE})
-        EXPECT_TRUE(menu_greyed(id)) << id;
 }
 
 TEST_F(StylesDials, EachStyleCommandChangesThePictureAndTheCheck)

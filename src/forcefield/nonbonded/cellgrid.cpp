@@ -4,6 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
+void limit_cells(int nc[3], int n)
+{
+    const long long most = 2LL * (n > 0 ? n : 0) + 27;
+    for (;;) {
+        const long long cells = static_cast<long long>(nc[0]) * nc[1] * nc[2];
+        if (cells <= most)
+            return;
+        int k = 0;
+        if (nc[1] > nc[k])
+            k = 1;
+        if (nc[2] > nc[k])
+            k = 2;
+        nc[k] = (nc[k] + 1) / 2;
+    }
+}
+
 void CellGrid::build(int n, const double* xyz, double cut, const char* keep)
 {
     all_.clear();
@@ -29,13 +45,18 @@ void CellGrid::build(int n, const double* xyz, double cut, const char* keep)
     // Cells a little wider than the cut-off, so a member within it is never
     // beyond the next cell whatever the rounding of the cell index.
     width_ = cut * (1.0 + 1e-9) + 1e-9;
-    long cells = 1;
-    bool small = true;
     for (int k = 0; k < 3; ++k) {
         const double span = std::floor((hi[k] - lo_[k]) / width_) + 1.0;
         nc_[k] = static_cast<int>(std::min(span, 1024.0));
+    }
+    limit_cells(nc_, static_cast<int>(all_.size()));
+    bool small = true;
+    long cells = 1;
+    for (int k = 0; k < 3; ++k) {
         small = small && nc_[k] <= 3;
         cells *= nc_[k];
+        // Fewer cells than the span asks for: each is wider, one per share of the span.
+        cw_[k] = std::max(width_, (hi[k] - lo_[k]) / nc_[k] * (1.0 + 1e-9));
     }
     if (small)
         return;
@@ -58,7 +79,7 @@ void CellGrid::build(int n, const double* xyz, double cut, const char* keep)
 
 int CellGrid::cell_index(const double* p, int axis) const
 {
-    double f = std::floor((p[axis] - lo_[axis]) / width_);
+    double f = std::floor((p[axis] - lo_[axis]) / cw_[axis]);
     if (!(f >= 0.0))
         f = 0.0;   // below the grid (or not a number): the first cell
     if (f > nc_[axis] - 1)

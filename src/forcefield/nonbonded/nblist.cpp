@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/pbcbox.h"
 
 void NeighbourList::clear()
@@ -59,6 +60,10 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
         if (periodic && nc[k] < 3)
             nc[k] = 1;
     }
+    limit_cells(nc, n);
+    for (int k = 0; k < 3; ++k)
+        if (periodic && nc[k] < 3)
+            nc[k] = 1;
     const long ncell = static_cast<long>(nc[0]) * nc[1] * nc[2];
     // Atoms sorted by cell (counting sort), with their wrapped positions
     // side by side, so a cell's atoms are read in one run.

@@ -160,7 +160,7 @@ struct BendTerm {
                 return false;
             // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
             en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
-            de = de * DEG;
+            de = edge_slope(theta, de * DEG);
             if (g != nullptr)
                 for (int k = 0; k < 3; ++k)
                     g[k] = de * gt[k];
@@ -182,7 +182,7 @@ struct BendTerm {
                 return false;
             T de;
             en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
-            de = de * DEG;
+            de = edge_slope(theta, de * DEG);
             if (g != nullptr) {
                 const Vec<T> ga = de * gt[0], gp = de * gt[1], gc = de * gt[2];
                 g[0] = ga + delta * cross(cd, gp);
@@ -224,9 +224,11 @@ struct FixAngTerm {
         const T d = theta * DEG - static_cast<double>(fa.theta0[e]);
         const double k = unit * static_cast<double>(fa.k[e]);
         en = k * d * d;
-        if (g != nullptr)
+        if (g != nullptr) {
+            const T slope = edge_slope(theta, T(2.0 * k * DEG) * d);
             for (int j = 0; j < 3; ++j)
-                g[j] = (2.0 * k * d * DEG) * gt[j];
+                g[j] = slope * gt[j];
+        }
         if (shown != nullptr)
             *shown = val(theta) * DEG;
         return true;

@@ -117,7 +117,7 @@ struct AngAngTerm {
         const double k = unit * static_cast<double>(aa.k[e]);
         en = k * d1 * d2;
         if (g != nullptr) {
-            const T f1 = k * DEG * d2, f2 = k * DEG * d1;
+            const T f1 = edge_slope(t1, k * DEG * d2), f2 = edge_slope(t2, k * DEG * d1);
             g[0] = f1 * g1[0];
             g[2] = f1 * g1[2];
             g[3] = f2 * g2[0];

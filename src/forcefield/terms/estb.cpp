@@ -53,7 +53,7 @@ struct StbTerm {
         en = unit * dth * s;
         if (g != nullptr) {
             const Vec<T> sa = (k1 / r1) * u, sc = (k2 / r2) * v;
-            const T ft = unit * s * DEG, fs = unit * dth;
+            const T ft = edge_slope(theta, unit * s * DEG), fs = unit * dth;
             g[0] = ft * gt[0] + fs * sa;
             g[2] = ft * gt[2] + fs * sc;
             for (int k = 0; k < 3; ++k)

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "forcefield/terms/frame.h"
@@ -95,10 +96,27 @@ Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
 
 constexpr double DEG = 57.29577951308232;   // degrees per radian
 
-// Bend angle a-b-c in radians and its gradient (ga, gb, gc). False when the
-// two bonds are parallel or one has zero length (|u x v| = 0).
+// A unit vector perpendicular to u (u not zero): u crossed with the axis
+// that u leans on least.
+inline Vec<double> perpendicular(const Vec<double>& u)
+{
+    const double ax = std::fabs(u[0]), ay = std::fabs(u[1]), az = std::fabs(u[2]);
+    const Vec<double> e = ax <= ay && ax <= az ? Vec<double>{1.0, 0.0, 0.0}
+                          : ay <= az           ? Vec<double>{0.0, 1.0, 0.0}
+                                               : Vec<double>{0.0, 0.0, 1.0};
+    const Vec<double> p = cross(u, e);
+    return (1.0 / std::sqrt(dot(p, p))) * p;
+}
+
+// Bend angle a-b-c in radians and its gradient (ga, gb, gc). False when a
+// bond has zero length.
 //   u = a - b, v = c - b, p = u x v, theta = atan2(|p|, u.v),
 //   dtheta/da = (u x p)/(|u|^2 |p|),  dtheta/dc = -(v x p)/(|v|^2 |p|),  dtheta/db = -(da + dc)
+// An exactly straight (180 degrees) or folded (0) angle has its value, and
+// as gradient the one of bending it in a fixed plane (p any unit vector
+// perpendicular to the bonds): the energy is continuous through 180 degrees
+// and a straight angle whose minimum is bent feels the force that bends it.
+// The Hessian rows (T = Dual) still skip such an angle.
 template <class T>
 bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec<T>* g)
 {
@@ -107,8 +125,23 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
     const Vec<T> u = a - b, v = c - b;
     const Vec<T> p = cross(u, v);
     const T pn = sqrt(dot(p, p));
-    if (val(pn) == 0.0)
-        return false;
+    if (val(pn) == 0.0) {
+        if constexpr (std::is_same_v<T, double>) {
+            const double uu = dot(u, u), vv = dot(v, v);
+            if (uu == 0.0 || vv == 0.0)
+                return false;
+            theta = dot(u, v) < 0.0 ? 3.141592653589793 : 0.0;
+            if (g != nullptr) {
+                const Vec<double> n = perpendicular(u);
+                g[0] = (1.0 / uu) * cross(u, n);
+                g[2] = (-1.0 / vv) * cross(v, n);
+                g[1] = Vec<double>{-(g[0][0] + g[2][0]), -(g[0][1] + g[2][1]), -(g[0][2] + g[2][2])};
+            }
+            return true;
+        } else {
+            return false;
+        }
+    }
     theta = atan2(pn, dot(u, v));
     if (g != nullptr) {
         const T su = T(1.0) / (dot(u, u) * pn), sv = T(-1.0) / (dot(v, v) * pn);
@@ -117,6 +150,21 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
         g[1] = Vec<T>{-(g[0][0] + g[2][0]), -(g[0][1] + g[2][1]), -(g[0][2] + g[2][2])};
     }
     return true;
+}
+
+// The slope dE/dtheta that acts as a force at an angle bend_angle gave.
+// An exactly straight angle (pi) can only bend to a smaller one and a folded
+// one (0) only to a larger: there the slope is a force when it points that
+// way; otherwise every bend raises the energy, the angle sits at a minimum
+// and its force is nil.
+template <class T>
+T edge_slope(const T& theta, const T& de)
+{
+    if (val(theta) == 3.141592653589793)
+        return val(de) > 0.0 ? de : T(0.0);
+    if (val(theta) == 0.0)
+        return val(de) < 0.0 ? de : T(0.0);
+    return de;
 }
 
 // Dihedral a-b-c-d in radians (sign of (b-c) . (T x U) with T = (b-a) x (c-b),

@@ -166,7 +166,18 @@ void place(Atom& at, double x, double y, double z)
 int finish_typed_atom(int n, bool metal, double x, double y, double z)
 {
     Atom& at = atoms[n];
-    take_type_row(at, at.type);
+    // Under a loaded file without a type column of its own (OPLS-UA) the
+    // active type is a QFX number, which that file's rows do not describe
+    // (its type 6 is a carbon): the element comes from the QFX type table.
+    const QfxTypePrm& q = qfxtypes[static_cast<std::size_t>(has_type_row(at.type) ? at.type : 0)];
+    if (!has_column(ffchoice.ffparm) && !metal && q.type == at.type && q.atnum > 0) {
+        at.tclass = at.type;
+        at.atnum = q.atnum;
+        at.mass = q.mass;
+        copy_name(at.name, q.symbol);
+    } else {
+        take_type_row(at, at.type);
+    }
     at.qcolor = COL_GREY;
     at.color = metal ? COL_GREY : element_colour(at.atnum - 1);
     place(at, x, y, z);

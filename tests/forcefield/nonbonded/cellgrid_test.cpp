@@ -69,6 +69,33 @@ TEST(CellGrid, NearGivesEveryMemberWithinTheCutOffAscending)
     }
 }
 
+// A cluster and two atoms 11,000 Angstrom away on either side: the grid is
+// bounded by the atom count (it used to ask for 1024^3 cells) and still
+// hands out every member within the cut-off.
+TEST(CellGrid, AtomsFarApartStillFindTheirNeighbours)
+{
+    const int n = 50;
+    std::vector<double> xyz(3 * (n + 1), 0.0);
+    for (int i = 1; i <= n; ++i)
+        xyz[3 * i] = 0.7 * i;
+    xyz[3 * n] = 11000.0;
+    xyz[3 * (n - 1) + 2] = -11000.0;
+    CellGrid g;
+    g.build(n, xyz.data(), 5.0, nullptr);
+    EXPECT_FALSE(g.single());
+    std::vector<int> out;
+    for (int i = 1; i <= n; ++i) {
+        g.near(&xyz[3 * i], out);
+        for (int j = 1; j <= n; ++j) {
+            double r2 = 0.0;
+            for (int k = 0; k < 3; ++k)
+                r2 += (xyz[3 * j + k] - xyz[3 * i + k]) * (xyz[3 * j + k] - xyz[3 * i + k]);
+            if (r2 < 25.0)
+                EXPECT_TRUE(std::binary_search(out.begin(), out.end(), j)) << i << " misses " << j;
+        }
+    }
+}
+
 TEST(CellGrid, NonFiniteCoordinatesOrNoMembersGiveOneCell)
 {
     std::vector<double> xyz = {0, 0, 0, 0, 0, 0, 500, 0, 0, NAN, 1, 1};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/nblist.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "model/atoms.h"
@@ -302,6 +303,38 @@ TEST(NeighbourList, RebuiltOnceAnAtomHasMovedHalfTheSkin)
     EXPECT_TRUE(listed(nl).count({7, 8}));
     EXPECT_EQ(listed(nl), brute_pairs(300, x, 10.5, span));
     EXPECT_TRUE(nl.stale(299, x.data()));
+}
+
+// Atoms far apart (two at legal PDB coordinates 11,000 Angstrom apart, or a
+// small cluster and one atom 1e29 away) list the same pairs as a brute-force
+// search, and the grid stays within a few cells per atom: such a list used
+// to ask for 1024^3 cells.
+TEST(NeighbourList, AtomsFarApartListTheirPairsInAGridBoundedByTheAtoms)
+{
+    const struct {
+        const char* what;
+        double far;
+    } cases[] = {{"11,000 A apart", 11000.0}, {"1e29 apart", 1e29}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double span[3] = {30.0, 30.0, 30.0};
+        std::vector<double> x = random_atoms(200, span, 11u);
+        x[3 * 200] = c.far;
+        x[3 * 199 + 1] = -c.far;
+        NeighbourList nl;
+        nl.build(200, x.data(), 10.0, 0.5, nullptr, nullptr);
+        EXPECT_EQ(listed(nl), brute_pairs(200, x, 10.5, nullptr));
+    }
+    for (int n : {1, 2, 1000, 50000}) {
+        int nc[3] = {1024, 1024, 1024};
+        limit_cells(nc, n);
+        const long long cells = static_cast<long long>(nc[0]) * nc[1] * nc[2];
+        EXPECT_LE(cells, 2LL * n + 27) << n;
+        EXPECT_GE(cells * 8, 2LL * n + 27) << n;   // no fewer than needed: halving overshoots at most 8-fold
+    }
+    int small[3] = {3, 4, 2};
+    limit_cells(small, 100);
+    EXPECT_EQ(small[0] * small[1] * small[2], 24);   // a grid within the bound is left alone
 }
 
 TEST(NeighbourList, BrokenCoordinatesDoNotHang)

@@ -1,0 +1,29 @@
+// File > Print: the structure printed as a page drawn with the pen and text
+// primitives, or, for the styles only OpenGL can draw, as a bitmap of the
+// view.
+#pragma once
+
+#include <windows.h>
+
+// What PRINTBOX chose.
+struct PrintSet {
+    int structure;   // 1: the picture, banner and title
+    int energy;      // 1: the energy listing (not offered)
+    int compare;     // 1: the comparison results (not offered)
+    int colour;      // 0 black and white, 1 colour or grey shades
+    int abort;       // set by Cancel in the Printing dialog
+};
+extern PrintSet printset;
+
+// File > Print.
+void print_view();
+// The page of the structure on a device context of horzres x vertres
+// pixels: the banner with the title along the top, the picture in the
+// square below. Used by print_page between StartPage and EndPage.
+void draw_print_page(HDC dc, int horzres, int vertres);
+// The view's frame as a bitmap scaled across a page of the device context
+// (one inch margins left and right, an inch from the top); 1 when drawn.
+int draw_print_bitmap(HDC dc);
+// Draws the structure in the stick style with the pen primitives (bonds,
+// unbonded atoms, labels, fixed distances).
+void print_bonds();

@@ -1,0 +1,127 @@
+// The movie player's frames: each structure of a multi-structure SD file
+// read as RDKit reads that record (every interatomic distance within
+// 2e-4 A: two 4-decimal coordinates), frames read out of order, the formats
+// played, Step's next frame and the picture names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
+#include "formats/format_test_util.h"
+#include "files/movieplayer.h"
+#include "model/atoms.h"
+
+using namespace fmttest;
+
+namespace {
+
+struct RefFrame {
+    std::vector<double> xyz;
+};
+
+// tests/data/graphics/conformers.ref, made with the SD file by
+// `/usr/bin/python3 tests/tools/make_movie_fixture.py tests/data/graphics`
+// (RDKit 2022.09, SDMolSupplier removeHs=False).
+std::vector<RefFrame> read_reference()
+{
+    std::ifstream in(std::string(VX_TEST_DATA) + "/graphics/conformers.ref");
+    std::vector<RefFrame> frames;
+    std::string word;
+    int f = 0, n = 0;
+    while (in >> word >> f >> n) {
+        RefFrame r;
+        r.xyz.resize(3 * static_cast<size_t>(n));
+        for (double& v : r.xyz)
+            in >> v;
+        frames.push_back(r);
+    }
+    return frames;
+}
+
+class MoviePlayer : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        reset_all();
+        set_input(std::string(VX_TEST_DATA) + "/graphics/conformers.sdf");
+        infmt = FMT_SDF;
+    }
+};
+
+TEST_F(MoviePlayer, EachFrameIsItsRecordAsRdkitReadsIt)
+{
+    const std::vector<RefFrame> ref = read_reference();
+    ASSERT_EQ(ref.size(), 5u);
+    check_numfile(infmt);
+    ASSERT_EQ(get_nstruct(), 5);
+    reset_movie(get_nstruct());
+    // In order, then out of order: each frame replaces the last.
+    for (int f : {1, 2, 3, 4, 5, 3, 1, 5}) {
+        ASSERT_EQ(load_movie_frame(f), 1) << f;
+        ASSERT_EQ(natom, 18) << f;
+        // The view moves a structure it fits, so the frames are compared by
+        // every interatomic distance.
+        double worst = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int j = i + 1; j <= natom; ++j) {
+                const double* ri = &ref[f - 1].xyz[3 * (i - 1)];
+                const double* rj = &ref[f - 1].xyz[3 * (j - 1)];
+                const double dref = std::sqrt((ri[0] - rj[0]) * (ri[0] - rj[0]) + (ri[1] - rj[1]) * (ri[1] - rj[1]) +
+                                              (ri[2] - rj[2]) * (ri[2] - rj[2]));
+                const double d = std::sqrt((atoms[i].x - atoms[j].x) * (atoms[i].x - atoms[j].x) +
+                                           (atoms[i].y - atoms[j].y) * (atoms[i].y - atoms[j].y) +
+                                           (atoms[i].z - atoms[j].z) * (atoms[i].z - atoms[j].z));
+                worst = std::max(worst, std::fabs(d - dref));
+            }
+        EXPECT_LE(worst, 2e-4) << "frame " << f;
+        EXPECT_GT(bondlist.used, 0);
+    }
+    EXPECT_EQ(load_movie_frame(6), 0);
+    EXPECT_EQ(load_movie_frame(0), 0);
+}
+
+TEST_F(MoviePlayer, FormatsPlayed)
+{
+    for (int fmt : std::initializer_list<int>{FMT_VRX, FMT_QFX, FMT_SDF, FMT_PDB, FMT_MOL2, FMT_CSD, FMT_TURBOMOLE, FMT_SMILES})
+        EXPECT_EQ(movie_format_supported(fmt), 1) << fmt;
+    // Quantum-chemistry outputs, IRC paths and LAMMPS dumps have no frame readers.
+    for (int fmt : std::initializer_list<int>{FMT_GAUSS_OUT, FMT_GAUSS_IRC, FMT_GAUSS_FCHK_IRC, FMT_GAMESS_OUT, FMT_LAMMPS, FMT_MM3, 0})
+        EXPECT_EQ(movie_format_supported(fmt), 0) << fmt;
+    infmt = FMT_GAUSS_OUT;
+    reset_movie(5);
+    EXPECT_EQ(load_movie_frame(1), 0);
+}
+
+TEST(MovieSteps, StepContinuesAfterALoopAndWraps)
+{
+    const struct {
+        int steppos, playpos, n, next;
+    } cases[] = {
+        {0, 1, 5, 1},   // first press
+        {2, 1, 5, 3},
+        {5, 1, 5, 1},   // past the last: the first again
+        {0, 3, 5, 4},   // a Play stopped at frame 3
+        {0, 6, 5, 1},   // a Play that ran to its end
+        {1, 1, 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(next_step_frame(c.steppos, c.playpos, c.n), c.next) << c.steppos << " " << c.playpos;
+}
+
+TEST(MovieSteps, PictureNames)
+{
+    EXPECT_EQ(movie_frame_name("pic.jpg", 1, ".jpg"), "pic001.jpg");
+    EXPECT_EQ(movie_frame_name("pic.jpg", 99, ".jpg"), "pic099.jpg");
+    EXPECT_EQ(movie_frame_name("pic", 100, ".pov"), "pic100.pov");
+    EXPECT_EQ(movie_frame_name("a.b.c", 7, ".jpg"), "a007.jpg");
+    EXPECT_EQ(movie_frame_name(std::string(250, 'x').c_str(), 1, ".jpg"), "");
+}
+
+} // namespace

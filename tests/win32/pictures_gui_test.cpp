@@ -1,0 +1,536 @@
+// Pictures under Wine, in-process: the ribbon, backbone tubes and ring tubes
+// of a 1,000-residue protein and the ribbon of a DNA strand, each looked at
+// in a screenshot; Save Graphic's JPEG decoded back to the frame shown; AVI
+// movies recorded from the AVI dialog and from the Movie Player, read back
+// by a RIFF reader; the Movie Player playing and stepping through an SD
+// file and a native multi-structure file; and the redraw speed of the
+// protein's ribbon.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
+#include "graphics/backbone.h"
+#include "graphics/display.h"
+#include "graphics/dispopts.h"
+#include "graphics/draw.h"
+#include "graphics/jpeg.h"
+#include "graphics/movie.h"
+#include "graphics/movie_win.h"
+#include "files/movieplayer.h"
+#include "files/movieplayer_win.h"
+#include "graphics/pluto.h"
+#include "graphics/print_win.h"
+#include "graphics/clientsize.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "model/colours.h"
+#include "model/restraints.h"
+#include "shell/mainwin_win.h"
+#include "support/protein_fixture.h"
+#include "support/riff_reader.h"
+#include "ui/redraw.h"
+#include "win32/harness.h"
+#include "win32/inprocess.h"
+
+namespace {
+
+using gui::count_drawn;
+using gui::count_hue;
+using gui::draw_and_read;
+using gui::Frame;
+
+void click(HWND dlg, int id)
+{
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+// Runs a menu command while a second thread deals with the window it opens.
+void command_with(int id, std::function<void()> drive)
+{
+    struct Ctx {
+        std::function<void()> f;
+        static DWORD WINAPI run(void* self)
+        {
+            static_cast<Ctx*>(self)->f();
+            return 0;
+        }
+    } ctx{std::move(drive)};
+    HANDLE t = CreateThread(nullptr, 0, Ctx::run, &ctx, 0, nullptr);
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    WaitForSingleObject(t, 30000);
+    CloseHandle(t);
+}
+
+HWND wait_dialog(const char* caption) { return gui::find_window(GetCurrentProcessId(), "#32770", caption, 10000); }
+
+std::string protein_path()
+{
+    static std::string path;
+    if (path.empty()) {
+        const std::string dir = gui::make_work_dir("pictures_protein");
+        path = dir + "\\protein1000.pdb";
+        std::ofstream(path) << vxtest::protein_pdb(vxtest::make_protein(1000));
+    }
+    return path;
+}
+
+// Picks Rotate Z in the AVI dialog and presses OK.
+DWORD WINAPI drive_avi_dialog(void*)
+{
+    HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", "Save Movie", 10000);
+    if (dlg == nullptr)
+        return 1;
+    gui::screenshot("avi_dialog");
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 103)));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+}
+
+// Types the path (a std::string) into the Save As dialog.
+DWORD WINAPI fill_save_dialog(void* path)
+{
+    gui::fill_file_dialog(GetCurrentProcessId(), "Save As", *static_cast<std::string*>(path));
+    return 0;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui::open_main_window("pictures"); }
+    static void TearDownTestSuite() { gui::close_main_window(); }
+    void SetUp() override
+    {
+        ASSERT_NE(hwnd_main, nullptr);
+        gui::use_main_context();
+        gui::reset_display();
+        empty_structure_tables();
+        clear_backbone_chains();
+    }
+    void TearDown() override
+    {
+        dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
+        avikind = 0;
+    }
+    void open(const std::string& path)
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        ASSERT_EQ(open_named_file(path.c_str()), 1);
+    }
+};
+
+TEST_F(Pictures, ProteinRibbonBackboneAndRingTubes)
+{
+    ASSERT_NO_FATAL_FAILURE(open(protein_path()));
+    ASSERT_EQ(reslist.count, 1000);
+    repaint_view();
+    const int stick_pixels = count_drawn(draw_and_read());
+
+    // Display Options > Ribbon: "Ribbon Only", OK.
+    bool found = false;
+    command_with(CMD_RIBBON, [&] {
+        HWND dlg = wait_dialog("Ribbon Information");
+        if (dlg == nullptr)
+            return;
+        found = true;
+        click(dlg, 103);
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(dispset.ribbon, 1);
+    EXPECT_EQ(dispset.stick, 0);
+    Frame f = draw_and_read();
+    const int green = count_hue(f, COL_GREEN);
+    std::printf("ribbon: %d green pixels (stick picture %d drawn pixels)\n", green, stick_pixels);
+    EXPECT_GT(green, 3000);
+    EXPECT_EQ(count_hue(f, COL_RED), 0);   // one chain, no atoms drawn
+    gui::show_and_shoot("ribbon_protein1000");
+
+    // View > BackBone: blue at the first residue, red at the last, grey between.
+    dispset.ribbon = 0;
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_BACKBONE, 0), 0);
+    EXPECT_EQ(dispset.backbone, 1);
+    EXPECT_EQ(chain_len, 999);   // the C-terminal residue ends the walk
+    f = draw_and_read();
+    std::printf("backbone: grey %d blue %d red %d\n", count_hue(f, COL_GREY), count_hue(f, COL_BLUE),
+                count_hue(f, COL_RED));
+    // Tubes 0.16 A across are a pixel or less at this size: thin lines.
+    EXPECT_GT(count_hue(f, COL_GREY), 500);
+    EXPECT_GT(count_hue(f, COL_BLUE) + count_hue(f, COL_RED), 0);
+    gui::show_and_shoot("backbone_protein1000");
+
+    // Style 9: the 200 benzene rings as tubes in their atoms' colours.
+    set_display_style(STYLE_RINGS);
+    f = draw_and_read();
+    const int rings = count_drawn(f);
+    std::printf("ring tubes: %d drawn pixels, cyan %d\n", rings, count_hue(f, COL_CYAN));
+    EXPECT_GT(count_hue(f, COL_CYAN), 300);
+    EXPECT_EQ(count_hue(f, COL_BLUE), 0);   // no nitrogen is in a ring
+    gui::show_and_shoot("ringtubes_protein1000");
+}
+
+TEST_F(Pictures, DnaStrandRibbon)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/dna_strand.pdb")));
+    ASSERT_EQ(reslist.count, 12);
+    dispset.ribbon = 1;
+    const Frame f = draw_and_read();
+    EXPECT_GT(count_hue(f, COL_GREEN), 300);
+    std::printf("dna ribbon: %d green pixels\n", count_hue(f, COL_GREEN));
+    gui::show_and_shoot("ribbon_dna_strand");
+}
+
+TEST_F(Pictures, CentroidMarkerIsDrawnAtTheMeanOfItsAtoms)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    const int before = count_hue(draw_and_read(), COL_GREY);
+    centroids.count = 1;
+    centroids.nmember[0] = 3;
+    centroids.member[0][0] = 1;
+    centroids.member[0][1] = 2;
+    centroids.member[0][2] = 3;
+    const Frame f = draw_and_read();
+    const double cx = (atoms[1].x + atoms[2].x + atoms[3].x) / 3, cy = (atoms[1].y + atoms[2].y + atoms[3].y) / 3,
+                 cz = (atoms[1].z + atoms[2].z + atoms[3].z) / 3;
+    EXPECT_NEAR(centroids.x[0], cx, 1e-9);
+    double wx = 0, wy = 0;
+    gui::project_on_frame(cx, cy, cz, &wx, &wy);
+    EXPECT_EQ(gui::hue(f.at(static_cast<int>(wx), static_cast<int>(wy))), COL_GREY);
+    EXPECT_GT(count_hue(f, COL_GREY), before);
+    gui::show_and_shoot("centroid_glycine");
+    centroids.count = 0;
+}
+
+TEST_F(Pictures, SaveGraphicJpegDecodesToTheFrameShown)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    repaint_view();
+    const std::string dir = gui::make_work_dir("pictures_jpeg");
+    const std::string path = dir + "\\glycine.jpg";
+    bool filled = false;
+    command_with(CMD_SAVE_GRAPHIC, [&] { filled = gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path); });
+    ASSERT_TRUE(filled);
+    const DecodedJpeg d = read_jpeg_file(path);
+    ASSERT_EQ(d.error, "");
+    const Frame f = draw_and_read();
+    EXPECT_EQ(d.width, f.w & ~3);
+    EXPECT_EQ(d.height, f.h);
+    // The file is upright and holds the frame within JPEG error at quality 100.
+    double err = 0.0;
+    long long n = 0;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x)
+            for (int c = 0; c < 3; ++c, ++n)
+                err += std::abs(static_cast<int>(d.rgb[3 * (static_cast<size_t>(y) * d.width + x) + c]) -
+                                static_cast<int>(f.at(x, f.h - 1 - y)[c]));
+    std::printf("jpeg %dx%d: mean error %.3f per channel\n", d.width, d.height, err / n);
+    EXPECT_LT(err / n, 1.5);
+}
+
+TEST_F(Pictures, AviDialogRecordsARotationMovie)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    const double x1 = atoms[1].x, y1 = atoms[1].y;
+    const std::string dir = gui::make_work_dir("pictures_avi");
+    std::snprintf(outdir, sizeof outdir, "%s", dir.c_str());
+    std::snprintf(outname, sizeof outname, "%s", "turn.avi");
+    avikind = 0;
+    HANDLE t = CreateThread(nullptr, 0, drive_avi_dialog, nullptr, 0, nullptr);
+    const int recorded = open_avi_dialog();
+    WaitForSingleObject(t, 30000);
+    CloseHandle(t);
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(avikind, 3);
+    const vxtest::AviInfo a = vxtest::read_avi(dir + "\\turn.avi");
+    ASSERT_EQ(a.error, "");
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    EXPECT_EQ(a.total_frames, 72u);
+    EXPECT_EQ(a.frames.size(), 72u);
+    EXPECT_EQ(static_cast<int>(a.width), (r.right - r.left) & ~3);
+    EXPECT_EQ(static_cast<int>(a.height), r.bottom - r.top);
+    EXPECT_EQ(a.scale, 4u);
+    EXPECT_EQ(a.rate, 100u);
+    EXPECT_TRUE(a.index_matches);
+    EXPECT_NE(a.frames[0], a.frames[17]);   // 5 and 90 degrees about z differ
+    std::printf("rotation movie: %u frames %ux%u, %u bits, %zu bytes a frame\n", a.total_frames, a.width, a.height,
+                a.bit_count, a.frames[0].size());
+    // The structure is back where it started.
+    EXPECT_DOUBLE_EQ(atoms[1].x, x1);
+    EXPECT_DOUBLE_EQ(atoms[1].y, y1);
+
+    // Rotate Bond without four selected atoms is refused and the dialog stays.
+    avikind = 5;
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        EXPECT_EQ(avi_command(nullptr, 1), DLG_STAY);
+        gui::wait_for([&] { return !boxes.texts().empty(); }, 5000);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "You must select four atoms first.");
+    }
+}
+
+TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
+{
+    for (const char* file : {"graphics/conformers.sdf", "files/several.vrx"}) {
+        SCOPED_TRACE(file);
+        empty_structure_tables();
+        HWND player = nullptr;
+        command_with(CMD_MOVIE, [&] {
+            gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file(file));
+        });
+        player = static_cast<HWND>(movie_window);
+        ASSERT_NE(player, nullptr);
+        const int n = movieset.nframes;
+        EXPECT_GE(n, 3);
+        char count[16] = "";
+        GetDlgItemTextA(player, 101, count, sizeof count);
+        EXPECT_EQ(std::string(count), std::to_string(n));
+        gui::screenshot(std::string("movie_player_") + (file[0] == 'g' ? "sdf" : "vrx"));
+        // Play runs to the last structure.
+        click(player, 103);
+        EXPECT_EQ(movieset.playing, 0);
+        char frame[16] = "";
+        GetDlgItemTextA(player, 105, frame, sizeof frame);
+        EXPECT_EQ(std::string(frame), std::to_string(n));
+        const int last_natom = natom;
+        // Step after a full Play shows the first structure.
+        click(player, 107);
+        GetDlgItemTextA(player, 105, frame, sizeof frame);
+        EXPECT_EQ(std::string(frame), "1");
+        EXPECT_GT(natom, 0);
+        // Create Movie File: one frame per structure.
+        const std::string dir = gui::make_work_dir("pictures_movie");
+        const std::string avi = dir + "\\frames.avi";
+        HANDLE t = CreateThread(nullptr, 0, fill_save_dialog, const_cast<std::string*>(&avi), 0, nullptr);
+        click(player, 112);
+        WaitForSingleObject(t, 30000);
+        CloseHandle(t);
+        const vxtest::AviInfo a = vxtest::read_avi(avi);
+        ASSERT_EQ(a.error, "");
+        EXPECT_EQ(a.total_frames, static_cast<unsigned>(n));
+        EXPECT_EQ(a.rate, 100u);
+        (void)last_natom;
+        click(player, IDOK);
+        EXPECT_EQ(movie_window, nullptr);
+    }
+}
+
+TEST_F(Pictures, MenuItemsAreOffered)
+{
+    for (int id : {CMD_MOVIE, CMD_SAVE_MOVIE, CMD_PRINT, CMD_PLUTO, CMD_PLUTO_OPTIONS, CMD_RIBBON, CMD_BACKBONE})
+        EXPECT_FALSE(gui::menu_greyed(id)) << id;
+}
+
+TEST_F(Pictures, PlutoPictureOfASmallMolecule)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_PLUTO, 0), 0);
+    EXPECT_EQ(dispset.pluto, 1);
+    EXPECT_EQ(dispset.stick, 0);
+    const Frame f = draw_and_read();
+    std::printf("pluto: %d drawn pixels, red %d, blue %d, cyan %d\n", count_drawn(f), count_hue(f, COL_RED),
+                count_hue(f, COL_BLUE), count_hue(f, COL_CYAN));
+    EXPECT_GT(count_hue(f, COL_RED), 200);    // the oxygens
+    EXPECT_GT(count_hue(f, COL_BLUE), 100);   // the nitrogen
+    gui::show_and_shoot("pluto_glycine");
+    // Options > Pluto: CPK radii, OK; the picture follows.
+    bool found = false;
+    command_with(CMD_PLUTO_OPTIONS, [&] {
+        HWND dlg = wait_dialog("Pluto Options");
+        if (dlg == nullptr)
+            return;
+        found = true;
+        click(dlg, 108);
+        gui::screenshot("pluto_options");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(plutoset.balls, 0);
+    EXPECT_GT(count_drawn(draw_and_read()), count_drawn(f));
+    gui::show_and_shoot("pluto_glycine_cpk");
+    reset_pluto();
+}
+
+// A white 24-bit page of w x h pixels in memory, standing in for a printer.
+struct Page {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    unsigned char* bits = nullptr;
+    int w, h;
+    Page(int w_, int h_) : w(w_), h(h_)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;   // top row first
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        bi.bmiHeader.biCompression = BI_RGB;
+        dc = CreateCompatibleDC(nullptr);
+        void* p = nullptr;
+        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<unsigned char*>(p);
+        old = SelectObject(dc, bmp);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Page()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    int stride() const { return (3 * w + 3) & ~3; }
+    // Pixels that are not white in rows y0..y1-1.
+    int inked(int y0, int y1) const
+    {
+        GdiFlush();
+        int n = 0;
+        for (int y = y0; y < y1 && y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* c = bits + static_cast<size_t>(y) * stride() + 3 * x;
+                n += c[0] < 200 || c[1] < 200 || c[2] < 200;
+            }
+        return n;
+    }
+    void save(const std::string& name) const
+    {
+        GdiFlush();
+        BITMAPFILEHEADER fh{};
+        BITMAPINFOHEADER ih{};
+        ih.biSize = sizeof ih;
+        ih.biWidth = w;
+        ih.biHeight = -h;
+        ih.biPlanes = 1;
+        ih.biBitCount = 24;
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride() * h);
+        std::ofstream out(gui::shots_dir() + "\\" + name + ".bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+        out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+        out.write(reinterpret_cast<const char*>(bits), static_cast<std::streamsize>(stride()) * h);
+    }
+};
+
+TEST_F(Pictures, PrintedPageHoldsThePictureAndTheTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    for (int pluto : {0, 1}) {
+        dispset = DisplaySet{pluto ? 0 : 1, 0, 0, 0, pluto, 0, 0, 0, 0};
+        Page page(850, 1100);
+        printset = PrintSet{1, 0, 0, 0, 0};
+        draw_print_page(page.dc, page.w, page.h);
+        // The banner with the title across the top, the picture in the square
+        // below it, nothing under the square.
+        const int banner = page.inked(0, 24), picture = page.inked(24, 850), below = page.inked(850, 1100);
+        std::printf("printed page (%s): banner %d, picture %d, below %d inked pixels\n", pluto ? "pluto" : "stick",
+                    banner, picture, below);
+        EXPECT_GT(banner, 100);
+        EXPECT_GT(picture, pluto ? 3000 : 300);
+        EXPECT_EQ(below, 0);
+        page.save(pluto ? "print_page_pluto" : "print_page_stick");
+        EXPECT_EQ(viewstate.printing, 0);
+    }
+    // The view is as it was.
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    EXPECT_EQ(client_w, r.right);
+    // Tubes print the view as a bitmap across the page.
+    dispset = DisplaySet{0, 0, 0, 0, 0, 0, 1, 0, 0};
+    Page page(850, 1100);
+    EXPECT_EQ(draw_print_bitmap(page.dc), 1);
+    EXPECT_GT(page.inked(96, 1100), 1000);
+    page.save("print_bitmap_tubes");
+}
+
+TEST_F(Pictures, PrintDialogsOpenAndCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    gui::BoxCloser boxes(GetCurrentProcessId());
+    // PRINTBOX cancelled: nothing printed.
+    bool found = false;
+    command_with(CMD_PRINT, [&] {
+        HWND dlg = wait_dialog("Print");
+        if (dlg == nullptr)
+            return;
+        found = IsWindowEnabled(GetDlgItem(dlg, 104)) && !IsWindowEnabled(GetDlgItem(dlg, 105));
+        gui::screenshot("printbox");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(found);
+    // PRINTBOX OK, then the Print dialog (or the system's word that there is
+    // no printer), cancelled: the command returns and the window is usable.
+    command_with(CMD_PRINT, [&] {
+        HWND dlg = wait_dialog("Print");
+        if (dlg == nullptr)
+            return;
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        gui::wait_for([&] { return !IsWindow(dlg); }, 5000);
+        HWND common = gui::find_window(GetCurrentProcessId(), "#32770", "Print", 5000);
+        if (common != nullptr) {
+            gui::screenshot("print_common_dialog");
+            PostMessageA(common, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    });
+    EXPECT_TRUE(IsWindowEnabled(hwnd_main));
+    EXPECT_EQ(viewstate.printing, 0);
+    std::printf("print dialogs: boxes shown %zu\n", boxes.captions().size());
+}
+
+// Frames a second of full redraws (draw, finish, swap) of the current
+// scene, after one to warm up.
+double redraw_rate(int frames)
+{
+    dirty = REDRAW_SCENE;
+    repaint_view();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < frames; ++k) {
+        dirty = REDRAW_SCENE;
+        repaint_view();
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return frames / s;
+}
+
+// The redraw speed under Mesa's software renderer: the ribbon of the
+// 1,000-residue protein and sticks of a 19,000-atom structure, each at least
+// 10 frames a second.
+TEST_F(Pictures, RedrawSpeed)
+{
+    ASSERT_NO_FATAL_FAILURE(open(protein_path()));
+    dispset = DisplaySet{0, 0, 0, 1, 0, 0, 0, 0, 0};
+    const double ribbon = redraw_rate(20);
+    dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double protein_stick = redraw_rate(20);
+
+    const std::string dir = gui::make_work_dir("pictures_big");
+    const std::string big = dir + "\\big.pdb";
+    std::ofstream(big) << vxtest::protein_pdb(vxtest::make_protein(3065, 11));
+    empty_structure_tables();
+    ASSERT_NO_FATAL_FAILURE(open(big));
+    const int big_atoms = natom;
+    EXPECT_GT(natom, 18800);   // about 19,000 (the rings that fit vary)
+    const double stick = redraw_rate(20);
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    std::printf("redraw speed (%ldx%ld): ribbon of 1,000 residues %.1f frames/s, their sticks %.1f; sticks of %d atoms "
+                "%.1f frames/s\n",
+                r.right, r.bottom, ribbon, protein_stick, big_atoms, stick);
+    EXPECT_GE(ribbon, 10.0);
+    EXPECT_GE(stick, 10.0);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The template palettes under Wine, in-process, the way a chemist uses them:
+// a ring from the Templates menu, a functional group put in place of a
+// hydrogen, amino acids joined into a peptide from the drawing tool's AA
+// button, a heterocycle chosen from the list, and a 12-base-pair DNA double
+// strand typed into the Nucleosides palette. Screenshots: templates_rings,
+// templates_fg, templates_peptide, templates_hetero, templates_nucleosides,
+// templates_dna.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "edit/palette_win.h"
+#include "edit/templates_win.h"
+#include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
+#include "graphics/view.h"
+#include "model/atoms.h"
+#include "shell/mainwin_win.h"
+#include "ui/redraw.h"
+#include "win32/harness.h"
+#include "win32/inprocess.h"
+
+namespace {
+
+using gui::pump;
+
+void press(HWND palette, int id)
+{
+    HWND b = GetDlgItem(palette, id);
+    ASSERT_NE(b, nullptr) << id;
+    SendMessageA(b, BM_CLICK, 0, 0);
+    pump();
+}
+
+int count_atnum(int z)
+{
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        n += atoms[i].type != 0 && atoms[i].atnum == z;
+    return n;
+}
+
+class TemplatesGui : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("templates")); }
+    static void TearDownTestSuite()
+    {
+        if (gui::close_main_window())
+            clear_parameters();
+    }
+};
+
+TEST_F(TemplatesGui, AChemistBuildsFromTheTemplatePalettes)
+{
+    gui::use_main_context();
+    gui::reset_display();
+    empty_structure_tables();
+    fit_view();
+    dirty = REDRAW_ALL;
+    repaint_view();
+    pump();
+
+    // Templates > Rings: benzene on the empty table.
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_RINGS, 0);
+    pump();
+    ASSERT_TRUE(hwnd_rings != nullptr && IsWindow(hwnd_rings));
+    EXPECT_EQ(gui::window_text(hwnd_rings), "Rings");
+    EXPECT_EQ(gui::window_text(GetDlgItem(hwnd_rings, 113)), "Ph");
+    press(hwnd_rings, 113);
+    EXPECT_EQ(natom, 12);
+    EXPECT_EQ(count_atnum(6), 6);
+    gui::show_and_shoot("templates_rings");
+    press(hwnd_rings, IDCANCEL);
+    EXPECT_EQ(hwnd_rings, nullptr);
+
+    // Templates > Functional Groups: -CO2H in place of a selected hydrogen.
+    int h = 0;
+    for (int i = 1; i <= natom && h == 0; ++i)
+        if (atoms[i].atnum == 1)
+            h = i;
+    selected[1] = h;
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_FUNCGROUPS, 0);
+    pump();
+    ASSERT_TRUE(hwnd_funcgroup != nullptr);
+    press(hwnd_funcgroup, 106);
+    EXPECT_EQ(count_atnum(6), 7);
+    EXPECT_EQ(count_atnum(8), 2);
+    EXPECT_EQ(count_atnum(1), 6);
+    gui::show_and_shoot("templates_fg");
+    press(hwnd_funcgroup, IDCANCEL);
+
+    // The drawing tool's AA button: Ala-Gly-Ser joined as an alpha helix.
+    empty_structure_tables();
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_DRAW, 0);
+    pump();
+    ASSERT_TRUE(hwnd_drawtool != nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd_drawtool, CMD_TPL_AMINO)));
+    press(hwnd_drawtool, CMD_TPL_AMINO);
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    HWND first = hwnd_aminoacids;
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);   // opening again keeps the window
+    pump();
+    EXPECT_EQ(hwnd_aminoacids, first);
+    press(hwnd_aminoacids, 125);   // Connect
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_aminoacids, 125), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_aminoacids, 126), BST_CHECKED);
+    press(hwnd_aminoacids, 1);    // Ala
+    press(hwnd_aminoacids, 9);    // Gly
+    press(hwnd_aminoacids, 17);   // Ser
+    EXPECT_EQ(reslist.count, 3);
+    // Ala-Gly-Ser: C8 H15 N3 O5
+    EXPECT_EQ(count_atnum(6), 8);
+    EXPECT_EQ(count_atnum(7), 3);
+    EXPECT_EQ(count_atnum(8), 5);
+    EXPECT_EQ(count_atnum(1), 15);
+    gui::show_and_shoot("templates_peptide");
+    press(hwnd_aminoacids, 1002);
+    EXPECT_EQ(hwnd_aminoacids, nullptr);
+
+    // Templates > Heterocycles: pyridine from the list, by its first word.
+    empty_structure_tables();
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_HETEROCYCLES, 0);
+    pump();
+    ASSERT_TRUE(hwnd_strlst != nullptr);
+    HWND list = GetDlgItem(hwnd_strlst, 101);
+    const int idx = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>("Pyridine")));
+    ASSERT_GE(idx, 0);
+    SendMessageA(list, LB_SETCURSEL, idx, 0);
+    SendMessageA(hwnd_strlst, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    pump();
+    EXPECT_EQ(count_atnum(7), 1);
+    EXPECT_EQ(count_atnum(6), 5);
+    gui::show_and_shoot("templates_hetero");
+    press(hwnd_strlst, IDOK);
+
+    // Nucleosides: a 12-base-pair B-DNA double strand from the typed sequence.
+    empty_structure_tables();
+    press(hwnd_drawtool, CMD_TPL_NUCLEOTIDES);
+    ASSERT_TRUE(hwnd_nucleosides != nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd_nucleosides, 105)));   // U off for DNA
+    press(hwnd_nucleosides, 108);   // Connect: B chosen
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_nucleosides, 110), BST_CHECKED);
+    press(hwnd_nucleosides, 103);   // G with Connect on goes into the sequence
+    char text[128] = "";
+    GetDlgItemTextA(hwnd_nucleosides, 112, text, sizeof text);
+    EXPECT_STREQ(text, "G");
+    SetDlgItemTextA(hwnd_nucleosides, 112, "GCGATCGATCGC");
+    gui::show_and_shoot("templates_nucleosides");
+    press(hwnd_nucleosides, 114);   // Build Double
+    EXPECT_EQ(hwnd_nucleosides, nullptr);
+    EXPECT_EQ(count_atnum(15), 24);
+    int strand2 = 0;
+    for (int i = 1; i <= natom; ++i)
+        strand2 += (atoms[i].substr & ~1u) != 0;
+    EXPECT_GT(strand2, 300);
+    gui::show_and_shoot("templates_dna");
+    press(hwnd_drawtool, IDCANCEL);
+}
+
+} // namespace
