@@ -164,10 +164,12 @@ void split_path(const char* path, char* dir, size_t dirsize, char* name, size_t 
 }
 
 // The fields every file dialog sets afresh before it shows; a save starts
-// in the output directory.
+// in the output directory. The owner is the main window of now: a dialog
+// owned by a window that has since been destroyed does not open.
 void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
 {
     title_buf[0] = '\0';
+    ofn.hwndOwner = hwnd_main;
     ofn.lpstrFilter = filters;
     ofn.lpstrFile = file_buf;
     ofn.nMaxFile = sizeof file_buf;

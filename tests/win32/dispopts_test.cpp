@@ -284,9 +284,15 @@ TEST_F(DispOptsGui, ChangeCarbonToYellow)
 }
 
 // The ribbon dialog is reached only from code while ribbons are not drawn:
-// it sets the record, and its close box turns the ribbon off again.
+// it sets the record, and its close box turns the ribbon off again. A
+// ribbon needs residues (without them the view turns it off): a DNA strand.
 TEST_F(DispOptsGui, RibbonRecordAndCloseBox)
 {
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        ASSERT_EQ(open_named_file(data_file("graphics/dna_strand.pdb").c_str()), 1);
+    }
+    ASSERT_GT(reslist.count, 0);
     struct Run {
         bool close_box;
         int ribbon, stick;
