@@ -44,6 +44,15 @@ MOLECULES = [
      ["opls_140", "opls_241", None, "opls_140", None]),
     ("dms", "CSC", ["opls_209", "opls_202", "opls_209"], ["opls_140", None, "opls_140"]),
     ("benzene", "c1ccccc1", ["opls_145"] * 6, ["opls_146"] * 6),
+    # Molecules the parameter generator was not tuned on, for the bonded
+    # terms (their charges are GROMACS's per-molecule ones, not the program's
+    # type charges): toluene, pyridine, methylamine, phenol, chlorobenzene.
+    ("toluene", "Cc1ccccc1", ["opls_148", "opls_145"] + ["opls_145"] * 5, ["opls_140", None] + ["opls_146"] * 5),
+    ("pyridine", "n1ccccc1", ["opls_520", "opls_521", "opls_522", "opls_523", "opls_522", "opls_521"],
+     [None, "opls_524", "opls_525", "opls_526", "opls_525", "opls_524"]),
+    ("methylamine", "CN", ["opls_906", "opls_900"], ["opls_911", "opls_909"]),
+    ("phenol", "Oc1ccccc1", ["opls_167", "opls_166"] + ["opls_145"] * 5, ["opls_168", None] + ["opls_146"] * 5),
+    ("chlorobenzene", "Clc1ccccc1", ["opls_264", "opls_263"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
