@@ -310,8 +310,9 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
                     got = (published[k], "as %d-%d" % k)
                     break
             if got is None:
-                ra, rb = [min(chain(c), key=lambda x: (x not in ix, 0)) for c in (a, b)]
-                if ra not in ix or rb not in ix:
+                # the first class of each chain with published bonds
+                ra, rb = [next((x for x in chain(c) if x in ix), None) for c in (a, b)]
+                if ra is None or rb is None:
                     continue
                 b0 = rad[ix[ra]] + rad[ix[rb]]
                 kb = math.exp(lkk[ix[ra]] + lkk[ix[rb]])
