@@ -68,6 +68,19 @@ def nonbonded():
     return rows
 
 
+def angles_and_dihedrals(n, bonds, nbr):
+    """Every angle (centre second) and proper dihedral of a molecule graph:
+    n atoms, bonds (i, j), nbr[i] the sorted neighbours of atom i."""
+    angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(nbr[j], 2))
+    dihed = []
+    for j, k in bonds:
+        for i in nbr[j]:
+            for l in nbr[k]:
+                if i != k and l != j and i != l:
+                    dihed.append((i, j, k, l))
+    return angles, dihed
+
+
 def main():
     nb = nonbonded()
     for name, smi, heavy, htypes in MOLECULES:
@@ -93,13 +106,7 @@ def main():
         nbr = [sorted(a.GetIdx() for a in m.GetAtomWithIdx(i).GetNeighbors()) for i in range(n)]
         bonds = sorted((min(b.GetBeginAtomIdx(), b.GetEndAtomIdx()), max(b.GetBeginAtomIdx(), b.GetEndAtomIdx()))
                        for b in m.GetBonds())
-        angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(nbr[j], 2))
-        dihed = []
-        for j, k in bonds:
-            for i in nbr[j]:
-                for l in nbr[k]:
-                    if i != k and l != j and i != l:
-                        dihed.append((i, j, k, l))
+        angles, dihed = angles_and_dihedrals(n, bonds, nbr)
         pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed})
         impro = []
         for c in range(n):

@@ -16,7 +16,6 @@ GROMACS's rules pick the bonded parameters by bond type. Printed: per term
 the number of records within --tol kcal/mol and the worst difference.
 """
 import argparse
-import itertools
 import json
 import os
 import subprocess
@@ -26,6 +25,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "data", "tools"))
+sys.path.insert(0, HERE)
+import gromacs_opls  # noqa: E402
 import oplsaa_prm  # noqa: E402
 
 KCAL = 4.184
@@ -54,13 +55,7 @@ def topology(types, bonds, n):
     for i, j in bonds:
         nbr[i].append(j)
         nbr[j].append(i)
-    angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(sorted(nbr[j]), 2))
-    dihed = []
-    for j, k in bonds:
-        for i in nbr[j]:
-            for l in nbr[k]:
-                if i != k and l != j and i != l:
-                    dihed.append((i, j, k, l))
+    angles, dihed = gromacs_opls.angles_and_dihedrals(n, bonds, [sorted(x) for x in nbr])
     out = ['#include "oplsaa.ff/forcefield.itp"', '', '[ moleculetype ]', 'MOL 3', '', '[ atoms ]']
     for i in range(n):
         out.append("%5d %-9s 1 MOL A%d %3d 0.0" % (i + 1, src[types[i]], i + 1, i + 1))
