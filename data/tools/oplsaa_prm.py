@@ -106,6 +106,7 @@ TYPES = [
     (77, "Sr", "Sr2+ strontium ion", 0, "opls_413"),
     (78, "Ba", "Ba2+ barium ion", 0, "opls_414"),
     (79, "F", "F- fluoride ion", 0, "opls_400"),
+    (80, "NZ", "nitrile nitrogen", 1, "opls_753"),
 ]
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
@@ -214,6 +215,187 @@ def rb_energy(c, phi):
 def fourier_energy(f, phi):
     return 0.5 * (f[0] * (1 + math.cos(phi)) + f[1] * (1 - math.cos(2 * phi))
                   + f[2] * (1 + math.cos(3 * phi)) + f[3] * (1 - math.cos(4 * phi)))
+
+
+# Rows for the bonds, angles and torsions of the typing's types that the
+# published set lacks (GROMACS's oplsaa.ff has rows only for the pairs and
+# triples of its own molecules). Each is marked "! estimated" with its source,
+# and the set-up names every estimated row it uses in voran.err. The rule:
+#  - bond of classes a-b: the published row of the nearest analogue pair
+#    (a', b'), analogues being the class itself, then CLASS_ANALOGUES (the
+#    chemically closest classes first), then every other class of the same
+#    element, those with the same number of bonds and more rows first; pairs
+#    are taken in order of the sum of their places in the two lists. With no
+#    analogue row: lengths from additive radii and force constants from
+#    additive logarithms, fitted by least squares to the published bond rows.
+#  - angle: a centre row (0, t, 0) for every type t of the typing, after every
+#    published row (so a published class row always wins): the median constant
+#    and median reference angle of the published rows centred on t's class,
+#    heavy ends preferred, else on its nearest analogue class; a class without
+#    any by its bonds (180 for the sp carbon, 120 for three-bond and planar
+#    two-bond centres, 109.5 otherwise).
+#  - torsion: for each pair of planar (sp2, aromatic) classes with a bond row
+#    and no torsion row about it, a row (0, b, c, 0) for every pair of the
+#    typing's types of the two classes, with the values of the nearest analogue
+#    pair's X-b-c-X row (else its row with hydrogen ends, else its first);
+#    then a row (0, t, 0, 0) for every type t, found for any torsion about a
+#    bond to t that nothing above matches: a threefold 0.2 kcal/mol about a
+#    bond to a four-bond centre, no barrier otherwise.
+CLASS_ANALOGUES = {
+    1: [21, 28], 21: [1], 28: [1], 5: [10, 6], 6: [10, 12, 5], 10: [6, 5], 11: [6, 17], 12: [22, 13, 6],
+    13: [12, 6], 15: [19, 6], 17: [11, 22, 6], 19: [15, 6], 22: [12, 17, 6], 24: [10],
+    29: [34], 34: [29], 36: [41, 38], 37: [36], 38: [40, 36], 40: [38], 41: [36],
+    44: [47, 51], 47: [44], 49: [50], 50: [49], 51: [44],
+    53: [56, 55, 57], 55: [57, 58, 53], 56: [53], 57: [55, 58], 58: [55, 57], 59: [60, 58], 60: [59, 58],
+    68: [69], 69: [68], 80: [60, 59],
+}
+PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60}
+HALOGENS = {9, 17, 35, 53}
+
+
+def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
+    import estimate_rows as E
+    import numpy as np
+    types = sorted(t for t in E.typing_types("a") if t in cls_of and valence[t] >= 1)
+    classes = sorted({cls_of[t] for t in types})
+    nrows = {}
+    for key in list(bonds) + list(angles):
+        for c in set(key):
+            nrows[c] = nrows.get(c, 0) + 1
+
+    def chain(c):
+        out = [c] + [x for x in CLASS_ANALOGUES.get(c, []) if x != c]
+        others = [x for x in nrows if x not in out and atnum[x] == atnum[c]]
+        others.sort(key=lambda x: (abs(valence[x] - valence[c]), -nrows[x], x))
+        return out + others
+
+    def pairs(a, b):
+        ca, cb = chain(a)[:5], chain(b)[:5]
+        for _, x, y in sorted((i + j, x, y) for i, x in enumerate(ca) for j, y in enumerate(cb)):
+            yield x, y
+
+    # additive radii and log force constants of the published bonds
+    pub = {k: (float(v[0]), float(v[1])) for k, v in bonds.items()}
+    ix = {c: i for i, c in enumerate(sorted({c for k in pub for c in k}))}
+    A = np.zeros((len(pub), len(ix)))
+    r0 = np.zeros(len(pub))
+    lk = np.zeros(len(pub))
+    for n, (k, (b0, kb)) in enumerate(pub.items()):
+        A[n, ix[k[0]]] += 1
+        A[n, ix[k[1]]] += 1
+        r0[n], lk[n] = b0, math.log(kb)
+    M = A.T @ A + 1e-3 * np.eye(len(ix))
+    rad = np.linalg.solve(M, A.T @ r0 + 1e-3 * 0.075)
+    lkk = np.linalg.solve(M, A.T @ lk + 1e-3 * np.median(lk) / 2)
+
+    def note(text):
+        return "! estimated: " + text
+
+    count = {"bond": 0, "angle": 0, "torsion": 0}
+    published = dict(bonds)
+    w.blank()
+    w.comment("bond: estimated rows for the class pairs of the typing's types that the published set lacks:")
+    w.comment("the row of the nearest analogue pair, else fitted additive radii (fill_missing)")
+    for i, a in enumerate(classes):
+        for b in classes[i:]:
+            if (a, b) in bonds:
+                continue
+            za, zb = sorted((atnum[a], atnum[b]))
+            if valence[a] == 1 and valence[b] == 1 and not ((za == 1 or za in HALOGENS) and zb in HALOGENS):
+                continue
+            got = None
+            for x, y in pairs(a, b):
+                k = tuple(sorted((x, y)))
+                if k in published:
+                    got = (published[k], "as %d-%d" % k)
+                    break
+            if got is None:
+                # the first class of each chain with published bonds
+                ra, rb = [next((x for x in chain(c) if x in ix), None) for c in (a, b)]
+                if ra is None or rb is None:
+                    continue
+                b0 = rad[ix[ra]] + rad[ix[rb]]
+                kb = math.exp(lkk[ix[ra]] + lkk[ix[rb]])
+                got = (("%.5f" % b0, "%.1f" % kb), "fitted radii of %d and %d" % (ra, rb))
+            bonds[(a, b)] = got[0]
+            w.keyword("bond", pc.tfield(a), pc.tfield(b), *pc.gromacs_bond_fields(*got[0]), note(got[1]))
+            count["bond"] += 1
+
+    w.blank()
+    w.comment("angle: estimated centre rows (0, type, 0), found only where no published row serves")
+    for t in types:
+        if valence[t] < 2:
+            continue
+        got = None
+        for x in chain(cls_of[t]):
+            rows_c = [(k, v) for k, v in angles.items() if k[1] == x]
+            if not rows_c:
+                continue
+            heavy = [(k, v) for k, v in rows_c if atnum[k[0]] > 1 and atnum[k[2]] > 1] or rows_c
+            th = float(np.median([float(v[0]) for _, v in heavy]))
+            kk = float(np.median([float(v[1]) for _, v in heavy]))
+            got = ((th, kk), "median of the %d published rows centred on class %d" % (len(heavy), x))
+            break
+        if got is None:
+            if t == 24:
+                th = 180.0
+            elif valence[t] == 3 or (valence[t] == 2 and cls_of[t] in PLANAR):
+                th = 120.0
+            else:
+                th = 109.5
+            kk = float(np.median([float(v[1]) for v in angles.values()]))
+            got = ((th, kk), "by the centre's bonds, median constant")
+        w.keyword("angle", "   0", pc.tfield(t), "   0", *pc.gromacs_angle_fields(*got[0]), "0.00", "0.00",
+                  note(got[1]))
+        count["angle"] += 1
+
+    w.blank()
+    w.comment("torsion: estimated rows (0, b, c, 0) about bonds between planar classes that no row has,")
+    w.comment("then one row (0, t, 0, 0) per type for any torsion nothing above serves")
+    central = {}
+    for key, c in rows:
+        if key[0] == 0 and key[3] == 0:
+            continue
+        central.setdefault(tuple(sorted((key[1], key[2]))), []).append((key, c))
+    wild_central = {tuple(sorted((cls_of[k[1]], cls_of[k[2]]))): c for k, c in rows if k[0] == 0 and k[3] == 0}
+
+    def write_torsion(key, c, why):
+        f, _offset, _c5 = rb_to_fourier(c)
+        fields = []
+        for n, v in enumerate(f, start=1):
+            fields += [pc.num(v / pc.KCAL, "%.4f"), "%d" % (-n if n in (2, 4) else n)]
+        w.keyword("torsion", *[pc.tfield(x) for x in key], *fields, "0.0000", "0", "0.0000", "0", note(why))
+        count["torsion"] += 1
+
+    planar = sorted(c for c in classes if c in PLANAR)
+    for i, b in enumerate(planar):
+        for cc in planar[i:]:
+            if (b, cc) not in bonds or (b, cc) in central or (b, cc) in wild_central:
+                continue
+            got = None
+            for x, y in pairs(b, cc):
+                k = tuple(sorted((x, y)))
+                if k in wild_central:
+                    got = (wild_central[k], "as X-%d-%d-X" % k)
+                    break
+                if k in central:
+                    hyd = [r for r in central[k] if atnum[r[0][0]] == 1 and atnum[r[0][3]] == 1]
+                    key, c = (hyd or central[k])[0]
+                    got = (c, "as %s" % "-".join(str(v) for v in key))
+                    break
+            if got is None:
+                continue
+            for tb in [t for t in types if cls_of[t] == b]:
+                for tc in [t for t in types if cls_of[t] == cc]:
+                    write_torsion((0, tb, tc, 0), got[0], got[1])
+    for t in types:
+        if valence[t] < 2:
+            continue
+        v3 = 0.2 * pc.KCAL if valence[t] >= 4 else 0.0
+        # RB coefficients of F3 = v3: C1 = 3 F3 / 2, C3 = -2 F3, C0 = F3 / 2
+        write_torsion((0, t, 0, 0), [v3 / 2, 1.5 * v3, 0.0, -2 * v3, 0.0, 0.0],
+                      "any torsion about a bond to this type that no row above serves: by its bonds")
+    return count
 
 
 def main():
@@ -402,6 +584,9 @@ def main():
             w.keyword("torsion", *[pc.tfield(x) for x in key[::-1]], *pairs)
     losses.append(("torsion rows whose RB constant is not the Fourier one (energy offset only)", nconst))
 
+    estimated = fill_missing(w, bonds, angles, exact, rows, cls_of, losses,
+                             {t: int(nb[src][2]) for t, *_, src in TYPES}, {t: v for t, _s, _d, v, _src in TYPES})
+
     # Improper torsions: keyed by types (the improper list matches types, not
     # classes), centre third; one row per centre type and set of neighbour types.
     w.blank()
@@ -453,7 +638,7 @@ def main():
         "as divisors (fudgeLJ 0.5 -> vdw-14-scale 2.0, fudgeQQ 0.5 -> chg-14-scale 2.0);",
         "Ryckaert-Bellemans torsions back to OPLS's V1..V4 (torsionunit 0.5), the",
         "(1 - cos n phi) terms as negative periodicities; impropers (1 - cos 2 phi).",
-        "Type numbers: the program's OPLS-AA types 1 to 79, each with the values of the",
+        "Type numbers: the program's OPLS-AA types 1 to 80, each with the values of the",
         "GROMACS type named in its description; bonded rows are keyed by class, one",
         "class per GROMACS bond type; the ions are repeated under the QFX metal types.",
         "Charges: environment patterns with each type's own charge as its \"ALL\" row.",
@@ -461,6 +646,8 @@ def main():
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)
     summary["improper rows written (type quadruples)"] = nimp
+    for k, v in estimated.items():
+        summary["estimated %s rows" % k] = v
     pc.report("oplsaa.prm: %s" % " ".join("%s=%d" % kv for kv in sorted(w.counts.items())),
               sorted(summary.items()))
 

@@ -167,3 +167,31 @@ TEST_F(OplsGromacs, TermEnergiesAreOpenmmsOnTheGromacsTopology)
 }
 
 } // namespace
+
+namespace {
+
+// Molecules the parameter generator was not tuned on: each atom's type is
+// GROMACS's bond type, and the bond, angle and proper torsion energies are
+// OpenMM's on the topology within 1e-4 kcal/mol (the charges are GROMACS's
+// per-molecule ones, not the program's type charges, so the non-bonded
+// terms are not compared; the impropers are left out as for benzene).
+TEST_F(OplsGromacs, BondedTermsOfUnseenMoleculesAreOpenmms)
+{
+    for (const char* stem : {"opls_toluene", "opls_pyridine", "opls_methylamine", "opls_phenol", "opls_chlorobenzene"}) {
+        SCOPED_TRACE(stem);
+        const OplsRef ref = read_ref(stem);
+        read_and_setup(stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(symbol(atoms[i].type), gromacs_class(ref.bondtype[i - 1])) << "atom " << i;
+        terms_energy();
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        end_calculation();
+        headless::clear();
+    }
+}
+
+} // namespace

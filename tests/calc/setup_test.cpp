@@ -567,7 +567,7 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
     // small molecules).
     const struct {
         int ff, calculated;
-    } cases[] = {{FF_MM3, 8}, {FF_QFX, 8}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 7}};
+    } cases[] = {{FF_MM3, 8}, {FF_QFX, 8}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 8}};
     for (const auto& [ff, want] : cases) {
         SCOPED_TRACE(ff);
         vxtest::reset_process_state();

@@ -462,3 +462,51 @@ TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasBondAngleAndTorsionRows)
         }
     }
 }
+
+// OPLS-AA's bonded rows are keyed by class (one class per GROMACS bond
+// type): every pair of the classes of the types the typing assigns has a
+// bond row (two one-bond types only where a halogen takes part), every
+// centre type the row (0, t, 0) found where no published row serves, and a
+// torsion row (0, t, 0, 0) for any torsion about a bond to it.
+TEST_F(ShippedPrm, EveryOplsAaTypeTheTypingAssignsHasBondAngleAndTorsionRows)
+{
+    const std::vector<int> oplsaa_types = {1,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38,
+                                           39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                                           56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 80};
+    load("oplsaa.prm");
+    EXPECT_TRUE(headless::shown().empty()) << headless::shown().front().text;
+    std::map<std::pair<int, int>, int> bond_rows;
+    for (int r = 0; r < bondprm.count; ++r) {
+        std::vector<int> k = key_types(bondprm.row[r].key, 2);
+        ++bond_rows[{std::min(k[0], k[1]), std::max(k[0], k[1])}];
+    }
+    std::map<int, int> centre_rows;
+    for (int r = 0; r < angleprm.count; ++r)
+        ++centre_rows[key_types(angleprm.row[r].key, 3)[1]];
+    std::map<int, int> torsion_any;
+    for (int r = 0; r < torsionprm.count; ++r) {
+        std::vector<int> k = key_types(torsionprm.row[r].key, 4);
+        if (k[0] == 0 && k[3] == 0 && (k[1] == 0) != (k[2] == 0))
+            ++torsion_any[k[1] + k[2]];
+    }
+    auto halogen = [](int z) { return z == 9 || z == 17 || z == 35 || z == 53; };
+    for (int a : oplsaa_types) {
+        SCOPED_TRACE(a);
+        const int ca = atomprm[a].tclass;
+        ASSERT_GT(ca, 0);
+        if (atomprm[a].valence >= 2) {
+            EXPECT_GT(centre_rows[a], 0);
+            EXPECT_GT(torsion_any[a], 0);
+        }
+        for (int b : oplsaa_types) {
+            const int cb = atomprm[b].tclass;
+            // two one-bond types: hydrogen halides and dihalogens only
+            const int lo = std::min(atomprm[a].atnum, atomprm[b].atnum);
+            const int hi = std::max(atomprm[a].atnum, atomprm[b].atnum);
+            if (atomprm[a].valence == 1 && atomprm[b].valence == 1 && !((lo == 1 || halogen(lo)) && halogen(hi)))
+                continue;
+            EXPECT_GT((bond_rows[{std::min(ca, cb), std::max(ca, cb)}]), 0) << a << "-" << b;
+        }
+    }
+}

@@ -222,7 +222,7 @@ const std::vector<int> amber_types = {
 const std::vector<int> oplsaa_rule_types = {
     1,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27,
     28, 29, 30, 31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50,
-    51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+    51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 80,
     301, 303, 304, 305, 306, 320, 321, 336, 337};
 
 TEST_F(PrmFiles, EveryTypeTheTypingGivesHasAtomAndVanDerWaalsRows)
@@ -256,9 +256,9 @@ TEST_F(PrmFiles, EveryTypeTheTypingGivesHasAtomAndVanDerWaalsRows)
             EXPECT_GT(vdwprm[t].radius, 0.0f);
         }
     }
-    // Every type of the numbering 1 to 79 has its rows, and its class is
+    // Every type of the numbering 1 to 80 has its rows, and its class is
     // taken by the typing (only types below the atom-line count are).
-    for (int t = 1; t <= 79; ++t) {
+    for (int t = 1; t <= 80; ++t) {
         SCOPED_TRACE(t);
         EXPECT_EQ(t, atomprm[t].type);
         EXPECT_LT(t, ntypes);
@@ -506,7 +506,7 @@ TEST_F(PrmFiles, OplsAaValuesAreTheGromacsOnesConverted)
     std::map<int, int> first;
     for (int i = oplschrgprm.count - 1; i >= 0; --i)
         first[oplschrgprm.row[i].type] = i;
-    for (int ty = 1; ty <= 79; ++ty) {
+    for (int ty = 1; ty <= 80; ++ty) {
         SCOPED_TRACE(ty);
         ASSERT_EQ(1u, first.count(ty));
         EXPECT_STREQ("ALL", oplschrgprm.row[first[ty]].pattern);

@@ -71,7 +71,7 @@ int oplsaa_el(int t)
         return 1;
     if (t >= 44 && t <= 52)
         return 8;
-    if (t >= 53 && t <= 61)
+    if ((t >= 53 && t <= 61) || t == 80)   // 80: the nitrile nitrogen
         return 7;
     switch (t) {
     case 62: case 79: return 9;
@@ -149,7 +149,7 @@ TEST(TypeXrefElements, AmberToQfxKeepsTheElement)
 
 TEST(TypeXrefElements, OplsaaToQfxKeepsTheElement)
 {
-    for (int t = 1; t <= 79; ++t) {
+    for (int t = 1; t <= 80; ++t) {
         int q = oplsaa_to_qfx_type(t);
         ASSERT_NE(q, 0) << "OPLS-AA " << t;
         EXPECT_EQ(qfx_element(q), oplsaa_el(t)) << "OPLS-AA " << t << " -> QFX " << q;

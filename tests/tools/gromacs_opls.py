@@ -44,6 +44,15 @@ MOLECULES = [
      ["opls_140", "opls_241", None, "opls_140", None]),
     ("dms", "CSC", ["opls_209", "opls_202", "opls_209"], ["opls_140", None, "opls_140"]),
     ("benzene", "c1ccccc1", ["opls_145"] * 6, ["opls_146"] * 6),
+    # Molecules the parameter generator was not tuned on, for the bonded
+    # terms (their charges are GROMACS's per-molecule ones, not the program's
+    # type charges): toluene, pyridine, methylamine, phenol, chlorobenzene.
+    ("toluene", "Cc1ccccc1", ["opls_148", "opls_145"] + ["opls_145"] * 5, ["opls_140", None] + ["opls_146"] * 5),
+    ("pyridine", "n1ccccc1", ["opls_520", "opls_521", "opls_522", "opls_523", "opls_522", "opls_521"],
+     [None, "opls_524", "opls_525", "opls_526", "opls_525", "opls_524"]),
+    ("methylamine", "CN", ["opls_906", "opls_900"], ["opls_911", "opls_909"]),
+    ("phenol", "Oc1ccccc1", ["opls_167", "opls_166"] + ["opls_145"] * 5, ["opls_168", None] + ["opls_146"] * 5),
+    ("chlorobenzene", "Clc1ccccc1", ["opls_264", "opls_263"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
@@ -57,6 +66,19 @@ def nonbonded():
         if len(tok) >= 8 and tok[0].startswith("opls_"):
             rows[tok[0]] = (tok[1], float(tok[3]), float(tok[4]))
     return rows
+
+
+def angles_and_dihedrals(n, bonds, nbr):
+    """Every angle (centre second) and proper dihedral of a molecule graph:
+    n atoms, bonds (i, j), nbr[i] the sorted neighbours of atom i."""
+    angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(nbr[j], 2))
+    dihed = []
+    for j, k in bonds:
+        for i in nbr[j]:
+            for l in nbr[k]:
+                if i != k and l != j and i != l:
+                    dihed.append((i, j, k, l))
+    return angles, dihed
 
 
 def main():
@@ -84,13 +106,7 @@ def main():
         nbr = [sorted(a.GetIdx() for a in m.GetAtomWithIdx(i).GetNeighbors()) for i in range(n)]
         bonds = sorted((min(b.GetBeginAtomIdx(), b.GetEndAtomIdx()), max(b.GetBeginAtomIdx(), b.GetEndAtomIdx()))
                        for b in m.GetBonds())
-        angles = sorted((i, j, k) for j in range(n) for i, k in itertools.combinations(nbr[j], 2))
-        dihed = []
-        for j, k in bonds:
-            for i in nbr[j]:
-                for l in nbr[k]:
-                    if i != k and l != j and i != l:
-                        dihed.append((i, j, k, l))
+        angles, dihed = angles_and_dihedrals(n, bonds, nbr)
         pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed})
         impro = []
         for c in range(n):

@@ -319,7 +319,9 @@ void type_carbon(int t, const Vals& cur, Vals& v)
             return;
         }
         if (d2 == 2) {
-            v.q = any_metal_slot(t) ? 61 : 4, v.m = 68, v.f = 4;
+            // a cumulated centre (allene, ketene, carbon dioxide) is linear:
+            // OPLS-AA's sp carbon
+            v.q = any_metal_slot(t) ? 61 : 4, v.m = 68, v.f = 4, v.a = 24;
             return;
         }
         if (d2 == 1) {

@@ -121,9 +121,12 @@ void opls_pass(int t, Vals& v)
         cc += atoms[y].atnum == 6;
     }
     int r5 = count_atom_rings(5, t), r6 = count_atom_rings(6, t);
-    if (r5 >= 1 && h == 0 && (cc == 1 || cc == 2)) {
+    // (a ring nitrogen between two nitrogens, as in triazoles and tetrazoles,
+    // counts with those between carbons)
+    const bool between_n = cc == 0 && f == 2 + h;
+    if (r5 >= 1 && h == 0 && (cc == 1 || cc == 2 || between_n)) {
         v.a = 59;
-    } else if (r5 >= 1 && h == 1 && (cc == 1 || cc == 2)) {
+    } else if (r5 >= 1 && h == 1 && (cc == 1 || cc == 2 || between_n)) {
         v.a = carbon_nbr_has_co(t, true) ? 53 : 58;
     } else if (r5 >= 1 && h == 0 && cc == 3) {
         v.a = carbon_nbr_has_co(t, false) ? 55 : 61;
@@ -132,6 +135,12 @@ void opls_pass(int t, Vals& v)
             v.a = 56;
             return;
         }
+        // the nitrogen of a nitrile
+        for (int k = 0; k < MAXIAT; ++k)
+            if (f == 1 && at.iat[k] != 0 && at.bo[k] == 3 && atoms[at.iat[k]].atnum == 6) {
+                v.a = 80;
+                return;
+            }
         for (int k = 0; k < MAXIAT; ++k) {
             int c = at.iat[k];
             if (c == 0 || atoms[c].atnum != 6)

@@ -11,7 +11,7 @@ int qfx_to_amber_type(int qfx);
 int qfx_to_oplsaa_type(int qfx);
 
 // The other force fields to QFX; 0 outside MM3 1..199 (0 above 160),
-// MMFF94 1..99, AMBER 1..49 and OPLS-AA 1..79.
+// MMFF94 1..99, AMBER 1..49 and OPLS-AA 1..80.
 int mm3_to_qfx_type(int mm3);
 int mmff_to_qfx_type(int mmff);
 int amber_to_qfx_type(int amber);
