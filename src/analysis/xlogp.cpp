@@ -374,11 +374,11 @@ void format_xlogp_line(char* buf, int size)
         // as the labels show it (aniline's N, water's O, methane's C).
         const int a = r.first_untyped;
         const char* sym = element_symbol(atoms[a].atnum - 1);
+        // Short enough for the Output window's width.
         if (r.untyped == 1)
-            std::snprintf(buf, size, "XLogP = n/a: the method does not cover %s%d", sym, a);
+            std::snprintf(buf, size, "XLogP = n/a: no value for %s%d", sym, a);
         else
-            std::snprintf(buf, size, "XLogP = n/a: the method does not cover %s%d and %d more atoms", sym, a,
-                          r.untyped - 1);
+            std::snprintf(buf, size, "XLogP = n/a: no value for %s%d (+%d)", sym, a, r.untyped - 1);
     }
     else
         std::snprintf(buf, size, "XLogP = %-8.3f", static_cast<double>(r.value));
