@@ -278,7 +278,7 @@ struct Classifier {
 
 int in_small_ring(int a) { return in_ring_of_3_to_6(a); }
 
-void compute_molecular_weight()
+void molecular_weight(double* mw_out, double* exact_out)
 {
     double mw = 0.0, exact = 0.0;
     for (int i = 1; i <= natom; ++i) {
@@ -291,6 +291,14 @@ void compute_molecular_weight()
             exact += 1.006175;
         }
     }
+    *mw_out = mw;
+    *exact_out = exact;
+}
+
+void compute_molecular_weight()
+{
+    double mw = 0.0, exact = 0.0;
+    molecular_weight(&mw, &exact);
     log_line("\nMol Wt: %f, Exact Mass: %f\n", mw, exact);
     molprops.molweight = mw;
     molprops.exactmass = exact;

@@ -30,5 +30,7 @@ void estimate_properties();
 // Molecular weight and exact mass into molprops (lone pairs left out,
 // deuterium heavier), logged.
 void compute_molecular_weight();
+// The same two figures of the atoms now in the table, nothing stored or logged.
+void molecular_weight(double* mw, double* exact);
 // 1 when the atom lies in a ring of 3 to 6 atoms of the current structure.
 int in_small_ring(int atom);

@@ -13,6 +13,7 @@
 #include "analysis/smallrings.h"
 #include "forcefield/typing/piatoms.h"
 #include "model/atoms.h"
+#include "model/elements.h"
 #include "model/qfxtypes.h"
 
 // clang-format off
@@ -348,8 +349,8 @@ XlogpCheck check_xlogp()
         }
         if (a.atnum > 0 && a.type_qfx == 0)
             ++r.no_qfx;
-        if (xlogp_atom_type(i) == 0)
-            ++r.untyped;
+        if (xlogp_atom_type(i) == 0 && ++r.untyped == 1)
+            r.first_untyped = i;
         const int sum = order_sum(i);
         if ((a.atnum == 6 && sum < 4) || (a.atnum == 8 && a.type_qfx == 6 && sum < 2))
             ++r.missing_h;
@@ -368,8 +369,17 @@ void format_xlogp_line(char* buf, int size)
         std::snprintf(buf, size, "XLogP = n/a: atoms not typed");
     else if (r.missing_h > 0)
         std::snprintf(buf, size, "XLogP = n/a: hydrogens missing");
-    else if (r.untyped > 0)
-        std::snprintf(buf, size, "XLogP = n/a: %d atoms of no type", r.untyped);
+    else if (r.untyped > 0) {
+        // The atom the method has no contribution for, by element and number
+        // as the labels show it (aniline's N, water's O, methane's C).
+        const int a = r.first_untyped;
+        const char* sym = element_symbol(atoms[a].atnum - 1);
+        // Short enough for the Output window's width.
+        if (r.untyped == 1)
+            std::snprintf(buf, size, "XLogP = n/a: no value for %s%d", sym, a);
+        else
+            std::snprintf(buf, size, "XLogP = n/a: no value for %s%d (+%d)", sym, a, r.untyped - 1);
+    }
     else
         std::snprintf(buf, size, "XLogP = %-8.3f", static_cast<double>(r.value));
 }

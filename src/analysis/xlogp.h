@@ -22,6 +22,7 @@ int xlogp_atom_type(int atom);
 struct XlogpCheck {
     float value;        // compute_xlogp()
     int untyped;        // atoms other than lone pairs that got no type
+    int first_untyped;  // the first of them, 0 when none
     int metals;         // atoms of a metal type or element
     int missing_h;      // C, N or O atoms whose bond orders fall short of their valence
     int no_qfx;         // atoms without a QFX type

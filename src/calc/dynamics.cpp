@@ -358,7 +358,7 @@ void scale_temperature(double dt, double T0, double T)
                 v *= lambda;
 }
 
-void remove_com_motion()
+void remove_com_motion(bool log)
 {
     // Fixed atoms hold the structure in place: there is no overall motion
     // of the whole to remove.
@@ -377,7 +377,8 @@ void remove_com_motion()
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < 3; ++k)
             dynstate.vel[i][k] -= V[k];
-    log_line("Linear Velocity: %f %f %f\n", V[0], V[1], V[2]);
+    if (log)
+        log_line("Linear Velocity: %f %f %f\n", V[0], V[1], V[2]);
     if (ffterms.use_pbc != 0 || natom < 2)
         return;
 
@@ -553,7 +554,7 @@ int dynamics_loop(int start, int last, double dt, double T0, double equiltime, i
         if (get_abort_flag() != 0)
             break;
         if (step % 20 != 0)
-            remove_com_motion();
+            remove_com_motion(step == start);
     }
     return done;
 }

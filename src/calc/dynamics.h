@@ -78,8 +78,9 @@ void scale_temperature(double dt, double T0, double T);
 
 // Removes the centre-of-mass velocity and, without a periodic box, the
 // rotation about the centre of mass (skipped when the inertia tensor is
-// singular, as for a linear structure). Logs "Linear Velocity: %f %f %f\n".
-void remove_com_motion();
+// singular, as for a linear structure). Logs "Linear Velocity: %f %f %f\n"
+// when log is set: at the start of a run, not at every step.
+void remove_com_motion(bool log = true);
 
 // Inverts a 3x3 row-major matrix in place by Gauss-Jordan elimination with
 // full pivoting. Returns 0 (matrix unchanged meaningfully) when singular.

@@ -249,9 +249,10 @@ int choose_input_file()
     if (!run_dialog(openofn, false))
         return 0;
     const DWORD k = openofn.nFilterIndex;
+    int filter_fmt = infmt;
     if (k >= 1 && k <= sizeof input_filters / sizeof input_filters[0])
-        infmt = input_filters[k - 1].code;
-    add_recent_file();
+        filter_fmt = input_filters[k - 1].code;
+    settle_chosen_input(filter_fmt);
     return 1;
 }
 

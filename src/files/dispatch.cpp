@@ -9,17 +9,22 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "build/placement.h"
 #include "base/cleantitle.h"
 #include "ui/filedialogs.h"
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
+#include "files/changes.h"
 #include "files/keepstructure.h"
 #include "formats/format_table.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "ui/redraw.h"
@@ -460,13 +465,127 @@ int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* va
 
 namespace {
 
+// Set when the Open dialog has chosen a file: that file joins the recent
+// files once it has been read, not before (a file that fails stays out).
+bool chosen_input_pending = false;
+
+// The first lines of indir\inname, at most max_lines of them.
+std::vector<std::string> first_lines(int max_lines)
+{
+    std::vector<std::string> lines;
+    FilePtr f = open_input("rb");
+    if (!f)
+        return lines;
+    static char line[LINE_MAX_CHARS + 1];
+    while (static_cast<int>(lines.size()) < max_lines && read_line(f.get(), line))
+        lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> w;
+    size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+            ++k;
+        size_t e = k;
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t')
+            ++e;
+        if (e > k)
+            w.push_back(line.substr(k, e - k));
+        k = e;
+    }
+    return w;
+}
+
+bool is_integer_word(const std::string& w)
+{
+    size_t k = (!w.empty() && (w[0] == '-' || w[0] == '+')) ? 1 : 0;
+    if (k >= w.size())
+        return false;
+    for (; k < w.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(w[k])))
+            return false;
+    return true;
+}
+
+// A Sybyl MOL file begins "%4d mol title"; an MDL molfile begins with its
+// title line and has its counts line fourth.
+int mol_by_content()
+{
+    const std::vector<std::string> lines = first_lines(4);
+    if (!lines.empty()) {
+        const std::vector<std::string> w = words_of(lines[0]);
+        if (w.size() >= 2 && is_integer_word(w[0]) && ieq(w[1].c_str(), "mol"))
+            return FMT_SYBYL;
+    }
+    return FMT_MDLMOL;
+}
+
+// A Tinker file's atom lines begin with the atom number, then the symbol,
+// x, y, z and the type; a plain XYZ file's with the symbol.
+int xyz_by_content()
+{
+    const std::vector<std::string> lines = first_lines(3);
+    for (size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> w = words_of(lines[k]);
+        if (w.size() >= 6 && is_integer_word(w[0]) && std::isalpha(static_cast<unsigned char>(w[1][0])) &&
+            is_integer_word(w[5]))
+            return FMT_TINKER;
+    }
+    return FMT_XYZ;
+}
+
+// Program output files by the program's name in their first lines; 0 when
+// none is found.
+int output_by_content(bool log)
+{
+    static const struct {
+        const char* mark;
+        int fmt;
+    } marks[] = {{"Gaussian", FMT_GAUSS_OUT}, {"GAMESS", FMT_GAMESS_OUT}, {"HONDO", FMT_HONDO},
+                 {"Amsterdam Density Functional", FMT_ADF}, {"Q-Chem", FMT_QCHEM}, {"PQS", FMT_PQS},
+                 {"Jaguar", FMT_JAGUAR6}};
+    for (const std::string& line : first_lines(400))
+        for (const auto& m : marks)
+            if (line.find(m.mark) != std::string::npos)
+                return (log && m.fmt == FMT_JAGUAR6) ? FMT_JAGUAR_LOG : m.fmt;
+    return 0;
+}
+
+// A Cambridge data file's entries begin with a seven-character "#" word; a
+// Schakal file has TITLE and ATOM lines.
+int dat_by_content()
+{
+    for (const std::string& line : first_lines(50)) {
+        const std::vector<std::string> w = words_of(line);
+        if (w.empty())
+            continue;
+        if (w[0].size() == 7 && w[0][0] == '#')
+            return FMT_CSD;
+        if (ieq(w[0].c_str(), "TITLE") || ieq(w[0].c_str(), "ATOM") || ieq(w[0].c_str(), "CELL"))
+            return FMT_SCHAKAL;
+    }
+    return 0;
+}
+
+bool in_list(int fmt, std::initializer_list<int> list)
+{
+    return std::find(list.begin(), list.end(), fmt) != list.end();
+}
+
+} // namespace
+
+namespace {
+
 // The one read of indir\inname by infmt; ask = false when the user already
 // chose to replace the structure. The file is opened once: that pass counts
 // its structures and lists their titles, and the reader reads the same open
 // file. A replacing read that fails puts the old structure back: the user
 // agreed to lose it for the file's contents, not for nothing. The steps
 // after a read (bond list, typing, colours, view fit) run once, here.
-int read_structure(int merge, bool ask)
+int read_structure_once(int merge, bool ask)
 {
     if (!format_readable(infmt)) {
         report_unreadable_format();
@@ -559,6 +678,25 @@ int read_structure(int merge, bool ask)
     color_atoms();
     fit_view();
     dirty |= REDRAW_ALL;
+    // The summary's figures (molecular weight, XLogP) are the new structure's.
+    repaint_output_window();
+    note_structure_read();
+    return 1;
+}
+
+int read_structure(int merge, bool ask)
+{
+    const bool remember = chosen_input_pending;
+    chosen_input_pending = false;
+    const int changed_before = structure_changed();
+    if (!read_structure_once(merge, ask)) {
+        // The structure given back is as unchanged as it was.
+        if (!changed_before)
+            note_structure_kept();
+        return 0;
+    }
+    if (remember)
+        add_recent_file();
     return 1;
 }
 
@@ -583,7 +721,70 @@ int open_structure_file()
             read_structure(0, false);
         }
     }
+    // A structure in a periodic box (read with its box, or kept with one):
+    // the lattice is set up and every molecule put back into the box. That
+    // is the structure as read, not a change of it.
+    if (pbcbox.nmol > 0) {
+        const int changed_before = structure_changed();
+        if (setup_lattice() != 0)
+            wrap_molecules();
+        if (!changed_before)
+            note_structure_kept();
+        dirty |= REDRAW_ALL;
+    }
     return 1;
+}
+
+int input_format_for_file(int filter_fmt)
+{
+    const char* dot = std::strrchr(inname, '.');
+    if (dot == nullptr) {
+        // TurboMole coordinates are named coord, coord1, ...
+        return std::strncmp(inname, "coord", 5) == 0 ? FMT_TURBOMOLE : filter_fmt;
+    }
+    const char* ext = dot + 1;
+    static const struct {
+        const char* ext;
+        int fmt;
+    } single[] = {{"vrx", FMT_VRX},         {"bak", FMT_VRX},         {"tem", FMT_VRX},
+                  {"qfx", FMT_QFX},         {"mm3", FMT_MM3},         {"pdb", FMT_PDB},
+                  {"ent", FMT_PDB},         {"alc", FMT_ALCHEMY},     {"mol2", FMT_MOL2},
+                  {"mod", FMT_MACROMODEL},  {"cc2", FMT_CHEM3D},      {"sdf", FMT_SDF},
+                  {"sd", FMT_SDF},          {"inp", FMT_MOPAC_INP},   {"arc", FMT_MOPAC_ARC},
+                  {"gjf", FMT_GAUSS_INP},   {"fchk", FMT_GAUSS_FCHK}, {"fch", FMT_GAUSS_FCHK},
+                  {"in", FMT_JAGUAR_INP},   {"smi", FMT_SMILES},      {"xml", FMT_CML},
+                  {"cml", FMT_CML},         {"c3xml", FMT_C3XML}};
+    for (const auto& t : single)
+        if (ieq(ext, t.ext))
+            return t.fmt;
+    if (ieq(ext, "mol"))
+        return mol_by_content();
+    if (ieq(ext, "xyz"))
+        return xyz_by_content();
+    if (ieq(ext, "out") || ieq(ext, "log")) {
+        const bool log = ieq(ext, "log");
+        const int by_content = output_by_content(log);
+        if (by_content != 0)
+            return by_content;
+        if (log ? in_list(filter_fmt, {FMT_GAUSS_OUT, FMT_JAGUAR_LOG})
+                : in_list(filter_fmt, {FMT_GAUSS_OUT, FMT_GAMESS_OUT, FMT_HONDO, FMT_ADF, FMT_PQS, FMT_QCHEM,
+                                       FMT_JAGUAR6}))
+            return filter_fmt;
+        return FMT_GAUSS_OUT;
+    }
+    if (ieq(ext, "dat")) {
+        const int by_content = dat_by_content();
+        if (by_content != 0)
+            return by_content;
+        return in_list(filter_fmt, {FMT_CSD, FMT_SCHAKAL}) ? filter_fmt : FMT_CSD;
+    }
+    return filter_fmt;
+}
+
+void settle_chosen_input(int filter_fmt)
+{
+    infmt = input_format_for_file(filter_fmt);
+    chosen_input_pending = true;
 }
 
 int named_file_format(const char* name)
@@ -626,7 +827,10 @@ int open_named_file(const char* path)
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    infmt = fmt;
+    // A dropped .mol file may be a Sybyl MOL file: its first line tells.
+    const char* dot = std::strrchr(inname, '.');
+    infmt = (fmt == FMT_SDF && dot != nullptr && ieq(dot + 1, "mol") && mol_by_content() == FMT_SYBYL) ? FMT_SYBYL
+                                                                                                     : fmt;
     return read_structure_file(0);
 }
 
@@ -662,7 +866,10 @@ int write_structure_file()
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    return format_entry(outfmt)->write();
+    const int written = format_entry(outfmt)->write();
+    if (written == 1)
+        note_structure_kept();
+    return written;
 }
 
 void save_structure_file()

@@ -57,6 +57,14 @@ void list_struct_titles(std::vector<std::string>& titles);
 // after it, or 1000 at the end of the text.
 int parse_xml_attr(int pos, const char* text, char* name, int namesize, char* value, int valuesize);
 
+// The format a file chosen in the Open dialog (indir\inname) is read as:
+// the one its extension names, whatever the dialog's filter (filter_fmt)
+// showed; where formats share an extension (*.mol, *.xyz, *.out, *.dat)
+// the file's first lines decide. Other extensions keep filter_fmt.
+int input_format_for_file(int filter_fmt);
+// Called by the Open dialog when it has chosen a file: sets infmt as above
+// and lets the next read add the file to the recent files once it succeeds.
+void settle_chosen_input(int filter_fmt);
 // Format code of a file name's extension for named and dropped files; 0 when unknown.
 int named_file_format(const char* name);
 // Records a saved file among the recent files and rebuilds the File menu.

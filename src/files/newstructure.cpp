@@ -2,6 +2,7 @@
 #include "files/newstructure.h"
 
 #include "analysis/dotsurface.h"
+#include "files/changes.h"
 #include "base/log.h"
 #include "calc/calc.h"
 #include "formats/qfxcard.h"
@@ -47,6 +48,8 @@ void new_structure()
     clear_box_switches();
     reset_pbcbox();
     clear_molprops();
+    // The Output window's energies are those of a structure no longer there.
+    energies = Energies{};
     clear_atoms();
     clear_bond_marks();
     stop_dynamics_progress();
@@ -55,4 +58,5 @@ void new_structure()
     // structure is typed afresh.
     reset_typed_column();
     leave_strain_colouring();
+    note_structure_read();
 }

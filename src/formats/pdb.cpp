@@ -240,6 +240,8 @@ struct PdbModel {
     std::vector<std::pair<int, int>> conect;   // serial pairs, lower first
     bool has_title = false;
     std::string title;
+    bool named_by_molecule = false;   // title from a COMPND "MOLECULE:" item
+    std::string title_record;         // the TITLE records, joined
     char altloc = ' ';     // the alternate location kept
 };
 
@@ -345,6 +347,58 @@ void parse_conect(const char* line, PdbModel& m)
     }
 }
 
+// The structure's title: the COMPND text (each record replacing the one
+// before) or, in the keyed form of current PDB files, the first "MOLECULE:"
+// value; without COMPND, the TITLE records joined. Cut at 60 characters.
+void take_title_record(const char* word, const char* line, PdbModel& m)
+{
+    const char* p = line;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    p += std::strlen(word);
+    while (*p == ' ')
+        ++p;
+    // A continuation number ("COMPND   2 MOLECULE: ...", "TITLE    2 ...").
+    const char* q = p;
+    while (*q >= '0' && *q <= '9')
+        ++q;
+    if (q > p && *q == ' ' && p - line <= 10) {
+        p = q;
+        while (*p == ' ')
+            ++p;
+    }
+    std::string text(p);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    if (std::strcmp(word, "TITLE") == 0) {
+        if (!m.title_record.empty() && !text.empty())
+            m.title_record += ' ';
+        m.title_record += text;
+        return;
+    }
+    // A key of the keyed form: capitals and underscores ending with ':'.
+    size_t k = 0;
+    while (k < text.size() && ((text[k] >= 'A' && text[k] <= 'Z') || text[k] == '_'))
+        ++k;
+    if (k > 0 && k < text.size() && text[k] == ':') {
+        if (text.compare(0, k, "MOLECULE") != 0 || m.named_by_molecule)
+            return;
+        std::string value = text.substr(k + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(value.begin());
+        while (!value.empty() && (value.back() == ';' || value.back() == ' '))
+            value.pop_back();
+        if (value.empty())
+            return;
+        text = value;
+        m.named_by_molecule = true;
+    } else if (m.named_by_molecule) {
+        return;   // a continuation of a keyed record
+    }
+    m.title = text.substr(0, 60);
+    m.has_title = true;
+}
+
 // Reads the chosen model's records. Returns false after a message when the
 // model cannot be read whole.
 bool parse_model(FILE* f, int n, PdbModel& m)
@@ -356,6 +410,16 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         bool found = false;
         while (read_line(f, line)) {
             ++lineno;
+            char head[20];
+            record_word(line, head, sizeof head);
+            if (std::strcmp(head, "HEADER") == 0) {
+                // The entries of a concatenated file each name themselves.
+                m.has_title = m.named_by_molecule = false;
+                m.title.clear();
+                m.title_record.clear();
+            }
+            if (std::strcmp(head, "COMPND") == 0 || std::strcmp(head, "TITLE") == 0)
+                take_title_record(head, line, m);
             if (starts_nocase(line, "HEADER") || starts_nocase(line, "MODEL")) {
                 if (++headings == n - 1) {
                     found = true;
@@ -385,14 +449,8 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         if (std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0) {
             if (!parse_atom_record(line, lineno, m))
                 return false;
-        } else if (std::strcmp(word, "COMPND") == 0) {
-            const char* p = line + 6;
-            while (*p == ' ')
-                ++p;
-            char t[61];
-            std::snprintf(t, sizeof t, "%.60s", p);
-            m.title = t;
-            m.has_title = true;
+        } else if (std::strcmp(word, "COMPND") == 0 || std::strcmp(word, "TITLE") == 0) {
+            take_title_record(word, line, m);
         } else if (std::strcmp(word, "CONECT") == 0) {
             parse_conect(line, m);
         } else if (std::strcmp(word, "TER") == 0) {
@@ -643,6 +701,8 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
     }
     if (m.has_title)
         set_title_from(m.title.c_str());
+    else if (!m.title_record.empty())
+        set_title_from(m.title_record.substr(0, 60).c_str());
 
     // Every atom of the model was made, in model order.
     for (const ConectBond& c : conect)

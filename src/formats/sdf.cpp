@@ -49,6 +49,7 @@ struct SdfBond {
 
 struct SdfRecord {
     std::string title;
+    bool three_d = false;   // the program line's dimension code says "3D"
     std::vector<SdfAtom> atoms;
     std::vector<SdfBond> bonds;
 };
@@ -225,7 +226,14 @@ bool parse_record(FILE* f, SdfRecord& rec, int& lineno)
     }
     if (std::strlen(line) > 1)
         rec.title = line;
-    if (!next() || !next() || !next()) {
+    if (!next()) {
+        report("The file ends inside the record header", lineno);
+        return false;
+    }
+    // The program line: user initials (2), program (8), date and time (10),
+    // then the dimension code "2D" or "3D".
+    rec.three_d = std::strlen(line) >= 22 && line[20] == '3' && (line[21] == 'D' || line[21] == 'd');
+    if (!next() || !next()) {
         report("The file ends inside the record header", lineno);
         return false;
     }
@@ -378,12 +386,13 @@ void commit_record(const SdfRecord& rec, int merge)
 {
     int offset = natom;
     uint32_t mask = read_substr_mask(merge);
-    bool xset = false, yset = false, zset = false;
+    // Only a drawing is lifted: a record that says it is three-dimensional,
+    // or has any atom off the plane z = 0, keeps its coordinates as written,
+    // planar molecules (benzene, BF3) included.
+    bool zset = rec.three_d;
     int made = 0;
     for (const SdfAtom& a : rec.atoms) {
-        xset = xset || std::fabs(a.x) > 0.1f;
-        yset = yset || std::fabs(a.y) > 0.1f;
-        zset = zset || std::fabs(a.z) > 0.1f;
+        zset = zset || a.z != 0.0f;
         int id;
         if (std::strcmp(a.symbol, "N") == 0)
             id = makeatom_fftype(a.charge == 1 ? QFX_N_PLUS : QFX_N, FF_QFX, a.x, a.y, a.z, a.symbol);
@@ -399,7 +408,7 @@ void commit_record(const SdfRecord& rec, int merge)
         atoms[id].fcharge = static_cast<float>(a.charge);
         ++made;
     }
-    bool flat = !(xset && yset && zset);
+    const bool flat = !zset;
     bool aromatic = false;
     for (const SdfBond& b : rec.bonds) {
         if (b.a > made || b.b > made)
@@ -421,9 +430,12 @@ void commit_record(const SdfRecord& rec, int merge)
         set_title_from(rec.title.c_str());
     if (made == 0)
         return;
-    if (!zset)
+    if (flat)
         lift_flat_drawing(offset + 1, natom);
-    spread_planar_centres(offset + 1, natom);
+    // A square-planar centre of a structure that says it is three-dimensional
+    // (XeF4, PtCl4) is what it is, not a tetrahedral atom drawn flat.
+    if (!rec.three_d)
+        spread_planar_centres(offset + 1, natom);
     if (aromatic)
         perceive_bonds(offset + 1, natom);
 }

@@ -204,6 +204,7 @@ public:
         mol_.nfragments = mol_.atoms.size() > 1 ? fragment + 1 : 0;
         finish_chirality();
         kekulize();
+        separate_nitro_charges();
         fill_hydrogens();
         check_valences();
     }
@@ -596,6 +597,52 @@ private:
         for (SmilesBond& e : mol_.bonds)
             if (e.aromatic)
                 e.order = mate[static_cast<size_t>(e.a)] == e.b ? 2 : 1;
+    }
+
+    // A nitro group written with a five-valent nitrogen, N(=O)=O (older
+    // files; other programs accept it), is the charge-separated group
+    // [N+](=O)[O-]: the first terminal oxygen's double bond becomes single.
+    void separate_nitro_charges()
+    {
+        const size_t n = mol_.atoms.size();
+        std::vector<int> sum(n, 0), degree(n, 0);
+        for (const SmilesBond& e : mol_.bonds) {
+            sum[static_cast<size_t>(e.a)] += e.order;
+            sum[static_cast<size_t>(e.b)] += e.order;
+            ++degree[static_cast<size_t>(e.a)];
+            ++degree[static_cast<size_t>(e.b)];
+        }
+        for (size_t a = 1; a < n; ++a) {
+            SmilesAtom& at = mol_.atoms[a];
+            const int h = at.hcount > 0 ? at.hcount : 0;
+            if (at.atnum != 7 || at.charge != 0 || sum[a] + h != 5)
+                continue;
+            SmilesBond* first = nullptr;
+            int oxo = 0;
+            for (SmilesBond& e : mol_.bonds) {
+                if (e.order != 2 || (static_cast<size_t>(e.a) != a && static_cast<size_t>(e.b) != a))
+                    continue;
+                const int o = static_cast<size_t>(e.a) == a ? e.b : e.a;
+                const SmilesAtom& ox = mol_.atoms[static_cast<size_t>(o)];
+                if (ox.atnum != 8 || ox.charge != 0 || degree[static_cast<size_t>(o)] != 1 || ox.hcount > 0)
+                    continue;
+                ++oxo;
+                if (first == nullptr)
+                    first = &e;
+            }
+            if (oxo < 2)
+                continue;
+            // The nitrogen keeps the hydrogens it had (none on R-NO2); the
+            // oxygen made single carries the charge and no hydrogen.
+            if (at.hcount < 0)
+                at.hcount = 0;
+            at.charge = 1;
+            first->order = 1;
+            SmilesAtom& ominus = mol_.atoms[static_cast<size_t>(first->a == static_cast<int>(a) ? first->b : first->a)];
+            ominus.charge = -1;
+            ominus.hcount = 0;
+            sum[a] -= 1;
+        }
     }
 
     void fill_hydrogens()

@@ -15,13 +15,15 @@ void check_style_menu(int id)
         check_menu_item(CMD_DOTS, dispset.dots == 1 ? 1 : 0);
         return;
     }
-    for (int item : {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE})
+    // CPK Surface draws its spheres with tubes; the check goes to the style
+    // chosen, CPK Surface, not to Tubular Bonds, and leaves it with the next.
+    for (int item : {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE, CMD_CPK})
         check_menu_item(item, 0);
     const struct {
         int on;
         int item;
     } order[] = {{dispset.stick, CMD_STICK},   {dispset.ball_stick, CMD_BALL_STICK}, {dispset.pluto, CMD_PLUTO},
-                 {dispset.tubes, CMD_TUBES},   {dispset.backbone, CMD_BACKBONE},     {dispset.vdw, CMD_CPK}};
+                 {dispset.vdw, CMD_CPK},       {dispset.tubes, CMD_TUBES},           {dispset.backbone, CMD_BACKBONE}};
     for (const auto& o : order)
         if (o.on) {
             check_menu_item(o.item, 1);

@@ -13,7 +13,7 @@ int choose_input_file()
     headless::shown().push_back({"question", "open", "Open"});
     if (headless::next_answer() != 1)
         return 0;
-    add_recent_file();
+    settle_chosen_input(infmt);
     return 1;
 }
 

@@ -75,6 +75,8 @@ void print_progress(int step, double value, double energy)
 
 void refresh_output_window() { headless::g_shown.push_back({"refresh", "", ""}); }
 
+void repaint_output_window() { headless::g_shown.push_back({"repaint", "", ""}); }
+
 void update_status_bar()
 {
     char buf[512];

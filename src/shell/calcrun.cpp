@@ -19,6 +19,7 @@
 #include "forcefield/ffield.h"
 #include "graphics/display.h"
 #include "ui/msgbox.h"
+#include "shell/outwin.h"
 #include "ui/status.h"
 
 int run_calculation(int mode)
@@ -41,6 +42,7 @@ int run_calculation(int mode)
         // when Escape stopped the run); the final report is its energy.
         const MinResult r = minimize_structure();
         log_min_result(r);
+        note_minimization_end(r.converged, r.grms, r.target);
         if (r.overflow) {
             // No result: the user gets the structure as it was.
             end_calculation();

@@ -12,6 +12,7 @@
 #include "base/filestate.h"
 #include "edit/commands.h"
 #include "files/commands.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
@@ -29,6 +30,7 @@
 #include "shell/settings.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "ui/status.h"
 
 int ffmenu_id = CMD_FF_QFX;
 
@@ -55,6 +57,8 @@ void recent_command(int id)
 
 void exit_command(int)
 {
+    if (!ask_leave_changed_structure())
+        return;
     save_settings();
     std::exit(0);
 }
@@ -79,6 +83,8 @@ void force_field_command(int id)
     check_menu_item(ffmenu_id, 0);
     ffmenu_id = id;
     check_menu_item(id, 1);
+    // The Output window's force-field line follows the choice.
+    repaint_output_window();
 }
 
 // "Use Gasteiger Charges": switched on, the structure in memory takes

@@ -86,6 +86,19 @@ bool read_fields(DlgHandle dlg)
     if (!(v > 0.0f))
         return refuse("You must enter an equilibration time.");
     dynset.equiltime = v * 0.001f;
+    // A run whose last step still falls inside the equilibration collects
+    // nothing after it: say so before it starts.
+    const double last_time = (static_cast<double>(dynset.runlength) - 1.0) * static_cast<double>(dynset.timestep);
+    if (dynset.runlength > 1 && last_time <= static_cast<double>(dynset.equiltime)) {
+        char q[256];
+        std::snprintf(q, sizeof q,
+                      "The equilibration time (%g fs) covers the whole run (%g ps): every step of the run is "
+                      "equilibration.\nRun anyway?",
+                      static_cast<double>(dynset.equiltime) * 1000.0,
+                      static_cast<double>(dynset.runlength) * static_cast<double>(dynset.timestep));
+        if (!ask_ok_cancel(q, SETUP_CAPTION))
+            return false;
+    }
     if (dynset.sample == 1) {
         const int st = get_dlg_int(dlg, DYN_SAMPLETIME);
         if (st == 0)

@@ -11,6 +11,7 @@
 
 #include "../resources/resource.h"
 #include "edit/drawtool.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "base/filestate.h"
 #include "graphics/pick.h"
@@ -192,6 +193,8 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         return 0;
     }
     case WM_CLOSE:
+        if (!ask_leave_changed_structure())
+            return 0;
         close_program();
     case WM_COMMAND:
         // A computation's message poll may deliver a command while it runs;

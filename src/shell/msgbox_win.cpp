@@ -20,4 +20,9 @@ int ask_yes_no(const char* text, const char* caption)
     return MessageBoxA(hwnd_main, text, caption, MB_YESNO) == IDYES ? 1 : 0;
 }
 
+int ask_ok_cancel(const char* text, const char* caption)
+{
+    return MessageBoxA(hwnd_main, text, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK ? 1 : 0;
+}
+
 const char* process_command_line() { return GetCommandLineA(); }

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "analysis/properties.h"
 #include "analysis/xlogp.h"
 #include "calc/calc.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
@@ -17,6 +19,13 @@
 int progress_line = 22;
 
 namespace {
+
+struct MinimizationEnd {
+    bool shown = false;
+    double grms = 0.0, target = 0.0;
+    int reads = 0;   // structure_reads() when noted
+};
+MinimizationEnd min_end;
 
 const char* status_ff_name(int ff)
 {
@@ -83,7 +92,17 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 6:
-        std::snprintf(buf, size, "MW = %8.2f, ExtMass = %-9.4f", molprops.molweight, molprops.exactmass);
+    {
+        // Like XLogP, computed afresh at every paint: the figures are those
+        // of the structure on screen, read or edited since the last run.
+        double mw = 0.0, exact = 0.0;
+        molecular_weight(&mw, &exact);
+        std::snprintf(buf, size, "MW = %8.2f, ExtMass = %-9.4f", mw, exact);
+    }
+        break;
+    case 7:
+        if (min_end.shown && min_end.reads == structure_reads())
+            std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", min_end.grms, min_end.target);
         break;
     case 8:
         std::snprintf(buf, size, "%s", output_ff_line(ffchoice.ffsel));
@@ -143,6 +162,14 @@ int format_output_line(int n, char* buf, int size)
         break;
     }
     return buf[0] != '\0';
+}
+
+void note_minimization_end(bool converged, double grms, double target)
+{
+    min_end.shown = !converged;
+    min_end.grms = grms;
+    min_end.target = target;
+    min_end.reads = structure_reads();
 }
 
 ProgressLine next_progress_line(int step, double value, double energy)

@@ -11,6 +11,11 @@ void format_title(char* buf, int size);
 // Line text of the Output summary grid line n (0-based); returns 0 when the
 // line is empty in the current state.
 int format_output_line(int n, char* buf, int size);
+
+// The end of the last minimization: a run that stopped before convergence
+// is shown on the summary's seventh line with the gradient it reached, until
+// the next run or the next structure read.
+void note_minimization_end(bool converged, double grms, double target);
 // Text of the progress line for step/value/energy; sets *header_line_needed
 // and header text when the block starts or wraps. Keeps the progress state.
 struct ProgressLine {

@@ -81,6 +81,12 @@ void refresh_output_window()
     SetCursor(wait_cursor);
 }
 
+void repaint_output_window()
+{
+    if (hwnd_output != nullptr)
+        InvalidateRect(hwnd_output, nullptr, TRUE);
+}
+
 void print_progress(int step, double value, double energy)
 {
     ProgressLine p = next_progress_line(step, value, energy);

@@ -12,3 +12,7 @@ int ask_erase(const char* text);
 // Yes/No question with a caption, owned by the main window. Returns 1 for
 // Yes, 0 for No.
 int ask_yes_no(const char* text, const char* caption);
+
+// OK/Cancel question with a caption, owned by the main window. Returns 1 for
+// OK, 0 for Cancel (closing the box counts as Cancel).
+int ask_ok_cancel(const char* text, const char* caption);

@@ -9,6 +9,10 @@ void print_progress(int step, double value, double energy);
 // Repaints the Output window summary and returns the focus to the main window.
 void refresh_output_window();
 
+// Has the Output window summary painted afresh (after a read or a Force
+// Field choice), without taking the focus or changing the cursor.
+void repaint_output_window();
+
 // Rewrites the status-bar text from the calculation settings.
 void update_status_bar();
 

@@ -198,8 +198,8 @@ TEST_F(Xlogp, OutputLineGivesTheValueOrSaysWhyNot)
         void (*spoil)();
         const char* line;
     } cases[] = {
-        {"water", [] {}, "XLogP = n/a: 1 atoms of no type"},
-        {"methane", [] {}, "XLogP = n/a: 1 atoms of no type"},
+        {"water", [] {}, "XLogP = n/a: no value for O1"},
+        {"methane", [] {}, "XLogP = n/a: no value for C1"},
         {"ethanol", [] {
              const int m = ++natom;
              atoms[m] = Atom{};

@@ -452,6 +452,10 @@ TEST_F(WaterCluster, StatisticsEvery500Steps)
     EXPECT_EQ(count_of(s, "Starting MD Runtime"), 1);
     EXPECT_NE(s.find("\n 1000  "), std::string::npos);
     EXPECT_EQ(count_of(s, "\n 50  "), 1);
+    // The overall motion is removed on 19 of every 20 steps, but its line is
+    // logged once for the start of the run and once for its first step, not
+    // 950 times.
+    EXPECT_EQ(count_of(s, "Linear Velocity:"), 2);
     // The block averages are those of the steps' own values.
     EXPECT_GT(dynstats.avg[3], 150.0);
     EXPECT_LT(dynstats.avg[3], 450.0);

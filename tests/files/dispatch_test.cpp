@@ -3,6 +3,7 @@
 // titles, the recent files of Save, and New leaving a clean state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "formats/format_table.h"
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
@@ -139,6 +142,114 @@ TEST_F(DispatchTest, OpenKeepsOrDeletesTheCurrentStructure)
     headless::script_answers({0});   // cancelled
     EXPECT_EQ(open_structure_file(), 0);
     EXPECT_EQ(natom, 3);
+}
+
+// The Open dialog's file is read as its extension says, whatever the filter
+// showed; the two *.mol formats (and the *.xyz ones) by their first lines.
+TEST_F(DispatchTest, OpenReadsByExtensionWhateverTheFilter)
+{
+    const std::string mdl = "ethane\n     RDKit          3D\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.5400    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  1  0\nM  END\n$$$$\n";
+    const std::string sybyl = "   2 mol ethane              \n   1   1   0.0000   0.0000   0.0000  C \n"
+                              "   2   1   1.5400   0.0000   0.0000  C \n   1 mol\n   1   2   1         1 \n   0 \n";
+    file("drug1.sdf", mdl);
+    file("mdl.mol", mdl);
+    file("sybyl.mol", sybyl);
+    file("plain.xyz", "2\nethane\nC 0 0 0\nC 1.54 0 0\n");
+    file("tinker.xyz", "2 ethane\n1 C 0.0 0.0 0.0 1 2\n2 C 1.54 0.0 0.0 1 1\n");
+    file("job.out", " Entering Gaussian System, Link 0=g16\n");
+    file("gms.out", " GAMESS VERSION = 30 JUN 2020 (R2)\n");
+    file("odd.txt", "nothing\n");
+    const struct {
+        const char* name;
+        int filter;
+        int fmt;
+    } cases[] = {
+        {"drug1.sdf", FMT_VRX, FMT_SDF},       {"mdl.mol", FMT_SYBYL, FMT_MDLMOL},
+        {"mdl.mol", FMT_VRX, FMT_MDLMOL},      {"sybyl.mol", FMT_MDLMOL, FMT_SYBYL},
+        {"plain.xyz", FMT_TINKER, FMT_XYZ},    {"tinker.xyz", FMT_XYZ, FMT_TINKER},
+        {"job.out", FMT_GAMESS_OUT, FMT_GAUSS_OUT}, {"gms.out", FMT_VRX, FMT_GAMESS_OUT},
+        {"x.PDB", FMT_VRX, FMT_PDB},          {"odd.txt", FMT_SMILES, FMT_SMILES},
+        {"coord", FMT_VRX, FMT_TURBOMOLE},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(inname, sizeof inname, "%s", c.name);
+        EXPECT_EQ(input_format_for_file(c.filter), c.fmt) << c.name;
+    }
+    // The report's case: drug1.sdf chosen under the default filter.
+    for (const char* name : {"drug1.sdf", "mdl.mol", "sybyl.mol"}) {
+        new_structure();
+        headless::clear();
+        std::snprintf(inname, sizeof inname, "%s", name);
+        infmt = FMT_VRX;
+        headless::script_answers({1});
+        ASSERT_EQ(open_structure_file(), 1) << name;
+        EXPECT_EQ(headless::count("error"), 0) << name << ": " << headless::last("error").text;
+        EXPECT_EQ(natom, 2) << name;
+        EXPECT_STREQ(mrufiles[1].name, name);
+    }
+}
+
+// A native file that holds a periodic box: opening it sets the lattice up
+// and puts each molecule back into the box.
+TEST_F(DispatchTest, OpeningABoxFileWrapsItsMolecules)
+{
+    file("box.vrx", "{VRX Two waters\nNA 6\nATOMTYPES 1\nNMOL 2 DENSITY 1.0 BOX 10.0 10.0 10.0\n"
+                    "AT 1 O   0.0 0.0 0.0 B 2 1 3 1 ML 0 S 0\n"
+                    "AT 2 H   0.96 0.0 0.0 B 1 1 ML 0 S 0\n"
+                    "AT 3 H  -0.24 0.93 0.0 B 1 1 ML 0 S 0\n"
+                    "AT 4 O  12.0 0.0 0.0 B 5 1 6 1 ML 1 S 0\n"
+                    "AT 5 H  12.96 0.0 0.0 B 4 1 ML 1 S 0\n"
+                    "AT 6 H  11.76 0.93 0.0 B 4 1 ML 1 S 0\n}\n");
+    std::snprintf(inname, sizeof inname, "%s", "box.vrx");
+    infmt = FMT_VRX;
+    headless::script_answers({1});
+    ASSERT_EQ(open_structure_file(), 1);
+    ASSERT_EQ(natom, 6);
+    ASSERT_EQ(pbcbox.nmol, 2);
+    EXPECT_EQ(ffterms.use_pbc, 1);
+    for (int o : {1, 4})
+        EXPECT_LE(std::fabs(atoms[o].x), 5.0 + 0.2) << o;   // each oxygen within half an edge
+    // The molecules keep their shapes, and opening is no change of them.
+    EXPECT_NEAR(atoms[2].x - atoms[1].x, 0.96, 1e-9);
+    EXPECT_NEAR(atoms[5].x - atoms[4].x, 0.96, 1e-9);
+    EXPECT_EQ(structure_changed(), 0);
+}
+
+// Only a file that was read joins the recent files.
+TEST_F(DispatchTest, AFailedOpenIsNotARecentFile)
+{
+    file("gly.vrx", GLYCINE);
+    file("broken.sdf", "title\n\n\n  x  y\n");
+    std::snprintf(inname, sizeof inname, "%s", "gly.vrx");
+    headless::script_answers({1});
+    ASSERT_EQ(open_structure_file(), 1);
+    ASSERT_STREQ(mrufiles[1].name, "gly.vrx");
+
+    const struct {
+        const char* name;
+        std::vector<int> answers;
+    } cases[] = {
+        {"broken.sdf", {1, 0}},     // Open: OK; Delete Current; the read fails
+        {"missing.sdf", {1, 0}},    // no such file
+    };
+    for (const auto& c : cases) {
+        headless::clear();
+        std::snprintf(inname, sizeof inname, "%s", c.name);
+        headless::script_answers(c.answers);
+        open_structure_file();
+        EXPECT_GE(headless::count("error"), 1) << c.name;
+        EXPECT_STREQ(mrufiles[1].name, "gly.vrx") << c.name;
+        EXPECT_STRNE(mrufiles[2].name, c.name) << c.name;
+        EXPECT_EQ(natom, 3) << c.name;
+    }
+    // A file opened later is remembered as before.
+    std::snprintf(inname, sizeof inname, "%s", "gly.vrx");
+    headless::script_answers({1, 0});
+    ASSERT_EQ(open_structure_file(), 1);
+    EXPECT_STREQ(mrufiles[1].name, "gly.vrx");
 }
 
 TEST_F(DispatchTest, AFailedReplacingReadGivesTheOldStructureBack)

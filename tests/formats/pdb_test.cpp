@@ -137,6 +137,39 @@ TEST_F(Pdb, ModelTwoReadsOnlyItsAtoms)
     EXPECT_EQ(bond_order(1, 2), 2);   // 1.2 Angstrom C-O: a carbonyl
 }
 
+// The title: an old-style COMPND text (each record replacing the last), the
+// first MOLECULE: value of the keyed COMPND form of current files, or, with
+// no COMPND, the TITLE records joined; cut at 60 characters.
+TEST_F(Pdb, CompndOrTitleNamesTheStructure)
+{
+    const std::string atom = atom_rec("HETATM", 1, "C1", "LIG", 1, 0, 0, 0);
+    const struct {
+        std::string head;
+        int model;
+        const char* title;
+    } cases[] = {
+        {"COMPND    ALANINE\n", 1, "ALANINE"},
+        {"COMPND    FIRST\nCOMPND    SECOND\n", 1, "SECOND"},
+        {"HEADER    HYDROLASE                               01-JAN-00   1ABC\n"
+         "TITLE     CRYSTAL STRUCTURE OF HEN EGG WHITE\nTITLE    2 LYSOZYME\n"
+         "COMPND    MOL_ID: 1;\nCOMPND   2 MOLECULE: LYSOZYME C;\nCOMPND   3 CHAIN: A;\n"
+         "COMPND   4 MOL_ID: 2;\nCOMPND   5 MOLECULE: WATER;\n",
+         1, "LYSOZYME C"},
+        {"TITLE     CRYSTAL STRUCTURE OF HEN EGG WHITE\nTITLE    2 LYSOZYME\n", 1,
+         "CRYSTAL STRUCTURE OF HEN EGG WHITE LYSOZYME"},
+        {"TITLE     " + std::string(70, 'X') + "\n", 1, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"},
+        {"COMPND    NMR ENSEMBLE\nMODEL        1\n" + atom + "ENDMDL\nMODEL        2\n", 2, "NMR ENSEMBLE"},
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        TempFile f("titled.pdb");
+        f.write(c.head + atom + (c.model > 1 ? "ENDMDL\nEND\n" : "END\n"));
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(c.model, 0), 1) << c.title;
+        EXPECT_STREQ(title, c.title);
+    }
+}
+
 TEST_F(Pdb, ConectRepeatsGiveOrdersAndWriterRepeatsThem)
 {
     TempFile f("conect.pdb");

@@ -258,6 +258,84 @@ TEST_F(Sdf, FlatWedgeAndHashLiftTheirSecondAtom)
     }
 }
 
+// Records that are three-dimensional (by the program line's dimension code,
+// or by any atom off z = 0) are read as written, however planar: benzene,
+// formic acid and BF3 in the xy plane, a wedge in a 3-D file, square-planar
+// XeF4. Only a drawing (no code, every z zero) is lifted.
+TEST_F(Sdf, ThreeDimensionalRecordsAreNeverLifted)
+{
+    const std::string program3d = "     RDKit          3D";
+    const std::string program2d = "     RDKit          2D";
+    std::vector<std::string> benzene, benzene_bonds;
+    for (int k = 0; k < 6; ++k) {
+        double t = k * std::numbers::pi / 3.0;
+        benzene.push_back(atom_line(1.3915 * std::cos(t), 1.3915 * std::sin(t), 0.0, "C"));
+    }
+    for (int k = 0; k < 6; ++k) {
+        double t = k * std::numbers::pi / 3.0;
+        benzene.push_back(atom_line(2.4715 * std::cos(t), 2.4715 * std::sin(t), 0.0, "H"));
+        benzene_bonds.push_back(bond_line(k + 1, (k + 1) % 6 + 1, k % 2 == 0 ? 2 : 1));
+        benzene_bonds.push_back(bond_line(k + 1, k + 7, 1));
+    }
+    const struct {
+        const char* name;
+        std::string program;
+        std::vector<std::string> atoms, bonds;
+        bool lifted;
+    } cases[] = {
+        {"benzene 3D", program3d, benzene, benzene_bonds, false},
+        {"formic acid 3D",
+         program3d,
+         {atom_line(0, 0.42, 0, "C"), atom_line(-1.12, 0.9, 0, "O"), atom_line(1.13, -0.32, 0, "O"),
+          atom_line(0.95, 1.0, 0, "H"), atom_line(1.9, 0.3, 0, "H")},
+         {bond_line(1, 2, 2), bond_line(1, 3, 1), bond_line(1, 4, 1), bond_line(3, 5, 1)},
+         false},
+        {"BF3 3D",
+         program3d,
+         {atom_line(0, 0, 0, "B"), atom_line(1.31, 0, 0, "F"), atom_line(-0.655, 1.1345, 0, "F"),
+          atom_line(-0.655, -1.1345, 0, "F")},
+         {bond_line(1, 2, 1), bond_line(1, 3, 1), bond_line(1, 4, 1)},
+         false},
+        {"XeF4 3D",
+         program3d,
+         {atom_line(0, 0, 0, "Xe"), atom_line(1.95, 0, 0, "F"), atom_line(-1.95, 0, 0, "F"),
+          atom_line(0, 1.95, 0, "F"), atom_line(0, -1.95, 0, "F")},
+         {bond_line(1, 2, 1), bond_line(1, 3, 1), bond_line(1, 4, 1), bond_line(1, 5, 1)},
+         false},
+        {"wedge in a 3D record",
+         program3d,
+         {atom_line(0, 0, 0, "C"), atom_line(1.0, 0.5, 0, "H"), atom_line(-1.0, 0.5, 0, "Cl")},
+         {bond_line(1, 2, 1, 1), bond_line(1, 3, 1)},
+         false},
+        {"one atom off the plane, no code",
+         "  test",
+         {atom_line(0, 0, 0, "C"), atom_line(1.0, 0.5, 0.02, "H"), atom_line(-1.0, 0.5, 0, "Cl")},
+         {bond_line(1, 2, 1, 1), bond_line(1, 3, 1)},
+         false},
+        {"benzene drawn 2D", program2d, benzene, benzene_bonds, true},
+        {"benzene, no code, all z zero", "  test", benzene, benzene_bonds, true},
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        std::string text = molblock("planar", c.atoms, c.bonds);
+        text.replace(text.find("  test"), 6, c.program);
+        TempFile f("planar.sdf");
+        f.write(text);
+        set_input(f.path);
+        ASSERT_EQ(read_sdf(1, 0), 1) << c.name;
+        ASSERT_EQ(natom, static_cast<int>(c.atoms.size())) << c.name;
+        bool moved = false;
+        for (int i = 1; i <= natom; ++i) {
+            float x, y, z;
+            ASSERT_EQ(std::sscanf(c.atoms[static_cast<size_t>(i - 1)].c_str(), "%f %f %f", &x, &y, &z), 3);
+            EXPECT_EQ(static_cast<float>(atoms[i].x), x) << c.name << " atom " << i;
+            EXPECT_EQ(static_cast<float>(atoms[i].y), y) << c.name << " atom " << i;
+            moved = moved || static_cast<float>(atoms[i].z) != z;
+        }
+        EXPECT_EQ(moved, c.lifted) << c.name;
+    }
+}
+
 TEST_F(Sdf, MethylFollowsWedgedCarbon)
 {
     TempFile f("methyl.sdf");

@@ -142,6 +142,49 @@ TEST_F(Smiles, GrammarCases)
     }
 }
 
+// The five-valent nitro group of older files, N(=O)=O, reads as the
+// charge-separated group, as RDKit and Open Babel read it; written the
+// modern way it is the same structure. Other five-valent nitrogens are
+// still refused.
+TEST_F(Smiles, FiveValentNitroIsTheChargeSeparatedGroup)
+{
+    const struct {
+        const char* old_form;
+        const char* modern;
+    } cases[] = {
+        {"CN(=O)=O", "C[N+](=O)[O-]"},
+        {"O=N(=O)c1ccccc1", "O=[N+]([O-])c1ccccc1"},
+        {"OCC(CO)(CO)N(=O)=O", "OCC(CO)(CO)[N+](=O)[O-]"},
+        {"[N](=O)(=O)C", "[N+](=O)([O-])C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.old_form);
+        const SmilesMol a = parse_ok(c.old_form), b = parse_ok(c.modern);
+        ASSERT_EQ(a.atoms.size(), b.atoms.size());
+        int plus = 0, minus = 0, doubles = 0, hydrogens = 0;
+        for (size_t k = 1; k < a.atoms.size(); ++k) {
+            plus += a.atoms[k].charge == 1;
+            minus += a.atoms[k].charge == -1;
+            hydrogens += a.atoms[k].hcount;
+            hydrogens -= b.atoms[k].hcount;
+        }
+        for (const SmilesBond& e : a.bonds)
+            doubles += e.order == 2;
+        int doubles_b = 0;
+        for (const SmilesBond& e : b.bonds)
+            doubles_b += e.order == 2;
+        EXPECT_EQ(plus, 1);
+        EXPECT_EQ(minus, 1);
+        EXPECT_EQ(doubles, doubles_b);
+        EXPECT_EQ(hydrogens, 0);
+    }
+    for (const char* refused : {"CN(=O)(=O)=O", "CN(C)(C)(C)C", "C=N(=C)C"}) {
+        SmilesMol m;
+        std::string err;
+        EXPECT_FALSE(parse_smiles_line(refused, m, err)) << refused;
+    }
+}
+
 TEST_F(Smiles, StereoMarksOfTheParse)
 {
     // N[C@@H](C)C(=O)O: neighbours in the order written, the bracket

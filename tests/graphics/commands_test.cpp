@@ -48,11 +48,12 @@ protected:
     }
 };
 
-constexpr int STYLE_ITEMS[] = {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE};
+constexpr int STYLE_ITEMS[] = {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE, CMD_CPK};
 
 TEST_F(ViewCommands, StyleCommandMovesTheCheckMark)
 {
-    for (int id : {CMD_BALL_STICK, CMD_TUBES, CMD_PLUTO, CMD_STICK}) {
+    // CPK Surface (drawn with tubes) carries its own mark, and gives it up.
+    for (int id : {CMD_BALL_STICK, CMD_CPK, CMD_TUBES, CMD_CPK, CMD_PLUTO, CMD_CPK, CMD_STICK}) {
         SCOPED_TRACE(id);
         dirty = 0;
         run(id);

@@ -2,6 +2,7 @@
 // colours, and a structure the set-up refuses given back unchanged.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/filestate.h"
 #include "base/log.h"
@@ -127,6 +129,49 @@ TEST_F(CalcRun, AFailedSetupGivesTheStructureBack)
     EXPECT_EQ(ffchoice.fftyped, fftyped);
     EXPECT_EQ(energies.total, 9999.0);
     EXPECT_EQ(log_.text().find("Initial Energy"), std::string::npos);
+}
+
+// QFX on acetamide with its bond rows gone: the set-up fails after it has
+// refilled hydrogens and lone pairs; every coordinate of every atom comes
+// back bit for bit.
+TEST_F(CalcRun, AFailedQfxSetupLeavesEveryCoordinateAsItWas)
+{
+    empty_structure_tables();
+    std::snprintf(title, sizeof title, "%s", "acetamide");
+    const int c1 = makeatom(1, -1.35, 0.21, 0.03, "");
+    const int c2 = makeatom(3, 0.11, -0.17, -0.02, "");
+    const int o = makeatom(7, 0.47, -1.33, 0.05, "");
+    const int n = makeatom(9, 0.98, 0.86, 0.07, "");
+    make_bond(c1, c2, 1);
+    make_bond(c2, o, 2);
+    make_bond(c2, n, 1);
+    rebuild_bond_list();
+    add_hydrogens();
+    type_atoms();
+    headless::clear();
+    const int count = natom;
+    std::vector<std::array<double, 3>> xyz;
+    for (int i = 1; i <= natom; ++i)
+        xyz.push_back({atoms[i].x, atoms[i].y, atoms[i].z});
+    const vxtest::ScratchDir prm("calcrun-qfx");
+    std::ifstream in(DATA_DIR + "/qfxconst.prm");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("bond ", 0) != 0)
+            text += line + "\n";
+    prm.write("qfxconst.prm", text);
+    std::snprintf(progdir, sizeof progdir, "%s", prm.str().c_str());
+    clear_parameters();
+    ffchoice.ffsel = FF_QFX;
+    ffchoice.fftyped = 0;   // the set-up reloads the QFX file and retypes
+    EXPECT_EQ(run_calculation(JOB_SINGLE_POINT), 0);
+    EXPECT_GE(headless::count("error"), 1);
+    ASSERT_EQ(natom, count);
+    for (int i = 1; i <= natom; ++i) {
+        EXPECT_EQ(atoms[i].x, xyz[static_cast<size_t>(i - 1)][0]) << i;
+        EXPECT_EQ(atoms[i].y, xyz[static_cast<size_t>(i - 1)][1]) << i;
+        EXPECT_EQ(atoms[i].z, xyz[static_cast<size_t>(i - 1)][2]) << i;
+    }
 }
 
 } // namespace

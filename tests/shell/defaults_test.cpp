@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/analysis.h"
 #include "calc/calc.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
@@ -56,6 +57,8 @@ protected:
         ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = ffterms.use_tordamp = 1;
         molprops.dipole = 1.5;
         molprops.molweight = 36.0;
+        energies.total = 12.5;
+        energies.vdw = -3.0;
         ffchoice.fftyped = FF_MMFF94;
         toolstate.anchor = 3;
         toolstate.drawtype = 8;
@@ -107,6 +110,8 @@ TEST_F(NewStructure, ClearsTheStructureAndWhatBelongsToIt)
     EXPECT_EQ(ffterms.use_pbc + ffterms.use_minimage + ffterms.use_lattice + ffterms.use_tordamp, 0);
     EXPECT_EQ(molprops.dipole, 0.0);
     EXPECT_EQ(molprops.molweight, 0.0);
+    EXPECT_EQ(energies.total, 0.0);   // no energy shown for a structure gone
+    EXPECT_EQ(energies.vdw, 0.0);
     EXPECT_EQ(ffchoice.fftyped, FF_QFX);
     EXPECT_EQ(dynset.running, 0);
 }
@@ -182,6 +187,21 @@ TEST_F(NewStructure, PartialResetsGiveTheStartValues)
     EXPECT_EQ(hilite.query_atom, hl.query_atom);
     EXPECT_EQ(labelmode, label);
     EXPECT_EQ(viewstate.margin, margin);
+}
+
+// The multi-structure query tolerances start at 0.1 A, 5 and 15 degrees
+// and 0.1 Hz, every entry, and a reset gives those values back.
+TEST_F(NewStructure, QueryTolerancesStartAtTheirValues)
+{
+    mquery.tol_angle[7] = 99.0f;
+    vxtest::reset_process_state();
+    for (int k = 0; k < 50; ++k) {
+        EXPECT_FLOAT_EQ(mquery.tol_dist[k], 0.1f) << k;
+        EXPECT_FLOAT_EQ(mquery.tol_angle[k], 5.0f) << k;
+        EXPECT_FLOAT_EQ(mquery.tol_dihed[k], 15.0f) << k;
+        EXPECT_FLOAT_EQ(mquery.tol_coupling[k], 0.1f) << k;
+    }
+    EXPECT_EQ(mquery.ndist + mquery.nangle + mquery.ndihed + mquery.ncoupling, 0);
 }
 
 } // namespace

@@ -136,6 +136,34 @@ TEST_F(DynamDialog, RefusesEachFieldInOrder)
     }
 }
 
+// An equilibration that lasts the whole run is said before the run starts:
+// Cancel keeps the dialog open, OK runs it as set.
+TEST_F(DynamDialog, AnEquilibrationCoveringTheRunIsAnnounced)
+{
+    const struct {
+        const char* runtime;
+        const char* equil;
+        bool asked;
+    } cases[] = {{"1", "1000", true}, {"1", "5000", true}, {"1", "500", false}, {"10", "1000", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.runtime) + " ps, " + c.equil + " fs");
+        for (int answer : {0, 1}) {
+            headless::clear();
+            dynam_init(dlg);
+            fill({{DYN_RUNTIME, c.runtime}, {DYN_EQUILTIME, c.equil}});
+            headless::script_answers({answer});
+            const int result = dynam_command(dlg, 1);
+            EXPECT_EQ(headless::count("question"), c.asked ? 1 : 0);
+            EXPECT_EQ(result, (c.asked && answer == 0) ? DYN_DLG_STAY : 1);
+            if (c.asked) {
+                EXPECT_EQ(headless::last("question").caption, "Dynamics Setup");
+                EXPECT_NE(headless::last("question").text.find("covers the whole run (1 ps)"), std::string::npos)
+                    << headless::last("question").text;
+            }
+        }
+    }
+}
+
 TEST_F(DynamDialog, ViscosityZeroAndNegativeRunTimeAreAccepted)
 {
     dynam_init(dlg);

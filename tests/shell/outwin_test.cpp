@@ -3,12 +3,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "calc/calc.h"
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "files/changes.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "model/toolstate.h"
@@ -42,8 +44,14 @@ TEST_F(OutputTexts, SummaryLines)
     energies.qq = -3.25;
     molprops.heatform = -17.891;
     molprops.strain = 3.04;
-    molprops.molweight = 78.11;
-    molprops.exactmass = 78.04696;
+    // Benzene in the table; a stale figure of an earlier structure in molprops.
+    molprops.molweight = 270.72;
+    natom = 12;
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i] = Atom{};
+        atoms[i].atnum = i <= 6 ? 6 : 1;
+        atoms[i].type_qfx = i <= 6 ? 2 : 5;
+    }
     EXPECT_EQ(line(1), "Steric Energy = 12.346  ");
     EXPECT_EQ(line(2), "Heat Form = -17.89 Strain E = 3.0  ");
     EXPECT_EQ(line(6), "MW =    78.11, ExtMass = 78.0470  ");
@@ -55,6 +63,45 @@ TEST_F(OutputTexts, SummaryLines)
     EXPECT_EQ(line(17), "");
     EXPECT_EQ(line(19), "");
     EXPECT_EQ(line(33), "");
+}
+
+// A minimization that stopped short of convergence says so, with the
+// gradient it reached, until the next run or the next structure.
+TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
+{
+    EXPECT_EQ(line(7), "");
+    note_minimization_end(false, 0.05234, 0.01);
+    EXPECT_EQ(line(7), "NOT converged: Grms = 0.0523 (target 0.01)");
+    note_minimization_end(true, 0.008, 0.01);
+    EXPECT_EQ(line(7), "");
+    note_minimization_end(false, 1.5, 0.01);
+    note_structure_read();   // another structure read
+    EXPECT_EQ(line(7), "");
+}
+
+// The molecular weight is that of the structure in the table now: after a
+// read, an edit or New, not the figure of the last minimization.
+TEST_F(OutputTexts, MolecularWeightFollowsTheStructure)
+{
+    molprops.molweight = 270.72;
+    molprops.exactmass = 270.0560;
+    const struct {
+        std::vector<int> atnums;
+        const char* text;
+    } cases[] = {
+        {{}, "MW =     0.00, ExtMass = 0.0000   "},
+        {{8, 1, 1}, "MW =    18.02, ExtMass = 18.0106  "},
+        {{6, 8, 1, 1, 1, 1}, "MW =    32.04, ExtMass = 32.0262  "},
+    };
+    for (const auto& c : cases) {
+        natom = static_cast<int>(c.atnums.size());
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i] = Atom{};
+            atoms[i].atnum = c.atnums[static_cast<size_t>(i - 1)];
+            atoms[i].type_qfx = 1;
+        }
+        EXPECT_EQ(line(6), c.text);
+    }
 }
 
 TEST_F(OutputTexts, LinesThatDependOnTheForceField)

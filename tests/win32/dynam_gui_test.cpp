@@ -118,6 +118,8 @@ TEST_F(DynamProcess, DialogRunEscapeAndRestartFiles)
     if (!finished_early)
         EXPECT_LT(step, 2000) << "Escape did not stop the run";
 
+    // The run moved the atoms: leaving asks before the changes are lost.
+    gui::BoxCloser boxes(prog.pid);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
     const std::string log = read_file(dir + "\\voran.out");

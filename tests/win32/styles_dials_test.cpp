@@ -118,10 +118,10 @@ TEST_F(StylesDials, EachStyleCommandChangesThePictureAndTheCheck)
     } cases[] = {
         {CMD_BALL_STICK, CMD_BALL_STICK, "style_ballstick"},
         {CMD_TUBES, CMD_TUBES, "style_tubes"},
-        {CMD_CPK, CMD_TUBES, "style_cpk"},   // CPK turns the tubes on, which take the check
+        {CMD_CPK, CMD_CPK, "style_cpk"},   // CPK draws with tubes, but the check is its own
         {CMD_STICK, CMD_STICK, "style_stick"},
     };
-    const int styles[] = {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE};
+    const int styles[] = {CMD_STICK, CMD_BALL_STICK, CMD_PLUTO, CMD_TUBES, CMD_BACKBONE, CMD_CPK};
     Frame last = draw_and_read();
     int last_drawn = count_drawn(last);
     EXPECT_GT(last_drawn, 100);

@@ -1,0 +1,18 @@
+// Whether the structure has changed since it was last read or saved, so that
+// leaving the program can ask before the changes are lost. Turning or moving
+// the view moves the atoms too; that is not a change of the structure.
+#pragma once
+
+// Takes the structure as it now is as the one last read or saved.
+void note_structure_kept();
+// The same after a read or New, which also counts one more structure read.
+void note_structure_read();
+// Structures read (or emptied by New) so far: what belongs to an earlier
+// structure is known by a lower count.
+int structure_reads();
+// 1 when atoms, elements, bonds or the shape (interatomic distances) differ
+// from the structure last read or saved; an empty table is never changed.
+int structure_changed();
+// Asks (OK / Cancel) before the program ends with a changed structure;
+// 1 = go on and leave, 0 = stay. Nothing is asked when there is nothing to lose.
+int ask_leave_changed_structure();
