@@ -438,8 +438,9 @@ TEST_F(CalcSetup, StructuresTheSetupCannotCalculate)
         }
         show_status(st);   // as the command does
         ASSERT_GE(headless::count("error"), 1);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_EQ(headless::last("error").text.rfind(c.message, 0), 0u) << headless::last("error").text;
+        }
         end_calculation();
         end_calculation();   // safe twice
     }
