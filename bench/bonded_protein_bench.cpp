@@ -49,7 +49,7 @@ void BM_BondedProteinEnergyAndGradient19k(benchmark::State& state)
     const int saved = dup(1), null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     const long long setup_start = heap_news.load();
-    const int ready = setup_calculation();
+    const int ready = setup_calculation().ok() ? 1 : 0;
     const long long setup_news = heap_news.load() - setup_start;
     std::fflush(stdout);
     dup2(saved, 1);

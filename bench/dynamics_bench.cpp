@@ -69,7 +69,7 @@ void BM_DynamicsWaterBox5k(benchmark::State& state)
 {
     std::FILE* sink = std::tmpfile();
     outfile = sink;
-    if (!build_box() || setup_calculation() != 1) {
+    if (!build_box() || !setup_calculation().ok()) {
         state.SkipWithError("set-up failed");
         return;
     }

@@ -48,7 +48,7 @@ bool set_up(int kind)
     ffchoice.ffsel = ff[kind];
     ffterms.use_gbsa = solv ? 1 : 0;
     gbsa.method = solv ? GB_STILL : GB_NONE;
-    if (setup_calculation() == 0)
+    if (!setup_calculation().ok())
         return false;
     if (kind == 3) {
         for (int t = 0; t < nenergy_terms; ++t)

@@ -415,13 +415,18 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // would be thrown away: skip it. Minimization, heat of formation and the
     // pi report start from the set-up's energy and keep it.
     const bool gradient_only = o.gradient && !o.minimize && !o.heat && !o.pi;
-    const int ok = setup_calculation(gradient_only ? 0 : 1);
+    const Status setup = setup_calculation(gradient_only ? 0 : 1);
+    const int ok = setup.ok() ? 1 : 0;
     // voran.err holds this set-up's lines only when it reports missing
     // parameters; otherwise it is absent or the last record's.
     const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();
     if (ok == 0 && parmiss == 0) {
         end_calculation();
-        const std::string why = headless::count("error") > 0 ? headless::last("error").text : "set-up failed";
+        // The set-up's own message; else the last one of a step that still
+        // tells the user itself.
+        std::string why = setup.last_text();
+        if (why.empty())
+            why = headless::count("error") > 0 ? headless::last("error").text : "set-up failed";
         line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string(why) + "}";
         return false;
     }

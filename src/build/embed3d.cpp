@@ -767,7 +767,9 @@ bool clean_up_embedding(const std::vector<int>& list)
     quietflag = 1;
     std::vector<double> x;
     double energy = 0.0;
-    if (setup_calculation() != 0 && natom == kept_natom) {
+    const Status setup = setup_calculation();
+    show_status(setup);
+    if (setup.ok() && natom == kept_natom) {
         std::vector<char> inside(static_cast<size_t>(natom) + 1, 0);
         for (int a : list)
             inside[static_cast<size_t>(a)] = 1;

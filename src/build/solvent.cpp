@@ -588,7 +588,9 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
     // solute's charges back on the solute's atoms.
     if (extcharges != 0) {
         extcharges = 0;
-        const int ok = setup_calculation();
+        const Status setup = setup_calculation();
+        show_status(setup);
+        const int ok = setup.ok() ? 1 : 0;
         end_calculation();
         extcharges = 1;
         for (int i = 1; i <= n0; ++i)

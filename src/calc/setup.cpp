@@ -8,6 +8,7 @@
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "base/log.h"
+#include "base/status.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
 #include "calc/minimize.h"
@@ -34,7 +35,6 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 int quietflag = 0;
 int parmiss = 0;
@@ -56,8 +56,9 @@ LoadedFile loaded;
 
 // Puts the standard parameter file of ff into the tables, unless they hold
 // it untouched from this set-up's last load. 0 when the file is refused
-// (the reader has told the user) or names another force field.
-int load_standard_file(int ff)
+// (the reader has told the user) or names another force field (its message
+// in st).
+int load_standard_file(int ff, Status& st)
 {
     if (addconst == 0 && loaded.ff == ff && loaded.clears == param_clears && ffchoice.ffparm == ff) {
         if (ffchoice.dielc_user == 0)
@@ -71,7 +72,7 @@ int load_standard_file(int ff)
     if (ffchoice.ffparm != ff) {
         char msg[300];
         std::snprintf(msg, sizeof msg, "The parameter file %s is not a parameter file of this force field.", name);
-        show_error(msg, "Error");
+        st.fail(msg, "Error");
         return 0;
     }
     loaded.ff = ff;
@@ -108,8 +109,8 @@ int all_typed()
 }
 
 // Parameter file, types and term switches by ffsel. 0 when the structure
-// cannot be calculated; the user has been told why.
-int load_parameters_and_type()
+// cannot be calculated; why is in st or has been told to the user.
+int load_parameters_and_type(Status& st)
 {
     const int ff = ffchoice.ffsel;
     switch (ff) {
@@ -122,7 +123,7 @@ int load_parameters_and_type()
             clear_hbond_marks();
             clear_pi_marks();
         }
-        if (!load_standard_file(ff))
+        if (!load_standard_file(ff, st))
             return 0;
         if (ff == FF_MM3)
             ffchoice.elecmode = ELEC_DPDP;
@@ -140,7 +141,7 @@ int load_parameters_and_type()
         clear_hbond_marks();
         clear_pi_marks();
         type_qfx_atoms();
-        if (!load_standard_file(ff))
+        if (!load_standard_file(ff, st))
             return 0;
         set_ffterms();
         type_if_untyped(ff);
@@ -151,7 +152,7 @@ int load_parameters_and_type()
         break;
     case FF_MM2TEST:
         ffchoice.fftyped = FF_QFX;
-        if (!load_standard_file(ff))
+        if (!load_standard_file(ff, st))
             return 0;
         set_ffterms();
         FField(FF_QFX);
@@ -163,7 +164,7 @@ int load_parameters_and_type()
         // QFX reuses its tables while they are the ones in memory.
         if (ffchoice.ffparm != FF_QFX) {
             ffchoice.fftyped = FF_QFX;
-            if (!load_standard_file(FF_QFX))
+            if (!load_standard_file(FF_QFX, st))
                 return 0;
             type_atoms();
         } else {
@@ -212,8 +213,9 @@ int build_interaction_lists()
     return 1;
 }
 
-// Parameter assignment in its fixed order. 0 on the failure path.
-int assign_parameters()
+// Parameter assignment in its fixed order. 0 on the failure path, its
+// message in st; a warning for the user also goes to st.
+int assign_parameters(Status& st)
 {
     parmiss = 0;
     missing_lines = 0;
@@ -222,7 +224,7 @@ int assign_parameters()
     PendingFile err(workdir, "voran.err");
     FILE* errfile = err.stream();
     if (errfile == nullptr) {
-        show_error("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
+        st.fail("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
         energies.total = FAILED_TOTAL;
         return 0;
     }
@@ -261,7 +263,7 @@ int assign_parameters()
     }
     if (parmiss) {
         err.finish(true);
-        show_error("Parameters missing. See voran.err for information", "Error");
+        st.fail("Parameters missing. See voran.err for information", "Error");
         energies.total = FAILED_TOTAL;
         return 0;
     }
@@ -275,7 +277,7 @@ int assign_parameters()
         } else if (!quietflag) {
             log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",
                      missing_lines);
-            show_error("Some parameters are missing. See voran.err for information", "Warning");
+            st.warn("Some parameters are missing. See voran.err for information", "Warning");
         }
     }
     return 1;
@@ -294,23 +296,27 @@ int structure_untyped(int ffcode)
     return 0;
 }
 
-int setup_calculation(int first_energy)
+Status setup_calculation(int first_energy)
 {
+    Status st;
     // A set-up that stops before the parameters says nothing of missing ones.
     parmiss = 0;
     missing_lines = 0;
     estimated_lines = 0;
     if (natom < 1) {
-        show_error("There is no structure to calculate.", "Error");
+        st.fail("There is no structure to calculate.", "Error");
         energies.total = FAILED_TOTAL;
-        return 0;
+        return st;
     }
-    if (!load_parameters_and_type() || !build_interaction_lists()) {
+    if (!load_parameters_and_type(st) || !build_interaction_lists()) {
+        st.fail();
         energies.total = FAILED_TOTAL;
-        return 0;
+        return st;
     }
-    if (!assign_parameters())
-        return 0;
+    if (!assign_parameters(st)) {
+        st.fail();
+        return st;
+    }
     // A box of several molecules with Lennard-Jones terms builds its
     // neighbour list here.
     if (printlevel == 1)
@@ -318,13 +324,12 @@ int setup_calculation(int first_energy)
     else if (first_energy != 0)
         compute_energy();
     if ((printlevel == 1 || first_energy != 0) && energy_overflows(energies.total)) {
-        show_error("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
-                   "parameter is unusable. The calculation failed.",
-                   "Error");
+        st.fail("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
+                "parameter is unusable. The calculation failed.",
+                "Error");
         energies.total = FAILED_TOTAL;
-        return 0;
     }
-    return 1;
+    return st;
 }
 
 void end_calculation()
@@ -334,4 +339,10 @@ void end_calculation()
         free_pi_arrays();
 }
 
-int load_calc_parameters(int ff) { return load_standard_file(ff); }
+Status load_calc_parameters(int ff)
+{
+    Status st;
+    if (!load_standard_file(ff, st))
+        st.fail();
+    return st;
+}

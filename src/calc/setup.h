@@ -4,6 +4,8 @@
 // arrays exist and the drivers (calc/drivers.h) may run.
 #pragma once
 
+#include "base/status.h"
+
 // Non-zero while a search minimizes many structures in a row: the
 // calculation then writes no report lines and shows no warning boxes.
 extern int quietflag;
@@ -11,27 +13,27 @@ extern int quietflag;
 // parameter that stops the calculation.
 extern int parmiss;
 
-// Sets up the calculation and computes the first energy. Returns 1 when the
-// structure is ready for energies and gradients; 0 when it cannot be
-// calculated: no atoms, no parameter file, atoms left untyped, an
-// interaction list over its capacity (each with a message), or bond
-// parameters missing (the box "Parameters missing. See voran.err for
-// information", voran.err kept, energies.total 9999.0). The caller calls
-// end_calculation in both cases.
+// Sets up the calculation and computes the first energy. The status is a
+// success when the structure is ready for energies and gradients (it may
+// carry the warning "Some parameters are missing. See voran.err for
+// information"); a failure when it cannot be calculated: no atoms, no
+// parameter file, atoms left untyped, an interaction list over its capacity,
+// or bond parameters missing ("Parameters missing. See voran.err for
+// information", voran.err kept, energies.total 9999.0). The caller shows the
+// status's messages (show_status) and calls end_calculation in both cases.
 // With first_energy 0 a successful set-up stops before the first energy
 // (energies are then the previous calculation's): for a caller whose next
 // step is a gradient pass, which computes every total again. A set-up at
 // full print level still computes it, for its listing.
-int setup_calculation(int first_energy = 1);
+Status setup_calculation(int first_energy = 1);
 
 // Frees what the set-up made; safe after a failed set-up and when called twice.
 void end_calculation();
 
 // Loads the standard parameter file of ff the way the set-up does, so that
 // a set-up for ff that follows finds it loaded and does not read it again.
-// 0 when the file is refused or names another force field (the user has
-// been told).
-int load_calc_parameters(int ff);
+// A failure when the file is refused or names another force field.
+Status load_calc_parameters(int ff);
 
 // 1 when some atom 1..natom has no type in the force field's type column
 // (the MM2 test set reads the QFX column); 0 for a force field without one.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "forcefield/ffield.h"
+#include "forcefield/typing/typing.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "model/toolstate.h"
@@ -23,17 +24,8 @@ namespace {
 
 bool listed_field(int ff) { return ff == FF_MM3 || ff == FF_MMFF94 || ff == FF_AMBER || ff == FF_OPLSAA; }
 
-int& column(int a, int r)
-{
-    Atom& at = atoms[a];
-    switch (r) {
-    case 1: return at.type_mm3;
-    case 2: return at.type_mmff;
-    case 3: return at.type_amber;
-    case 4: return at.type_oplsaa;
-    default: return at.type_qfx;
-    }
-}
+// The type column of row r (0..SETTYPE_ROWS-1) of atom a.
+int& column(int a, int r) { return *ff_type_column(atoms[a], settype_rows[r].ffcode); }
 
 // The field as a whole integer; false for an empty or other text.
 bool read_int(const char* text, int* value)

@@ -13,6 +13,7 @@
 
 #include "base/fileformats.h"
 #include "forcefield/ffield.h"
+#include "forcefield/typing/typing.h"
 #include "forcefield/params/params.h"
 #include "formats/convent.h"
 #include "formats/record.h"
@@ -111,15 +112,11 @@ int commit_connection_table(Parsed& p, int merge, const char* caption)
 const char* written_symbol(int i) { return atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du"; }
 
 // Type of atom i in the column of force field code f.
+// QFX, OPLS-UA and the codes without a column write the active types.
 int type_in_column(int i, int f)
 {
-    switch (f) {
-    case FF_MM3: return atoms[i].type_mm3;
-    case FF_AMBER: return atoms[i].type_amber;
-    case FF_MMFF94: return atoms[i].type_mmff;
-    case FF_OPLSAA: return atoms[i].type_oplsaa;
-    default: return atoms[i].type;
-    }
+    const int* column = f == FF_QFX || f == FF_OPLSUA ? nullptr : ff_type_column(atoms[i], f);
+    return column != nullptr ? *column : atoms[i].type;
 }
 
 int read_count_line(LineSource& src, const char* caption, int* n)

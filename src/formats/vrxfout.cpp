@@ -14,6 +14,7 @@
 #include "base/fileformats.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
+#include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"
@@ -60,13 +61,9 @@ int written_family()
 
 int written_type(const Atom& at, int family)
 {
-    switch (family) {
-    case FF_MM3: return at.type_mm3;
-    case FF_AMBER: return at.type_amber;
-    case FF_MMFF94: return at.type_mmff;
-    case FF_OPLSAA: return at.type_oplsaa;
-    default: return at.type_qfx;
-    }
+    // OPLS-UA and the codes without a column write the QFX types.
+    const int* column = family == FF_OPLSUA ? nullptr : ff_type_column(at, family);
+    return column != nullptr ? *column : at.type_qfx;
 }
 
 // Metal settings as the M field's two values; -1 where a value is not written.

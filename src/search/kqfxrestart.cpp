@@ -542,7 +542,9 @@ KqfxOutcome run_second_cycle()
     r.nhigh = 0;
     r.ndup = 0;
     r.ilastfound = 0;
-    if (setup_calculation() == 0) {
+    const Status setup = setup_calculation();
+    show_status(setup);
+    if (!setup.ok()) {
         end_calculation();
         check_double_bonds(-1);
         check_chirality(-1);

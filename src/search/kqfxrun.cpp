@@ -456,8 +456,9 @@ KqfxOutcome run_kqfx_search()
     open_search_progress();
     set_search_marks();
     quietflag = 1;
-    const int ok = setup_calculation();
-    if (ok == 0) {
+    const Status setup = setup_calculation();
+    show_status(setup);
+    if (!setup.ok()) {
         end_calculation();
         close_search_progress();
         quietflag = 0;

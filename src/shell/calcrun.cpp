@@ -31,7 +31,9 @@ int run_calculation(int mode)
     // user back the structure they had.
     const KeptStructure kept;
     const int fftyped = ffchoice.fftyped;
-    if (setup_calculation() == 0) {
+    const Status setup = setup_calculation();
+    show_status(setup);
+    if (!setup.ok()) {
         end_calculation();
         kept.restore();
         ffchoice.fftyped = fftyped;

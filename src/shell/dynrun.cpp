@@ -28,7 +28,9 @@ int run_dynamics()
         }
         start = saved + 1;
     }
-    if (setup_calculation() == 0) {
+    const Status setup = setup_calculation();
+    show_status(setup);
+    if (!setup.ok()) {
         show_error("Error setting up calculation", "Error");
         end_calculation();
         if (!continuation)

@@ -30,6 +30,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ std::pair<double, double> energy_and_grms()
     const int n = natom;
     const vxtest::SavedValue<int> keep_quiet(quietflag);
     quietflag = 1;
-    EXPECT_EQ(setup_calculation(), 1);
+    EXPECT_EQ(run_setup(), 1);
     const double e = compute_energy();
     compute_gradient();
     double gg = 0.0;

@@ -39,6 +39,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
     static int setup_amber()
     {
         ffchoice.ffsel = FF_AMBER;
-        return setup_calculation();
+        return run_setup();
     }
 
     static std::string amber_name(int type)

@@ -26,6 +26,7 @@
 #include "platform/headless.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     static double energy_now()
     {
         end_calculation();
-        EXPECT_EQ(setup_calculation(), 1);
+        EXPECT_EQ(run_setup(), 1);
         return terms_energy();
     }
     static double centre(int m, int axis)
@@ -114,7 +115,7 @@ TEST_F(BoxDynamics, EnergyIsTheSameWhereverTheBoxCuts)
 TEST_F(BoxDynamics, RunAcrossTheFaceKeepsMoleculesWholeAndConservesEnergy)
 {
     shift_all(3.8, 0.0, 0.0);
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     ASSERT_EQ(ffterms.use_pbc, 1);
     alloc_dynamics_arrays();
     setup_rattle(0);

@@ -35,6 +35,7 @@
 #include "support/scratch_dir.h"
 #include "support/sdf_fixture.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(FfBreadth, Mmff94RulesForMissingRowsAreRdkits)
         const std::string name = trimmed(title);
         SCOPED_TRACE(name);
         ffchoice.ffsel = FF_MMFF94;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         EXPECT_FALSE(voran_err_exists()) << "a missing row";
         const auto it = refs.find(name);
         ASSERT_NE(it, refs.end());
@@ -274,7 +275,7 @@ TEST_F(FfBreadth, StraightUnitsHaveTheHessianOfTheirGradientInAnyOrientation)
                         atoms[i].z = 1.0 + l.a * f.u[2] + b * f.v[2] + l.c * f.w[2];
                     }
                     ffchoice.ffsel = ff;
-                    ASSERT_EQ(setup_calculation(), 1);
+                    ASSERT_EQ(run_setup(), 1);
                     const fdcheck::Coords x = termfix::coords();
                     const fdcheck::Mismatch h = fdcheck::hessian_vs_gradient(x, grad, hess, 1e-5);
                     EXPECT_LT(h.max_rel, 2e-5) << h.where() << " max abs " << h.max_abs << " scale " << h.scale;
@@ -309,7 +310,7 @@ TEST_F(FfBreadth, GasteigerChargesReplaceBondDipoles)
         gasteiger = 1;
         // MM3 always runs with bond dipoles; QFX is asked for them.
         ffchoice.elecmode = ELEC_DPDP;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         ASSERT_EQ(ffterms.use_dipole, 1);
         ASSERT_EQ(ffterms.use_charge, 0);
         compute_energy();
@@ -319,7 +320,7 @@ TEST_F(FfBreadth, GasteigerChargesReplaceBondDipoles)
         end_calculation();
         if (ff == FF_QFX) {
             ffchoice.elecmode = ELEC_QQ;
-            ASSERT_EQ(setup_calculation(), 1);
+            ASSERT_EQ(run_setup(), 1);
             ASSERT_EQ(ffterms.use_charge, 1);
             compute_energy();
             EXPECT_NEAR(dipoles, energies.qq, 1e-9 * std::max(1.0, std::fabs(dipoles)));

@@ -33,6 +33,7 @@
 #include "support/plainhess.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(HessianSweep, MM3HydrogenBondsAndDipolesAndQfxDipolesBeyondTheCutOff)
         SCOPED_TRACE(c.what);
         restore_waters(start, c.spread);
         ffchoice.ffsel = c.ff;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         ASSERT_EQ(ffterms.use_dipole, 1);
         EXPECT_NE(edd(), 0.0);
         // The QFX hydrogen bonds need lone pairs, which this structure has
@@ -159,7 +160,7 @@ TEST_F(HessianSweep, GbsaPolarRowsNearAndBeyondTheCutOff)
         ffchoice.ffsel = FF_MMFF94;
         ffterms.use_gbsa = 1;
         gbsa.method = c.method;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         ASSERT_EQ(ffterms.use_gbsa, 1);
         terms_gradient();
         EXPECT_NE(energies.solv, 0.0);
@@ -202,7 +203,7 @@ TEST_F(HessianSweep, EwaldRealSpaceRowsInABox)
         pbcbox.nmol = 8;
         pbcbox.a = pbcbox.b = pbcbox.c = c.edge;
         ffchoice.ffsel = FF_MMFF94;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         ASSERT_EQ(ffterms.use_ewald, 1);
         terms_gradient();
         expect_store_is_plain_rows();

@@ -33,6 +33,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         ASSERT_EQ(read_sdf(1, 0), 1);
         type_atoms();
         ffchoice.ffsel = FF_OPLSAA;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
     }
 
     static std::string symbol(int type)

@@ -30,6 +30,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ protected:
     Energies run(int ff)
     {
         ffchoice.ffsel = ff;
-        EXPECT_EQ(setup_calculation(), 1) << headless::last("error").text;
+        EXPECT_EQ(run_setup(), 1) << headless::last("error").text;
         const Energies e = energies;
         end_calculation();
         return e;

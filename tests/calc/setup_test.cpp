@@ -35,6 +35,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/sdf_fixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(CalcSetup, SuiteMoleculesThroughTheSetupAreRdkitsMmff94)
         const std::string name = trimmed(title);
         SCOPED_TRACE(name);
         ffchoice.ffsel = FF_MMFF94;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
         EXPECT_FALSE(voran_err_exists());
         // The van der Waals step ran: the pair of atoms 1 and 2 has its entry.
@@ -208,7 +209,7 @@ TEST_F(CalcSetup, WholeMmff94EnergyEqualsTheReferenceListing)
         const auto it = listing.find(name);
         ASSERT_NE(it, listing.end());
         ffchoice.ffsel = FF_MMFF94;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         const double total = compute_energy();
         EXPECT_NEAR(total, it->second, 5e-4);
         within_1e4 += std::fabs(total - it->second) <= 1e-4;
@@ -224,7 +225,7 @@ TEST_F(CalcSetup, ListingDriverWritesTheTablesAndKeepsThePrintLevel)
     read_record(1);
     ffchoice.ffsel = FF_MMFF94;
     printlevel = 0;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     const std::string before = log_.text();
     const double plain = compute_energy();
     EXPECT_EQ(log_.text(), before);   // no tables at print level min
@@ -239,18 +240,18 @@ TEST_F(CalcSetup, ASecondSetupReusesTheTablesItLoaded)
 {
     read_record(2);
     ffchoice.ffsel = FF_MMFF94;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     const double first = energies.total;
     end_calculation();
     const int clears = param_clears;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     EXPECT_EQ(param_clears, clears);
     EXPECT_EQ(energies.total, first);
     end_calculation();
 
     load_ff_params(FF_MMFF94);   // same file, but not this set-up's load
     const int reloaded = param_clears;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     EXPECT_EQ(param_clears, reloaded + 1);
     EXPECT_EQ(energies.total, first);
 }
@@ -259,13 +260,13 @@ TEST_F(CalcSetup, QfxRunsTwiceWithoutReloadingOrRetyping)
 {
     read_record(1);
     ffchoice.ffsel = FF_QFX;
-    ASSERT_EQ(setup_calculation(), 1);   // MMFF94 tables in memory: QFX loads and types
+    ASSERT_EQ(run_setup(), 1);   // MMFF94 tables in memory: QFX loads and types
     EXPECT_EQ(ffchoice.ffparm, FF_QFX);
     end_calculation();
     const int clears = param_clears;
     const int kept = atoms[3].type_qfx;
     atoms[3].type_qfx = atoms[3].type_qfx == 1 ? 2 : 1;   // a type the user set
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     EXPECT_EQ(param_clears, clears);
     EXPECT_NE(atoms[3].type_qfx, kept);
     EXPECT_EQ(atoms[3].type, atoms[3].type_qfx);
@@ -283,7 +284,7 @@ TEST_F(CalcSetup, PartlyTypedStructuresAreTypedWhole)
         SCOPED_TRACE(untyped);
         atoms[untyped].type_mmff = 0;
         ffchoice.ffsel = FF_MMFF94;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         for (int i = 1; i <= natom; ++i)
             EXPECT_EQ(atoms[i].type_mmff, want[i]) << "atom " << i;
         end_calculation();
@@ -299,7 +300,7 @@ TEST_F(CalcSetup, MissingBondParametersStopTheCalculationWithVoranErr)
     prm.write("mmff94.prm", without_keyword("mmff94.prm", {"bond", "bondbadger"}));
     use_data_dir(prm.str());
     ffchoice.ffsel = FF_MMFF94;
-    EXPECT_EQ(setup_calculation(), 0);
+    EXPECT_EQ(run_setup(), 0);
     EXPECT_EQ(parmiss, 1);
     EXPECT_EQ(energies.total, 9999.0);
     EXPECT_EQ(fftest::count_shown("error", "Parameters missing. See voran.err for information", "Error"), 1);
@@ -322,7 +323,7 @@ TEST_F(CalcSetup, MissingTorsionParametersAreReportedAndTheCalculationRuns)
         headless::clear();
         const std::string log_before = log_.text();
         ffchoice.ffsel = FF_MMFF94;
-        EXPECT_EQ(setup_calculation(), 1);
+        EXPECT_EQ(run_setup(), 1);
         EXPECT_EQ(parmiss, 0);
         ASSERT_TRUE(voran_err_exists());
         EXPECT_NE(voran_err().find("Torsion constants missing"), std::string::npos);
@@ -360,7 +361,7 @@ TEST_F(CalcSetup, EstimatedRowsAreNamedInVoranErr)
     headless::clear();
     const std::string log_before = log_.text();
     ffchoice.ffsel = FF_QFX;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     ASSERT_TRUE(voran_err_exists());
     const std::string err = voran_err();
     EXPECT_NE(err.find("Estimated bond parameters used for bond "), std::string::npos) << err;
@@ -378,7 +379,7 @@ TEST_F(CalcSetup, EstimatedRowsAreNamedInVoranErr)
     use_data_dir(DATA_DIR);
     load_ff_params(FF_QFX);
     ffchoice.ffsel = FF_QFX;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     EXPECT_FALSE(voran_err_exists());
     EXPECT_EQ(estimated_lines, 0);
 }
@@ -388,7 +389,7 @@ TEST_F(CalcSetup, ASuccessfulSetupRemovesAnOldVoranErr)
     work_.write("voran.err", "Bond constants missing for bond 1 - 2 of type 1 - 1\n");
     read_record(1);
     ffchoice.ffsel = FF_MMFF94;
-    ASSERT_EQ(setup_calculation(), 1);
+    ASSERT_EQ(run_setup(), 1);
     EXPECT_FALSE(voran_err_exists());
     EXPECT_EQ(missing_lines, 0);
 }
@@ -401,21 +402,22 @@ TEST_F(CalcSetup, StructuresTheSetupCannotCalculate)
         const char* what;
         void (*prepare)(CalcSetup&);
         const char* message;   // start of the message shown
+        bool returned;         // the set-up's own message: in its status, not shown by it
     };
     const Case cases[] = {
-        {"no atoms", [](CalcSetup&) { empty_structure_tables(); }, "There is no structure to calculate."},
+        {"no atoms", [](CalcSetup&) { empty_structure_tables(); }, "There is no structure to calculate.", true},
         {"work folder missing",
          [](CalcSetup& t) {
              std::snprintf(workdir, sizeof workdir, "%s", t.work_.file("gone/deeper").c_str());
          },
-         "Cannot create voran.err"},
-        {"no parameter file", [](CalcSetup& t) { t.use_data_dir(t.work_.str()); }, nullptr},
+         "Cannot create voran.err", true},
+        {"no parameter file", [](CalcSetup& t) { t.use_data_dir(t.work_.str()); }, nullptr, false},
         {"an atom no MMFF94 type fits",
          [](CalcSetup&) {
              atoms[natom].atnum = 2;   // helium
              atoms[natom].type_mmff = 0;
          },
-         "Error setting atom types in FField"},
+         "Error setting atom types in FField", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,11 +426,21 @@ TEST_F(CalcSetup, StructuresTheSetupCannotCalculate)
         use_data_dir(DATA_DIR);
         c.prepare(*this);
         ffchoice.ffsel = FF_MMFF94;
-        EXPECT_EQ(setup_calculation(), 0);
+        headless::clear();
+        const Status st = setup_calculation();
+        EXPECT_FALSE(st.ok());
         EXPECT_EQ(energies.total, 9999.0);
+        if (c.returned) {
+            EXPECT_EQ(headless::count("error"), 0);
+            ASSERT_EQ(st.messages().size(), 1u);
+            EXPECT_EQ(st.last_text().rfind(c.message, 0), 0u) << st.last_text();
+            EXPECT_EQ(st.messages()[0].caption, "Error");
+        }
+        show_status(st);   // as the command does
         ASSERT_GE(headless::count("error"), 1);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_EQ(headless::last("error").text.rfind(c.message, 0), 0u) << headless::last("error").text;
+        }
         end_calculation();
         end_calculation();   // safe twice
     }
@@ -545,7 +557,7 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
             return r;
         type_atoms();
         ffchoice.ffsel = ff;
-        r.ok = setup_calculation();
+        r.ok = run_setup();
         r.parmiss = parmiss;
         r.natom = natom;
         if (r.ok) {

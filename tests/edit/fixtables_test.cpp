@@ -26,6 +26,7 @@
 #include "platform/headless_dlg.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ protected:
     double energy()
     {
         end_calculation();
-        EXPECT_EQ(setup_calculation(), 1);
+        EXPECT_EQ(run_setup(), 1);
         return terms_energy();
     }
     // Sets the entry's target and force constant through the dialog's Change.

@@ -10,6 +10,7 @@
 
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
+#include "forcefield/typing/typing.h"
 #include "forcefield/typing/typexref.h"
 #include "model/atoms.h"
 #include "model/colours.h"
@@ -103,18 +104,13 @@ void store_given_types(Atom& at, int q, int m3, int mf, int oa)
         at.type_oplsaa = oa;
 }
 
-// The type column of a force field, or nullptr for a code without one here.
+// The type column of a force field, or nullptr for a code without one here
+// (OPLS-UA types are not read from files; MM2-Test reads the QFX column).
 int* column_of(Atom& at, int f)
 {
-    switch (f) {
-    case FF_QFX:
-    case FF_MM2TEST: return &at.type_qfx;
-    case FF_MM3: return &at.type_mm3;
-    case FF_AMBER: return &at.type_amber;
-    case FF_MMFF94: return &at.type_mmff;
-    case FF_OPLSAA: return &at.type_oplsaa;
-    default: return nullptr;
-    }
+    if (f == FF_OPLSUA)
+        return nullptr;
+    return ff_type_column(at, f == FF_MM2TEST ? FF_QFX : f);
 }
 
 bool has_column(int f)

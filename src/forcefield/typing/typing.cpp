@@ -59,10 +59,8 @@ bool has_type_column(int ffcode)
 
 } // namespace
 
-int* type_column(int atom, int ffcode)
+const int* ff_type_column(const Atom& at, int ffcode)
 {
-    assert(valid_atom(atom));
-    Atom& at = atoms[atom];
     switch (ffcode) {
     case FF_QFX: return &at.type_qfx;
     case FF_MM3: return &at.type_mm3;
@@ -72,6 +70,17 @@ int* type_column(int atom, int ffcode)
     case FF_OPLSAA: return &at.type_oplsaa;
     default: return nullptr;
     }
+}
+
+int* ff_type_column(Atom& at, int ffcode)
+{
+    return const_cast<int*>(ff_type_column(static_cast<const Atom&>(at), ffcode));
+}
+
+int* type_column(int atom, int ffcode)
+{
+    assert(valid_atom(atom));
+    return ff_type_column(atoms[atom], ffcode);
 }
 
 TypingPlan plan_typing()

@@ -28,3 +28,10 @@ void FField(int ffcode);
 // Column of an atom record that holds the types of an FF_* code, or nullptr
 // for the codes without a column (MM2-Test, CHARMM22, other).
 int* type_column(int atom, int ffcode);
+
+// The same column of any atom record: QFX, MM3, AMBER, MMFF94, OPLS-UA and
+// OPLS-AA have one; nullptr for the codes without (MM2-Test, which reads the
+// QFX column, CHARMM22, other). The one choice of type column.
+struct Atom;
+int* ff_type_column(Atom& at, int ffcode);
+const int* ff_type_column(const Atom& at, int ffcode);

@@ -37,6 +37,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
         headless::clear();
         ffchoice.ffsel = ff;
     }
-    static void setup() { ASSERT_EQ(setup_calculation(), 1) << headless::last("error").text; }
+    static void setup() { ASSERT_EQ(run_setup(), 1) << headless::last("error").text; }
 
     vxtest::ScratchDir work_{"pi"};
     vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
@@ -694,7 +695,7 @@ TEST_F(PiCalc, PyridiniumAndPhenoxideRunWithTheShippedRows)
         SCOPED_TRACE(c.rec);
         load(c.rec);
         ASSERT_EQ(atoms[static_cast<std::size_t>(c.het)].type, c.type);
-        if (setup_calculation() != 1) {
+        if (run_setup() != 1) {
             std::ifstream err(work_.str() + "/voran.err");
             std::stringstream text;
             text << err.rdbuf();

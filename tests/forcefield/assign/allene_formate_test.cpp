@@ -41,6 +41,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
         ASSERT_EQ(read_sdf(n, 0), 1);
         type_atoms();
         ffchoice.ffsel = ff;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         set_all_active();
     }
     static double slot_energy(double Energies::*slot)

@@ -31,6 +31,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 #include <filesystem>
 #include <fstream>
@@ -378,7 +379,7 @@ TEST_F(TsSetup, TransitionStateChainIsParameterisedByTheTables)
     ffchoice.ffsel = FF_QFX;
     // The parameters only: the van der Waals sum of these types is not a
     // number, which the first energy refuses.
-    ASSERT_EQ(setup_calculation(0), 1) << voran_err();
+    ASSERT_EQ(run_setup(0), 1) << voran_err();
     EXPECT_EQ(ffchoice.ffparm, FF_QFX);
     EXPECT_EQ(parmiss, 0);
     EXPECT_EQ(voran_err().find("missing"), std::string::npos) << voran_err();
@@ -425,7 +426,7 @@ TEST_F(TsSetup, UnsetOrdersStopTheSetUp)
 {
     load_ts_chain();
     ffchoice.ffsel = FF_QFX;
-    EXPECT_EQ(setup_calculation(), 0);
+    EXPECT_EQ(run_setup(), 0);
     EXPECT_EQ(fftest::count_shown("error", "TS bond orders are not set", "ERROR"), 1);
 }
 
@@ -444,7 +445,7 @@ TEST_F(TsSetup, FourRingAnglesTakeTheRingTable)
     tsbonds[3] = 0.4f;   // C* - H*
     tsbonds[4] = 0.5f;   // C# - B#
     ffchoice.ffsel = FF_QFX;
-    ASSERT_EQ(setup_calculation(), 1) << voran_err();
+    ASSERT_EQ(run_setup(), 1) << voran_err();
     const std::string err = voran_err();
     EXPECT_EQ(err.find("Angle"), std::string::npos) << err;
     EXPECT_EQ(err.find("Bond"), std::string::npos) << err;

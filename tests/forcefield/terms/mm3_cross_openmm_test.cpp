@@ -41,6 +41,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ protected:
         ASSERT_EQ(read_sdf(n, 0), 1);
         type_atoms();
         ffchoice.ffsel = FF_MM3;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         ASSERT_EQ(natom, static_cast<int>(m.xyz.size()));
         for (int i = 1; i <= natom; ++i) {
             atoms[i].x = m.xyz[static_cast<std::size_t>(i - 1)][0];

@@ -33,6 +33,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
         ASSERT_EQ(read_sdf(record, 0), 1);
         type_atoms();
         ffchoice.ffsel = FF_MM3;
-        ASSERT_EQ(setup_calculation(), 1);
+        ASSERT_EQ(run_setup(), 1);
         set_all_active();
     }
 
