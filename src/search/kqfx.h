@@ -216,6 +216,9 @@ KqfxOutcome run_second_cycle();
 // loads its starting structure (the structure at the pause) and runs on.
 // A refused file changes nothing and its message is the outcome's.
 KqfxOutcome restart_kqfx_search();
+// Its first half: reads the restart file and loads the paused structure;
+// empty on success, else the message (the restart switch is then 0).
+std::string load_kqfx_restart();
 void apply_restart_coordinates();
 
 // --- the run -----------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "search/boltzmann.h"
 #include "search/kqfx.h"
 #include "search/kqfxtext.h"
 #include "ui/redraw.h"
@@ -371,17 +372,14 @@ void apply_restart_coordinates()
     }
 }
 
-KqfxOutcome restart_kqfx_search()
+std::string load_kqfx_restart()
 {
-    KqfxOutcome out;
     set_restart_mode(1);
     kqfxset.restartflag = 1;
     const std::string err = read_kqfx_restart();
     if (!err.empty()) {
         set_restart_mode(0);
-        out.message = err;
-        out.caption = "KQFX Restart";
-        return out;
+        return err;
     }
     std::snprintf(inname, sizeof inname, "%s", kqfxset.jobfile);
     new_structure();
@@ -391,13 +389,23 @@ KqfxOutcome restart_kqfx_search()
     ffchoice.ffparm = keep;
     if (ok != 1) {
         set_restart_mode(0);
-        out.message = std::string("Cannot read the paused structure ") + kqfxset.jobfile;
-        out.caption = "KQFX Restart";
-        return out;
+        return std::string("Cannot read the paused structure ") + kqfxset.jobfile;
     }
     type_atoms();
     apply_restart_coordinates();
     rebuild_bond_list();
+    return std::string();
+}
+
+KqfxOutcome restart_kqfx_search()
+{
+    KqfxOutcome out;
+    const std::string err = load_kqfx_restart();
+    if (!err.empty()) {
+        out.message = err;
+        out.caption = "KQFX Restart";
+        return out;
+    }
     out = run_kqfx_search();
     set_restart_mode(0);
     return out;
@@ -601,11 +609,15 @@ KqfxOutcome run_second_cycle()
     remove_file(outdir, r.rmsfile);
     remove_file(outdir, r.tmpfile);
     std::snprintf(indir, sizeof indir, "%s", outdir);
+    // The population report of the second result, in the atoms of the last structure.
+    const std::string report_err = write_boltzmann_report();
     close_search_progress();
     restore();
     out.status = r.kqfxstatus;
     out.message = "Kqfx job " + std::string(s.jobname) + " is finished. The lowest energy structure will be displayed";
     out.caption = "KQFX Run";
+    if (!report_err.empty())
+        out.message += "\n" + report_err;
     std::snprintf(inname, sizeof inname, "%s", s.result2);
     new_structure();
     ffchoice.ffparm = FF_QFX;
