@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 
@@ -19,16 +18,6 @@
 namespace {
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
-
-void appendf(std::string& out, const char* fmt, ...)
-{
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    out += buf;
-}
 
 // Weights exp(-(x - min) / RT) normalised; the lowest weighs 1, so the sum
 // never underflows.

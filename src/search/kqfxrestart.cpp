@@ -322,11 +322,7 @@ std::string write_kqfx_restart()
     const std::string err = write_text_file(outdir, name, format_kqfx_restart());
     if (!err.empty())
         return err;
-    set_append_flag(0);
-    std::snprintf(outname, sizeof outname, "%s", kqfxset.jobfile);
-    if (VRXFOUT(1) != 1)
-        return std::string("Cannot write the starting structure ") + kqfxset.jobfile;
-    return std::string();
+    return write_job_structure();
 }
 
 std::string read_kqfx_restart()
@@ -417,7 +413,12 @@ KqfxOutcome restart_kqfx_search()
 namespace {
 
 // Minimizes the current structure and keeps it when new and within Ewindow2.
-void seed_one(int i)
+// Minimizes structure i of a file being re-minimized (include seeding and
+// the second cycle), keeps it when it is new and within the second-cycle
+// window, and follows the lowest: its number among the kept conformers
+// (ilowest, as the progress window shows it) and its storage record
+// (ilowrec, whose times-found count the stop test reads).
+void minimize_and_keep(int i)
 {
     KqfxRun& r = kqfxrun;
     minimize_structure();
@@ -468,7 +469,7 @@ std::string seed_from_include_file()
         place_hydrogens();
         set_search_marks();
         set_all_active();
-        seed_one(i);
+        minimize_and_keep(i);
         pump_search_messages();
         if (test_search_stop() == 0)
             break;
@@ -572,25 +573,7 @@ KqfxOutcome run_second_cycle()
             break;
         set_search_marks();
         searchstop.emin = r.emin;
-        minimize_structure();
-        measure_conformer();
-        r.nminimized += 1;
-        if (accept_conformer() == 1) {
-            if (r.ecur < r.emin + s.Ewindow2) {
-                std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-                set_append_flag(i == 1 ? 0 : 1);
-                std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
-                VRXFOUT(1);
-                r.nfound += 1;
-                r.lastresult = 0;
-                if (r.ecur < r.emin) {
-                    r.emin = r.ecur;
-                    r.ilowest = r.nrecords;
-                }
-            } else {
-                r.lastresult = 2;
-            }
-        }
+        minimize_and_keep(i);
         pump_search_messages();
         if (test_search_stop() == 0)
             break;

@@ -153,10 +153,10 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             kqfx_setup_show_counts(dlg);
             return TRUE;
         case 115:
-            DialogBoxA(hinst, "KQFX_COMP", dlg, simple_dlgproc<kqfx_compare_init, kqfx_compare_command>);
+            DialogBoxA(hinst, "KQFX_COMP", dlg, (simple_dlgproc<kqfx_compare_init, kqfx_compare_command>));
             return TRUE;
         case 117:
-            DialogBoxA(hinst, "KQFX_OPTIONS", dlg, simple_dlgproc<kqfx_options_init, kqfx_options_command>);
+            DialogBoxA(hinst, "KQFX_OPTIONS", dlg, (simple_dlgproc<kqfx_options_init, kqfx_options_command>));
             return TRUE;
         default: break;
         }

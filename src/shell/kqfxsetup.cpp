@@ -79,23 +79,7 @@ void clear_ring_work() { kqfx_ringwork = KqfxRingWork{}; }
 // Every ring to search, in kqfxset and in the ring dialog's working copy.
 void clear_rings()
 {
-    KqfxSet& s = kqfxset;
-    s.NumRings = 0;
-    s.RingSize.fill(0);
-    for (auto& row : s.ringatoms)
-        row.fill(0);
-    for (auto& row : s.Clo_Bond)
-        row.fill(0);
-    for (auto& row : s.Clo_Dihed)
-        row.fill(0);
-    s.RngReso.fill(0);
-    for (auto& row : s.Clo_Ang)
-        row.fill(0.0f);
-    s.Clo_Dist.fill(0.0f);
-    s.nringbonds.fill(0);
-    for (auto& ring : s.ringbonds)
-        for (auto& b : ring)
-            b = {0, 0, 0};
+    clear_search_rings();
     clear_ring_work();
 }
 
@@ -192,13 +176,7 @@ void kqfx_setup_init(DlgHandle dlg)
     std::snprintf(indir, sizeof indir, "%s", outdir);
     set_kqfx_defaults();
     clear_ring_work();
-    KqfxSet& s = kqfxset;
-    std::size_t n = 0;
-    while (outname[n] != '\0' && outname[n] != '.' && n < sizeof s.jobname - 1) {
-        s.jobname[n] = outname[n];
-        ++n;
-    }
-    s.jobname[n] = '\0';
+    // set_kqfx_defaults names the job after the output file.
     show_setup_fields(dlg);
 }
 
