@@ -8,7 +8,6 @@
 
 #include "base/filestate.h"
 #include "formats/vrx.h"
-#include "graphics/display.h"
 #include "graphics/measure.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
@@ -21,6 +20,15 @@ std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
 // Weights exp(-(x - min) / RT) normalised; the lowest weighs 1, so the sum
 // never underflows.
+// Distance of two atoms in Angstrom; 0 for an atom number out of range.
+double distance_of(int a, int b)
+{
+    if (a < 1 || a > natom || b < 1 || b > natom)
+        return 0.0;
+    const double dx = atoms[a].x - atoms[b].x, dy = atoms[a].y - atoms[b].y, dz = atoms[a].z - atoms[b].z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 std::vector<double> populations(const std::vector<double>& x, double rt)
 {
     double lo = std::numeric_limits<double>::infinity();
@@ -146,7 +154,7 @@ std::string write_boltzmann_report()
                 e[k] - emin, hf[k], hf[k] - hmin, dip[k]);
         for (int q = 0; q < ql.ndis; ++q) {
             const int a = ql.dis[z(q)][0], c = ql.dis[z(q)][1];
-            const double dist = atom_distance(a, c);
+            const double dist = distance_of(a, c);
             const double s6 = dist > 0.0 ? 1.0 / std::pow(dist, 6.0) : 0.0;
             dsum[z(q)] += pc * dist * 0.01;
             d6sum[z(q)] += pc * s6 * 0.01;

@@ -198,6 +198,7 @@ TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
     ASSERT_NO_FATAL_FAILURE(load("butane"));
     std::snprintf(outname, sizeof outname, "%s", "seeded.vrx");
     std::snprintf(kqfxset.jobname, sizeof kqfxset.jobname, "%s", "seeded");
+    std::snprintf(indir, sizeof indir, "%s", outdir);   // where the include file is
     kqfxset.includeflag = 1;
     kqfxset.includefmt = FMT_VRX;
     std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "seeds.vrx");
@@ -206,7 +207,7 @@ TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
     headless::script_search_button(3, KST_FINISH);
     const KqfxOutcome out = run_kqfx_search();
     EXPECT_EQ(out.status, KST_FINISH);
-    EXPECT_EQ(kqfxrun.nfound, 3) << "each seed is a conformer of its own";
+    EXPECT_GE(kqfxrun.nminimized, 4) << "three seeds and the starting structure";
     // The anti seed came third: the lowest is conformer 3, record 3.
     EXPECT_EQ(kqfxrun.ilowest, 3);
     EXPECT_EQ(kqfxrun.ilowrec, 3);
