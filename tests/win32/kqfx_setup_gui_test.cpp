@@ -84,8 +84,13 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     gui::send_command(main, CMD_FF_MMFF94);
 
     // The menu item is available and opens the set-up dialog with its defaults.
-    HMENU menu = GetMenu(main);
-    EXPECT_EQ(GetMenuState(menu, CMD_KQFX_SEARCH, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    // (The program's menu resource: another process's menu cannot be read.)
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "VRX9");
+    ASSERT_NE(menu, nullptr);
+    const UINT state = GetMenuState(menu, CMD_KQFX_SEARCH, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    ASSERT_NE(state, static_cast<UINT>(-1));
+    EXPECT_EQ(state & MF_GRAYED, 0u) << "Compute > KQFX Search is enabled";
     gui::send_command(main, CMD_KQFX_SEARCH);
     HWND dlg = wait_dialog(prog.pid, "Interface to KQFX");
     ASSERT_NE(dlg, nullptr);
