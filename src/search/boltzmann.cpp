@@ -143,7 +143,7 @@ std::string write_boltzmann_report()
         c.fill(0.0);
 
     infmt = FMT_VRX;
-    std::snprintf(inname, sizeof inname, "%s", s.result2);
+    std::snprintf(inname, sizeof inname, "%.*s", static_cast<int>(sizeof inname - 1), s.result2);
     step_vrx_file(0, 0);
     for (int i = 1; i <= n; ++i) {
         if (step_vrx_file(i, 0) != 0)

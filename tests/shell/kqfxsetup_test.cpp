@@ -75,7 +75,8 @@ TEST_F(KqfxDialogs, SetupOpensWithTheDefaultsNamedAfterTheOutputFile)
     kqfx_setup_init(dlg);
     EXPECT_STREQ(kqfxset.jobname, "butane");
     EXPECT_STREQ(indir, "C:\\work");
-    EXPECT_EQ(kqfx_rand_state(), 71321u);
+    // Seeded with 71321, then the one draw the defaults make.
+    EXPECT_EQ(kqfx_rand_state(), 71321u * 1103515245u + 12345u);
     EXPECT_EQ(kqfxset.NumBonds, 0) << "a new opening forgets the bonds";
     EXPECT_EQ(kqfxset.NumRings, 0);
     EXPECT_EQ(text(101), "butane");

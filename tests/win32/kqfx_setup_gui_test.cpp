@@ -131,6 +131,7 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     EXPECT_EQ(item_text(opts, 130), "No");
     EXPECT_TRUE(checked(opts, 134)) << "MMFF94 chosen";
     EXPECT_TRUE(checked(opts, 102));
+    Sleep(500);
     gui::screenshot("kqfx_options");
     set_item(opts, 111, "0");
     press(opts, IDOK);
