@@ -133,6 +133,8 @@ extern int kqfx_restart_mode;
 // at start-up (no structure is looked at).
 void reset_kqfx();
 void set_kqfx_defaults();
+// Empties every ring to search (count, atoms, closure, ring bonds).
+void clear_search_rings();
 void set_restart_mode(int v);
 void set_kqfx_status(int s);
 int get_kqfx_status();
@@ -146,6 +148,9 @@ std::string write_kqfx_job();
 // folder is refused with the message returned; kqfxset and the structure
 // are then unchanged.
 std::string read_kqfx_job();
+// Writes the current structure to outdir\<jobfile> (outname becomes
+// jobfile); empty on success, else the message.
+std::string write_job_structure();
 // The job-file text of kqfxset (what write_kqfx_job writes) and its parser
 // into a settings record (what read_kqfx_job reads); ffsel_out gets "FF".
 std::string format_kqfx_job(int ffsel);
@@ -216,6 +221,9 @@ KqfxOutcome run_second_cycle();
 // loads its starting structure (the structure at the pause) and runs on.
 // A refused file changes nothing and its message is the outcome's.
 KqfxOutcome restart_kqfx_search();
+// Its first half: reads the restart file and loads the paused structure;
+// empty on success, else the message (the restart switch is then 0).
+std::string load_kqfx_restart();
 void apply_restart_coordinates();
 
 // --- the run -----------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "search/boltzmann.h"
 #include "search/kqfx.h"
 #include "search/kqfxtext.h"
 #include "ui/redraw.h"
@@ -321,11 +322,7 @@ std::string write_kqfx_restart()
     const std::string err = write_text_file(outdir, name, format_kqfx_restart());
     if (!err.empty())
         return err;
-    set_append_flag(0);
-    std::snprintf(outname, sizeof outname, "%s", kqfxset.jobfile);
-    if (VRXFOUT(1) != 1)
-        return std::string("Cannot write the starting structure ") + kqfxset.jobfile;
-    return std::string();
+    return write_job_structure();
 }
 
 std::string read_kqfx_restart()
@@ -371,17 +368,14 @@ void apply_restart_coordinates()
     }
 }
 
-KqfxOutcome restart_kqfx_search()
+std::string load_kqfx_restart()
 {
-    KqfxOutcome out;
     set_restart_mode(1);
     kqfxset.restartflag = 1;
     const std::string err = read_kqfx_restart();
     if (!err.empty()) {
         set_restart_mode(0);
-        out.message = err;
-        out.caption = "KQFX Restart";
-        return out;
+        return err;
     }
     std::snprintf(inname, sizeof inname, "%s", kqfxset.jobfile);
     new_structure();
@@ -391,13 +385,23 @@ KqfxOutcome restart_kqfx_search()
     ffchoice.ffparm = keep;
     if (ok != 1) {
         set_restart_mode(0);
-        out.message = std::string("Cannot read the paused structure ") + kqfxset.jobfile;
-        out.caption = "KQFX Restart";
-        return out;
+        return std::string("Cannot read the paused structure ") + kqfxset.jobfile;
     }
     type_atoms();
     apply_restart_coordinates();
     rebuild_bond_list();
+    return std::string();
+}
+
+KqfxOutcome restart_kqfx_search()
+{
+    KqfxOutcome out;
+    const std::string err = load_kqfx_restart();
+    if (!err.empty()) {
+        out.message = err;
+        out.caption = "KQFX Restart";
+        return out;
+    }
     out = run_kqfx_search();
     set_restart_mode(0);
     return out;
@@ -409,7 +413,12 @@ KqfxOutcome restart_kqfx_search()
 namespace {
 
 // Minimizes the current structure and keeps it when new and within Ewindow2.
-void seed_one(int i)
+// Minimizes structure i of a file being re-minimized (include seeding and
+// the second cycle), keeps it when it is new and within the second-cycle
+// window, and follows the lowest: its number among the kept conformers
+// (ilowest, as the progress window shows it) and its storage record
+// (ilowrec, whose times-found count the stop test reads).
+void minimize_and_keep(int i)
 {
     KqfxRun& r = kqfxrun;
     minimize_structure();
@@ -460,7 +469,7 @@ std::string seed_from_include_file()
         place_hydrogens();
         set_search_marks();
         set_all_active();
-        seed_one(i);
+        minimize_and_keep(i);
         pump_search_messages();
         if (test_search_stop() == 0)
             break;
@@ -566,25 +575,7 @@ KqfxOutcome run_second_cycle()
             break;
         set_search_marks();
         searchstop.emin = r.emin;
-        minimize_structure();
-        measure_conformer();
-        r.nminimized += 1;
-        if (accept_conformer() == 1) {
-            if (r.ecur < r.emin + s.Ewindow2) {
-                std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-                set_append_flag(i == 1 ? 0 : 1);
-                std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
-                VRXFOUT(1);
-                r.nfound += 1;
-                r.lastresult = 0;
-                if (r.ecur < r.emin) {
-                    r.emin = r.ecur;
-                    r.ilowest = r.nrecords;
-                }
-            } else {
-                r.lastresult = 2;
-            }
-        }
+        minimize_and_keep(i);
         pump_search_messages();
         if (test_search_stop() == 0)
             break;
@@ -603,11 +594,15 @@ KqfxOutcome run_second_cycle()
     remove_file(outdir, r.rmsfile);
     remove_file(outdir, r.tmpfile);
     std::snprintf(indir, sizeof indir, "%s", outdir);
+    // The population report of the second result, in the atoms of the last structure.
+    const std::string report_err = write_boltzmann_report();
     close_search_progress();
     restore();
     out.status = r.kqfxstatus;
     out.message = "Kqfx job " + std::string(s.jobname) + " is finished. The lowest energy structure will be displayed";
     out.caption = "KQFX Run";
+    if (!report_err.empty())
+        out.message += "\n" + report_err;
     std::snprintf(inname, sizeof inname, "%s", s.result2);
     new_structure();
     ffchoice.ffparm = FF_QFX;

@@ -476,6 +476,7 @@ KqfxOutcome run_kqfx_search()
     case FF_MMFF94: ffchoice.fftyped = FF_MMFF94; break;
     case FF_OPLSAA: ffchoice.fftyped = FF_OPLSAA; break;
     case FF_AMBER: ffchoice.fftyped = FF_AMBER; break;
+    case FF_OPLSUA: ffchoice.fftyped = FF_OPLSUA; break;
     default: break;
     }
     search_conformers();

@@ -90,6 +90,27 @@ void set_restart_mode(int v)
         kqfx_restart_mode = v;
 }
 
+void clear_search_rings()
+{
+    KqfxSet& s = kqfxset;
+    s.NumRings = 0;
+    s.RingSize.fill(0);
+    for (auto& row : s.ringatoms)
+        row.fill(0);
+    for (auto& row : s.Clo_Bond)
+        row.fill(0);
+    for (auto& row : s.Clo_Dihed)
+        row.fill(0);
+    s.RngReso.fill(0);
+    for (auto& row : s.Clo_Ang)
+        row.fill(0.0f);
+    s.Clo_Dist.fill(0.0f);
+    s.nringbonds.fill(0);
+    for (auto& ring : s.ringbonds)
+        for (auto& b : ring)
+            b = {0, 0, 0};
+}
+
 void set_kqfx_defaults()
 {
     KqfxSet& s = kqfxset;
@@ -122,22 +143,7 @@ void set_kqfx_defaults()
     s.Compmet2 = 1;
     s.spare3 = s.spare4 = s.spare5 = s.spare6 = 0;
     s.querylist = KqfxQueries{};
-    s.NumRings = 0;
-    s.RingSize.fill(0);
-    for (auto& row : s.ringatoms)
-        row.fill(0);
-    for (auto& row : s.Clo_Bond)
-        row.fill(0);
-    for (auto& row : s.Clo_Dihed)
-        row.fill(0);
-    s.RngReso.fill(0);
-    for (auto& row : s.Clo_Ang)
-        row.fill(0.0f);
-    s.Clo_Dist.fill(0.0f);
-    s.nringbonds.fill(0);
-    for (auto& ring : s.ringbonds)
-        for (auto& b : ring)
-            b = {0, 0, 0};
+    clear_search_rings();
     s.NumBonds = 0;
     for (auto& b : s.Bond)
         b = {0, 0, 0};
@@ -603,10 +609,15 @@ std::string write_kqfx_job()
     std::string err = write_text_file(outdir, keyname.c_str(), text);
     if (!err.empty())
         return err;
-    std::snprintf(outname, sizeof outname, "%s", s.jobfile);
+    return write_job_structure();
+}
+
+std::string write_job_structure()
+{
+    std::snprintf(outname, sizeof outname, "%s", kqfxset.jobfile);
     set_append_flag(0);
     if (VRXFOUT(1) != 1)
-        return std::string("Cannot write the starting structure ") + s.jobfile;
+        return std::string("Cannot write the starting structure ") + kqfxset.jobfile;
     return std::string();
 }
 

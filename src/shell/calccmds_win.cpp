@@ -12,6 +12,7 @@
 #include "model/centroids.h"
 #include "shell/calcrun.h"
 #include "shell/dynam_dlg.h"
+#include "shell/kqfx_dlg.h"
 #include "shell/mainwin_win.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
@@ -67,6 +68,7 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_MINIMIZE, minimize_command},
     {CMD_VIB_MODES, vib_modes_command},
     {CMD_DYNAM, dynam_menu_command},
+    {CMD_KQFX_SEARCH, [](int) { open_kqfx_dialog(); }},
     {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
     {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},

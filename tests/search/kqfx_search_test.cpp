@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/fileformats.h"
 #include "base/filestate.h"
 #include "base/vec3.h"
 #include "calc/calc.h"
@@ -140,6 +142,83 @@ TEST_F(KqfxSearch, ButaneGivesAntiAndTwoGauche)
     EXPECT_GT(confs[1].energy - confs[0].energy, 0.4);
     EXPECT_FALSE(exists("butane.rms"));
     EXPECT_FALSE(exists("butane.tmp"));
+
+    // The second cycle's population report: the closed form of the three
+    // energies at 300 K (p_i = exp(-dE_i/RT) / sum), printed to 0.01 %.
+    std::ifstream pkm(dir_.file("butane.pkm"));
+    ASSERT_TRUE(pkm.good()) << "no population report";
+    std::string line;
+    std::vector<double> pops;
+    bool entropy = false;
+    while (std::getline(pkm, line)) {
+        double pop = 0.0;
+        int n = 0;
+        if (std::sscanf(line.c_str(), "Pop conf %d = %lf", &n, &pop) == 2)
+            pops.push_back(pop);
+        entropy |= line.rfind("Entropy of mixing is:", 0) == 0;
+    }
+    ASSERT_EQ(pops.size(), 3u);
+    EXPECT_TRUE(entropy);
+    double z = 0.0;
+    std::vector<double> w;
+    for (const auto& c : confs) {
+        // The titles carry the energies to 0.001 kcal/mol.
+        const double e = std::round(c.energy * 1000.0) / 1000.0;
+        w.push_back(std::exp(-(e - std::round(confs[0].energy * 1000.0) / 1000.0) / (0.001988 * 300.0)));
+        z += w.back();
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(pops[k], 100.0 * w[k] / z, 0.0051) << k;
+}
+
+// Disabled: seeded from its own three conformers, butane's search ends with a
+// lowest energy of -11.99 kcal/mol and four conformers (MMFF94 anti is -5.076);
+// the seeds read into the structure do not give the seeded conformers. The
+// cause is not found yet.
+TEST_F(KqfxSearch, DISABLED_IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
+{
+    // The three conformers of a first search, in the order gauche, gauche, anti.
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    ASSERT_EQ(run_kqfx_search().status, KST_RUNNING);
+    auto confs = result("butane2.vrx");
+    ASSERT_EQ(confs.size(), 3u);
+    std::snprintf(indir, sizeof indir, "%s", outdir);
+    std::snprintf(inname, sizeof inname, "%s", "butane2.vrx");
+    new_structure();
+    ASSERT_EQ(VRXFIN(1, 0), 1);
+    for (int order : {2, 3, 1}) {
+        const auto& c = confs[static_cast<std::size_t>(order - 1)];
+        for (int i = 1; i <= natom; ++i) {
+            atoms[i].x = c.xyz[static_cast<std::size_t>(3 * (i - 1))];
+            atoms[i].y = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 1)];
+            atoms[i].z = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 2)];
+        }
+        std::snprintf(title, sizeof title, "%d", order);
+        std::snprintf(outname, sizeof outname, "%s", "seeds.vrx");
+        set_append_flag(order == 2 ? 0 : 1);
+        ASSERT_EQ(VRXFOUT(1), 1);
+    }
+    // A seeded search stopped as soon as the seeds are in.
+    ASSERT_NO_FATAL_FAILURE(load("butane"));
+    std::snprintf(outname, sizeof outname, "%s", "seeded.vrx");
+    std::snprintf(kqfxset.jobname, sizeof kqfxset.jobname, "%s", "seeded");
+    std::snprintf(indir, sizeof indir, "%s", outdir);   // where the include file is
+    kqfxset.includeflag = 1;
+    kqfxset.includefmt = FMT_VRX;
+    std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "seeds.vrx");
+    kqfxset.min = 1000;
+    kqfxset.dup = 1000;
+    headless::script_search_button(3, KST_FINISH);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_FINISH);
+    EXPECT_GE(kqfxrun.nminimized, 4) << "three seeds and the starting structure";
+    // The anti seed came third: the lowest is conformer 3, record 3.
+    EXPECT_EQ(kqfxrun.ilowest, 3);
+    EXPECT_EQ(kqfxrun.ilowrec, 3);
+    EXPECT_NEAR(kqfxrun.emin, confs[0].energy, 0.005);
+    const auto seeded = result("seeded1.vrx");
+    ASSERT_EQ(seeded.size(), 3u);
+    EXPECT_NEAR(seeded[0].energy, confs[0].energy, 0.005);
 }
 
 TEST_F(KqfxSearch, CyclohexaneChairIsLowest)

@@ -1,0 +1,205 @@
+// Compute > KQFX Search in the running program on n-butane: the set-up
+// dialog "Interface to KQFX" opens with its defaults; Run Kqfx with nothing
+// to turn is refused and the dialog stays; the bond dialog lists the C2-C3
+// bond and Select All takes it; the options dialog refuses a zero
+// temperature and keeps its OK; the comparison dialog refuses "Specific
+// non-volatile atoms" without atoms; the ring dialog of an acyclic molecule
+// lists no ring; then Run Kqfx runs the search to its end and leaves the
+// sorted results and the population report in the working folder.
+// Screenshots: kqfx_setup, kqfx_bonds, kqfx_options, kqfx_compare,
+// kqfx_rings, kqfx_after_search.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "../resources/resource.h"
+#include "win32/harness.h"
+
+namespace {
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string item_text(HWND dlg, int id)
+{
+    char buf[256] = {};
+    SendMessageA(GetDlgItem(dlg, id), WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+void set_item(HWND dlg, int id, const char* text)
+{
+    SendMessageA(GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void press(HWND dlg, int id)
+{
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+bool checked(HWND dlg, int id) { return SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+int list_count(HWND dlg, int id) { return static_cast<int>(SendMessageA(GetDlgItem(dlg, id), LB_GETCOUNT, 0, 0)); }
+
+std::string list_row(HWND dlg, int id, int row)
+{
+    char buf[256] = {};
+    SendMessageA(GetDlgItem(dlg, id), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+// The process's visible dialog with this caption.
+HWND wait_dialog(DWORD pid, const char* caption, DWORD ms = 10000)
+{
+    return gui::find_window(pid, "#32770", caption, ms);
+}
+
+// The text of a message box, then closed with OK.
+std::string close_box(HWND box)
+{
+    std::string text;
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        text += gui::window_text(c) + "|";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    gui::wait_for([&] { return !IsWindow(box); }, 5000);
+    return text;
+}
+
+class KqfxSetupGui : public ::testing::Test {
+protected:
+    void TearDown() override { gui::kill_program(prog); }
+    gui::Program prog;
+};
+
+TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
+{
+    const std::string dir = gui::make_work_dir("kqfxsetup");
+    const std::string copy = dir + "\\butane.sdf";
+    ASSERT_TRUE(CopyFileA(gui::data_file("kqfx/butane.sdf").c_str(), copy.c_str(), FALSE));
+    HWND main = gui::start_main(prog, "\"" + copy + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("butane") != std::string::npos; }, 15000))
+        << gui::window_text(main);
+    gui::send_command(main, CMD_FF_MMFF94);
+
+    // The menu item is available and opens the set-up dialog with its defaults.
+    // (The program's menu resource: another process's menu cannot be read.)
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "VRX9");
+    ASSERT_NE(menu, nullptr);
+    const UINT state = GetMenuState(menu, CMD_KQFX_SEARCH, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    ASSERT_NE(state, static_cast<UINT>(-1));
+    EXPECT_EQ(state & MF_GRAYED, 0u) << "Compute > KQFX Search is enabled";
+    gui::send_command(main, CMD_KQFX_SEARCH);
+    HWND dlg = wait_dialog(prog.pid, "Interface to KQFX");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 103) == "3.500000"; }, 5000)) << item_text(dlg, 103);
+    EXPECT_EQ(item_text(dlg, 121), "3.000000");
+    EXPECT_EQ(item_text(dlg, 131), "KQFX Conf Search");
+    EXPECT_TRUE(checked(dlg, 114));
+    EXPECT_FALSE(checked(dlg, 112));
+    set_item(dlg, 101, "butane");
+    gui::screenshot("kqfx_setup");
+
+    // Nothing to turn with torsion moves: refused, the dialog stays.
+    press(dlg, 110);
+    HWND box = wait_dialog(prog.pid, "KQFX Setup");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(close_box(box).find("You must have at least one bond or ring to search in KQFX!"), std::string::npos);
+    EXPECT_TRUE(IsWindowVisible(dlg)) << "the set-up dialog stays open after a refusal";
+
+    // Bonds: the found list has the central bond; Select All takes it.
+    press(dlg, 109);
+    HWND bonds = wait_dialog(prog.pid, "KQFX Bond Setup");
+    ASSERT_NE(bonds, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 100) >= 1; }, 5000));
+    EXPECT_EQ(list_count(bonds, 101), 0);
+    press(bonds, 105);
+    ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 101) == list_count(bonds, 100); }, 5000));
+    EXPECT_EQ(list_row(bonds, 101, 0), list_row(bonds, 100, 0));
+    gui::screenshot("kqfx_bonds");
+    press(bonds, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(bonds); }, 5000));
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 108) == "1"; }, 5000)) << item_text(dlg, 108);
+
+    // Options: a zero temperature is refused; then a cap on the minimizations.
+    press(dlg, 117);
+    HWND opts = wait_dialog(prog.pid, "Advance KQFX Options");
+    ASSERT_NE(opts, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(opts, 111) == "300.000000"; }, 5000));
+    EXPECT_EQ(item_text(opts, 130), "No");
+    EXPECT_TRUE(checked(opts, 134)) << "MMFF94 chosen";
+    EXPECT_TRUE(checked(opts, 102));
+    Sleep(500);
+    gui::screenshot("kqfx_options");
+    set_item(opts, 111, "0");
+    press(opts, IDOK);
+    box = wait_dialog(prog.pid, "KQFX Options");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(close_box(box).find("The Boltzmann temperature must be above 0 K."), std::string::npos);
+    EXPECT_TRUE(IsWindowVisible(opts));
+    set_item(opts, 111, "300");
+    set_item(opts, 128, "200");
+    press(opts, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(opts); }, 5000));
+
+    // Comparison: specific atoms without any atom is refused; the default kept.
+    press(dlg, 115);
+    HWND comp = wait_dialog(prog.pid, "KQFX Compare");
+    ASSERT_NE(comp, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return checked(comp, 100); }, 5000));
+    EXPECT_TRUE(checked(comp, 110));
+    EXPECT_TRUE(checked(comp, 114));
+    press(comp, 105);
+    ASSERT_TRUE(gui::wait_for([&] { return checked(comp, 105); }, 5000));
+    gui::screenshot("kqfx_compare");
+    press(comp, IDOK);
+    // The dialog itself has this caption too: the box is the other window.
+    HWND refusal = nullptr;
+    gui::wait_for([&] {
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == prog.pid && w != comp && IsWindowVisible(w) && gui::window_text(w) == "KQFX Compare")
+                refusal = w;
+        }
+        return refusal != nullptr;
+    }, 10000);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_NE(close_box(refusal).find("Enter the numbers of the atoms to compare."), std::string::npos);
+    EXPECT_TRUE(IsWindowVisible(comp));
+    press(comp, 100);
+    ASSERT_TRUE(gui::wait_for([&] { return checked(comp, 100); }, 5000));
+    press(comp, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(comp); }, 5000));
+
+    // Rings: butane has none to list.
+    press(dlg, 106);
+    HWND rings = wait_dialog(prog.pid, "Setup Rings for KQFX");
+    ASSERT_NE(rings, nullptr);
+    Sleep(300);
+    EXPECT_EQ(list_count(rings, 100), 0);
+    gui::screenshot("kqfx_rings");
+    press(rings, IDCANCEL);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(rings); }, 5000));
+    EXPECT_EQ(item_text(dlg, 105), "0");
+
+    // Run: the progress window, then the end message.
+    press(dlg, 110);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000)) << "Run Kqfx closes the set-up dialog";
+    HWND done = wait_dialog(prog.pid, "KQFX Run", 300000);
+    ASSERT_NE(done, nullptr) << "the search did not end";
+    EXPECT_NE(close_box(done).find("Kqfx job butane is finished."), std::string::npos);
+    Sleep(1500);
+    gui::screenshot("kqfx_after_search");
+    EXPECT_TRUE(exists(dir + "\\butane1.vrx"));
+    EXPECT_TRUE(exists(dir + "\\butane2.vrx"));
+    EXPECT_TRUE(exists(dir + "\\butane.pkm"));
+    EXPECT_FALSE(exists(dir + "\\butane.tmp"));
+    const std::string pkm = gui::read_text(dir + "\\butane.pkm");
+    EXPECT_NE(pkm.find(" KQFX Conformation Search Output Results\n"), std::string::npos) << pkm;
+    EXPECT_NE(pkm.find("Pop conf     1 = "), std::string::npos) << pkm;
+}
+
+} // namespace
