@@ -223,15 +223,17 @@ int from_gamma(int ca, int b, int g)
             return RES_LYS;
         }
         if (kd.n == 1) {
-            mark(nz);
             const int h = counts(nz).h;
             // The ring closes on the residue's own backbone nitrogen, which
             // carries hydrogens at a free N-terminus.
             bool own = false;
             for (int s = 0; s < MAXIAT; ++s)
                 own = own || atoms[nz].iat[s] == ca;
+            // A proline nitrogen is not marked: its neighbours include the
+            // carbonyl carbon of the residue before.
             if (h == 0 || own)
                 return RES_PRO;
+            mark(nz);
             if (h == 1) {
                 const int cz = carbon_neighbour(nz, d, 0, false);
                 if (cz != 0) {

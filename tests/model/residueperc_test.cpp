@@ -13,6 +13,7 @@
 #include "base/filestate.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/typing.h"
 #include "formats/pdb.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -85,6 +86,7 @@ TEST_F(ResiduePerception, PeptidesFromAnSdFileAreRdkitsResidues)
         std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/residues");
         std::snprintf(inname, sizeof inname, "%s", "peptides.sdf");
         ASSERT_EQ(read_sdf(static_cast<int>(p) + 1, 0), 1);
+        type_atoms();   // as File Open types what it reads
         ASSERT_EQ(natom, static_cast<int>(r.resname.size()));
         ASSERT_EQ(atoms[1].restype, 0);
         reslist.count = 0;
@@ -119,6 +121,7 @@ TEST_F(ResiduePerception, NoPeptideNoResidues)
     std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/residues");
     std::snprintf(inname, sizeof inname, "%s", "peptides.sdf");
     ASSERT_EQ(read_sdf(3, 0), 1);
+    type_atoms();
     reslist.count = 0;
     // Cut the peptide bonds: no nitrogen is followed by CA, C and an amide N.
     for (int i = 1; i <= natom; ++i)
