@@ -5,8 +5,7 @@ all (H1/H2/H3 on the N-terminus, OC1/OC2 on the C-terminus, HID/HIE/HIP,
 ASH, GLH, LYN, CYX), and the oracle the AMBER per-term energies are checked
 against.
 
-usage: /usr/bin/python3 tests/tools/gromacs_termini.py        (AMBER peptides)
-       /usr/bin/python3 tests/tools/gromacs_termini.py opls   (OPLS-AA peptides, opls_*.pdb)
+usage: /usr/bin/python3 tests/tools/gromacs_termini.py
        /usr/bin/python3 tests/tools/gromacs_energies.py term_hid term_mix term_forms term_ss
 (writes tests/data/gromacs/term_*.{pdb,top,pdb2gmx.log}, then the .ref files)
 
@@ -23,7 +22,6 @@ names, no element columns), only the coordinates replaced by those after
 300 OpenMM minimizer steps on the topology (gromacs_peptide.relax).
 """
 import os
-import sys
 import subprocess
 import tempfile
 
@@ -110,81 +108,6 @@ def main():
         run(stem, heavy_atoms(seq, resnames, seed, bridge))
 
 
-if __name__ == "__main__" and len(sys.argv) == 1:
+if __name__ == "__main__":
     main()
 
-
-# OPLS-AA: the capped neutral peptide and one with charged termini.
-OPLS_PEPTIDES = [
-    ("opls_capped", "GARNDCQEGG", ["ACE", "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "NAC"], 9, True),
-    ("opls_term", "HKSTG", ["HISD", "LYSH", "SER", "THR", "GLY"], 17, False),
-]
-
-
-def capped_rows(seq, resnames, seed):
-    rows = []
-    for name, res, num, chain, x, y, z in heavy_atoms(seq, resnames, seed, None):
-        if res == "ACE":
-            if name == "N":
-                continue
-            name = {"CA": "CH3"}.get(name, name)
-        elif res == "NAC":
-            if name in ("C", "O", "OXT"):
-                continue
-            name = {"CA": "CH3"}.get(name, name)
-        rows.append((name, res, num, chain, x, y, z))
-    return rows
-
-
-def run_opls(stem, rows, capped):
-    with tempfile.TemporaryDirectory() as tmp:
-        write_pdb(os.path.join(tmp, "in.pdb"), rows)
-        args = ["gmx", "pdb2gmx", "-f", "in.pdb", "-o", "out.pdb", "-p", "topol.top", "-ff", "oplsaa",
-                "-water", "tip3p", "-ignh"]
-        ter = None
-        if capped:
-            args.append("-ter")
-            ter = "3\n3\n"   # "None" at both ends: the caps are residues of their own
-        r = subprocess.run(args, cwd=tmp, input=ter, capture_output=True, text=True)
-        if r.returncode != 0:
-            print(r.stdout, r.stderr)
-            raise SystemExit(1)
-        open(os.path.join(gp.OUT, stem + ".pdb2gmx.log"), "w").write(r.stderr)
-        xyz = relax_opls(tmp)
-        with open(os.path.join(gp.OUT, stem + ".pdb"), "w") as out:
-            for line in open(os.path.join(tmp, "out.pdb")):
-                if line.startswith(("ATOM", "HETATM")):
-                    x, y, z = xyz.pop(0)
-                    line = line[:30] + "%8.3f%8.3f%8.3f" % (x, y, z) + line[54:]
-                out.write(line)
-        top = []
-        for line in open(os.path.join(tmp, "topol.top")):
-            if line.startswith("#include \"topol_"):
-                top.append(open(os.path.join(tmp, line.split('"')[1])).read())
-            else:
-                top.append(line)
-        open(os.path.join(gp.OUT, stem + ".top"), "w").write("".join(top))
-
-
-def relax_opls(tmp):
-    import openmm as mm
-    import openmm.app as app
-    import openmm.unit as u
-    top = app.GromacsTopFile(os.path.join(tmp, "topol.top"), includeDir="/usr/share/gromacs/top")
-    pdb = app.PDBFile(os.path.join(tmp, "out.pdb"))
-    system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
-    ctx = mm.Context(system, mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("Reference"))
-    ctx.setPositions(pdb.positions)
-    mm.LocalEnergyMinimizer.minimize(ctx, 1.0, 300)
-    pos = ctx.getState(getPositions=True).getPositions(asNumpy=True).value_in_unit(u.angstrom)
-    return [tuple(float(v) for v in p) for p in pos]
-
-
-def main_opls():
-    for stem, seq, resnames, seed, capped in OPLS_PEPTIDES:
-        rows = capped_rows(seq, resnames, seed) if capped else heavy_atoms(seq, resnames, seed, None)
-        run_opls(stem, rows, capped)
-
-
-if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "opls":
-    main_opls()
