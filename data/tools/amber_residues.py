@@ -89,15 +89,20 @@ def main():
         index = {a[0]: k for k, a in enumerate(atoms)}
         links = [0] * len(atoms)
         inner = []
+        listed_next = False
         for a, b in bonds:
             if a.startswith(("-", "+")) or b.startswith(("-", "+")):
                 inside = b if a.startswith(("-", "+")) else a
                 links[index[inside]] += 1
+                listed_next = listed_next or "+N" in (a, b)
             else:
                 inner.append((index[a], index[b]))
-        if nxt[0]:
+        # The peptide bond to the next residue counts once: the N-terminal
+        # residues list it among their bonds, the others only reach the next
+        # N through their impropers.
+        if nxt[0] and not listed_next:
             links[index["C"]] += 1
-        if name == "CYX":
+        if name in ("CYX", "NCYX", "CCYX"):
             links[index["SG"]] += 1
         block = labels.get((name, atoms[0][0]), (0, ""))[0]
         res_code = RES_CODE.get(name, RES_CODE.get(name[1:], 0) if name[0] in "NC" and len(name) == 4 else 0)

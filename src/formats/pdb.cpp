@@ -138,6 +138,10 @@ int type_in_residue(const char* nm, const char* rs)
         return 6;
     if (in(nm, {"O2", "O4", "O6"}))
         return 7;
+    // The C-terminal carboxylate oxygens as GROMACS (OC1, OC2; O1, O2 of
+    // OPLS-AA), CHARMM (OT1, OT2) and others name them; OXT is taken above.
+    if (in(nm, {"O1", "OC1", "OC2", "OT1", "OT2", "OT"}))
+        return 7;
     if (in(nm, {"O3*", "O4*", "O5*"}))
         return 6;
     if (in(nm, {"H", "D", "HN", "DN"}))
@@ -157,6 +161,93 @@ int type_in_residue(const char* nm, const char* rs)
     if (in(rs, {"ACE"}))
         return -2;
     return 0;
+}
+
+// Residue names other programs write for the forms of a residue of the
+// table (protonation states, bridged cysteines, water models): the name of
+// the table they stand for.
+const char* residue_alias(const char* rs)
+{
+    static const struct {
+        const char* alias;
+        const char* name;
+    } aliases[] = {
+        {"HID", "HIS"},  {"HIE", "HIS"},  {"HIP", "HIS"},  {"HSD", "HIS"},  {"HSE", "HIS"},  {"HSP", "HIS"},
+        {"HISD", "HIS"}, {"HISE", "HIS"}, {"HISH", "HIS"}, {"HISA", "HIS"}, {"HISB", "HIS"}, {"HSC", "HIS"},
+        {"CYX", "CYS"},  {"CYM", "CYS"},  {"CYS2", "CYS"}, {"CYN", "CYS"},  {"LYN", "LYS"},  {"LYP", "LYS"},
+        {"LYSH", "LYS"}, {"LSN", "LYS"},  {"ASH", "ASP"},  {"ASPH", "ASP"}, {"ASPP", "ASP"}, {"GLH", "GLU"},
+        {"GLUH", "GLU"}, {"GLUP", "GLU"}, {"ARGN", "ARG"}, {"WAT", "HOH"},  {"SOL", "HOH"},  {"TIP", "HOH"},
+        {"TIP3", "HOH"}, {"T3P", "HOH"},  {"H2O", "HOH"},  {"SPC", "HOH"},  {"TP3", "HOH"},  {"D2O", "DOD"},
+    };
+    for (const auto& a : aliases)
+        if (std::strcmp(rs, a.alias) == 0)
+            return a.name;
+    return nullptr;
+}
+
+// The table's name for a residue name of up to 4 characters: an alias, a
+// name of the table, or a terminal form written with a leading N or C
+// (NALA, CHIE); the name cut to 3 characters otherwise.
+void canonical_residue(const char* rs4, char* out, size_t size)
+{
+    if (const char* a = residue_alias(rs4)) {
+        std::snprintf(out, size, "%s", a);
+        return;
+    }
+    if (std::strlen(rs4) == 4 && (rs4[0] == 'N' || rs4[0] == 'C')) {
+        const char* inner = rs4 + 1;
+        if (const char* a = residue_alias(inner)) {
+            std::snprintf(out, size, "%s", a);
+            return;
+        }
+        for (int r = 1; r <= RES_VAL; ++r)
+            if (std::strcmp(inner, resnames[r]) == 0) {
+                std::snprintf(out, size, "%s", inner);
+                return;
+            }
+    }
+    std::snprintf(out, size, "%.3s", rs4);
+}
+
+// The element of a monatomic ion as force-field files name its atom and
+// residue (NA in NA, CA in CA, Na+, CHARMM's SOD, POT, CLA, CAL): the atom
+// names the ion itself, or the residue is a CHARMM ion. Empty when the atom
+// is no such ion.
+void ion_element(const char* name, const char* rs4, char* out, size_t size)
+{
+    out[0] = '\0';
+    static const struct {
+        const char* name;
+        const char* element;
+    } charmm[] = {{"SOD", "Na"}, {"POT", "K"}, {"CLA", "Cl"}, {"CAL", "Ca"}, {"CES", "Cs"},
+                  {"LIT", "Li"}, {"RUB", "Rb"}, {"ZN2", "Zn"}, {"MG", "Mg"}, {"BAR", "Ba"}};
+    for (const auto& c : charmm)
+        if (std::strcmp(rs4, c.name) == 0 && std::strcmp(name, c.name) == 0) {
+            std::snprintf(out, size, "%s", c.element);
+            return;
+        }
+    // The atom named as its residue, but for a trailing charge sign or count.
+    char bare[8] = "";
+    size_t n = 0;
+    for (const char* p = name; *p != '\0' && n + 1 < sizeof bare; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p)))
+            bare[n++] = *p;
+        else if (*p != '+' && *p != '-' && !std::isdigit(static_cast<unsigned char>(*p)))
+            return;
+    bare[n] = '\0';
+    char bres[8] = "";
+    n = 0;
+    for (const char* p = rs4; *p != '\0' && n + 1 < sizeof bres; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p)))
+            bres[n++] = *p;
+    bres[n] = '\0';
+    if (std::strlen(bare) < 1 || std::strlen(bare) > 2 || std::strcmp(bare, bres) != 0)
+        return;
+    char sym[3] = {bare[0], bare[1] != '\0' ? static_cast<char>(std::tolower(static_cast<unsigned char>(bare[1]))) : '\0',
+                   '\0'};
+    sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
+    if (element_number(sym) > 0)
+        std::snprintf(out, size, "%s", sym);
 }
 
 bool same_ignore_case(const char* a, const char* b)
@@ -274,11 +365,18 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
     get_pdb_str4(line, 12, field);
     std::snprintf(a.name, sizeof a.name, "%s", field);
     trim_pdb_name(a.name);
-    char res[5];
-    get_pdb_str4(line, 17, res);
-    res[3] = '\0';
-    if (res[0] != '\0' && res[1] == ' ')
-        res[1] = '\0';
+    // Residue name: columns 18-20, and 21 when a program writes four
+    // characters there (TIP3, HISE, NALA).
+    char res4[5];
+    get_pdb_str4(line, 17, res4);
+    if (res4[0] != '\0' && res4[1] == ' ')
+        res4[1] = '\0';
+    for (int k = 1; k < 4; ++k)
+        if (res4[k] == ' ') {
+            res4[k] = '\0';
+            break;
+        }
+
     a.resno = get_pdb_int4(line, 22);
     if (!get_pdb_float8_checked(line, 30, &a.x) || !get_pdb_float8_checked(line, 38, &a.y) ||
         !get_pdb_float8_checked(line, 46, &a.z)) {
@@ -299,9 +397,11 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         if (element_number(el) == 0)
             el[0] = '\0';
     }
+    if (el[0] == '\0')
+        ion_element(a.name, res4, el, sizeof el);
     std::snprintf(a.element, sizeof a.element, "%s", el);
     int type = 0;
-    if (!match_pdb_atom_name(a.name, res, &a.rescode, &type))
+    if (!match_pdb_atom_name(a.name, res4, &a.rescode, &type, lineno))
         return false;
     a.type = type;
     if (type == 0 && a.rescode != RES_UNK)
@@ -762,11 +862,13 @@ void trim_pdb_name(char* name)
         name[0] = '\0';
 }
 
-int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type)
+int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type, int lineno)
 {
     *rescode = RES_UNK;
+    char res[5];
+    canonical_residue(resname, res, sizeof res);
     for (int r = 1; r <= NRESNAMES; ++r)
-        if (std::strcmp(resname, resnames[r]) == 0) {
+        if (std::strcmp(res, resnames[r]) == 0) {
             *rescode = r;
             break;
         }
@@ -774,10 +876,14 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
         *type = -1;   // from the name's element, when the atom is made
         return 1;
     }
-    int t = type_in_residue(name, resname);
+    int t = type_in_residue(name, res);
     if (t == 0) {
         char msg[120];
-        std::snprintf(msg, sizeof msg, "Atom name is not recognized: %s - %s\n", name, resname);
+        if (lineno > 0)
+            std::snprintf(msg, sizeof msg, "Atom name is not recognized: %s - %s (line %d). The file was not read.",
+                          name, resname, lineno);
+        else
+            std::snprintf(msg, sizeof msg, "Atom name is not recognized: %s - %s", name, resname);
         show_error(msg, CAPTION);
         return 0;
     }

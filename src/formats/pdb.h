@@ -30,11 +30,14 @@ int write_pdb();
 // is dropped, then the name ends at its first blank.
 void trim_pdb_name(char* name);
 
-// Residue code and QFX type of an atom name in a residue. Returns 1 when
+// Residue code and QFX type of an atom name in a residue (its name of up to 4
+// characters as the file gives it: the forms other programs name, such as
+// HIE, CYX, NALA or WAT, stand for their residue of the table). Returns 1 when
 // recognised (type 0 for an unlisted atom of ACE), 0 otherwise. Atoms of
 // residues outside the table get their type from the name's element; their
 // metal types need the atom table and are left to the caller (type -1).
-int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type);
+// The message of an unrecognised name gives the file's line when lineno > 0.
+int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type, int lineno = 0);
 
 // Type from an element-like name: the loaded parameter file's type of that
 // symbol, else a metal type (find_metal_type).

@@ -12,6 +12,7 @@
 #include "forcefield/setup/rings.h"
 #include "graphics/display.h"
 #include "graphics/dispopts.h"
+#include "model/residueperc.h"
 #include "model/atoms.h"
 #include "model/residues.h"
 
@@ -410,6 +411,7 @@ std::vector<float> ribbon_strand(int s)
 std::vector<RibbonChain> trace_ribbons()
 {
     std::vector<RibbonChain> chains;
+    fill_residue_list();
     if (reslist.count <= 0) {
         dispset.ribbon = 0;
         return chains;
@@ -465,6 +467,7 @@ std::vector<RibbonChain> trace_ribbons()
 
 void find_backbone_chains()
 {
+    fill_residue_list();
     if (reslist.count <= 0)
         return;
     clear_backbone_chains();

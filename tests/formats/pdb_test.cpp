@@ -246,7 +246,7 @@ TEST_F(Pdb, UnknownNameMessageIsThePrograms)
     f.write(atom_rec("ATOM", 1, "XQ", "ALA", 1, 0, 0, 0));
     set_input(f.path);
     EXPECT_EQ(read_pdb(1, 0), 0);
-    EXPECT_EQ(headless::last("error").text, "Atom name is not recognized: XQ - ALA\n");
+    EXPECT_EQ(headless::last("error").text, "Atom name is not recognized: XQ - ALA (line 1). The file was not read.");
     EXPECT_EQ(headless::last("error").caption, "PDB Setup");
 }
 
@@ -446,3 +446,106 @@ TEST_F(Pdb, ResidueTypesAreQfxTypesWhateverFileIsLoaded)
     }
     clear_parameters();
 }
+
+namespace {
+
+// An atom record with a residue name of up to four characters in columns
+// 18-21, as GROMACS and CHARMM write HISE, TIP3 or NALA.
+std::string atom_rec4(int serial, const char* name, const char* res, int resno, double x)
+{
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "ATOM  %5d %-4s %-4sA%4d    %8.3f%8.3f%8.3f  1.00  0.00\n", serial, name, res,
+                  resno, x, 0.0, 0.0);
+    return buf;
+}
+
+// Atom and residue names as the common tools write them: each case is one
+// residue of atoms far apart, read with no message, each atom of its element
+// and of the residue the name stands for.
+TEST_F(Pdb, AtomAndResidueNamesOfTheCommonTools)
+{
+    struct Case {
+        const char* what;
+        const char* res;
+        std::vector<const char*> names;
+        std::vector<int> atnum;
+        int restype;
+    } cases[] = {
+        {"C-terminal oxygens", "SER", {"OXT", "OC1", "OC2", "O1", "O2", "OT1", "OT2"}, {8, 8, 8, 8, 8, 8, 8}, RES_SER},
+        {"N-terminal hydrogens", "ALA", {"H1", "H2", "H3", "HN1", "HN2", "HT1", "HT3"}, {1, 1, 1, 1, 1, 1, 1}, RES_ALA},
+        {"backbone and side-chain hydrogens, old and new", "ILE",
+         {"H", "HN", "HB3", "1HB", "2HG1", "HG11", "HD13", "3HD1", "HA"}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, RES_ILE},
+        {"HID", "HID", {"ND1", "HD1", "CE1", "NE2"}, {7, 1, 6, 7}, RES_HIS},
+        {"HIE", "HIE", {"CG", "NE2", "HE2"}, {6, 7, 1}, RES_HIS},
+        {"HIP", "HIP", {"ND1", "HD1", "NE2", "HE2"}, {7, 1, 7, 1}, RES_HIS},
+        {"HSD", "HSD", {"ND1", "HD1"}, {7, 1}, RES_HIS},
+        {"HSE", "HSE", {"NE2", "HE2"}, {7, 1}, RES_HIS},
+        {"HSP", "HSP", {"HD1", "HE2"}, {1, 1}, RES_HIS},
+        {"HISE of four characters", "HISE", {"CD2", "HE2"}, {6, 1}, RES_HIS},
+        {"HISH of four characters", "HISH", {"ND1", "HD1"}, {7, 1}, RES_HIS},
+        {"CYX", "CYX", {"CB", "SG"}, {6, 16}, RES_CYS},
+        {"CYM", "CYM", {"SG", "HB2"}, {16, 1}, RES_CYS},
+        {"CYS2 of four characters", "CYS2", {"SG"}, {16}, RES_CYS},
+        {"LYN", "LYN", {"NZ", "HZ1", "HZ2"}, {7, 1, 1}, RES_LYS},
+        {"LYSN of four characters", "LYSN", {"NZ", "HZ1"}, {7, 1}, RES_LYS},
+        {"ASH", "ASH", {"CG", "OD1", "OD2", "HD2"}, {6, 8, 8, 1}, RES_ASP},
+        {"GLH", "GLH", {"CD", "OE1", "OE2", "HE2"}, {6, 8, 8, 1}, RES_GLU},
+        {"N-terminal residue named as the AMBER library names it", "NALA", {"N", "H1", "CA"}, {7, 1, 6}, RES_ALA},
+        {"C-terminal residue named as the AMBER library names it", "CHIE", {"C", "OC1", "OC2"}, {6, 8, 8}, RES_HIS},
+        {"ACE cap", "ACE", {"CH3", "HH31", "HH32", "HH33", "C", "O"}, {6, 1, 1, 1, 6, 8}, RES_ACE},
+        {"NME cap", "NME", {"N", "H", "CH3", "HH31", "HH32", "HH33"}, {7, 1, 6, 1, 1, 1}, RES_UNK},
+        {"NHE cap", "NHE", {"N", "H1", "H2"}, {7, 1, 1}, RES_UNK},
+        {"NH2 cap", "NH2", {"N", "HN1", "HN2"}, {7, 1, 1}, RES_UNK},
+        {"water HOH", "HOH", {"O", "H1", "H2"}, {8, 1, 1}, RES_HOH},
+        {"water WAT", "WAT", {"O", "H1", "H2"}, {8, 1, 1}, RES_HOH},
+        {"water SOL", "SOL", {"OW", "HW1", "HW2"}, {8, 1, 1}, RES_HOH},
+        {"water TIP3 of four characters", "TIP3", {"OH2", "H1", "H2"}, {8, 1, 1}, RES_HOH},
+        {"calcium CA in CA", "CA", {"CA"}, {20}, RES_UNK},
+        {"chloride CL in CL", "CL", {"CL"}, {17}, RES_UNK},
+        {"sodium Na+ in Na+", "Na+", {"Na+"}, {11}, RES_UNK},
+        {"chloride CL- in CL-", "CL-", {"CL-"}, {17}, RES_UNK},
+        {"magnesium MG in MG", "MG", {"MG"}, {12}, RES_UNK},
+        {"CHARMM sodium SOD", "SOD", {"SOD"}, {11}, RES_UNK},
+        {"CHARMM potassium POT", "POT", {"POT"}, {19}, RES_UNK},
+        {"CHARMM chloride CLA", "CLA", {"CLA"}, {17}, RES_UNK},
+        {"CHARMM calcium CAL", "CAL", {"CAL"}, {20}, RES_UNK},
+    };
+    for (const Case& c : cases) {
+        reset_all();
+        headless::clear();
+        std::string text;
+        for (size_t k = 0; k < c.names.size(); ++k)
+            text += atom_rec4(static_cast<int>(k) + 1, c.names[k], c.res, 1, 10.0 * static_cast<double>(k));
+        TempFile f("names.pdb");
+        f.write(text + "END\n");
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1) << c.what << ": " << headless::last("error").text;
+        EXPECT_EQ(headless::count("error"), 0) << c.what << ": " << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(c.names.size())) << c.what;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_EQ(atoms[i].atnum, c.atnum[static_cast<size_t>(i - 1)]) << c.what << ", " << c.names[i - 1];
+            EXPECT_EQ(atoms[i].restype, c.restype) << c.what << ", " << c.names[i - 1];
+        }
+        ASSERT_EQ(reslist.count, 1) << c.what;
+        EXPECT_EQ(reslist.restype[0], c.restype) << c.what;
+    }
+}
+
+// A name still unknown is refused with the atom, the residue as the file
+// names it and the line; the structure already there stays as it was.
+TEST_F(Pdb, UnknownNameInAResidueFormIsRefusedWithItsLine)
+{
+    makeatom(0, 5, 5, 5, "C");
+    const int before = natom;
+    TempFile f("refused.pdb");
+    f.write("REMARK made by hand\n" + atom_rec4(1, "N", "HIE", 1, 0) + atom_rec4(2, "XZ1", "HIE", 1, 1.5) + "END\n");
+    set_input(f.path);
+    EXPECT_EQ(read_pdb(1, 0), 0);
+    EXPECT_EQ(headless::last("error").text,
+              "Atom name is not recognized: XZ1 - HIE (line 3). The file was not read.");
+    EXPECT_EQ(headless::last("error").caption, "PDB Setup");
+    EXPECT_EQ(natom, before);
+    EXPECT_FLOAT_EQ(static_cast<float>(atoms[1].x), 5.0f);
+}
+
+} // namespace
