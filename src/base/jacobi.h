@@ -1,10 +1,19 @@
-// One rotation of the cyclic Jacobi method for small symmetric matrices:
-// the turn in the (p, q) plane that zeroes s[p][q], applied to s from both
-// sides and to the columns of the eigenvector matrix v.
+// The cyclic Jacobi method for small symmetric matrices: the eigen-solver
+// of 3 x 3 matrices (principal axes, superposition) and the single rotation
+// that larger solvers sweep with.
 #pragma once
 
 #include <cmath>
 
+// Eigenvalues and eigenvectors of a symmetric 3 x 3 matrix by cyclic Jacobi
+// rotations. a is destroyed above the diagonal; values[k] pairs with the
+// column vectors[.][k]; the values come unsorted. False when 50 sweeps do not
+// clear the off-diagonal elements.
+bool jacobi_eigen3(double a[3][3], double values[3], double vectors[3][3]);
+
+// One rotation of the cyclic Jacobi method: the turn in the (p, q) plane that
+// zeroes s[p][q], applied to s from both sides and to the columns of the
+// eigenvector matrix v.
 template <int N>
 inline void jacobi_rotate(double (&s)[N][N], double (&v)[N][N], int p, int q)
 {

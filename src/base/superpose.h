@@ -1,22 +1,23 @@
-// Least-squares superposition of two point sets (Kabsch): the proper
-// rotation that brings paired points of one set onto the other, its RMS
-// deviation, and the 3 x 3 symmetric eigen-solver it rests on. Callers pass
-// points already centred where they want a superposition about centroids.
+// Least-squares superposition of two point sets: the proper rotation that
+// brings paired points of one set onto the other (Horn's unit quaternion) and
+// the RMS deviation after it. Callers pass points already centred where they
+// want a superposition about centroids.
 #pragma once
 
+#include "base/jacobi.h"
 #include "base/vec3.h"
 
-// Eigenvalues and eigenvectors of a symmetric 3 x 3 matrix by cyclic Jacobi
-// rotations. a is destroyed above the diagonal; values[k] pairs with the
-// column vectors[.][k]. False when 50 sweeps do not clear the off-diagonal
-// elements.
-bool jacobi_eigen3(double a[3][3], double values[3], double vectors[3][3]);
+// The proper rotation r (rows, so p' = r p, never a reflection) that
+// minimises sum w_k |fixed_k - r moving_k|^2 over k = 0..n-1, turning about
+// the origin (no translation). w may be null (every weight 1). Pairs that fix
+// the turn only partly (two points, points on a line) are settled as the SVD
+// form settles them; with n = 0, or points that fix no turn, r is the
+// identity.
+void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n, double r[3][3]);
 
-// The proper rotation u (never a reflection) minimising
-// sum_k w_k |target_k - u mobile_k|^2 over n pairs (w null: unit weights),
-// from the eigenvectors of R^T R with R = sum w target mobile^T. False, with
-// u the identity, when the pairs do not fix a rotation (fewer than two
-// independent directions) or the eigen-solver fails.
+// best_rotation for callers that keep their points as they are unless the
+// pairs fix the whole turn: false, with u the identity, when the pairs span
+// fewer than two independent directions or the eigen-solver fails.
 bool kabsch_rotation(int n, const Vec3* target, const Vec3* mobile, const double* w, double u[3][3]);
 
 // u v.
@@ -29,22 +30,15 @@ inline Vec3 rotate(const double u[3][3], Vec3 v)
 // Centroid of n points.
 Vec3 centroid(int n, const Vec3* p);
 
-// RMS deviation of the n pairs after moving both sets to their centroids and
-// turning mobile onto target by kabsch_rotation.
-double superposed_rms(int n, const Vec3* target, const Vec3* mobile);
-
-// The same problem by Horn's unit quaternion (the largest eigenvector of a
-// symmetric 4 x 4 matrix), which also settles pairs that fix the turn only
-// partly (two points, points on a line) as the SVD form does.
-// The proper rotation r (rows, so p' = r p) that minimises
-// sum w_k |fixed_k - r moving_k|^2 over k = 0..n-1, turning about the
-// origin (no translation). w may be null (every weight 1). With n = 0, or
-// points that fix no turn, r is the identity.
-void best_rotation(const Vec3* fixed, const Vec3* moving, const double* w, int n, double r[3][3]);
-
 // Moves the n points to their centroid (the points' mean at the origin).
 void centre_points(Vec3* p, int n);
 
 // The root-mean-square distance of the pairs after both sets are moved to
 // their centroids and the moving set is turned by best_rotation; 0 for n = 0.
 double superposed_rmsd(const Vec3* fixed, const Vec3* moving, int n);
+
+// superposed_rmsd with the count first.
+inline double superposed_rms(int n, const Vec3* target, const Vec3* mobile)
+{
+    return superposed_rmsd(target, mobile, n);
+}

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "base/jacobi.h"
 #include "forcefield/params/params.h"
 #include "forcefield/terms/ecross.h"
 #include "model/atoms.h"
@@ -206,79 +208,22 @@ void euler_angles(const double m[3][3], double* pa, double* pb, double* pc)
 
 int Jacobi(int n, std::vector<std::vector<double>>& a, std::vector<double>& d, std::vector<std::vector<double>>& v)
 {
-    v.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    d.assign(static_cast<std::size_t>(n), 0.0);
-    std::vector<double> b(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n), 0.0);
-    for (int i = 0; i < n; ++i) {
-        v[i][i] = 1.0;
-        d[i] = b[i] = a[i][i];
-    }
-    int ok = 0;
-    for (int sweep = 1; sweep <= 100; ++sweep) {
-        double sm = 0.0;
-        for (int l = 1; l < n; ++l)
-            for (int k = 0; k < l; ++k)
-                sm += std::fabs(a[l][k]);
-        if (sm == 0.0) {
-            ok = 1;
-            break;
-        }
-        const double thresh = sweep <= 3 ? 0.2 * sm / (n * n) : 0.0;
-        for (int k = 0; k < n - 1; ++k) {
-            for (int l = k + 1; l < n; ++l) {
-                const double g = 100.0 * std::fabs(a[l][k]);
-                if (sweep > 4 && std::fabs(d[k]) + g == std::fabs(d[k]) && std::fabs(d[l]) + g == std::fabs(d[l])) {
-                    a[l][k] = 0.0;
-                    continue;
-                }
-                if (std::fabs(a[l][k]) <= thresh)
-                    continue;
-                const double h = d[l] - d[k];
-                double t;
-                if (std::fabs(h) + g == std::fabs(h)) {
-                    t = a[l][k] / h;
-                } else {
-                    const double theta = 0.5 * h / a[l][k];
-                    t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-                    if (theta < 0.0)
-                        t = -t;
-                }
-                const double cs = 1.0 / std::sqrt(1.0 + t * t), sn = t * cs, tau = sn / (1.0 + cs);
-                const double hh = t * a[l][k];
-                z[k] -= hh;
-                z[l] += hh;
-                d[k] -= hh;
-                d[l] += hh;
-                a[l][k] = 0.0;
-                // The lower triangle holds the matrix: element (p, q), p > q.
-                auto el = [&a](int p, int q) -> double& { return p > q ? a[p][q] : a[q][p]; };
-                for (int j = 0; j < n; ++j) {
-                    if (j == k || j == l)
-                        continue;
-                    double& x = el(j, k);
-                    double& y = el(j, l);
-                    const double xo = x, yo = y;
-                    x = xo - sn * (yo + tau * xo);
-                    y = yo + sn * (xo - tau * yo);
-                }
-                for (int j = 0; j < n; ++j) {
-                    const double xo = v[k][j], yo = v[l][j];
-                    v[k][j] = xo - sn * (yo + tau * xo);
-                    v[l][j] = yo + sn * (xo - tau * yo);
-                }
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            b[i] += z[i];
-            d[i] = b[i];
-            z[i] = 0.0;
-        }
-    }
+    double s[3][3] = {}, values[3] = {}, vectors[3][3] = {};
+    if (n == 3)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                s[i][j] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    const int ok = n == 3 && jacobi_eigen3(s, values, vectors) ? 1 : 0;
     if (!ok)
         show_error("Error in Jacobi", "Error");
-    for (int i = 0; i < n - 1; ++i) {
+    d.assign(values, values + 3);
+    v.assign(3, std::vector<double>(3, 0.0));
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            v[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = vectors[j][k];
+    for (int i = 0; i < 2; ++i) {
         int m = i;
-        for (int j = i + 1; j < n; ++j)
+        for (int j = i + 1; j < 3; ++j)
             if (d[j] < d[m])
                 m = j;
         if (m != i) {

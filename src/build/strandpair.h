@@ -29,9 +29,10 @@ void rotation_matrix(double a, double b, double c, double m[3][3]);
 // Angles a, b, c whose rotation equals m.
 void euler_angles(const double m[3][3], double* a, double* b, double* c);
 
-// Cyclic Jacobi diagonalization of the symmetric n x n matrix a (rows
-// a[0..n-1], destroyed): eigenvalues ascending into d, eigenvector k in row
-// k of v. Returns 0 after "Error in Jacobi" when 100 sweeps do not converge.
+// Eigenvalues ascending into d and eigenvector k in row k of v of the
+// symmetric 3 x 3 matrix a (n must be 3; a is left as it was), by the
+// program's 3 x 3 Jacobi solver. Returns 0 after "Error in Jacobi" when the
+// solver does not converge.
 int Jacobi(int n, std::vector<std::vector<double>>& a, std::vector<double>& d, std::vector<std::vector<double>>& v);
 
 // Two bodies from the atoms' bodies (rigid.body, set by the caller): centre,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/vec3.h"
 #include "model/centroids.h"
 #include "model/restraints.h"
 #include "model/geometry.h"
@@ -129,7 +130,7 @@ float query_dihedral(int p1, int p2, int p3, int p4)
     float q1[3], q2[3], q3[3], q4[3];
     if (!point_xyz(p1, q1) || !point_xyz(p2, q2) || !point_xyz(p3, q3) || !point_xyz(p4, q4))
         return 0.0f;
-    return dihedral_of_points(q1, q2, q3, q4);
+    return dihedral_deg_single(q1, q2, q3, q4);
 }
 
 double karplus_coupling(int h1, int c1, int c2, int h2)

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "base/vec3.h"
 #include "model/atoms.h"
 
 float bond_rescale = 1.0f;
@@ -35,29 +36,6 @@ double bond_length(int i, int j)
 
 } // namespace
 
-float dihedral_of_points(const float a[3], const float b[3], const float c[3], const float d[3])
-{
-    const float ux = a[0] - b[0], uy = a[1] - b[1], uz = a[2] - b[2];
-    const float wx = c[0] - b[0], wy = c[1] - b[1], wz = c[2] - b[2];
-    const float vx = d[0] - b[0], vy = d[1] - b[1], vz = d[2] - b[2];
-    const float px = uy * wz - uz * wy, py = uz * wx - ux * wz, pz = ux * wy - uy * wx;
-    const float qx = vy * wz - vz * wy, qy = vz * wx - vx * wz, qz = vx * wy - vy * wx;
-    const float lp = std::sqrt(px * px + py * py + pz * pz);
-    const float lq = std::sqrt(qx * qx + qy * qy + qz * qz);
-    // Three points on a line span no plane: taken as a right angle.
-    float cosang = 0.0f;
-    if (lp > 0.0f && lq > 0.0f)
-        cosang = (px * qx + py * qy + pz * qz) / (lp * lq);
-    if (cosang > 1.0f)
-        cosang = 1.0f;
-    if (cosang < -1.0f)
-        cosang = -1.0f;
-    float ang = std::acos(cosang) * 57.29578f;
-    if (ux * qx + uy * qy + uz * qz < 0.0f)
-        ang = -ang;
-    return ang;
-}
-
 double dihedral_angle(int a, int b, int c, int d)
 {
     if (!in_table(a) || !in_table(b) || !in_table(c) || !in_table(d))
@@ -69,7 +47,7 @@ double dihedral_angle(int a, int b, int c, int d)
         p[k][1] = static_cast<float>(atoms[ids[k]].y);
         p[k][2] = static_cast<float>(atoms[ids[k]].z);
     }
-    return dihedral_of_points(p[0], p[1], p[2], p[3]);
+    return dihedral_deg_single(p[0], p[1], p[2], p[3]);
 }
 
 double out_of_plane_angle(int a, int b, int c, int d)

@@ -3,11 +3,8 @@
 // structure, and centring of the structure or part of it.
 #pragma once
 
-// Dihedral a-b-c-d of four points in degrees (-180..180), single precision;
-// 90 when three of the points lie on a line.
-float dihedral_of_points(const float a[3], const float b[3], const float c[3], const float d[3]);
-
-// Dihedral a-b-c-d of atoms in degrees, -180..180; 0 when an atom number is out of range.
+// Dihedral a-b-c-d of atoms in degrees, -180..180, by dihedral_deg_single on
+// the coordinates taken in single precision; 0 when an atom number is out of range.
 double dihedral_angle(int a, int b, int c, int d);
 
 // Angle in degrees (-90..90) between the bond b-d and the plane through a, b, c.

@@ -33,6 +33,35 @@ TEST(Vec3, DihedralOfKnownConformations)
     EXPECT_LT(dihedral_rad({0, 1, 0}, b, c, {1.5, 0, 1}) * dihedral_rad({0, 1, 0}, b, c, {1.5, 0, -1}), 0.0);
 }
 
+TEST(Vec3, SinglePrecisionDihedralAgreesWithTheDoubleOne)
+{
+    // Both precisions are measured from one frame: same value within the
+    // single-precision arc cosine, same sign, and each its own answer where
+    // three points lie on a line (no plane: 90 in single precision, 0 in double).
+    const double sets[][4][3] = {
+        {{0.1, 1.2, 0.3}, {0, 0, 0}, {1.5, 0.1, -0.2}, {1.9, -0.4, 1.1}},
+        {{-0.7, 0.9, -0.5}, {0.2, 0.1, 0.0}, {1.1, 1.3, 0.4}, {2.4, 0.8, -0.9}},
+        {{1.0, -1.0, 2.0}, {0.5, 0.3, 0.9}, {-0.4, 1.2, 0.2}, {0.1, 2.0, -1.3}},
+        {{0, 1, 0}, {0, 0, 0}, {1.5, 0, 0}, {1.5, 0, -1}},
+    };
+    for (const auto& s : sets) {
+        float f[4][3];
+        Vec3 v[4];
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 0; i < 3; ++i)
+                f[k][i] = static_cast<float>(s[k][i]);
+            v[k] = {s[k][0], s[k][1], s[k][2]};
+        }
+        const double twice = dihedral_rad(v[0], v[1], v[2], v[3]) * 180.0 / PI;
+        const float once = dihedral_deg_single(f[0], f[1], f[2], f[3]);
+        EXPECT_NEAR(once, twice, 1e-3);
+        EXPECT_EQ(once < 0.0f, twice < 0.0);
+    }
+    const float a[3] = {-1, 0, 0}, b[3] = {0, 0, 0}, c[3] = {1.5, 0, 0}, d[3] = {1.5, 1, 0};
+    EXPECT_EQ(dihedral_deg_single(a, b, c, d), 90.0f);
+    EXPECT_EQ(dihedral_rad({-1, 0, 0}, {0, 0, 0}, {1.5, 0, 0}, {1.5, 1, 0}), 0.0);
+}
+
 TEST(Vec3, AngleOfPoints)
 {
     EXPECT_NEAR(angle_rad({1, 0, 0}, {0, 0, 0}, {0, 2, 0}), PI / 2, 1e-15);
