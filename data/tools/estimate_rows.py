@@ -289,6 +289,9 @@ class Filler:
                 if table != "angle" and (self.valence(c) < 2 or c in self.linear):
                     continue
                 got = self._centre_row(table, c)
+                if got is not None and table == "angle" and c in self.linear:
+                    # a straight centre keeps the analogue's constant at 180 degrees
+                    got = ([got[0][0], "%8.2f" % 180.0] + list(got[0][2:]), got[1] + ", straight")
                 if got is None and table != "angle":
                     # any centre of the same element in the ring table, else its first row
                     same = [k for k in tab if self.atnum(k[1]) == self.atnum(c)]

@@ -120,7 +120,9 @@ def main():
     fam.strtors()
     types = {t for t in E.typing_types("m") if t in atnum and t < 300 and t not in NOT_FILLED
              and not 125 <= t <= 142}
-    fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: mm3.atoms[t][4] if t in mm3.atoms else 1, types,
+    # The nitrile nitrogen (10) is also the typing's isonitrile nitrogen, R-N+#C-, a two-bond centre.
+    fill = E.Filler(w, fam, lambda t: atnum.get(t, 6),
+                    lambda t: 2 if t == 10 else mm3.atoms[t][4] if t in mm3.atoms else 1, types,
                     "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4,
                     mono_ends={10, 47, 69}, delocalised=DELOCALISED)
     fill.all()

@@ -107,6 +107,8 @@ TYPES = [
     (78, "Ba", "Ba2+ barium ion", 0, "opls_414"),
     (79, "F", "F- fluoride ion", 0, "opls_400"),
     (80, "NZ", "nitrile nitrogen", 1, "opls_753"),
+    (81, "NO", "nitro nitrogen", 3, "opls_760"),
+    (82, "ON", "nitro oxygen", 1, "opls_761"),
 ]
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
@@ -250,6 +252,10 @@ CLASS_ANALOGUES = {
     68: [69], 69: [68], 80: [60, 59],
 }
 PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60}
+# Classes whose published rows stand in for no other class and take no part
+# in the fitted radii: the nitro nitrogen and oxygen (NO, ON) bond only
+# within their group.
+OWN_ONLY = {81, 82}
 HALOGENS = {9, 17, 35, 53}
 
 
@@ -265,7 +271,7 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
 
     def chain(c):
         out = [c] + [x for x in CLASS_ANALOGUES.get(c, []) if x != c]
-        others = [x for x in nrows if x not in out and atnum[x] == atnum[c]]
+        others = [x for x in nrows if x not in out and atnum[x] == atnum[c] and x not in OWN_ONLY]
         others.sort(key=lambda x: (abs(valence[x] - valence[c]), -nrows[x], x))
         return out + others
 
@@ -275,7 +281,7 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
             yield x, y
 
     # additive radii and log force constants of the published bonds
-    pub = {k: (float(v[0]), float(v[1])) for k, v in bonds.items()}
+    pub = {k: (float(v[0]), float(v[1])) for k, v in bonds.items() if not set(k) & OWN_ONLY}
     ix = {c: i for i, c in enumerate(sorted({c for k in pub for c in k}))}
     A = np.zeros((len(pub), len(ix)))
     r0 = np.zeros(len(pub))

@@ -187,6 +187,27 @@ TEST_F(FfBreadth, CarbonDioxideOxygensAreCarbonyls)
     EXPECT_EQ(atoms[3].type_qfx, 66);
 }
 
+// An isonitrile drawn R-N+#C- has all its atoms: its carbon's three bonds
+// are not taken for missing hydrogens (which handed the whole molecule to
+// the hydrogen-adding typing, N as an ammonium, MMFF94 34, C as an sp
+// carbon, 4). Halgren's listing types KINTUW and ZZZIZA01 N 61, C 60.
+TEST_F(FfBreadth, IsonitrileCarbonIsNotTakenForMissingHydrogens)
+{
+    const std::string methyl_isocyanide =
+        sdf_text("methyl isocyanide",
+                 {{"C", 0, 0, 0}, {"N", 1.42, 0, 0}, {"C", 2.59, 0, 0}, {"H", -0.36, 1.03, 0},
+                  {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+                 {{1, 2, 1}, {2, 3, 3}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}}, "M  CHG  2   2   1   3  -1\n");
+    load_ff_params(FF_MMFF94);
+    read_text(methyl_isocyanide);
+    EXPECT_EQ(atoms[2].type_mmff, 61);
+    EXPECT_EQ(atoms[3].type_mmff, 60);
+    load_ff_params(FF_QFX);
+    read_text(methyl_isocyanide);
+    EXPECT_EQ(atoms[2].type_qfx, 68);
+    EXPECT_EQ(atoms[3].type_qfx, 4);
+}
+
 // Orthonormal frame (u along the molecular axis).
 struct Frame {
     std::array<double, 3> u, v, w;

@@ -176,9 +176,12 @@ namespace {
 // OpenMM's on the topology within 1e-4 kcal/mol (the charges are GROMACS's
 // per-molecule ones, not the program's type charges, so the non-bonded
 // terms are not compared; the impropers are left out as for benzene).
+// The nitro compounds, drawn N+(=O)O- in their files, take the nitro
+// nitrogen and oxygen (NO, ON) and not the amine and carboxylate ones.
 TEST_F(OplsGromacs, BondedTermsOfUnseenMoleculesAreOpenmms)
 {
-    for (const char* stem : {"opls_toluene", "opls_pyridine", "opls_methylamine", "opls_phenol", "opls_chlorobenzene"}) {
+    for (const char* stem : {"opls_toluene", "opls_pyridine", "opls_methylamine", "opls_phenol", "opls_chlorobenzene",
+                             "opls_nitromethane", "opls_nitrobenzene", "opls_nitroethane", "opls_nitropropane"}) {
         SCOPED_TRACE(stem);
         const OplsRef ref = read_ref(stem);
         read_and_setup(stem);

@@ -71,8 +71,10 @@ int oplsaa_el(int t)
         return 1;
     if (t >= 44 && t <= 52)
         return 8;
-    if ((t >= 53 && t <= 61) || t == 80)   // 80: the nitrile nitrogen
+    if ((t >= 53 && t <= 61) || t == 80 || t == 81)   // 80: the nitrile nitrogen, 81: nitro
         return 7;
+    if (t == 82)   // nitro oxygen
+        return 8;
     switch (t) {
     case 62: case 79: return 9;
     case 63: return 17;
@@ -149,7 +151,7 @@ TEST(TypeXrefElements, AmberToQfxKeepsTheElement)
 
 TEST(TypeXrefElements, OplsaaToQfxKeepsTheElement)
 {
-    for (int t = 1; t <= 80; ++t) {
+    for (int t = 1; t <= 82; ++t) {
         int q = oplsaa_to_qfx_type(t);
         ASSERT_NE(q, 0) << "OPLS-AA " << t;
         EXPECT_EQ(qfx_element(q), oplsaa_el(t)) << "OPLS-AA " << t << " -> QFX " << q;

@@ -44,9 +44,11 @@ TEST(TypeXref, Lookups)
         {"AMBER 50", amber_to_qfx_type, 50, 0},
         {"AMBER 42", amber_to_qfx_type, 42, 21},
         {"OPLS-AA 79", oplsaa_to_qfx_type, 79, 11},
-        {"OPLS-AA 80 (nitrile nitrogen, last)", oplsaa_to_qfx_type, 80, 10},
+        {"OPLS-AA 80 (nitrile nitrogen)", oplsaa_to_qfx_type, 80, 10},
         {"and from QFX", qfx_to_oplsaa_type, 10, 80},
-        {"OPLS-AA 81", oplsaa_to_qfx_type, 81, 0},
+        {"OPLS-AA 81 (nitro nitrogen)", oplsaa_to_qfx_type, 81, 41},
+        {"OPLS-AA 82 (nitro oxygen, last)", oplsaa_to_qfx_type, 82, 7},
+        {"OPLS-AA 83", oplsaa_to_qfx_type, 83, 0},
         {"OPLS-AA 70", oplsaa_to_qfx_type, 70, 301},
         {"negative", oplsaa_to_qfx_type, -1, 0},
     };

@@ -53,6 +53,17 @@ MOLECULES = [
     ("methylamine", "CN", ["opls_906", "opls_900"], ["opls_911", "opls_909"]),
     ("phenol", "Oc1ccccc1", ["opls_167", "opls_166"] + ["opls_145"] * 5, ["opls_168", None] + ["opls_146"] * 5),
     ("chlorobenzene", "Clc1ccccc1", ["opls_264", "opls_263"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
+    # Nitro groups (N opls_760, aromatic 767, both bond type NO; O opls_761,
+    # ON), with the carbons GROMACS gives nitroalkanes (762, 764, 765) and
+    # their hydrogens (763): nitromethane, nitrobenzene, nitroethane,
+    # 2-nitropropane.
+    ("nitromethane", "C[N+](=O)[O-]", ["opls_762", "opls_760", "opls_761", "opls_761"], ["opls_763", None, None, None]),
+    ("nitrobenzene", "[O-][N+](=O)c1ccccc1", ["opls_761", "opls_767", "opls_761", "opls_768"] + ["opls_145"] * 5,
+     [None] * 4 + ["opls_146"] * 5),
+    ("nitroethane", "CC[N+](=O)[O-]", ["opls_135", "opls_764", "opls_760", "opls_761", "opls_761"],
+     ["opls_140", "opls_763", None, None, None]),
+    ("nitropropane", "CC(C)[N+](=O)[O-]", ["opls_135", "opls_765", "opls_135", "opls_760", "opls_761", "opls_761"],
+     ["opls_140", "opls_763", "opls_140", None, None, None]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -438,6 +438,11 @@ Vals decide(int i, const Vals& cur)
     case 8: typerules::type_oxygen(i, cur, v); break;
     default: typerules::type_other(i, cur, v); break;
     }
+    // OPLS-AA has its own nitro nitrogen and oxygen
+    if (typerules::is_c_nitro_n(i))
+        v.a = 81;
+    else if (typerules::is_c_nitro_o(i))
+        v.a = 82;
     return v;
 }
 

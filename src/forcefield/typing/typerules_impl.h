@@ -136,6 +136,35 @@ inline bool any_metal_slot(int x)
     return false;
 }
 
+// The nitrogen of a C-nitro group, drawn N(=O)=O or N+(=O)O-: a carbon and
+// two oxygens with no other partner.
+inline bool is_c_nitro_n(int x)
+{
+    if (atoms[x].atnum != 7 || heavyn(x) != 3)
+        return false;
+    int o = 0, c = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = atoms[x].iat[k];
+        if (y == 0 || atoms[x].bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y))
+            continue;
+        o += atoms[y].atnum == 8 && heavy(y) == 1;
+        c += atoms[y].atnum == 6;
+    }
+    return o == 2 && c == 1;
+}
+// An oxygen of a C-nitro group.
+inline bool is_c_nitro_o(int x)
+{
+    if (atoms[x].atnum != 8 || heavy(x) != 1)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = atoms[x].iat[k];
+        if (y != 0 && atoms[x].bo[k] != ORDER_COORD && !is_lone_pair(y))
+            return is_c_nitro_n(y);
+    }
+    return false;
+}
+
 // The per-element lists. cur holds the atom's columns as they stood when
 // the typing began; v starts equal to it and receives the decision.
 void type_hydrogen(int t, const Vals& cur, Vals& v);

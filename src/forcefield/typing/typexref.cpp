@@ -96,8 +96,8 @@ constexpr std::array<int, 50> amber_qfx{
     6, 21, 20, 0, 0, 0, 0, 0, 0,
 };
 
-// OPLS-AA types 1..80 to QFX.
-constexpr std::array<int, 81> oplsaa_qfx{
+// OPLS-AA types 1..82 to QFX.
+constexpr std::array<int, 83> oplsaa_qfx{
     0,
     1,   1,   1,   1,   3,   2,   2,   2,   2,   2,
     2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
@@ -107,6 +107,7 @@ constexpr std::array<int, 81> oplsaa_qfx{
     6,   42,  8,   9,   9,   41,  37,  9,   37,  37,
     37,  11,  12,  13,  14,  25,  47,  15,  15,  301,
     303, 305, 300, 300, 304, 306, 300, 300, 11,  10,
+    41,  7,
 };
 
 template <std::size_t N>

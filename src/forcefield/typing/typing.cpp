@@ -41,13 +41,24 @@ int hydrogen_neighbours(const Atom& at)
     return n;
 }
 
+// The carbon of an isonitrile drawn R-N+#C-: complete with its triple bond.
+bool isonitrile_carbon(const Atom& at)
+{
+    if (at.atnum != 6 || at.fcharge > -0.5f)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] != 0 && at.bo[k] == 3 && atoms[at.iat[k]].atnum == 7)
+            return true;
+    return false;
+}
+
 // A carbon or oxygen with fewer bonds than its QFX type needs: the
 // structure was drawn without its hydrogens.
 bool lacks_hydrogens(const Atom& at)
 {
     int sum = ordinary_valence(at);
     if (at.atnum == 6)
-        return at.type_qfx == 40 ? sum < 3 : sum < 4;
+        return (at.type_qfx == 40 || isonitrile_carbon(at)) ? sum < 3 : sum < 4;
     return sum < 1 || (sum == 1 && at.type_qfx == 6);
 }
 
