@@ -447,12 +447,57 @@ void minimize_and_keep(int i)
 
 } // namespace
 
+namespace {
+
+// The atom count ("NA") of every structure of indir\name in its order; an
+// empty list when the file cannot be opened.
+std::vector<int> include_atom_counts(const char* name)
+{
+    std::vector<int> counts;
+    char path[600];
+    join_path(indir, name, path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return counts;
+    char line[512];
+    bool line_start = true, in_structure = false;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        const bool start = line_start;
+        line_start = std::strchr(line, '\n') != nullptr;
+        if (!start)
+            continue;
+        if (std::strncmp(line, "{VRX", 4) == 0) {
+            counts.push_back(-1);
+            in_structure = true;
+        } else if (in_structure && std::strncmp(line, "NA", 2) == 0) {
+            int n = -1;
+            if (std::sscanf(line + 2, "%d", &n) == 1)
+                counts.back() = n;
+            in_structure = false;
+        }
+    }
+    std::fclose(f);
+    return counts;
+}
+
+} // namespace
+
 std::string seed_from_include_file()
 {
     KqfxRun& r = kqfxrun;
     const KqfxSet& s = kqfxset;
     if (s.includefmt != FMT_VRX)
         return "Only native structure files can seed a search";
+    // The seeds' coordinates go onto the current atoms by number: a file
+    // whose structures have other atoms would leave some atoms where they
+    // were or place others that the calculation does not know.
+    const std::vector<int> counts = include_atom_counts(s.includefile);
+    if (counts.empty())
+        return std::string("Cannot open the include file ") + s.includefile;
+    for (int n : counts)
+        if (n != natom)
+            return std::string("The structures of the include file ") + s.includefile +
+                   " do not have the atoms of the structure searched; the search is not seeded";
     std::snprintf(inname, sizeof inname, "%s", s.includefile);
     set_kqfx_status(KST_RUNNING);
     r.nfound = 0;
