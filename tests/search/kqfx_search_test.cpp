@@ -184,11 +184,15 @@ TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
         std::vector<int> order;   // conformers of the first search, as seeds
         int polls;                // progress polls before Stop_Process
         int ilowest, ilowrec, nfound;
+        float ewindow2 = 3.0f;    // seeds are kept within this of the lowest
     };
     const Case cases[] = {
         {{2, 3, 1}, 3, 3, 3, 3},    // anti seeded last
         {{1, 2, 3}, 3, 1, 1, 3},    // anti seeded first, a gauche seed starts the loop
         {{2, 3}, 40, 3, 3, 3},      // only gauche seeds: the loop finds anti
+        // A window below the spread of the gauche pair: the second gauche is
+        // stored (record 2) but not kept, so anti is conformer 2, record 3.
+        {{2, 3, 1}, 3, 2, 3, 2, -0.01f},
     };
     ASSERT_NO_FATAL_FAILURE(load("butane"));
     ASSERT_EQ(run_kqfx_search().status, KST_RUNNING);
@@ -196,7 +200,7 @@ TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
     ASSERT_EQ(confs.size(), 3u);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seeds starting with conformer " << c.order[0] << ", "
-                                        << c.order.size() << " seeds");
+                                        << c.order.size() << " seeds, window " << c.ewindow2);
         std::snprintf(indir, sizeof indir, "%s", outdir);
         std::snprintf(inname, sizeof inname, "%s", "butane2.vrx");
         new_structure();
@@ -223,6 +227,7 @@ TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
         std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "seeds.vrx");
         kqfxset.min = 1000;
         kqfxset.dup = 1000;
+        kqfxset.Ewindow2 = c.ewindow2;
         headless::script_search_button(c.polls, KST_FINISH);
         const KqfxOutcome out = run_kqfx_search();
         EXPECT_EQ(out.status, KST_FINISH);
