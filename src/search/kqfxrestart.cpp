@@ -427,18 +427,8 @@ void minimize_and_keep(int i)
     r.iprevlow = r.ilowest;
     if (accept_conformer() == 1) {
         if (r.ecur < r.emin + kqfxset.Ewindow2) {
-            std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-            set_append_flag(i == 1 ? 0 : 1);
-            std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
-            VRXFOUT(1);
-            r.nfound += 1;
-            r.lastresult = 0;
-            if (r.ecur < r.emin) {
-                r.emin = r.ecur;
-                r.ilowest = r.nfound;
-                r.ilowrec = r.nrecords;
+            if (keep_conformer(i != 1))
                 r.iprevlow = r.ilowest;
-            }
         } else {
             r.lastresult = 2;
         }

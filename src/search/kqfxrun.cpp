@@ -219,6 +219,20 @@ int find_duplicate(int /*mode*/, int* k)
     return 1;
 }
 
+bool keep_conformer(bool append)
+{
+    KqfxRun& r = kqfxrun;
+    write_to_tmp(append, "%d %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
+    r.nfound += 1;
+    r.lastresult = 0;
+    if (!(r.ecur < r.emin))
+        return false;
+    r.emin = r.ecur;
+    r.ilowest = r.nfound;
+    r.ilowrec = r.nrecords;
+    return true;
+}
+
 int accept_conformer()
 {
     KqfxRun& r = kqfxrun;
@@ -346,14 +360,7 @@ void search_conformers()
         } else if (find_duplicate(0, &k) == 1 && r.emin + s.Ewindow > r.ecur) {
             // Re-minimized into a conformer the seeds did not give: kept
             // as the loop keeps one.
-            write_to_tmp(true, "%d %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-            r.nfound += 1;
-            r.lastresult = 0;
-            if (r.ecur < r.emin) {
-                r.emin = r.ecur;
-                r.ilowest = r.nfound;
-                r.ilowrec = r.nrecords;
-            }
+            keep_conformer(true);
         }
     } else {
         std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
@@ -409,15 +416,9 @@ void search_conformers()
                         kqfx_restore_geometry();
                         r.lastresult = 10;
                     } else {
-                        write_to_tmp(true, "%d %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
                         r.lastnewmin = r.nminimized;
-                        r.nfound += 1;
-                        r.lastresult = 0;
-                        if (r.ecur < r.emin) {
-                            r.emin = r.ecur;
+                        if (keep_conformer(true)) {
                             r.lowfoundat = r.nminimized;
-                            r.ilowest = r.nfound;
-                            r.ilowrec = r.nrecords;
                             compute_energy();
                         }
                     }
