@@ -435,10 +435,6 @@ void minimize_and_keep(int i)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The atom count ("NA") of every structure of indir\name in its order; an
 // empty list when the file cannot be opened.
 std::vector<int> include_atom_counts(const char* name)
