@@ -182,6 +182,10 @@ int check_coincident_atoms();
 
 // --- bookkeeping ---------------------------------------------------------
 int accept_conformer();
+// Keeps the conformer just accepted: appends it (or starts the work file) as
+// number nfound + 1 and, when its energy is below emin, makes it the lowest
+// (emin, ilowest, ilowrec). True when it became the lowest.
+bool keep_conformer(bool append);
 int find_duplicate(int mode, int* k);
 int test_search_stop();
 

@@ -427,22 +427,43 @@ void minimize_and_keep(int i)
     r.iprevlow = r.ilowest;
     if (accept_conformer() == 1) {
         if (r.ecur < r.emin + kqfxset.Ewindow2) {
-            std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-            set_append_flag(i == 1 ? 0 : 1);
-            std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
-            VRXFOUT(1);
-            r.nfound += 1;
-            r.lastresult = 0;
-            if (r.ecur < r.emin) {
-                r.emin = r.ecur;
-                r.ilowest = r.nfound;
-                r.ilowrec = r.nrecords;
+            if (keep_conformer(i != 1))
                 r.iprevlow = r.ilowest;
-            }
         } else {
             r.lastresult = 2;
         }
     }
+}
+
+// The atom count ("NA") of every structure of indir\name in its order; an
+// empty list when the file cannot be opened.
+std::vector<int> include_atom_counts(const char* name)
+{
+    std::vector<int> counts;
+    char path[600];
+    join_path(indir, name, path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return counts;
+    char line[512];
+    bool line_start = true, in_structure = false;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        const bool start = line_start;
+        line_start = std::strchr(line, '\n') != nullptr;
+        if (!start)
+            continue;
+        if (std::strncmp(line, "{VRX", 4) == 0) {
+            counts.push_back(-1);
+            in_structure = true;
+        } else if (in_structure && std::strncmp(line, "NA", 2) == 0) {
+            int n = -1;
+            if (std::sscanf(line + 2, "%d", &n) == 1)
+                counts.back() = n;
+            in_structure = false;
+        }
+    }
+    std::fclose(f);
+    return counts;
 }
 
 } // namespace
@@ -453,6 +474,16 @@ std::string seed_from_include_file()
     const KqfxSet& s = kqfxset;
     if (s.includefmt != FMT_VRX)
         return "Only native structure files can seed a search";
+    // The seeds' coordinates go onto the current atoms by number: a file
+    // whose structures have other atoms would leave some atoms where they
+    // were or place others that the calculation does not know.
+    const std::vector<int> counts = include_atom_counts(s.includefile);
+    if (counts.empty())
+        return std::string("Cannot open the include file ") + s.includefile;
+    for (int n : counts)
+        if (n != natom)
+            return std::string("The structures of the include file ") + s.includefile +
+                   " do not have the atoms of the structure searched; the search is not seeded";
     std::snprintf(inname, sizeof inname, "%s", s.includefile);
     set_kqfx_status(KST_RUNNING);
     r.nfound = 0;

@@ -76,6 +76,10 @@ bool load_result(const char* name)
     return true;
 }
 
+// What the include seeding of the last fresh search reported ("" when it
+// seeded or was not asked for).
+std::string seed_message;
+
 void set_minimizer_stop()
 {
     searchstop.running = 1;
@@ -215,6 +219,20 @@ int find_duplicate(int /*mode*/, int* k)
     return 1;
 }
 
+bool keep_conformer(bool append)
+{
+    KqfxRun& r = kqfxrun;
+    write_to_tmp(append, "%d %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
+    r.nfound += 1;
+    r.lastresult = 0;
+    if (!(r.ecur < r.emin))
+        return false;
+    r.emin = r.ecur;
+    r.ilowest = r.nfound;
+    r.ilowrec = r.nrecords;
+    return true;
+}
+
 int accept_conformer()
 {
     KqfxRun& r = kqfxrun;
@@ -318,25 +336,32 @@ void search_conformers()
             rebuild_bond_list();
         r.nsearched = s.NumBonds;
         if (s.includeflag == 1)
-            seed_from_include_file();
+            seed_message = seed_from_include_file();
+        // Seeding that kept conformers wrote them to the work file and set
+        // the lowest; the last seed, the structure now, is one of them.
+        const bool seeded = s.includeflag == 1 && r.nfound > 0;
+        s.includeflag = 0;
         place_hydrogens();
         center_atoms(-1);
         set_minimizer_stop();
         minimize_structure();
         measure_conformer();
-        r.emin = r.ecur;
         r.lowfoundat = r.nminimized + 1;
-        std::snprintf(title, sizeof title, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-        if (s.includeflag == 0)
-            write_to_tmp(false, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
-        s.includeflag = 0;
         r.nminimized += 1;
-        r.nfound += 1;
-        r.lastresult = 0;
         int k = 0;
-        find_duplicate(0, &k);
-        if (r.nfound == 1)
+        if (!seeded) {
+            r.emin = r.ecur;
+            write_to_tmp(false, "%i %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
+            r.nfound += 1;
+            r.lastresult = 0;
+            find_duplicate(0, &k);
+            r.ilowest = r.nfound;
             r.ilowrec = k > 0 ? k : 1;
+        } else if (find_duplicate(0, &k) == 1 && r.emin + s.Ewindow > r.ecur) {
+            // Re-minimized into a conformer the seeds did not give: kept
+            // as the loop keeps one.
+            keep_conformer(true);
+        }
     } else {
         std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
     }
@@ -391,15 +416,9 @@ void search_conformers()
                         kqfx_restore_geometry();
                         r.lastresult = 10;
                     } else {
-                        write_to_tmp(true, "%d %9.3f %9.3f", r.nfound + 1, r.ecur, molprops.heatform);
                         r.lastnewmin = r.nminimized;
-                        r.nfound += 1;
-                        r.lastresult = 0;
-                        if (r.ecur < r.emin) {
-                            r.emin = r.ecur;
+                        if (keep_conformer(true)) {
                             r.lowfoundat = r.nminimized;
-                            r.ilowest = r.nfound;
-                            r.ilowrec = r.nrecords;
                             compute_energy();
                         }
                     }
@@ -479,6 +498,7 @@ KqfxOutcome run_kqfx_search()
     case FF_OPLSUA: ffchoice.fftyped = FF_OPLSUA; break;
     default: break;
     }
+    seed_message.clear();
     search_conformers();
     end_calculation();
     searchstop.running = 0;
@@ -486,6 +506,11 @@ KqfxOutcome run_kqfx_search()
     out.minimized = r.nminimized;
     out.lowest_at = r.lowfoundat;
     out.emin = r.emin;
+    // A refused include file is told first; the search ran unseeded.
+    out.message = seed_message;
+    if (!seed_message.empty())
+        out.caption = "KQFX Run";
+    auto after_seed = [&](const std::string& m) { return seed_message.empty() ? m : seed_message + "\n" + m; };
     if (r.searchended == 1) {
         if (r.kqfxstatus == KST_FINISH) {
             sort_conformers(r.tmpfile, s.result1);
@@ -493,17 +518,17 @@ KqfxOutcome run_kqfx_search()
             remove_file(outdir, r.tmpfile);
             close_search_progress();
             load_result(s.result1);
-            out.message = "Kqfx job " + std::string(s.jobname) +
-                          " is finished. The lowest energy structure will be displayed";
+            out.message = after_seed("Kqfx job " + std::string(s.jobname) +
+                                     " is finished. The lowest energy structure will be displayed");
             out.caption = "KQFX Run";
             out.reminimize = true;
         } else if (r.kqfxstatus == KST_RESTART) {
             const std::string err = write_kqfx_restart();
-            out.message = err.empty() ? "Restart file " + std::string(r.rstfile) + " writen" : err;
+            out.message = after_seed(err.empty() ? "Restart file " + std::string(r.rstfile) + " writen" : err);
             out.caption = "KQFX Restart";
         } else {
             if (r.nfailures > 25000) {
-                out.message = "More than 25,000 constraint failures. Kqfx will stop";
+                out.message = after_seed("More than 25,000 constraint failures. Kqfx will stop");
                 out.caption = "Error";
             }
             if (r.nfound <= 1) {

@@ -69,6 +69,7 @@ protected:
     {
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s/kqfx/%s.sdf", VX_TEST_DATA, name);
+        new_structure();   // the reader fills the tables after what they hold
         ASSERT_EQ(read_sdf(1, 0), 1);
         type_atoms();
         rebuild_bond_list();
@@ -171,54 +172,101 @@ TEST_F(KqfxSearch, ButaneGivesAntiAndTwoGauche)
         EXPECT_NEAR(pops[k], 100.0 * w[k] / z, 0.0051) << k;
 }
 
-// Disabled: seeded from its own three conformers, butane's search ends with a
-// lowest energy of -11.99 kcal/mol and four conformers (MMFF94 anti is -5.076);
-// the seeds read into the structure do not give the seeded conformers. The
-// cause is not found yet.
-TEST_F(KqfxSearch, DISABLED_IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
+// Seeds a butane search from its own conformers (1 anti, 2 and 3 gauche, as
+// the first search sorted them) in a given order and stops it after a given
+// number of progress polls. The lowest conformer is followed by its place
+// in the work file (ilowest) and by its storage record (ilowrec); the
+// re-minimized last seed, which starts the loop, is not counted again and
+// does not replace the lowest energy.
+TEST_F(KqfxSearch, IncludeFileSeedsTheSearchAndTheLowestIsFollowed)
 {
-    // The three conformers of a first search, in the order gauche, gauche, anti.
+    struct Case {
+        std::vector<int> order;   // conformers of the first search, as seeds
+        int polls;                // progress polls before Stop_Process
+        int ilowest, ilowrec, nfound;
+        float ewindow2 = 3.0f;    // seeds are kept within this of the lowest
+    };
+    const Case cases[] = {
+        {{2, 3, 1}, 3, 3, 3, 3},    // anti seeded last
+        {{1, 2, 3}, 3, 1, 1, 3},    // anti seeded first, a gauche seed starts the loop
+        {{2, 3}, 40, 3, 3, 3},      // only gauche seeds: the loop finds anti
+        // A window below the spread of the gauche pair: the second gauche is
+        // stored (record 2) but not kept, so anti is conformer 2, record 3.
+        {{2, 3, 1}, 3, 2, 3, 2, -0.01f},
+    };
     ASSERT_NO_FATAL_FAILURE(load("butane"));
     ASSERT_EQ(run_kqfx_search().status, KST_RUNNING);
-    auto confs = result("butane2.vrx");
+    const auto confs = result("butane2.vrx");
     ASSERT_EQ(confs.size(), 3u);
-    std::snprintf(indir, sizeof indir, "%s", outdir);
-    std::snprintf(inname, sizeof inname, "%s", "butane2.vrx");
-    new_structure();
-    ASSERT_EQ(VRXFIN(1, 0), 1);
-    for (int order : {2, 3, 1}) {
-        const auto& c = confs[static_cast<std::size_t>(order - 1)];
-        for (int i = 1; i <= natom; ++i) {
-            atoms[i].x = c.xyz[static_cast<std::size_t>(3 * (i - 1))];
-            atoms[i].y = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 1)];
-            atoms[i].z = c.xyz[static_cast<std::size_t>(3 * (i - 1) + 2)];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seeds starting with conformer " << c.order[0] << ", "
+                                        << c.order.size() << " seeds, window " << c.ewindow2);
+        std::snprintf(indir, sizeof indir, "%s", outdir);
+        std::snprintf(inname, sizeof inname, "%s", "butane2.vrx");
+        new_structure();
+        ASSERT_EQ(VRXFIN(1, 0), 1);
+        for (std::size_t n = 0; n < c.order.size(); ++n) {
+            const auto& conf = confs[static_cast<std::size_t>(c.order[n] - 1)];
+            for (int i = 1; i <= natom; ++i) {
+                atoms[i].x = conf.xyz[static_cast<std::size_t>(3 * (i - 1))];
+                atoms[i].y = conf.xyz[static_cast<std::size_t>(3 * (i - 1) + 1)];
+                atoms[i].z = conf.xyz[static_cast<std::size_t>(3 * (i - 1) + 2)];
+            }
+            std::snprintf(title, sizeof title, "%d", c.order[n]);
+            std::snprintf(outname, sizeof outname, "%s", "seeds.vrx");
+            set_append_flag(n == 0 ? 0 : 1);
+            ASSERT_EQ(VRXFOUT(1), 1);
         }
-        std::snprintf(title, sizeof title, "%d", order);
-        std::snprintf(outname, sizeof outname, "%s", "seeds.vrx");
-        set_append_flag(order == 2 ? 0 : 1);
-        ASSERT_EQ(VRXFOUT(1), 1);
+        reset_kqfx();
+        ASSERT_NO_FATAL_FAILURE(load("butane"));
+        std::snprintf(outname, sizeof outname, "%s", "seeded.vrx");
+        std::snprintf(kqfxset.jobname, sizeof kqfxset.jobname, "%s", "seeded");
+        std::snprintf(indir, sizeof indir, "%s", outdir);   // where the include file is
+        kqfxset.includeflag = 1;
+        kqfxset.includefmt = FMT_VRX;
+        std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "seeds.vrx");
+        kqfxset.min = 1000;
+        kqfxset.dup = 1000;
+        kqfxset.Ewindow2 = c.ewindow2;
+        headless::script_search_button(c.polls, KST_FINISH);
+        const KqfxOutcome out = run_kqfx_search();
+        EXPECT_EQ(out.status, KST_FINISH);
+        EXPECT_EQ(out.message, "Kqfx job seeded is finished. The lowest energy structure will be displayed");
+        EXPECT_GT(kqfxrun.nminimized, static_cast<int>(c.order.size())) << "the seeds and the loop's start";
+        EXPECT_EQ(kqfxrun.ilowest, c.ilowest);
+        EXPECT_EQ(kqfxrun.ilowrec, c.ilowrec);
+        EXPECT_EQ(kqfxrun.nfound, c.nfound);
+        EXPECT_NEAR(kqfxrun.emin, confs[0].energy, 0.005);
+        const auto seeded = result("seeded1.vrx");
+        ASSERT_EQ(seeded.size(), static_cast<std::size_t>(c.nfound));
+        EXPECT_NEAR(seeded[0].energy, confs[0].energy, 0.005);
+        EXPECT_NEAR(std::fabs(dihedral_of(seeded[0], 1, 2, 3, 4)), 180.0, 5.0);
+        headless::script_search_button(0, 0);
     }
-    // A seeded search stopped as soon as the seeds are in.
+}
+
+// An include file of another molecule is not put on the structure's atoms:
+// the search runs unseeded and says why.
+TEST_F(KqfxSearch, IncludeFileOfOtherAtomsIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(load("cyclohexane"));
+    std::snprintf(outname, sizeof outname, "%s", "other.vrx");
+    set_append_flag(0);
+    ASSERT_EQ(VRXFOUT(1), 1);
     ASSERT_NO_FATAL_FAILURE(load("butane"));
-    std::snprintf(outname, sizeof outname, "%s", "seeded.vrx");
-    std::snprintf(kqfxset.jobname, sizeof kqfxset.jobname, "%s", "seeded");
-    std::snprintf(indir, sizeof indir, "%s", outdir);   // where the include file is
+    std::snprintf(indir, sizeof indir, "%s", outdir);
     kqfxset.includeflag = 1;
     kqfxset.includefmt = FMT_VRX;
-    std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "seeds.vrx");
-    kqfxset.min = 1000;
-    kqfxset.dup = 1000;
-    headless::script_search_button(3, KST_FINISH);
+    std::snprintf(kqfxset.includefile, sizeof kqfxset.includefile, "%s", "other.vrx");
     const KqfxOutcome out = run_kqfx_search();
-    EXPECT_EQ(out.status, KST_FINISH);
-    EXPECT_GE(kqfxrun.nminimized, 4) << "three seeds and the starting structure";
-    // The anti seed came third: the lowest is conformer 3, record 3.
-    EXPECT_EQ(kqfxrun.ilowest, 3);
-    EXPECT_EQ(kqfxrun.ilowrec, 3);
-    EXPECT_NEAR(kqfxrun.emin, confs[0].energy, 0.005);
-    const auto seeded = result("seeded1.vrx");
-    ASSERT_EQ(seeded.size(), 3u);
-    EXPECT_NEAR(seeded[0].energy, confs[0].energy, 0.005);
+    EXPECT_EQ(out.message.rfind("The structures of the include file other.vrx do not have the atoms of the "
+                                "structure searched; the search is not seeded\n",
+                                0),
+              0u)
+        << out.message;
+    const auto confs = result("butane2.vrx");
+    ASSERT_EQ(confs.size(), 3u);
+    EXPECT_NEAR(confs[0].energy, -5.076, 0.005);
 }
 
 TEST_F(KqfxSearch, CyclohexaneChairIsLowest)
