@@ -20,24 +20,11 @@ namespace {
 // Written files are read with their Windows line ends as plain ones.
 std::string read_file(const std::string& path) { return gui::read_text(path); }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) { return gui::file_exists(path); }
 
-std::string item_text(HWND dlg, int id)
-{
-    char buf[256] = {};
-    SendMessageA(GetDlgItem(dlg, id), WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
-    return buf;
-}
-
-void set_item(HWND dlg, int id, const char* text)
-{
-    SendMessageA(GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
-
-void press(HWND dlg, int id)
-{
-    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
-}
+using gui::item_text;
+using gui::press;
+using gui::set_item;
 
 // The process's visible dialog with this caption.
 HWND wait_dialog(DWORD pid, const char* caption, DWORD ms = 10000)

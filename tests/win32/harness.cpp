@@ -407,4 +407,21 @@ bool fill_file_dialog(DWORD pid, const char* caption, const std::string& path)
     return wait_for([&] { return !IsWindow(dlg); }, 10000);
 }
 
+std::string item_text(HWND dlg, int id)
+{
+    char buf[256] = {};
+    SendMessageA(GetDlgItem(dlg, id), WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+void set_item(HWND dlg, int id, const char* text)
+{
+    SendMessageA(GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void press(HWND dlg, int id)
+{
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
 } // namespace gui

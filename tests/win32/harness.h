@@ -104,6 +104,11 @@ std::string read_file(const std::string& path);
 std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
 
+// A dialog control's text, set or read, and a button pressed as a click would.
+std::string item_text(HWND dlg, int id);
+void set_item(HWND dlg, int id, const char* text);
+void press(HWND dlg, int id);
+
 // The program's settings in the registry (HKCU\Software\Tarnwick\voranex\key).
 void put_dword(const char* key, const char* name, DWORD v);
 bool get_dword(const char* key, const char* name, DWORD* v);
