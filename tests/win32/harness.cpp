@@ -126,6 +126,10 @@ BOOL CALLBACK find_proc(HWND w, LPARAM lp)
         return TRUE;
     if (c->caption != nullptr && window_text(w) != c->caption)
         return TRUE;
+    // A dialog is shown only after its controls exist and WM_INITDIALOG has
+    // set them: one found before that would be read half made.
+    if (c->cls == std::string("#32770") && !IsWindowVisible(w))
+        return TRUE;
     c->found = w;
     return FALSE;
 }
@@ -173,7 +177,9 @@ void key(HWND w, int vk)
     PostMessageA(w, WM_KEYUP, vk, 0xC0000001);
 }
 
-BoxCloser::BoxCloser(DWORD pid) : pid_(pid)
+BoxCloser::BoxCloser(DWORD pid) : BoxCloser(pid, std::string()) {}
+
+BoxCloser::BoxCloser(DWORD pid, std::string leave_caption) : pid_(pid), leave_(std::move(leave_caption))
 {
     InitializeCriticalSection(&lock_);
     thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
@@ -207,11 +213,14 @@ namespace {
 
 struct BoxSearch {
     DWORD pid;   // 0 = any process
+    const std::string* leave;
     HWND found;
 };
 
 // A message box has no owner or keeps its owner disabled while it is up; a
-// modeless palette (also of class #32770) leaves its owner enabled.
+// modeless palette (also of class #32770) leaves its owner enabled. While a
+// modal dialog is up the palette's owner is disabled too, but the palette is
+// then not the owner's last active popup.
 BOOL CALLBACK find_box(HWND w, LPARAM p)
 {
     auto* s = reinterpret_cast<BoxSearch*>(p);
@@ -222,7 +231,9 @@ BOOL CALLBACK find_box(HWND w, LPARAM p)
     if (s->pid != 0 && pid != s->pid)
         return TRUE;
     HWND owner = GetWindow(w, GW_OWNER);
-    if (owner != nullptr && IsWindowEnabled(owner))
+    if (owner != nullptr && (IsWindowEnabled(owner) || GetLastActivePopup(owner) != w))
+        return TRUE;
+    if (!s->leave->empty() && window_text(w) == *s->leave)
         return TRUE;
     s->found = w;
     return FALSE;
@@ -234,7 +245,7 @@ DWORD WINAPI BoxCloser::run(void* self)
 {
     BoxCloser* b = static_cast<BoxCloser*>(self);
     while (!b->stop_) {
-        BoxSearch search{b->pid_, nullptr};
+        BoxSearch search{b->pid_, &b->leave_, nullptr};
         EnumWindows(find_box, reinterpret_cast<LPARAM>(&search));
         HWND box = search.found;
         if (box != nullptr) {

@@ -59,6 +59,8 @@ void key(HWND w, int vk);
 class BoxCloser {
 public:
     explicit BoxCloser(DWORD pid = 0);   // 0 = boxes of any process
+    // Leaves alone the dialogs with this caption: the test drives them itself.
+    BoxCloser(DWORD pid, std::string leave_caption);
     ~BoxCloser();
     std::vector<std::string> captions();
     std::vector<std::string> texts();
@@ -66,6 +68,7 @@ public:
 private:
     static DWORD WINAPI run(void* self);
     DWORD pid_;
+    std::string leave_;
     HANDLE thread_ = nullptr;
     volatile LONG stop_ = 0;
     CRITICAL_SECTION lock_;

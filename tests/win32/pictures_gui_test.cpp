@@ -459,7 +459,8 @@ TEST_F(Pictures, PrintedPageHoldsThePictureAndTheTitle)
 TEST_F(Pictures, PrintDialogsOpenAndCancel)
 {
     ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
-    gui::BoxCloser boxes(GetCurrentProcessId());
+    // The dialogs captioned "Print" are driven here; other boxes are closed.
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Print");
     // PRINTBOX cancelled: nothing printed.
     bool found = false;
     command_with(CMD_PRINT, [&] {
@@ -487,7 +488,8 @@ TEST_F(Pictures, PrintDialogsOpenAndCancel)
     });
     EXPECT_TRUE(IsWindowEnabled(hwnd_main));
     EXPECT_EQ(viewstate.printing, 0);
-    std::printf("print dialogs: boxes shown %zu\n", boxes.captions().size());
+    for (const std::string& c : boxes.captions())
+        std::printf("print dialogs: box \"%s\" closed\n", c.c_str());
 }
 
 // Frames a second of full redraws (draw, finish, swap) of the current
