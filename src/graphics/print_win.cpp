@@ -383,3 +383,53 @@ void print_view()
     if (DialogBoxA(hinst, "PRINTBOX", hwnd_main, printbox_dlgproc) == IDOK)
         print_page(hwnd_main);
 }
+
+void print_plot(HWND window, void (*draw)())
+{
+    HDC dc = ask_printer(window);
+    if (dc == nullptr)
+        return;
+    printset.abort = 0;
+    abort_dialog = CreateDialogA(hinst, "ABORTDIALOG", window, abort_dlgproc);
+    EnableWindow(window, FALSE);
+    SetAbortProc(dc, abort_proc);
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = "";
+    const RECT saved_rect = plot_rect;
+    const int saved_colours = ncolors;
+    bool ended = false;
+    if (StartDocA(dc, &doc) > 0) {
+        if (StartPage(dc) > 0) {
+            const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);
+            const int side = hres < vres ? hres : vres;
+            plot_rect = RECT{1, 1, side, side};
+            ncolors = page_colours(dc);
+            for (int c = 0; c < 12; ++c) {
+                const ColourRGB& rgb = coltable[c];
+                pen_colours[c] = ncolors == 2 ? RGB(0, 0, 0)
+                                              : RGB(static_cast<int>(rgb.r * 255), static_cast<int>(rgb.g * 255),
+                                                    static_cast<int>(rgb.b * 255));
+            }
+            printer_dc = dc;
+            viewstate.printing = 1;
+            draw();
+            viewstate.printing = 0;
+            printer_dc = nullptr;
+            if (EndPage(dc) > 0 && !printset.abort) {
+                EndDoc(dc);
+                ended = true;
+            }
+        }
+    }
+    plot_rect = saved_rect;
+    ncolors = saved_colours;
+    if (!ended)
+        AbortDoc(dc);
+    if (abort_dialog != nullptr)
+        DestroyWindow(abort_dialog);
+    abort_dialog = nullptr;
+    EnableWindow(window, TRUE);
+    SetFocus(window);
+    DeleteDC(dc);
+}
