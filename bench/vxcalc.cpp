@@ -91,7 +91,7 @@ int usage()
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
                  "              [--listing LOG] [--pi] [--heat]\n"
                  "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]]\n"
-                 "              [--scan A,B,C,D,START,END,STEP] [--rot-e B,C,STEP,TOTAL]\n"
+                 "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
                  "              FILE\n");
     return 2;
 }
@@ -362,7 +362,7 @@ std::string search_json(const Options& o)
     return s + "]}";
 }
 
-// "scan": a relaxed one-torsion driver run (the driver's own minimizer,
+// "scan": a relaxed driver run over one or two torsions (the driver's own minimizer,
 // "Last Structure") or a rigid rotational scan from the record; the map's
 // angles and energies and the run's time.
 std::string scan_json(const Options& o)
@@ -375,16 +375,21 @@ std::string scan_json(const Options& o)
     ScanResult r;
     if (!o.scan.empty()) {
         reset_restraints();
-        fixtor.a[0] = o.scan[0];
-        fixtor.b[0] = o.scan[1];
-        fixtor.c[0] = o.scan[2];
-        fixtor.d[0] = o.scan[3];
-        fixtor.start[0] = o.scan[4];
-        fixtor.end[0] = o.scan[5];
-        fixtor.step[0] = o.scan[6];
-        fixtor.count = 1;
+        for (int e = 0; 7 * e < static_cast<int>(o.scan.size()); ++e) {
+            const int* v = o.scan.data() + 7 * e;
+            fixtor.a[e] = v[0];
+            fixtor.b[e] = v[1];
+            fixtor.c[e] = v[2];
+            fixtor.d[e] = v[3];
+            fixtor.start[e] = v[4];
+            fixtor.end[e] = v[5];
+            fixtor.step[e] = v[6];
+            fixtor.count = e + 1;
+        }
         r = drive_torsions(false, "");
-        remove_file(outdir, outname);
+        // With --outdir the structures stay there as vxscan.vrx.
+        if (o.outdir.empty())
+            remove_file(outdir, outname);
     } else {
         int tors[4];
         r = scan_rot_e(o.rot_e[0], o.rot_e[1], o.rot_e[2], o.rot_e[3], "", tors);
@@ -656,7 +661,7 @@ int main(int argc, char** argv)
                     return usage();
                 p = *end == ',' ? end + 1 : end;
             }
-            if (v.size() != (a == "--scan" ? 7u : 4u))
+            if (a == "--scan" ? v.size() != 7u && v.size() != 14u : v.size() != 4u)
                 return usage();
         } else if (a == "--json") {
             o.json = true;

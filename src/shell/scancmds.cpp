@@ -120,6 +120,25 @@ std::string read_text_file(const char* dir, const char* name)
     return text;
 }
 
+// The query table file when Output Query is on and a list has entries: its
+// path, or empty (and the switch cleared) when there is nothing to write or
+// the choice was cancelled.
+std::string choose_table_file()
+{
+    evaluate_queries();
+    if (query_lists_empty(querylist()))
+        outquery() = 0;
+    if (outquery() != 1)
+        return std::string();
+    if (choose_out_file() != 1) {
+        outquery() = 0;
+        return std::string();
+    }
+    char path[FILE_NAME_CHARS * 2];
+    join_path(outdir, outname, path, sizeof path);
+    return path;
+}
+
 void plot_map(int ntor, const int atoms_[4], const char* caption)
 {
     show_energy_plot(ntor > 1 ? 2 : 1, atoms_, caption);
@@ -233,19 +252,7 @@ void run_dihedral_driver()
     std::memcpy(sdir, outdir, sizeof sdir);
     std::memcpy(sname, outname, sizeof sname);
     const int sfmt = outfmt, sappend = get_append_flag();
-    evaluate_queries();
-    if (query_lists_empty(querylist()))
-        outquery() = 0;
-    std::string table;
-    if (outquery() == 1) {
-        if (choose_out_file() == 1) {
-            char path[FILE_NAME_CHARS * 2];
-            join_path(outdir, outname, path, sizeof path);
-            table = path;
-        } else {
-            outquery() = 0;
-        }
-    }
+    const std::string table = choose_table_file();
     std::memcpy(outdir, sdir, sizeof sdir);
     std::memcpy(outname, sname, sizeof sname);
     outfmt = sfmt;
@@ -264,7 +271,7 @@ void run_dihedral_driver()
     }
 }
 
-void rot_e_init(DlgHandle dlg)
+int rot_e_init(DlgHandle dlg)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d", rotescan.steps);
@@ -272,6 +279,7 @@ void rot_e_init(DlgHandle dlg)
     std::snprintf(buf, sizeof buf, "%d", rotescan.maxiter);
     set_dlg_text(dlg, RE_TOTAL, buf);
     set_dlg_check(dlg, RE_OUTQUERY, outquery());
+    return 1;
 }
 
 int rot_e_command(DlgHandle dlg, int id)
@@ -342,19 +350,7 @@ int rot_e_precheck()
 
 void run_rot_e()
 {
-    evaluate_queries();
-    if (query_lists_empty(querylist()))
-        outquery() = 0;
-    std::string table;
-    if (outquery() == 1) {
-        if (choose_out_file() == 1) {
-            char path[FILE_NAME_CHARS * 2];
-            join_path(outdir, outname, path, sizeof path);
-            table = path;
-        } else {
-            outquery() = 0;
-        }
-    }
+    const std::string table = choose_table_file();
     int b = 0, c = 0;
     rot_e_bond(b, c);
     int tors[4] = {0, 0, 0, 0};

@@ -38,7 +38,7 @@ int ddrive_init(DlgHandle dlg);
 int ddrive_command(DlgHandle dlg, int id);
 
 // ROT_E.
-void rot_e_init(DlgHandle dlg);
+int rot_e_init(DlgHandle dlg);   // 1
 int rot_e_command(DlgHandle dlg, int id);
 
 // The driver run after OK: the structure file (and, with Output Query, the

@@ -12,45 +12,25 @@
 
 namespace {
 
-INT_PTR CALLBACK ddrive_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
+// The procedure of both dialogs: init and command are the portable halves.
+template <int (*init)(DlgHandle), int (*command)(DlgHandle, int)>
+INT_PTR CALLBACK scan_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        if (ddrive_init(dlg) == 0)
+        if (init(dlg) == 0)
             EndDialog(dlg, 0);
         return TRUE;
     case WM_COMMAND: {
         if (HIWORD(wparam) != BN_CLICKED)
-            return FALSE;
-        const int result = ddrive_command(dlg, LOWORD(wparam));
+            return FALSE;   // the edit fields' notifications
+        const int result = command(dlg, LOWORD(wparam));
         if (result != SCAN_DLG_STAY)
             EndDialog(dlg, result);
         return TRUE;
     }
     case WM_CLOSE:
-        // The close box is Cancel: the driven torsions are kept.
-        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-INT_PTR CALLBACK rot_e_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        rot_e_init(dlg);
-        return TRUE;
-    case WM_COMMAND: {
-        if (HIWORD(wparam) != BN_CLICKED)
-            return FALSE;
-        const int result = rot_e_command(dlg, LOWORD(wparam));
-        if (result != SCAN_DLG_STAY)
-            EndDialog(dlg, result);
-        return TRUE;
-    }
-    case WM_CLOSE:
+        // The close box is Cancel: the driven torsions and settings are kept.
         PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     default:
@@ -62,7 +42,7 @@ INT_PTR CALLBACK rot_e_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 
 void dihedral_driver_command(int)
 {
-    const INT_PTR r = DialogBoxA(hinst, "DDRIVE", hwnd_main, ddrive_dlgproc);
+    const INT_PTR r = DialogBoxA(hinst, "DDRIVE", hwnd_main, scan_dlgproc<ddrive_init, ddrive_command>);
     if (r != 1)
         return;
     run_dihedral_driver();
@@ -74,7 +54,7 @@ void rot_e_command_run(int)
 {
     if (rot_e_precheck() != 1)
         return;
-    if (DialogBoxA(hinst, "ROT_E", hwnd_main, rot_e_dlgproc) != 1)
+    if (DialogBoxA(hinst, "ROT_E", hwnd_main, scan_dlgproc<rot_e_init, rot_e_command>) != 1)
         return;
     run_rot_e();
     update_status_bar();
