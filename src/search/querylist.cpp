@@ -104,15 +104,10 @@ double dihedral_of(int a, int b, int c, int d)
         b2[i] = p[2][i] - p[1][i];
         b3[i] = p[3][i] - p[2][i];
     }
-    auto cross = [](const double* u, const double* v, double* w) {
-        w[0] = u[1] * v[2] - u[2] * v[1];
-        w[1] = u[2] * v[0] - u[0] * v[2];
-        w[2] = u[0] * v[1] - u[1] * v[0];
-    };
     double n1[3], n2[3], m[3];
-    cross(b1, b2, n1);
-    cross(b2, b3, n2);
-    cross(n1, n2, m);
+    vec_cross(b1, b2, n1);
+    vec_cross(b2, b3, n2);
+    vec_cross(n1, n2, m);
     const double lb2 = std::sqrt(b2[0] * b2[0] + b2[1] * b2[1] + b2[2] * b2[2]);
     if (lb2 <= 0.0)
         return 0.0;

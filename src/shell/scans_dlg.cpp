@@ -38,11 +38,14 @@ INT_PTR CALLBACK scan_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     }
 }
 
+constexpr DLGPROC ddrive_dlgproc = scan_dlgproc<ddrive_init, ddrive_command>;
+constexpr DLGPROC rot_e_dlgproc = scan_dlgproc<rot_e_init, rot_e_command>;
+
 } // namespace
 
 void dihedral_driver_command(int)
 {
-    const INT_PTR r = DialogBoxA(hinst, "DDRIVE", hwnd_main, scan_dlgproc<ddrive_init, ddrive_command>);
+    const INT_PTR r = DialogBoxA(hinst, "DDRIVE", hwnd_main, ddrive_dlgproc);
     if (r != 1)
         return;
     run_dihedral_driver();
@@ -54,7 +57,7 @@ void rot_e_command_run(int)
 {
     if (rot_e_precheck() != 1)
         return;
-    if (DialogBoxA(hinst, "ROT_E", hwnd_main, scan_dlgproc<rot_e_init, rot_e_command>) != 1)
+    if (DialogBoxA(hinst, "ROT_E", hwnd_main, rot_e_dlgproc) != 1)
         return;
     run_rot_e();
     update_status_bar();
