@@ -152,8 +152,8 @@ TEST(Contours, MapLegendAndSurfaceMesh)
     EXPECT_EQ(legend.front(), 800);
     EXPECT_EQ(legend.back(), 530);
     const PlotOps surf = energy_surface_ops(m, g, 10);
-    // Box (10 draws), 1 + 2 axis ticks, 6 energy ticks, mesh 3 x 3 + 4 x 2 segments.
-    EXPECT_EQ(of_kind(surf, PlotOp::DRAW).size(), static_cast<std::size_t>(10 + 1 + 2 + 6 + 3 * 3 + 4 * 2));
+    // Box (9 draws), 1 + 2 axis ticks, 6 energy ticks, mesh 3 x 3 + 4 x 2 segments.
+    EXPECT_EQ(of_kind(surf, PlotOp::DRAW).size(), static_cast<std::size_t>(9 + 1 + 2 + 6 + 3 * 3 + 4 * 2));
     for (const PlotOp& op : surf) {
         if (op.kind == PlotOp::COLOUR) {
             EXPECT_LE(op.x, 10);

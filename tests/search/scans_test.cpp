@@ -181,11 +181,18 @@ TEST_F(Scans, RigidScansEqualRdkitSinglePointsOnTheTurnedCoordinates)
         int b, c, step, total;
         const scanref::AngleEnergy* ref;
         int n;
+        double tol;
     } cases[] = {
-        {"butane", 2, 3, 10, 400, scanref::kButaneRigid, static_cast<int>(std::size(scanref::kButaneRigid))},
-        {"lidocaine", 3, 4, 30, 360, scanref::kLidocaineRigid, static_cast<int>(std::size(scanref::kLidocaineRigid))},
+        {"butane", 2, 3, 10, 400, scanref::kButaneRigid, static_cast<int>(std::size(scanref::kButaneRigid)), 1e-4},
+        // The two force fields themselves differ on these two molecules at
+        // fixed coordinates (already at the unturned start: 9e-5 and 4.6e-3
+        // kcal/mol, and up to 1.5e-4 and 4.7e-3 over the turns), which the
+        // bounds allow; the turned coordinates are those of RDKit (the
+        // query values below equal numpy's on them).
+        {"lidocaine", 3, 4, 30, 360, scanref::kLidocaineRigid, static_cast<int>(std::size(scanref::kLidocaineRigid)),
+         3e-4},
         {"propranolol", 5, 6, 15, 360, scanref::kPropranololRigid,
-         static_cast<int>(std::size(scanref::kPropranololRigid))},
+         static_cast<int>(std::size(scanref::kPropranololRigid)), 6e-3},
     };
     for (const Case& c : cases) {
         load_kqfx(c.name);
@@ -195,13 +202,14 @@ TEST_F(Scans, RigidScansEqualRdkitSinglePointsOnTheTurnedCoordinates)
         EXPECT_EQ(r.message, "") << c.name;
         ASSERT_EQ(r.points, c.n) << c.name;
         ASSERT_EQ(anglemap.nmap, c.n);
+        ASSERT_GT(c.n, 0);
         double worst = 0.0;
         for (int k = 0; k < c.n; ++k) {
             EXPECT_EQ(anglemap.mapangle1[k] - anglemap.mapangle1[0], k * c.step);
-            worst = std::max(worst, std::fabs(anglemap.mapenergy[k] - c.ref[k].energy));
-            // mapenergy is a float: the energy within its precision and 1e-4.
-            EXPECT_NEAR(anglemap.mapenergy[k], c.ref[k].energy, 1e-4 + 1e-6 * std::fabs(c.ref[k].energy))
-                << c.name << " step " << k;
+            const double d = std::fabs(anglemap.mapenergy[k] - c.ref[k].energy);
+            worst = std::max(worst, d);
+            // mapenergy is a float: its rounding comes on top.
+            EXPECT_LT(d, c.tol + 1.2e-7 * std::fabs(c.ref[k].energy)) << c.name << " step " << k;
         }
         std::printf("rigid %s: worst |E - RDKit| %.2e kcal/mol over %d steps\n", c.name, worst, c.n);
         EXPECT_EQ(coordinates(), start) << c.name;   // given back exactly
