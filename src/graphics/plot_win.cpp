@@ -163,6 +163,12 @@ LRESULT CALLBACK plot_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
         EndPaint(window, &ps);
+        // The window's own DC keeps its mapping: the primitives give pixels.
+        HDC dc = GetDC(window);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        ReleaseDC(window, dc);
         if (window == hwnd_plot)
             draw_current_plot();
         return 0;

@@ -21,6 +21,7 @@
 #include "calc/minimize.h"
 #include "files/newstructure.h"
 #include "formats/sdf.h"
+#include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
@@ -361,6 +362,28 @@ TEST_F(Scans, QueryValuesOverARigidScanEqualNumpy)
         EXPECT_NEAR(v.ang[1], want[3], 1e-4);
         EXPECT_NEAR(std::remainder(v.dihed[0] - want[4], 360.0), 0.0, 1e-4);
         EXPECT_NEAR(std::remainder(v.dihed[1] - want[5], 360.0), 0.0, 1e-4);
+    }
+}
+
+TEST_F(Scans, QueryValuesOverAMultiStructureFileEqualNumpy)
+{
+    KqfxQueries& q = querylist();
+    q = KqfxQueries{};
+    add_distance_query(q, 3, 9);
+    add_angle_query(q, 2, 4, 5);
+    add_dihedral_query(q, 2, 4, 5, 7);
+    add_dihedral_query(q, 4, 5, 7, 9);
+    std::snprintf(indir, sizeof indir, "%s/scans", VX_TEST_DATA);
+    std::snprintf(inname, sizeof inname, "dipeptide_drive.vrx");
+    for (int n = 1; n <= static_cast<int>(std::size(scanref::kDipeptideFileQueries)); ++n) {
+        new_structure();
+        ASSERT_EQ(VRXFIN(n, 0), 1) << n;
+        const QueryValues v = measure_queries(q);
+        const double* want = scanref::kDipeptideFileQueries[n - 1];
+        EXPECT_NEAR(v.dist[0], want[0], 2e-6) << n;
+        EXPECT_NEAR(v.ang[0], want[1], 1e-5) << n;
+        EXPECT_NEAR(std::remainder(v.dihed[0] - want[2], 360.0), 0.0, 1e-5) << n;
+        EXPECT_NEAR(std::remainder(v.dihed[1] - want[3], 360.0), 0.0, 1e-5) << n;
     }
 }
 

@@ -12,7 +12,12 @@ made with RDKit's MMFF94.
       t = 0, step, ... total (phi0 the starting dihedral), a single point
       of the unchanged coordinates otherwise.
   dipeptide: writes tests/data/scans/ala_dipeptide.sdf (Ace-Ala-NMe, ETKDGv3
-      seed 0xf00d, MMFF94-minimized) for the two-torsion driver test.
+      seed 0xf00d, MMFF94-minimized) for the two-torsion driver test, when
+      it is not there yet.
+  file queries: numpy measurements on the structures of
+      tests/data/scans/dipeptide_drive.vrx (made by
+      vxcalc --ff mmff94 --scan 2,4,5,7,-180,150,30,4,5,7,9,-180,150,30
+      --outdir DIR tests/data/scans/ala_dipeptide.sdf, DIR/vxscan.vrx).
 
 Usage: /usr/bin/python3 tests/tools/scan_rdkit_oracle.py [DATA_DIR]
 Prints the C++ tables pasted into the test.
@@ -126,6 +131,34 @@ def queries_over_rigid(name, b, c, step, total):
     return rows
 
 
+def queries_over_file(path, blocks):
+    """numpy measurements on the first structures of a native multi-structure
+    file (its "AT n type x y z" lines): distance 3-9, angle 2-4-5, dihedrals
+    2-4-5-7 and 4-5-7-9."""
+    rows, xyz = [], []
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if w and w[0] == "AT":
+                xyz.append([float(w[3]), float(w[4]), float(w[5])])
+            elif w and w[0] == "}":
+                x = np.array(xyz)
+                xyz = []
+                b1, b2 = x[1] - x[3], x[4] - x[3]
+                ang = float(np.degrees(np.arccos(np.dot(b1, b2) / np.linalg.norm(b1) / np.linalg.norm(b2))))
+
+                def dihed(i, j, k, l):
+                    p1, p2, p3 = x[j - 1] - x[i - 1], x[k - 1] - x[j - 1], x[l - 1] - x[k - 1]
+                    n1, n2 = np.cross(p1, p2), np.cross(p2, p3)
+                    y = np.dot(np.cross(n1, n2), p2) / np.linalg.norm(p2)
+                    return float(np.degrees(np.arctan2(y, np.dot(n1, n2))))
+
+                rows.append((float(np.linalg.norm(x[2] - x[8])), ang, dihed(2, 4, 5, 7), dihed(4, 5, 7, 9)))
+                if len(rows) == blocks:
+                    break
+    return rows
+
+
 def dipeptide():
     mol = Chem.AddHs(Chem.MolFromSmiles("CC(=O)NC(C)C(=O)NC"))
     p = AllChem.ETKDGv3()
@@ -152,7 +185,12 @@ def main():
     print("// d(1,4) d(5,12) a(1,2,3) a(5,1,2) t(1,2,3,4) t(5,1,2,3)")
     for r in queries_over_rigid("butane", 2, 3, 30, 360):
         print("    {%s}," % ", ".join("%.6f" % v for v in r))
-    dipeptide()
+    print("// numpy over the first 6 structures of tests/data/scans/dipeptide_drive.vrx:")
+    print("// d(3,9) a(2,4,5) t(2,4,5,7) t(4,5,7,9)")
+    for r in queries_over_file(os.path.join(DATA, "scans", "dipeptide_drive.vrx"), 6):
+        print("    {%s}," % ", ".join("%.6f" % v for v in r))
+    if not os.path.exists(os.path.join(DATA, "scans", "ala_dipeptide.sdf")):
+        dipeptide()
 
 
 if __name__ == "__main__":
