@@ -79,6 +79,19 @@ bool write_table(const std::string& path, const std::string& text, std::string& 
     return true;
 }
 
+// Sets the calculation up; false (the calculation ended, the message in res)
+// when it cannot run.
+bool set_up(ScanResult& res)
+{
+    const Status setup = setup_calculation();
+    if (setup.ok())
+        return true;
+    end_calculation();
+    res.setup_failed = true;
+    res.message = setup.last_text().empty() ? std::string("The calculation could not be set up.") : setup.last_text();
+    return false;
+}
+
 void set_title_text(const char* text)
 {
     std::snprintf(title, sizeof title, "%s", text);
@@ -134,13 +147,8 @@ ScanResult drive_torsions(bool from_start, const std::string& table_path)
     RunSettings keep;
     int k = 0;
     fixtor.target[0] = fixtor.start[0];
-    const Status setup = setup_calculation();
-    if (!setup.ok()) {
-        end_calculation();
-        res.setup_failed = true;
-        res.message = setup.last_text().empty() ? std::string("The calculation could not be set up.") : setup.last_text();
+    if (!set_up(res))
         return res;
-    }
     minmethod = MIN_BFGS;
     auto minimize_point = [&]() {
         if (pisys.npi > 0) {
@@ -245,6 +253,16 @@ ScanResult drive_torsions(bool from_start, const std::string& table_path)
     return res;
 }
 
+int first_other_neighbour(int atom, int other)
+{
+    if (!valid_atom(atom))
+        return 0;
+    for (int s = 0; s < MAXIAT; ++s)
+        if (atoms[atom].iat[s] != 0 && atoms[atom].iat[s] != other)
+            return atoms[atom].iat[s];
+    return 0;
+}
+
 std::string rot_e_torsion(int b, int c, int tors[4])
 {
     if (!valid_atom(b) || !valid_atom(c))
@@ -254,13 +272,7 @@ std::string rot_e_torsion(int b, int c, int tors[4])
         bonded = bonded || atoms[b].iat[s] == c;
     if (!bonded)
         return "Atoms must be bonded to each other for Rot_E";
-    int a = 0, d = 0;
-    for (int s = 0; s < MAXIAT && a == 0; ++s)
-        if (atoms[b].iat[s] != 0 && atoms[b].iat[s] != c)
-            a = atoms[b].iat[s];
-    for (int s = 0; s < MAXIAT && d == 0; ++s)
-        if (atoms[c].iat[s] != 0 && atoms[c].iat[s] != b)
-            d = atoms[c].iat[s];
+    const int a = first_other_neighbour(b, c), d = first_other_neighbour(c, b);
     if (a == 0 || d == 0)
         return "Both atoms of the bond need another neighbour to define the torsion for Rot_E.";
     tors[0] = a;
@@ -301,13 +313,8 @@ ScanResult scan_rot_e(int b, int c, int step, int total, const std::string& tabl
     QueryTable table = rot_e_query_table();
     const double phi0 = measure_dihedral(a, b, c, d);
     const int start = static_cast<int>(phi0);   // truncated toward zero
-    const Status setup = setup_calculation();
-    if (!setup.ok()) {
-        end_calculation();
-        res.setup_failed = true;
-        res.message = setup.last_text().empty() ? std::string("The calculation could not be set up.") : setup.last_text();
+    if (!set_up(res))
         return res;
-    }
     int j = 0;
     for (int turned = 0; turned <= total; turned += step) {
         const double theta = phi0 + turned;

@@ -40,6 +40,10 @@ struct ScanResult {
 // is filled; minmethod and the other settings the run changes are put back.
 ScanResult drive_torsions(bool from_start, const std::string& table_path);
 
+// The atom in the first filled neighbour slot of atom that is not other; 0
+// when there is none.
+int first_other_neighbour(int atom, int other);
+
 // The rotational scan's torsion about the bond b-c: a is b's first
 // neighbour other than c, d c's first neighbour other than b. The message
 // refuses atoms that are not bonded or a bond end without another neighbour.

@@ -7,6 +7,7 @@
 #include "forcefield/setup/rings.h"
 #include "model/atoms.h"
 #include "search/querylist.h"
+#include "search/scans.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -119,14 +120,7 @@ int query_editor_command(QueryKind k, QueryEditorState& state, DlgHandle dlg, in
         bool changed = false;
         for (int r = 0; r < rotbonds.nrotbond; ++r) {
             const int b = rotbonds.a[static_cast<std::size_t>(r)], c = rotbonds.b[static_cast<std::size_t>(r)];
-            int a = 0, d = 0;
-            for (int s = 0; s < MAXIAT && a == 0; ++s)
-                if (atoms[b].iat[s] != 0 && atoms[b].iat[s] != c)
-                    a = atoms[b].iat[s];
-            for (int s = 0; s < MAXIAT && d == 0; ++s)
-                if (atoms[c].iat[s] != 0 && atoms[c].iat[s] != b)
-                    d = atoms[c].iat[s];
-            const int t[4] = {a, b, c, d};
+            const int t[4] = {first_other_neighbour(b, c), b, c, first_other_neighbour(c, b)};
             if (!add(k, t)) {
                 show_error("The query list is full (200 entries).", caption_of(k));
                 break;
