@@ -39,7 +39,7 @@ TEST(AnglePlot, CurveTicksAndLabelsOfA36PointScan)
     m.nmap = 36;
     for (int k = 0; k < 36; ++k) {
         m.mapangle1[k] = -180 + 10 * k;
-        m.mapenergy[k] = static_cast<float>(2.0 + std::cos(3.0 * k * 10.0 * M_PI / 180.0));
+        m.mapenergy[k] = static_cast<float>(2.0 + std::cos(3.0 * k * 10.0 * 3.14159265358979 / 180.0));
     }
     const int atoms[4] = {1, 2, 3, 4};
     const PlotOps ops = angle_plot_ops(m, "butane", atoms);
