@@ -51,6 +51,10 @@
 #include "platform/headless.h"
 #include "platform/headless_search.h"
 #include "search/kqfx.h"
+#include "search/scans.h"
+#include "model/anglemap.h"
+#include "model/restraints.h"
+#include "base/fileformats.h"
 #include "forcefield/setup/rings.h"
 #include <chrono>
 #include <ctime>
@@ -76,6 +80,8 @@ struct Options {
     int search_method = 0; // --search-method 1..3 (0: Both, or Coordinates without bonds)
     int pause_at = 0;      // --pause-at N: Pause at the N-th pump, then restart from the file
     std::string outdir;    // --outdir DIR: the job's files go there
+    std::vector<int> scan;    // --scan A,B,C,D,START,END,STEP: a relaxed one-torsion driver run
+    std::vector<int> rot_e;   // --rot-e B,C,STEP,TOTAL: a rigid rotational scan
 };
 
 int usage()
@@ -85,6 +91,7 @@ int usage()
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
                  "              [--listing LOG] [--pi] [--heat]\n"
                  "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]]\n"
+                 "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
                  "              FILE\n");
     return 2;
 }
@@ -355,6 +362,50 @@ std::string search_json(const Options& o)
     return s + "]}";
 }
 
+// "scan": a relaxed driver run over one or two torsions (the driver's own minimizer,
+// "Last Structure") or a rigid rotational scan from the record; the map's
+// angles and energies and the run's time.
+std::string scan_json(const Options& o)
+{
+    snprintf(outname, sizeof outname, "vxscan.vrx");
+    outfmt = FMT_VRX;
+    set_append_flag(0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
+    ScanResult r;
+    if (!o.scan.empty()) {
+        reset_restraints();
+        for (int e = 0; 7 * e < static_cast<int>(o.scan.size()); ++e) {
+            const int* v = o.scan.data() + 7 * e;
+            fixtor.a[e] = v[0];
+            fixtor.b[e] = v[1];
+            fixtor.c[e] = v[2];
+            fixtor.d[e] = v[3];
+            fixtor.start[e] = v[4];
+            fixtor.end[e] = v[5];
+            fixtor.step[e] = v[6];
+            fixtor.count = e + 1;
+        }
+        r = drive_torsions(false, "");
+        // With --outdir the structures stay there as vxscan.vrx.
+        if (o.outdir.empty())
+            remove_file(outdir, outname);
+    } else {
+        int tors[4];
+        r = scan_rot_e(o.rot_e[0], o.rot_e[1], o.rot_e[2], o.rot_e[3], "", tors);
+    }
+    const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::string s = ",\"scan\":{\"points\":" + std::to_string(r.points) + ",\"message\":" + json_string(r.message) +
+                    ",\"seconds\":" + num(secs) + ",\"cpu_seconds\":" + num(cpu) + ",\"angles\":[";
+    for (int k = 0; k < anglemap.nmap; ++k)
+        s += (k > 0 ? "," : "") + std::to_string(anglemap.mapangle1[k]);
+    s += "],\"energies\":[";
+    for (int k = 0; k < anglemap.nmap; ++k)
+        s += (k > 0 ? "," : "") + num(static_cast<double>(anglemap.mapenergy[k]));
+    return s + "]}";
+}
+
 // One record: everything printed for it, or an error object.
 // The pi system after the set-up (or the minimization): atoms, electrons,
 // binding energy, convergence, pi densities and the bond orders of the pi
@@ -517,6 +568,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     end_calculation();
     if (ok != 0 && o.search)
         s += search_json(o);
+    if (ok != 0 && (!o.scan.empty() || !o.rot_e.empty()))
+        s += scan_json(o);
     if (ok == 0) {
         line = "{\"name\":" + json_string(name) +
                ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
@@ -599,6 +652,17 @@ int main(int argc, char** argv)
             o.pause_at = std::atoi(argv[++i]);
         } else if (a == "--outdir" && i + 1 < argc) {
             o.outdir = argv[++i];
+        } else if ((a == "--scan" || a == "--rot-e") && i + 1 < argc) {
+            std::vector<int>& v = a == "--scan" ? o.scan : o.rot_e;
+            for (const char* p = argv[++i]; *p != '\0';) {
+                char* end = nullptr;
+                v.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+                if (end == p)
+                    return usage();
+                p = *end == ',' ? end + 1 : end;
+            }
+            if (a == "--scan" ? v.size() != 7u && v.size() != 14u : v.size() != 4u)
+                return usage();
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {

@@ -111,7 +111,8 @@ void add_torsion(int a, int b, int c, int d)
     fixtor.start[e] = fixtor.target[e] = 0;
 }
 
-// The torsion that three picked bonds (p0,q0), (p1,q1), (p2,q2) make.
+} // namespace
+
 void torsion_from_bonds(int out[4])
 {
     const int p0 = bond_marks.a[0], q0 = bond_marks.b[0];
@@ -123,6 +124,8 @@ void torsion_from_bonds(int out[4])
     out[2] = (p1 == p0 || p1 == q0) ? q1 : p1;
     out[3] = (p2 == p1 || p2 == q1) ? q2 : p2;
 }
+
+namespace {
 
 int open_distance()
 {

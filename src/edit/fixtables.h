@@ -29,6 +29,10 @@ enum {
 // picked bonds (bond_marks), lower end first.
 int fix_dialog_open(FixKind kind);
 
+// The torsion that the first three picked bonds (p0,q0), (p1,q1), (p2,q2)
+// make (the Fix Torsions dialog and the dihedral driver).
+void torsion_from_bonds(int out[4]);
+
 // The header line and the list lines of a table, one per entry in order,
 // with the current distance, angle or dihedral.
 const char* fix_header(FixKind kind);

@@ -3,4 +3,15 @@
 
 #include <windows.h>
 
+#include <string>
+
 LRESULT CALLBACK plot_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The Plot Options dialog (PLOTSURFACE): sets the two-angle style; the
+// output-file style lists the points in the log. 1 for OK.
+int open_plotsurface_dialog();
+// Paints the plot window again now.
+void repaint_plot();
+// Empty when the map fills the grid of the driven torsions, else the
+// message that refuses the two-angle plot.
+std::string check_current_grid();

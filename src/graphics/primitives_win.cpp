@@ -73,12 +73,14 @@ HDC plot_dc(bool* release)
     return GetDC(hwnd_plot);
 }
 
-void plot_to_pixel(int x, int y, HWND active, POINT* p)
+// A plot point as a pixel of the plot window's client area (or of the page).
+// The point stays in client coordinates: the device draws in them, and
+// turning them into screen coordinates of whichever window is active would
+// move the plot by that window's position.
+void plot_to_pixel(int x, int y, POINT* p)
 {
     p->x = static_cast<LONG>((plot_rect.right - plot_rect.left) * x / 1024.0 + plot_rect.left);
     p->y = static_cast<LONG>((plot_rect.bottom - plot_rect.top) * (1024 - y) / 1024.0 + plot_rect.top - 50.0);
-    if (active != nullptr)
-        ClientToScreen(active, p);
 }
 
 // The plot window's pen colour: each component cut to 0 or 1, so only pure colours survive.
@@ -234,7 +236,7 @@ void plot_pen2d(int pen, int x, int y)
         return;
     const bool page = viewstate.printing && printer_dc != nullptr;
     POINT p;
-    plot_to_pixel(x, y, GetActiveWindow(), &p);
+    plot_to_pixel(x, y, &p);
     HPEN pen_new = nullptr;
     if (ncolors == 16)
         pen_new = CreatePen(PS_SOLID, 1, page ? pen_colours[cur_colour] : pure_colour(cur_colour));
@@ -260,7 +262,7 @@ void draw_gdi_text(int x, int y, const char* s)
     if (dc == nullptr || s == nullptr)
         return;
     POINT p;
-    plot_to_pixel(x, y, GetActiveWindow(), &p);
+    plot_to_pixel(x, y, &p);
     SetBkMode(dc, TRANSPARENT);
     if (ncolors == 16) {
         SetBkColor(dc, pen_colours[0]);

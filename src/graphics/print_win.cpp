@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -209,7 +210,9 @@ int page_colours(HDC dc)
     return bits >= 2 ? 16 : 2;
 }
 
-void print_page(HWND owner)
+// The common frame of a printed page: the Print dialog, the Printing
+// dialog with its abort procedure, one page drawn by draw, and the clean-up.
+void print_job(HWND owner, const std::function<void(HDC)>& draw)
 {
     HDC dc = ask_printer(owner);
     if (dc == nullptr)
@@ -224,7 +227,7 @@ void print_page(HWND owner)
     bool ended = false;
     if (StartDocA(dc, &doc) > 0) {
         if (StartPage(dc) > 0) {
-            draw_print_page(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+            draw(dc);
             if (EndPage(dc) > 0 && !printset.abort) {
                 EndDoc(dc);
                 ended = true;
@@ -239,6 +242,23 @@ void print_page(HWND owner)
     EnableWindow(owner, TRUE);
     SetFocus(owner);
     DeleteDC(dc);
+}
+
+// ncolors and the pen colours of a page.
+void set_page_colours(HDC dc)
+{
+    ncolors = page_colours(dc);
+    for (int c = 0; c < 12; ++c) {
+        const ColourRGB& rgb = coltable[c];
+        pen_colours[c] = ncolors == 2 ? RGB(0, 0, 0)
+                                      : RGB(static_cast<int>(rgb.r * 255), static_cast<int>(rgb.g * 255),
+                                            static_cast<int>(rgb.b * 255));
+    }
+}
+
+void print_page(HWND owner)
+{
+    print_job(owner, [](HDC dc) { draw_print_page(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)); });
 }
 
 void print_bitmap()
@@ -307,13 +327,7 @@ void draw_print_page(HDC dc, int horzres, int vertres)
     SetViewportExtEx(dc, 1, -1, nullptr);
     // Logical units are pixels, y upwards, 0 at the bottom of the picture square.
     SetViewportOrgEx(dc, 0, area, nullptr);
-    ncolors = page_colours(dc);
-    for (int c = 0; c < 12; ++c) {
-        const ColourRGB& rgb = coltable[c];
-        pen_colours[c] = ncolors == 2 ? RGB(0, 0, 0)
-                                      : RGB(static_cast<int>(rgb.r * 255), static_cast<int>(rgb.g * 255),
-                                            static_cast<int>(rgb.b * 255));
-    }
+    set_page_colours(dc);
     printer_dc = dc;
     viewstate.printing = 1;
     if (printset.structure) {
@@ -382,4 +396,23 @@ void print_view()
     }
     if (DialogBoxA(hinst, "PRINTBOX", hwnd_main, printbox_dlgproc) == IDOK)
         print_page(hwnd_main);
+}
+
+void print_plot(HWND window, void (*draw)())
+{
+    print_job(window, [draw](HDC dc) {
+        const RECT saved_rect = plot_rect;
+        const int saved_colours = ncolors;
+        const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);
+        const int side = hres < vres ? hres : vres;
+        plot_rect = RECT{1, 1, side, side};
+        set_page_colours(dc);
+        printer_dc = dc;
+        viewstate.printing = 1;
+        draw();
+        viewstate.printing = 0;
+        printer_dc = nullptr;
+        plot_rect = saved_rect;
+        ncolors = saved_colours;
+    });
 }

@@ -17,6 +17,9 @@ extern PrintSet printset;
 
 // File > Print.
 void print_view();
+// File > Print of the angle-plot window: the plot drawn by draw with the
+// plot space filling the page square.
+void print_plot(HWND window, void (*draw)());
 // The page of the structure on a device context of horzres x vertres
 // pixels: the banner with the title along the top, the picture in the
 // square below. Used by print_page between StartPage and EndPage.

@@ -17,6 +17,16 @@ constexpr int KQFX_MAXCOMPA = 50;
 constexpr int KQFX_MAXQUERY = 200;
 constexpr int KQFX_MAXCONF = 30000;   // stored conformers of one run
 
+constexpr int KQFX_QTARGETS = 50;      // query entries that carry a target and tolerance
+
+constexpr std::array<float, KQFX_QTARGETS> kqfx_tol_row(float v)
+{
+    std::array<float, KQFX_QTARGETS> r{};
+    for (auto& x : r)
+        x = v;
+    return r;
+}
+
 // The query lists of a search: coupling-constant pairs, distance pairs,
 // angle triples and dihedral quadruples.
 struct KqfxQueries {
@@ -25,6 +35,11 @@ struct KqfxQueries {
     std::array<std::array<int, 2>, KQFX_MAXQUERY> dis{};
     std::array<std::array<int, 3>, KQFX_MAXQUERY> ang{};
     std::array<std::array<int, 4>, KQFX_MAXQUERY> tor{};
+    // Targets and tolerances of the first QUERY_TARGETS entries of each list,
+    // rows QROW_DIST, QROW_ANGLE, QROW_DIHED, QROW_PMR (search/querylist.h).
+    std::array<std::array<float, KQFX_QTARGETS>, 4> target{};
+    std::array<std::array<float, KQFX_QTARGETS>, 4> tol{{kqfx_tol_row(0.1f), kqfx_tol_row(5.0f), kqfx_tol_row(15.0f),
+                                                          kqfx_tol_row(0.1f)}};
 };
 
 // Everything that describes one search job. Fields named like a job-file

@@ -14,6 +14,7 @@
 #include "shell/dynam_dlg.h"
 #include "shell/kqfx_dlg.h"
 #include "shell/mainwin_win.h"
+#include "shell/scans_dlg.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/status.h"
@@ -73,6 +74,9 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
     {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},
     {CMD_CENTROID, [](int) { mark_centroid(); }},
+    {CMD_DIHED_DRIVER, dihedral_driver_command},
+    {CMD_ROT_E, rot_e_command_run},
+    {CMD_DIHED_MAP, dihed_map_command},
 };
 
 } // namespace

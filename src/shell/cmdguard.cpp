@@ -12,10 +12,10 @@ namespace {
 
 // Sorted by id for the search below.
 constexpr auto REFUSED = [] {
-    std::array<int, 67> ids = {
+    std::array<int, 68> ids = {
         // A structure is read, replaced or erased.
         CMD_OPEN, CMD_READ_BAK, CMD_RECENT1, CMD_RECENT2, CMD_RECENT3, CMD_RECENT4, CMD_ERASE_ALL, CMD_MOPAC,
-        CMD_MOVIE, CMD_DOT_MAP, CMD_MULTI_FILE,
+        CMD_MOVIE, CMD_DOT_MAP, CMD_MULTI_FILE, CMD_DIHED_MAP,
         // Atoms are added, deleted, moved or retyped.
         CMD_PASTE, CMD_DELETE_SELECTED, CMD_EPIMER, CMD_ENANTIOMER, CMD_REMOVE_LP, CMD_RETYPE, CMD_SET_ATOM_TYPE,
         CMD_SOLVATE, CMD_PERIODIC_BOX, CMD_SUBSTR_CONNECT, CMD_SUBSTR_FUSE, CMD_SUBSTR_ERASE,

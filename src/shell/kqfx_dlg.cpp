@@ -2,6 +2,7 @@
 // its modal ring, bond, comparison and options dialogs, and the search it
 // starts. What the controls do is in shell/kqfxsetup.cpp.
 #include "shell/kqfx_dlg.h"
+#include "shell/querydlgs_dlg.h"
 
 #include <windows.h>
 
@@ -154,6 +155,9 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             return TRUE;
         case 115:
             DialogBoxA(hinst, "KQFX_COMP", dlg, (simple_dlgproc<kqfx_compare_init, kqfx_compare_command>));
+            return TRUE;
+        case 116:
+            open_query_setup(dlg);
             return TRUE;
         case 117:
             DialogBoxA(hinst, "KQFX_OPTIONS", dlg, (simple_dlgproc<kqfx_options_init, kqfx_options_command>));

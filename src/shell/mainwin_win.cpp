@@ -67,8 +67,13 @@ int register_classes()
     oc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     oc.lpszMenuName = "PLT1ANG";
     oc.lpszClassName = "Plt1Ang";
+    // A device context of its own: the plot primitives take the window's DC
+    // for every pen step, and a line is drawn from where the last step left
+    // the pen, which a shared DC forgets between the calls.
+    oc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     if (!RegisterClassA(&oc))
         return -1;
+    oc.style = CS_HREDRAW | CS_VREDRAW;
 
     oc.lpfnWndProc = compare_wndproc;
     oc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));

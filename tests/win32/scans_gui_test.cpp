@@ -1,0 +1,152 @@
+// The torsion scans in the running program: Compute > Dihedral Driver on a
+// structure whose file carries its driven torsion (the DDRIVE dialog shows
+// it, refuses a step of 0, runs and plots the energy curve); Compute > Rot_E
+// refuses a step of 0 and plots its curve; Analyze > Dihed Map reads a
+// two-torsion driver file back and draws the contour map and the energy
+// surface (screenshots of each plot).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "../resources/resource.h"
+#include "win32/harness.h"
+
+namespace {
+
+using gui::item_text;
+using gui::press;
+using gui::set_item;
+
+HWND wait_dialog(DWORD pid, const char* caption, DWORD ms = 10000)
+{
+    return gui::find_window(pid, "#32770", caption, ms);
+}
+
+// The texts of a message box's controls, joined.
+std::string box_text(HWND box)
+{
+    std::string t;
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        t += gui::window_text(c) + "|";
+    return t;
+}
+
+// Dark (drawn) pixels inside the plot window's client area.
+int drawn_pixels(HWND plot)
+{
+    RECT r;
+    GetClientRect(plot, &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ClientToScreen(plot, &tl);
+    ClientToScreen(plot, &br);
+    const gui::Shot shot = gui::screenshot("plot_probe");
+    RECT sr{tl.x, tl.y, br.x, br.y};
+    const int white = shot.count(sr, RGB(255, 255, 255), 8);
+    return static_cast<int>((sr.right - sr.left) * (sr.bottom - sr.top)) - white;
+}
+
+class ScansProcess : public ::testing::Test {
+protected:
+    void TearDown() override { gui::kill_program(prog); }
+    gui::Program prog;
+};
+
+TEST_F(ScansProcess, DriverRotEAndDihedMapPlot)
+{
+    const std::string dir = gui::make_work_dir("scans");
+    HWND main = gui::start_main(prog, "\"" + gui::data_file("scans/butane_drive.vrx") + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("butane") != std::string::npos; }, 15000))
+        << gui::window_text(main);
+    gui::send_command(main, CMD_FF_MMFF94);
+
+    // The driver: the file's torsion in row 1; a step of 0 is refused.
+    gui::send_command(main, CMD_DIHED_DRIVER);
+    HWND dlg = wait_dialog(prog.pid, "Dihedral Driver");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 100) == "1 2 3 4"; }, 5000)) << item_text(dlg, 100);
+    EXPECT_EQ(item_text(dlg, 105), "-180");
+    EXPECT_EQ(item_text(dlg, 106), "180");
+    EXPECT_EQ(item_text(dlg, 107), "30");
+    gui::screenshot("ddrive_dialog");
+    set_item(dlg, 107, "0");
+    press(dlg, IDOK);
+    HWND box = wait_dialog(prog.pid, "Dihedral Driver Setup");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box_text(box).find("You must input a step for angle 1."), std::string::npos) << box_text(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    set_item(dlg, 107, "30");
+    press(dlg, IDOK);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", dir + "\\drive.vrx"));
+    HWND plot = gui::find_window(prog.pid, "Plt1Ang", "One Angle Plot", 120000);
+    ASSERT_NE(plot, nullptr);
+    Sleep(1000);
+    EXPECT_GT(drawn_pixels(plot), 500);
+    gui::screenshot("ddrive_one_angle_plot");
+    const std::string out = gui::read_text(dir + "\\drive.vrx");
+    int titles = 0;
+    for (std::size_t p = 0; (p = out.find("{VRX #dihd", p)) != std::string::npos; ++p)
+        ++titles;
+    EXPECT_EQ(titles, 13);
+
+    // Rot_E about the first two selected atoms (C1-C2): a step of 0 is refused.
+    gui::send_command(main, CMD_SELECT_ALL);
+    gui::send_command(main, CMD_ROT_E);
+    dlg = wait_dialog(prog.pid, "Rot_E");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 102) == "10"; }, 5000));
+    EXPECT_EQ(item_text(dlg, 104), "400");
+    set_item(dlg, 102, "0");
+    press(dlg, IDOK);
+    box = wait_dialog(prog.pid, "Rot_E");
+    ASSERT_TRUE(gui::wait_for([&] {
+        box = gui::find_window(prog.pid, "#32770", "Rot_E", 100);
+        return box != nullptr && box != dlg;
+    }, 5000));
+    EXPECT_NE(box_text(box).find("The step size must be above 0."), std::string::npos) << box_text(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(box); }, 5000));
+    set_item(dlg, 102, "15");
+    set_item(dlg, 104, "360");
+    press(dlg, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(plot) == "RotE" || !IsWindow(dlg); }, 30000));
+    Sleep(1500);
+    gui::screenshot("rot_e_plot");
+
+    // Dihed Map of a two-torsion run: contours, then the surface.
+    gui::send_command(main, CMD_DIHED_MAP);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", gui::data_file("scans/dipeptide_drive.vrx")));
+    HWND opts = wait_dialog(prog.pid, "Plot Options", 20000);
+    ASSERT_NE(opts, nullptr);
+    EXPECT_EQ(SendMessageA(GetDlgItem(opts, 100), BM_GETCHECK, 0, 0), BST_CHECKED);
+    press(opts, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(opts); }, 5000));
+    plot = gui::find_window(prog.pid, "Plt1Ang", nullptr, 5000);
+    ASSERT_NE(plot, nullptr);
+    Sleep(1500);
+    EXPECT_GT(drawn_pixels(plot), 500);
+    gui::screenshot("dihed_map_contours");
+    gui::send_command(main, CMD_DIHED_MAP);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", gui::data_file("scans/dipeptide_drive.vrx")));
+    opts = wait_dialog(prog.pid, "Plot Options", 20000);
+    ASSERT_NE(opts, nullptr);
+    press(opts, 101);
+    press(opts, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(opts); }, 5000));
+    Sleep(1500);
+    EXPECT_GT(drawn_pixels(plot), 500);
+    gui::screenshot("dihed_map_surface");
+
+    // The plot window closes from its File menu.
+    PostMessageA(plot, WM_COMMAND, CMD_PLOT_EXIT, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(plot); }, 5000));
+    gui::BoxCloser boxes(prog.pid);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
+} // namespace
