@@ -43,11 +43,20 @@ protected:
         for (int c = 0; c < ncards; ++c) {
             if (!next("the file ends in the connected-atom cards"))
                 return false;
-            int prev = 0;
-            for (int k = 0; k < CARD_CHAIN_ATOMS; ++k) {
+            // A zero breaks the chain; an atom alone between breaks bonds
+            // nothing, so the card is damaged rather than read without it.
+            int prev = 0, run = 0;
+            for (int k = 0; k <= CARD_CHAIN_ATOMS; ++k) {
                 int a = 0;
-                if (!card_int(line_, 1 + 5 * k, 5, &a) || !atom_no(a, true))
+                if (k < CARD_CHAIN_ATOMS && (!card_int(line_, 1 + 5 * k, 5, &a) || !atom_no(a, true)))
                     return fail("bad connected-atom card");
+                if (a == 0) {
+                    if (run == 1)
+                        return fail("connected-atom card with an atom bonded to nothing");
+                    run = 0;
+                } else {
+                    ++run;
+                }
                 if (a != 0 && prev != 0) {
                     if (a == prev)
                         return fail("atom bonded to itself");

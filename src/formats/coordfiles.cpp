@@ -16,6 +16,7 @@
 #include "formats/record.h"
 #include "model/atoms.h"
 #include "model/elements.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -165,6 +166,10 @@ int read_alchemy(int merge, int* status)
             !parse_int(w[2], 1, na, &b.b))
             return refuse(ALCHEMY_CAPTION, src, "A bond line could not be read");
         const std::string word = w.size() > 3 ? w[3] : "SINGLE";
+        if (word != "SINGLE" && word != "DOUBLE" && word != "TRIPLE" && word != "AROMATIC" && word != "AMIDE") {
+            const std::string msg = "A bond line gives the unknown bond type \"" + word.substr(0, 20) + "\"";
+            return refuse(ALCHEMY_CAPTION, src, msg.c_str());
+        }
         b.order = word == "DOUBLE" ? 2 : word == "TRIPLE" ? 3 : 1;
         rec.bonds.push_back(b);
         aromatic.push_back(word == "AROMATIC");
@@ -345,8 +350,32 @@ int read_xyz(int merge)
             return refuse(XYZ_CAPTION, src, "An atom line names no element");
         rec.atoms.push_back(a);
     }
+    // After the atoms: the end, blank lines, or the count line of a next
+    // frame. Another atom line means the count is wrong: refused rather
+    // than read without the atoms past the count.
+    bool more_frames = false;
+    while (src.next()) {
+        w = split_words(src.text());
+        if (w.empty())
+            continue;
+        int count = 0;
+        double x = 0;
+        if (w.size() == 1 && parse_int(w[0], 1, MAX_FILE_ATOMS, &count)) {
+            more_frames = true;
+            break;
+        }
+        if (w.size() >= 4 && !element_of(w[0]).empty() && parse_real(w[1], &x)) {
+            char msg[96];
+            std::snprintf(msg, sizeof msg, "The file holds more atom lines than its count (%d)", na);
+            return refuse(XYZ_CAPTION, src, msg);
+        }
+        break;
+    }
     f.reset();
-    return finish_without_bonds(rec, merge, XYZ_CAPTION);
+    const int made = finish_without_bonds(rec, merge, XYZ_CAPTION);
+    if (made && more_frames)
+        show_error("The file holds more than one structure: the first was read.", XYZ_CAPTION);
+    return made;
 }
 
 // ---- TurboMole ----------------------------------------------------------------

@@ -308,6 +308,16 @@ int ModParser::parse(int n)
             return fail(what);
         }
     }
+    // A bond listed by both its atoms must carry one order.
+    for (int p = 1; p <= count; ++p)
+        for (int k = 0; k < NEIGHBOURS; ++k) {
+            const int q = s_.at[p].nb[k];
+            if (q <= p)
+                continue;
+            for (int j = 0; j < NEIGHBOURS; ++j)
+                if (s_.at[q].nb[j] == p && s_.at[q].bo[j] != s_.at[p].bo[k])
+                    return fail("the two atoms of a bond give it different orders");
+        }
     return 1;
 }
 

@@ -630,9 +630,11 @@ constexpr int MAX_CONECT_ORDER = 3;
 // records name them. A serial names the last atom that carries it (an atom
 // without one carries its position in the model); a partner repeated k times
 // gives order k, at most MAX_CONECT_ORDER. Partners that name no atom, or the
-// atom itself, are left out.
-std::vector<ConectBond> resolve_conect(const PdbModel& m)
+// atom itself, are left out; *missing gets the first serial that names no
+// atom (0: none).
+std::vector<ConectBond> resolve_conect(const PdbModel& m, int* missing)
 {
+    *missing = 0;
     std::unordered_map<int, int> by_serial;
     by_serial.reserve(m.atoms.size() * 2);
     for (size_t k = 0; k < m.atoms.size(); ++k)
@@ -641,6 +643,8 @@ std::vector<ConectBond> resolve_conect(const PdbModel& m)
     std::unordered_map<long long, size_t> seen;
     for (const auto& [s, t] : m.conect) {
         auto ia = by_serial.find(s), ib = by_serial.find(t);
+        if (*missing == 0 && (ia == by_serial.end() || ib == by_serial.end()))
+            *missing = ia == by_serial.end() ? s : t;
         if (ia == by_serial.end() || ib == by_serial.end() || ia->second == ib->second)
             continue;
         const int a = std::min(ia->second, ib->second), b = std::max(ia->second, ib->second);
@@ -1010,10 +1014,17 @@ int read_pdb(int n, int merge)
     }
     if (!check_atom_room(static_cast<int>(m.atoms.size()), CAPTION))
         return 0;
-    const std::vector<ConectBond> conect = resolve_conect(m);
+    int missing = 0;
+    const std::vector<ConectBond> conect = resolve_conect(m, &missing);
     if (!conect_fits(m, conect))
         return 0;
     commit_model(m, conect, merge);
+    if (missing != 0) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "A CONECT record names atom %d, which the file does not hold: its bonds were left out.", missing);
+        show_error(msg, CAPTION);
+    }
     return 1;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "calc/calc.h"
@@ -45,6 +46,8 @@ constexpr int LONG_TITLE_CHARS = 60;
 // Coordinates and box edges beyond this are no molecule's; refusing them keeps
 // every line the writer makes from them well inside the line reader's limit.
 constexpr double MAX_COORD = 1.0e9;
+constexpr double MAX_ATOM_CHARGE = 100.0;   // elementary charges
+constexpr double MAX_ATOM_RADIUS = 100.0;   // angstroms
 
 int o2_atom = 0;   // sugar link atoms of the last OTWO, OTHR and OSIX
 int o3_atom = 0;
@@ -496,6 +499,13 @@ void Reader::read_at()
                     malformed("AT");
                     return;
                 }
+                // No atom carries more than a few elementary charges or has a
+                // radius past a few angstroms: larger values are damage, and
+                // would overflow every energy they enter.
+                if (charge ? !(std::fabs(v) <= MAX_ATOM_CHARGE) : !(v >= 0.0 && v <= MAX_ATOM_RADIUS)) {
+                    fail("Line %d gives atom %d the %s %g", lineno, k, charge ? "charge" : "radius", v);
+                    return;
+                }
                 if (charge)
                     at.charge = v;
                 else
@@ -817,13 +827,35 @@ void Reader::resolve()
         fail("The structure gives NA %d but holds %d atoms", na, made);
         return;
     }
+    auto pair_key = [](int lower, int higher) { return (static_cast<long long>(lower) << 32) | static_cast<unsigned>(higher); };
+    std::unordered_set<long long> made_from_lower;
+    bool told_one_sided = false;
+    for (const BondRef& b : bonds)
+        if (b.make)
+            made_from_lower.insert(pair_key(b.atom, b.neighbour));
     for (const BondRef& b : bonds) {
         int a1 = need_atom(b.atom, b.line);
         int a2 = need_atom(b.neighbour, b.line);
         if (failed)
             return;
-        if (!b.make)
+        if (a1 == a2) {
+            fail("Line %d bonds atom %d to itself", b.line, b.atom);
+            return;
+        }
+        // A bond is made from its lower atom's line only; one listed only on
+        // the higher atom's line is not made, and the user is told once.
+        if (!b.make) {
+            if (made_from_lower.count(pair_key(b.neighbour, b.atom)) == 0 && !told_one_sided) {
+                char msg[200];
+                std::snprintf(msg, sizeof msg,
+                              "Line %d lists a bond of atom %d to atom %d, whose own line does not list it: "
+                              "the bond was not made.",
+                              b.line, b.atom, b.neighbour);
+                show_error(msg, CAPTION);
+                told_one_sided = true;
+            }
             continue;
+        }
         if (!((b.order >= 1 && b.order <= 4) || b.order == 9)) {
             fail("Line %d gives bond %d-%d the order %d", b.line, b.atom, b.neighbour, b.order);
             return;

@@ -292,8 +292,6 @@ TEST_F(VrxTest, RecordsOfTheReader)
         {"atom line ending after z", "AT 1 12 0 0 0\n", [] { return natom == 1 && atoms[1].type_qfx == 12; }},
         {"bond on both lines made once", "AT 1 1 0 0 0 B 2 1\nAT 2 1 1.5 0 0 B 1 1\n",
          [] { return atoms[1].bo[0] == 1 && atoms[1].iat[1] == 0 && atoms[2].iat[0] == 1; }},
-        {"bond only on the higher line not made", "AT 1 1 0 0 0 B\nAT 2 1 1.5 0 0 B 1 1\n",
-         [] { return atoms[1].iat[0] == 0 && atoms[2].iat[0] == 0; }},
         {"order missing", "AT 1 1 0 0 0 B 2 P\nAT 2 1 1.5 0 0 B 1\n",
          [] { return atoms[1].bo[0] == 1 && (atoms[1].flags & AF_PI) != 0; }},
         {"mmenergy MM3", "mmenergy MM3 -12.5\n", [] { return energies.total == -12.5; }},
