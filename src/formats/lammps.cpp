@@ -23,7 +23,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/pairloop.h"
-#include "build/perceive.h"
 #include "formats/record.h"
 #include "model/atoms.h"
 #include "model/elements.h"
@@ -497,13 +496,5 @@ int read_lammp(int n, int merge)
             return refuse_frame(src, "An atom's mass names no element");
     }
     file.reset();
-    ReadFault fault;
-    if (!check_record(rec, &fault)) {
-        report_refused(DUMP_CAPTION, fault);
-        return 0;
-    }
-    const int first = commit_record(rec, merge);
-    if (natom >= first)
-        perceive_bonds(first, natom);
-    return 1;
+    return finish_without_bonds(rec, merge, DUMP_CAPTION);
 }
