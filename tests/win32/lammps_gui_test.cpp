@@ -70,7 +70,9 @@ TEST_F(LammpsGui, SaveWritesUnitedAtomsAndKeepsTheStructure)
     outfmt = FMT_LAMMPS;   // the Save dialog opens on the LAMMPS filter
     gui::BoxCloser boxes(GetCurrentProcessId());
     command_with(CMD_SAVE, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path); });
-    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
+    // No message box (the file dialog itself is seen with no text).
+    for (const std::string& t : boxes.texts())
+        EXPECT_TRUE(t.empty()) << t;
     const std::string text = slurp(path);
     EXPECT_NE(text.find("     4 atoms\n"), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("Dihedral Coeffs"), std::string::npos);
