@@ -78,6 +78,7 @@ protected:
     {
         StateTest::SetUp();
         std::memcpy(saved_workdir_, workdir, sizeof workdir);
+        saved_quietflag_ = quietflag;
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
         std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
@@ -89,9 +90,11 @@ protected:
     {
         end_calculation();
         std::memcpy(workdir, saved_workdir_, sizeof workdir);
+        quietflag = saved_quietflag_;
         StateTest::TearDown();
     }
     char saved_workdir_[sizeof workdir] = {};
+    int saved_quietflag_ = 0;
 
     // Record n of the small-molecule file as the current structure, read
     // and typed under the QFX tables (the program's own calculation of the
