@@ -866,7 +866,14 @@ int write_structure_file()
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    const int written = format_entry(outfmt)->write();
+    const FormatEntry* e = format_entry(outfmt);
+    // Saving never changes the user's structure.
+    std::unique_ptr<KeptStructure> kept;
+    if (e->changes_structure)
+        kept = std::make_unique<KeptStructure>();
+    const int written = e->write();
+    if (kept)
+        kept->restore();
     if (written == 1)
         note_structure_kept();
     return written;

@@ -8,6 +8,7 @@
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
+#include "files/keepstructure.h"
 #include "forcefield/typing/typing.h"
 #include "formats/format_table.h"
 #include "graphics/display.h"
@@ -40,6 +41,7 @@ int movie_format_supported(int fmt)
     case FMT_CSD:
     case FMT_TURBOMOLE:
     case FMT_SMILES:
+    case FMT_LAMMPS:
         return 1;
     default:
         return 0;
@@ -52,9 +54,13 @@ int load_movie_frame(int f)
         return 0;
     // Each frame replaces the last, with the steps after a read: bonds,
     // types (native and PDB files carry theirs), colours and the view.
+    // A frame that cannot be read leaves the structure shown before it.
+    KeptStructure kept;
     empty_structure_tables_in_use();
-    if (!read_format_record(infmt, f, 0))
+    if (!read_format_record(infmt, f, 0)) {
+        kept.restore();
         return 0;
+    }
     rebuild_bond_list();
     if (infmt != FMT_VRX && infmt != FMT_PDB)
         type_atoms();

@@ -45,19 +45,6 @@ int refuse(const char* caption, const LineSource& src, const char* what)
     return 0;
 }
 
-int finish_without_bonds(Record& rec, int merge, const char* caption)
-{
-    ReadFault fault;
-    if (!check_record(rec, &fault)) {
-        report_refused(caption, fault);
-        return 0;
-    }
-    const int first = commit_record(rec, merge);
-    if (natom >= first)
-        perceive_bonds(first, natom);
-    return 1;
-}
-
 // ---- Alchemy ------------------------------------------------------------------
 
 constexpr const char* ALCHEMY_NAMES[61] = {

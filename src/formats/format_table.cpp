@@ -5,6 +5,7 @@
 #include "formats/cml.h"
 #include "formats/coordfiles.h"
 #include "formats/csd.h"
+#include "formats/lammps.h"
 #include "formats/macromodel.h"
 #include "formats/mmcards.h"
 #include "formats/mol2.h"
@@ -49,6 +50,7 @@ constexpr FormatEntry FORMATS[] = {
     {FMT_CML, read_cml, write_cml, true},
     {FMT_SCHAKAL, read_schakal, write_schakal, false},
     {FMT_C3XML, read_c3xml, nullptr, true},
+    {FMT_LAMMPS, read_lammp, write_lammps, true, true},
 };
 
 } // namespace

@@ -9,6 +9,7 @@ struct FormatEntry {
     int (*read)(int n, int merge);    // structure n (from 1) of indir/inname; nullptr: not read here
     int (*write)();                   // the current structure to outdir/outname; nullptr: not written here
     bool several;                     // a file may hold several structures (the Structure List)
+    bool changes_structure = false;   // the writer alters the structure: the dispatch puts it back afterwards
 };
 
 // The entry of a format code; nullptr for a code without reader or writer.

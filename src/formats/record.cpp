@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/linereader.h"
+#include "build/perceive.h"
 #include "forcefield/typing/makeatom.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
@@ -268,4 +269,17 @@ void kekulize(Record& rec, const std::vector<bool>& aromatic)
         for (auto [b, bond] : adj[a])
             if (mate[a] == b && a < b)
                 rec.bonds[static_cast<size_t>(bond)].order = 2;
+}
+
+int finish_without_bonds(Record& rec, int merge, const char* caption)
+{
+    ReadFault fault;
+    if (!check_record(rec, &fault)) {
+        report_refused(caption, fault);
+        return 0;
+    }
+    const int first = commit_record(rec, merge);
+    if (natom >= first)
+        perceive_bonds(first, natom);
+    return 1;
 }

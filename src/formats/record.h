@@ -77,6 +77,11 @@ bool check_record(Record& rec, ReadFault* fault);
 // stood before). A record passed by check_record is committed whole.
 int commit_record(const Record& rec, int merge);
 
+// For a format without bonds: checks the record (refusing it with its fault
+// under the caption), commits it and makes the new atoms' bonds from their
+// distances. 1 when read.
+int finish_without_bonds(Record& rec, int merge, const char* caption);
+
 // Aromatic bonds (aromatic[k] for bond k) made single, then double bonds
 // placed so that every aromatic carbon, and every aromatic nitrogen with two
 // neighbours, gets exactly one where the ring system allows it (a Kekule

@@ -26,6 +26,7 @@
 #include "shell/program.h"
 #include "support/full_disk.h"
 #include "support/process_state.h"
+#include "support/saved_value.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -349,6 +350,12 @@ TEST_F(DispatchTest, SavingOverAFileAsksEveryTime)
 {
     const std::string p = file("gly.vrx", GLYCINE);
     ASSERT_EQ(open_named_file(p.c_str()), 1);
+    // The LAMMPS writer sets up a calculation first: it needs the parameter files.
+    const vxtest::SavedValue<decltype(progdir)> keep_progdir(progdir);
+    const vxtest::SavedValue<decltype(workdir)> keep_workdir(workdir);
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    const vxtest::ScratchDir work("dispatchwork");   // voran.err goes there
+    std::snprintf(workdir, sizeof workdir, "%s", work.str().c_str());
     const std::string old_text = "old\n";
     file("out.vrx", old_text);
     file("other.vrx", old_text);
@@ -407,6 +414,12 @@ TEST_F(DispatchTest, AFullDiskNeverCostsTheOldFile)
 {
     const std::string p = file("gly.vrx", GLYCINE);
     ASSERT_EQ(open_named_file(p.c_str()), 1);
+    // The LAMMPS writer sets up a calculation first: it needs the parameter files.
+    const vxtest::SavedValue<decltype(progdir)> keep_progdir(progdir);
+    const vxtest::SavedValue<decltype(workdir)> keep_workdir(workdir);
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    const vxtest::ScratchDir work("dispatchwork");   // voran.err goes there
+    std::snprintf(workdir, sizeof workdir, "%s", work.str().c_str());
     const std::string old_text = "old\n";
     int formats = 0;
     for (int fmt = 0; fmt <= 64; ++fmt) {
@@ -431,7 +444,7 @@ TEST_F(DispatchTest, AFullDiskNeverCostsTheOldFile)
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}), 2);
         }
     }
-    EXPECT_EQ(formats, 17);
+    EXPECT_EQ(formats, 18);
 }
 #endif
 

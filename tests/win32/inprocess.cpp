@@ -179,4 +179,25 @@ void open_main_window_with_qfx(const char* work_name)
     lptype = 20;
 }
 
+void command_with(int id, std::function<void()> drive)
+{
+    struct Ctx {
+        std::function<void()> f;
+        static DWORD WINAPI run(void* self)
+        {
+            static_cast<Ctx*>(self)->f();
+            return 0;
+        }
+    } ctx{std::move(drive)};
+    HANDLE t = CreateThread(nullptr, 0, Ctx::run, &ctx, 0, nullptr);
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    WaitForSingleObject(t, 30000);
+    CloseHandle(t);
+}
+
+void click_now(HWND dlg, int id)
+{
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
 } // namespace gui

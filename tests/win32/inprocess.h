@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,5 +71,12 @@ bool menu_greyed(int id);
 // left open by another suite is closed first) with the shipped QFX file
 // loaded from the program directory, as a chemist's session starts.
 void open_main_window_with_qfx(const char* work_name);
+
+// Runs a menu command of the main window while a second thread deals with
+// the window it opens (waits at most 30 s for that thread).
+void command_with(int id, std::function<void()> drive);
+
+// A dialog button clicked and handled before the call returns.
+void click_now(HWND dlg, int id);
 
 } // namespace gui

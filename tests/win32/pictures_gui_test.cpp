@@ -51,27 +51,9 @@ using gui::count_hue;
 using gui::draw_and_read;
 using gui::Frame;
 
-void click(HWND dlg, int id)
-{
-    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
-}
+using gui::command_with;
 
-// Runs a menu command while a second thread deals with the window it opens.
-void command_with(int id, std::function<void()> drive)
-{
-    struct Ctx {
-        std::function<void()> f;
-        static DWORD WINAPI run(void* self)
-        {
-            static_cast<Ctx*>(self)->f();
-            return 0;
-        }
-    } ctx{std::move(drive)};
-    HANDLE t = CreateThread(nullptr, 0, Ctx::run, &ctx, 0, nullptr);
-    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    WaitForSingleObject(t, 30000);
-    CloseHandle(t);
-}
+void click(HWND dlg, int id) { gui::click_now(dlg, id); }
 
 HWND wait_dialog(const char* caption) { return gui::find_window(GetCurrentProcessId(), "#32770", caption, 10000); }
 
