@@ -69,7 +69,8 @@ double offset(const Site& s)
                       atoms[s.ion].z - atoms[1].z - s.z);
 }
 
-void BM_DynamicDockCrownK(benchmark::State& state)
+// One whole run per iteration, from the same start each time.
+void time_runs(benchmark::State& state, DockOutcome (*run)())
 {
     std::FILE* sink = std::tmpfile();
     outfile = sink;
@@ -79,33 +80,10 @@ void BM_DynamicDockCrownK(benchmark::State& state)
         state.PauseTiming();
         if (!load_complex(site)) {
             state.SkipWithError("fixture not read");
-            return;
+            break;
         }
         state.ResumeTiming();
-        out = run_dynamic_dock();
-    }
-    state.counters["moves"] = static_cast<double>(out.moves);
-    state.counters["ion_offset_A"] = offset(site);
-    state.counters["E_best"] = out.best_energy;
-    outfile = nullptr;
-    std::fclose(sink);
-}
-BENCHMARK(BM_DynamicDockCrownK)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_AutoDockCrownK(benchmark::State& state)
-{
-    std::FILE* sink = std::tmpfile();
-    outfile = sink;
-    DockOutcome out;
-    Site site;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!load_complex(site)) {
-            state.SkipWithError("fixture not read");
-            return;
-        }
-        state.ResumeTiming();
-        out = run_auto_dock();
+        out = run();
     }
     state.counters["moves"] = static_cast<double>(out.moves);
     state.counters["minimizations"] = out.minimized;
@@ -114,6 +92,11 @@ void BM_AutoDockCrownK(benchmark::State& state)
     outfile = nullptr;
     std::fclose(sink);
 }
+
+void BM_DynamicDockCrownK(benchmark::State& state) { time_runs(state, run_dynamic_dock); }
+BENCHMARK(BM_DynamicDockCrownK)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AutoDockCrownK(benchmark::State& state) { time_runs(state, run_auto_dock); }
 BENCHMARK(BM_AutoDockCrownK)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

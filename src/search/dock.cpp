@@ -66,50 +66,45 @@ double draw() { return kqfx_rand() / 32767.0; }
 
 bool is_member(int i, int k) { return (atoms[i].substr & (1u << k)) != 0; }
 
-void save_undo()
+// Copies of the coordinates, three per atom from atom 1 on: the undo set
+// in single precision, the lowest arrangement in double.
+template <typename T>
+void copy_coordinates_out(std::vector<T>& v)
 {
-    run.undo.resize(static_cast<std::size_t>(natom + 1) * 3);
+    v.resize(static_cast<std::size_t>(natom + 1) * 3);
     for (int i = 1; i <= natom; ++i) {
         const auto u = static_cast<std::size_t>(i) * 3;
-        run.undo[u] = static_cast<float>(atoms[i].x);
-        run.undo[u + 1] = static_cast<float>(atoms[i].y);
-        run.undo[u + 2] = static_cast<float>(atoms[i].z);
+        v[u] = static_cast<T>(atoms[i].x);
+        v[u + 1] = static_cast<T>(atoms[i].y);
+        v[u + 2] = static_cast<T>(atoms[i].z);
     }
 }
 
-void restore_undo()
+template <typename T>
+void copy_coordinates_in(const std::vector<T>& v)
 {
     for (int i = 1; i <= natom; ++i) {
         const auto u = static_cast<std::size_t>(i) * 3;
-        atoms[i].x = run.undo[u];
-        atoms[i].y = run.undo[u + 1];
-        atoms[i].z = run.undo[u + 2];
+        atoms[i].x = v[u];
+        atoms[i].y = v[u + 1];
+        atoms[i].z = v[u + 2];
     }
 }
+
+void save_undo() { copy_coordinates_out(run.undo); }
+void restore_undo() { copy_coordinates_in(run.undo); }
 
 void save_best(double e)
 {
-    run.best.resize(static_cast<std::size_t>(natom + 1) * 3);
-    for (int i = 1; i <= natom; ++i) {
-        const auto u = static_cast<std::size_t>(i) * 3;
-        run.best[u] = atoms[i].x;
-        run.best[u + 1] = atoms[i].y;
-        run.best[u + 2] = atoms[i].z;
-    }
+    copy_coordinates_out(run.best);
     run.have_best = true;
     run.lowest = e;
 }
 
 void restore_best()
 {
-    if (!run.have_best)
-        return;
-    for (int i = 1; i <= natom; ++i) {
-        const auto u = static_cast<std::size_t>(i) * 3;
-        atoms[i].x = run.best[u];
-        atoms[i].y = run.best[u + 1];
-        atoms[i].z = run.best[u + 2];
-    }
+    if (run.have_best)
+        copy_coordinates_in(run.best);
 }
 
 void save_members(int k)
@@ -363,12 +358,7 @@ DockOutcome run_auto_dock()
     quietflag = 1;
     r.searchended = 0;
     set_kqfx_status(KST_RUNNING);
-    r.nheavy = r.nsearched = r.nminimized = r.nfound = r.nrecords = r.ndup = r.nhigh = r.ilastfound = 0;
-    r.hybridflag = 0;
-    r.lastnewmin = 0;
-    r.ilowest = r.iprevlow = r.ilowrec = 1;
-    r.elimit = 1000.1f;
-    r.timesfound.fill(0);
+    start_search_bookkeeping();
     const Status setup = setup_calculation();
     show_status(setup);
     if (!setup.ok()) {
