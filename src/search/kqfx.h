@@ -196,6 +196,8 @@ int check_contacts(int mode);
 int check_coincident_atoms();
 
 // --- bookkeeping ---------------------------------------------------------
+// The counters, lowest-conformer marks and duplicate counts of a fresh search.
+void start_search_bookkeeping();
 int accept_conformer();
 // Keeps the conformer just accepted: appends it (or starts the work file) as
 // number nfound + 1 and, when its energy is below emin, makes it the lowest

@@ -130,6 +130,18 @@ void measure_conformer()
 // ---------------------------------------------------------------------------
 // Bookkeeping
 
+void start_search_bookkeeping()
+{
+    KqfxRun& r = kqfxrun;
+    r.nheavy = r.nsearched = r.nminimized = r.nfound = r.nrecords = r.ndup = r.nhigh = r.ilastfound = 0;
+    r.hybridflag = 0;
+    r.lastnewmin = 0;
+    r.ilowest = r.iprevlow = 1;
+    r.ilowrec = 1;
+    r.elimit = 1000.1f;
+    r.timesfound.fill(0);
+}
+
 int find_duplicate(int /*mode*/, int* k)
 {
     KqfxRun& r = kqfxrun;
@@ -293,15 +305,8 @@ void search_conformers()
     KqfxRun& r = kqfxrun;
     KqfxSet& s = kqfxset;
     const bool fresh = kqfx_restart_mode == 0;
-    if (fresh) {
-        r.nheavy = r.nsearched = r.nminimized = r.nfound = r.nrecords = r.ndup = r.nhigh = r.ilastfound = 0;
-        r.hybridflag = 0;
-        r.lastnewmin = 0;
-        r.ilowest = r.iprevlow = 1;
-        r.ilowrec = 1;
-        r.elimit = 1000.1f;
-        r.timesfound.fill(0);
-    }
+    if (fresh)
+        start_search_bookkeeping();
     if (s.Chig == 1)
         check_chirality(0);
     check_double_bonds(0);

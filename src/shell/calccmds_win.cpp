@@ -1,6 +1,6 @@
 // Compute > Single Point E, Minimize and Normal Vibrational Modes: the
-// Output window first, then the calculation; Compute > Dynam; the Mark
-// menu's restraint dialogs.
+// Output window first, then the calculation; Compute > Dynam, Auto Dock
+// and Dynamic Dock; the Mark menu's restraint dialogs.
 #include "shell/calccmds_win.h"
 
 #include "../resources/resource.h"
@@ -11,6 +11,8 @@
 #include "graphics/view.h"
 #include "model/centroids.h"
 #include "shell/calcrun.h"
+#include "shell/dock_dlg.h"
+#include "shell/docksettings.h"
 #include "shell/dynam_dlg.h"
 #include "shell/kqfx_dlg.h"
 #include "shell/mainwin_win.h"
@@ -69,6 +71,8 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_MINIMIZE, minimize_command},
     {CMD_VIB_MODES, vib_modes_command},
     {CMD_DYNAM, dynam_menu_command},
+    {CMD_AUTO_DOCK, [](int) { run_dock_command(DOCK_AUTO); }},
+    {CMD_DYNAMIC_DOCK, [](int) { run_dock_command(DOCK_DYNAMIC); }},
     {CMD_KQFX_SEARCH, [](int) { open_kqfx_dialog(); }},
     {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
