@@ -75,8 +75,8 @@ protected:
 
     ScratchDir files{"prm"};
     ScratchDir images{"images"};
-    vxtest::SavedValue<char[260]> keep_progdir{progdir};
-    vxtest::SavedValue<char[260]> keep_images{param_image_dir};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir{progdir};
+    vxtest::SavedValue<decltype(param_image_dir)> keep_images{param_image_dir};
 };
 
 } // namespace

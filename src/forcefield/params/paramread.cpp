@@ -447,6 +447,13 @@ void note_estimated(const Keyword& kw, const char* rest)
     }
 }
 
+// One of the van der Waals words, noted as set by this read.
+void set_word(char (&word)[20], const char* value, int bit)
+{
+    copy_field(word, sizeof word, value);
+    read_effects.vdw_words |= bit;
+}
+
 void store_line(const Keyword& kw, ParsedLine& f)
 {
     switch (kw.id) {
@@ -477,22 +484,10 @@ void store_line(const Keyword& kw, ParsedLine& f)
         else if (std::strcmp(vdwtype, "BGAUSSIAN") == 0)
             ffterms.use_bgauss = read_effects.use_bgauss = 1;
         break;
-    case KW_RADIUSTYPE:
-        copy_field(radiustype, sizeof radiustype, f.sv[0]);
-        read_effects.vdw_words |= 2;
-        break;
-    case KW_RADIUSSIZE:
-        copy_field(radiussize, sizeof radiussize, f.sv[0]);
-        read_effects.vdw_words |= 4;
-        break;
-    case KW_RADIUSRULE:
-        copy_field(radiusrule, sizeof radiusrule, f.sv[0]);
-        read_effects.vdw_words |= 8;
-        break;
-    case KW_EPSILONRULE:
-        copy_field(epsilonrule, sizeof epsilonrule, f.sv[0]);
-        read_effects.vdw_words |= 16;
-        break;
+    case KW_RADIUSTYPE: set_word(radiustype, f.sv[0], 2); break;
+    case KW_RADIUSSIZE: set_word(radiussize, f.sv[0], 4); break;
+    case KW_RADIUSRULE: set_word(radiusrule, f.sv[0], 8); break;
+    case KW_EPSILONRULE: set_word(epsilonrule, f.sv[0], 16); break;
     case KW_ATOM: {
         AtomPrm& a = atomprm[f.iv[0]];
         a.type = f.iv[0];
