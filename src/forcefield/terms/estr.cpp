@@ -459,9 +459,19 @@ void estr_hess(int i)
     static std::vector<int> bstart, blist;
     // The shift dihedrals through each atom (ascending), likewise.
     static std::vector<int> sstart, slist;
-    const StrBonds bonds = current_bonds();
+    // The shift dihedrals themselves, found once per sweep (finding them
+    // goes over every bond).
+    static std::vector<ShiftDihedral> sweep_shift;
     const int sweep = hess_sweep();
-    if (sweep != 0 && (index_sweep != sweep || bstart.size() != static_cast<std::size_t>(natom) + 2)) {
+    const bool remake = sweep != 0 && (index_sweep != sweep || bstart.size() != static_cast<std::size_t>(natom) + 2);
+    if (remake) {
+        const StrBonds all = current_bonds();
+        sweep_shift.assign(all.shift, all.shift + all.nshift);
+    }
+    const StrBonds bonds = sweep == 0 ? current_bonds()
+                                      : StrBonds{ffbonds.b.data(), ffbonds.nffbond, bond_k.data(), bond_r0.data(),
+                                                 sweep_shift.data(), static_cast<int>(sweep_shift.size())};
+    if (remake) {
         sstart.assign(static_cast<std::size_t>(natom) + 2, 0);
         auto atoms_of = [&bonds](int k, int out[4]) {
             const ShiftDihedral& d = bonds.shift[k];
