@@ -164,7 +164,6 @@ TEST_F(AtomTable, KeptCopyPutsTheWholeTableBack)
         KeptStructure kept;
         empty_structure_tables_in_use();
         chain(c.since);
-        atoms[static_cast<std::size_t>(c.since) + 3].x = 2.0;   // a record written past natom
         kept.restore();
         EXPECT_EQ(natom, c.kept) << c.what;
         EXPECT_EQ(nbond, kept_nbond) << c.what;

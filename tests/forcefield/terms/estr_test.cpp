@@ -202,12 +202,13 @@ TEST_F(Estr, SweepRowsEqualSingleRows)
         ffchoice.ffparm = c.ffparm;
         set_units(c.units);
         const Coords x = termfix::coords();
-        std::vector<std::array<Coords, 3>> single(static_cast<std::size_t>(natom) + 1);
+        const Coords zero(x.size(), 0.0);
+        std::vector<std::array<Coords, 3>> single(static_cast<std::size_t>(natom) + 1, {zero, zero, zero});
         for (int i = 1; i <= natom; ++i)
             hess_at(x, i, single[static_cast<std::size_t>(i)]);
         begin_hess_sweep();
         for (int i = 1; i <= natom; ++i) {
-            std::array<Coords, 3> swept;
+            std::array<Coords, 3> swept{zero, zero, zero};
             termfix::zero_hess_rows();
             estr_hess(i);
             termfix::copy_hess_rows(swept);
