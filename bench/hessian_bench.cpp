@@ -6,6 +6,8 @@
 //   2  QFX (bond dipoles, hydrogen bonds)
 //   3  MMFF94 with GB/SA, every other term switched off after the set-up
 //      (the GB/SA rows alone)
+//   4  MM3, bond stretching alone (on a polyether, tests/tools/peg_chain.py,
+//      the rows of the C-O bonds shifted by their dihedrals)
 // The element cut-off is the truncated Newton stage's for a gradient RMS
 // below 1: min(0.001 N, 0.1).
 #include <benchmark/benchmark.h>
@@ -43,7 +45,7 @@ bool set_up(int kind)
     if (read_pdb(1, 0) != 1 || natom == 0)
         return false;
     type_atoms();
-    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94};
+    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94, FF_MM3};
     const bool solv = kind == 1 || kind == 3;
     ffchoice.ffsel = ff[kind];
     ffterms.use_gbsa = solv ? 1 : 0;
@@ -54,6 +56,11 @@ bool set_up(int kind)
         for (int t = 0; t < nenergy_terms; ++t)
             ffterms.*energy_terms[t].use = 0;
         ffterms.use_gbsa = 1;
+    }
+    if (kind == 4) {
+        for (int t = 0; t < nenergy_terms; ++t)
+            ffterms.*energy_terms[t].use = 0;
+        ffterms.use_bond = 1;
     }
     terms_gradient();   // the state a minimizer's Hessian call finds
     return true;
@@ -80,6 +87,6 @@ void BM_HessianAssembly(benchmark::State& state)
     state.counters["trace"] = trace;
     end_calculation();
 }
-BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -37,6 +38,7 @@
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/paramimage.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/commands.h"
 #include "forcefield/setup/ffrings.h"
@@ -73,7 +75,8 @@ struct Options {
     bool all = false, params = false, charges = false, energy = false, gradient = false, minimize = false,
          json = false, pi = false, heat = false;
     std::string file;
-    std::string listing;   // --listing FILE: the term listings of --energy go there
+    std::string listing;   // --listing FILE: the log of the run goes there
+    int printlevel = 0;    // --print min|full: the print level of the log (0 "min", 1 "full")
     bool search = false;   // --search: a conformer search from the record
     int search_max = 0;    // --search-max N: most minimizations (0: the default)
     int seed = 71277;      // --seed N
@@ -84,12 +87,33 @@ struct Options {
     std::vector<int> rot_e;   // --rot-e B,C,STEP,TOTAL: a rigid rotational scan
 };
 
+// The parsed parameter files are kept as images in VORANEX_PARAM_IMAGES
+// (empty: none), else in $XDG_CACHE_HOME/voranex or ~/.cache/voranex.
+void set_image_folder()
+{
+    std::string dir;
+    if (const char* env = std::getenv("VORANEX_PARAM_IMAGES")) {
+        dir = env;
+    } else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        dir = std::string(xdg) + "/voranex";
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        mkdir((std::string(home) + "/.cache").c_str(), 0700);
+        dir = std::string(home) + "/.cache/voranex";
+    }
+    if (dir.empty() || dir.size() >= sizeof param_image_dir)
+        return;
+    mkdir(dir.c_str(), 0700);
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        std::snprintf(param_image_dir, sizeof param_image_dir, "%s", dir.c_str());
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
-                 "              [--listing LOG] [--pi] [--heat]\n"
+                 "              [--listing LOG [--print min|full]] [--pi] [--heat]\n"
                  "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]]\n"
                  "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
                  "              FILE\n");
@@ -667,6 +691,11 @@ int main(int argc, char** argv)
             o.json = true;
         } else if (a == "--listing" && i + 1 < argc) {
             o.listing = argv[++i];
+        } else if (a == "--print" && i + 1 < argc) {
+            const std::string level = argv[++i];
+            if (level != "min" && level != "full")
+                return usage();
+            o.printlevel = level == "full" ? 1 : 0;
         } else if (!a.empty() && a[0] == '-') {
             return usage();
         } else if (o.file.empty()) {
@@ -685,14 +714,15 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
 #endif
 
-    // The log: the term listings (full print level) when --listing names a
-    // file, else nowhere.
+    // The log, when --listing names a file, else nowhere; at the print level
+    // of --print, as in the program: "min" (the default) lists no terms,
+    // "full" every term and every pair inside the cut-offs.
     outfile = o.listing.empty() ? std::tmpfile() : std::fopen(o.listing.c_str(), "w");
     if (outfile == nullptr) {
         std::fprintf(stderr, "vxcalc: cannot write %s\n", o.listing.c_str());
         return 2;
     }
-    printlevel = o.listing.empty() ? 0 : 1;
+    printlevel = o.listing.empty() ? 0 : o.printlevel;
     // voran.err of the set-up goes to a folder of its own; its lines come
     // back in the records' "missing".
     char work[] = "/tmp/vxcalcXXXXXX";
@@ -705,6 +735,7 @@ int main(int argc, char** argv)
     std::snprintf(outdir, sizeof outdir, "%s", o.outdir.empty() ? work : o.outdir.c_str());
     const char* data = std::getenv("VORANEX_DATA");
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
+    set_image_folder();
     reset_ffchoice();
     quietly([&] {
         load_ff_params(FF_QFX);   // the QFX type table the readers need

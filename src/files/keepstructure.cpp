@@ -3,9 +3,12 @@
 // results, run flags, the view and the bonds the user picked.
 #include "files/keepstructure.h"
 #include "files/newstructure.h"
+#include "model/atomclear.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
@@ -21,12 +24,15 @@
 #include "base/log.h"
 #include "model/toolstate.h"
 
+// The atom records, selection slots and bond-list entries are kept up to the
+// last one in use (every record above is empty, every entry 0), so a copy
+// costs the structure's size, not the table's.
 struct KeptStructure::Data {
-    std::array<Atom, MAXATOM> atoms;
+    std::vector<Atom> atoms;    // records 0..the extent in use
     int natom;
-    BondList bondlist;
+    std::vector<int> bond_ia, bond_ib, bond_bo;   // entries 0..bondlist.used-1
     int nbond;
-    std::array<int, MAXATOM> selected;
+    std::vector<int> selected;  // slots 0..the extent in use
     Substructures substr;
     ResidueList reslist;
     FixDist fixdist;
@@ -57,11 +63,15 @@ struct KeptStructure::Data {
 KeptStructure::KeptStructure() : d_(std::make_unique<Data>())
 {
     Data& d = *d_;
-    d.atoms = ::atoms;
+    const auto top = static_cast<std::size_t>(atom_records_extent()) + 1;
+    d.atoms.assign(::atoms.begin(), ::atoms.begin() + static_cast<std::ptrdiff_t>(top));
     d.natom = ::natom;
-    d.bondlist = ::bondlist;
+    const auto used = static_cast<std::ptrdiff_t>(::bondlist.used);
+    d.bond_ia.assign(::bondlist.ia.begin(), ::bondlist.ia.begin() + used);
+    d.bond_ib.assign(::bondlist.ib.begin(), ::bondlist.ib.begin() + used);
+    d.bond_bo.assign(::bondlist.bo.begin(), ::bondlist.bo.begin() + used);
     d.nbond = ::nbond;
-    d.selected = ::selected;
+    d.selected.assign(::selected.begin(), ::selected.begin() + static_cast<std::ptrdiff_t>(top));
     d.substr = ::substr;
     d.reslist = ::reslist;
     d.fixdist = ::fixdist;
@@ -94,12 +104,27 @@ KeptStructure::~KeptStructure() = default;
 void KeptStructure::restore() const
 {
     const Data& d = *d_;
-    ::atoms = d.atoms;
-    note_atom_records_used();
+    // Records written since the copy and above its extent go back to empty.
+    const int kept_top = static_cast<int>(d.atoms.size()) - 1;
+    const int now_top = atom_records_extent();
+    std::copy(d.atoms.begin(), d.atoms.end(), ::atoms.begin());
+    std::copy(d.selected.begin(), d.selected.end(), ::selected.begin());
+    for (int i = kept_top + 1; i <= now_top; ++i) {
+        clear_atom_record(i);
+        ::selected[static_cast<std::size_t>(i)] = 0;
+    }
+    note_atom_records_used_to(std::max(kept_top, now_top));
     ::natom = d.natom;
-    ::bondlist = d.bondlist;
+    const int kept_used = static_cast<int>(d.bond_ia.size());
+    const int now_used = ::bondlist.used;
+    std::copy(d.bond_ia.begin(), d.bond_ia.end(), ::bondlist.ia.begin());
+    std::copy(d.bond_ib.begin(), d.bond_ib.end(), ::bondlist.ib.begin());
+    std::copy(d.bond_bo.begin(), d.bond_bo.end(), ::bondlist.bo.begin());
+    for (int k = kept_used; k < now_used; ++k)
+        ::bondlist.ia[static_cast<std::size_t>(k)] = ::bondlist.ib[static_cast<std::size_t>(k)] =
+            ::bondlist.bo[static_cast<std::size_t>(k)] = 0;
+    ::bondlist.used = kept_used;
     ::nbond = d.nbond;
-    ::selected = d.selected;
     ::substr = d.substr;
     ::reslist = d.reslist;
     ::fixdist = d.fixdist;

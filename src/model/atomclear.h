@@ -8,3 +8,9 @@
 // that way (the structure readers, makeatom): a record written directly
 // above natom + 1 would stay. Debug builds check that nothing above is left.
 void empty_structure_tables_in_use();
+
+// The highest record that may differ from an empty one (every record and
+// selection slot above it is empty), and the note that records 0..top were
+// written wholesale (a kept copy put back), so the clears above reach them.
+int atom_records_extent();
+void note_atom_records_used_to(int top);

@@ -108,6 +108,15 @@ void clear_atom_record(int i)
     pristine_from = std::max(pristine_from, i + 1);
 }
 
+int atom_records_extent() { return clear_extent(); }
+
+void note_atom_records_used_to(int top)
+{
+    assert(top >= 0 && top < MAXATOM);
+    used_top = std::max(used_top, top);
+    pristine_from = std::max(pristine_from, top + 1);
+}
+
 void note_atom_records_used()
 {
     used_top = MAXATOM - 1;

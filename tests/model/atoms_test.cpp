@@ -4,7 +4,9 @@
 // clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "files/keepstructure.h"
 #include "model/atomclear.h"
@@ -136,3 +138,41 @@ TEST_F(AtomTable, HighestRecordMadeIsCleared)
 }
 
 } // namespace
+
+// A kept copy holds only the records, slots and bond entries in use, yet
+// putting it back leaves the whole table as it was when it was taken,
+// whatever was made since (more atoms, fewer, a longer bond list).
+TEST_F(AtomTable, KeptCopyPutsTheWholeTableBack)
+{
+    struct KeepCase {
+        const char* what;
+        int kept, since;   // atoms of the kept structure, of the one made after it
+    };
+    const KeepCase keep_cases[] = {
+        {"kept smaller than the structure made since", 12, 400},
+        {"kept larger", 400, 12},
+        {"kept empty", 0, 50},
+        {"same size", 30, 30},
+    };
+    for (const KeepCase& c : keep_cases) {
+        empty_structure_tables();
+        chain(c.kept);
+        const std::vector<Atom> records(atoms.begin(), atoms.end());
+        const std::vector<int> slots(selected.begin(), selected.end());
+        const BondList bonds = bondlist;
+        const int kept_nbond = nbond;
+        KeptStructure kept;
+        empty_structure_tables_in_use();
+        chain(c.since);
+        kept.restore();
+        EXPECT_EQ(natom, c.kept) << c.what;
+        EXPECT_EQ(nbond, kept_nbond) << c.what;
+        EXPECT_EQ(std::memcmp(records.data(), atoms.data(), sizeof(Atom) * MAXATOM), 0) << c.what;
+        EXPECT_TRUE(std::equal(slots.begin(), slots.end(), selected.begin())) << c.what;
+        EXPECT_EQ(std::memcmp(&bonds, &bondlist, sizeof bonds), 0) << c.what;
+        // The clears that follow still reach every record written.
+        empty_structure_tables_in_use();
+        EXPECT_EQ(first_dirty_record(), -1) << c.what;
+        EXPECT_EQ(first_dirty_bond(), -1) << c.what;
+    }
+}

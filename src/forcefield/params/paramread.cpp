@@ -16,6 +16,7 @@
 #include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramparse.h"
+#include "forcefield/params/paramimage.h"
 #include "forcefield/params/paramindex.h"
 #include "ui/msgbox.h"
 #include "base/filestate.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr const char* READ_CAPTION = "Read Parameter";
+
+ParamReadEffects read_effects;   // of the read under way, then of the last one
 
 enum Kw {
     KW_FORCEFIELD, KW_UNIT, KW_DIELECTRIC, KW_VDWTYPE, KW_RADIUSTYPE, KW_RADIUSSIZE,
@@ -444,12 +447,21 @@ void note_estimated(const Keyword& kw, const char* rest)
     }
 }
 
+// One of the van der Waals words, noted as set by this read.
+void set_word(char (&word)[20], const char* value, int bit)
+{
+    copy_field(word, sizeof word, value);
+    read_effects.vdw_words |= bit;
+}
+
 void store_line(const Keyword& kw, ParsedLine& f)
 {
     switch (kw.id) {
     case KW_FORCEFIELD:
         copy_field(ffname, sizeof ffname, f.sv[0]);
         ffchoice.ffparm = forcefield_code(ffname);
+        read_effects.forcefield = ffchoice.ffparm;
+        read_effects.vdw_words |= 32;
         break;
     case KW_UNIT:
         *unit_fields[kw.sub] = static_cast<double>(f.rv[0]);
@@ -457,22 +469,25 @@ void store_line(const Keyword& kw, ParsedLine& f)
     case KW_DIELECTRIC:
         if (ffchoice.dielc_user == 0)
             ffchoice.dielectric = static_cast<double>(f.rv[0]);
+        read_effects.dielectric = 1;
+        read_effects.dielectric_value = static_cast<double>(f.rv[0]);
         break;
     case KW_VDWTYPE:
         copy_field(vdwtype, sizeof vdwtype, f.sv[0]);
+        read_effects.vdw_words |= 1;
         if (std::strcmp(vdwtype, "LENNARD-JONES") == 0)
-            ffterms.use_lj = 1;
+            ffterms.use_lj = read_effects.use_lj = 1;
         else if (std::strcmp(vdwtype, "BUCKINGHAM") == 0)
-            ffterms.use_buck = 1;
+            ffterms.use_buck = read_effects.use_buck = 1;
         else if (std::strcmp(vdwtype, "BUFFERED-14-7") == 0)
-            ffterms.use_mmffvdw = 1;
+            ffterms.use_mmffvdw = read_effects.use_mmffvdw = 1;
         else if (std::strcmp(vdwtype, "BGAUSSIAN") == 0)
-            ffterms.use_bgauss = 1;
+            ffterms.use_bgauss = read_effects.use_bgauss = 1;
         break;
-    case KW_RADIUSTYPE: copy_field(radiustype, sizeof radiustype, f.sv[0]); break;
-    case KW_RADIUSSIZE: copy_field(radiussize, sizeof radiussize, f.sv[0]); break;
-    case KW_RADIUSRULE: copy_field(radiusrule, sizeof radiusrule, f.sv[0]); break;
-    case KW_EPSILONRULE: copy_field(epsilonrule, sizeof epsilonrule, f.sv[0]); break;
+    case KW_RADIUSTYPE: set_word(radiustype, f.sv[0], 2); break;
+    case KW_RADIUSSIZE: set_word(radiussize, f.sv[0], 4); break;
+    case KW_RADIUSRULE: set_word(radiusrule, f.sv[0], 8); break;
+    case KW_EPSILONRULE: set_word(epsilonrule, f.sv[0], 16); break;
     case KW_ATOM: {
         AtomPrm& a = atomprm[f.iv[0]];
         a.type = f.iv[0];
@@ -742,7 +757,9 @@ const Keyword* find_keyword(const char* word)
     return it == index.end() ? nullptr : it->second;
 }
 
-void print_summary()
+} // namespace
+
+void print_param_summary()
 {
     std::printf(" field : %s\n", ffname);
     std::printf(" Atom Types: %d\n", ntypes);
@@ -758,7 +775,7 @@ void print_summary()
                 strtorsprm.count, vdwprprm.count);
 }
 
-} // namespace
+const ParamReadEffects& last_param_read_effects() { return read_effects; }
 
 void sort_torsion_terms(int count, float* v, int* n)
 {
@@ -857,10 +874,13 @@ int replace_parameters(const char* name)
         report_unopened(name);
         return 0;
     }
+    if (load_param_image(path))
+        return 1;   // the tables as the file's last clean read left them
     if (!check_parameter_file(path))
         return 0;
     clear_parameters();
     read_parameter(path);
+    save_param_image(path);
     return 1;
 }
 
@@ -900,6 +920,7 @@ void read_parameter(const char* path)
 void read_parameter_stream(FILE* fp, const char* name)
 {
     LineReport report(name);
+    read_effects = ParamReadEffects{};
     char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
     int cut = 0;
@@ -943,6 +964,7 @@ void read_parameter_stream(FILE* fp, const char* name)
         note_estimated(*kw, rest);
     }
     build_param_indexes();
+    read_effects.clean = report.skipped() == 0;
     report.finish();
-    print_summary();
+    print_param_summary();
 }

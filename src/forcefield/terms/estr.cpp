@@ -457,8 +457,46 @@ void estr_hess(int i)
     // find_ff_bond gives it -- is found among the atom's own bonds.
     static int index_sweep = 0;
     static std::vector<int> bstart, blist;
+    // The shift dihedrals through each atom (ascending), likewise.
+    static std::vector<int> sstart, slist;
+    // The shift dihedrals themselves, found once per sweep (finding them
+    // goes over every bond).
+    static std::vector<ShiftDihedral> sweep_shift;
     const int sweep = hess_sweep();
-    if (sweep != 0 && (index_sweep != sweep || bstart.size() != static_cast<std::size_t>(natom) + 2)) {
+    const bool remake = sweep != 0 && (index_sweep != sweep || bstart.size() != static_cast<std::size_t>(natom) + 2);
+    if (remake) {
+        const StrBonds all = current_bonds();
+        sweep_shift.assign(all.shift, all.shift + all.nshift);
+    }
+    const StrBonds bonds = sweep == 0 ? current_bonds()
+                                      : StrBonds{ffbonds.b.data(), ffbonds.nffbond, bond_k.data(), bond_r0.data(),
+                                                 sweep_shift.data(), static_cast<int>(sweep_shift.size())};
+    if (remake) {
+        sstart.assign(static_cast<std::size_t>(natom) + 2, 0);
+        auto atoms_of = [&bonds](int k, int out[4]) {
+            const ShiftDihedral& d = bonds.shift[k];
+            int n = 0;
+            for (int a : {d.a, d.b, d.c, d.d})
+                if (a >= 1 && a <= natom && std::find(out, out + n, a) == out + n)
+                    out[n++] = a;
+            return n;
+        };
+        for (int k = 0; k < bonds.nshift; ++k) {
+            int at[4];
+            const int n = atoms_of(k, at);
+            for (int q = 0; q < n; ++q)
+                ++sstart[static_cast<std::size_t>(at[q]) + 1];
+        }
+        for (std::size_t a = 1; a < sstart.size(); ++a)
+            sstart[a] += sstart[a - 1];
+        slist.resize(static_cast<std::size_t>(sstart.back()));
+        std::vector<int> sfill(sstart.begin(), sstart.end());
+        for (int k = 0; k < bonds.nshift; ++k) {
+            int at[4];
+            const int n = atoms_of(k, at);
+            for (int q = 0; q < n; ++q)
+                slist[static_cast<std::size_t>(sfill[static_cast<std::size_t>(at[q])]++)] = k;
+        }
         bstart.assign(static_cast<std::size_t>(natom) + 2, 0);
         for (int e = 0; e < ffbonds.nffbond; ++e)
             for (int k = 0; k < 2; ++k)
@@ -491,14 +529,20 @@ void estr_hess(int i)
         if (e >= 0)   // a neighbour without a force-field bond adds nothing
             entries.push_back(e);
     }
-    const StrBonds bonds = current_bonds();
     // Shifted bonds reach atom i through their dihedrals too.
-    for (int k = 0; k < bonds.nshift; ++k) {
+    auto add_shifted = [&](int k) {
         const ShiftDihedral& d = bonds.shift[k];
         const bool through_i = d.a == i || d.b == i || d.c == i || d.d == i;
         const bool has_i = bonds.pair[d.bond][0] == i || bonds.pair[d.bond][1] == i;
         if (through_i && !has_i && std::find(entries.begin(), entries.end(), d.bond) == entries.end())
             entries.push_back(d.bond);
+    };
+    if (sweep == 0) {
+        for (int k = 0; k < bonds.nshift; ++k)
+            add_shifted(k);
+    } else {
+        for (int p = sstart[static_cast<std::size_t>(i)]; p < sstart[static_cast<std::size_t>(i) + 1]; ++p)
+            add_shifted(slist[static_cast<std::size_t>(p)]);
     }
     const HessRowSet h{{hessrowx[0].data(), hessrowx.cols()},
                        {hessrowy[0].data(), hessrowy.cols()},

@@ -11,12 +11,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/geometry.h"
 #include "base/log.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
 #include "forcefield/terms/estr.h"
+#include "forcefield/terms/frame.h"
 #include "model/restraints.h"
 #include "support/fdcheck.h"
 #include "support/termfixture.h"
@@ -182,6 +184,37 @@ TEST_F(Estr, GradientAndHessianRowsMatchFiniteDifferences)
         EXPECT_LT(h.max_rel, 5e-7) << h.where();
         std::printf("[ fd    ] %-24s grad max abs %.2e (rel %.2e)  hess max abs %.2e (rel %.2e)\n", c.name,
                     g.max_abs, g.max_rel, h.max_abs, h.max_rel);
+        termfix::unload();
+    }
+}
+
+// Inside a Hessian sweep the rows come from the sweep's indexes (bonds and
+// shift dihedrals by atom); they equal the rows made without one.
+TEST_F(Estr, SweepRowsEqualSingleRows)
+{
+    for (const FdCase& c : fd_cases) {
+        SCOPED_TRACE(c.name);
+        if (c.acetal)
+            termfix::load(acetal_atoms, acetal_bonds);
+        else
+            termfix::load(ethane_atoms, ethane_bonds);
+        fill_params();
+        ffchoice.ffparm = c.ffparm;
+        set_units(c.units);
+        const Coords x = termfix::coords();
+        const Coords zero(x.size(), 0.0);
+        std::vector<std::array<Coords, 3>> single(static_cast<std::size_t>(natom) + 1, {zero, zero, zero});
+        for (int i = 1; i <= natom; ++i)
+            hess_at(x, i, single[static_cast<std::size_t>(i)]);
+        begin_hess_sweep();
+        for (int i = 1; i <= natom; ++i) {
+            std::array<Coords, 3> swept{zero, zero, zero};
+            termfix::zero_hess_rows();
+            estr_hess(i);
+            termfix::copy_hess_rows(swept);
+            EXPECT_TRUE(swept == single[static_cast<std::size_t>(i)]) << "row " << i;
+        }
+        end_hess_sweep();
         termfix::unload();
     }
 }
