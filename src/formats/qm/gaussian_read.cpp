@@ -365,51 +365,6 @@ int read_gaussian(int n, int merge)
 
 namespace {
 
-// One entry of a formatted checkpoint file: the name in the first 40
-// columns, the type letter and either a value or, after "N=", a count of
-// values on the lines that follow.
-struct FchkEntry {
-    std::string name;
-    char type = 0;
-    bool array = false;
-    int count = 0;
-    std::string value;
-};
-
-bool fchk_entry(const char* line, FchkEntry* e)
-{
-    const size_t len = std::strlen(line);
-    if (len < 44 || line[0] == ' ')
-        return false;
-    std::string name(line, 40);
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    const std::vector<std::string> w = split_words(line + 40);
-    if (w.empty() || w[0].size() != 1)
-        return false;
-    e->name = name;
-    e->type = w[0][0];
-    e->array = w.size() >= 3 && w[1] == "N=";
-    if (e->array)
-        return integer(w[2], &e->count) && e->count >= 0;
-    e->value = w.size() >= 2 ? w[1] : "";
-    return true;
-}
-
-bool fchk_values(Input& in, int count, std::vector<double>* out)
-{
-    out->clear();
-    while (static_cast<int>(out->size()) < count && in.next()) {
-        for (const std::string& s : in.words()) {
-            double v = 0;
-            if (!number(s, &v))
-                return false;
-            out->push_back(v);
-        }
-    }
-    return static_cast<int>(out->size()) == count;
-}
-
 } // namespace
 
 int read_fchk(int, int merge)
@@ -447,18 +402,10 @@ int read_fchk(int, int merge)
             target = &charges;
         } else if (e.array && e.name == "Dipole Moment") {
             target = &dipole;
-        } else if (e.array) {
-            // Skipped: its values are not read, but its lines are.
-            std::vector<double> skip;
-            if (e.type == 'C' || e.type == 'L' || e.type == 'H') {
-                const int per = e.type == 'C' ? 5 : (e.type == 'L' ? 72 : 9);
-                for (int l = 0; l < (e.count + per - 1) / per && in.next(); ++l) {
-                }
-            } else if (!fchk_values(in, e.count, &skip)) {
-                return refuse(CAPTION, in, "An array of the file is cut short or damaged: " + e.name);
-            }
+        } else if (e.array && !fchk_skip(*in.src, e)) {
+            return refuse(CAPTION, in, "An array of the file is cut short or damaged: " + e.name);
         }
-        if (target != nullptr && !fchk_values(in, e.count, target))
+        if (target != nullptr && !fchk_values(*in.src, e.count, target))
             return refuse(CAPTION, in, "An array of the file is cut short or damaged: " + e.name);
     }
     if (in.src->overlong())

@@ -18,46 +18,6 @@ namespace {
 
 const char* const CAPTION = "Gaussian Setup";
 
-struct Entry {
-    std::string name;
-    char type = 0;
-    bool array = false;
-    int count = 0;
-    std::string value;
-};
-
-bool entry_of(const char* line, Entry* e)
-{
-    if (std::strlen(line) < 44 || line[0] == ' ')
-        return false;
-    std::string name(line, 40);
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    const std::vector<std::string> w = split_words(line + 40);
-    if (w.empty() || w[0].size() != 1)
-        return false;
-    e->name = name;
-    e->type = w[0][0];
-    e->array = w.size() >= 3 && w[1] == "N=";
-    if (e->array)
-        return integer(w[2], &e->count) && e->count >= 0 && e->count <= 100000000;
-    e->value = w.size() >= 2 ? w[1] : "";
-    return true;
-}
-
-bool values(LineSource& src, int count, std::vector<double>* out)
-{
-    out->clear();
-    while (static_cast<int>(out->size()) < count && src.next())
-        for (const std::string& s : split_words(src.text())) {
-            double v = 0;
-            if (!number(s, &v))
-                return false;
-            out->push_back(v);
-        }
-    return static_cast<int>(out->size()) == count;
-}
-
 // The name of an IRC block: "IRC point       1 Results for each geome".
 bool irc_block(const std::string& name, const char* kind)
 {
@@ -74,8 +34,8 @@ bool parse_fchk_irc(FILE* file, IrcPath* path, std::string* fault)
     int natoms = -1, nvar = -1;
     std::vector<double> znum, results, geoms;
     while (src.next()) {
-        Entry e;
-        if (!entry_of(src.text(), &e))
+        FchkEntry e;
+        if (!fchk_entry(src.text(), &e))
             continue;
         std::vector<double> v;
         if (e.name == "Number of atoms" && !e.array) {
@@ -94,13 +54,8 @@ bool parse_fchk_irc(FILE* file, IrcPath* path, std::string* fault)
         }
         if (!e.array)
             continue;
-        if (e.type == 'C' || e.type == 'L' || e.type == 'H') {
-            const int per = e.type == 'C' ? 5 : (e.type == 'L' ? 72 : 9);
-            for (int l = 0; l < (e.count + per - 1) / per && src.next(); ++l) {
-            }
-            continue;
-        }
-        if (!values(src, e.count, &v)) {
+        const bool wanted = e.name == "Atomic numbers" || irc_block(e.name, "Results") || irc_block(e.name, "Geometries");
+        if (!(wanted ? fchk_values(src, e.count, &v) : fchk_skip(src, e))) {
             *fault = "An array of the file is cut short or damaged: " + e.name;
             return false;
         }

@@ -124,6 +124,22 @@ int finish_read(Input& in, Record& rec, int merge, const char* caption)
     return finish(rec, merge, caption);
 }
 
+// The whole read of a program whose structure n is the block of rows that
+// begins `skip` lines after its n-th heading.
+int read_block(int n, int merge, const char* caption, const Heading& heading, const char* what, int skip,
+               const RowParser& row, bool end_needed)
+{
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    Record rec;
+    if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, skip, caption) ||
+        !read_rows(in, row, caption, &rec, end_needed))
+        return 0;
+    return finish_read(in, rec, merge, caption);
+}
+
 } // namespace
 
 int read_gamess(int n, int merge)
@@ -269,40 +285,23 @@ int read_adf(int n, int merge)
 
 int read_pqs(int n, int merge)
 {
-    const char* caption = "PQS Setup";
-    clear_results();
-    Input in(caption);
-    if (!in.ok())
-        return 0;
-    Record rec;
     const RowParser row = [](const Words& w, RecAtom* a) {
         if (!w.empty() && same(w[0], "Point"))
             return 0;
         return index_symbol_xyz(5, 1.0)(w, a);
     };
-    if (!find_heading(
-            in, n,
-            [](const Words& w) { return w.size() >= 2 && same(w[0], "Coordinates") && w[1].compare(0, 6, "(Angst") == 0; },
-            caption, "coordinate blocks (Coordinates (Angstroms))") ||
-        !skip_lines(in, 1, caption) || !read_rows(in, row, caption, &rec))
-        return 0;
-    return finish_read(in, rec, merge, caption);
+    return read_block(
+        n, merge, "PQS Setup",
+        [](const Words& w) { return w.size() >= 2 && same(w[0], "Coordinates") && w[1].compare(0, 6, "(Angst") == 0; },
+        "coordinate blocks (Coordinates (Angstroms))", 1, row, false);
 }
 
 int read_qchem(int n, int merge)
 {
-    const char* caption = "Q-Chem Setup";
-    clear_results();
-    Input in(caption);
-    if (!in.ok())
-        return 0;
-    Record rec;
-    if (!find_heading(
-            in, n, [](const Words& w) { return w.size() >= 2 && same(w[0], "Standard") && same(w[1], "Nuclear"); },
-            caption, "standard nuclear orientations") ||
-        !skip_lines(in, 2, caption) || !read_rows(in, index_symbol_xyz(5, 1.0), caption, &rec, true))
-        return 0;
-    return finish_read(in, rec, merge, caption);
+    return read_block(
+        n, merge, "Q-Chem Setup",
+        [](const Words& w) { return w.size() >= 2 && same(w[0], "Standard") && same(w[1], "Nuclear"); },
+        "standard nuclear orientations", 2, index_symbol_xyz(5, 1.0), true);
 }
 
 namespace {
@@ -316,18 +315,9 @@ bool jaguar_heading(const Words& w, const char* first)
 
 int read_jaguar6(int n, int merge)
 {
-    const char* caption = "Jaguar";
-    clear_results();
-    Input in(caption);
-    if (!in.ok())
-        return 0;
-    Record rec;
-    if (!find_heading(
-            in, n, [](const Words& w) { return jaguar_heading(w, "new") || jaguar_heading(w, "final"); }, caption,
-            "geometries (new geometry: or final geometry:)") ||
-        !skip_lines(in, 2, caption) || !read_rows(in, jaguar_row, caption, &rec, true))
-        return 0;
-    return finish_read(in, rec, merge, caption);
+    return read_block(
+        n, merge, "Jaguar", [](const Words& w) { return jaguar_heading(w, "new") || jaguar_heading(w, "final"); },
+        "geometries (new geometry: or final geometry:)", 2, jaguar_row, true);
 }
 
 int read_jaguar_log(int, int merge)
@@ -352,14 +342,8 @@ int read_jaguar_log(int, int merge)
     const int which = finals > 0 ? finals : (news > 0 ? news : 1);
     if (finals + news + inputs == 0)
         return refuse(caption, "The file holds no geometry (final, new or Input geometry:)");
-    Input in(caption);
-    if (!in.ok())
-        return 0;
-    Record rec;
-    if (!find_heading(in, which, [kind](const Words& w) { return jaguar_heading(w, kind); }, caption, "geometries") ||
-        !skip_lines(in, 2, caption) || !read_rows(in, jaguar_row, caption, &rec, true))
-        return 0;
-    return finish_read(in, rec, merge, caption);
+    return read_block(which, merge, caption, [kind](const Words& w) { return jaguar_heading(w, kind); }, "geometries",
+                      2, jaguar_row, true);
 }
 
 int read_jaguar_input(int, int merge)

@@ -171,4 +171,51 @@ bool xyz_row(const std::vector<std::string>& w, size_t label, size_t x, RecAtom*
     return true;
 }
 
+bool fchk_entry(const char* line, FchkEntry* e)
+{
+    if (std::strlen(line) < 44 || line[0] == ' ')
+        return false;
+    std::string name(line, 40);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    const std::vector<std::string> w = split_words(line + 40);
+    if (w.empty() || w[0].size() != 1)
+        return false;
+    e->name = name;
+    e->type = w[0][0];
+    e->array = w.size() >= 3 && w[1] == "N=";
+    if (e->array)
+        return integer(w[2], &e->count) && e->count >= 0 && e->count <= 100000000;
+    e->value = w.size() >= 2 ? w[1] : "";
+    return true;
+}
+
+bool fchk_values(LineSource& src, int count, std::vector<double>* out)
+{
+    out->clear();
+    while (static_cast<int>(out->size()) < count && src.next())
+        for (const std::string& s : split_words(src.text())) {
+            double v = 0;
+            if (!number(s, &v))
+                return false;
+            out->push_back(v);
+        }
+    return static_cast<int>(out->size()) == count;
+}
+
+bool fchk_skip(LineSource& src, const FchkEntry& e)
+{
+    // Text arrays are five 12-character words a line, logical ones 72 a
+    // line, Hollerith ones nine; numbers are counted.
+    if (e.type == 'C' || e.type == 'L' || e.type == 'H') {
+        const int per = e.type == 'C' ? 5 : (e.type == 'L' ? 72 : 9);
+        for (int l = 0; l < (e.count + per - 1) / per; ++l)
+            if (!src.next())
+                return false;
+        return true;
+    }
+    std::vector<double> skip;
+    return fchk_values(src, e.count, &skip);
+}
+
 } // namespace qmread

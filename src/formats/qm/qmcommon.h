@@ -61,4 +61,22 @@ int finish(Record& rec, int merge, const char* caption);
 // true with the atom filled, false when it is not such a row.
 bool xyz_row(const std::vector<std::string>& w, size_t label, size_t x, RecAtom* a, double scale = 1.0);
 
+// One entry of a Gaussian formatted checkpoint file: the name in the first
+// 40 columns, the type letter and either a value or, after "N=", a count of
+// values on the lines that follow.
+struct FchkEntry {
+    std::string name;
+    char type = 0;
+    bool array = false;
+    int count = 0;
+    std::string value;
+};
+// False for a line that is no entry heading.
+bool fchk_entry(const char* line, FchkEntry* e);
+// The count numbers of an array entry; false when cut short or damaged.
+bool fchk_values(LineSource& src, int count, std::vector<double>* out);
+// Reads past the lines of an array entry whose values are not wanted;
+// false when they are cut short or damaged.
+bool fchk_skip(LineSource& src, const FchkEntry& e);
+
 } // namespace qmread
