@@ -46,6 +46,7 @@ enum {
     FMT_C3XML = 41,
     FMT_LAMMPS = 42,
     FMT_MOPAC_AUX = 43,
+    FMT_MOPAC_OUT = 44,   // MOPAC output listing
 };
 
 extern char workdir[261];               // current directory at start-up (voran.out, voran.err, voran.bak)

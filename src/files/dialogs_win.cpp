@@ -41,6 +41,7 @@ const Filter input_filters[] = {
     {"CambStrData  (*.dat)", "*.dat", 12},
     {"Mopac/Ampac Inp  (*.inp)", "*.inp", 16},
     {"Mopac/Ampac Arc  (*.arc)", "*.arc", 17},
+    {"Mopac Output     (*.out)", "*.out", 44},
     {"Gaussian Input   (*.gjf)", "*.gjf", 19},
     {"Gaussian Output(*.log; *.out)", "*.log; *.out", 18},
     {"Gaussian ChkPt (*.FChk; *.fch)", "*.FChk; *.fch", 21},

@@ -22,6 +22,7 @@
 #include "files/changes.h"
 #include "files/keepstructure.h"
 #include "formats/format_table.h"
+#include "formats/ircpath.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -242,6 +243,7 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
             }
             break;
         case FMT_GAUSS_OUT:
+        case FMT_GAUSS_IRC:
             if (ieq(w1, "Standard") && istarts(w2, "orient"))
                 hit = true;
             else if ((ieq(w1, "Input") || ieq(w1, "Z-Matrix")) && istarts(w2, "orient"))
@@ -281,7 +283,7 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
     }
     if (f == FMT_PDB && headers > 0 && models > 0)
         --n;
-    if (f == FMT_GAUSS_OUT && n == 0)
+    if ((f == FMT_GAUSS_OUT || f == FMT_GAUSS_IRC) && n == 0)
         n = inputs;
     if (f == FMT_ADF && n == 0)
         n = adf_alt;
@@ -394,6 +396,9 @@ private:
 // when titles is given, one title per structure for the Structure List.
 int count_and_list(FILE* file, int f, std::vector<std::string>* titles)
 {
+    // The points of a reaction path, in order of the reaction coordinate.
+    if (f == FMT_GAUSS_FCHK_IRC)
+        return count_fchk_irc(file, titles);
     if (titles == nullptr)
         return scan_structures(file, f, [](int, const char*) {}, [](const char*) {});
     titles->clear();
@@ -539,18 +544,20 @@ int xyz_by_content()
 
 // Program output files by the program's name in their first lines; 0 when
 // none is found.
-int output_by_content(bool log)
+int output_by_content(bool log, int filter_fmt)
 {
     static const struct {
         const char* mark;
         int fmt;
     } marks[] = {{"Gaussian", FMT_GAUSS_OUT}, {"GAMESS", FMT_GAMESS_OUT}, {"HONDO", FMT_HONDO},
                  {"Amsterdam Density Functional", FMT_ADF}, {"Q-Chem", FMT_QCHEM}, {"PQS", FMT_PQS},
-                 {"Jaguar", FMT_JAGUAR6}};
+                 {"Jaguar", FMT_JAGUAR6}, {"MOPAC", FMT_MOPAC_OUT}};
     for (const std::string& line : first_lines(400))
         for (const auto& m : marks)
             if (line.find(m.mark) != std::string::npos)
-                return (log && m.fmt == FMT_JAGUAR6) ? FMT_JAGUAR_LOG : m.fmt;
+                return (log && m.fmt == FMT_JAGUAR6)                                ? FMT_JAGUAR_LOG
+                       : (m.fmt == FMT_GAUSS_OUT && filter_fmt == FMT_GAUSS_IRC) ? FMT_GAUSS_IRC
+                                                                                 : m.fmt;
     return 0;
 }
 
@@ -751,19 +758,21 @@ int input_format_for_file(int filter_fmt)
                   {"ent", FMT_PDB},         {"alc", FMT_ALCHEMY},     {"mol2", FMT_MOL2},
                   {"mod", FMT_MACROMODEL},  {"cc2", FMT_CHEM3D},      {"sdf", FMT_SDF},
                   {"sd", FMT_SDF},          {"inp", FMT_MOPAC_INP},   {"arc", FMT_MOPAC_ARC},
-                  {"gjf", FMT_GAUSS_INP},   {"fchk", FMT_GAUSS_FCHK}, {"fch", FMT_GAUSS_FCHK},
+                  {"gjf", FMT_GAUSS_INP},   {"com", FMT_GAUSS_INP},   {"aux", FMT_MOPAC_AUX},
                   {"in", FMT_JAGUAR_INP},   {"smi", FMT_SMILES},      {"xml", FMT_CML},
                   {"cml", FMT_CML},         {"c3xml", FMT_C3XML}};
     for (const auto& t : single)
         if (ieq(ext, t.ext))
             return t.fmt;
+    if (ieq(ext, "fchk") || ieq(ext, "fch"))
+        return filter_fmt == FMT_GAUSS_FCHK_IRC ? FMT_GAUSS_FCHK_IRC : FMT_GAUSS_FCHK;
     if (ieq(ext, "mol"))
         return mol_by_content();
     if (ieq(ext, "xyz"))
         return xyz_by_content();
     if (ieq(ext, "out") || ieq(ext, "log")) {
         const bool log = ieq(ext, "log");
-        const int by_content = output_by_content(log);
+        const int by_content = output_by_content(log, filter_fmt);
         if (by_content != 0)
             return by_content;
         if (log ? in_list(filter_fmt, {FMT_GAUSS_OUT, FMT_JAGUAR_LOG})

@@ -42,6 +42,16 @@ int movie_format_supported(int fmt)
     case FMT_TURBOMOLE:
     case FMT_SMILES:
     case FMT_LAMMPS:
+    case FMT_MOPAC_ARC:
+    case FMT_GAUSS_OUT:
+    case FMT_GAUSS_IRC:
+    case FMT_GAUSS_FCHK_IRC:
+    case FMT_GAMESS_OUT:
+    case FMT_HONDO:
+    case FMT_ADF:
+    case FMT_PQS:
+    case FMT_QCHEM:
+    case FMT_JAGUAR6:
         return 1;
     default:
         return 0;

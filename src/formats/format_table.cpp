@@ -10,6 +10,8 @@
 #include "formats/mmcards.h"
 #include "formats/mol2.h"
 #include "formats/pdb.h"
+#include "formats/ircpath.h"
+#include "formats/qmreaders.h"
 #include "formats/qfxcard.h"
 #include "formats/sdf.h"
 #include "formats/smiles.h"
@@ -51,6 +53,24 @@ constexpr FormatEntry FORMATS[] = {
     {FMT_SCHAKAL, read_schakal, write_schakal, false},
     {FMT_C3XML, read_c3xml, nullptr, true},
     {FMT_LAMMPS, read_lammp, write_lammps, true, true},
+    // Quantum-chemistry files read back (their input writers go through the set-up dialogs).
+    {FMT_MOPAC_INP, read_mopac_input, nullptr, true},
+    {FMT_MOPAC_ARC, read_mopac_arc, nullptr, true},
+    {FMT_MOPAC_AUX, read_mopac_aux, nullptr, false},
+    {FMT_MOPAC_OUT, read_mopac_out, nullptr, false},
+    {FMT_GAUSS_INP, read_gjf, nullptr, false},
+    {FMT_GAUSS_OUT, read_gaussian, nullptr, true},
+    {FMT_GAUSS_IRC, read_gaussian, nullptr, true},
+    {FMT_GAUSS_FCHK, read_fchk, nullptr, false},
+    {FMT_GAUSS_FCHK_IRC, read_fchk_irc, nullptr, true},
+    {FMT_GAMESS_OUT, read_gamess, nullptr, true},
+    {FMT_HONDO, read_hondo, nullptr, true},
+    {FMT_ADF, read_adf, nullptr, true},
+    {FMT_PQS, read_pqs, nullptr, true},
+    {FMT_QCHEM, read_qchem, nullptr, true},
+    {FMT_JAGUAR_INP, read_jaguar_input, nullptr, false},
+    {FMT_JAGUAR_LOG, read_jaguar_log, nullptr, false},
+    {FMT_JAGUAR6, read_jaguar6, nullptr, true},
 };
 
 } // namespace

@@ -50,7 +50,7 @@ bool valid_format(int code)
     case FMT_GAUSS_INP: case FMT_GAUSS_IRC: case FMT_GAUSS_FCHK: case FMT_JAGUAR_INP: case FMT_JAGUAR_LOG:
     case FMT_JAGUAR6: case FMT_GAMESS_OUT: case FMT_GAMESS_INP: case FMT_EHT: case FMT_HONDO: case FMT_TURBOMOLE:
     case FMT_ADF: case FMT_GAUSS_FCHK_IRC: case FMT_PQS: case FMT_QCHEM: case FMT_SMILES: case FMT_CML:
-    case FMT_SCHAKAL: case FMT_C3XML: case FMT_LAMMPS: case FMT_MOPAC_AUX:
+    case FMT_SCHAKAL: case FMT_C3XML: case FMT_LAMMPS: case FMT_MOPAC_AUX: case FMT_MOPAC_OUT:
         return true;
     default:
         return false;
@@ -137,7 +137,7 @@ std::vector<Key> build_keys()
     for (int e = 1; e <= NRECENT; ++e)
         files.entries.push_back({pnames[e - 1], STRING, mrufiles[e].dir, sizeof mrufiles[e].dir, 0, true});
     for (int e = 1; e <= NRECENT; ++e)
-        files.entries.push_back({tnames[e - 1], INT, &mrufiles[e].format, 0, FMT_MOPAC_AUX, true});
+        files.entries.push_back({tnames[e - 1], INT, &mrufiles[e].format, 0, FMT_MOPAC_OUT, true});
     keys.push_back(files);
     keys.push_back({"color",
                     {{"BackR", INT, &bgcolor.r, 0, 255, true},

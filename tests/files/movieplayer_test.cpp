@@ -89,12 +89,13 @@ TEST_F(MoviePlayer, EachFrameIsItsRecordAsRdkitReadsIt)
 
 TEST_F(MoviePlayer, FormatsPlayed)
 {
-    for (int fmt : std::initializer_list<int>{FMT_VRX, FMT_QFX, FMT_SDF, FMT_PDB, FMT_MOL2, FMT_CSD, FMT_TURBOMOLE, FMT_SMILES, FMT_LAMMPS})
+    for (int fmt : std::initializer_list<int>{FMT_VRX, FMT_QFX, FMT_SDF, FMT_PDB, FMT_MOL2, FMT_CSD, FMT_TURBOMOLE, FMT_SMILES,
+                                              FMT_LAMMPS, FMT_GAUSS_OUT, FMT_GAUSS_IRC, FMT_GAUSS_FCHK_IRC, FMT_GAMESS_OUT})
         EXPECT_EQ(movie_format_supported(fmt), 1) << fmt;
-    // Quantum-chemistry outputs and IRC paths have no frame readers.
-    for (int fmt : std::initializer_list<int>{FMT_GAUSS_OUT, FMT_GAUSS_IRC, FMT_GAUSS_FCHK_IRC, FMT_GAMESS_OUT, FMT_MM3, 0})
+    // Single-structure formats have no frame readers.
+    for (int fmt : std::initializer_list<int>{FMT_MM3, FMT_GAUSS_FCHK, 0})
         EXPECT_EQ(movie_format_supported(fmt), 0) << fmt;
-    infmt = FMT_GAUSS_OUT;
+    infmt = FMT_LAMMPS;
     reset_movie(5);
     EXPECT_EQ(load_movie_frame(1), 0);
 }

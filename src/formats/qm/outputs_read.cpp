@@ -1,0 +1,389 @@
+// Geometries from the outputs of GAMESS, HONDO, ADF, PQS, Q-Chem and
+// Jaguar, and from Jaguar input files: each program prints its coordinates
+// under a heading of its own; structure n is the block under the n-th one.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/coordfiles.h"
+#include "formats/qm/qmcommon.h"
+
+using namespace qmread;
+
+namespace {
+
+using Words = std::vector<std::string>;
+using Heading = std::function<bool(const Words&)>;
+
+// Reads up to the n-th heading; false (with the user told) when there are fewer.
+bool find_heading(Input& in, int n, const Heading& heading, const char* caption, const char* what)
+{
+    int count = 0;
+    while (in.next())
+        if (heading(in.words()) && ++count == n)
+            return true;
+    char msg[160];
+    if (count == 0)
+        std::snprintf(msg, sizeof msg, "The file holds no %s", what);
+    else
+        std::snprintf(msg, sizeof msg, "The file holds %d %s, not %d", count, what, n);
+    refuse(caption, in, msg);
+    return false;
+}
+
+bool skip_lines(Input& in, int k, const char* caption)
+{
+    for (int j = 0; j < k; ++j)
+        if (!in.next()) {
+            refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
+            return false;
+        }
+    return true;
+}
+
+// A row parser: 1 when the words are a row (atom filled), 0 when they end
+// the block, -1 when they look like a row but cannot be read.
+using RowParser = std::function<int(const Words&, RecAtom*)>;
+
+// Rows from the next line on until one that ends the block. A block cut off
+// by the end of the file counts as damaged when end_needed.
+int read_rows(Input& in, const RowParser& row, const char* caption, Record* rec, bool end_needed = false)
+{
+    bool ended = false;
+    while (in.next()) {
+        RecAtom a;
+        const int r = row(in.words(), &a);
+        if (r < 0)
+            return refuse(caption, in, "A coordinate row could not be read");
+        if (r == 0) {
+            ended = true;
+            break;
+        }
+        if (a.symbol.empty())
+            return refuse(caption, in, "A coordinate row names no element");
+        rec->atoms.push_back(a);
+        if (rec->atoms.size() > 20000)
+            return refuse(caption, in, "Too many atoms");
+    }
+    if (in.src->overlong())
+        return refuse(caption, in, "A line is longer than 1000 characters");
+    if (rec->atoms.empty())
+        return refuse(caption, in, "The coordinate block holds no atoms");
+    if (end_needed && !ended)
+        return refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
+    return 1;
+}
+
+// "symbol charge x y z" (or with one more field before x, y, z).
+RowParser symbol_charge_xyz(double scale)
+{
+    return [scale](const Words& w, RecAtom* a) {
+        if (w.size() != 5 && w.size() != 6)
+            return 0;
+        double q = 0;
+        if (!number(w[1], &q))
+            return 0;
+        return xyz_row(w, 0, w.size() - 3, a, scale) ? 1 : -1;
+    };
+}
+
+// "index symbol x y z ..." with exactly `fields` fields (0: five or more).
+RowParser index_symbol_xyz(size_t fields, double scale)
+{
+    return [fields, scale](const Words& w, RecAtom* a) {
+        if (fields != 0 ? w.size() != fields : w.size() < 5)
+            return 0;
+        int idx = 0;
+        if (!integer(w[0], &idx))
+            return 0;
+        return xyz_row(w, 1, 2, a, scale) ? 1 : -1;
+    };
+}
+
+// Jaguar rows: a name whose leading letters are the element ("C12", "Cl3"),
+// then x, y, z.
+int jaguar_row(const Words& w, RecAtom* a)
+{
+    if (w.size() != 4)
+        return 0;
+    double v = 0;
+    if (number(w[0], &v))
+        return 0;
+    for (int k = 1; k < 4; ++k)
+        if (!number(w[k], &v))
+            return 0;
+    return xyz_row(w, 0, 1, a) ? 1 : -1;
+}
+
+constexpr double BOHR = BOHR_ANGSTROM;
+
+int finish_read(Input& in, Record& rec, int merge, const char* caption)
+{
+    in.file.reset();
+    return finish(rec, merge, caption);
+}
+
+// The whole read of a program whose structure n is the block of rows that
+// begins `skip` lines after its n-th heading.
+int read_block(int n, int merge, const char* caption, const Heading& heading, const char* what, int skip,
+               const RowParser& row, bool end_needed)
+{
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    Record rec;
+    if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, skip, caption) ||
+        !read_rows(in, row, caption, &rec, end_needed))
+        return 0;
+    return finish_read(in, rec, merge, caption);
+}
+
+} // namespace
+
+int read_gamess(int n, int merge)
+{
+    const char* caption = "Games Setup";
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    int searches = 0;
+    bool found = false;
+    while (!found && in.next()) {
+        const Words w = in.words();
+        if (!w.empty() && same(w[0], "1NSERCH="))
+            found = ++searches == n;
+    }
+    Record rec;
+    if (searches == 0) {
+        // No optimisation steps: the input geometry, in bohr.
+        if (n > 1)
+            return refuse(caption, "The file holds no optimisation steps (1NSERCH= lines)");
+        Input again(caption);
+        if (!again.ok() ||
+            !find_heading(again, 1, [](const Words& w) { return !w.empty() && same(w[0], "ATOM"); }, caption,
+                          "coordinates (no ATOM heading)") ||
+            !skip_lines(again, 1, caption) || !read_rows(again, symbol_charge_xyz(BOHR), caption, &rec, true))
+            return 0;
+        return finish_read(again, rec, merge, caption);
+    }
+    if (!found) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "The file holds %d optimisation steps, not %d", searches, n);
+        return refuse(caption, in, msg);
+    }
+    if (!find_heading(in, 1, [](const Words& w) { return w.size() >= 3 && same(w[2], "ALL"); }, caption,
+                      "coordinates after this step (the job may have stopped early)") ||
+        !skip_lines(in, 2, caption) || !read_rows(in, symbol_charge_xyz(1.0), caption, &rec, true))
+        return 0;
+    return finish_read(in, rec, merge, caption);
+}
+
+int read_hondo(int n, int merge)
+{
+    const char* caption = "Hondo Setup";
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    Record rec;
+    int points = 0;
+    bool found = false;
+    while (!found && in.next()) {
+        const Words w = in.words();
+        if (!w.empty() && same(w[0], "POINT"))
+            found = ++points == n;
+    }
+    if (found) {
+        if (!skip_lines(in, 2, caption))
+            return 0;
+        const Words second = in.words();
+        if ((second.empty() || !same(second[0], "ATOM")) && !skip_lines(in, 1, caption))
+            return 0;
+        if (!skip_lines(in, 1, caption) || !read_rows(in, index_symbol_xyz(0, BOHR), caption, &rec, true))
+            return 0;
+        return finish_read(in, rec, merge, caption);
+    }
+    if (points > 0) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "The file holds %d points, not %d", points, n);
+        return refuse(caption, in, msg);
+    }
+    if (n > 1)
+        return refuse(caption, "The file holds no POINT lines");
+    // No POINT lines: the atom count ("TOTAL ... ATOMS = n" type line) and
+    // the block under the first "MOLECULAR" heading.
+    Input again(caption);
+    if (!again.ok())
+        return 0;
+    int count = 0;
+    while (count == 0 && again.next()) {
+        const Words w = again.words();
+        if (w.size() >= 6 && w[0] == "TOTAL" && w[3] == "ATOMS" && !integer(w[5], &count))
+            count = 0;
+    }
+    if (count < 1 || count > 20000)
+        return refuse(caption, "The file holds no POINT lines and no atom count (TOTAL ... ATOMS)");
+    if (!find_heading(again, 1, [](const Words& w) { return !w.empty() && w[0] == "MOLECULAR"; }, caption,
+                      "MOLECULAR heading") ||
+        !skip_lines(again, 12, caption))
+        return 0;
+    while (static_cast<int>(rec.atoms.size()) < count && again.next()) {
+        const Words w = again.words();
+        double v = 0;
+        int k = 0;
+        if (w.size() != 6 || !number(w[1], &v) || !integer(w[5], &k))
+            continue;
+        RecAtom a;
+        if (!xyz_row(w, 0, 2, &a, BOHR))
+            return refuse(caption, again, "A coordinate row could not be read");
+        if (a.symbol.empty())
+            return refuse(caption, again, "A coordinate row names no element");
+        rec.atoms.push_back(a);
+    }
+    if (static_cast<int>(rec.atoms.size()) < count)
+        return refuse(caption, again, "The file ends inside a coordinate block: it is cut short");
+    return finish_read(again, rec, merge, caption);
+}
+
+int read_adf(int n, int merge)
+{
+    const char* caption = "Adf Setup";
+    clear_results();
+    Record rec;
+    // "Coordinates (Cartesian, ...)" headings; files without them are
+    // searched again for "Coordinates (Cartesian)".
+    for (int pass = 0; pass < 2; ++pass) {
+        Input in(caption);
+        if (!in.ok())
+            return 0;
+        int count = 0;
+        bool found = false;
+        while (!found && in.next()) {
+            const Words w = in.words();
+            if (w.size() >= 2 && same(w[0], "Coordinates") &&
+                (pass == 0 ? same(w[1], "(Cartesian,") : w[1].compare(0, 6, "(Carte") == 0))
+                found = ++count == n;
+        }
+        if (!found) {
+            if (pass == 0 && count == 0)
+                continue;
+            char msg[120];
+            std::snprintf(msg, sizeof msg, count == 0 ? "The file holds no Cartesian coordinates"
+                                                      : "The file holds %d geometries, not %d",
+                          count, n);
+            return refuse(caption, in, msg);
+        }
+        if (!skip_lines(in, 5, caption) || !read_rows(in, index_symbol_xyz(0, BOHR), caption, &rec, true))
+            return 0;
+        return finish_read(in, rec, merge, caption);
+    }
+    return 0;
+}
+
+int read_pqs(int n, int merge)
+{
+    const RowParser row = [](const Words& w, RecAtom* a) {
+        if (!w.empty() && same(w[0], "Point"))
+            return 0;
+        return index_symbol_xyz(5, 1.0)(w, a);
+    };
+    return read_block(
+        n, merge, "PQS Setup",
+        [](const Words& w) { return w.size() >= 2 && same(w[0], "Coordinates") && w[1].compare(0, 6, "(Angst") == 0; },
+        "coordinate blocks (Coordinates (Angstroms))", 1, row, false);
+}
+
+int read_qchem(int n, int merge)
+{
+    return read_block(
+        n, merge, "Q-Chem Setup",
+        [](const Words& w) { return w.size() >= 2 && same(w[0], "Standard") && same(w[1], "Nuclear"); },
+        "standard nuclear orientations", 2, index_symbol_xyz(5, 1.0), true);
+}
+
+namespace {
+
+bool jaguar_heading(const Words& w, const char* first)
+{
+    return w.size() >= 2 && same(w[0], first) && same(w[1], "geometry:");
+}
+
+} // namespace
+
+int read_jaguar6(int n, int merge)
+{
+    return read_block(
+        n, merge, "Jaguar", [](const Words& w) { return jaguar_heading(w, "new") || jaguar_heading(w, "final"); },
+        "geometries (new geometry: or final geometry:)", 2, jaguar_row, true);
+}
+
+int read_jaguar_log(int, int merge)
+{
+    const char* caption = "Jaguar";
+    clear_results();
+    // The last final geometry; without one the last new geometry; without
+    // either the input geometry.
+    int finals = 0, news = 0, inputs = 0;
+    {
+        Input in(caption);
+        if (!in.ok())
+            return 0;
+        while (in.next()) {
+            const Words w = in.words();
+            finals += jaguar_heading(w, "final");
+            news += jaguar_heading(w, "new");
+            inputs += jaguar_heading(w, "Input");
+        }
+    }
+    const char* kind = finals > 0 ? "final" : (news > 0 ? "new" : "Input");
+    const int which = finals > 0 ? finals : (news > 0 ? news : 1);
+    if (finals + news + inputs == 0)
+        return refuse(caption, "The file holds no geometry (final, new or Input geometry:)");
+    return read_block(which, merge, caption, [kind](const Words& w) { return jaguar_heading(w, kind); }, "geometries",
+                      2, jaguar_row, true);
+}
+
+int read_jaguar_input(int, int merge)
+{
+    const char* caption = "Jaguar";
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    Record rec;
+    bool any = false;
+    while (in.next()) {
+        const Words w = in.words();
+        if (w.size() != 1 || !(same(w[0], "$zmat") || same(w[0], "&zmat")))
+            continue;
+        any = true;
+        // Rows up to the line that closes the section ("$" or "&").
+        bool closed = false;
+        while (in.next()) {
+            const Words r = in.words();
+            if (r.empty())
+                continue;
+            if (r[0][0] == '$' || r[0][0] == '&') {
+                closed = true;
+                break;
+            }
+            RecAtom a;
+            const int ok = jaguar_row(r, &a);
+            if (ok <= 0)
+                return refuse(caption, in, "A $zmat line is not a Cartesian row (name x y z)");
+            if (a.symbol.empty())
+                return refuse(caption, in, "A coordinate row names no element");
+            rec.atoms.push_back(a);
+        }
+        if (!closed)
+            return refuse(caption, in, "The file ends inside the $zmat section: it is cut short");
+    }
+    if (in.src->overlong())
+        return refuse(caption, in, "A line is longer than 1000 characters");
+    if (!any)
+        return refuse(caption, "The file holds no $zmat section");
+    return finish_read(in, rec, merge, caption);
+}

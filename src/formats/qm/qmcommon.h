@@ -1,0 +1,82 @@
+// What the quantum-chemistry readers share: the open file with its counted
+// lines, words and numbers as these programs print them, element names,
+// refusal, and the step that turns a checked record into atoms with bonds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/fileio.h"
+#include "formats/qmreaders.h"
+#include "formats/record.h"
+
+namespace qmread {
+
+// An input file opened for one read; ok() false when it could not be opened
+// (the user has been told).
+struct Input {
+    FilePtr file;
+    LineSource* src = nullptr;
+    explicit Input(const char* caption);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    bool ok() const { return src != nullptr; }
+    bool next() { return src->next(); }
+    const char* text() const { return src->text(); }
+    std::vector<std::string> words() const { return split_words(src->text()); }
+    int lineno() const { return src->lineno(); }
+};
+
+// Letter case ignored.
+bool same(const std::string& a, const char* b);
+bool starts(const std::string& a, const char* prefix);
+
+// A number as the programs print it: also Fortran's D exponent (-0.5D+02).
+// False for anything else and for magnitudes of 1e9 and above.
+bool number(const std::string& word, double* v);
+// A whole word as an int.
+bool integer(const std::string& word, int* v);
+
+// The element an atom label names: an atomic number ("6"), or a symbol with
+// trailing digits or other marks ("C12", "CL", "H_1", "c"); "" when it names
+// no element. *dummy is set for the dummy labels X, XX and Bq (and atomic
+// number 0 or 99).
+std::string element_of(const std::string& label, bool* dummy = nullptr);
+
+// Refuses the file: tells why, at the current line, and returns 0.
+int refuse(const char* caption, const Input& in, const std::string& what);
+int refuse(const char* caption, const std::string& what);
+
+// Starts what a read finds besides the geometry.
+void clear_results();
+
+// Checks rec, makes its atoms (in the substructure of a merge read) with
+// their charges, bonds among the new atoms by distance, and publishes the
+// results (heat of formation and dipole into molprops). Returns 1, or 0
+// after a refusal.
+int finish(Record& rec, int merge, const char* caption);
+
+// Words of a row of Cartesian coordinates "label x y z" from word k on:
+// true with the atom filled, false when it is not such a row.
+bool xyz_row(const std::vector<std::string>& w, size_t label, size_t x, RecAtom* a, double scale = 1.0);
+
+// One entry of a Gaussian formatted checkpoint file: the name in the first
+// 40 columns, the type letter and either a value or, after "N=", a count of
+// values on the lines that follow.
+struct FchkEntry {
+    std::string name;
+    char type = 0;
+    bool array = false;
+    int count = 0;
+    std::string value;
+};
+// False for a line that is no entry heading.
+bool fchk_entry(const char* line, FchkEntry* e);
+// The count numbers of an array entry; false when cut short or damaged.
+bool fchk_values(LineSource& src, int count, std::vector<double>* out);
+// Reads past the lines of an array entry whose values are not wanted;
+// false when they are cut short or damaged.
+bool fchk_skip(LineSource& src, const FchkEntry& e);
+
+} // namespace qmread
