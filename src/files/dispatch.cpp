@@ -22,6 +22,7 @@
 #include "files/changes.h"
 #include "files/keepstructure.h"
 #include "formats/format_table.h"
+#include "formats/qm/qmdialogs.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -860,13 +861,15 @@ int check_file_exists()
 
 int write_structure_file()
 {
-    if (!format_writable(outfmt)) {
+    // The quantum-chemistry inputs are written by their set-up dialogs.
+    const QmWriter qm = format_writable(outfmt) ? nullptr : qm_input_writer(outfmt);
+    if (!format_writable(outfmt) && qm == nullptr) {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    const int written = format_entry(outfmt)->write();
+    const int written = qm != nullptr ? qm() : format_entry(outfmt)->write();
     if (written == 1)
         note_structure_kept();
     return written;
