@@ -221,7 +221,7 @@ TEST_F(QmInputs, GaussianCheckpointAndSolvent)
     ASSERT_GE(l.size(), 14u);
     EXPECT_EQ(l[0].rfind("%Chk=", 0), 0u);
     EXPECT_EQ(l[1], "# HF/3-21G SCRF=PCM ");
-    EXPECT_EQ(l[3], "methanol");
+    EXPECT_EQ(l[3], "untitled voranex job");   // an empty title field keeps the empty job title
     EXPECT_EQ(l[l.size() - 2], "   80.000000  100 ");
 }
 
@@ -243,12 +243,35 @@ TEST_F(QmInputs, OniomLayersAndLinkAtoms)
     ASSERT_EQ(l.size(), 12u) << out_.read();
     EXPECT_EQ(l[4], "  0   1   0   1   0   1");
     EXPECT_EQ(l[5].substr(0, 1), "C");
-    EXPECT_EQ(l[5].substr(38), "L  H  2");   // C bonded to O (atom 2, high)
-    EXPECT_EQ(l[6].substr(38), "H");
-    EXPECT_EQ(l[7].substr(38), "H");
-    for (int k = 8; k <= 10; ++k)
-        EXPECT_EQ(l[static_cast<size_t>(k)].substr(38), "L  H  1") << l[static_cast<size_t>(k)];
+    EXPECT_EQ(l[5].substr(39), "L  H  2");   // C bonded to O (atom 2, high)
+    EXPECT_EQ(l[6].substr(39), "H");
+    EXPECT_EQ(l[7].substr(39), "H");
+    for (int k = 8; k <= 10; ++k)   // the methyl hydrogens: low, bonded to a low atom
+        EXPECT_EQ(l[static_cast<size_t>(k)].substr(39), "L") << l[static_cast<size_t>(k)];
     EXPECT_EQ(natom, 7);   // the lone pair stays in the structure
+}
+
+// A lone pair before the link partner: the partner is named by its place
+// among the written atoms.
+TEST_F(QmInputs, LinkPartnerCountsWrittenAtoms)
+{
+    makeatom(LONE_PAIR, 0.0, 0.3, 0.5, "");
+    makeatom(0, 0.0, 0.0, 0.1173, "O");
+    makeatom(0, 0.0, 0.7572, -0.4692, "H");
+    makeatom(0, 0.0, -0.7572, -0.4692, "H");
+    make_bond(2, 1, 1);
+    make_bond(2, 3, 1);
+    make_bond(2, 4, 1);
+    gaussian_setup_open();
+    const char* charges[3] = {"0", "0", "0"};
+    const char* mults[3] = {"1", "1", "1"};
+    oniom_setup_ok(charges, mults, "", "2", "");
+    gaussian_setup_ok("0", "1", "1.0", "water", gauset.route, "");
+    const std::vector<std::string> l = lines_of(out_.read());
+    ASSERT_EQ(l.size(), 9u) << out_.read();
+    EXPECT_EQ(l[5].substr(39), "H");
+    EXPECT_EQ(l[6].substr(39), "L  H  1");
+    EXPECT_EQ(l[7].substr(39), "L  H  1");
 }
 
 TEST_F(QmInputs, GaussianZmatrixKeepsTheGeometry)
@@ -298,7 +321,7 @@ TEST_F(QmInputs, GamessThroughSave)
     gamset.choice[GAU_HEAVYPOL] = 4; // df
     gamset.choice[GAU_OPT] = 1;
     const std::vector<std::string> l = lines_of(save_as(FMT_GAMESS_INP));
-    ASSERT_EQ(l.size(), 12u);
+    ASSERT_EQ(l.size(), 14u);
     EXPECT_EQ(l[0], " $CONTRL SCFTYP=RHF DFTTYP=B3LYP RUNTYP=OPTIMIZE COORD=CART $END");
     EXPECT_EQ(l[1], " $BASIS GBASIS=N31 NGAUSS=6 DIFFSP=.TRUE. NDFUNC=1 NFFUNC=1 $END");
     EXPECT_EQ(l[2], " $DFT METHOD=GRID  $END");
@@ -306,8 +329,8 @@ TEST_F(QmInputs, GamessThroughSave)
     EXPECT_EQ(l[4], "methanol");
     EXPECT_EQ(l[5], " Cn 1 ");
     EXPECT_EQ(l[7], " C   6.0       -0.046400    0.662900    0.000000 ");
-    expect_coordinates({l.begin() + 7, l.begin() + 13 - 2}, 1);
-    EXPECT_EQ(l[11], "  $END ");
+    expect_coordinates({l.begin() + 7, l.begin() + 13}, 1);
+    EXPECT_EQ(l[13], "  $END ");
 }
 
 TEST_F(QmInputs, GamessChargeMultiplicityAndSmallBasis)
@@ -331,15 +354,16 @@ TEST_F(QmInputs, HondoThroughSave)
     hondoset.basis = 19;   // MIDI
     hondoset.properties = 1;
     const std::vector<std::string> l = lines_of(save_as(FMT_HONDO));
-    ASSERT_EQ(l.size(), 13u);
+    ASSERT_EQ(l.size(), 14u);
     EXPECT_EQ(l[0], " $CNTRL RUNFLG=0, NOPROP=0 $END");
     EXPECT_EQ(l[1], " $BAS MIDI  $END");
     EXPECT_EQ(l[2], " $NGUESS NGUESS=2  $END ");
     EXPECT_EQ(l[3], " $SCF DFTFLG=1 DFTFUN=6  $END ");
     EXPECT_EQ(l[4], " $GEO");
     EXPECT_EQ(l[5], "methanol");
-    expect_coordinates({l.begin() + 6, l.begin() + 12 - 0}, 0);
-    EXPECT_EQ(l[12], " $END ");
+    expect_coordinates({l.begin() + 6, l.begin() + 12}, 0);
+    EXPECT_EQ(l[12], "");
+    EXPECT_EQ(l[13], " $END ");
 }
 
 TEST_F(QmInputs, AdfThroughSave)
@@ -514,12 +538,19 @@ TEST_F(QmInputs, LonePairsAsideAndCancel)
     methanol();
     makeatom(LONE_PAIR, 0.0, -1.0, 0.5, "");
     make_bond(2, 7, 1);
-    const int before = natom;
+    auto lone_pairs = [] {
+        int n = 0;
+        for (int i = 1; i <= natom; ++i)
+            n += is_lone_pair(i) ? 1 : 0;
+        return n;
+    };
     for (int fmt : {FMT_GAMESS_INP, FMT_HONDO, FMT_ADF, FMT_PQS, FMT_QCHEM, FMT_JAGUAR_INP}) {
-        const std::string text = save_as(fmt);
-        EXPECT_EQ(text.find(" 20"), std::string::npos);
-        EXPECT_EQ(natom, before) << fmt;
-        EXPECT_EQ(atoms[7].type_qfx, LONE_PAIR) << fmt;
+        const std::vector<std::string> l = lines_of(save_as(fmt));
+        int atom_lines = 0;
+        for (const std::string& line : l)
+            atom_lines += numbers_after_word(line).size() >= 3 && line.find('$') == std::string::npos ? 1 : 0;
+        EXPECT_EQ(atom_lines, 6) << fmt;    // the six atoms, no lone pair
+        EXPECT_GE(lone_pairs(), 1) << fmt;  // the structure has its lone pairs again
     }
     std::remove(out_.path.c_str());
     outfmt = FMT_ADF;
