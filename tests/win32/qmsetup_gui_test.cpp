@@ -176,7 +176,7 @@ TEST_F(QmSetup, GaussianAndOniomDialogsFromSave)
     HWND oniom = gui::find_window(prog.pid, "#32770", "ONIOM Setup", 10000);
     ASSERT_NE(oniom, nullptr);
     Sleep(300);
-    EXPECT_EQ(gui::item_text(dlg, 37), "ONIOM OFF");
+    EXPECT_EQ(gui::item_text(dlg, 37), "ONIOM ON");   // the layers are in use from the moment it opens
     EXPECT_EQ(gui::item_text(oniom, 34), "1");
     EXPECT_EQ(gui::item_text(oniom, 31), "0");
     choose(oniom, 24, 1);   // low layer AMBER
@@ -230,8 +230,9 @@ TEST_F(QmSetup, OtherProgramDialogsFromSave)
         const std::vector<std::string> l = lines_of(written(c.file));
         ASSERT_FALSE(l.empty()) << c.caption;
         EXPECT_EQ(l[0], c.first_line) << c.caption;
-        if (c.fmt == 35)
+        if (c.fmt == 35) {
             EXPECT_EQ(l[1], "  JOBTYPE OPT ");
+        }
         finish(main);
         std::remove((dir + "\\" + c.file).c_str());
     }
