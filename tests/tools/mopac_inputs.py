@@ -16,11 +16,9 @@ import subprocess
 import sys
 import tempfile
 
-SMILES = [
-    "CCO", "CC(=O)O", "c1ccccc1", "Cc1ccccc1", "CC(=O)N", "CN(C)C", "C1CCCCC1", "CC#N", "C=CC=C",
-    "OC(=O)c1ccccc1O", "CCOC(=O)C", "c1ccncc1", "CS(=O)C", "CCS", "ClCCl", "FC(F)(F)C", "CC(C)CO",
-    "O=C1CCCC1", "NCC(=O)O", "c1ccc2ccccc2c1",
-]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qm_molecules import SMILES, make_sdf  # noqa: E402
+
 
 # (name, settings) of the dialog's keyword sets.
 HAMILTONIANS = ["MNDO", "AM1", "PM3", "RM1", "MNDOD", "PM6", "Setup"]
@@ -65,20 +63,6 @@ def run_one(tool, sdf, n, cart, name, settings, work):
     if not (REUSE and os.path.exists(stem + ".out")):
         subprocess.run(["mopac", inp], capture_output=True, cwd=work, timeout=600)
     return passed(stem + ".out")
-
-
-def make_sdf(path):
-    """The molecules with hydrogens, 3D by RDKit's ETKDG (seed 42) and MMFF."""
-    from rdkit import Chem
-    from rdkit.Chem import AllChem
-    w = Chem.SDWriter(path)
-    for s in SMILES:
-        m = Chem.AddHs(Chem.MolFromSmiles(s))
-        AllChem.EmbedMolecule(m, randomSeed=42)
-        AllChem.MMFFOptimizeMolecule(m)
-        m.SetProp("_Name", s)
-        w.write(m)
-    w.close()
 
 
 def main():

@@ -18,11 +18,9 @@ import subprocess
 import sys
 import tempfile
 
-SMILES = [
-    "CCO", "CC(=O)O", "c1ccccc1", "Cc1ccccc1", "CC(=O)N", "CN(C)C", "C1CCCCC1", "CC#N", "C=CC=C",
-    "OC(=O)c1ccccc1O", "CCOC(=O)C", "c1ccncc1", "CS(=O)C", "CCS", "ClCCl", "FC(F)(F)C", "CC(C)CO",
-    "O=C1CCCC1", "NCC(=O)O", "c1ccc2ccccc2c1",
-]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qm_molecules import SMILES, make_sdf  # noqa: E402
+
 
 
 def sdf_atoms(block):
@@ -92,20 +90,6 @@ def sections(text, heads):
         if w and w[0].lower().lstrip("$") in heads:
             found.append(w[0].lower())
     return found
-
-
-def make_sdf(path):
-    """The molecules with hydrogens, 3D by RDKit's ETKDG (seed 42) and MMFF."""
-    from rdkit import Chem
-    from rdkit.Chem import AllChem
-    w = Chem.SDWriter(path)
-    for s in SMILES:
-        m = Chem.AddHs(Chem.MolFromSmiles(s))
-        AllChem.EmbedMolecule(m, randomSeed=42)
-        AllChem.MMFFOptimizeMolecule(m)
-        m.SetProp("_Name", s)
-        w.write(m)
-    w.close()
 
 
 def main():
