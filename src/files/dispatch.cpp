@@ -23,6 +23,7 @@
 #include "files/keepstructure.h"
 #include "formats/format_table.h"
 #include "formats/ircpath.h"
+#include "formats/qm/qmdialogs.h"
 #include "base/linereader.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -869,20 +870,27 @@ int check_file_exists()
 
 int write_structure_file()
 {
-    if (!format_writable(outfmt)) {
+    // The quantum-chemistry inputs are written by their set-up dialogs.
+    const QmWriter qm = format_writable(outfmt) ? nullptr : qm_input_writer(outfmt);
+    if (!format_writable(outfmt) && qm == nullptr) {
         char msg[128];
         std::snprintf(msg, sizeof msg, "Files of this format (code %d) cannot be written by this program.", outfmt);
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
-    const FormatEntry* e = format_entry(outfmt);
-    // Saving never changes the user's structure.
-    std::unique_ptr<KeptStructure> kept;
-    if (e->changes_structure)
-        kept = std::make_unique<KeptStructure>();
-    const int written = e->write();
-    if (kept)
-        kept->restore();
+    int written = 0;
+    if (qm != nullptr) {
+        written = qm();
+    } else {
+        const FormatEntry* e = format_entry(outfmt);
+        // Saving never changes the user's structure.
+        std::unique_ptr<KeptStructure> kept;
+        if (e->changes_structure)
+            kept = std::make_unique<KeptStructure>();
+        written = e->write();
+        if (kept)
+            kept->restore();
+    }
     if (written == 1)
         note_structure_kept();
     return written;

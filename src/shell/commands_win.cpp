@@ -24,6 +24,7 @@
 #include "shell/calcopts_dlg.h"
 #include "shell/commands.h"
 #include "shell/mainwin_win.h"
+#include "shell/mopaccmd.h"
 #include "shell/pbox_dlg.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -175,7 +176,7 @@ int run_command(HWND window, int id)
     for (CommandTable table : {CommandTable(WINDOW_COMMANDS), view_dialog_commands(), calc_window_commands(),
                                calc_dialog_commands(), build_dialog_commands(), solvation_dialog_commands(),
                                calc_option_commands(), pi_dialog_commands(), pbox_dialog_commands(), batch_dialog_commands(),
-                               compare_dialog_commands()})
+                               compare_dialog_commands(), mopac_commands()})
         if (const CommandEntry* e = find_command(table, id)) {
             e->run(id);
             return 1;
