@@ -185,7 +185,7 @@ TEST_F(QmInputs, OniomAtomLists)
     EXPECT_EQ(oniom_layer_of(5), 2);
 }
 
-// The spec's water: route, blank, title, blank, charge line, atoms, blank.
+// Water as Gaussian reads it: route, blank, title, blank, charge line, atoms, blank.
 TEST_F(QmInputs, GaussianWaterThroughSave)
 {
     makeatom(0, 0.0, 0.0, 0.1173, "O");
