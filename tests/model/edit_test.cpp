@@ -106,6 +106,33 @@ TEST_F(EditTest, AtomsMadeByTypeAndBySymbol)
     }
 }
 
+// The searches read their QFX-typed work files with the QFX column active
+// while MMFF94's file stays loaded. MMFF94's row 37 is an aromatic carbon;
+// the QFX type 37 (a pyridine nitrogen) must still make a nitrogen, or a
+// search turns every pyridine into benzene.
+TEST_F(EditTest, QfxTypesMadeWhileAnotherFileIsLoadedTakeTheQfxElement)
+{
+    testqfx::load(testqfx::rows);
+    copy_qfx_types();
+    AtomPrm& other = atomprm[37];   // what MMFF94's file holds under that number
+    other.atnum = 6;
+    other.mass = 12.011f;
+    std::snprintf(other.symbol, sizeof other.symbol, "%s", "CB");
+    ffchoice.ffparm = FF_QFX;
+    const int a = makeatom_fftype(37, FF_QFX, 0, 0, 0, "");
+    const int b = makeatom(37, 1, 0, 0, "");
+    const int c = makeatom_fftype(1, FF_QFX, 2, 0, 0, "");   // the rows agree: the loaded row is used
+    ASSERT_EQ(c, 3);
+    for (int i : {a, b}) {
+        EXPECT_EQ(atoms[i].atnum, 7) << i;
+        EXPECT_FLOAT_EQ(static_cast<float>(atoms[i].mass), 14.007f) << i;
+        EXPECT_STREQ(atoms[i].name, "N=") << i;
+        EXPECT_EQ(atoms[i].type_qfx, 37) << i;
+    }
+    EXPECT_EQ(atoms[c].atnum, 6);
+    EXPECT_STREQ(atoms[c].name, "C");
+}
+
 TEST_F(EditTest, SymbolAtomsGetTheCovalentRadiusAndTypedAtomsTheirClassAndResidue)
 {
     reslist.count = 2;

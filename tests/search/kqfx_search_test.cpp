@@ -363,6 +363,30 @@ TEST_F(KqfxSearch, StopQuitRunsTheSecondCycle)
     EXPECT_EQ(kqfxset.Ecut, 1);
 }
 
+// The result files hold QFX types and are read back while MMFF94's file is
+// loaded. Pheniramine's pyridine nitrogen (QFX 37, MMFF94 38) once came back
+// as a carbon: the second cycle then minimized a different molecule and
+// reported 49.71 kcal/mol, 8 below RDKit's lowest MMFF94 energy 57.9768.
+TEST_F(KqfxSearch, TheSecondCycleAndTheShownResultKeepAPyridineNitrogen)
+{
+    ASSERT_NO_FATAL_FAILURE(load("pheniramine"));
+    ASSERT_EQ(atoms[18].atnum, 7);
+    kqfxset.min = 1000;
+    kqfxset.dup = 1000;
+    headless::script_search_button(6, KST_STOP);
+    const KqfxOutcome out = run_kqfx_search();
+    EXPECT_EQ(out.status, KST_STOP);
+    const auto first = result("pheniramine1.vrx");
+    const auto second = result("pheniramine2.vrx");
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_FALSE(second.empty());
+    // Re-minimizing a first-cycle conformer cannot go far below it.
+    EXPECT_GT(second[0].energy, first[0].energy - 0.5);
+    // The shown structure is the second result's lowest, with its nitrogen.
+    EXPECT_EQ(atoms[18].atnum, 7);
+    EXPECT_EQ(atoms[18].type_mmff, 38);
+}
+
 TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
 {
     ASSERT_NO_FATAL_FAILURE(load("butane", 99));

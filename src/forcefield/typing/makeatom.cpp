@@ -166,7 +166,14 @@ int finish_typed_atom(int n, bool metal, double x, double y, double z)
     // active type is a QFX number, which that file's rows do not describe
     // (its type 6 is a carbon): the element comes from the QFX type table.
     const QfxTypePrm& q = qfxtypes[static_cast<std::size_t>(has_type_row(at.type) ? at.type : 0)];
-    if (!has_column(ffchoice.ffparm) && !metal && q.type == at.type && q.atnum > 0) {
+    // The searches read their work files in QFX types with the QFX column
+    // active while another force field's file stays loaded; that file's row
+    // of the same number is another atom (MMFF94's 37 is an aromatic carbon,
+    // QFX's a pyridine nitrogen), so the element comes from the QFX table.
+    const bool qfx_active = ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST;
+    const bool foreign_rows =
+        qfx_active && has_type_row(at.type) && atomprm[static_cast<std::size_t>(at.type)].atnum != q.atnum;
+    if ((!has_column(ffchoice.ffparm) || foreign_rows) && !metal && q.type == at.type && q.atnum > 0) {
         at.tclass = at.type;
         at.atnum = q.atnum;
         at.mass = q.mass;
