@@ -373,18 +373,18 @@ TEST_F(KqfxSearch, TheSecondCycleAndTheShownResultKeepAPyridineNitrogen)
     ASSERT_EQ(atoms[18].atnum, 7);
     kqfxset.min = 1000;
     kqfxset.dup = 1000;
-    headless::script_search_button(6, KST_STOP);
+    headless::script_search_button(30, KST_STOP);
     const KqfxOutcome out = run_kqfx_search();
-    EXPECT_EQ(out.status, KST_STOP);
+    EXPECT_EQ(out.status, KST_STOP) << out.message;
+    // The shown structure is the second result's lowest, with its nitrogen.
+    EXPECT_EQ(atoms[18].atnum, 7);
+    EXPECT_EQ(atoms[18].type_mmff, 38);
     const auto first = result("pheniramine1.vrx");
     const auto second = result("pheniramine2.vrx");
     ASSERT_GE(first.size(), 2u);
     ASSERT_FALSE(second.empty());
     // Re-minimizing a first-cycle conformer cannot go far below it.
     EXPECT_GT(second[0].energy, first[0].energy - 0.5);
-    // The shown structure is the second result's lowest, with its nitrogen.
-    EXPECT_EQ(atoms[18].atnum, 7);
-    EXPECT_EQ(atoms[18].type_mmff, 38);
 }
 
 TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
