@@ -368,6 +368,9 @@ class Filler:
         self.ring_bonds()
         self.angles()
         self.torsions()
+        self.check_capacity()
+
+    def check_capacity(self):
         for t, cap in CAPACITY.items():
             n = self.existing.get(t, 0) + self.written.get(t, 0)
             if n > cap:
