@@ -179,7 +179,17 @@ PATTERNS = [
     # amines and ammonium
     (53, "NC", "opls_900"), (53, "NCCC", "opls_902"), (38, "HNC", "opls_909"),
     (56, "NC", "opls_287"), (40, "HNC", "opls_290"), (40, "HN", "opls_290"),
-]
+    # nitroalkanes (760 N, 761 O, 762/764/765/766 the carbon with 0 to 3 carbon
+    # neighbours) and nitrobenzene (767 N), drawn N+(=O)O- (either oxygen
+    # first) or N(=O)=O; the nitrogen of nitrobenzene is conjugated with its
+    # ring (lower case). Nitrobenzene's ring carbon (768) keeps the aromatic
+    # carbon's charge: its pattern, c[ccccc]n, is also that of an aniline's.
+] + [(81, "N=O" + o + cs, "opls_760") for o in ("", "O") for cs in ("", "C", "CC", "CCC")] + \
+    [(81, "n=o" + o + "cc", "opls_767") for o in ("", "o")] + \
+    [(82, "O=N(O)(C)", "opls_761"), (82, "o=n(o)(c)", "opls_761")] + \
+    [(1, "CN(%s)%s" % (oo, cs), src) for cs, src in (("", "opls_762"), ("C", "opls_764"), ("C(C)", "opls_764"), ("CC", "opls_765"),
+                                                     ("CCC", "opls_766"))
+     for oo in ("=OO", "O=O", "=O=O")]
 
 
 def itp_rows(path):
