@@ -230,6 +230,16 @@ def build(kind):
                   "# has no QFX type of its own); MM2's ammonium N-H bond 39-48")
         w.row("bond", 24, 41, nh[0][2].rjust(9), nh[0][3].rjust(8), note="MM2 39-48")
         fam.seen.add(("bond", 24, 41))
+    # C(sp)=O: MM2 publishes no bond between an sp carbon and a carbonyl
+    # oxygen, and the nearest MM2 analogue pairs give ketenes and carbon
+    # dioxide a bond of 1.36 A or 1.21 A (against 1.16 A); MM3's published
+    # ketene row (=C=O 106 to carbonyl oxygen 7) is taken in its place.
+    ko = [r for r in mm3.get("bond") if sorted((int(r[0]), int(r[1]))) == [7, 106]]
+    if ko:
+        w.section("bond 4-7: C(sp)=O of ketenes and carbon dioxide, MM3's ketene bond 7-106")
+        w.row("bond", 4, 7, ko[0][2].rjust(9), ko[0][3].rjust(8),
+              note="%s: MM3 ketene 7-106" % ("estimated" if test else "generated"), complete=True)
+        fam.seen.add(("bond", 4, 7))
     # Every bond, angle centre and torsion centre of the typing's types that
     # the published tables lack: rows by the rule of estimate_rows.py, marked
     # "generated" (QFX: this program's own rows) or "estimated" (MM2-Test).

@@ -18,6 +18,7 @@
 #include "base/filestate.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
+#include "calc/minimize.h"
 #include "calc/setup.h"
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
@@ -206,6 +207,84 @@ TEST_F(FfBreadth, IsonitrileCarbonIsNotTakenForMissingHydrogens)
     read_text(methyl_isocyanide);
     EXPECT_EQ(atoms[2].type_qfx, 68);
     EXPECT_EQ(atoms[3].type_qfx, 4);
+}
+
+// Under OPLS-UA every alkyne, nitrile, cumulated (allene, ketene) and
+// alkene carbon and every halogen has a united-atom type with its rows: the
+// molecules set up with no missing row, minimize, and their heavy-atom bonds
+// come within 0.05 A of MMFF94's (the fixture holds RDKit's MMFF94 minima,
+// tests/tools/oplsua_breadth_set.py). Alkene double bonds were given the
+// 1.526 A of a single bond before.
+TEST_F(FfBreadth, OplsUaTypesSpCarbonsAlkenesAndHalogens)
+{
+    const std::string path = std::string(VX_TEST_DATA) + "/forcefield/oplsua_breadth.sdf";
+    const std::vector<std::vector<double>> coords = vxtest::read_sdf_coords(path);
+    ASSERT_EQ(coords.size(), 20u);
+    for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
+        load_ff_params(FF_OPLSUA);
+        read(path, n);
+        SCOPED_TRACE(trimmed(title));
+        ffchoice.ffsel = FF_OPLSUA;
+        ASSERT_EQ(run_setup(), 1);
+        if (voran_err_exists()) {
+            std::ifstream err(work_.file("voran.err"));
+            for (std::string line; std::getline(err, line);)
+                EXPECT_EQ(line.find("missing"), std::string::npos) << line;
+        }
+        const std::vector<double>& ref = coords[static_cast<std::size_t>(n - 1)];
+        auto length = [](double ax, double ay, double az, double bx, double by, double bz) {
+            return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by) + (az - bz) * (az - bz));
+        };
+        const MinResult r = minimize_structure();
+        EXPECT_TRUE(r.converged);
+        int heavy_bonds = 0;
+        for (int i = 1; i <= natom; ++i)
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int j = atoms[i].iat[k];
+                if (j <= i || atoms[i].atnum <= 1 || atoms[j].atnum <= 1)
+                    continue;
+                ASSERT_LT(static_cast<std::size_t>(3 * j + 2), ref.size());
+                const double want = length(ref[3 * i], ref[3 * i + 1], ref[3 * i + 2], ref[3 * j], ref[3 * j + 1],
+                                           ref[3 * j + 2]);
+                const double got = length(atoms[i].x, atoms[i].y, atoms[i].z, atoms[j].x, atoms[j].y, atoms[j].z);
+                EXPECT_NEAR(got, want, 0.05) << i << "-" << j;
+                ++heavy_bonds;
+            }
+        EXPECT_GT(heavy_bonds, 0);
+        end_calculation();
+    }
+}
+
+// The C(sp)=O bond of carbon dioxide and ketene minimizes to the observed
+// 1.160 A (gas-phase r_e of both, NIST CCCBDB) within 0.02 A under QFX and
+// MM2-Test (their row was an ether analogue's 1.355 A, and a carbonyl's
+// 1.208 A) and MM3.
+TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
+{
+    const std::string co2 =
+        sdf_text("carbon dioxide", {{"O", -1.25, 0, 0}, {"C", 0, 0, 0.02}, {"O", 1.25, 0, 0}}, {{1, 2, 2}, {2, 3, 2}});
+    const std::string ketene = sdf_text(
+        "ketene", {{"C", 0, 0, 0}, {"C", 1.31, 0, 0.03}, {"O", 2.52, 0, 0}, {"H", -0.55, 0.94, 0}, {"H", -0.55, -0.94, 0}},
+        {{1, 2, 2}, {2, 3, 2}, {1, 4, 1}, {1, 5, 1}});
+    struct Case {
+        const std::string* text;
+        int c, o;
+    } cases[] = {{&co2, 2, 1}, {&co2, 2, 3}, {&ketene, 2, 3}};
+    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
+        for (const Case& c : cases) {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            read_text(*c.text);
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
+            ffchoice.ffsel = ff;
+            ASSERT_EQ(run_setup(), 1);
+            EXPECT_TRUE(minimize_structure().converged);
+            const double dx = atoms[c.c].x - atoms[c.o].x, dy = atoms[c.c].y - atoms[c.o].y,
+                         dz = atoms[c.c].z - atoms[c.o].z;
+            EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1.160, 0.02);
+            end_calculation();
+        }
+    }
 }
 
 // Orthonormal frame (u along the molecular axis).

@@ -442,10 +442,10 @@ TEST(TypingCases, StructureTyperColumns)
         {"allene centre", allene_centre, 4, 4, 23},
         {"ketene centre", ketene_centre, 4, 4, 23},
         {"carbon dioxide C", carbon_dioxide_c, 4, 4, 23},
-        {"fluoromethane F", [] { return halomethane_x(9); }, 11, 0, 29},
+        {"fluoromethane F", [] { return halomethane_x(9); }, 11, 11, 29},
         {"chloromethane Cl", [] { return halomethane_x(17); }, 12, 12, 30},
-        {"bromomethane Br", [] { return halomethane_x(35); }, 13, 0, 31},
-        {"iodomethane I", [] { return halomethane_x(53); }, 14, 0, 32},
+        {"bromomethane Br", [] { return halomethane_x(35); }, 13, 13, 31},
+        {"iodomethane I", [] { return halomethane_x(53); }, 14, 14, 32},
         {"chloride ion", chloride, 12, 12, 30},
         {"methanethiol S", methanethiol_s, 15, 15, 19},
     };
