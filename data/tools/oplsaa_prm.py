@@ -269,6 +269,35 @@ OWN_ONLY = {81, 82}
 HALOGENS = {9, 17, 35, 53}
 
 
+# The C(sp)=O bond of ketenes, isocyanates and carbon dioxide (sp carbon 24
+# to carbonyl oxygen 49, or to oxygen 50 as the typing may give carbon
+# dioxide's): GROMACS has no CZ-O row, and the nearest analogue pairs give
+# 1.36 A or 1.25 A against the observed 1.16 A. MMFF94's C(sp)=O row (types
+# 4-7 of Open Babel's mmffbond.par) stands in, converted from its
+# 143.9325/2 kb (r - r0)^2 to GROMACS's 1/2 kb (r - b0)^2.
+CUMULATED_BONDS = {(24, 49): (4, 7), (24, 50): (4, 7)}
+
+
+def mmff_cumulated_bonds():
+    """{class pair: (MMFF types, (b0 nm, kb kJ/mol/nm^2))}."""
+    import glob
+    par = sorted(glob.glob("/usr/share/openbabel/*/mmffbond.par"))
+    if not par:
+        sys.exit("mmffbond.par not found (apt-get install libopenbabel7)")
+    rows = {}
+    with open(par[-1]) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 5 and w[0] == "0" and w[1].isdigit() and w[2].isdigit():
+                rows[(int(w[1]), int(w[2]))] = (float(w[3]), float(w[4]))
+    out = {}
+    for key, mf in CUMULATED_BONDS.items():
+        kb_md, r0 = rows[mf]
+        # 143.9325/2 kb_md (r - r0)^2 kcal/mol, r in A = 1/2 kb (r - b0)^2 kJ/mol, r in nm
+        out[key] = (mf, ("%.5f" % (r0 / 10.0), "%.1f" % (143.9325 * kb_md * pc.KCAL * 100.0)))
+    return out
+
+
 def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     import estimate_rows as E
     import numpy as np
@@ -312,6 +341,12 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     w.blank()
     w.comment("bond: estimated rows for the class pairs of the typing's types that the published set lacks:")
     w.comment("the row of the nearest analogue pair, else fitted additive radii (fill_missing)")
+    for (a, b), (mf, (b0, kb)) in sorted(mmff_cumulated_bonds().items()):
+        if (a, b) in bonds or a not in classes or b not in classes:
+            continue
+        bonds[(a, b)] = (b0, kb)
+        w.keyword("bond", pc.tfield(a), pc.tfield(b), *pc.gromacs_bond_fields(b0, kb), note("MMFF94 %d-%d" % mf))
+        count["bond"] += 1
     for i, a in enumerate(classes):
         for b in classes[i:]:
             if (a, b) in bonds:

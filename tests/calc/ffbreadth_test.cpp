@@ -1,8 +1,9 @@
 // Molecules off the beaten track through the whole set-up: MMFF94's rules
 // for interactions without a table row against RDKit (which implements
-// them), carbon dioxide's typing, the Hessian of straight X-C#C-H units in
-// any orientation, and Gasteiger charges with a force field whose own
-// electrostatics are bond dipoles.
+// them), carbon dioxide's typing, OPLS-UA's sp, alkene and halogen types,
+// the C(sp)=O bond length, OPLS-AA's nitro charges, the Hessian of straight
+// X-C#C-H units in any orientation, and Gasteiger charges with a force field
+// whose own electrostatics are bond dipoles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,9 +257,10 @@ TEST_F(FfBreadth, OplsUaTypesSpCarbonsAlkenesAndHalogens)
 }
 
 // The C(sp)=O bond of carbon dioxide and ketene minimizes to the observed
-// 1.160 A (gas-phase r_e of both, NIST CCCBDB) within 0.02 A under QFX and
-// MM2-Test (their row was an ether analogue's 1.355 A, and a carbonyl's
-// 1.208 A) and MM3.
+// 1.160 A (gas-phase r_e of both, NIST CCCBDB) within 0.02 A under QFX,
+// MM2-Test, MM3 and OPLS-AA (QFX's row was an ether analogue's 1.355 A,
+// MM2-Test's a carbonyl's 1.208 A, OPLS-AA's 1.364 A and, for carbon
+// dioxide, 1.25 A).
 TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
 {
     const std::string co2 =
@@ -270,12 +272,15 @@ TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
         const std::string* text;
         int c, o;
     } cases[] = {{&co2, 2, 1}, {&co2, 2, 3}, {&ketene, 2, 3}};
-    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
+    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3, FF_OPLSAA}) {
         for (const Case& c : cases) {
             load_ff_params(FF_QFX);
             copy_qfx_types();
             read_text(*c.text);
-            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX       ? " QFX"
+                                           : ff == FF_MM3     ? " MM3"
+                                           : ff == FF_OPLSAA  ? " OPLS-AA"
+                                                              : " MM2-Test"));
             ffchoice.ffsel = ff;
             ASSERT_EQ(run_setup(), 1);
             EXPECT_TRUE(minimize_structure().converged);
@@ -284,6 +289,65 @@ TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
             EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1.160, 0.02);
             end_calculation();
         }
+    }
+}
+
+// OPLS-AA charges of nitroalkanes are GROMACS's (oplsaa.ff ffnonbonded.itp:
+// nitrogen opls_760 0.54, oxygens opls_761 -0.37, the carbon opls_762 0.02 in
+// nitromethane, opls_764 0.08 in nitroethane), whichever way the group is
+// drawn, so each molecule is neutral; its nitrogen and double-bonded oxygen
+// had no charge at all.
+TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
+{
+    struct Case {
+        const char* what;
+        std::vector<MAtom> at;
+        std::vector<MBond> bonds;
+        const char* props;
+        double carbon;
+    } cases[] = {
+        {"nitromethane N+(=O)O-",
+         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
+          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "M  CHG  2   2   1   4  -1\n",
+         0.02},
+        {"nitromethane O-N+=O",
+         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
+          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         {{1, 2, 1}, {2, 3, 1}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "M  CHG  2   2   1   3  -1\n",
+         0.02},
+        {"nitromethane N(=O)=O",
+         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
+          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "",
+         0.02},
+        {"nitroethane",
+         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"C", -0.52, 0, 1.42},
+          {"H", -0.36, 1.03, -0.5}, {"H", -0.36, -1.03, -0.5}, {"H", -1.62, 0, 1.42}, {"H", -0.16, 0.89, 1.94},
+          {"H", -0.16, -0.89, 1.94}},
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}, {5, 8, 1}, {5, 9, 1}, {5, 10, 1}},
+         "M  CHG  2   2   1   4  -1\n",
+         0.08},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_ff_params(FF_OPLSAA);
+        read_text(sdf_text(c.what, c.at, c.bonds, c.props));
+        ffchoice.ffsel = FF_OPLSAA;
+        ASSERT_EQ(run_setup(), 1);
+        ASSERT_EQ(atoms[2].atnum, 7);
+        EXPECT_NEAR(atoms[2].charge, 0.54, 1e-6);
+        EXPECT_NEAR(atoms[3].charge, -0.37, 1e-6);
+        EXPECT_NEAR(atoms[4].charge, -0.37, 1e-6);
+        EXPECT_NEAR(atoms[1].charge, c.carbon, 1e-6);
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            total += atoms[i].charge;
+        EXPECT_NEAR(total, 0.0, 1e-5);
+        end_calculation();
     }
 }
 
