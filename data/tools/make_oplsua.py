@@ -114,20 +114,11 @@ def oplsaa_alkene_angle():
 
 
 def mmff_bonds():
-    import glob
-    par = sorted(glob.glob("/usr/share/openbabel/*/mmffbond.par"))
-    if not par:
-        sys.exit("mmffbond.par not found (apt-get install libopenbabel7)")
-    rows = {}
-    with open(par[-1]) as f:
-        for line in f:
-            w = line.split()
-            if len(w) >= 5 and w[0] == "0" and w[1].isdigit() and w[2].isdigit():
-                rows[(int(w[1]), int(w[2]))] = (float(w[3]), float(w[4]))
+    rows = pc.mmff_bond_rows()
     out = []
     for (a, b), key in sorted(MMFF_BOND.items()):
         kb, r0 = rows[key]
-        out.append((a, b, "%.2f" % (143.9325 / 2 * kb), "%.4f" % r0, "MMFF94 %d-%d" % key))
+        out.append((a, b, "%.2f" % (pc.MDYNE / 2 * kb), "%.4f" % r0, "MMFF94 %d-%d" % key))
     return out
 
 

@@ -280,21 +280,12 @@ CUMULATED_BONDS = {(24, 49): (4, 7), (24, 50): (4, 7)}
 
 def mmff_cumulated_bonds():
     """{class pair: (MMFF types, (b0 nm, kb kJ/mol/nm^2))}."""
-    import glob
-    par = sorted(glob.glob("/usr/share/openbabel/*/mmffbond.par"))
-    if not par:
-        sys.exit("mmffbond.par not found (apt-get install libopenbabel7)")
-    rows = {}
-    with open(par[-1]) as f:
-        for line in f:
-            w = line.split()
-            if len(w) >= 5 and w[0] == "0" and w[1].isdigit() and w[2].isdigit():
-                rows[(int(w[1]), int(w[2]))] = (float(w[3]), float(w[4]))
+    rows = pc.mmff_bond_rows()
     out = {}
     for key, mf in CUMULATED_BONDS.items():
         kb_md, r0 = rows[mf]
-        # 143.9325/2 kb_md (r - r0)^2 kcal/mol, r in A = 1/2 kb (r - b0)^2 kJ/mol, r in nm
-        out[key] = (mf, ("%.5f" % (r0 / 10.0), "%.1f" % (143.9325 * kb_md * pc.KCAL * 100.0)))
+        # MDYNE/2 kb_md (r - r0)^2 kcal/mol, r in A = 1/2 kb (r - b0)^2 kJ/mol, r in nm
+        out[key] = (mf, ("%.5f" % (r0 / 10.0), "%.1f" % (pc.MDYNE * kb_md * pc.KCAL * 100.0)))
     return out
 
 
