@@ -370,6 +370,16 @@ class Filler:
         self.torsions()
         self.check_capacity()
 
+    def hypervalent_centre(self, c, angle, why):
+        """A centre row (0, c, 0) for a one-bond type that a hypervalent
+        atom (the chlorine of perchlorate) makes a centre: the given angle
+        with the median published constant."""
+        tab = self.pub.get("angle", {})
+        if (0, c, 0) in tab or ("angle", 0, c, 0) in self.fam.seen or not tab:
+            return
+        konst = sorted(float(v[0]) for v in tab.values())
+        self._row("angle", (0, c, 0), ["%8.3f" % konst[len(konst) // 2], "%8.2f" % angle], why)
+
     def check_capacity(self):
         for t, cap in CAPACITY.items():
             n = self.existing.get(t, 0) + self.written.get(t, 0)

@@ -125,6 +125,8 @@ def main():
                     lambda t: 2 if t == 10 else mm3.atoms[t][4] if t in mm3.atoms else 1, types,
                     "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4,
                     mono_ends={10, 47, 69}, delocalised=DELOCALISED)
+    # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
+    fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
     fam.vdwpr()
     fam.dipole()

@@ -252,6 +252,8 @@ def build(kind):
                     pyramidal=PYRAMIDAL, alias={40: 2}, mono_ends={10, 42, 66}, delocalised={40},
                     ring3=(RING3 - {26, 27}) | {1} if test else RING3, ring4=(RING4 - {26, 27}) | {1} if test else RING4,
                     skip_pair=lambda a, b: (a == 40 and b not in (2, 3, 4, 40)) or (b == 40 and a not in (2, 3, 4, 40)))
+    # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
+    fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
