@@ -1,9 +1,10 @@
 // Molecules off the beaten track through the whole set-up: MMFF94's rules
 // for interactions without a table row against RDKit (which implements
 // them), carbon dioxide's typing, OPLS-UA's sp, alkene and halogen types,
-// the C(sp)=O bond length, OPLS-AA's nitro charges, the Hessian of straight
-// X-C#C-H units in any orientation, and Gasteiger charges with a force field
-// whose own electrostatics are bond dipoles.
+// the C(sp)=O bond length, OPLS-AA's nitro charges, perchlorate's chlorine
+// as an angle centre, the Hessian of straight X-C#C-H units in any
+// orientation, and Gasteiger charges with a force field whose own
+// electrostatics are bond dipoles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,6 +348,39 @@ TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
         for (int i = 1; i <= natom; ++i)
             total += atoms[i].charge;
         EXPECT_NEAR(total, 0.0, 1e-5);
+        end_calculation();
+    }
+}
+
+// The chlorine of perchlorate, drawn Cl3+ with four O- as Halgren's suite
+// draws it, is an angle centre under QFX, MM2-Test and MM3 (its O-Cl-O
+// angles had no row, so the ion was refused): it sets up and minimizes to a
+// tetrahedron.
+TEST_F(FfBreadth, PerchlorateChlorineIsATetrahedralCentre)
+{
+    const std::string perchlorate =
+        sdf_text("perchlorate",
+                 {{"Cl", 0, 0, 0.05}, {"O", 0.83, 0.83, 0.83}, {"O", -0.9, -0.8, 0.83}, {"O", -0.83, 0.83, -0.83},
+                  {"O", 0.83, -0.83, -0.8}},
+                 {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}, "M  CHG  5   1   3   2  -1   3  -1   4  -1   5  -1\n");
+    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
+        SCOPED_TRACE(ff == FF_QFX ? "QFX" : ff == FF_MM3 ? "MM3" : "MM2-Test");
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        read_text(perchlorate);
+        ffchoice.ffsel = ff;
+        ASSERT_EQ(run_setup(), 1);
+        EXPECT_TRUE(minimize_structure().converged);
+        for (int a = 2; a <= 5; ++a)
+            for (int b = a + 1; b <= 5; ++b) {
+                double d = 0.0, ra = 0.0, rb = 0.0;
+                const double u[3] = {atoms[a].x - atoms[1].x, atoms[a].y - atoms[1].y, atoms[a].z - atoms[1].z};
+                const double v[3] = {atoms[b].x - atoms[1].x, atoms[b].y - atoms[1].y, atoms[b].z - atoms[1].z};
+                for (int k = 0; k < 3; ++k)
+                    d += u[k] * v[k], ra += u[k] * u[k], rb += v[k] * v[k];
+                EXPECT_NEAR(std::acos(d / std::sqrt(ra * rb)) * 180.0 / 3.14159265358979323846, 109.47, 1.0)
+                    << a << "-1-" << b;
+            }
         end_calculation();
     }
 }
