@@ -128,6 +128,9 @@ def main():
     # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
     fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
+    # Perchlorate and chlorate drawn with Cl=O double bonds: the bond takes
+    # the Cl-O row of the charge-separated drawing (12-47).
+    fill.hypervalent_bond(7, 12, (12, 47), "Cl=O of a perchlorate drawn with double bonds: as 12-47")
     fam.vdwpr()
     fam.dipole()
 

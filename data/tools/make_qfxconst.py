@@ -255,6 +255,10 @@ def build(kind):
     # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
     fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
+    # Perchlorate and chlorate drawn with Cl=O double bonds: the oxygens are
+    # carbonyl-like (7); the bond takes the Cl-O row of the charge-separated
+    # drawing (12-42).
+    fill.hypervalent_bond(7, 12, (12, 42), "Cl=O of a perchlorate drawn with double bonds: as 12-42")
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
         for r in mm2.get("charge"):

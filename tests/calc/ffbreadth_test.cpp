@@ -352,37 +352,42 @@ TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
     }
 }
 
-// The chlorine of perchlorate, drawn Cl3+ with four O- as Halgren's suite
-// draws it, is an angle centre under QFX, MM2-Test and MM3 (its O-Cl-O
-// angles had no row, so the ion was refused): it sets up and minimizes to a
+// The chlorine of perchlorate is an angle centre under QFX, MM2-Test and MM3
+// (its O-Cl-O angles had no row, and drawn with Cl=O double bonds its Cl=O
+// bond none, so the ion was refused): drawn Cl3+ with four O- as Halgren's
+// suite draws it, or with three Cl=O, it sets up and minimizes to a
 // tetrahedron.
 TEST_F(FfBreadth, PerchlorateChlorineIsATetrahedralCentre)
 {
-    const std::string perchlorate =
-        sdf_text("perchlorate",
-                 {{"Cl", 0, 0, 0.05}, {"O", 0.83, 0.83, 0.83}, {"O", -0.9, -0.8, 0.83}, {"O", -0.83, 0.83, -0.83},
-                  {"O", 0.83, -0.83, -0.8}},
-                 {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}, "M  CHG  5   1   3   2  -1   3  -1   4  -1   5  -1\n");
-    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
-        SCOPED_TRACE(ff == FF_QFX ? "QFX" : ff == FF_MM3 ? "MM3" : "MM2-Test");
-        load_ff_params(FF_QFX);
-        copy_qfx_types();
-        read_text(perchlorate);
-        ffchoice.ffsel = ff;
-        ASSERT_EQ(run_setup(), 1);
-        EXPECT_TRUE(minimize_structure().converged);
-        for (int a = 2; a <= 5; ++a)
-            for (int b = a + 1; b <= 5; ++b) {
-                double d = 0.0, ra = 0.0, rb = 0.0;
-                const double u[3] = {atoms[a].x - atoms[1].x, atoms[a].y - atoms[1].y, atoms[a].z - atoms[1].z};
-                const double v[3] = {atoms[b].x - atoms[1].x, atoms[b].y - atoms[1].y, atoms[b].z - atoms[1].z};
-                for (int k = 0; k < 3; ++k)
-                    d += u[k] * v[k], ra += u[k] * u[k], rb += v[k] * v[k];
-                EXPECT_NEAR(std::acos(d / std::sqrt(ra * rb)) * 180.0 / 3.14159265358979323846, 109.47, 1.0)
-                    << a << "-1-" << b;
-            }
-        end_calculation();
-    }
+    const std::vector<MAtom> at = {
+        {"Cl", 0, 0, 0.05}, {"O", 0.83, 0.83, 0.83}, {"O", -0.9, -0.8, 0.83}, {"O", -0.83, 0.83, -0.83},
+        {"O", 0.83, -0.83, -0.8}};
+    const std::string drawings[] = {
+        sdf_text("perchlorate Cl3+ (O-)4", at, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}},
+                 "M  CHG  5   1   3   2  -1   3  -1   4  -1   5  -1\n"),
+        sdf_text("perchlorate (Cl=O)3 O-", at, {{1, 2, 2}, {1, 3, 2}, {1, 4, 2}, {1, 5, 1}}, "M  CHG  1   5  -1\n"),
+    };
+    for (const std::string& text : drawings)
+        for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            read_text(text);
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
+            ffchoice.ffsel = ff;
+            ASSERT_EQ(run_setup(), 1);
+            EXPECT_TRUE(minimize_structure().converged);
+            for (int a = 2; a <= 5; ++a)
+                for (int b = a + 1; b <= 5; ++b) {
+                    double d = 0.0, ra = 0.0, rb = 0.0;
+                    const double u[3] = {atoms[a].x - atoms[1].x, atoms[a].y - atoms[1].y, atoms[a].z - atoms[1].z};
+                    const double v[3] = {atoms[b].x - atoms[1].x, atoms[b].y - atoms[1].y, atoms[b].z - atoms[1].z};
+                    for (int k = 0; k < 3; ++k)
+                        d += u[k] * v[k], ra += u[k] * u[k], rb += v[k] * v[k];
+                    EXPECT_NEAR(std::acos(d / std::sqrt(ra * rb)) * 180.0 / 3.14159265358979323846, 109.47, 1.0)
+                        << a << "-1-" << b;
+                }
+            end_calculation();
+        }
 }
 
 // Orthonormal frame (u along the molecular axis).
