@@ -300,6 +300,9 @@ TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
 // had no charge at all.
 TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
 {
+    const std::vector<MAtom> nitromethane = {{"C", 0, 0, 0},       {"N", 1.49, 0, 0},          {"O", 2.09, 1.06, 0},
+                                             {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},      {"H", -0.36, -0.51, 0.89},
+                                             {"H", -0.36, -0.51, -0.89}};
     struct Case {
         const char* what;
         std::vector<MAtom> at;
@@ -308,20 +311,17 @@ TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
         double carbon;
     } cases[] = {
         {"nitromethane N+(=O)O-",
-         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
-          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         nitromethane,
          {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
          "M  CHG  2   2   1   4  -1\n",
          0.02},
         {"nitromethane O-N+=O",
-         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
-          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         nitromethane,
          {{1, 2, 1}, {2, 3, 1}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
          "M  CHG  2   2   1   3  -1\n",
          0.02},
         {"nitromethane N(=O)=O",
-         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
-          {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+         nitromethane,
          {{1, 2, 1}, {2, 3, 2}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
          "",
          0.02},
