@@ -368,6 +368,29 @@ class Filler:
         self.ring_bonds()
         self.angles()
         self.torsions()
+        self.check_capacity()
+
+    def hypervalent_centre(self, c, angle, why):
+        """A centre row (0, c, 0) for a one-bond type that a hypervalent
+        atom (the chlorine of perchlorate) makes a centre: the given angle
+        with the median published constant."""
+        tab = self.pub.get("angle", {})
+        if (0, c, 0) in tab or ("angle", 0, c, 0) in self.fam.seen or not tab:
+            return
+        konst = sorted(float(v[0]) for v in tab.values())
+        self._row("angle", (0, c, 0), ["%8.3f" % konst[len(konst) // 2], "%8.2f" % angle], why)
+
+    def hypervalent_bond(self, a, b, like, why):
+        """A bond row a-b between two one-bond types that a hypervalent atom
+        joins (Cl=O of a perchlorate drawn with double bonds): the row of the
+        pair like (published or made before this call)."""
+        tab = self.rows.get("bond", {})
+        key = tuple(sorted((a, b)))
+        if key in tab or ("bond",) + key in self.fam.seen or tuple(sorted(like)) not in tab:
+            return
+        self._row("bond", key, tab[tuple(sorted(like))], why)
+
+    def check_capacity(self):
         for t, cap in CAPACITY.items():
             n = self.existing.get(t, 0) + self.written.get(t, 0)
             if n > cap:

@@ -125,7 +125,12 @@ def main():
                     lambda t: 2 if t == 10 else mm3.atoms[t][4] if t in mm3.atoms else 1, types,
                     "estimated", analogues=ANALOGUES, linear=LINEAR, pyramidal=PYRAMIDAL, ring3=RING3, ring4=RING4,
                     mono_ends={10, 47, 69}, delocalised=DELOCALISED)
+    # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
+    fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
+    # Perchlorate and chlorate drawn with Cl=O double bonds: the bond takes
+    # the Cl-O row of the charge-separated drawing (12-47).
+    fill.hypervalent_bond(7, 12, (12, 47), "Cl=O of a perchlorate drawn with double bonds: as 12-47")
     fam.vdwpr()
     fam.dipole()
 

@@ -230,6 +230,16 @@ def build(kind):
                   "# has no QFX type of its own); MM2's ammonium N-H bond 39-48")
         w.row("bond", 24, 41, nh[0][2].rjust(9), nh[0][3].rjust(8), note="MM2 39-48")
         fam.seen.add(("bond", 24, 41))
+    # C(sp)=O: MM2 publishes no bond between an sp carbon and a carbonyl
+    # oxygen, and the nearest MM2 analogue pairs give ketenes and carbon
+    # dioxide a bond of 1.36 A or 1.21 A (against 1.16 A); MM3's published
+    # ketene row (=C=O 106 to carbonyl oxygen 7) is taken in its place.
+    ko = [r for r in mm3.get("bond") if sorted((int(r[0]), int(r[1]))) == [7, 106]]
+    if ko:
+        w.section("bond 4-7: C(sp)=O of ketenes and carbon dioxide, MM3's ketene bond 7-106")
+        w.row("bond", 4, 7, ko[0][2].rjust(9), ko[0][3].rjust(8),
+              note="%s: MM3 ketene 7-106" % ("estimated" if test else "generated"), complete=True)
+        fam.seen.add(("bond", 4, 7))
     # Every bond, angle centre and torsion centre of the typing's types that
     # the published tables lack: rows by the rule of estimate_rows.py, marked
     # "generated" (QFX: this program's own rows) or "estimated" (MM2-Test).
@@ -242,7 +252,13 @@ def build(kind):
                     pyramidal=PYRAMIDAL, alias={40: 2}, mono_ends={10, 42, 66}, delocalised={40},
                     ring3=(RING3 - {26, 27}) | {1} if test else RING3, ring4=(RING4 - {26, 27}) | {1} if test else RING4,
                     skip_pair=lambda a, b: (a == 40 and b not in (2, 3, 4, 40)) or (b == 40 and a not in (2, 3, 4, 40)))
+    # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
+    fill.hypervalent_centre(12, 109.47, "perchlorate chlorine: four bonds, tetrahedral, the median constant")
     fill.all()
+    # Perchlorate and chlorate drawn with Cl=O double bonds: the oxygens are
+    # carbonyl-like (7); the bond takes the Cl-O row of the charge-separated
+    # drawing (12-42).
+    fill.hypervalent_bond(7, 12, (12, 42), "Cl=O of a perchlorate drawn with double bonds: as 12-42")
     if test:
         w.section("charge: per-type charges (the MM2 1991 ions, renumbered like their other rows)")
         for r in mm2.get("charge"):

@@ -179,7 +179,17 @@ PATTERNS = [
     # amines and ammonium
     (53, "NC", "opls_900"), (53, "NCCC", "opls_902"), (38, "HNC", "opls_909"),
     (56, "NC", "opls_287"), (40, "HNC", "opls_290"), (40, "HN", "opls_290"),
-]
+    # nitroalkanes (760 N, 761 O, 762/764/765/766 the carbon with 0 to 3 carbon
+    # neighbours) and nitrobenzene (767 N), drawn N+(=O)O- (either oxygen
+    # first) or N(=O)=O; the nitrogen of nitrobenzene is conjugated with its
+    # ring (lower case). Nitrobenzene's ring carbon (768) keeps the aromatic
+    # carbon's charge: its pattern, c[ccccc]n, is also that of an aniline's.
+] + [(81, "N=O" + o + cs, "opls_760") for o in ("", "O") for cs in ("", "C", "CC", "CCC")] + \
+    [(81, "n=o" + o + "cc", "opls_767") for o in ("", "o")] + \
+    [(82, "O=N(O)(C)", "opls_761"), (82, "o=n(o)(c)", "opls_761")] + \
+    [(1, "CN(%s)%s" % (oo, cs), src) for cs, src in (("", "opls_762"), ("C", "opls_764"), ("C(C)", "opls_764"), ("CC", "opls_765"),
+                                                     ("CCC", "opls_766"))
+     for oo in ("=OO", "O=O", "=O=O")]
 
 
 def itp_rows(path):
@@ -259,6 +269,26 @@ OWN_ONLY = {81, 82}
 HALOGENS = {9, 17, 35, 53}
 
 
+# The C(sp)=O bond of ketenes, isocyanates and carbon dioxide (sp carbon 24
+# to carbonyl oxygen 49, or to oxygen 50 as the typing may give carbon
+# dioxide's): GROMACS has no CZ-O row, and the nearest analogue pairs give
+# 1.36 A or 1.25 A against the observed 1.16 A. MMFF94's C(sp)=O row (types
+# 4-7 of Open Babel's mmffbond.par) stands in, converted from its
+# 143.9325/2 kb (r - r0)^2 to GROMACS's 1/2 kb (r - b0)^2.
+CUMULATED_BONDS = {(24, 49): (4, 7), (24, 50): (4, 7)}
+
+
+def mmff_cumulated_bonds():
+    """{class pair: (MMFF types, (b0 nm, kb kJ/mol/nm^2))}."""
+    rows = pc.mmff_bond_rows()
+    out = {}
+    for key, mf in CUMULATED_BONDS.items():
+        kb_md, r0 = rows[mf]
+        # MDYNE/2 kb_md (r - r0)^2 kcal/mol, r in A = 1/2 kb (r - b0)^2 kJ/mol, r in nm
+        out[key] = (mf, ("%.5f" % (r0 / 10.0), "%.1f" % (pc.MDYNE * kb_md * pc.KCAL * 100.0)))
+    return out
+
+
 def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     import estimate_rows as E
     import numpy as np
@@ -302,6 +332,12 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     w.blank()
     w.comment("bond: estimated rows for the class pairs of the typing's types that the published set lacks:")
     w.comment("the row of the nearest analogue pair, else fitted additive radii (fill_missing)")
+    for (a, b), (mf, (b0, kb)) in sorted(mmff_cumulated_bonds().items()):
+        if (a, b) in bonds or a not in classes or b not in classes:
+            continue
+        bonds[(a, b)] = (b0, kb)
+        w.keyword("bond", pc.tfield(a), pc.tfield(b), *pc.gromacs_bond_fields(b0, kb), note("MMFF94 %d-%d" % mf))
+        count["bond"] += 1
     for i, a in enumerate(classes):
         for b in classes[i:]:
             if (a, b) in bonds:

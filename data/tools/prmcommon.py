@@ -79,6 +79,26 @@ def itp_blocks(path):
     return blocks
 
 
+def mmff_bond_rows():
+    """{(type, type): (kb md/A, r0 A)} of the MMFF94 bond type 0 rows of Open
+    Babel's mmffbond.par (package libopenbabel7)."""
+    import glob
+    par = sorted(glob.glob("/usr/share/openbabel/*/mmffbond.par"))
+    if not par:
+        sys.exit("mmffbond.par not found (apt-get install libopenbabel7)")
+    rows = {}
+    with open(par[-1]) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 5 and w[0] == "0" and w[1].isdigit() and w[2].isdigit():
+                rows[(int(w[1]), int(w[2]))] = (float(w[3]), float(w[4]))
+    return rows
+
+
+# MMFF94's stretch energy is MDYNE/2 kb (r - r0)^2 (kcal/mol, kb in md/A).
+MDYNE = 143.9325
+
+
 def gromacs_bond_fields(b0, kb):
     """K (kcal/mol/A^2) and r0 (A) fields of a GROMACS 1/2 kb (r - b0)^2 bond."""
     return [num(float(kb) / 2 / KCAL / 100, "%.2f"), num(float(b0) * 10, "%.4f")]

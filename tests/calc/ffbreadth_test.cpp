@@ -1,7 +1,9 @@
 // Molecules off the beaten track through the whole set-up: MMFF94's rules
 // for interactions without a table row against RDKit (which implements
-// them), carbon dioxide's typing, the Hessian of straight X-C#C-H units in
-// any orientation, and Gasteiger charges with a force field whose own
+// them), carbon dioxide's typing, OPLS-UA's sp, alkene and halogen types,
+// the C(sp)=O bond length, OPLS-AA's nitro charges, perchlorate's chlorine
+// as an angle centre, the Hessian of straight X-C#C-H units in any
+// orientation, and Gasteiger charges with a force field whose own
 // electrostatics are bond dipoles.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "base/filestate.h"
 #include "calc/calc.h"
 #include "calc/drivers.h"
+#include "calc/minimize.h"
 #include "calc/setup.h"
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
@@ -206,6 +209,185 @@ TEST_F(FfBreadth, IsonitrileCarbonIsNotTakenForMissingHydrogens)
     read_text(methyl_isocyanide);
     EXPECT_EQ(atoms[2].type_qfx, 68);
     EXPECT_EQ(atoms[3].type_qfx, 4);
+}
+
+// Under OPLS-UA every alkyne, nitrile, cumulated (allene, ketene) and
+// alkene carbon and every halogen has a united-atom type with its rows: the
+// molecules set up with no missing row, minimize, and their heavy-atom bonds
+// come within 0.05 A of MMFF94's (the fixture holds RDKit's MMFF94 minima,
+// tests/tools/oplsua_breadth_set.py). Alkene double bonds were given the
+// 1.526 A of a single bond before.
+TEST_F(FfBreadth, OplsUaTypesSpCarbonsAlkenesAndHalogens)
+{
+    const std::string path = std::string(VX_TEST_DATA) + "/forcefield/oplsua_breadth.sdf";
+    const std::vector<std::vector<double>> coords = vxtest::read_sdf_coords(path);
+    ASSERT_EQ(coords.size(), 20u);
+    for (int n = 1; n <= static_cast<int>(coords.size()); ++n) {
+        load_ff_params(FF_OPLSUA);
+        read(path, n);
+        SCOPED_TRACE(trimmed(title));
+        ffchoice.ffsel = FF_OPLSUA;
+        ASSERT_EQ(run_setup(), 1);
+        if (voran_err_exists()) {
+            std::ifstream err(work_.file("voran.err"));
+            for (std::string line; std::getline(err, line);)
+                EXPECT_EQ(line.find("missing"), std::string::npos) << line;
+        }
+        const std::vector<double>& ref = coords[static_cast<std::size_t>(n - 1)];
+        auto length = [](double ax, double ay, double az, double bx, double by, double bz) {
+            return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by) + (az - bz) * (az - bz));
+        };
+        const MinResult r = minimize_structure();
+        EXPECT_TRUE(r.converged);
+        int heavy_bonds = 0;
+        for (int i = 1; i <= natom; ++i)
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int j = atoms[i].iat[k];
+                if (j <= i || atoms[i].atnum <= 1 || atoms[j].atnum <= 1)
+                    continue;
+                ASSERT_LT(static_cast<std::size_t>(3 * j + 2), ref.size());
+                const double want = length(ref[3 * i], ref[3 * i + 1], ref[3 * i + 2], ref[3 * j], ref[3 * j + 1],
+                                           ref[3 * j + 2]);
+                const double got = length(atoms[i].x, atoms[i].y, atoms[i].z, atoms[j].x, atoms[j].y, atoms[j].z);
+                EXPECT_NEAR(got, want, 0.05) << i << "-" << j;
+                ++heavy_bonds;
+            }
+        EXPECT_GT(heavy_bonds, 0);
+        end_calculation();
+    }
+}
+
+// The C(sp)=O bond of carbon dioxide and ketene minimizes to the observed
+// 1.160 A (gas-phase r_e of both, NIST CCCBDB) within 0.02 A under QFX,
+// MM2-Test, MM3 and OPLS-AA (QFX's row was an ether analogue's 1.355 A,
+// MM2-Test's a carbonyl's 1.208 A, OPLS-AA's 1.364 A and, for carbon
+// dioxide, 1.25 A).
+TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
+{
+    const std::string co2 =
+        sdf_text("carbon dioxide", {{"O", -1.25, 0, 0}, {"C", 0, 0, 0.02}, {"O", 1.25, 0, 0}}, {{1, 2, 2}, {2, 3, 2}});
+    const std::string ketene = sdf_text(
+        "ketene", {{"C", 0, 0, 0}, {"C", 1.31, 0, 0.03}, {"O", 2.52, 0, 0}, {"H", -0.55, 0.94, 0}, {"H", -0.55, -0.94, 0}},
+        {{1, 2, 2}, {2, 3, 2}, {1, 4, 1}, {1, 5, 1}});
+    struct Case {
+        const std::string* text;
+        int c, o;
+    } cases[] = {{&co2, 2, 1}, {&co2, 2, 3}, {&ketene, 2, 3}};
+    for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3, FF_OPLSAA}) {
+        for (const Case& c : cases) {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            read_text(*c.text);
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX       ? " QFX"
+                                           : ff == FF_MM3     ? " MM3"
+                                           : ff == FF_OPLSAA  ? " OPLS-AA"
+                                                              : " MM2-Test"));
+            ffchoice.ffsel = ff;
+            ASSERT_EQ(run_setup(), 1);
+            EXPECT_TRUE(minimize_structure().converged);
+            const double dx = atoms[c.c].x - atoms[c.o].x, dy = atoms[c.c].y - atoms[c.o].y,
+                         dz = atoms[c.c].z - atoms[c.o].z;
+            EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1.160, 0.02);
+            end_calculation();
+        }
+    }
+}
+
+// OPLS-AA charges of nitroalkanes are GROMACS's (oplsaa.ff ffnonbonded.itp:
+// nitrogen opls_760 0.54, oxygens opls_761 -0.37, the carbon opls_762 0.02 in
+// nitromethane, opls_764 0.08 in nitroethane), whichever way the group is
+// drawn, so each molecule is neutral; its nitrogen and double-bonded oxygen
+// had no charge at all.
+TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
+{
+    const std::vector<MAtom> nitromethane = {{"C", 0, 0, 0},       {"N", 1.49, 0, 0},          {"O", 2.09, 1.06, 0},
+                                             {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},      {"H", -0.36, -0.51, 0.89},
+                                             {"H", -0.36, -0.51, -0.89}};
+    struct Case {
+        const char* what;
+        std::vector<MAtom> at;
+        std::vector<MBond> bonds;
+        const char* props;
+        double carbon;
+    } cases[] = {
+        {"nitromethane N+(=O)O-",
+         nitromethane,
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "M  CHG  2   2   1   4  -1\n",
+         0.02},
+        {"nitromethane O-N+=O",
+         nitromethane,
+         {{1, 2, 1}, {2, 3, 1}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "M  CHG  2   2   1   3  -1\n",
+         0.02},
+        {"nitromethane N(=O)=O",
+         nitromethane,
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}},
+         "",
+         0.02},
+        {"nitroethane",
+         {{"C", 0, 0, 0}, {"N", 1.49, 0, 0}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"C", -0.52, 0, 1.42},
+          {"H", -0.36, 1.03, -0.5}, {"H", -0.36, -1.03, -0.5}, {"H", -1.62, 0, 1.42}, {"H", -0.16, 0.89, 1.94},
+          {"H", -0.16, -0.89, 1.94}},
+         {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}, {5, 8, 1}, {5, 9, 1}, {5, 10, 1}},
+         "M  CHG  2   2   1   4  -1\n",
+         0.08},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_ff_params(FF_OPLSAA);
+        read_text(sdf_text(c.what, c.at, c.bonds, c.props));
+        ffchoice.ffsel = FF_OPLSAA;
+        ASSERT_EQ(run_setup(), 1);
+        ASSERT_EQ(atoms[2].atnum, 7);
+        EXPECT_NEAR(atoms[2].charge, 0.54, 1e-6);
+        EXPECT_NEAR(atoms[3].charge, -0.37, 1e-6);
+        EXPECT_NEAR(atoms[4].charge, -0.37, 1e-6);
+        EXPECT_NEAR(atoms[1].charge, c.carbon, 1e-6);
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            total += atoms[i].charge;
+        EXPECT_NEAR(total, 0.0, 1e-5);
+        end_calculation();
+    }
+}
+
+// The chlorine of perchlorate is an angle centre under QFX, MM2-Test and MM3
+// (its O-Cl-O angles had no row, and drawn with Cl=O double bonds its Cl=O
+// bond none, so the ion was refused): drawn Cl3+ with four O- as Halgren's
+// suite draws it, or with three Cl=O, it sets up and minimizes to a
+// tetrahedron.
+TEST_F(FfBreadth, PerchlorateChlorineIsATetrahedralCentre)
+{
+    const std::vector<MAtom> at = {
+        {"Cl", 0, 0, 0.05}, {"O", 0.83, 0.83, 0.83}, {"O", -0.9, -0.8, 0.83}, {"O", -0.83, 0.83, -0.83},
+        {"O", 0.83, -0.83, -0.8}};
+    const std::string drawings[] = {
+        sdf_text("perchlorate Cl3+ (O-)4", at, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}},
+                 "M  CHG  5   1   3   2  -1   3  -1   4  -1   5  -1\n"),
+        sdf_text("perchlorate (Cl=O)3 O-", at, {{1, 2, 2}, {1, 3, 2}, {1, 4, 2}, {1, 5, 1}}, "M  CHG  1   5  -1\n"),
+    };
+    for (const std::string& text : drawings)
+        for (int ff : {FF_QFX, FF_MM2TEST, FF_MM3}) {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            read_text(text);
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
+            ffchoice.ffsel = ff;
+            ASSERT_EQ(run_setup(), 1);
+            EXPECT_TRUE(minimize_structure().converged);
+            for (int a = 2; a <= 5; ++a)
+                for (int b = a + 1; b <= 5; ++b) {
+                    double d = 0.0, ra = 0.0, rb = 0.0;
+                    const double u[3] = {atoms[a].x - atoms[1].x, atoms[a].y - atoms[1].y, atoms[a].z - atoms[1].z};
+                    const double v[3] = {atoms[b].x - atoms[1].x, atoms[b].y - atoms[1].y, atoms[b].z - atoms[1].z};
+                    for (int k = 0; k < 3; ++k)
+                        d += u[k] * v[k], ra += u[k] * u[k], rb += v[k] * v[k];
+                    EXPECT_NEAR(std::acos(d / std::sqrt(ra * rb)) * 180.0 / 3.14159265358979323846, 109.47, 1.0)
+                        << a << "-1-" << b;
+                }
+            end_calculation();
+        }
 }
 
 // Orthonormal frame (u along the molecular axis).

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ const std::vector<int> mm3_types = {1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  11
                                     34, 35, 36, 37, 38, 39, 41, 42, 45,  46,  47,  48,  49,  50,  56,  57,
                                     58, 60, 67, 68, 69, 70, 73, 74, 75,  77,  78,  81,  111, 113, 124, 143,
                                     148, 153, 154, 155, 159, 200};
-const std::vector<int> oplsua_types = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 18, 19, 21, 22, 30};
+const std::vector<int> oplsua_types = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                       15, 16, 17, 18, 19, 20, 21, 22, 23, 29, 30, 31, 32};
 
 std::vector<int> metal_types()
 {
@@ -405,11 +407,13 @@ TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasBondAngleAndTorsionRows)
     struct Set {
         const char* file;
         std::vector<int> types;
-        int aromatic_as;   // QFX looks aromatic carbon 40 up as 2 in angles and torsions
+        int aromatic_as;           // QFX looks aromatic carbon 40 up as 2 in angles and torsions
+        std::set<int> straight;   // two-bond types whose torsions have no rows (sp carbon, nitrile N)
     } sets[] = {
-        {"qfxconst.prm", qfx_types, 2},
-        {"mm2test.prm", qfx_types, 2},
-        {"mm3.prm", mm3_types, 0},
+        {"qfxconst.prm", qfx_types, 2, {4, 10}},
+        {"mm2test.prm", qfx_types, 2, {4, 10}},
+        {"mm3.prm", mm3_types, 0, {4, 10}},
+        {"oplsua.prm", oplsua_types, 0, {}},
     };
     for (const Set& s : sets) {
         SCOPED_TRACE(s.file);
@@ -419,7 +423,7 @@ TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasBondAngleAndTorsionRows)
         for (int t : s.types)
             if (!not_filled(s.file, t))
                 types.push_back(t);
-        auto centre = [&](int t) { return atomprm[t].valence >= 2 && t != 4 && t != 10; };
+        auto centre = [&](int t) { return atomprm[t].valence >= 2 && s.straight.count(t) == 0; };
         std::map<int, int> bonds_of;
         std::vector<std::pair<int, int>> bonds;
         for (int r = 0; r < bondprm.count; ++r) {

@@ -1,8 +1,8 @@
 // The type columns the typing rules give to small molecules and ions, one
 // table row per atom: QFX, MM3, MMFF94, OPLS-UA (the structure typer's
 // numbering: 1 CH3, 2 CH2, 3 CH, 4 C, 5-7 alkene, 8 C=O, 9 aromatic,
-// 11 ether O, 12 OH, 13 O=, 14 amine N, 15 amide N, 17 ammonium N,
-// 21 H, 22 H on N, 30 Cl) and OPLS-AA.
+// 10 C#, 16 CH#, 23 =C=, 11 ether O, 12 OH, 13 O=, 14 amine N, 15 amide N,
+// 17 ammonium N, 20 N#, 21 H, 22 H on N, 29 F, 30 Cl, 31 Br, 32 I) and OPLS-AA.
 #include <functional>
 #include <string>
 #include <vector>
@@ -291,6 +291,33 @@ int allene_centre()
     return c2;
 }
 
+// Ketene CH2=C=O and carbon dioxide O=C=O drawn with the oxygen first: the
+// cumulated centre follows the first atom.
+int ketene_centre()
+{
+    int o = atom(8), c2 = atom(6), c1 = atom(6);
+    bond(c2, o, 2);
+    bond(c2, c1, 2);
+    hydrogens(c1, 2);
+    return c2;
+}
+int carbon_dioxide_c()
+{
+    int o1 = atom(8), c = atom(6), o2 = atom(8);
+    bond(c, o1, 2);
+    bond(c, o2, 2);
+    return c;
+}
+
+// A halomethane CH3-X; returns the halogen.
+int halomethane_x(int element)
+{
+    int c = atom(6), x = atom(element);
+    bond(c, x);
+    hydrogens(c, 3);
+    return x;
+}
+
 int dimethyl_ether_o()
 {
     int o = atom(8);
@@ -402,7 +429,9 @@ TEST(TypingCases, StructureTyperColumns)
         {"acetone O", acetone_o, 7, 6, 13},
         {"acetic acid OH oxygen", acetic_oh, 6, 6, 12},
         {"acetic acid OH hydrogen", acetic_h, 24, 24, 21},
-        {"acetylene C", acetylene_c, 4, 4, ANY},
+        {"acetylene C", acetylene_c, 4, 4, 16},
+        {"acetonitrile C", acetonitrile_c, 4, 4, 10},
+        {"acetonitrile N", acetonitrile_n, 10, 42, 20},
         {"ammonium N", ammonium_n, 41, 34, 17},
         {"formamide N", formamide_n, 9, 10, 15},
         {"formamide H on N", formamide_h, 23, 23, 22},
@@ -410,7 +439,13 @@ TEST(TypingCases, StructureTyperColumns)
         {"cyclopropane C", cyclopropane_c, 22, 22, 2},
         {"cyclobutane C", cyclobutane_c, 56, 20, 2},
         {"ethylene C", ethylene_c, 2, 2, 5},
-        {"allene centre", allene_centre, 4, 4, ANY},
+        {"allene centre", allene_centre, 4, 4, 23},
+        {"ketene centre", ketene_centre, 4, 4, 23},
+        {"carbon dioxide C", carbon_dioxide_c, 4, 4, 23},
+        {"fluoromethane F", [] { return halomethane_x(9); }, 11, 11, 29},
+        {"chloromethane Cl", [] { return halomethane_x(17); }, 12, 12, 30},
+        {"bromomethane Br", [] { return halomethane_x(35); }, 13, 13, 31},
+        {"iodomethane I", [] { return halomethane_x(53); }, 14, 14, 32},
         {"chloride ion", chloride, 12, 12, 30},
         {"methanethiol S", methanethiol_s, 15, 15, 19},
     };

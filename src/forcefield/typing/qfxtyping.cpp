@@ -82,6 +82,18 @@ bool closes_path(int t, int len)
     return false;
 }
 
+// United-atom types of the sp atoms (the published OPLS-UA set has only the
+// nitrile's carbon and nitrogen) and of the halogens other than chlorine,
+// whose values the parameter file takes from OPLS-AA.
+constexpr int UA_C_SP = 10;          // triple-bonded carbon without hydrogen: nitrile, alkyne
+constexpr int UA_CH_SP = 16;         // alkyne carbon with its hydrogen
+constexpr int UA_C_CUMULATED = 23;   // centre of two double bonds: allene, ketene, CO2
+constexpr int UA_N_SP = 20;    // nitrile nitrogen
+constexpr int UA_F = 29, UA_CL = 30, UA_BR = 31, UA_I = 32;
+
+// A triple-bonded carbon: with one free valence it carries a hydrogen.
+int sp_carbon_ua(int free_valence) { return free_valence == 1 ? UA_CH_SP : UA_C_SP; }
+
 QfxVals carbon(int t, int curq)
 {
     const Atom& at = atoms[t];
@@ -104,7 +116,7 @@ QfxVals carbon(int t, int curq)
         if (at.iat[k] == 0 || at.bo[k] == ORDER_COORD || at.bo[k] < 2)
             continue;
         if (at.bo[k] == 3) {
-            v.q = 4, v.f = 4, v.u = 0;
+            v.q = 4, v.f = 4, v.u = sp_carbon_ua(fv);
             return v;
         }
         v.q = 2, v.f = 2;
@@ -115,14 +127,14 @@ QfxVals carbon(int t, int curq)
             v.q = 3, v.f = 3, v.u = 8;
             for (int j = k + 1; j < 11 && j < MAXIAT; ++j)
                 if (at.iat[j] != 0 && at.bo[j] == 2) {
-                    v.q = 4, v.f = 4, v.u = 0;
+                    v.q = 4, v.f = 4, v.u = UA_C_CUMULATED;
                     break;
                 }
             return v;
         }
         for (int j = k + 1; j < 9; ++j)
             if (at.iat[j] != 0 && at.bo[j] != ORDER_COORD && at.bo[j] == 2) {
-                v.q = 4, v.f = 4, v.u = 0;
+                v.q = 4, v.f = 4, v.u = UA_C_CUMULATED;
                 return v;
             }
     }
@@ -254,7 +266,7 @@ QfxVals nitrogen(int t, int curq)
         if (at.bo[k] == 2)
             return {37, 9, v.u};
         if (at.bo[k] == 3)
-            return {10, 42, 0};
+            return {10, 42, UA_N_SP};
     }
     int sc = 0;
     for (int k = 0; k < MAXIAT; ++k) {
@@ -371,8 +383,11 @@ QfxVals decide(int t, int curq)
         int occupied = 0;
         for (int k = 0; k < MAXIAT; ++k)
             occupied += at.iat[k] != 0;
-        return {occupied == 2 ? 74 : curq, 12, 30};
+        return {occupied == 2 ? 74 : curq, 12, UA_CL};
     }
+    case 9: return {curq, 0, UA_F};
+    case 35: return {curq, 0, UA_BR};
+    case 53: return {curq, 0, UA_I};
     default: return {curq, 0, 0};
     }
 }
