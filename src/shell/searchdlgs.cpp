@@ -34,7 +34,16 @@ void common_init(DlgHandle dlg, int window_id, int moments_id, int rmsd_id)
     set_field(indir, outdir);
     set_kqfx_defaults();
     kqfxset.Comp = 6;
-    set_field(kqfxset.jobname, job_base_name(outname));
+    // The job is named after the output file; a structure not yet saved
+    // names it after the file it came from, so that no work file is
+    // named by its extension alone.
+    std::string job = job_base_name(outname);
+    if (job.empty()) {
+        const std::string in = inname;
+        const std::size_t slash = in.find_last_of("\\/");
+        job = job_base_name(in.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    }
+    set_field(kqfxset.jobname, job.empty() ? std::string("job") : job);
     set_dlg_text(dlg, 102, kqfxset.jobname);
     show_window_field(dlg, window_id);
     set_dlg_check(dlg, moments_id, 1);

@@ -1,7 +1,8 @@
 // The deterministic torsion search under MMFF94 through the headless seam:
 // the best list's order and size, the pair-energy estimate, the contact
 // screen, one torsion's five sorted structures, two torsions' 25, the
-// global minimum against the KQFX search's, and the refusals.
+// global minimum against the KQFX search's, large structures and the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,7 +199,26 @@ TEST_F(Fastscan, GlobalMinimumEqualsTheKqfxSearchs)
     }
 }
 
-TEST_F(Fastscan, RefusesNoTorsionsAndLogsTheList)
+// Past the 99 atoms of a fixed table the pair kinds grow with the
+// structure; past the scan's limit it is refused with a message.
+TEST_F(Fastscan, LargeStructuresGrowThePairTableOrAreRefused)
+{
+    torsions_of("alkane260");
+    ASSERT_EQ(natom, 260);
+    const auto types = fastscan_pair_types();
+    ASSERT_EQ(types.size(), 261u * 261u);
+    const int c1 = 1, c2 = atoms[1].iat[0];
+    EXPECT_EQ(types[static_cast<std::size_t>(c1) * 261 + static_cast<std::size_t>(c2)], 2);
+    EXPECT_EQ(types[1 * 261 + 260], 5);
+    EXPECT_EQ(types[260 * 261 + 260], 0);
+    natom = FASTSCAN_MAXATOM + 1;
+    const KqfxOutcome out = run_systematic_search();
+    EXPECT_EQ(out.message, "Deterministic search handles at most 2000 atoms; this structure has 2001");
+    natom = 260;
+    EXPECT_FALSE(exists("alkane260_1.vrx"));
+}
+
+TEST_F(Fastscan, RefusesNoTorsions)
 {
     torsions_of("cyclohexane");
     EXPECT_EQ(querylist().ntor, 0);

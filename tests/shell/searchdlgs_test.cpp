@@ -156,6 +156,30 @@ TEST_F(SearchDialogs, FastscanSetupAndItsTorsionList)
     EXPECT_EQ(fastscan_setup_command(dlg, 2), 0);
 }
 
+// Without an output name the job is named after the structure's file, and
+// "job" without either, never by an extension alone.
+TEST_F(SearchDialogs, JobNameWithoutAnOutputName)
+{
+    const struct {
+        const char* out;
+        const char* in;
+        const char* job;
+    } cases[] = {
+        {"pentane.run.vrx", "C:\\data\\other.sdf", "pentane"},
+        {"", "C:\\data\\butane.sdf", "butane"},
+        {"", "/data/hexenol.sdf", "hexenol"},
+        {"", "", "job"},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(outname, sizeof outname, "%s", c.out);
+        std::snprintf(inname, sizeof inname, "%s", c.in);
+        distgeom_setup_init(dlg);
+        EXPECT_STREQ(kqfxset.jobname, c.job) << c.in;
+        fastscan_setup_init(dlg);
+        EXPECT_EQ(text(102), c.job) << c.in;
+    }
+}
+
 TEST(SearchDialogCounts, FiveToTheTorsions)
 {
     const struct {
