@@ -17,7 +17,6 @@
 #include "calc/setup.h"
 #include "forcefield/assign/keys.h"
 #include "forcefield/setup/hydrogens.h"
-#include "forcefield/terms/ebend.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -307,24 +306,6 @@ void distgeom_loop()
     start_search_bookkeeping();
     setup_distance_bounds();
     check_double_bonds(0);
-    const std::size_t rows = static_cast<std::size_t>(natom) + 1;
-    std::vector<double> sx(rows), sy(rows), sz(rows);
-    auto save = [&] {
-        for (int i = 1; i <= natom; ++i) {
-            const auto u = static_cast<std::size_t>(i);
-            sx[u] = atoms[i].x;
-            sy[u] = atoms[i].y;
-            sz[u] = atoms[i].z;
-        }
-    };
-    auto restore = [&] {
-        for (int i = 1; i <= natom; ++i) {
-            const auto u = static_cast<std::size_t>(i);
-            atoms[i].x = sx[u];
-            atoms[i].y = sy[u];
-            atoms[i].z = sz[u];
-        }
-    };
     place_hydrogens();
     set_minimizer_stop();
     minimize_structure();
@@ -340,34 +321,28 @@ void distgeom_loop()
     r.ilowest = r.nfound;
     r.ilowrec = k > 0 ? k : 1;
     for (;;) {
-        save();
+        kqfx_save_geometry();
         embed_structure();
         fit_view();
-        r.hybridflag = 0;
-        badangle = 0;
-        set_minimizer_stop();
-        minimize_structure();
-        const bool escaped = get_abort_flag() != 0;
-        r.hybridflag = badangle;
-        // The comparison needs this structure's own moments and dipole.
-        measure_conformer();
-        r.nminimized += 1;
+        // Measured after the minimization: the comparison needs this
+        // structure's own moments and dipole.
+        const bool escaped = minimize_search_structure();
         if (r.hybridflag == 1 && s.Hybrid == 1) {
             r.lastresult = 9;
-            restore();
+            kqfx_restore_geometry();
         } else if (r.ecur < 1000.0 || r.emin >= 5000.0) {
             r.iprevlow = r.ilowest;
             if (!dg_centres_kept()) {
                 // A centre inverted in the minimization: not this molecule.
                 r.lastresult = 3;
-                restore();
+                kqfx_restore_geometry();
             } else if (!offer_conformer(-HUGE_VAL)) {
                 // Any energy is an ordinary one here: a large polar
                 // molecule lies far below the KQFX search's floor.
-                restore();
+                kqfx_restore_geometry();
             }
         } else {
-            restore();
+            kqfx_restore_geometry();
             r.lastresult = 10;
         }
         if (escaped) {

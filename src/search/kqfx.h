@@ -208,6 +208,10 @@ bool keep_conformer(bool append);
 // coordinates are to come back (a duplicate, a rejected isomer, below
 // floor, or more than 20 kcal/mol above the lowest).
 bool offer_conformer(double floor);
+// Minimizes the structure just made as a search does (early stop, the
+// collapsed-angle mark into hybridflag) and measures it; counts it. True
+// when Escape was pressed during the minimization.
+bool minimize_search_structure();
 int find_duplicate(int mode, int* k);
 int test_search_stop();
 

@@ -283,6 +283,20 @@ int accept_conformer()
     return 1;
 }
 
+bool minimize_search_structure()
+{
+    KqfxRun& r = kqfxrun;
+    r.hybridflag = 0;
+    badangle = 0;
+    set_minimizer_stop();
+    minimize_structure();
+    const bool escaped = get_abort_flag() != 0;
+    r.hybridflag = badangle;
+    measure_conformer();
+    r.nminimized += 1;
+    return escaped;
+}
+
 bool offer_conformer(double floor)
 {
     KqfxRun& r = kqfxrun;
@@ -428,14 +442,7 @@ void search_conformers()
             minimized = true;
             fit_view();
             r.nfailures = 0;
-            r.hybridflag = 0;
-            badangle = 0;
-            set_minimizer_stop();
-            minimize_structure();
-            const bool escaped = get_abort_flag() != 0;
-            r.hybridflag = badangle;
-            measure_conformer();
-            r.nminimized += 1;
+            const bool escaped = minimize_search_structure();
             if (r.hybridflag == 1 && s.Hybrid == 1) {
                 r.lastresult = 9;
                 kqfx_restore_geometry();
