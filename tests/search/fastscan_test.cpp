@@ -199,6 +199,23 @@ TEST_F(Fastscan, GlobalMinimumEqualsTheKqfxSearchs)
     }
 }
 
+// Escape during the scan ends it with the combinations scored so far (two
+// of pentane's five first-torsion branches here), which the second cycle
+// then minimizes.
+TEST_F(Fastscan, EscapeEndsTheScanWithWhatWasScored)
+{
+    torsions_of("pentane");
+    headless::script_escape_at_poll(3);
+    const KqfxOutcome out = run_systematic_search();
+    headless::script_escape_at_poll(0);
+    EXPECT_TRUE(fastscan_result.stopped);
+    EXPECT_EQ(fastscan_result.insertions, 10);
+    EXPECT_EQ(out.message.rfind("The scan was stopped after 10 combinations\n", 0), 0u) << out.message;
+    EXPECT_NE(out.message.find("is finished"), std::string::npos);
+    EXPECT_EQ(titles("pentane_1.vrx").size(), 10u);
+    EXPECT_EQ(get_abort_flag(), 0);
+}
+
 // Past the 99 atoms of a fixed table the pair kinds grow with the
 // structure; past the scan's limit it is refused with a message.
 TEST_F(Fastscan, LargeStructuresGrowThePairTableOrAreRefused)
