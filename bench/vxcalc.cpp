@@ -52,6 +52,8 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_search.h"
+#include "search/distgeom.h"
+#include "search/fastscan.h"
 #include "search/kqfx.h"
 #include "search/scans.h"
 #include "model/anglemap.h"
@@ -82,6 +84,7 @@ struct Options {
     int seed = 71277;      // --seed N
     int search_method = 0; // --search-method 1..3 (0: Both, or Coordinates without bonds)
     int pause_at = 0;      // --pause-at N: Pause at the N-th pump, then restart from the file
+    std::string search_kind = "kqfx";   // --search-kind kqfx|dg|fast: the KQFX, distance-geometry or deterministic search
     std::string outdir;    // --outdir DIR: the job's files go there
     std::vector<int> scan;    // --scan A,B,C,D,START,END,STEP: a relaxed one-torsion driver run
     std::vector<int> rot_e;   // --rot-e B,C,STEP,TOTAL: a rigid rotational scan
@@ -114,7 +117,8 @@ int usage()
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
                  "              [--listing LOG [--print min|full]] [--pi] [--heat]\n"
-                 "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]]\n"
+                 "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]\n"
+                 "                        [--search-kind kqfx|dg|fast]]\n"
                  "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
                  "              FILE\n");
     return 2;
@@ -345,10 +349,20 @@ std::string search_json(const Options& o)
         kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k], rotbonds.rotstep[k]};
     kqfxset.Method = o.search_method != 0 ? o.search_method : kqfxset.NumBonds > 0 ? 3 : 2;
     snprintf(kqfxset.jobfile, sizeof kqfxset.jobfile, "vxjob.vrx");
+    if (o.search_kind != "kqfx") {
+        // As the set-up dialogs of these searches leave the settings.
+        kqfxset.Comp = 6;
+        set_field(kqfxset.result1, std::string(kqfxset.jobname) + "_1.vrx");
+        set_field(kqfxset.result2, std::string(kqfxset.jobname) + "_2.vrx");
+        if (o.search_kind == "fast")
+            add_rotatable_dihedrals();
+    }
     headless::script_search_button(o.pause_at, o.pause_at > 0 ? KST_RESTART : 0);
     const auto t0 = std::chrono::steady_clock::now();
     const std::clock_t c0 = std::clock();
-    KqfxOutcome out = run_kqfx_search();
+    KqfxOutcome out = o.search_kind == "dg"     ? run_distgeom_search()
+                      : o.search_kind == "fast" ? run_systematic_search()
+                                                : run_kqfx_search();
     int paused_at = 0;
     if (o.pause_at > 0 && out.status == KST_RESTART) {
         paused_at = kqfxrun.nminimized;
@@ -672,6 +686,10 @@ int main(int argc, char** argv)
             o.seed = std::atoi(argv[++i]);
         } else if (a == "--search-method" && i + 1 < argc) {
             o.search_method = std::atoi(argv[++i]);
+        } else if (a == "--search-kind" && i + 1 < argc) {
+            o.search_kind = argv[++i];
+            if (o.search_kind != "kqfx" && o.search_kind != "dg" && o.search_kind != "fast")
+                return usage();
         } else if (a == "--pause-at" && i + 1 < argc) {
             o.pause_at = std::atoi(argv[++i]);
         } else if (a == "--outdir" && i + 1 < argc) {

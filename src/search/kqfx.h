@@ -203,6 +203,15 @@ int accept_conformer();
 // number nfound + 1 and, when its energy is below emin, makes it the lowest
 // (emin, ilowest, ilowrec). True when it became the lowest.
 bool keep_conformer(bool append);
+// Offers the structure just minimized and measured: kept when it is new,
+// within the energy window and not below floor. False when the saved
+// coordinates are to come back (a duplicate, a rejected isomer, below
+// floor, or more than 20 kcal/mol above the lowest).
+bool offer_conformer(double floor);
+// Minimizes the structure just made as a search does (early stop, the
+// collapsed-angle mark into hybridflag) and measures it; counts it. True
+// when Escape was pressed during the minimization.
+bool minimize_search_structure();
 int find_duplicate(int mode, int* k);
 int test_search_stop();
 
@@ -255,6 +264,26 @@ void search_conformers();
 void measure_conformer();
 // Sets or clears the H-bond and pi marks by Hbond and Dopi.
 void set_search_marks();
+
+// --- shared by the searches ----------------------------------------------------
+// Appends (or starts) the work file tmpfile with the current structure,
+// titled by fmt with number, energy and heat of formation.
+void write_to_tmp(bool append, const char* fmt, int number, double e, double hf);
+// Loads the first structure of outdir\name as the current one, typed, marked
+// and shown; false when it cannot be read.
+bool load_result(const char* name);
+// The minimizer's early-stop settings for a search minimization.
+void set_minimizer_stop();
+// tmpfile, rmsfile, pkmfile and rstfile named after the job.
+void set_job_file_names();
+// Copies text into a fixed name field, cut to fit.
+template <std::size_t N>
+void set_field(char (&dst)[N], const std::string& text)
+{
+    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    text.copy(dst, n);
+    dst[n] = '\0';
+}
 
 // Text of a lastresult code as the progress window shows it ("" for others).
 const char* search_result_text(int code);

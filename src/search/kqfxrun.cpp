@@ -47,7 +47,12 @@ int neighbour_count(int i)
 
 void set_name(char* dst, const std::string& s) { std::snprintf(dst, 256, "%s", s.c_str()); }
 
-// Appends (or starts) the work file of kept structures with the current one.
+// What the include seeding of the last fresh search reported ("" when it
+// seeded or was not asked for).
+std::string seed_message;
+
+} // namespace
+
 void write_to_tmp(bool append, const char* fmt, int number, double e, double hf)
 {
     std::snprintf(title, sizeof title, fmt, number, e, hf);
@@ -76,10 +81,6 @@ bool load_result(const char* name)
     return true;
 }
 
-// What the include seeding of the last fresh search reported ("" when it
-// seeded or was not asked for).
-std::string seed_message;
-
 void set_minimizer_stop()
 {
     searchstop.running = 1;
@@ -89,7 +90,15 @@ void set_minimizer_stop()
     searchstop.ewindow = kqfxset.Ewindow;
 }
 
-} // namespace
+void set_job_file_names()
+{
+    KqfxRun& r = kqfxrun;
+    const std::string job = kqfxset.jobname;
+    set_name(r.tmpfile, job + ".tmp");
+    set_name(r.rmsfile, job + ".rms");
+    set_name(r.pkmfile, job + ".pkm");
+    set_name(r.rstfile, job + ".rst");
+}
 
 const char* search_result_text(int code)
 {
@@ -274,6 +283,41 @@ int accept_conformer()
     return 1;
 }
 
+bool minimize_search_structure()
+{
+    KqfxRun& r = kqfxrun;
+    r.hybridflag = 0;
+    badangle = 0;
+    set_minimizer_stop();
+    minimize_structure();
+    const bool escaped = get_abort_flag() != 0;
+    r.hybridflag = badangle;
+    measure_conformer();
+    r.nminimized += 1;
+    return escaped;
+}
+
+bool offer_conformer(double floor)
+{
+    KqfxRun& r = kqfxrun;
+    if (accept_conformer() == 0)
+        return false;
+    if (!(r.emin + kqfxset.Ewindow > r.ecur)) {
+        r.lastresult = 2;
+        return !(r.ecur > r.emin + 20.0);
+    }
+    if (r.ecur < floor) {
+        r.lastresult = 10;
+        return false;
+    }
+    r.lastnewmin = r.nminimized;
+    if (keep_conformer(true)) {
+        r.lowfoundat = r.nminimized;
+        compute_energy();
+    }
+    return true;
+}
+
 int test_search_stop()
 {
     const KqfxRun& r = kqfxrun;
@@ -398,14 +442,7 @@ void search_conformers()
             minimized = true;
             fit_view();
             r.nfailures = 0;
-            r.hybridflag = 0;
-            badangle = 0;
-            set_minimizer_stop();
-            minimize_structure();
-            const bool escaped = get_abort_flag() != 0;
-            r.hybridflag = badangle;
-            measure_conformer();
-            r.nminimized += 1;
+            const bool escaped = minimize_search_structure();
             if (r.hybridflag == 1 && s.Hybrid == 1) {
                 r.lastresult = 9;
                 kqfx_restore_geometry();
@@ -414,24 +451,8 @@ void search_conformers()
                 r.lastresult = 10;
             } else {
                 r.iprevlow = r.ilowest;
-                if (accept_conformer() == 0) {
+                if (!offer_conformer(-1600.0))
                     kqfx_restore_geometry();
-                } else if (r.emin + s.Ewindow > r.ecur) {
-                    if (r.ecur < -1600.0) {
-                        kqfx_restore_geometry();
-                        r.lastresult = 10;
-                    } else {
-                        r.lastnewmin = r.nminimized;
-                        if (keep_conformer(true)) {
-                            r.lowfoundat = r.nminimized;
-                            compute_energy();
-                        }
-                    }
-                } else {
-                    r.lastresult = 2;
-                    if (r.ecur > r.emin + 20.0)
-                        kqfx_restore_geometry();
-                }
             }
             // Escape in a minimization ends the search as Stop_Process does.
             if (escaped) {
@@ -465,10 +486,7 @@ KqfxOutcome run_kqfx_search()
         return out;
     }
     if (kqfx_restart_mode == 0) {
-        set_name(r.tmpfile, std::string(s.jobname) + ".tmp");
-        set_name(r.rmsfile, std::string(s.jobname) + ".rms");
-        set_name(r.pkmfile, std::string(s.jobname) + ".pkm");
-        set_name(r.rstfile, std::string(s.jobname) + ".rst");
+        set_job_file_names();
         // The moves draw from a generator seeded by the job's seed, so a
         // search is reproducible from its settings.
         kqfx_srand(static_cast<uint32_t>(s.Seed));

@@ -17,6 +17,7 @@
 #include "shell/kqfx_dlg.h"
 #include "shell/mainwin_win.h"
 #include "shell/scans_dlg.h"
+#include "shell/searchdlgs_dlg.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/status.h"
@@ -74,6 +75,8 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_AUTO_DOCK, [](int) { run_dock_command(DOCK_AUTO); }},
     {CMD_DYNAMIC_DOCK, [](int) { run_dock_command(DOCK_DYNAMIC); }},
     {CMD_KQFX_SEARCH, [](int) { open_kqfx_dialog(); }},
+    {CMD_DG_SEARCH, [](int) { run_distgeom_command(); }},
+    {CMD_DETERMINISTIC_SEARCH, [](int) { run_fastscan_command(); }},
     {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
     {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},

@@ -117,16 +117,7 @@ INT_PTR CALLBACK simple_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     }
 }
 
-// After a search: the message, the lowest conformer minimized and shown.
-void finish(const KqfxOutcome& out)
-{
-    open_output_window("Output");
-    finish_kqfx_command(out);
-    refresh_output_window();
-    update_status_bar();
-    dirty |= REDRAW_ALL;
-    redraw_view();
-}
+void finish(const KqfxOutcome& out) { show_search_outcome(out); }
 
 INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
@@ -192,6 +183,16 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 }
 
 } // namespace
+
+void show_search_outcome(const KqfxOutcome& out)
+{
+    open_output_window("Output");
+    finish_kqfx_command(out);
+    refresh_output_window();
+    update_status_bar();
+    dirty |= REDRAW_ALL;
+    redraw_view();
+}
 
 void open_kqfx_dialog()
 {

@@ -30,6 +30,9 @@ RDLogger.DisableLog("rdApp.*")
 MOLECULES = [
     ("butane", "CCCC", "n-butane"),
     ("cyclohexane", "C1CCCCC1", "cyclohexane"),
+    ("pentane", "CCCCC", "n-pentane"),
+    # One stereocentre and one trans double bond, for the stereo marks.
+    ("hexenol", "C[C@@H](O)C/C=C/C", "(2R,4E)-hex-4-en-2-ol"),
     ("propranolol", "CC(C)NCC(O)COc1cccc2ccccc12", "PubChem CID 4946"),
     ("metoprolol", "COCCc1ccc(OCC(O)CNC(C)C)cc1", "PubChem CID 4171"),
     ("atenolol", "CC(C)NCC(O)COc1ccc(CC(N)=O)cc1", "PubChem CID 2249"),
