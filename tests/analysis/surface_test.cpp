@@ -235,8 +235,9 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
     // and volumes within 0.1 % (tests/tools/surface_grid_convergence.py on
     // tryptophan, cholesterol_core, ibuprofen and caffeine), so aurka's
     // excess area of about 0.9 % and missing volume of 1.5 % are the
-    // construction's: reentrant patches that lie inside probes other than
-    // the overlapping pairs the corrections look at are kept.
+    // construction's. Both signs fit reentrant patches kept inside other
+    // probes (only self-cutting saddles and overlapping concave pairs are
+    // trimmed); that cause is not yet shown.
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
     check_against_refs(mols, 0.02);
