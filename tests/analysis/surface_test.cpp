@@ -234,10 +234,12 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
     // estimated from dots. The 0.2 A grid itself reads areas about 0.2 % low
     // and volumes within 0.1 % (tests/tools/surface_grid_convergence.py on
     // tryptophan, cholesterol_core, ibuprofen and caffeine), so aurka's
-    // excess area of about 0.9 % and missing volume of 1.5 % are the
-    // construction's. Both signs fit reentrant patches kept inside other
-    // probes (only self-cutting saddles and overlapping concave pairs are
-    // trimmed); that cause is not yet shown.
+    // excess area of about 0.9 % and missing volume of 1.5 % are not the
+    // grid's spacing. Nor are they reentrant patches left inside other
+    // probes: tests/tools/surface_face_coverage.cpp finds the concave area
+    // inside other concave probes equal to the overlap correction (5dpv
+    // 350.7 against 349.8 A^2) and no concave or saddle area inside probe
+    // positions swept along the saddle arcs. Their cause is not found yet.
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
     check_against_refs(mols, 0.02);
