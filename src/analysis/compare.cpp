@@ -301,6 +301,25 @@ std::vector<CompareTextLine> compare_text()
     return out;
 }
 
+std::vector<ComparePrintLine> compare_print_lines(int y, int step)
+{
+    std::vector<ComparePrintLine> out;
+    double ave = 0.0, rms = 0.0;
+    for (const std::string& l : compare_result_lines(&ave, &rms)) {
+        out.push_back({y, l});
+        y -= step;
+    }
+    if (cmpmode == CMP_MODE_INERTIA || cmpmode == CMP_MODE_DIPOLE)
+        return out;
+    // y is now one step below the last pair line.
+    char text[64];
+    std::snprintf(text, sizeof text, "Ave dev = %-8.3f", ave);
+    out.push_back({y - 3 * step, text});
+    std::snprintf(text, sizeof text, "RMS dev = %-8.3f", rms);
+    out.push_back({y - 4 * step, text});
+    return out;
+}
+
 std::string compare_update_list(int which)
 {
     int* list = which == 1 ? cmpstate.list1 : cmpstate.list2;

@@ -64,6 +64,16 @@ struct CompareTextLine {
 };
 std::vector<CompareTextLine> compare_text();
 
+// The printed block of the comparison: each line with the height it is
+// written at, from y down by step (y upwards): one pair line per pair, then
+// the average four steps below the last pair line and the RMS deviation one
+// step below that; in the moment and dipole modes their three lines.
+struct ComparePrintLine {
+    int y;
+    std::string text;
+};
+std::vector<ComparePrintLine> compare_print_lines(int y, int step);
+
 // Update 1 / Update 2: the list of Str 1 (which 1) or Str 2 (2) from the
 // selection, in selection order, up to 30; returns the text "%d " per atom.
 std::string compare_update_list(int which);

@@ -120,3 +120,9 @@ void refresh_compare_window()
     InvalidateRect(hwnd_compare, nullptr, TRUE);
     UpdateWindow(hwnd_compare);
 }
+
+void print_compare_results(HDC dc, int x, int y, int step)
+{
+    for (const ComparePrintLine& l : compare_print_lines(y, step))
+        TextOutA(dc, x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
+}

@@ -7,12 +7,14 @@
 #include <commdlg.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis/compare_win.h"
 #include "graphics/capture_win.h"
 #include "graphics/clientsize.h"
 #include "graphics/display.h"
@@ -129,9 +131,10 @@ INT_PTR CALLBACK printbox_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         printset = PrintSet{1, 0, 0, 0, 0};
         CheckDlgButton(dlg, PB_STRUCTURE, BST_CHECKED);
         CheckDlgButton(dlg, PB_MONO, BST_CHECKED);
-        // The energy and comparison listings are not printed by this program.
+        // The energy listing is not printed by this program; the comparison
+        // is offered while the Compare window shows one.
         EnableWindow(GetDlgItem(dlg, PB_ENERGY), FALSE);
-        EnableWindow(GetDlgItem(dlg, PB_COMPARE), FALSE);
+        EnableWindow(GetDlgItem(dlg, PB_COMPARE), hwnd_compare != nullptr);
         return TRUE;
     case WM_CLOSE:
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -141,6 +144,10 @@ INT_PTR CALLBACK printbox_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         case PB_STRUCTURE:
             printset.structure = printset.structure ? 0 : 1;
             CheckDlgButton(dlg, PB_STRUCTURE, printset.structure ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        case PB_COMPARE:
+            printset.compare = printset.compare ? 0 : 1;
+            CheckDlgButton(dlg, PB_COMPARE, printset.compare ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
         case PB_MONO:
         case PB_COLOUR:
@@ -314,10 +321,34 @@ void print_bonds()
     }
 }
 
+namespace {
+
+// "Results from Compare", its column heading and the pair list in the
+// printer's font, beside the picture from five lines below its top.
+void print_compare_block(HDC dc, int area)
+{
+    TEXTMETRICA tm{};
+    SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    GetTextMetricsA(dc, &tm);
+    const int step = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    const int x = area + 1;
+    int y = area - 5 * step;
+    TextOutA(dc, x, y, "Results from Compare", 20);
+    y -= 2 * step;
+    TextOutA(dc, x, y, "At1 At2  Dist", 13);
+    print_compare_results(dc, x, y - step, step);
+}
+
+} // namespace
+
 void draw_print_page(HDC dc, int horzres, int vertres)
 {
     const int side = horzres < vertres ? horzres : vertres;
-    const int area = side;
+    // The comparison, when printed, takes the strip beside the picture.
+    const bool compare = printset.compare && hwnd_compare != nullptr;
+    const int area = compare ? static_cast<int>(side * 0.7) : side;
     const int saved_w = client_w, saved_h = client_h, saved_colours = ncolors;
     client_w = area;
     client_h = area;
@@ -347,6 +378,8 @@ void draw_print_page(HDC dc, int horzres, int vertres)
         if (viewqueries.show != 0)
             draw_viewqueries();
     }
+    if (compare)
+        print_compare_block(dc, area);
     viewstate.printing = 0;
     printer_dc = nullptr;
     ncolors = saved_colours;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,45 @@ TEST_F(Compare, AllAndHeavyAtomsMatchTheBestSuperposition)
     EXPECT_EQ(text[6].number, 7 + 5);
     EXPECT_EQ(text[6].text.rfind("Ave dev = ", 0), 0u);
     EXPECT_EQ(text[7].number, 13);
+}
+
+// The printed block: pair lines from the start height down by the step,
+// the average four steps below the last pair and the RMS one step lower;
+// the same texts as the list.
+TEST_F(Compare, PrintedBlockPlacesPairsThenTheAverages)
+{
+    cmpmode = CMP_MODE_ALL;
+    ASSERT_EQ(compare_calculate("", ""), "");
+    double ave = 0.0, rms = 0.0;
+    const std::vector<std::string> lines = compare_result_lines(&ave, &rms);
+    const std::vector<ComparePrintLine> printed = compare_print_lines(1000, 20);
+    ASSERT_EQ(printed.size(), 7u);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(printed[k].y, 1000 - 20 * k);
+        EXPECT_EQ(printed[k].text, lines[k]);
+    }
+    char want[64];
+    std::snprintf(want, sizeof want, "Ave dev = %-8.3f", ave);
+    EXPECT_EQ(printed[5].text, want);
+    EXPECT_EQ(printed[5].y, 920 - 4 * 20);
+    std::snprintf(want, sizeof want, "RMS dev = %-8.3f", rms);
+    EXPECT_EQ(printed[6].text, want);
+    EXPECT_EQ(printed[6].y, 920 - 5 * 20);
+    // Without pairs only the two averages, at 0, as if a pair line stood
+    // one step above the start.
+    compare_discard_pairs();
+    const std::vector<ComparePrintLine> none = compare_print_lines(500, 10);
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_EQ(none[0].text.rfind("Ave dev = 0.000", 0), 0u);
+    EXPECT_EQ(none[0].y, 500 - 3 * 10);
+    EXPECT_EQ(none[1].y, 500 - 4 * 10);
+    // Moments print their three lines.
+    cmpmode = CMP_MODE_INERTIA;
+    ASSERT_EQ(compare_calculate("", ""), "");
+    const std::vector<ComparePrintLine> moments = compare_print_lines(300, 15);
+    ASSERT_EQ(moments.size(), 3u);
+    EXPECT_EQ(moments[2].text.rfind("Iz ", 0), 0u);
+    EXPECT_EQ(moments[2].y, 270);
 }
 
 TEST_F(Compare, SelectedAtomsFromTypedListsAndTheirMessages)

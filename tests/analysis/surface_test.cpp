@@ -229,8 +229,17 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
 {
     // The grid of the excluded-surface oracle is 0.2 A here (0.1 A for the
     // small molecules); the excluded area and volume of the proteins agree
-    // within 1.1 % and 1.5 % (5dpv 0.92 % and 0.71 %), the probe-overlap
-    // corrections of crowded pockets being estimated from dots.
+    // within 1.1 % and 1.5 % (5dpv +0.92 % and -0.71 %, aurka +1.08 % and
+    // -1.46 %), the probe-overlap corrections of crowded pockets being
+    // estimated from dots. The 0.2 A grid itself reads areas about 0.2 % low
+    // and volumes within 0.1 % (tests/tools/surface_grid_convergence.py on
+    // tryptophan, cholesterol_core, ibuprofen and caffeine), so aurka's
+    // excess area of about 0.9 % and missing volume of 1.5 % are not the
+    // grid's spacing. Nor are they reentrant patches left inside other
+    // probes: tests/tools/surface_face_coverage.cpp finds the concave area
+    // inside other concave probes equal to the overlap correction (5dpv
+    // 350.7 against 349.8 A^2) and no concave or saddle area inside probe
+    // positions swept along the saddle arcs. Their cause is not found yet.
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
     check_against_refs(mols, 0.02);

@@ -12,6 +12,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/makeatom.h"
 
 using namespace fmttest;
@@ -397,6 +398,42 @@ TEST_F(Sdf, ChargedNitrogenAndOxygenKeepTheirCodes)
     EXPECT_NE(text.find("O   0  5  0"), std::string::npos) << text;
 }
 
+
+// Nitrogen and oxygen are made from their QFX types; the element must not
+// depend on whether a parameter file is loaded yet, nor on a force field
+// without a type column of its own.
+TEST_F(Sdf, NitrogenAndOxygenKeepTheirElementWhateverTablesAreLoaded)
+{
+    TempFile f("no.sdf");
+    f.write(molblock("no", {atom_line(0, 0, 0, "N"), atom_line(1.4, 0, 0, "O"), atom_line(2.8, 0, 0, "N", 3),
+                            atom_line(4.2, 0, 0, "O", 5), atom_line(5.6, 0, 0, "C")},
+                     {bond_line(1, 2, 1), bond_line(3, 4, 1)}));
+    struct Case {
+        const char* what;
+        bool tables;
+        int ffparm;
+    };
+    for (const Case& c : {Case{"no parameter file", false, FF_QFX}, Case{"QFX", true, FF_QFX},
+                          Case{"OPLS-UA", true, FF_OPLSUA}}) {
+        SCOPED_TRACE(c.what);
+        if (c.tables)
+            reset_all();
+        else
+            clear_all();
+        ffchoice.ffparm = c.ffparm;
+        set_input(f.path);
+        ASSERT_EQ(read_sdf(1, 0), 1);
+        ASSERT_EQ(natom, 5);
+        const int want[] = {0, 7, 8, 7, 8, 6};
+        for (int i = 1; i <= 5; ++i) {
+            EXPECT_EQ(atoms[i].atnum, want[i]) << "atom " << i;
+            EXPECT_GT(atoms[i].mass, 1.0) << "atom " << i;
+        }
+        EXPECT_STREQ(atoms[1].name, "N");
+        EXPECT_STREQ(atoms[2].name, "O");
+    }
+    ffchoice.ffparm = FF_QFX;
+}
 TEST_F(Sdf, ChargeLinesReplaceAtomBlockCharges)
 {
     TempFile f("chg.sdf");

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "../resources/resource.h"
+#include "analysis/compare.h"
+#include "analysis/compare_win.h"
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
@@ -387,6 +389,17 @@ struct Page {
             }
         return n;
     }
+    // Pixels that are not white in row y, columns x0..x1-1.
+    int inked_in(int x0, int x1, int y) const
+    {
+        GdiFlush();
+        int n = 0;
+        for (int x = x0; x < x1 && x < w; ++x) {
+            const unsigned char* c = bits + static_cast<size_t>(y) * stride() + 3 * x;
+            n += c[0] < 200 || c[1] < 200 || c[2] < 200;
+        }
+        return n;
+    }
     void save(const std::string& name) const
     {
         GdiFlush();
@@ -436,6 +449,65 @@ TEST_F(Pictures, PrintedPageHoldsThePictureAndTheTitle)
     EXPECT_EQ(draw_print_bitmap(page.dc), 1);
     EXPECT_GT(page.inked(96, 1100), 1000);
     page.save("print_bitmap_tubes");
+}
+
+// With the Compare window open the print box offers "Compare Window", and the
+// printed page puts "Results from Compare" and the pair list in the strip
+// beside a smaller picture.
+TEST_F(Pictures, PrintedPageHoldsTheComparison)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    const int n = natom;
+    ASSERT_EQ(read_structure_file(1), 1);
+    for (int i = n + 1; i <= natom; ++i)
+        atoms[i].x += 6.0;
+    const int saved_mode = cmpmode;
+    cmpmode = CMP_MODE_ALL;
+    compare_choose_structures();
+    ASSERT_EQ(compare_calculate("", ""), "");
+    ASSERT_EQ(ncmppairs, n);
+    open_compare_window();
+    ASSERT_NE(hwnd_compare, nullptr);
+
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Print");
+    bool offered = false, chosen = false;
+    command_with(CMD_PRINT, [&] {
+        HWND dlg = wait_dialog("Print");
+        if (dlg == nullptr)
+            return;
+        offered = IsWindowEnabled(GetDlgItem(dlg, 107)) && !IsWindowEnabled(GetDlgItem(dlg, 105));
+        click(dlg, 107);
+        chosen = IsDlgButtonChecked(dlg, 107) == BST_CHECKED;
+        gui::screenshot("printbox_compare");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(chosen);
+
+    Page page(850, 1100);
+    printset = PrintSet{1, 0, 1, 0, 0};
+    draw_print_page(page.dc, page.w, page.h);
+    const int area = static_cast<int>(850 * 0.7);
+    // The text block lies right of the picture's square, from five lines
+    // below its top down past the pair lines; the page is white beside the
+    // banner and below the block.
+    int beside = 0;
+    for (int y = 0; y < 1100; ++y)
+        beside += page.inked_in(area + 2, 850, y);
+    std::printf("printed comparison: %d inked pixels beside the picture\n", beside);
+    EXPECT_GT(beside, 40 * (n + 4));
+    int below_square = 0;
+    for (int y = area + 1; y < 1100; ++y)
+        below_square += page.inked_in(0, area, y);
+    EXPECT_EQ(below_square, 0);
+    page.save("print_page_compare");
+    printset = PrintSet{1, 0, 0, 0, 0};
+
+    DestroyWindow(hwnd_compare);
+    gui::pump();
+    EXPECT_EQ(hwnd_compare, nullptr);
+    compare_discard_pairs();
+    cmpmode = saved_mode;
 }
 
 TEST_F(Pictures, PrintDialogsOpenAndCancel)

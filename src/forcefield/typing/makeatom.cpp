@@ -296,7 +296,22 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
     Atom& at = atoms[n];
     fill_types_from_fftype(n, type, f);
     at.type = active_column_type(at);
-    return finish_typed_atom(n, false, x, y, z);
+    finish_typed_atom(n, false, x, y, z);
+    // A type the loaded tables do not describe (no parameter file yet, or a
+    // column without that type) leaves no element: the symbol the caller
+    // read gives it.
+    if (at.atnum == 0 && symbol != nullptr && symbol[0] != '\0' && symbol[0] != ' ') {
+        int atnum = 0, deftype = 0;
+        double mass = 0.0, covrad = 0.0;
+        element_data(symbol, &atnum, &deftype, &mass, &covrad);
+        if (atnum > 0) {
+            at.atnum = atnum;
+            at.mass = mass;
+            copy_name(at.name, symbol);
+            at.color = element_colour(atnum - 1);
+        }
+    }
+    return n;
 }
 
 void set_atom_types(int atom, int q, int m3, int mf, int am, int oa)

@@ -8,6 +8,7 @@
 // (doubles), so readers lose nothing of what a file holds.
 int makeatom(int type, double x, double y, double z, const char* symbol);
 // New atom from type t of force field f (an FF_* code); returns the atom number or -1.
+// When the loaded tables give the type no element, the symbol (if any) does.
 int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol);
 void set_atom_types(int atom, int q, int m3, int mf, int am, int oa);
 void store_fftypes(int atom, int q, int m3, int mf, int ua, int oa);
