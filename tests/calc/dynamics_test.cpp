@@ -35,6 +35,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -317,14 +318,14 @@ protected:
         ASSERT_EQ(read_sdf(1, 0), 1);
         type_atoms();
         set_ffterms();
-        ASSERT_NE(build_ff_bonds(), 0);
-        ASSERT_NE(get_angles(), 0);
+        ASSERT_NE(run_shown(build_ff_bonds), 0);
+        ASSERT_NE(run_shown(get_angles), 0);
         alloc_calc_arrays();
-        ASSERT_NE(torsion_setup(), 0);
-        ring_setup();
-        ASSERT_NE(assign_bonded_params(nullptr), 0);
+        ASSERT_NE(run_shown(torsion_setup), 0);
+        run_shown(ring_setup);
+        ASSERT_NE(run_shown(assign_bonded_params, nullptr), 0);
         kvdw();
-        kcharge();
+        run_shown(kcharge);
         set_all_active();
         alloc_dynamics_arrays();
         setup_rattle(0);

@@ -37,6 +37,7 @@
 #include "platform/headless.h"
 #include "support/saved_value.h"
 #include "ui/abort.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -181,13 +182,13 @@ protected:
             return false;
         type_atoms();
         set_ffterms();
-        if (build_ff_bonds() == 0 || get_angles() == 0)
+        if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0)
             return false;
         alloc_calc_arrays();
-        if (torsion_setup() == 0)
+        if (run_shown(torsion_setup) == 0)
             return false;
-        ring_setup();
-        if (assign_bonded_params(nullptr) == 0)
+        run_shown(ring_setup);
+        if (run_shown(assign_bonded_params, nullptr) == 0)
             return false;
         set_all_active();
         return true;

@@ -3,6 +3,9 @@
 // when the structure is ready for energies, else 0.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "base/status.h"
 #include "calc/setup.h"
 
@@ -12,3 +15,21 @@ inline int run_setup(int first_energy = 1)
     show_status(st);
     return st.ok() ? 1 : 0;
 }
+
+// Runs one step of the calculation that hands its messages back in a
+// Status, then shows them as the command that runs it would, so a test
+// reads them from the headless seam. Returns what the step returned.
+template <typename Step, typename... Args>
+auto run_shown(Step&& step, Args&&... args)
+{
+    Status st;
+    if constexpr (std::is_void_v<decltype(step(std::forward<Args>(args)..., st))>) {
+        step(std::forward<Args>(args)..., st);
+        show_status(st);
+    } else {
+        auto r = step(std::forward<Args>(args)..., st);
+        show_status(st);
+        return r;
+    }
+}
+

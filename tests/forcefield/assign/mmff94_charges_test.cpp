@@ -30,6 +30,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "forcefield/ffsupport.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -111,13 +112,13 @@ void run_set(const std::string& dir, const std::string& file, const std::string&
             formal += atoms[i].fcharge;
         }
         set_ffterms();
-        build_ff_bonds();
-        get_angles();
+        run_shown(build_ff_bonds);
+        run_shown(get_angles);
         alloc_calc_arrays();
-        torsion_setup();
-        ring_setup();
-        assign_bonded_params(nullptr);   // bond_deloc; a missing constant elsewhere does not matter here
-        kcharge();
+        run_shown(torsion_setup);
+        run_shown(ring_setup);
+        run_shown(assign_bonded_params, nullptr);   // bond_deloc; a missing constant elsewhere does not matter here
+        run_shown(kcharge);
         if (known_dative_difference(set, it->first.second)) {
             ++t.known;
             bool differs = false;

@@ -29,6 +29,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -137,12 +138,12 @@ TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
         ASSERT_EQ(read_sdf(static_cast<int>(n) + 1, 0), 1) << order[n];
         type_atoms();
         set_ffterms();
-        ASSERT_EQ(build_ff_bonds(), 1);
-        ASSERT_EQ(get_angles(), 1);
+        ASSERT_EQ(run_shown(build_ff_bonds), 1);
+        ASSERT_EQ(run_shown(get_angles), 1);
         alloc_calc_arrays();
-        ASSERT_EQ(torsion_setup(), 1);
-        ring_setup();
-        EXPECT_EQ(assign_bonded_params(nullptr), 1) << order[n];
+        ASSERT_EQ(run_shown(torsion_setup), 1);
+        run_shown(ring_setup);
+        EXPECT_EQ(run_shown(assign_bonded_params, nullptr), 1) << order[n];
         const auto got = assigned();
         for (const RefLine& r : refs[order[n]]) {
             std::string k = r.kind;
@@ -203,12 +204,12 @@ TEST(Mmff94Params, LinearCentreHasNoStretchBend)
     ASSERT_EQ(read_sdf(1, 0), 1);
     type_atoms();
     set_ffterms();
-    ASSERT_EQ(build_ff_bonds(), 1);
-    ASSERT_EQ(get_angles(), 1);
+    ASSERT_EQ(run_shown(build_ff_bonds), 1);
+    ASSERT_EQ(run_shown(get_angles), 1);
     alloc_calc_arrays();
-    ASSERT_EQ(torsion_setup(), 1);
-    ring_setup();
-    EXPECT_EQ(assign_bonded_params(nullptr), 1);
+    ASSERT_EQ(run_shown(torsion_setup), 1);
+    run_shown(ring_setup);
+    EXPECT_EQ(run_shown(assign_bonded_params, nullptr), 1);
     int linear_angles = 0, methyl_strbnds = 0;
     for (int i = 0; i < angles.nangle; ++i)
         if (angles.a[i][1] == 2)

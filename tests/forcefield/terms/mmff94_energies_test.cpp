@@ -33,6 +33,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/sdf_fixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -84,17 +85,17 @@ protected:
         }
         type_atoms();
         set_ffterms();
-        if (build_ff_bonds() == 0 || get_angles() == 0) {
+        if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0) {
             why = "lists";
             return false;
         }
         alloc_calc_arrays();
-        if (torsion_setup() == 0) {
+        if (run_shown(torsion_setup) == 0) {
             why = "torsions";
             return false;
         }
-        ring_setup();
-        if (assign_bonded_params(nullptr) == 0) {
+        run_shown(ring_setup);
+        if (run_shown(assign_bonded_params, nullptr) == 0) {
             why = "parameters missing";
             return false;
         }
