@@ -317,13 +317,7 @@ protected:
         std::snprintf(inname, sizeof inname, "%s", path.c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
         type_atoms();
-        set_ffterms();
-        ASSERT_NE(run_shown(build_ff_bonds), 0);
-        ASSERT_NE(run_shown(get_angles), 0);
-        alloc_calc_arrays();
-        ASSERT_NE(run_shown(torsion_setup), 0);
-        run_shown(ring_setup);
-        ASSERT_NE(run_shown(assign_bonded_params, nullptr), 0);
+        ASSERT_EQ(set_up_bonded(), "");
         kvdw();
         run_shown(kcharge);
         set_all_active();

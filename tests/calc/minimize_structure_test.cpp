@@ -181,14 +181,7 @@ protected:
         if (read_sdf(n, 0) != 1)
             return false;
         type_atoms();
-        set_ffterms();
-        if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0)
-            return false;
-        alloc_calc_arrays();
-        if (run_shown(torsion_setup) == 0)
-            return false;
-        run_shown(ring_setup);
-        if (run_shown(assign_bonded_params, nullptr) == 0)
+        if (!set_up_bonded().empty())
             return false;
         set_all_active();
         return true;

@@ -120,21 +120,9 @@ protected:
             atoms[i].z = r.xyz[3 * (i - 1) + 2];
         }
         type_atoms();
-        set_ffterms();
-        if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0) {
-            why = "lists";
+        why = set_up_bonded();
+        if (!why.empty())
             return false;
-        }
-        alloc_calc_arrays();
-        if (run_shown(torsion_setup) == 0) {
-            why = "torsions";
-            return false;
-        }
-        run_shown(ring_setup);
-        if (run_shown(assign_bonded_params, nullptr) == 0) {
-            why = "parameters missing";
-            return false;
-        }
         build_13_14_lists();
         kvdw();
         run_shown(kcharge);

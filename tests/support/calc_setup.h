@@ -3,11 +3,17 @@
 // when the structure is ready for energies, else 0.
 #pragma once
 
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "base/status.h"
 #include "calc/setup.h"
+#include "forcefield/assign/assign.h"
+#include "forcefield/ffield.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/lists.h"
+#include "forcefield/setup/workarrays.h"
 
 inline int run_setup(int first_energy = 1)
 {
@@ -33,3 +39,21 @@ auto run_shown(Step&& step, Args&&... args)
     }
 }
 
+// The list and bonded-parameter steps of the set-up for the typed structure
+// in the atom table, in the program's order: term switches, bond and angle
+// lists, work arrays, torsions, rings and the bonded parameters, each step's
+// messages shown as a command shows them. Empty when every step succeeded,
+// else the step that failed: "lists", "torsions" or "parameters missing".
+inline std::string set_up_bonded()
+{
+    set_ffterms();
+    if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0)
+        return "lists";
+    alloc_calc_arrays();
+    if (run_shown(torsion_setup) == 0)
+        return "torsions";
+    run_shown(ring_setup);
+    if (run_shown(assign_bonded_params, nullptr) == 0)
+        return "parameters missing";
+    return "";
+}

@@ -111,13 +111,7 @@ void run_set(const std::string& dir, const std::string& file, const std::string&
             atoms[i].tclass = atomprm[static_cast<std::size_t>(t)].tclass;
             formal += atoms[i].fcharge;
         }
-        set_ffterms();
-        run_shown(build_ff_bonds);
-        run_shown(get_angles);
-        alloc_calc_arrays();
-        run_shown(torsion_setup);
-        run_shown(ring_setup);
-        run_shown(assign_bonded_params, nullptr);   // bond_deloc; a missing constant elsewhere does not matter here
+        set_up_bonded();   // bond_deloc; a missing constant elsewhere does not matter here
         run_shown(kcharge);
         if (known_dative_difference(set, it->first.second)) {
             ++t.known;

@@ -84,21 +84,9 @@ protected:
             return false;
         }
         type_atoms();
-        set_ffterms();
-        if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0) {
-            why = "lists";
+        why = set_up_bonded();
+        if (!why.empty())
             return false;
-        }
-        alloc_calc_arrays();
-        if (run_shown(torsion_setup) == 0) {
-            why = "torsions";
-            return false;
-        }
-        run_shown(ring_setup);
-        if (run_shown(assign_bonded_params, nullptr) == 0) {
-            why = "parameters missing";
-            return false;
-        }
         set_all_active();
         return true;
     }
