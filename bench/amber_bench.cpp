@@ -65,9 +65,9 @@ void BM_AmberBondedParams19k(benchmark::State& state)
         return;
     }
     long interactions = 0;
+    Status lists;
     quietly([&] {
         set_ffterms();
-        Status lists;
         build_ff_bonds(lists);
         get_angles(lists);
         alloc_calc_arrays();
