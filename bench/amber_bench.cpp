@@ -65,16 +65,17 @@ void BM_AmberBondedParams19k(benchmark::State& state)
         return;
     }
     long interactions = 0;
+    Status lists;
     quietly([&] {
         set_ffterms();
-        build_ff_bonds();
-        get_angles();
+        build_ff_bonds(lists);
+        get_angles(lists);
         alloc_calc_arrays();
-        torsion_setup();
-        ring_setup();
+        torsion_setup(lists);
+        ring_setup(lists);
     });
     for (auto _ : state) {
-        assign_bonded_params(nullptr);
+        assign_bonded_params(nullptr, lists);
         interactions = ffbonds.nffbond + angles.nangle + ntors;
     }
     free_calc_arrays();
@@ -91,7 +92,8 @@ void BM_AmberResidueCharges19k(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::vector<char> charged = amber_residue_charges();
+        Status charges;
+        std::vector<char> charged = amber_residue_charges(charges);
         benchmark::DoNotOptimize(charged.data());
     }
     state.counters["atoms"] = natom;

@@ -54,13 +54,14 @@ double assign_all(const std::vector<std::string>& files, long& interactions)
                 continue;
             type_atoms();
             set_ffterms();
-            if (build_ff_bonds() == 0 || get_angles() == 0)
+            Status lists;
+            if (build_ff_bonds(lists) == 0 || get_angles(lists) == 0)
                 continue;
             alloc_calc_arrays();
-            torsion_setup();
-            ring_setup();
+            torsion_setup(lists);
+            ring_setup(lists);
             const auto t0 = std::chrono::steady_clock::now();
-            assign_bonded_params(nullptr);
+            assign_bonded_params(nullptr, lists);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             interactions += ffbonds.nffbond + angles.nangle + ntors;
             free_calc_arrays();

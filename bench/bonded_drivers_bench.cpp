@@ -60,10 +60,11 @@ void build()
             link(c - 1, c);
     }
     ffchoice.ffparm = FF_MMFF94;
-    build_ff_bonds();
-    get_angles();
+    Status lists;
+    build_ff_bonds(lists);
+    get_angles(lists);
     alloc_calc_arrays();
-    torsion_setup();
+    torsion_setup(lists);
     size_bond_params();
     size_angle_params();
     size_torsion_params();

@@ -101,7 +101,8 @@ bool ewald_setup(const WaterBox& w)
     pbcbox.c = w.box[2];
     ewaldcut = 9.0;
     ffterms.use_ewald = 1;
-    return kewald() == 1;
+    Status st;
+    return kewald(st) == 1;
 }
 
 EwaldSystem system_of(const WaterBox& w)

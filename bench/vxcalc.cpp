@@ -588,8 +588,10 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (ok != 0 && o.charges) {
         if (gasteiger != 0)   // "Use Gasteiger Charges": the set-up's Gasteiger step in place of kcharge
             gasteiger_charges();
-        else
-            kcharge();
+        else {
+            Status again;   // its messages were the set-up's, already had
+            kcharge(again);
+        }
         s += ",\"charges\":[";
         for (int i = 1; i <= natom; ++i)
             s += (i > 1 ? "," : "") + num(atoms[i].charge);

@@ -1,6 +1,7 @@
 // Assign Sym: the point-group search on a copy of the structure.
 #include "analysis/symmetry.h"
 
+#include "base/status.h"
 #include "calc/pointgroup.h"
 #include "model/atoms.h"
 
@@ -11,8 +12,10 @@ void assign_symmetry(int flag)
     double** t = alloc_sym_table();
     copy_atoms_to_table(t);
     char name[8] = "";
-    find_point_group(0, name, t);
+    Status report;
+    find_point_group(0, name, t, &report);
     free_sym_table(t);
+    show_status(report);
 }
 
 void assign_symmetry_command(int)

@@ -12,6 +12,7 @@
 struct StatusMessage {
     std::string text;
     std::string caption;
+    bool outcome = false;   // the computation's own word on how it ended, not a step's
 };
 
 class Status {
@@ -39,6 +40,18 @@ public:
     void fail() { ok_ = false; }
     // Records a message for the user; the computation goes on.
     void warn(std::string text, std::string caption) { messages_.push_back({std::move(text), std::move(caption)}); }
+    // The computation's own closing word, after what its steps reported: a
+    // failure, or a warning that comes with a success.
+    void fail_outcome(std::string text, std::string caption)
+    {
+        fail(std::move(text), std::move(caption));
+        messages_.back().outcome = true;
+    }
+    void warn_outcome(std::string text, std::string caption)
+    {
+        warn(std::move(text), std::move(caption));
+        messages_.back().outcome = true;
+    }
     // Takes a step's messages after its own, and its failure.
     void take(const Status& step)
     {
@@ -50,6 +63,23 @@ public:
     const std::vector<StatusMessage>& messages() const { return messages_; }
     // Text of the last message; empty when there is none.
     std::string last_text() const { return messages_.empty() ? std::string() : messages_.back().text; }
+    // Text of the last closing word; empty when there is none.
+    std::string outcome_text() const
+    {
+        for (auto it = messages_.rbegin(); it != messages_.rend(); ++it)
+            if (it->outcome)
+                return it->text;
+        return std::string();
+    }
+    // The messages the steps reported, without the closing words.
+    Status step_messages() const
+    {
+        Status s;
+        for (const StatusMessage& m : messages_)
+            if (!m.outcome)
+                s.messages_.push_back(m);
+        return s;
+    }
 
 private:
     bool ok_ = true;

@@ -579,7 +579,10 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
     const double total_mass = solute_mass + res->solvent_added * t.mass;
     res->density = total_mass * kDensityUnit / (edge * edge * edge);
     pbcbox.density = res->density;
-    if (setup_lattice() == 0)
+    Status lattice;
+    const int boxed = setup_lattice(lattice);
+    show_status(lattice);
+    if (boxed == 0)
         return 0;
     wrap_molecules();
 

@@ -13,7 +13,6 @@
 #include "calc/calc.h"
 #include "calc/diagonalize.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 SymResult symres{};
 
@@ -530,7 +529,7 @@ void symmetric_top_rules(double** t, double** w1, double** w2, int n, Found& r)
 
 } // namespace
 
-void find_point_group(int mode, char* name, double** t)
+void find_point_group(int mode, char* name, double** t, Status* report)
 {
     Found r;
     set(r, "Cs", 1, 0);
@@ -628,11 +627,11 @@ void find_point_group(int mode, char* name, double** t)
         symres.ib = ib;
         symres.ic = ic;
     }
-    if (mode == 0) {
+    if (mode == 0 && report != nullptr) {
         char text[160];
         std::snprintf(text, sizeof text, "Symmetry group: %s\nMoments of Inertia\nIx: %7.2f\nIy: %7.2f\nIz: %7.2f",
                       r.name, ia, ib, ic);
-        show_error(text, "Symmetry Information");
+        report->warn(text, "Symmetry Information");
     }
     molprops.ix = ia;
     molprops.iy = ib;

@@ -8,6 +8,8 @@
 // mass of atom i of the atom table.
 #pragma once
 
+#include "base/status.h"
+
 enum TopType {
     TOP_LINEAR = 1,
     TOP_ASYMMETRIC = 2,
@@ -58,8 +60,9 @@ int find_perpendicular_c2(double** t, double** w1, double** w2);
 int find_vertical_plane(double** t, double** w1, double** w2);
 int find_cubic_axes(double** t, double** w1, double** w2);
 
-// mode 0: shows the result in a message box; 1: silent; 2: also fills
-// symres. name (at least 4 chars) receives the Schoenflies symbol ("D*h"
-// and "C*v" for linear molecules). t is left in the frame of the last
-// element found. Every mode stores the moments in molprops.ix/iy/iz.
-void find_point_group(int mode, char* name, double** t);
+// mode 0: puts the result message for the user in *report (when given);
+// 1: silent; 2: also fills symres. name (at least 4 chars) receives the
+// Schoenflies symbol ("D*h" and "C*v" for linear molecules). t is left in
+// the frame of the last element found. Every mode stores the moments in
+// molprops.ix/iy/iz.
+void find_point_group(int mode, char* name, double** t, Status* report = nullptr);

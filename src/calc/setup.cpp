@@ -72,7 +72,7 @@ int load_standard_file(int ff, Status& st)
     if (ffchoice.ffparm != ff) {
         char msg[300];
         std::snprintf(msg, sizeof msg, "The parameter file %s is not a parameter file of this force field.", name);
-        st.fail(msg, "Error");
+        st.fail_outcome(msg, "Error");
         return 0;
     }
     loaded.ff = ff;
@@ -185,31 +185,31 @@ int load_parameters_and_type(Status& st)
 }
 
 // Work arrays, interaction lists, 1-3/1-4 partners and rings. 0 when a list
-// would pass its capacity (the builder has told the user).
-int build_interaction_lists()
+// would pass its capacity or the periodic box cannot be used; why is in st.
+int build_interaction_lists(Status& st)
 {
     // A periodic box holding molecules gets its lattice and wrapped
     // molecules here, before the arrays are sized; a box that cannot be
-    // used stops the set-up (setup_lattice has said why).
+    // used stops the set-up (why is in st).
     if (pbcbox.nmol > 0) {
-        if (setup_lattice() == 0) {
+        if (setup_lattice(st) == 0) {
             energies.total = FAILED_TOTAL;
             return 0;
         }
         wrap_molecules();
     }
     alloc_calc_arrays();
-    if (build_ff_bonds() == 0 || get_angles() == 0 || torsion_setup() == 0 || build_coord_bonds() == 0)
+    if (build_ff_bonds(st) == 0 || get_angles(st) == 0 || torsion_setup(st) == 0 || build_coord_bonds(st) == 0)
         return 0;
     ffterms.use_hicoord = angles.nhicoord > 0 ? 1 : 0;
     // The hydrogen-bond term runs only with a polar hydrogen and a lone pair.
     if (ffterms.use_hbond)
         mark_hbond_donors();
     build_13_14_lists();
-    ring_setup();
+    ring_setup(st);
     set_all_active();
     // The pi system is set up here; it decides use_pi.
-    setup_pi_system();
+    setup_pi_system(st);
     return 1;
 }
 
@@ -224,18 +224,18 @@ int assign_parameters(Status& st)
     PendingFile err(workdir, "voran.err");
     FILE* errfile = err.stream();
     if (errfile == nullptr) {
-        st.fail("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
+        st.fail_outcome("Cannot create voran.err in the work folder, so the calculation cannot run.", "Error");
         energies.total = FAILED_TOTAL;
         return 0;
     }
-    if (assign_bonded_params(errfile) == 0)
+    if (assign_bonded_params(errfile, st) == 0)
         parmiss = 1;
     if (parmiss == 0) {
         const FFTerms& t = ffterms;
         if (t.use_imptor)
-            kimptors();
+            kimptors(st);
         if (t.use_hbond)
-            hbond_setup();
+            hbond_setup(st);
         if (t.use_coord)
             kcoord();
         if (t.use_buck || t.use_mmffvdw || t.use_lj)
@@ -244,26 +244,26 @@ int assign_parameters(Status& st)
         // read); the Gasteiger charges when chosen, in place of the force
         // field's own; bond dipoles for the dipole terms.
         if ((t.use_charge || t.use_mmffqq || t.use_ewald) && !extcharges && !gasteiger)
-            kcharge();
+            kcharge(st);
         if (gasteiger)
             gasteiger_charges();
         if (t.use_dipole && !gasteiger)
             kdipole();
-        if (t.use_ewald && kewald() == 0) {
-            // The box cannot be gridded; kewald has said so.
+        if (t.use_ewald && kewald(st) == 0) {
+            // The box cannot be gridded; why is in st.
             err.finish(true);
             energies.total = FAILED_TOTAL;
             return 0;
         }
         if (t.use_gbsa)
-            kgbsa();   // switches GB/SA off, with its message, when an atom has no radius
+            kgbsa(st);   // switches GB/SA off, with its warning, when an atom has no radius
         // The pi parameters and the first pi calculation follow when use_pi is on.
         if (ffterms.use_pi)
             start_pi_calculation();
     }
     if (parmiss) {
         err.finish(true);
-        st.fail("Parameters missing. See voran.err for information", "Error");
+        st.fail_outcome("Parameters missing. See voran.err for information", "Error");
         energies.total = FAILED_TOTAL;
         return 0;
     }
@@ -277,7 +277,7 @@ int assign_parameters(Status& st)
         } else if (!quietflag) {
             log_line("\nSome parameters are missing (%d lines in voran.err); the calculation uses what it has.\n",
                      missing_lines);
-            st.warn("Some parameters are missing. See voran.err for information", "Warning");
+            st.warn_outcome("Some parameters are missing. See voran.err for information", "Warning");
         }
     }
     return 1;
@@ -304,11 +304,11 @@ Status setup_calculation(int first_energy)
     missing_lines = 0;
     estimated_lines = 0;
     if (natom < 1) {
-        st.fail("There is no structure to calculate.", "Error");
+        st.fail_outcome("There is no structure to calculate.", "Error");
         energies.total = FAILED_TOTAL;
         return st;
     }
-    if (!load_parameters_and_type(st) || !build_interaction_lists()) {
+    if (!load_parameters_and_type(st) || !build_interaction_lists(st)) {
         st.fail();
         energies.total = FAILED_TOTAL;
         return st;
@@ -324,7 +324,7 @@ Status setup_calculation(int first_energy)
     else if (first_energy != 0)
         compute_energy();
     if ((printlevel == 1 || first_energy != 0) && energy_overflows(energies.total)) {
-        st.fail("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
+        st.fail_outcome("The energy is not a number or overflowed: atoms lie on top of each other or far apart, or a "
                 "parameter is unusable. The calculation failed.",
                 "Error");
         energies.total = FAILED_TOTAL;

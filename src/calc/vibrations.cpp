@@ -23,7 +23,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ int max_vibration_atoms()
     return static_cast<int>(std::sqrt(VIB_MEMORY_BUDGET / (3.0 * 8.0)) / 3.0);
 }
 
-bool assemble_full_hessian(std::vector<double>& h)
+bool assemble_full_hessian(std::vector<double>& h, Status& st)
 {
     const long n = 3L * natom;
     if (natom > max_vibration_atoms()) {
@@ -64,7 +63,7 @@ bool assemble_full_hessian(std::vector<double>& h)
                       "A vibrational analysis of %d atoms needs more memory than this program can use "
                       "(at most %d atoms).",
                       natom, max_vibration_atoms());
-        show_error(text, "Vibrational Analysis");
+        st.fail(text, "Vibrational Analysis");
         return false;
     }
     try {
@@ -72,7 +71,7 @@ bool assemble_full_hessian(std::vector<double>& h)
     } catch (const std::bad_alloc&) {
         char text[160];
         std::snprintf(text, sizeof text, "Not enough memory for the Hessian of %d atoms.", natom);
-        show_error(text, "Vibrational Analysis");
+        st.fail(text, "Vibrational Analysis");
         return false;
     }
     WorkMatrix<float>* rows[3] = {&hessrowx, &hessrowy, &hessrowz};
@@ -93,7 +92,7 @@ bool assemble_full_hessian(std::vector<double>& h)
     return true;
 }
 
-bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out)
+bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out, Status& st)
 {
     const int n = 3 * natom;
     out = NormalModes{};
@@ -105,7 +104,7 @@ bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out
         e.resize(n);
         out.disp.resize(static_cast<std::size_t>(n) * n);
     } catch (const std::bad_alloc&) {
-        show_error("Not enough memory for the normal modes.", "Vibrational Analysis");
+        st.fail("Not enough memory for the normal modes.", "Vibrational Analysis");
         return false;
     }
     std::vector<double> rm(n);
@@ -120,7 +119,7 @@ bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out
     }
     if (!out.converged) {
         log_line("Error in tqli\n");
-        show_error("Error in Tqli", "Error");
+        st.warn("Error in Tqli", "Error");
     }
     out.eigval = d;
     out.freq.resize(n);
@@ -326,14 +325,14 @@ const char* shape_name(int top)
 }
 
 bool write_vib_file(const std::string& path, const NormalModes& nm, const std::vector<int>& species,
-                    const std::vector<double>& intensity)
+                    const std::vector<double>& intensity, Status& st)
 {
     SaveFile file("", path.c_str(), false);
     FILE* f = file.get();
     if (f == nullptr) {
         char text[600];
         std::snprintf(text, sizeof text, "Cannot write the vibration file %s", path.c_str());
-        show_error(text, "Vibrational Analysis");
+        st.warn(text, "Vibrational Analysis");
         return false;
     }
     std::fprintf(f, "\nCurrent Structure\n");
@@ -364,7 +363,7 @@ bool write_vib_file(const std::string& path, const NormalModes& nm, const std::v
         char text[700];
         std::snprintf(text, sizeof text, "Error writing the vibration file %s (%s). The file was not saved.",
                       path.c_str(), std::strerror(file.error()));
-        show_error(text, "Vibrational Analysis");
+        st.warn(text, "Vibrational Analysis");
         return false;
     }
     return true;
@@ -372,7 +371,7 @@ bool write_vib_file(const std::string& path, const NormalModes& nm, const std::v
 
 } // namespace
 
-bool run_vibrational_analysis(VibAnalysis& out)
+bool run_vibrational_analysis(VibAnalysis& out, Status& st)
 {
     out = VibAnalysis{};
     if (natom < 2)
@@ -391,11 +390,11 @@ bool run_vibrational_analysis(VibAnalysis& out)
 
     std::vector<double> h;
     NormalModes& nm = out.modes;
-    if (!assemble_full_hessian(h)) {
+    if (!assemble_full_hessian(h, st)) {
         free_sym_table(frame);
         return false;
     }
-    normal_modes_of(h, sym.toptype == TOP_LINEAR, nm);
+    normal_modes_of(h, sym.toptype == TOP_LINEAR, nm, st);
     std::vector<double>().swap(h);
     const int n = nm.ncoord;
 
@@ -449,10 +448,10 @@ bool run_vibrational_analysis(VibAnalysis& out)
     return nm.converged;
 }
 
-bool analyze_vibrations_to(const std::string& path)
+bool analyze_vibrations_to(const std::string& path, Status& st)
 {
     VibAnalysis va;
-    run_vibrational_analysis(va);
+    run_vibrational_analysis(va, st);
     if (va.modes.ncoord == 0 || va.species.empty())
         return false;
     const NormalModes& nm = va.modes;
@@ -462,7 +461,7 @@ bool analyze_vibrations_to(const std::string& path)
     const std::vector<double>& intensity = va.intensity;
     const int n = nm.ncoord;
     if (!path.empty())
-        write_vib_file(path, nm, species, intensity);
+        write_vib_file(path, nm, species, intensity, st);
 
     // Log report.
     log_line("\n==========================================================\n");
@@ -508,9 +507,11 @@ bool analyze_vibrations_to(const std::string& path)
     return nm.converged;
 }
 
-void analyze_vibrations()
+Status analyze_vibrations()
 {
     char path[2 * FILE_NAME_CHARS + 2];
     join_path(outdir, outname, path, sizeof path);
-    analyze_vibrations_to(path);
+    Status st;
+    analyze_vibrations_to(path, st);
+    return st;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "calc/pointgroup.h"
 
 struct NormalModes {
@@ -27,16 +28,16 @@ constexpr double VIB_MEMORY_BUDGET = 1.2e9;
 int max_vibration_atoms();
 
 // Dense Hessian (3N x 3N, row-major, kcal/mol/A^2) of the current
-// calculation from terms_hessian_row, symmetrised. False, with a message
-// through show_error, when the structure has more than
-// max_vibration_atoms() atoms or the memory runs out.
-bool assemble_full_hessian(std::vector<double>& h);
+// calculation from terms_hessian_row, symmetrised. False, with its message
+// in st, when the structure has more than max_vibration_atoms() atoms or the
+// memory runs out.
+bool assemble_full_hessian(std::vector<double>& h, Status& st);
 
 // Normal modes from a Cartesian Hessian and the masses of atoms 1..natom
 // (a mass of 0 or less counts as 0.001). linear: five zero modes instead
-// of six. False, with a message, when the eigenvalues do not converge or
-// memory runs out; the modes then hold what was reached.
-bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out);
+// of six. False, with a message in st, when the eigenvalues do not converge
+// or memory runs out; the modes then hold what was reached.
+bool normal_modes_of(const std::vector<double>& h, bool linear, NormalModes& out, Status& st);
 
 // Thermochemistry at temperature t (K) and 1 atm: rows translational,
 // rotational, vibrational, mixing, total; columns E, H (kcal/mol),
@@ -60,13 +61,15 @@ struct VibAnalysis {
     std::vector<double> intensity;  // by mode
 };
 // Point group, Hessian, modes, intensities and species of the current
-// set-up calculation; false when the Hessian or the modes failed.
-bool run_vibrational_analysis(VibAnalysis& out);
+// set-up calculation; false when the Hessian or the modes failed (why is in
+// st).
+bool run_vibrational_analysis(VibAnalysis& out, Status& st);
 
 // The vibrational analysis of the current set-up calculation at its
 // current geometry: modes, intensities, species, the vibration file at
 // path (skipped when path is empty) and the report in the log. Returns
-// false when it could not be done (a message said why).
-bool analyze_vibrations_to(const std::string& path);
-// The menu command's form: the file outdir\outname.
-void analyze_vibrations();
+// false when it could not be done. The messages for the user go to st.
+bool analyze_vibrations_to(const std::string& path, Status& st);
+// The menu command's form: the file outdir\outname; the command shows the
+// returned messages.
+Status analyze_vibrations();

@@ -37,6 +37,7 @@
 #include "graphics/display.h"
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
+#include "base/status.h"
 #include "ui/msgbox.h"
 #include "ui/status.h"
 #include "model/toolstate.h"
@@ -734,8 +735,10 @@ int open_structure_file()
     // is the structure as read, not a change of it.
     if (pbcbox.nmol > 0) {
         const int changed_before = structure_changed();
-        if (setup_lattice() != 0)
+        Status lattice;
+        if (setup_lattice(lattice) != 0)
             wrap_molecules();
+        show_status(lattice);
         if (!changed_before)
             note_structure_kept();
         dirty |= REDRAW_ALL;

@@ -25,6 +25,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/readcolumn.h"
 #include "model/elements.h"
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"
@@ -587,33 +588,6 @@ const char* residue_type_element(int t)
 // QFX files), so that a name outside the residue table finds its type there.
 bool qfx_names_types() { return ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST; }
 
-// Whether force field f has a type column of its own in the atom table.
-bool has_type_column(int f)
-{
-    switch (f) {
-    case FF_QFX:
-    case FF_MM2TEST:
-    case FF_MM3:
-    case FF_MMFF94:
-    case FF_AMBER:
-    case FF_OPLSAA: return true;
-    default: return false;
-    }
-}
-
-// The type of the loaded force field's column (the QFX one for a force field
-// without a column).
-int active_type_of(const Atom& at)
-{
-    switch (ffchoice.ffparm) {
-    case FF_MM3: return at.type_mm3;
-    case FF_MMFF94: return at.type_mmff;
-    case FF_AMBER: return at.type_amber;
-    case FF_OPLSAA: return at.type_oplsaa;
-    default: return at.type_qfx;
-    }
-}
-
 void conect_atoms(int a, int b);
 
 // A bond of the CONECT records between two atoms of the model (indices into
@@ -924,8 +898,8 @@ int make_pdbatom(int type, const char* qfx_element, float x, float y, float z, i
         fill_types_from_qfx(n, type);
     } else if (qfx_element != nullptr) {
         fill_types_from_qfx(n, type);
-        at.type = active_type_of(at);
-    } else if (has_type_column(ffchoice.ffparm)) {
+        at.type = active_read_type(at);
+    } else if (has_read_type_column(ffchoice.ffparm)) {
         fill_types_from_fftype(n, type, ffchoice.ffparm);
     } else {
         at.type_qfx = type;

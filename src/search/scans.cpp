@@ -80,15 +80,18 @@ bool write_table(const std::string& path, const std::string& text, std::string& 
 }
 
 // Sets the calculation up; false (the calculation ended, the message in res)
-// when it cannot run.
+// when it cannot run. What the set-up's steps reported is shown as it
+// arose; the set-up's own closing word becomes the scan's message.
 bool set_up(ScanResult& res)
 {
     const Status setup = setup_calculation();
+    show_status(setup.step_messages());
     if (setup.ok())
         return true;
     end_calculation();
     res.setup_failed = true;
-    res.message = setup.last_text().empty() ? std::string("The calculation could not be set up.") : setup.last_text();
+    const std::string why = setup.outcome_text();
+    res.message = why.empty() ? std::string("The calculation could not be set up.") : why;
     return false;
 }
 

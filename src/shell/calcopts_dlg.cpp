@@ -6,7 +6,7 @@
 
 #include "../resources/resource.h"
 #include "calc/elecopts.h"
-#include "calc/metalopts.h"
+#include "shell/metalopts.h"
 #include "calc/typeopts.h"
 #include "forcefield/ffield.h"
 #include "shell/pathopts.h"

@@ -74,7 +74,7 @@ int run_calculation(int mode)
         refresh_output_window();
         VRXFOUT(2);
         if (mode == JOB_VIBRATIONS)
-            analyze_vibrations();   // the vibration file outdir\outname and the report
+            show_status(analyze_vibrations());   // the vibration file outdir\outname and the report
         write_final_report(logp);
     }
     end_calculation();

@@ -13,7 +13,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/minopts_dlg.h"
-#include "calc/piopts_dlg.h"
+#include "shell/piopts_dlg.h"
 #include "edit/buildcmds_dlg.h"
 #include "edit/compare_dlg.h"
 #include "edit/solvation_dlg.h"

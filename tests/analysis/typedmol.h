@@ -23,6 +23,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "support/process_state.h"
+#include "support/calc_setup.h"
 
 namespace typedmol {
 
@@ -78,16 +79,16 @@ inline bool load(const std::string& name, std::string& why)
         return false;
     }
     type_atoms();
-    if (build_ff_bonds() == 0 || get_angles() == 0) {
+    if (run_shown(build_ff_bonds) == 0 || run_shown(get_angles) == 0) {
         why = "lists";
         return false;
     }
     alloc_calc_arrays();
-    if (torsion_setup() == 0) {
+    if (run_shown(torsion_setup) == 0) {
         why = "torsions";
         return false;
     }
-    ring_setup();
+    run_shown(ring_setup);
     find_pi_atoms();
     return true;
 }

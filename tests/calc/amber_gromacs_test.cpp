@@ -215,7 +215,7 @@ TEST_F(AmberGromacs, ShortChargeBlockIsRefusedWithAMessage)
     type_amber_residues();
     for (int i = 1; i <= natom; ++i)
         atoms[i].charge = 0.0;
-    amber_residue_charges();
+    run_shown(amber_residue_charges);
     EXPECT_EQ(headless::count("error"), 1);
     EXPECT_EQ(headless::last("error").caption, "Assign Amber");
     for (int i = 1; i <= natom; ++i)
@@ -245,7 +245,7 @@ TEST_F(AmberGromacs, GroupsOutsideTheLibraryAreReported)
     type_amber_residues();
     for (int i = 1; i <= natom; ++i)
         atoms[i].charge = 0.0;
-    const std::vector<char> charged = amber_residue_charges();
+    const std::vector<char> charged = run_shown(amber_residue_charges);
     ASSERT_EQ(headless::count("error"), 1);
     EXPECT_NE(headless::last("error").text.find("2 atoms in 1 groups match no AMBER residue"), std::string::npos)
         << headless::last("error").text;

@@ -35,6 +35,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -316,15 +317,9 @@ protected:
         std::snprintf(inname, sizeof inname, "%s", path.c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
         type_atoms();
-        set_ffterms();
-        ASSERT_NE(build_ff_bonds(), 0);
-        ASSERT_NE(get_angles(), 0);
-        alloc_calc_arrays();
-        ASSERT_NE(torsion_setup(), 0);
-        ring_setup();
-        ASSERT_NE(assign_bonded_params(nullptr), 0);
+        ASSERT_EQ(set_up_bonded(), "");
         kvdw();
-        kcharge();
+        run_shown(kcharge);
         set_all_active();
         alloc_dynamics_arrays();
         setup_rattle(0);

@@ -37,6 +37,7 @@
 #include "platform/headless.h"
 #include "support/saved_value.h"
 #include "ui/abort.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -180,14 +181,7 @@ protected:
         if (read_sdf(n, 0) != 1)
             return false;
         type_atoms();
-        set_ffterms();
-        if (build_ff_bonds() == 0 || get_angles() == 0)
-            return false;
-        alloc_calc_arrays();
-        if (torsion_setup() == 0)
-            return false;
-        ring_setup();
-        if (assign_bonded_params(nullptr) == 0)
+        if (!set_up_bonded().empty())
             return false;
         set_all_active();
         return true;

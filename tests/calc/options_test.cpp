@@ -13,7 +13,7 @@
 #include "calc/calc.h"
 #include "calc/drivers.h"
 #include "calc/elecopts.h"
-#include "calc/metalopts.h"
+#include "shell/metalopts.h"
 #include "calc/report.h"
 #include "calc/setup.h"
 #include "calc/typeopts.h"

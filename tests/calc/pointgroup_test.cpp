@@ -261,8 +261,10 @@ TEST(PointGroup, AssignMessageShowsGroupAndMoments)
     double** t = alloc_sym_table();
     copy_atoms_to_table(t);
     char name[8];
-    find_point_group(0, name, t);
+    Status report;
+    find_point_group(0, name, t, &report);
     free_sym_table(t);
+    show_status(report);
     ASSERT_EQ(headless::count("error"), 1);
     const headless::Shown shown = headless::last("error");
     EXPECT_EQ(shown.text.rfind("Symmetry group: C2v\nMoments of Inertia\nIx: ", 0), 0u) << shown.text;

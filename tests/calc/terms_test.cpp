@@ -27,6 +27,7 @@
 #include "support/fdcheck.h"
 #include "support/plainhess.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ protected:
         ffunits.strtorunit = 1.0;
         // Angles with their parameters; the angles at the trigonal centres
         // carry out-of-plane terms.
-        ASSERT_EQ(get_angles(), 1);
+        ASSERT_EQ(run_shown(get_angles), 1);
         free_calc_arrays();
         alloc_calc_arrays();
-        ASSERT_EQ(torsion_setup(), 1);
+        ASSERT_EQ(run_shown(torsion_setup), 1);
         size_angle_params();
         size_torsion_params();
         for (int e = 0; e < angles.nangle; ++e) {

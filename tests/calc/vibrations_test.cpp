@@ -39,6 +39,7 @@
 #include "platform/headless.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -119,24 +120,12 @@ protected:
             atoms[i].z = r.xyz[3 * (i - 1) + 2];
         }
         type_atoms();
-        set_ffterms();
-        if (build_ff_bonds() == 0 || get_angles() == 0) {
-            why = "lists";
+        why = set_up_bonded();
+        if (!why.empty())
             return false;
-        }
-        alloc_calc_arrays();
-        if (torsion_setup() == 0) {
-            why = "torsions";
-            return false;
-        }
-        ring_setup();
-        if (assign_bonded_params(nullptr) == 0) {
-            why = "parameters missing";
-            return false;
-        }
         build_13_14_lists();
         kvdw();
-        kcharge();
+        run_shown(kcharge);
         ffterms.use_hbond = 0;
         ffchoice.dielectric = 1.0;
         set_all_active();
@@ -169,10 +158,10 @@ TEST_F(Vibrations, FrequenciesEqualRdkitFiniteDifferenceHessian)
         EXPECT_NEAR(e, r.energy, 1e-4);
         worst_e = std::max(worst_e, std::fabs(e - r.energy));
         std::vector<double> h;
-        ASSERT_TRUE(assemble_full_hessian(h));
+        ASSERT_TRUE(run_shown(assemble_full_hessian, h));
         NormalModes nm;
         const bool linear = r.name == "carbon_dioxide" || r.name == "acetylene";
-        ASSERT_TRUE(normal_modes_of(h, linear, nm));
+        ASSERT_TRUE(run_shown(normal_modes_of, h, linear, nm));
         ASSERT_EQ(static_cast<int>(nm.freq.size()), 3 * r.n);
         // The vibrations (the 3N - 6 or 3N - 5 modes of largest eigenvalue).
         const int nvib = 3 * r.n - (linear ? 5 : 6);
@@ -235,7 +224,7 @@ TEST_F(Vibrations, SpeciesOfModesAreTheTextbookOnes)
         ASSERT_TRUE(set_up(static_cast<int>(k) + 1, mols[k], why)) << why;
         terms_energy();
         VibAnalysis va;
-        ASSERT_TRUE(run_vibrational_analysis(va));
+        ASSERT_TRUE(run_shown(run_vibrational_analysis, va));
         EXPECT_STREQ(va.group, it->second.first.c_str());
         const std::multiset<std::string> got = species_of(va);
         std::string shown;
@@ -267,7 +256,7 @@ TEST_F(Vibrations, VibrationFileAndReportOfWater)
     FILE* saved = outfile;
     outfile = std::fopen(dir.file("voran.out").c_str(), "w");
     ASSERT_NE(outfile, nullptr);
-    const bool ok = analyze_vibrations_to(dir.file("water.vib"));
+    const bool ok = run_shown(analyze_vibrations_to, dir.file("water.vib"));
     std::fclose(outfile);
     outfile = saved;
     ASSERT_TRUE(ok);
@@ -381,7 +370,7 @@ TEST_F(Vibrations, UnwritableVibrationFileIsAMessageNotTheEnd)
     ASSERT_TRUE(set_up(1, mols[0], why)) << why;
     terms_energy();
     headless::clear();
-    analyze_vibrations_to("/nonexistent-dir/x/water.vib");
+    run_shown(analyze_vibrations_to, "/nonexistent-dir/x/water.vib");
     EXPECT_EQ(headless::count("error"), 1);
 }
 
@@ -393,7 +382,7 @@ TEST_F(Vibrations, HessianTooLargeIsRefusedWithAMessage)
     EXPECT_LT(3.0 * 8.0 * 9.0 * (limit + 1.0) * (limit + 1.0), 1.21e9 * 1.01);
     natom = limit + 1;
     std::vector<double> h;
-    EXPECT_FALSE(assemble_full_hessian(h));
+    EXPECT_FALSE(run_shown(assemble_full_hessian, h));
     EXPECT_TRUE(h.empty());
     EXPECT_EQ(headless::count("error"), 1);
     natom = 0;
@@ -420,7 +409,7 @@ TEST_F(Vibrations, Mm3IntensitiesLeaveChargesAndBondDipolesAlone)
         charges.push_back(atoms[i].charge);
     }
     VibAnalysis va;
-    ASSERT_TRUE(run_vibrational_analysis(va));
+    ASSERT_TRUE(run_shown(run_vibrational_analysis, va));
     EXPECT_EQ(bond_dipole, dipoles);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(atoms[i].charge, charges[i - 1]) << i;

@@ -11,6 +11,7 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ protected:
     {
         free_calc_arrays();
         alloc_calc_arrays();
-        EXPECT_EQ(build_ff_bonds(), 1);
-        EXPECT_EQ(get_angles(), 1);
-        EXPECT_EQ(torsion_setup(), 1);
+        EXPECT_EQ(run_shown(build_ff_bonds), 1);
+        EXPECT_EQ(run_shown(get_angles), 1);
+        EXPECT_EQ(run_shown(torsion_setup), 1);
         ::testing::internal::CaptureStdout();
-        ring_setup();
+        run_shown(ring_setup);
         return ::testing::internal::GetCapturedStdout();
     }
 };
@@ -157,7 +158,7 @@ TEST_F(FFRingsTest, BubbleSortAndEmptyLists)
     // Without the calculation's arrays nothing is stored and nothing is found.
     free_calc_arrays();
     cycle(3);
-    ring_setup();
+    run_shown(ring_setup);
     EXPECT_EQ(ffrings.nring3, 0);
     EXPECT_EQ(atom_in_ring3(1), 0);
 }

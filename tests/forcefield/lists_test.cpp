@@ -10,6 +10,7 @@
 #include "forcefield/graph_support.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ protected:
     {
         free_calc_arrays();
         alloc_calc_arrays();
-        ASSERT_EQ(build_ff_bonds(), 1);
-        ASSERT_EQ(get_angles(), 1);
-        ASSERT_EQ(torsion_setup(), 1);
-        ASSERT_EQ(build_coord_bonds(), 1);
+        ASSERT_EQ(run_shown(build_ff_bonds), 1);
+        ASSERT_EQ(run_shown(get_angles), 1);
+        ASSERT_EQ(run_shown(torsion_setup), 1);
+        ASSERT_EQ(run_shown(build_coord_bonds), 1);
         build_13_14_lists();
     }
 };
@@ -257,7 +258,7 @@ TEST_F(Lists, ImproperCentreListedOnce)
     link(n, h2);
     ffterms.use_imptor = 1;
     build_all();
-    kimptors();
+    run_shown(kimptors);
     ASSERT_EQ(impropers.nimptor, 1);
     EXPECT_EQ(impropers.t[0][0], n);
     EXPECT_EQ(impropers.t[0][1], c);
@@ -274,8 +275,8 @@ TEST_F(Lists, OverflowsStopTheCalculationNotTheProgram)
         allene();
     free_calc_arrays();
     alloc_calc_arrays();
-    ASSERT_EQ(build_ff_bonds(), 1);
-    EXPECT_EQ(torsion_setup(), 0);
+    ASSERT_EQ(run_shown(build_ff_bonds), 1);
+    EXPECT_EQ(run_shown(torsion_setup), 0);
     EXPECT_EQ(headless::last("error").text, "Too many allene torsions. VORANEX will now exit");
     EXPECT_NE(log.text().find("Too many allene torsions in torsion setup.\n"), std::string::npos);
 
@@ -298,7 +299,7 @@ TEST_F(Lists, OverflowsStopTheCalculationNotTheProgram)
     free_calc_arrays();
     alloc_calc_arrays();
     ASSERT_GT(ntorsalloc, MAXTORS);
-    EXPECT_EQ(torsion_setup(), 0);
+    EXPECT_EQ(run_shown(torsion_setup), 0);
     EXPECT_EQ(ntors, MAXTORS);
     EXPECT_EQ(headless::last("error").caption, "Torsion Setup");
     EXPECT_NE(log.text().find("Too many torsions in torsion setup.\n"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 #include "support/fdcheck.h"
+#include "support/calc_setup.h"
 
 namespace termfix {
 
@@ -53,7 +54,7 @@ inline void load(const std::vector<TAtom>& at, const std::vector<TBond>& bonds)
             atoms[from].bo[slot] = b.order;
         }
     }
-    build_ff_bonds();
+    run_shown(build_ff_bonds);
     size_bond_params();
     alloc_calc_arrays_sized(0);
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "calc/calc.h"
-#include "calc/piopts_dlg.h"
+#include "shell/piopts_dlg.h"
 #include "harness.h"
 #include "inprocess.h"
 #include "model/atoms.h"

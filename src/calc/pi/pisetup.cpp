@@ -16,7 +16,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -82,9 +81,9 @@ void size_matrices(int n)
 }
 
 // Refuses a pi system over the tables' capacity: no pi calculation.
-void refuse_pi(const char* text)
+void refuse_pi(const char* text, Status& st)
 {
-    show_error(text, "Error");
+    st.warn(text, "Error");
     log_line("%s\n", text);
     free_pi_arrays();
     ffterms.use_pi = 0;
@@ -92,7 +91,7 @@ void refuse_pi(const char* text)
 
 } // namespace
 
-void setup_pi_system()
+void setup_pi_system(Status& st)
 {
     PiSystem& s = pisys;
     ffterms.use_pi = 0;
@@ -122,7 +121,8 @@ void setup_pi_system()
         return;
     }
     if (npi > MAXPIATOM) {
-        refuse_pi("The pi system has more than 100 atoms; the calculation goes on without the pi-electron part.");
+        refuse_pi("The pi system has more than 100 atoms; the calculation goes on without the pi-electron part.",
+                  st);
         return;
     }
     s.npi = npi;
@@ -150,7 +150,7 @@ void setup_pi_system()
     for (int i = 1; i <= natom; ++i)
         if (is_pi(i))
             s.piatom.push_back(i);
-    planes(s.plane);
+    planes(s.plane, st);
 
     s.npib = 0;
     for (int k = 0; k < ffbonds.nffbond; ++k) {
@@ -181,7 +181,8 @@ void setup_pi_system()
     find_pi_systems();
     if (s.nsys > MAXPISYS) {
         refuse_pi("The structure has more than 25 separate pi systems; the calculation goes on without the "
-                  "pi-electron part.");
+                  "pi-electron part.",
+                  st);
         return;
     }
     if (s.nsys > 1) {
@@ -200,7 +201,7 @@ void setup_pi_system()
     }
 }
 
-void planes(std::vector<std::array<int, 4>>& plane)
+void planes(std::vector<std::array<int, 4>>& plane, Status& st)
 {
     const PiSystem& s = pisys;
     plane.assign(static_cast<std::size_t>(s.npi) + 1, std::array<int, 4>{});
@@ -230,7 +231,7 @@ void planes(std::vector<std::array<int, 4>>& plane)
             row[1] = a;
             if (t == 2 || t == 3 || t == 6 || t == 8 || t == 9) {
                 if (!((slot(b, 0) != 0 && slot(b, 0) != a) || (slot(b, 1) != 0 && slot(b, 1) != a))) {
-                    show_error("Error in planes 1", "Error");
+                    st.warn("Error in planes 1", "Error");
                     return;
                 }
                 const int e = slot(b, 0) != a ? slot(b, 0) : slot(b, 1);
@@ -254,14 +255,14 @@ void planes(std::vector<std::array<int, 4>>& plane)
                 if (tb == 2 || tb == 3 || tb == 6 || tb == 8 || tb == 9) {
                     row[2] = slot(b, 0) != a ? slot(b, 0) : slot(b, 1);
                 } else if (tb == 4) {
-                    show_error("Error in planes 3", "Error");
+                    st.warn("Error in planes 3", "Error");
                     return;
                 } else if (tb == 7) {
-                    show_error("Error in planes 4", "Error");
+                    st.warn("Error in planes 4", "Error");
                     return;
                 }
             } else if (t != 10) {
-                show_error("Error in planes 5", "Error");
+                st.warn("Error in planes 5", "Error");
                 return;
             }
         }

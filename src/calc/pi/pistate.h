@@ -14,6 +14,8 @@
 #include <array>
 #include <vector>
 
+#include "base/status.h"
+
 constexpr int MAXPIATOM = 100;   // capacity of the pi-system tables
 constexpr int MAXPISYS = 25;
 constexpr double EV_TO_KCAL = 23.061;
@@ -94,8 +96,9 @@ extern PiSystem pisys;
 extern int vescf_maxiter;
 
 // ---- set-up (pisetup.cpp) ----
-// Builds the pi system from the AF_PI marks; sets ffterms.use_pi.
-void setup_pi_system();
+// Builds the pi system from the AF_PI marks; sets ffterms.use_pi. A pi system
+// past the tables' capacity is left out, with a warning in st.
+void setup_pi_system(Status& st);
 // Per-atom parameters from the "piatom" table, electron counts.
 void assign_pi_parameters();
 // Pi-bond constants from the pi-bond tables into the pi bonds and the bond
@@ -106,7 +109,7 @@ int assign_pi_bond_torsion_params();
 // constants, atom parameters, the Hueckel start and one pi cycle, and the
 // pi atoms' charges when the charge term is on.
 void start_pi_calculation();
-void planes(std::vector<std::array<int, 4>>& plane);
+void planes(std::vector<std::array<int, 4>>& plane, Status& st);
 void find_pi_systems();
 float pi_effective_charge(int atom, int type);
 void free_pi_arrays();

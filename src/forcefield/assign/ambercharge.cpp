@@ -13,7 +13,6 @@
 #include "forcefield/params/params.h"
 #include "forcefield/typing/ambertyping.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ std::vector<std::string> check_amber_charge_blocks()
     return out;
 }
 
-std::vector<char> amber_residue_charges()
+std::vector<char> amber_residue_charges(Status& st)
 {
     std::vector<char> charged(static_cast<std::size_t>(natom) + 1, 0);
     const AmberResidueMatch m = match_amber_residues();
@@ -90,7 +89,7 @@ std::vector<char> amber_residue_charges()
     std::map<int, bool> refused;
     for (const auto& p : short_blocks()) {
         refused[p.first] = true;
-        show_error((p.second + " Its residues take the charges of the built-in AMBER library.").c_str(), "Assign Amber");
+        st.warn(p.second + " Its residues take the charges of the built-in AMBER library.", "Assign Amber");
     }
     for (int i = 1; i <= natom; ++i) {
         if (m.templ[i] < 0)
@@ -114,7 +113,7 @@ std::vector<char> amber_residue_charges()
         std::snprintf(msg, sizeof msg, "%d atoms in %d groups match no AMBER residue (the first is atom %d): "
                       "they take their formal charges and the bond charge increments.",
                       m.unmatched_atoms, m.unmatched_pieces, m.first_unmatched);
-        show_error(msg, "Assign Amber");
+        st.warn(msg, "Assign Amber");
     }
     return charged;
 }

@@ -12,7 +12,7 @@
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
 
-int assign_bonded_params(FILE* errfile)
+int assign_bonded_params(FILE* errfile, Status& st)
 {
     FFTerms& t = ffterms;
     size_bond_params();
@@ -20,13 +20,13 @@ int assign_bonded_params(FILE* errfile)
     size_torsion_params();
     clear_cross_params();
     if (t.use_bond || t.use_strbnd) {
-        if (kbond(errfile) == 0)
+        if (kbond(errfile, st) == 0)
             return 0;
     }
     if (t.use_angle || t.use_strbnd || t.use_angang)
         kangle(errfile);
     if (t.use_angle || t.use_oop || t.use_wilson)
-        kopbend();
+        kopbend(st);
     if (t.use_torsion || t.use_strtor || t.use_pitors)
         ktorsion(errfile);
     if (t.use_strbnd)

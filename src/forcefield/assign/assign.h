@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "base/status.h"
+
 // Runs the steps for the built lists (ffbonds, angles, torsions, rings).
 // Returns 0 when the bond step reports missing parameters (the calculation
-// must not run), else 1. Missing-parameter lines go to errfile (may be null).
-int assign_bonded_params(FILE* errfile);
+// must not run), else 1. Missing-parameter lines go to errfile (may be null),
+// the messages for the user to st.
+int assign_bonded_params(FILE* errfile, Status& st);

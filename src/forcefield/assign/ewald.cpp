@@ -7,7 +7,6 @@
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 EwaldSetup ewald{};
 double ewaldcut = 9.0;
@@ -100,7 +99,7 @@ void bspline_moduli()
     dft_modulus(ewald.bsmod3.data(), b, ewald.nfft3);
 }
 
-int kewald()
+int kewald(Status& st)
 {
     bool charged = false;
     for (int i = 1; i <= natom && !charged; ++i)
@@ -127,14 +126,14 @@ int kewald()
     ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
     for (int k = 0; k < 3; ++k) {
         if (*grid[k] < need[k]) {
-            show_error("Error in kewald. Grid too small", "Error");
+            st.fail("Error in kewald. Grid too small", "Error");
             ffterms.use_ewald = 0;
             return 0;
         }
     }
     for (int k = 0; k < 3; ++k) {
         if (*grid[k] < ewald.bsorder) {
-            show_error("Error in kewald. Box too small for the B-spline order", "Error");
+            st.fail("Error in kewald. Box too small for the B-spline order", "Error");
             ffterms.use_ewald = 0;
             return 0;
         }

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "base/status.h"
+
 // Most grid points along one axis: 128 covers edges up to 85.3 A, past the
 // largest liquid box the atom table holds (about 58.5 A of water), while
 // the complex grid (128^3 points, 32 MB) stays modest for a 32-bit process.
@@ -30,11 +32,11 @@ extern const std::array<int, 50> fft_grid_sizes;
 // Prepares the Ewald sums for the structure in pbcbox. Returns 1 when the
 // calculation may go on: use_ewald on with the grids, coefficient and moduli
 // set, or off with no message when no atom is charged. Returns 0 with a
-// message, use_ewald off, when the box cannot be gridded: an edge needing
+// message in st, use_ewald off, when the box cannot be gridded: an edge needing
 // more than MAXFFTGRID points on any axis, or an axis with fewer points than the
 // B-spline order. The calculation must then stop rather than run without
 // its electrostatics.
-int kewald();
+int kewald(Status& st);
 
 // The coefficient alpha with erfc(alpha * cutoff) / cutoff just below the
 // tolerance: doubling from 0.5, then bisection.

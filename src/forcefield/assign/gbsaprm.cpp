@@ -10,7 +10,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -225,7 +224,7 @@ double gbsa_solvation_radius(int a)
     }
 }
 
-int kgbsa()
+int kgbsa(Status& st)
 {
     gbsa.offset = -0.09;
     gbsa.p1 = 0.073;
@@ -247,7 +246,7 @@ int kgbsa()
         if (w.rsolv[i] == 0.0) {
             // Without a radius the volumes and Born radii would divide by
             // zero: solvation is left out of this calculation.
-            show_error("Error - Atom not available for GB/SA", "Error");
+            st.warn("Error - Atom not available for GB/SA", "Error");
             ffterms.use_gbsa = 0;
             return 0;
         }

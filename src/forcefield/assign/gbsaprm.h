@@ -4,6 +4,8 @@
 // coordinates (born_radii). The per-atom arrays are gbsawork (workarrays.h).
 #pragma once
 
+#include "base/status.h"
+
 constexpr double GB_ELECTRIC = 332.05382372751603;   // kcal Angstrom / (mol e^2)
 
 // Solvation radius of atom a by its element and neighbours; 0 when its
@@ -11,10 +13,10 @@ constexpr double GB_ELECTRIC = 332.05382372751603;   // kcal Angstrom / (mol e^2
 double gbsa_solvation_radius(int a);
 
 // Sets the constants of gbsa and the per-atom parameters of the method in
-// gbsa.method. Returns 1; returns 0 after the message "Error - Atom not
-// available for GB/SA" when an atom has no solvation radius: GB/SA is then
+// gbsa.method. Returns 1; returns 0 with the warning "Error - Atom not
+// available for GB/SA" in st when an atom has no solvation radius: GB/SA is then
 // switched off (use_gbsa 0) and nothing further is computed.
-int kgbsa();
+int kgbsa(Status& st);
 
 // Largest Born radius, Angstrom: an atom whose Still sum is not negative
 // enough (descreened past its own self term) or whose HCT sum falls to

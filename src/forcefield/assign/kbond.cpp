@@ -22,7 +22,6 @@
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ std::string format_missing(const char* fmt, int a, int b)
     return s;
 }
 
-void electronegativity_correction()
+void electronegativity_correction(Status& st)
 {
     constexpr int MAXCORR = 6;
     for (int i = 0; i < ffbonds.nffbond; ++i) {
@@ -124,7 +123,7 @@ void electronegativity_correction()
                 return;
             list.push_back(v);
             if (list.size() == static_cast<std::size_t>(MAXCORR) && !warned) {
-                show_error(msg, "Error");
+                st.warn(msg, "Error");
                 warned = true;
             }
         };
@@ -294,7 +293,7 @@ const PiBondPrm* pi_bond_row(int a, int b)
     return pi_row_of(nullptr, key);
 }
 
-int kbond(FILE* errfile)
+int kbond(FILE* errfile, Status& st)
 {
     size_bond_params();
     if (natom == 0)
@@ -330,7 +329,7 @@ int kbond(FILE* errfile)
             auto in_a = [&](int t) { return in_b(t) || t == 37 || t == 41; };
             const bool ts_pair = (in_a(ta) && in_b(tb)) || (in_b(ta) && in_a(tb));
             if (ts_pair && ts.nset == 0) {
-                show_error("TS bond orders are not set", "ERROR");
+                st.fail("TS bond orders are not set", "ERROR");
                 return 0;
             }
             if (ts_pair || (ta == 1 && tb == 45) || (ta == 45 && tb == 1)) {
@@ -354,7 +353,7 @@ int kbond(FILE* errfile)
             failed = true;
             char text[160];
             std::snprintf(text, sizeof text, "Error pi bond %s not found. Please check parameter file", tkey.s);
-            show_error(text, "Error");
+            st.warn(text, "Error");
         }
         // The ring tables serve bonds that lie in a ring of their size, not
         // bonds that merely join two ring atoms (a link between two rings).
@@ -442,7 +441,7 @@ int kbond(FILE* errfile)
         report_missing(format_missing("Bond constants missing for bond %d - %d of type %d - %d\n", a, b), last, errfile);
     }
     if (ff == FF_MM3)
-        electronegativity_correction();
+        electronegativity_correction(st);
     if (failed) {
         if (std::strlen(title) < 2)
             log_line("Error assigning constants in Untitled\n");

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 
+#include "base/status.h"
+
 struct PiBondPrm;
 
 // Fills bond_k, bond_r0 and bond_deloc (sized to ffbonds here). Missing
 // bonds are written to the log and to errfile (may be null). Returns 1 when
-// every bond got constants, else 0 (the calculation must not run).
-int kbond(FILE* errfile);
+// every bond got constants, else 0 (the calculation must not run). The
+// messages for the user go to st.
+int kbond(FILE* errfile, Status& st);
 
 // 1 when the bond a-b counts as a delocalised single bond.
 int is_pi_bond(int a, int b);

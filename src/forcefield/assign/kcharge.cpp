@@ -12,7 +12,6 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -205,7 +204,7 @@ void increment_charges_general(const std::vector<char>& skip)
 
 } // namespace
 
-void kcharge()
+void kcharge(Status& st)
 {
     const int ff = ffchoice.ffparm;
     for (int i = 1; i <= natom; ++i) {
@@ -221,14 +220,13 @@ void kcharge()
         // other atom its formal charge and the increments (and, when no
         // residue matched at all, the user is told the charges are not
         // residue charges).
-        const std::vector<char> charged = amber_residue_charges();
+        const std::vector<char> charged = amber_residue_charges(st);
         increment_charges_general(charged);
         bool any = false;
         for (int i = 1; i <= natom && !any; ++i)
             any = charged[static_cast<std::size_t>(i)] != 0;
         if (natom > 0 && !any)
-            show_error("AMBER residue charges are not assigned: each atom has only its formal charge.",
-                       "Assign Amber");
+            st.warn("AMBER residue charges are not assigned: each atom has only its formal charge.", "Assign Amber");
     } else if (ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ)) {
         bond_dipole_charges(ff == FF_QFX);
         formal_charges_by_type();

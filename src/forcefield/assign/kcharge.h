@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 // Charges of every atom for the loaded force field (one calculation set-up,
-// after the bond step: it reads bond_r0 and bond_deloc).
-void kcharge();
+// after the bond step: it reads bond_r0 and bond_deloc). What the user is to
+// be told of the AMBER residue charges goes to st.
+void kcharge(Status& st);
 
 // MMFF94 formal charges of atoms 1..natom (index 0 unused), made by
 // mmff_charges; atoms.fcharge keeps the charges the structure was drawn with.
@@ -35,8 +38,9 @@ void gasteiger_charges();
 
 // AMBER charges of the residues that match the AMBER library
 // (forcefield/typing/ambertyping.h): per atom 1 when it was charged. Blocks
-// that lack a place the library needs are refused with a message.
-std::vector<char> amber_residue_charges();
+// that lack a place the library needs are refused with a warning in st, as
+// are atoms that match no residue.
+std::vector<char> amber_residue_charges(Status& st);
 
 // The amberchrg blocks of the loaded file that lack a place of their
 // residue, one message each (empty when every block is whole).

@@ -6,7 +6,6 @@
 
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 std::array<double, MAXCOORDBOND> coord_rad{};
 std::array<double, MAXCOORDBOND> coord_eps{};
@@ -93,7 +92,7 @@ void kcoord()
     }
 }
 
-void hbond_setup()
+void hbond_setup(Status& st)
 {
     hbparams.n = 0;
     for (int i = 1; i <= natom; ++i) {
@@ -116,7 +115,7 @@ void hbond_setup()
             if (known)
                 continue;
             if (hbparams.n >= MAXHBPARAMS) {
-                show_error("Error = Too many hbond parameters!", "HBOND Setup");
+                st.warn("Error = Too many hbond parameters!", "HBOND Setup");
                 return;
             }
             const VdwPrm& vh = vdw_of(th);

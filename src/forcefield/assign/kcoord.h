@@ -2,6 +2,8 @@
 // the hydrogen-bond term (per donor-hydrogen/acceptor type pair).
 #pragma once
 
+#include "base/status.h"
+
 #include <array>
 
 #include "forcefield/setup/lists.h"
@@ -37,5 +39,5 @@ int metal_state_class(int atom);
 void kcoord();
 
 // Rebuilds hbparams from the structure's donor hydrogens and lone pairs. A
-// 51st distinct key is refused with a message; the 50 entries stay.
-void hbond_setup();
+// 51st distinct key is refused with a warning in st; the 50 entries stay.
+void hbond_setup(Status& st);

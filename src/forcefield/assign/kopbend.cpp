@@ -12,7 +12,6 @@
 #include "forcefield/setup/lists.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr int SQUARE_PLANAR = AF_METAL1 | AF_METAL2 | AF_METAL4;   // 0x10 + 0x2
 
 } // namespace
 
-void kopbend()
+void kopbend(Status& st)
 {
     if (opbendprm.count == 0) {
         ffterms.use_oop = 0;
@@ -89,7 +88,7 @@ void kopbend()
             // The angle list has a fixed room; a metal that no longer fits gets
             // no bends rather than overrunning it.
             if (angles.nangle >= MAXANGLE) {
-                show_error("Too many angles for the square-planar metal bends", "Error");
+                st.warn("Too many angles for the square-planar metal bends", "Error");
                 return;
             }
             const int e = angles.nangle++;

@@ -6,7 +6,6 @@
 
 #include "forcefield/ffield.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 PBCBox pbcbox{};
 
@@ -44,7 +43,7 @@ double wrap_into(double v, double period, double half)
     return v;
 }
 
-int setup_lattice()
+int setup_lattice(Status& st)
 {
     const double edge[3] = {pbcbox.a, pbcbox.b, pbcbox.c};
     if (!(edge[0] > 0.0)) {
@@ -52,7 +51,7 @@ int setup_lattice()
         return 1;
     }
     if (!(edge[1] > 0.0) || !(edge[2] > 0.0)) {
-        show_error("Box edges must be positive", "Solvation Error");
+        st.fail("Box edges must be positive", "Solvation Error");
         ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = 0;
         return 0;
     }
@@ -84,13 +83,13 @@ int setup_lattice()
         return 1;
     const long cells = static_cast<long>(pbcbox.ncells[0]) * pbcbox.ncells[1] * pbcbox.ncells[2];
     if (cells - 1 > MAXCELL) {
-        show_error("Lattice error- too many cells", "Solvation Error");
+        st.warn("Lattice error- too many cells", "Solvation Error");
         ffterms.use_lattice = 0;
         one_cell_per_axis(edge);
         return 1;
     }
     if (cells - 1 >= MAXCELL) {
-        show_error("Error too many cells in Lattice", "Solvation Error");
+        st.warn("Error too many cells in Lattice", "Solvation Error");
         ffterms.use_lattice = 0;
         one_cell_per_axis(edge);
         return 1;

@@ -3,6 +3,8 @@
 // the image lattice derived from the edges and the van der Waals cut-off.
 #pragma once
 
+#include "base/status.h"
+
 constexpr int MAXCELL = 1500;   // image-cell table size (entry 0 = home cell, never stored)
 
 struct PBCBox {
@@ -26,10 +28,10 @@ void reset_pbcbox();
 // the edges and the van der Waals cut-off. No box (first edge <= 0): the
 // three periodic switches off. Returns 0 when the box cannot be used: an
 // edge of 0 or less after a positive first edge ("Box edges must be
-// positive"), with the periodic switches off. A lattice with too many cells
-// is refused with a warning and the box then wraps over one edge per axis
+// positive" in st), with the periodic switches off. A lattice with too many cells
+// is refused with a warning in st and the box then wraps over one edge per axis
 // (one cell per axis), so periodicity is kept for pairs within half an edge.
-int setup_lattice();
+int setup_lattice(Status& st);
 
 // Minimum image of one difference vector: adds the offset of image cell
 // `cell` (0 = home), then wraps each component into [-halfext, +halfext]

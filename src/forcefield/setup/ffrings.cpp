@@ -11,7 +11,6 @@
 #include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ void bubble_sort(int n, int* list)
     }
 }
 
-void ring_setup()
+void ring_setup(Status& st)
 {
     ffrings.nring3 = ffrings.nring4 = ffrings.nring5 = ffrings.nring6 = 0;
     if (!lists_made())
@@ -153,7 +152,7 @@ void ring_setup()
             int r[5] = {c, t1, t2, t3, t4};
             append(5, r);
             if (ffrings.nring5 >= natom && !warned5) {
-                show_error("Error. Too many 5 membered rings!", "ERROR");
+                st.warn("Error. Too many 5 membered rings!", "ERROR");
                 warned5 = true;
             }
         }
@@ -168,7 +167,7 @@ void ring_setup()
             continue;
         append(6, r);
         if (ffrings.nring6 >= natom && !warned6) {
-            show_error("Error. Too many 6 membered rings!", "ERROR");
+            st.warn("Error. Too many 6 membered rings!", "ERROR");
             warned6 = true;
         }
     }

@@ -3,10 +3,13 @@
 // calculation into ffrings (workarrays.h), and the questions asked of them.
 #pragma once
 
+#include "base/status.h"
+
 // Rebuilds the four ring lists from the angle and torsion lists and the
 // neighbour slots; the lists must be allocated (alloc_calc_arrays). Prints
-// the number of rings of each size found to the standard output.
-void ring_setup();
+// the number of rings of each size found to the standard output. A list
+// that fills up is warned of in st.
+void ring_setup(Status& st);
 
 // Sorts n ints ascending in place.
 void bubble_sort(int n, int* list);

@@ -15,7 +15,6 @@
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 #include "base/log.h"
 
 FFBonds ffbonds{};
@@ -47,10 +46,10 @@ bool has_coordinated(int a)
     return false;
 }
 
-void overflow(const char* box, const char* caption, const char* logline)
+void overflow(const char* box, const char* caption, const char* logline, Status& st)
 {
     log_line("%s", logline);
-    show_error(box, caption);
+    st.fail(box, caption);
 }
 
 bool is_pi_ligand_type(int t)
@@ -118,7 +117,7 @@ void set_all_active()
         atoms[i].active = 1;
 }
 
-int build_ff_bonds()
+int build_ff_bonds(Status& st)
 {
     ffbonds.nffbond = 0;
     int nb[MAXIAT];
@@ -133,7 +132,7 @@ int build_ff_bonds()
         n = static_cast<int>(std::unique(nb, nb + n) - nb);
         for (int k = 0; k < n; ++k) {
             if (ffbonds.nffbond >= MAXFFBOND) {
-                overflow("Error - Too many bonds!", "Error", "Error - Too many bonds!\nProgram will now quit.\n");
+                overflow("Error - Too many bonds!", "Error", "Error - Too many bonds!\nProgram will now quit.\n", st);
                 return 0;
             }
             ffbonds.b[ffbonds.nffbond][0] = i;
@@ -144,12 +143,12 @@ int build_ff_bonds()
     return 1;
 }
 
-int get_angles()
+int get_angles(Status& st)
 {
     angles.nangle = angles.nmetalangle = angles.nhicoord = 0;
-    auto add_angle = [](int x, int c, int y, int d) {
+    auto add_angle = [&st](int x, int c, int y, int d) {
         if (angles.nangle >= MAXANGLE) {
-            overflow("Too many angles", "Error in Get Angles", "Too many angles\n");
+            overflow("Too many angles", "Error in Get Angles", "Too many angles\n", st);
             return false;
         }
         angles.a[angles.nangle] = {x, c, y, d};
@@ -157,9 +156,9 @@ int get_angles()
         ++angles.nangle;
         return true;
     };
-    auto add_metal = [](int x, int c, int y) {
+    auto add_metal = [&st](int x, int c, int y) {
         if (angles.nmetalangle >= MAXMETALANGLE) {
-            overflow("Too many metal angles", "Error in Get Angles", "Too many metal angles\n");
+            overflow("Too many metal angles", "Error in Get Angles", "Too many metal angles\n", st);
             return false;
         }
         angles.metal[angles.nmetalangle++] = {x, c, y};
@@ -244,13 +243,13 @@ int count_torsions()
     return static_cast<int>(std::min<long long>(count, MAXTORS + 1));
 }
 
-int torsion_setup()
+int torsion_setup(Status& st)
 {
     ntors = 0;
     nallene = 0;
     int cap = std::min(ntorsalloc, MAXTORS);
-    auto too_many = [] {
-        overflow("Too many torsions. VORANEX will now exit", "Torsion Setup", "Too many torsions in torsion setup.\n");
+    auto too_many = [&st] {
+        overflow("Too many torsions. VORANEX will now exit", "Torsion Setup", "Too many torsions in torsion setup.\n", st);
         return 0;
     };
     int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
@@ -293,7 +292,7 @@ int torsion_setup()
             for (int y : ys) {
                 if (ntors >= cap || nallene >= MAXALLENE) {
                     overflow("Too many allene torsions. VORANEX will now exit", "Torsion Setup",
-                             "Too many allene torsions in torsion setup.\n");
+                             "Too many allene torsions in torsion setup.\n", st);
                     return 0;
                 }
                 auto row = torsions[ntors];
@@ -308,14 +307,14 @@ int torsion_setup()
     return 1;
 }
 
-int build_coord_bonds()
+int build_coord_bonds(Status& st)
 {
     coordbonds.ncoordbond = 0;
     ffterms.use_coord = 0;
-    auto add = [](int m, int l, int lp) {
+    auto add = [&st](int m, int l, int lp) {
         if (coordbonds.ncoordbond >= MAXCOORDBOND) {
             overflow("Error - Too many coordinated bonds!", "Error",
-                     "Error - Too many coordinated bonds!\nProgram will now quit.\n");
+                     "Error - Too many coordinated bonds!\nProgram will now quit.\n", st);
             return false;
         }
         coordbonds.c[coordbonds.ncoordbond++] = {m, l, lp};
@@ -443,7 +442,7 @@ int is_metal_pi_bond(int a, int b)
     return 0;
 }
 
-void kimptors()
+void kimptors(Status& st)
 {
     impropers.nimptor = 0;
     if (improperprm.count == 0) {
@@ -477,7 +476,7 @@ void kimptors()
                     continue;
                 if (impropers.nimptor >= MAXIMPTOR) {
                     std::printf("Too many improper torsions. Resize voranex\n");
-                    show_error("Too many improper torsions. Resize program", "Error");
+                    st.warn("Too many improper torsions. Resize program", "Error");
                     return;
                 }
                 int n = impropers.nimptor++;

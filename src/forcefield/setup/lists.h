@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "base/status.h"
+
 constexpr int MAXFFBOND = 24000;
 constexpr int MAXANGLE = 48000;
 constexpr int MAXMETALANGLE = 800;
@@ -57,15 +59,17 @@ struct Impropers {
 extern Impropers impropers;
 
 // Builders. Each returns 1, or 0 when its list would pass its capacity: the
-// message is then logged and shown and the calculation must stop (the
+// message is then logged and put in st, and the calculation must stop (the
 // program goes on).
-int build_ff_bonds();
-int get_angles();
-int torsion_setup();        // fills `torsions`, which must be allocated
-int count_torsions();       // upper bound of torsion_setup's count
-int build_coord_bonds();
-void build_13_14_lists();   // fills count13/partners13/count14/partners14
-void kimptors();
+int build_ff_bonds(Status& st);
+int get_angles(Status& st);
+int torsion_setup(Status& st);   // fills `torsions`, which must be allocated
+int count_torsions();            // upper bound of torsion_setup's count
+int build_coord_bonds(Status& st);
+void build_13_14_lists();        // fills count13/partners13/count14/partners14
+// Improper torsions from the parameter rows; past the list's capacity the
+// rest are left out, with a warning in st.
+void kimptors(Status& st);
 void set_all_active();
 
 int is_linear_atom(int a);

@@ -1,6 +1,7 @@
 // Atoms made from a type or a symbol with every type column filled from the
 // loaded parameter file and the type cross-references.
 #include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/readcolumn.h"
 
 #include <cassert>
 #include <cstdint>
@@ -104,30 +105,6 @@ void store_given_types(Atom& at, int q, int m3, int mf, int oa)
         at.type_oplsaa = oa;
 }
 
-// The type column of a force field, or nullptr for a code without one here
-// (OPLS-UA types are not read from files; MM2-Test reads the QFX column).
-int* column_of(Atom& at, int f)
-{
-    if (f == FF_OPLSUA)
-        return nullptr;
-    return ff_type_column(at, f == FF_MM2TEST ? FF_QFX : f);
-}
-
-bool has_column(int f)
-{
-    Atom probe{};
-    return column_of(probe, f) != nullptr;
-}
-
-// The loaded parameter file decides the active column; a force field without
-// a readable column (OPLS-UA, CHARMM, other) keeps the QFX one active, so an
-// atom never ends up with an empty active type merely because of the file.
-int active_column_type(Atom& at)
-{
-    int* col = column_of(at, ffchoice.ffparm);
-    return col != nullptr ? *col : at.type_qfx;
-}
-
 // Increments natom for a new atom, or refuses at capacity with the message.
 int reserve_atom()
 {
@@ -173,7 +150,7 @@ int finish_typed_atom(int n, bool metal, double x, double y, double z)
     const bool qfx_active = ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST;
     const bool foreign_rows =
         qfx_active && has_type_row(at.type) && atomprm[static_cast<std::size_t>(at.type)].atnum != q.atnum;
-    if ((!has_column(ffchoice.ffparm) || foreign_rows) && !metal && q.type == at.type && q.atnum > 0) {
+    if ((!has_read_type_column(ffchoice.ffparm) || foreign_rows) && !metal && q.type == at.type && q.atnum > 0) {
         at.tclass = at.type;
         at.atnum = q.atnum;
         at.mass = q.mass;
@@ -190,6 +167,25 @@ int finish_typed_atom(int n, bool metal, double x, double y, double z)
 }
 
 } // namespace
+
+int* read_type_column(Atom& at, int f)
+{
+    if (f == FF_OPLSUA)
+        return nullptr;
+    return ff_type_column(at, f == FF_MM2TEST ? FF_QFX : f);
+}
+
+bool has_read_type_column(int f)
+{
+    Atom probe{};
+    return read_type_column(probe, f) != nullptr;
+}
+
+int active_read_type(Atom& at)
+{
+    int* col = read_type_column(at, ffchoice.ffparm);
+    return col != nullptr ? *col : at.type_qfx;
+}
 
 void fill_types_from_qfx(int atom, int q)
 {
@@ -221,7 +217,7 @@ void fill_types_from_fftype(int atom, int t, int f)
     default: return;
     }
     fill_types_from_qfx(atom, q);
-    *column_of(at, f) = t;
+    *read_type_column(at, f) = t;
 }
 
 int makeatom(int type, double x, double y, double z, const char* symbol)
@@ -262,7 +258,7 @@ int makeatom(int type, double x, double y, double z, const char* symbol)
             at.type_qfx = deftype;
             if (type > 0) {
                 at.type = type;
-                if (int* col = column_of(at, ffchoice.ffparm))
+                if (int* col = read_type_column(at, ffchoice.ffparm))
                     *col = type;
             }
         }
@@ -284,7 +280,7 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
 {
     if (type >= METAL_TYPE)
         return makeatom(type, x, y, z, symbol);
-    if (type < 0 || !has_column(f)) {
+    if (type < 0 || !has_read_type_column(f)) {
         // No column to put the type in (type 0 is a type this force field
         // does not have, as a lone pair in MM3, and is kept as such).
         refuse_untyped();
@@ -295,7 +291,7 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
         return -1;
     Atom& at = atoms[n];
     fill_types_from_fftype(n, type, f);
-    at.type = active_column_type(at);
+    at.type = active_read_type(at);
     finish_typed_atom(n, false, x, y, z);
     // A type the loaded tables do not describe (no parameter file yet, or a
     // column without that type) leaves no element: the symbol the caller

@@ -29,6 +29,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ TEST(AssignBonds, MissingBondIsWrittenAndStopsTheCalculation)
     add_bond_row(bondprm, 1, 5, 4.7f, 1.093f);
     FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
-    EXPECT_EQ(kbond(err), 0);
+    EXPECT_EQ(run_shown(kbond, err), 0);
     EXPECT_EQ(read_back(err), "Bond constants missing for bond 1 - 3 of type 1 - 6\n"
                               "Bond constants missing for bond 1 - 3 of type 1 - 6\n");
     std::fclose(err);
     EXPECT_FLOAT_EQ(static_cast<float>(bond_k[0]), 4.7f);
     EXPECT_EQ(bond_k[1], 0.0);
     add_bond_row(bondprm, 1, 6, 5.0f, 1.41f);
-    EXPECT_EQ(kbond(nullptr), 1);
+    EXPECT_EQ(run_shown(kbond, nullptr), 1);
     EXPECT_FLOAT_EQ(static_cast<float>(bond_r0[1]), 1.41f);
     termfix::unload();
     clear_parameters();
@@ -147,7 +148,7 @@ TEST(AssignBonds, RingTablesServeRingBondsOnly)
     ffrings.nring3 = 2;   // what the ring set-up counts; the step asks the bonds themselves
     add_bond_row(bond3prm, 22, 22, 4.4f, 1.50f);
     add_bond_row(bondprm, 22, 22, 4.0f, 1.52f);
-    ASSERT_EQ(kbond(nullptr), 1);
+    ASSERT_EQ(run_shown(kbond, nullptr), 1);
     for (int e = 0; e < ffbonds.nffbond; ++e) {
         const bool link = ffbonds.b[e][0] == 1 && ffbonds.b[e][1] == 4;
         EXPECT_FLOAT_EQ(static_cast<float>(bond_r0[e]), link ? 1.52f : 1.50f) << e;

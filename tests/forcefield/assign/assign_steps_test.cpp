@@ -23,6 +23,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void load_centre()
     atoms[1].atnum = atoms[2].atnum = 6;
     atoms[3].atnum = atoms[4].atnum = 1;
     atoms[5].atnum = 9;
-    ASSERT_EQ(get_angles(), 1);
+    ASSERT_EQ(run_shown(get_angles), 1);
 }
 
 } // namespace
@@ -151,7 +152,7 @@ TEST(AssignTorsions, OrientationAlleneAndMissingLine)
     termfix::load({{"A", 1, 0, 0, 0}, {"B", 5, 1.5, 0, 0}, {"C", 3, 2, 1.4, 0}, {"D", 2, 3.5, 1.4, 0}},
                   {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}});
     alloc_calc_arrays_sized(1);
-    ASSERT_EQ(torsion_setup(), 1);
+    ASSERT_EQ(run_shown(torsion_setup), 1);
     ASSERT_EQ(ntors, 1);
     add_torsion_row(1, 5, 3, 2, 9.0f, 9.0f, 9.0f);   // forward form: never equals key 1
     FILE* err = std::tmpfile();
@@ -185,7 +186,7 @@ TEST(AssignOutOfPlane, KeyFormsByForceFieldAndSquarePlanarMetals)
     // Trigonal carbon 1 (type 2) with carbons 2, 3 (type 1) and hydrogen 4 (type 5).
     termfix::load({{"C1", 2, 0, 0, 0}, {"C2", 1, 1.5, 0, 0}, {"C3", 1, -0.7, 1.3, 0}, {"H4", 5, -0.6, -0.9, 0}},
                   {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
-    ASSERT_EQ(get_angles(), 1);
+    ASSERT_EQ(run_shown(get_angles), 1);
     add_opbend_row(1, 2, 1, 5, 0.07f);   // MMFF form: outer types sorted around the centre
     add_opbend_row(0, 2, 5, 0, 0.05f);   // QFX/MM3 form: centre and fourth atom
     add_opbend_row(0, 2, 0, 0, 0.01f);   // the centre alone
@@ -198,7 +199,7 @@ TEST(AssignOutOfPlane, KeyFormsByForceFieldAndSquarePlanarMetals)
         ffchoice.ffparm = c.ff;
         ffterms.use_oop = 1;
         size_angle_params();
-        kopbend();
+        run_shown(kopbend);
         EXPECT_EQ(noop, 3) << c.ff;
         EXPECT_FLOAT_EQ(angle_oop_k[angle_of(2, 1, 3)], c.with_h_fourth) << c.ff;
         EXPECT_FLOAT_EQ(angle_oop_k[angle_of(2, 1, 4)], c.with_c_fourth) << c.ff;
@@ -219,7 +220,7 @@ TEST(AssignOutOfPlane, KeyFormsByForceFieldAndSquarePlanarMetals)
         angles.nangle = 0;
         size_angle_params();
         ffterms.use_oop = 1;
-        kopbend();
+        run_shown(kopbend);
         const int want = flags == AF_METAL1 ? 0 : 6;
         ASSERT_EQ(angles.nangle, want);
         EXPECT_EQ(noop, want);
@@ -259,7 +260,7 @@ TEST(AssignBonds, Mm3ElectronegativityCorrection)
     electroprm.itab.row[1] = {0, 1006, 5, 0.004f};   // an H on the carbon of a C-O bond
     electroprm.itab.row[2] = {0, 1006, 5, 0.002f};   // the same neighbour again: next power of 0.62
     electroprm.itab.count = 3;
-    ASSERT_EQ(kbond(nullptr), 1);
+    ASSERT_EQ(run_shown(kbond, nullptr), 1);
     const int ch = find_ff_bond(1, 2), co = find_ff_bond(1, 3), oh = find_ff_bond(3, 4);
     EXPECT_NEAR(bond_r0[ch], 1.112f - 0.01f, 1e-6);
     EXPECT_NEAR(bond_k[ch], 4.74f + bond_k_from_freq(-0.01f, 1.112f), 1e-5);   // key 1005: k follows r0

@@ -25,6 +25,7 @@
 #include "../resources/resource.h"
 
 #include "forcefield/ffsupport.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(ChargeTest, MmffIncrementsMoveChargeToTheHigherType)
     add_bci(bndchrgprm, 1, 5, 0.10f);
     add_bci(bndchrgprm, 5, 5, 0.02f);
     load({{1, 6}, {5, 1}, {5, 1}, {1, 6}}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}});
-    kcharge();
+    run_shown(kcharge);
     EXPECT_NEAR(atoms[1].charge, -0.10, 1e-7);
     EXPECT_NEAR(atoms[2].charge, 0.10 + 0.02, 1e-7);   // equal types: the lower atom number gains w
     EXPECT_NEAR(atoms[3].charge, 0.10 - 0.02, 1e-7);
@@ -188,7 +189,7 @@ TEST_F(ChargeTest, MmffMissingIncrementTakesThePartialIncrementDifference)
     add_bci(bndchrgprm, 37, 37, 0.3f);    // general table only; the bond below is delocalised
     load({{1, 6}, {6, 8}, {37, 6}, {37, 6}}, {{1, 2, 1}, {3, 4, 1}});
     bond_deloc[1] = 1;
-    kcharge();
+    run_shown(kcharge);
     // C-O: w = pbci(6) - pbci(1) = -0.25 moves from type 1 to type 6.
     EXPECT_NEAR(atoms[1].charge, 0.25, 1e-7);
     EXPECT_NEAR(atoms[2].charge, -0.25, 1e-7);
@@ -205,7 +206,7 @@ TEST_F(ChargeTest, MmffDelocalisedBondReadsTheDelocalisedTable)
     add_bci(bndchrgdelprm, 1, 37, 0.04f);
     load({{1, 6}, {37, 6}}, {{1, 2, 1}});
     bond_deloc[0] = 1;
-    kcharge();
+    run_shown(kcharge);
     EXPECT_NEAR(atoms[2].charge, 0.04, 1e-7);
 }
 
@@ -221,7 +222,7 @@ TEST_F(ChargeTest, MmffFormalChargeTermsAndTotal)
     set_mmffchrg(301, 0, 0.7f, 1.0f);
     add_bci(bndchrgprm, 32, 41, -0.1f);   // pair (32, 41): w moves to 41
     load({{41, 6}, {32, 8}, {32, 8}, {5, 1}, {301, 11}}, {{1, 2, 1}, {1, 3, 2}, {1, 4, 1}});
-    kcharge();
+    run_shown(kcharge);
     // O: gives -0.1 away (+0.1), (1 - 1 * 0.5) * -0.5 = -0.25.
     EXPECT_NEAR(atoms[2].charge, 0.1 - 0.25, 1e-6);
     EXPECT_NEAR(atoms[3].charge, 0.1 - 0.25, 1e-6);
@@ -234,7 +235,7 @@ TEST_F(ChargeTest, MmffFormalChargeTermsAndTotal)
     std::vector<double> first;
     for (int i = 1; i <= natom; ++i)
         first.push_back(atoms[i].charge);
-    kcharge();
+    run_shown(kcharge);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(atoms[i].charge, first[static_cast<std::size_t>(i - 1)]);
 }
@@ -246,7 +247,7 @@ TEST_F(ChargeTest, MmffPhosphorusAndSulfurDropTheirFormalCharge)
     set_mmffchrg(18, 0, 0, 1.0f);
     set_mmffchrg(72, 0, 0, -0.5f);
     load({{25, 15}, {18, 16}, {1, 6}, {72, 16}}, {{3, 4, 1}});
-    kcharge();
+    run_shown(kcharge);
     EXPECT_EQ(mmff_formal[1], 0.0f);
     EXPECT_EQ(mmff_formal[2], 0.0f);
     EXPECT_EQ(mmff_formal[4], -1.0f);   // terminal sulfur keeps it
@@ -303,7 +304,7 @@ TEST_F(ChargeTest, BondDipoleChargesFormalChargesAndOverrides)
         load(c.atoms, c.bonds);
         for (std::size_t e = 0; e < bond_r0.size(); ++e)
             bond_r0[e] = r0;
-        kcharge();
+        run_shown(kcharge);
         for (int i = 1; i <= natom; ++i) {
             EXPECT_NEAR(atoms[i].charge, c.charge[static_cast<std::size_t>(i - 1)], 1e-7) << c.what << " atom " << i;
             EXPECT_EQ(atoms[i].qpi, static_cast<float>(atoms[i].charge)) << c.what;
@@ -322,7 +323,7 @@ TEST_F(ChargeTest, PiBondsTakeThePiTableAndPiAtomsNoFormalCharge)
     bond_r0[0] = 1.34;
     for (int i = 1; i <= natom; ++i)
         atoms[i].flags |= AF_PI;
-    kcharge();
+    run_shown(kcharge);
     const double q = static_cast<float>(0.50 * 0.42 / 1.34) * 0.5;
     EXPECT_NEAR(atoms[1].charge, q, 1e-7);
     EXPECT_NEAR(atoms[2].charge, -q, 1e-7);
@@ -337,7 +338,7 @@ TEST_F(ChargeTest, QfxMetalKeepsItsChargeOtherModelsClearIt)
         ffchoice.ffparm = ff;
         load({{305, 19}, {5, 1}}, {});
         atoms[1].charge = 1.0;
-        kcharge();
+        run_shown(kcharge);
         EXPECT_NEAR(atoms[1].charge, ff == FF_QFX ? 1.0 : 0.0, 1e-12) << ff;
         EXPECT_NEAR(atoms[2].charge, 0.1, 1e-7) << ff;   // the per-type row
         termfix::unload();
@@ -350,7 +351,7 @@ TEST_F(ChargeTest, PerTypeModelWithoutRowsLeavesZero)
     load({{1, 6}, {6, 8}}, {{1, 2, 1}});
     atoms[1].charge = 0.7;
     add_dipole(1, 6, 0.44f);   // not read by this model
-    kcharge();
+    run_shown(kcharge);
     EXPECT_EQ(atoms[1].charge, 0.0);
     EXPECT_EQ(atoms[2].charge, 0.0);
 }
@@ -476,7 +477,7 @@ TEST_F(ChargeTest, GasteigerThroughTheChargeStepForOplsUa)
 {
     ffchoice.ffparm = FF_OPLSUA;
     load({{6, 8}, {21, 1}, {21, 1}}, {{1, 2, 1}, {1, 3, 1}});
-    kcharge();
+    run_shown(kcharge);
     EXPECT_NEAR(atoms[1].charge, -0.6773, 2e-4);
     EXPECT_EQ(atoms[1].qpi, static_cast<float>(atoms[1].charge));
 }
@@ -510,7 +511,7 @@ TEST_F(ChargeTest, AmberWithoutResiduesUsesFormalCharges)
     load({{41, 7}, {1, 6}, {46, 11}}, {{1, 2, 1}});
     atoms[1].fcharge = 1.0f;
     atoms[3].fcharge = 1.0f;
-    kcharge();
+    run_shown(kcharge);
     EXPECT_NEAR(atoms[1].charge, 1.0, 1e-7);
     EXPECT_NEAR(atoms[2].charge, 0.0, 1e-7);
     EXPECT_NEAR(atoms[3].charge, 1.0, 1e-7);
@@ -525,7 +526,7 @@ TEST_F(ChargeTest, AmberWithoutResiduesUsesFormalCharges)
     headless::clear();
     load({{41, 7}, {1, 6}}, {{1, 2, 1}});
     atoms[1].fcharge = 1.0f;
-    kcharge();
+    run_shown(kcharge);
     EXPECT_NEAR(atoms[1].charge, 1.0, 1e-7);
     EXPECT_EQ(fftest::count_shown("error", "AMBER residue charges are not assigned: each atom has only its formal charge.",
                                   "Assign Amber"),

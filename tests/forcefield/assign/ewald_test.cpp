@@ -14,6 +14,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/process_state.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
                           Case{5.4, 6.0, 6.01, 9, 9, 10}, Case{40.0, 16.0, 33.4, 60, 24, 54},
                           Case{58.5, 58.5, 58.5, 90, 90, 90}, Case{85.3, 53.4, 70.0, 128, 81, 108}}) {
         charged_box(c.a, c.b, c.c);
-        ASSERT_EQ(kewald(), 1);
+        ASSERT_EQ(run_shown(kewald), 1);
         EXPECT_EQ(ewald.nfft1, c.n1);
         EXPECT_EQ(ewald.nfft2, c.n2);
         EXPECT_EQ(ewald.nfft3, c.n3);
@@ -93,7 +94,7 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
     // 1.5 points per Angstrom.
     for (double edge = 5.4; edge <= 85.3; edge += 0.05) {
         charged_box(edge, edge, edge);
-        ASSERT_EQ(kewald(), 1) << edge;
+        ASSERT_EQ(run_shown(kewald), 1) << edge;
         const int n = ewald.nfft1;
         EXPECT_TRUE(smooth235(n)) << edge;
         EXPECT_GE(n, 1.5 * edge - 1e-8) << edge;
@@ -113,7 +114,7 @@ TEST_F(Ewald, BoxTooLargeOnAnyAxisFailsTheSetUp)
     for (const Case& c : {Case{85.4, 20, 20}, Case{20, 85.4, 20}, Case{20, 20, 85.4}, Case{100, 100, 100}}) {
         headless::clear();
         charged_box(c.a, c.b, c.c);
-        EXPECT_EQ(kewald(), 0);
+        EXPECT_EQ(run_shown(kewald), 0);
         EXPECT_EQ(ffterms.use_ewald, 0);
         EXPECT_EQ(errors_shown("Error in kewald. Grid too small"), 1);
     }
@@ -126,13 +127,13 @@ TEST_F(Ewald, GridSmallerThanTheSplineOrderIsRefused)
     for (double edge : {1.0, 3.0, 4.0}) {
         headless::clear();
         charged_box(20.0, edge, 20.0);
-        EXPECT_EQ(kewald(), 0) << edge;
+        EXPECT_EQ(run_shown(kewald), 0) << edge;
         EXPECT_EQ(ffterms.use_ewald, 0);
         EXPECT_EQ(headless::shown().size(), 1u);
     }
     headless::clear();
     charged_box(20.0, 4.01, 20.0);
-    EXPECT_EQ(kewald(), 1);
+    EXPECT_EQ(run_shown(kewald), 1);
     EXPECT_EQ(ewald.nfft2, 8);
     EXPECT_TRUE(headless::shown().empty());
 }
@@ -141,7 +142,7 @@ TEST_F(Ewald, UnchargedStructureTurnsEwaldOffSilently)
 {
     charged_box(20, 20, 20);
     atoms[1].charge = atoms[2].charge = 0.0;
-    EXPECT_EQ(kewald(), 1);
+    EXPECT_EQ(run_shown(kewald), 1);
     EXPECT_EQ(ffterms.use_ewald, 0);
     EXPECT_TRUE(headless::shown().empty());
 }
@@ -185,7 +186,7 @@ TEST_F(Ewald, BsplineValuesAndDerivatives)
 TEST_F(Ewald, BsplineModuliOfEachAxis)
 {
     charged_box(10, 20, 30);
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     double a[8], d[8];
     bspline_fill(0.0, 8, a, d);
     const std::array<double, MAXFFTGRID>* mods[3] = {&ewald.bsmod1, &ewald.bsmod2, &ewald.bsmod3};

@@ -21,6 +21,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/process_state.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void build(const std::vector<RefAtom>& at, const std::vector<std::pair<std::pair
         }
     gbsa.method = method;
     ffterms.use_gbsa = 1;
-    ASSERT_EQ(build_ff_bonds(), 1);
+    ASSERT_EQ(run_shown(build_ff_bonds), 1);
     size_bond_params();
     for (const auto& b : bonds)
         bond_r0[static_cast<std::size_t>(find_ff_bond(b.first.first, b.first.second))] = b.second;
@@ -143,7 +144,7 @@ TEST_F(Gbsa, BornRadiiEqualOpenMmCustomGbForce)
         for (int method : {GB_STILL, GB_HCT}) {
             SCOPED_TRACE(m.name + (method == GB_STILL ? " Still" : " HCT"));
             build(m.atoms, m.bonds, m.angles, method);
-            ASSERT_EQ(kgbsa(), 1);
+            ASSERT_EQ(run_shown(kgbsa), 1);
             born_radii();
             const std::vector<double>& ref = method == GB_STILL ? m.still : m.hct;
             ASSERT_EQ(static_cast<int>(ref.size()), natom);
@@ -165,14 +166,14 @@ TEST_F(Gbsa, BornRadiiEqualOpenMmCustomGbForce)
 TEST_F(Gbsa, SingleAtoms)
 {
     build({{17, 0, 0, 0}}, {}, {}, GB_STILL);
-    ASSERT_EQ(kgbsa(), 1);
+    ASSERT_EQ(run_shown(kgbsa), 1);
     EXPECT_DOUBLE_EQ(gbsawork.gpol[1], -0.5 * 332.05382372751603 / 1.718);
     born_radii();
     EXPECT_NEAR(gbsawork.rborn[1], 1.718, 1e-12);
     EXPECT_DOUBLE_EQ(gbsawork.asolv[1], 0.0049);
     free_calc_arrays();
     build({{8, 0, 0, 0}}, {}, {}, GB_HCT);
-    ASSERT_EQ(kgbsa(), 1);
+    ASSERT_EQ(run_shown(kgbsa), 1);
     born_radii();
     EXPECT_NEAR(gbsawork.rborn[1], 1.535 - 0.09, 1e-12);
     EXPECT_DOUBLE_EQ(gbsawork.shct[1], 0.85);
@@ -220,7 +221,7 @@ TEST_F(Gbsa, AtomWithoutRadiusSwitchesGbsaOff)
     for (int method : {GB_STILL, GB_HCT}) {
         headless::clear();
         build({{8, 0, 0, 0}, {26, 2.0, 0, 0}, {8, 4.0, 0, 0}}, {}, {}, method);
-        EXPECT_EQ(kgbsa(), 0);
+        EXPECT_EQ(run_shown(kgbsa), 0);
         EXPECT_EQ(ffterms.use_gbsa, 0);
         ASSERT_EQ(headless::shown().size(), 1u);
         EXPECT_EQ(headless::shown()[0].text, "Error - Atom not available for GB/SA");
@@ -239,7 +240,7 @@ TEST_F(Gbsa, StillCloseContactFactorIsContinuous)
     const double d = rsum / std::sqrt(1.254);
     for (double dist : {d, d * (1 + 1e-9)}) {
         build({{17, 0, 0, 0}, {17, dist, 0, 0}}, {}, {}, GB_STILL);
-        ASSERT_EQ(kgbsa(), 1);
+        ASSERT_EQ(run_shown(kgbsa), 1);
         born_radii();
         const double v = gbsawork.vsolv[2];
         const double g = -0.5 * 332.05382372751603 / 1.718 + 15.236 * v / std::pow(dist, 4);
@@ -257,7 +258,7 @@ TEST_F(Gbsa, BornRadiiTimeFor5000Atoms)
         at.push_back({k % 3 == 0 ? 8 : 1, 3.1 * (k % 17), 3.1 * (k / 17 % 17), 3.1 * (k / 289)});
     for (int method : {GB_STILL, GB_HCT}) {
         build(at, {}, {}, method);
-        ASSERT_EQ(kgbsa(), 1);
+        ASSERT_EQ(run_shown(kgbsa), 1);
         const auto t0 = std::chrono::steady_clock::now();
         born_radii();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -303,7 +304,7 @@ TEST_F(Gbsa, BuriedAtomKeepsTheLargestRadius)
         bool capped = false;
         for (double radius = 4.0; radius >= 1.2; radius -= 0.02) {
             build(caged_hydrogen(radius), {}, {}, method);
-            ASSERT_EQ(kgbsa(), 1);
+            ASSERT_EQ(run_shown(kgbsa), 1);
             born_radii();
             const double b = gbsawork.rborn[1];
             ASSERT_TRUE(std::isfinite(b)) << radius;
@@ -330,7 +331,7 @@ TEST_F(Gbsa, BuriedAtomKeepsTheLargestRadius)
 TEST_F(Gbsa, StillCoincidentAtomsGiveFiniteRadii)
 {
     build({{17, 0, 0, 0}, {17, 0, 0, 0}}, {}, {}, GB_STILL);
-    ASSERT_EQ(kgbsa(), 1);
+    ASSERT_EQ(run_shown(kgbsa), 1);
     born_radii();
     EXPECT_NEAR(gbsawork.rborn[1], 1.718, 1e-12);
     EXPECT_NEAR(gbsawork.rborn[2], 1.718, 1e-12);

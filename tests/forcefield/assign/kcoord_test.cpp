@@ -13,6 +13,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/process_state.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(CoordHbond, HydrogenBondSetUpCases)
     bond(1, 2);
     bond(1, 3);
     bond(3, 4);
-    hbond_setup();
+    run_shown(hbond_setup);
     EXPECT_EQ(hbparams.n, 0);
 
     // Two type-21 donors, lone pairs on two type-6 hosts: one entry.
@@ -177,7 +178,7 @@ TEST_F(CoordHbond, HydrogenBondSetUpCases)
     bond(4, 3);
     bond(6, 5);
     bond(8, 7);
-    hbond_setup();
+    run_shown(hbond_setup);
     ASSERT_EQ(hbparams.n, 1);
     EXPECT_EQ(hbparams.key[0], 6021);
     EXPECT_NEAR(hbparams.rad[0], 1.1 + 0.2, 1e-6);
@@ -192,7 +193,7 @@ TEST_F(CoordHbond, HydrogenBondSetUpCases)
     bond(3, 1);
     bond(1, 4);
     bond(5, 4);
-    hbond_setup();
+    run_shown(hbond_setup);
     EXPECT_EQ(hbparams.n, 0);
 }
 
@@ -231,7 +232,7 @@ TEST_F(CoordHbond, HydrogenBondDonorTypesAndStrengths)
         bond(2, 1);
         bond(3, 5);
         bond(3, 4);
-        hbond_setup();
+        run_shown(hbond_setup);
         ASSERT_EQ(hbparams.n, c.entries);
         if (c.entries == 0)
             continue;
@@ -257,7 +258,7 @@ TEST_F(CoordHbond, FiftyFirstHydrogenBondKeyIsRefused)
     bond(2, 1);
     for (int k = 0; k < 51; ++k)
         bond(3 + 2 * k, 4 + 2 * k);
-    hbond_setup();
+    run_shown(hbond_setup);
     EXPECT_EQ(hbparams.n, 50);
     for (int e = 0; e < 50; ++e)
         EXPECT_EQ(hbparams.key[static_cast<std::size_t>(e)], 21 * 1000 + 100 + e);
@@ -266,7 +267,7 @@ TEST_F(CoordHbond, FiftyFirstHydrogenBondKeyIsRefused)
     // 50 keys exactly: no message.
     headless::clear();
     natom -= 2;
-    hbond_setup();
+    run_shown(hbond_setup);
     EXPECT_EQ(hbparams.n, 50);
     EXPECT_EQ(shown_count("Error = Too many hbond parameters!", "HBOND Setup"), 0);
 }

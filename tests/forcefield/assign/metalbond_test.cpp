@@ -18,6 +18,7 @@
 #include "forcefield/ffsupport.h"
 #include "support/process_state.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(MetalBond, KbondTakesTheGeneralizedRows)
     row(12, 300, 2.0f, 2.30f);
     row(1, 300, 2.5f, 2.05f);
     load_square_planar(SQUARE_PLANAR);
-    EXPECT_EQ(kbond(nullptr), 0);   // Pt-N (8) has no row
+    EXPECT_EQ(run_shown(kbond, nullptr), 0);   // Pt-N (8) has no row
     const int ptcl = find_ff_bond(1, 2), ptc = find_ff_bond(1, 3);
     EXPECT_FLOAT_EQ(static_cast<float>(bond_r0[ptcl]), 2.30f);
     EXPECT_FLOAT_EQ(static_cast<float>(bond_k[ptc]), 3.75f);
@@ -219,6 +220,6 @@ TEST_F(MetalBond, KbondTakesTheGeneralizedRows)
     EXPECT_EQ(lines_with("Bond constants missing for bond 1 - 4 of type 350 - 8\n"), 1);
 
     row(8, 300, 1.8f, 2.10f);
-    EXPECT_EQ(kbond(nullptr), 1);
+    EXPECT_EQ(run_shown(kbond, nullptr), 1);
     EXPECT_FLOAT_EQ(static_cast<float>(bond_k[find_ff_bond(1, 4)]), 2.7f);
 }

@@ -30,6 +30,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "forcefield/ffsupport.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -110,14 +111,8 @@ void run_set(const std::string& dir, const std::string& file, const std::string&
             atoms[i].tclass = atomprm[static_cast<std::size_t>(t)].tclass;
             formal += atoms[i].fcharge;
         }
-        set_ffterms();
-        build_ff_bonds();
-        get_angles();
-        alloc_calc_arrays();
-        torsion_setup();
-        ring_setup();
-        assign_bonded_params(nullptr);   // bond_deloc; a missing constant elsewhere does not matter here
-        kcharge();
+        set_up_bonded();   // bond_deloc; a missing constant elsewhere does not matter here
+        run_shown(kcharge);
         if (known_dative_difference(set, it->first.second)) {
             ++t.known;
             bool differs = false;

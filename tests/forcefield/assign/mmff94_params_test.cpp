@@ -29,6 +29,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/scratch_dir.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
         std::snprintf(inname, sizeof inname, "%s", (dir + "mmff94_params.sdf").c_str());
         ASSERT_EQ(read_sdf(static_cast<int>(n) + 1, 0), 1) << order[n];
         type_atoms();
-        set_ffterms();
-        ASSERT_EQ(build_ff_bonds(), 1);
-        ASSERT_EQ(get_angles(), 1);
-        alloc_calc_arrays();
-        ASSERT_EQ(torsion_setup(), 1);
-        ring_setup();
-        EXPECT_EQ(assign_bonded_params(nullptr), 1) << order[n];
+        ASSERT_EQ(set_up_bonded(), "") << order[n];
         const auto got = assigned();
         for (const RefLine& r : refs[order[n]]) {
             std::string k = r.kind;
@@ -202,13 +197,7 @@ TEST(Mmff94Params, LinearCentreHasNoStretchBend)
     std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
     ASSERT_EQ(read_sdf(1, 0), 1);
     type_atoms();
-    set_ffterms();
-    ASSERT_EQ(build_ff_bonds(), 1);
-    ASSERT_EQ(get_angles(), 1);
-    alloc_calc_arrays();
-    ASSERT_EQ(torsion_setup(), 1);
-    ring_setup();
-    EXPECT_EQ(assign_bonded_params(nullptr), 1);
+    ASSERT_EQ(set_up_bonded(), "");
     int linear_angles = 0, methyl_strbnds = 0;
     for (int i = 0; i < angles.nangle; ++i)
         if (angles.a[i][1] == 2)

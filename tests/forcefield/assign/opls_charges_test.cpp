@@ -21,6 +21,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "forcefield/ffsupport.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(OplsCharges, SmallMoleculesGetGromacsCharges)
             ref.push_back(q);
         read("opls_small.sdf", ++record);
         ASSERT_EQ(static_cast<int>(ref.size()), natom) << name;
-        kcharge();
+        run_shown(kcharge);
         double total = 0.0;
         for (int i = 1; i <= natom; ++i) {
             EXPECT_NEAR(atoms[i].charge, ref[static_cast<std::size_t>(i - 1)], 1e-4)

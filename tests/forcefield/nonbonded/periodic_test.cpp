@@ -15,6 +15,7 @@
 #include "forcefield/nonbonded/pbcbox.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(PeriodicBox, LatticeCellsFollowTheCutOff)
         pbcbox.b = c.b;
         pbcbox.c = c.c;
         ffterms.use_charge = 1;
-        ASSERT_EQ(setup_lattice(), 1);
+        ASSERT_EQ(run_shown(setup_lattice), 1);
         EXPECT_EQ(ffterms.use_pbc, 1);
         EXPECT_EQ(ffterms.use_minimage, 1);
         EXPECT_EQ(ffterms.use_ewald, 1);
@@ -79,7 +80,7 @@ TEST_F(PeriodicBox, LatticeCellsFollowTheCutOff)
 TEST_F(PeriodicBox, ImageCellsOfA15AngstromCubeInOrder)
 {
     cube(15.0);
-    setup_lattice();
+    run_shown(setup_lattice);
     ASSERT_EQ(pbcbox.ncell, 8);
     const int want[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
     for (int k = 1; k < 8; ++k)
@@ -111,7 +112,7 @@ TEST_F(PeriodicBox, RefusedLatticeWrapsOverOneEdge)
         pbcbox.a = c.a;
         pbcbox.b = c.b;
         pbcbox.c = c.c;
-        EXPECT_EQ(setup_lattice(), 1);
+        EXPECT_EQ(run_shown(setup_lattice), 1);
         ASSERT_EQ(headless::count("error"), 1);
         EXPECT_EQ(headless::last("error").text, c.message);
         EXPECT_EQ(headless::last("error").caption, "Solvation Error");
@@ -132,7 +133,7 @@ TEST_F(PeriodicBox, NoBoxOrBadEdges)
     ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = 1;
     ffterms.use_ewald = 1;
     pbcbox.a = 0.0;
-    EXPECT_EQ(setup_lattice(), 1);
+    EXPECT_EQ(run_shown(setup_lattice), 1);
     EXPECT_EQ(ffterms.use_pbc + ffterms.use_minimage + ffterms.use_lattice, 0);
     EXPECT_EQ(ffterms.use_ewald, 1);   // left as it was
     EXPECT_EQ(headless::count("error"), 0);
@@ -140,7 +141,7 @@ TEST_F(PeriodicBox, NoBoxOrBadEdges)
     pbcbox.a = 20.0;
     pbcbox.b = 20.0;
     pbcbox.c = 0.0;
-    EXPECT_EQ(setup_lattice(), 0);
+    EXPECT_EQ(run_shown(setup_lattice), 0);
     EXPECT_EQ(headless::count("error"), 1);
     EXPECT_EQ(ffterms.use_pbc, 0);
 }
@@ -148,7 +149,7 @@ TEST_F(PeriodicBox, NoBoxOrBadEdges)
 TEST_F(PeriodicBox, MinimumImageWrapsByWholeExtents)
 {
     cube(20.0);
-    setup_lattice();
+    run_shown(setup_lattice);
     struct Case {
         double in, out;
     };
@@ -184,7 +185,7 @@ TEST_F(PeriodicBox, WrapMovesWholeMoleculesByTheirMassCentre)
     }
     atoms[4].y = -31.0;   // molecule 1: y centre -16.25 -> 3.75
     pbcbox.nmol = 2;
-    setup_lattice();
+    run_shown(setup_lattice);
     wrap_molecules();
     EXPECT_DOUBLE_EQ(atoms[1].x, -5.0);
     EXPECT_DOUBLE_EQ(atoms[2].x, -3.0);

@@ -19,6 +19,7 @@
 #include "forcefield/terms/eqqewald.h"
 #include "support/reflines.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST_F(EwaldTerm, WaterBoxStructureEqualsOpenMM)
     pbcbox.a = b.edge[0];
     pbcbox.b = b.edge[1];
     pbcbox.c = b.edge[2];
-    ASSERT_EQ(setup_lattice(), 1);
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(setup_lattice), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     ASSERT_EQ(ffterms.use_ewald, 1);
 
     for (double D : {1.0, 4.0}) {
@@ -119,8 +120,8 @@ TEST_F(EwaldTerm, HessianRowIsTheDerivativeOfTheGradient)
     pbcbox.a = 12.0;
     pbcbox.b = 13.0;
     pbcbox.c = 14.0;
-    ASSERT_EQ(setup_lattice(), 1);
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(setup_lattice), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     auto grad = [](const fdcheck::Coords& x, fdcheck::Coords& g) {
         termfix::put(x);
         double vir[3] = {0, 0, 0};

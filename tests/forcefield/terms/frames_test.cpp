@@ -21,6 +21,7 @@
 #include "model/restraints.h"
 #include "support/process_state.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(Frames, WilsonTermsFollowTheAngleFlags)
 {
     load_centre();
     atoms[1].z = 0.3;   // the centre out of the plane of its neighbours
-    ASSERT_EQ(get_angles(), 1);
+    ASSERT_EQ(run_shown(get_angles), 1);
     ASSERT_EQ(angles.nangle, 3);
     size_angle_params();
     ffunits.angleunit = 0.021922;

@@ -27,6 +27,7 @@
 #include "support/saved_value.h"
 #include "support/reflines.h"
 #include "support/termfixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ protected:
         pbcbox.a = a;
         pbcbox.b = b;
         pbcbox.c = c;
-        ASSERT_EQ(setup_lattice(), 1);
+        ASSERT_EQ(run_shown(setup_lattice), 1);
     }
 
     // The 2,000 waters with their charges and the reference pair parameters,
@@ -135,7 +136,7 @@ TEST_F(LjEwald, WaterBoxEqualsOpenMM)
     ASSERT_EQ(b.atoms.size(), 6000u);
     ASSERT_EQ(r.g.size(), 18000u);
     load_water_box(b, r);
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     ASSERT_EQ(ffterms.use_ewald, 1);
     EXPECT_NEAR(ewald.alpha, r.alpha, 1e-12);
 
@@ -175,7 +176,7 @@ TEST_F(LjEwald, OnePassEqualsTheSeparateRowsOnTheWaterBox)
     const LjRef r = read_ref();
     ASSERT_EQ(b.atoms.size(), 6000u);
     load_water_box(b, r);
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     // Two atoms inactive: the van der Waals pairs of both skip, charges not.
     atoms[4].active = atoms[7].active = 0;
 
@@ -287,7 +288,7 @@ protected:
         ffunits.vdw14scale = 2.0;
         ffunits.chg14scale = 1.2;
         box_terms(kEdge, kEdge, kEdge, 5);
-        ASSERT_EQ(kewald(), 1);
+        ASSERT_EQ(run_shown(kewald), 1);
     }
 
     // Every pair under the minimum image, as the plain definition says.
@@ -591,7 +592,7 @@ TEST_F(LjLattice, ChargedSmallBoxUsesEveryImageForBothTerms)
         atoms[i].charge = i <= 8 ? ((i - 1) % 4 == 0 ? -0.12 : 0.04) : (i == 9 ? -0.834 : 0.417);
     ewaldcut = 9.0;
     ffterms.use_ewald = 1;   // as the box set-up leaves it
-    ASSERT_EQ(kewald(), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
     ASSERT_EQ(ffterms.use_ewald, 1);
     const double e = terms_energy();
     const double sep = evdw_lj() + evdw14_lj() + eqq_ewald();

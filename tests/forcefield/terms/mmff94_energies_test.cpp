@@ -33,6 +33,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/sdf_fixture.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -83,21 +84,9 @@ protected:
             return false;
         }
         type_atoms();
-        set_ffterms();
-        if (build_ff_bonds() == 0 || get_angles() == 0) {
-            why = "lists";
+        why = set_up_bonded();
+        if (!why.empty())
             return false;
-        }
-        alloc_calc_arrays();
-        if (torsion_setup() == 0) {
-            why = "torsions";
-            return false;
-        }
-        ring_setup();
-        if (assign_bonded_params(nullptr) == 0) {
-            why = "parameters missing";
-            return false;
-        }
         set_all_active();
         return true;
     }

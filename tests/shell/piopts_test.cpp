@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/calc.h"
-#include "calc/piopts.h"
+#include "shell/piopts.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_dlg.h"

@@ -1,5 +1,5 @@
 // The pi option dialogs' behaviour over the dialog-item seam.
-#include "calc/piopts.h"
+#include "shell/piopts.h"
 
 #include "calc/calc.h"
 #include "forcefield/typing/piatoms.h"

@@ -1,10 +1,10 @@
-// The pi option dialogs: the window side of calc/piopts.h.
-#include "calc/piopts_dlg.h"
+// The pi option dialogs: the window side of shell/piopts.h.
+#include "shell/piopts_dlg.h"
 
 #include <windows.h>
 
 #include "../resources/resource.h"
-#include "calc/piopts.h"
+#include "shell/piopts.h"
 #include "ui/mainwin_win.h"
 
 namespace {

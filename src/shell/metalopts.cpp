@@ -1,5 +1,5 @@
 // Metal coordination and transition-state bond orders.
-#include "calc/metalopts.h"
+#include "shell/metalopts.h"
 
 #include <cstdio>
 
