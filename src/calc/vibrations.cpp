@@ -449,7 +449,7 @@ bool run_vibrational_analysis(VibAnalysis& out)
     return nm.converged;
 }
 
-bool analyze_vibrations_to(const std::string& path)
+bool analyze_vibrations_to(const std::string& path, std::vector<double>* freqs)
 {
     VibAnalysis va;
     run_vibrational_analysis(va);
@@ -481,6 +481,8 @@ bool analyze_vibrations_to(const std::string& path)
             continue;
         log_line("   %-3d            %8.3f      %s    %8.3f\n", number++, nm.freq[m], species_names[species[m]],
                  intensity[m]);
+        if (freqs != nullptr)
+            freqs->push_back(nm.freq[m]);
         if (nm.freq[m] > 0.0)
             fundamentals.push_back(nm.freq[m]);
         else
@@ -508,9 +510,9 @@ bool analyze_vibrations_to(const std::string& path)
     return nm.converged;
 }
 
-void analyze_vibrations()
+void analyze_vibrations(std::vector<double>* freqs)
 {
     char path[2 * FILE_NAME_CHARS + 2];
     join_path(outdir, outname, path, sizeof path);
-    analyze_vibrations_to(path);
+    analyze_vibrations_to(path, freqs);
 }

@@ -66,7 +66,9 @@ bool run_vibrational_analysis(VibAnalysis& out);
 // The vibrational analysis of the current set-up calculation at its
 // current geometry: modes, intensities, species, the vibration file at
 // path (skipped when path is empty) and the report in the log. Returns
-// false when it could not be done (a message said why).
-bool analyze_vibrations_to(const std::string& path);
+// false when it could not be done (a message said why). freqs (when given)
+// receives the frequencies of the vibrations, cm-1, in the report's order
+// (an imaginary one negative).
+bool analyze_vibrations_to(const std::string& path, std::vector<double>* freqs = nullptr);
 // The menu command's form: the file outdir\outname.
-void analyze_vibrations();
+void analyze_vibrations(std::vector<double>* freqs = nullptr);
