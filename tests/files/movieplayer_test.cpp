@@ -126,6 +126,12 @@ double centred_rms6(std::vector<Vec3> a, std::vector<Vec3> b)
     return std::sqrt(s / 6.0);
 }
 
+// RMS distance (A) of atoms 1-6 of records f-1 and f after RDKit's best
+// superposition, f = 2..5, by
+// `/usr/bin/python3 tests/tools/movie_orient_rdkit.py tests/data/graphics/conformers.sdf`
+// (RDKit 2022.09, rdMolAlign.AlignMol with the atom map 1-6).
+constexpr double kRdkitFit6[4] = {0.633747, 0.646389, 0.678262, 0.675826};
+
 TEST_F(MoviePlayer, OrientTurnsEachFrameOntoThePreviousOne)
 {
     check_numfile(infmt);
@@ -148,8 +154,10 @@ TEST_F(MoviePlayer, OrientTurnsEachFrameOntoThePreviousOne)
             std::printf("frame %d, orient %d: fit atoms %.4f A apart, best %.4f A\n", f, orient, shown, best);
             // Oriented, the fit atoms lie as close to the last frame's as a
             // turn can bring them; not oriented, the file's own turn stays.
-            if (orient)
+            if (orient) {
                 EXPECT_NEAR(shown, best, 1e-9) << f;
+                EXPECT_NEAR(shown, kRdkitFit6[f - 2], 2e-6) << f;
+            }
             else
                 EXPECT_GT(shown, best + 1e-3) << f;
         }
