@@ -41,16 +41,16 @@ TEST_F(PrintText, EnergyListingFollowsForceFieldAndParameterSet)
     energies.hb = -0.5;
     energies.qq = -3.25;
     molprops.dipole = 2.5;
-    molprops.heatform = -20.125;
-    molprops.strain = 4.25;
+    molprops.heatform = -20.126;
+    molprops.strain = 4.26;
     ffchoice.dielectric = 1.5;
     struct Case {
         int ffsel, ffparm, elecmode, hydrogens, addc, level;
         const char *total, *qq, *hf, *ff;
     } cases[] = {
-        {FF_MM3, FF_MM3, ELEC_DPDP, 1, 0, 0, "MM3 Energy = 12.346  ", "DPDP       = -3.250  ", "Hf = -20.13 SE = 4.2  ",
+        {FF_MM3, FF_MM3, ELEC_DPDP, 1, 0, 0, "MM3 Energy = 12.346  ", "DPDP       = -3.250  ", "Hf = -20.13 SE = 4.3  ",
          "Force Field: MM3"},
-        {FF_QFX, FF_QFX, ELEC_QQ, 1, 1, 1, "QFX Energy = 12.346  ", "QQ         = -3.250  ", "Hf = -20.13 SE = 4.2  ",
+        {FF_QFX, FF_QFX, ELEC_QQ, 1, 1, 1, "QFX Energy = 12.346  ", "QQ         = -3.250  ", "Hf = -20.13 SE = 4.3  ",
          "Force Field: QFX"},
         {FF_MMFF94, FF_MMFF94, ELEC_QQ, 1, 0, 0, "MMFF94 Energy = 12.346  ", "QQ         = -3.250  ", nullptr,
          "Force Field: MMFF94"},

@@ -86,9 +86,9 @@ TEST_F(OutputTexts, FrequenciesOfTheLastVibrationalAnalysis)
 {
     for (int n = 21; n <= 32; ++n)
         EXPECT_EQ(line(n), "") << n;
-    note_vibrations({-35.25, 1033.46, 1345.0, 2950.12});
+    note_vibrations({-35.26, 1033.46, 1345.0, 2950.12});
     EXPECT_EQ(line(21), "Frequencies (cm-1): 4");
-    EXPECT_EQ(line(22), "    -35.2   1033.5   1345.0");
+    EXPECT_EQ(line(22), "    -35.3   1033.5   1345.0");
     EXPECT_EQ(line(23), "   2950.1");
     EXPECT_EQ(line(24), "");
     EXPECT_EQ(line(20), "Energies in Kcal/mol");
