@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,10 @@ void open_movie()
     // A name with a known extension says its format, whichever filter was shown.
     if (const int byname = named_file_format(inname); byname > 0)
         infmt = byname;
-    // A checkpoint file plays the reaction path it holds.
-    if (infmt == FMT_GAUSS_FCHK)
+    // A checkpoint file plays the reaction path it holds, whichever filter
+    // was shown.
+    if (const char* dot = std::strrchr(inname, '.');
+        infmt == FMT_GAUSS_FCHK || (dot != nullptr && (_stricmp(dot, ".fchk") == 0 || _stricmp(dot, ".fch") == 0)))
         infmt = FMT_GAUSS_FCHK_IRC;
     if (!movie_format_supported(infmt)) {
         show_error("This file type is not supported", "Error");

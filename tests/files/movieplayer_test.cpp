@@ -177,18 +177,18 @@ TEST_F(MoviePlayer, ReactionPathPlaysBackwards)
     set_input(std::string(VX_TEST_DATA) + "/formats/qm/irc_path.fchk");
     infmt = FMT_GAUSS_FCHK_IRC;
     check_numfile(infmt);
-    ASSERT_EQ(get_nstruct(), 2);
-    reset_movie(2);
+    ASSERT_EQ(get_nstruct(), 7);   // two branches of 4 and 3 points
+    reset_movie(7);
     EXPECT_EQ(movie_is_irc(FMT_GAUSS_FCHK_IRC), 1);
     EXPECT_EQ(movie_is_irc(FMT_GAUSS_IRC), 1);
     EXPECT_EQ(movie_is_irc(FMT_SDF), 0);
     for (int reversed : {0, 1}) {
         movieset.reversed = reversed;
-        for (int f : {1, 2}) {
+        for (int f : {1, 2, 7}) {
             ASSERT_EQ(load_movie_frame(f), 1);
-            const int point = reversed ? 3 - f : f;
+            const int point = reversed ? 8 - f : f;
             EXPECT_EQ(movie_source_frame(f), point);
-            EXPECT_EQ(std::string(title).rfind("IRC point " + std::to_string(point) + " of 2", 0), 0u) << title;
+            EXPECT_EQ(std::string(title).rfind("IRC point " + std::to_string(point) + " of 7", 0), 0u) << title;
         }
     }
     // Other files play forwards whatever the flag says.

@@ -324,11 +324,11 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     });
     HWND player = static_cast<HWND>(movie_window);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(movieset.nframes, 2);
+    EXPECT_EQ(movieset.nframes, 7);   // two branches of 4 and 3 points
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 109)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 111)));
     click(player, 103);
-    EXPECT_EQ(std::string(title).rfind("IRC point 2 of 2", 0), 0u) << title;
+    EXPECT_EQ(std::string(title).rfind("IRC point 7 of 7", 0), 0u) << title;
     click(player, 109);
     EXPECT_EQ(movieset.reversed, 1);
     EXPECT_EQ(IsDlgButtonChecked(player, 109), static_cast<UINT>(BST_CHECKED));
@@ -337,8 +337,8 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     // The last frame played is the path's first point.
     char frame[16] = "";
     GetDlgItemTextA(player, 105, frame, sizeof frame);
-    EXPECT_EQ(std::string(frame), "2");
-    EXPECT_EQ(std::string(title).rfind("IRC point 1 of 2", 0), 0u) << title;
+    EXPECT_EQ(std::string(frame), "7");
+    EXPECT_EQ(std::string(title).rfind("IRC point 1 of 7", 0), 0u) << title;
     click(player, 111);
     EXPECT_EQ(movieset.orient, 1);
     EXPECT_EQ(fitatoms.count, 6);
