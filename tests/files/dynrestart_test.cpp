@@ -210,7 +210,8 @@ TEST_F(DynRestart, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(DynRestart, AnUnwritableDirectoryIsReported)
 {
-    std::snprintf(outdir, sizeof outdir, "%s", dir.file("no/such/dir").c_str());
+    // The structure's folder is gone.
+    std::snprintf(indir, sizeof indir, "%s", dir.file("no/such/dir").c_str());
     EXPECT_EQ(write_dynamics_restart(10), 0);
     EXPECT_EQ(headless::last("error").text, "Unable to open restart file. Dynam restart file not written");
 }
