@@ -448,7 +448,7 @@ bool run_vibrational_analysis(VibAnalysis& out, Status& st)
     return nm.converged;
 }
 
-bool analyze_vibrations_to(const std::string& path, Status& st)
+bool analyze_vibrations_to(const std::string& path, std::vector<double>* freqs, Status& st)
 {
     VibAnalysis va;
     run_vibrational_analysis(va, st);
@@ -480,6 +480,8 @@ bool analyze_vibrations_to(const std::string& path, Status& st)
             continue;
         log_line("   %-3d            %8.3f      %s    %8.3f\n", number++, nm.freq[m], species_names[species[m]],
                  intensity[m]);
+        if (freqs != nullptr)
+            freqs->push_back(nm.freq[m]);
         if (nm.freq[m] > 0.0)
             fundamentals.push_back(nm.freq[m]);
         else
@@ -507,11 +509,11 @@ bool analyze_vibrations_to(const std::string& path, Status& st)
     return nm.converged;
 }
 
-Status analyze_vibrations()
+Status analyze_vibrations(std::vector<double>* freqs)
 {
     char path[2 * FILE_NAME_CHARS + 2];
     join_path(outdir, outname, path, sizeof path);
     Status st;
-    analyze_vibrations_to(path, st);
+    analyze_vibrations_to(path, freqs, st);
     return st;
 }

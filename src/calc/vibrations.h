@@ -69,7 +69,9 @@ bool run_vibrational_analysis(VibAnalysis& out, Status& st);
 // current geometry: modes, intensities, species, the vibration file at
 // path (skipped when path is empty) and the report in the log. Returns
 // false when it could not be done. The messages for the user go to st.
-bool analyze_vibrations_to(const std::string& path, Status& st);
+// freqs (when given) receives the frequencies of the vibrations, cm-1, in
+// the report's order (an imaginary one negative).
+bool analyze_vibrations_to(const std::string& path, std::vector<double>* freqs, Status& st);
 // The menu command's form: the file outdir\outname; the command shows the
 // returned messages.
-Status analyze_vibrations();
+Status analyze_vibrations(std::vector<double>* freqs = nullptr);

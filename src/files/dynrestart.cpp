@@ -40,6 +40,25 @@ std::string in_dir(const char* dir, const std::string& name)
     return out;
 }
 
+// The folder of the structure file the run started from: the input
+// directory (or the folder an input name carries itself), else the working
+// directory. Restart files are written and read back there.
+const char* structure_folder()
+{
+    static char folder[FILE_NAME_CHARS];
+    if (indir[0] != '\0')
+        return indir;
+    const char* slash = std::strrchr(inname, '/');
+    const char* back = std::strrchr(inname, '\\');
+    if (back != nullptr && (slash == nullptr || back > slash))
+        slash = back;
+    if (slash != nullptr) {
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - inname), inname);
+        return folder;
+    }
+    return workdir;
+}
+
 // Writes fill(f) to path through a temporary beside it; false when any step failed.
 template <typename F>
 bool write_whole(const std::string& path, F&& fill)
@@ -138,8 +157,9 @@ int refuse(const char* why)
 
 int write_dynamics_restart(int step, std::string* written)
 {
+    const char* dir = structure_folder();
     std::string rst = "dynam.rst", str = "dynam.str";
-    if (exists(in_dir(outdir, rst)) || exists(in_dir(outdir, str))) {
+    if (exists(in_dir(dir, rst)) || exists(in_dir(dir, str))) {
         char q[160];
         std::snprintf(q, sizeof q, "The restart files dynam.rst and dynam.str exist. Replace them?");
         if (ask_yes_no(q, "Dynamics") == 0) {
@@ -147,7 +167,7 @@ int write_dynamics_restart(int step, std::string* written)
             for (int n = 1; n <= 99 && !found; ++n) {
                 rst = "dynam" + std::to_string(n) + ".rst";
                 str = "dynam" + std::to_string(n) + ".str";
-                found = !exists(in_dir(outdir, rst)) && !exists(in_dir(outdir, str));
+                found = !exists(in_dir(dir, rst)) && !exists(in_dir(dir, str));
             }
             if (!found) {
                 show_error("Unable to open restart file. Dynam restart file not written", kCaption);
@@ -155,8 +175,8 @@ int write_dynamics_restart(int step, std::string* written)
             }
         }
     }
-    const bool ok_str = write_whole(in_dir(outdir, str), [](FILE* f) { write_vrx_stream(f); });
-    const bool ok_rst = ok_str && write_whole(in_dir(outdir, rst), [&](FILE* f) {
+    const bool ok_str = write_whole(in_dir(dir, str), [](FILE* f) { write_vrx_stream(f); });
+    const bool ok_rst = ok_str && write_whole(in_dir(dir, rst), [&](FILE* f) {
         std::fprintf(f, "%d %d %d %d %d %d\n", dynset.runlength, dynset.reserved1, dynset.reserved2, dynset.sample,
                      dynset.sampletime, dynset.running);
         std::fprintf(f, "%.9e %.9e %.9e %.9e %.9e %.9e\n", static_cast<double>(dynset.timestep),
@@ -184,7 +204,7 @@ int write_dynamics_restart(int step, std::string* written)
 
 int read_dynamics_restart(int* step)
 {
-    FILE* f = std::fopen(in_dir(indir, "dynam.rst").c_str(), "r");
+    FILE* f = std::fopen(in_dir(structure_folder(), "dynam.rst").c_str(), "r");
     if (f == nullptr) {
         show_error("Unable to open restart file. Dynam restart file not read", kCaption);
         return 0;
@@ -232,7 +252,7 @@ int read_dynamics_restart(int* step)
     KeptStructure kept;
     char saved_inname[sizeof inname];
     std::memcpy(saved_inname, inname, sizeof inname);
-    FILE* s = std::fopen(in_dir(indir, name).c_str(), "r");
+    FILE* s = std::fopen(in_dir(structure_folder(), name).c_str(), "r");
     int got = 0;
     if (s != nullptr) {
         new_structure();

@@ -7,7 +7,12 @@
 
 #include <string>
 
-// Writes the restart files for step into outdir: "dynam.rst" and "dynam.str",
+// The restart files live in the structure's folder: the folder of the input
+// file (indir, or the folder the input name itself carries), else the
+// working directory. A save elsewhere does not move them, so a later run
+// finds them where the earlier one wrote them.
+
+// Writes the restart files for step into that folder: "dynam.rst" and "dynam.str",
 // or, when either exists and the user does not want it replaced, the first
 // free pair "dynamN.rst"/"dynamN.str" (N = 1..99). Each file is written to
 // a temporary name first and renamed when complete. The output file name
@@ -17,8 +22,8 @@
 // the restart file.
 int write_dynamics_restart(int step, std::string* written = nullptr);
 
-// Reads indir\dynam.rst and the structure file it names (a plain file name
-// in indir). Every count and number is checked first: the six settings,
+// Reads dynam.rst of the structure's folder and the structure file it names
+// (a plain file name in the same folder). Every count and number is checked first: the six settings,
 // the saved step, one velocity, acceleration and previous-acceleration row
 // per atom of the structure, nothing after them. On success the structure
 // replaces the current one, dynset takes the saved settings, the dynamics

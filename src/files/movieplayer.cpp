@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "analysis/analysis.h"
 #include "base/filestate.h"
+#include "base/superpose.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "files/keepstructure.h"
@@ -17,7 +20,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 
-MovieSet movieset = {0, 0, 0, 1, 0, 0, 0};
+MovieSet movieset = {0, 0, 0, 1, 0, 0, 0, 0};
 
 void reset_movie(int n)
 {
@@ -28,6 +31,57 @@ void reset_movie(int n)
     movieset.steppos = 0;
     movieset.playing = 0;
     movieset.nframes = n;
+    movieset.reversed = 0;
+}
+
+int movie_is_irc(int fmt) { return fmt == FMT_GAUSS_IRC || fmt == FMT_GAUSS_FCHK_IRC ? 1 : 0; }
+
+void set_movie_orient(int on)
+{
+    movieset.orient = on ? 1 : 0;
+    movieset.merge = movieset.orient;
+    if (on) {
+        fitatoms = FitAtoms{};
+        fitatoms.count = 6;
+        for (int k = 0; k < 6; ++k)
+            fitatoms.atom[k] = k + 1;
+    }
+}
+
+int movie_source_frame(int f)
+{
+    if (movieset.reversed && movie_is_irc(infmt) && movieset.nframes > 0)
+        return movieset.nframes - f + 1;
+    return f;
+}
+
+void orient_onto_previous(const std::vector<Vec3>& previous)
+{
+    const int n = static_cast<int>(previous.size());
+    if (n <= 5)
+        return;
+    std::vector<Vec3> old_pts, new_pts;
+    for (int k = 0; k < fitatoms.count && k < 50; ++k) {
+        const int a = fitatoms.atom[k];
+        if (a < 1 || a > n || a > natom)
+            continue;
+        old_pts.push_back(previous[static_cast<size_t>(a - 1)]);
+        new_pts.push_back(Vec3{atoms[a].x, atoms[a].y, atoms[a].z});
+    }
+    const int m = static_cast<int>(new_pts.size());
+    if (m == 0)
+        return;
+    const Vec3 c_old = centroid(m, old_pts.data()), c_new = centroid(m, new_pts.data());
+    centre_points(old_pts.data(), m);
+    centre_points(new_pts.data(), m);
+    double r[3][3];
+    best_rotation(old_pts.data(), new_pts.data(), nullptr, m, r);
+    for (int i = 1; i <= natom; ++i) {
+        const Vec3 p = rotate(r, Vec3{atoms[i].x - c_new.x, atoms[i].y - c_new.y, atoms[i].z - c_new.z});
+        atoms[i].x = p.x + c_old.x;
+        atoms[i].y = p.y + c_old.y;
+        atoms[i].z = p.z + c_old.z;
+    }
 }
 
 int movie_format_supported(int fmt)
@@ -65,12 +119,18 @@ int load_movie_frame(int f)
     // Each frame replaces the last, with the steps after a read: bonds,
     // types (native and PDB files carry theirs), colours and the view.
     // A frame that cannot be read leaves the structure shown before it.
+    std::vector<Vec3> previous;
+    if (movieset.orient)
+        for (int i = 1; i <= natom; ++i)
+            previous.push_back(Vec3{atoms[i].x, atoms[i].y, atoms[i].z});
     KeptStructure kept;
     empty_structure_tables_in_use();
-    if (!read_format_record(infmt, f, 0)) {
+    if (!read_format_record(infmt, movie_source_frame(f), 0)) {
         kept.restore();
         return 0;
     }
+    if (movieset.orient)
+        orient_onto_previous(previous);
     rebuild_bond_list();
     if (infmt != FMT_VRX && infmt != FMT_PDB)
         type_atoms();

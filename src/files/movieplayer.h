@@ -5,15 +5,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/vec3.h"
 
 struct MovieSet {
     int stop;      // 1 ends the running loop at the next frame
-    int orient;    // fit each frame onto the previous one (not offered)
+    int orient;    // fit each frame onto the previous one (Orient Structure)
     int merge;     // frames read as an added substructure
     int playpos;   // frame counter of Play, Loop and the pictures; 1 at start
     int steppos;   // last frame shown by Step; 0 at start
     int playing;   // 1 while a loop runs (its buttons are not started again)
     int nframes;   // structures in the file being played
+    int reversed;  // 1: a reaction path is played from its last point to its first
 };
 extern MovieSet movieset;
 
@@ -25,9 +29,29 @@ void reset_movie(int n);
 // structure number.
 int movie_format_supported(int fmt);
 
+// 1 for the formats that hold a reaction path (IRC) of Gaussian: the
+// player can play them backwards.
+int movie_is_irc(int fmt);
+
+// Orient Structure: on or off; switching it on makes atoms 1 to 6 the fit
+// atoms.
+void set_movie_orient(int on);
+
+// The structure of the file that frame f shows: f, or n - f + 1 while a
+// reaction path is played backwards.
+int movie_source_frame(int f);
+
+// Turns the current structure about the centroid of its fit atoms so that
+// they lie as close as possible (least squares) to the same atoms of the
+// previous frame (previous[k] the position of atom k + 1). Nothing after a
+// frame of 5 atoms or fewer.
+void orient_onto_previous(const std::vector<Vec3>& previous);
+
 // Makes structure f (1-based) of the current input file (indir, inname,
-// infmt) the current structure, with its bonds, colours and a fitted view.
-// 1 when read.
+// infmt) the current structure, with its bonds, colours and a fitted view;
+// with Orient Structure on it is first turned onto the frame shown before,
+// and a reaction path played backwards shows its points from the last. 1
+// when read.
 int load_movie_frame(int f);
 
 // The frame Step shows next after steppos, when a loop stopped at playpos

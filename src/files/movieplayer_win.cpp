@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,9 +149,10 @@ INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         SetScrollPos(GetDlgItem(dlg, MV_SCROLL), SB_CTL, 1, TRUE);
         SetDlgItemTextA(dlg, MV_FRAME, "1");
         SetDlgItemInt(dlg, MV_COUNT, static_cast<UINT>(movieset.nframes), FALSE);
-        // No IRC paths are played, and frames are not fitted onto each other.
-        EnableWindow(GetDlgItem(dlg, MV_REVERSE), FALSE);
-        EnableWindow(GetDlgItem(dlg, MV_ORIENT), FALSE);
+        // Only a reaction path plays backwards.
+        EnableWindow(GetDlgItem(dlg, MV_REVERSE), movie_is_irc(infmt) ? TRUE : FALSE);
+        CheckDlgButton(dlg, MV_REVERSE, BST_UNCHECKED);
+        CheckDlgButton(dlg, MV_ORIENT, BST_UNCHECKED);
         return TRUE;
     case WM_CLOSE:
         close_player(dlg);
@@ -165,7 +167,19 @@ INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             close_player(dlg);
             return TRUE;
         }
-        // A loop is running: only Stop and Exit act.
+        // The check boxes act at once, in a loop too: from the next frame on.
+        if (id == MV_REVERSE) {
+            if (movie_is_irc(infmt))
+                movieset.reversed = movieset.reversed ? 0 : 1;
+            CheckDlgButton(dlg, MV_REVERSE, movieset.reversed ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        }
+        if (id == MV_ORIENT) {
+            set_movie_orient(movieset.orient ? 0 : 1);
+            CheckDlgButton(dlg, MV_ORIENT, movieset.orient ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        }
+        // A loop is running: only Stop, Exit and the check boxes act.
         if (movieset.playing)
             return TRUE;
         switch (id) {
@@ -232,6 +246,11 @@ void open_movie()
     // A name with a known extension says its format, whichever filter was shown.
     if (const int byname = named_file_format(inname); byname > 0)
         infmt = byname;
+    // A checkpoint file plays the reaction path it holds, whichever filter
+    // was shown.
+    if (const char* dot = std::strrchr(inname, '.');
+        infmt == FMT_GAUSS_FCHK || (dot != nullptr && (_stricmp(dot, ".fchk") == 0 || _stricmp(dot, ".fch") == 0)))
+        infmt = FMT_GAUSS_FCHK_IRC;
     if (!movie_format_supported(infmt)) {
         show_error("This file type is not supported", "Error");
         return;

@@ -31,24 +31,6 @@ void replay(const PlotOps& ops)
     }
 }
 
-// The current plot on the window or, while printing, on the page.
-void draw_current_plot()
-{
-    if (plotstate.kind == 1) {
-        replay(angle_plot_ops(anglemap, title, plotstate.atoms));
-        return;
-    }
-    if (plotstate.kind != 2)
-        return;
-    const PlotGrid g = plot_grid_from_fixtor();
-    if (!check_plot_grid(g, anglemap.nmap, CONTOUR_RANGE).empty())
-        return;
-    if (plotstate.style == 1)
-        replay(contour_map_ops(anglemap, g, plotstate.levels, title));
-    else if (plotstate.style == 2)
-        replay(energy_surface_ops(anglemap, g, plotstate.levels));
-}
-
 INT_PTR CALLBACK plotsurface_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
     switch (msg) {
@@ -126,6 +108,23 @@ INT_PTR CALLBACK contours_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 }
 
 } // namespace
+
+void draw_current_plot()
+{
+    if (plotstate.kind == 1) {
+        replay(angle_plot_ops(anglemap, title, plotstate.atoms));
+        return;
+    }
+    if (plotstate.kind != 2)
+        return;
+    const PlotGrid g = plot_grid_from_fixtor();
+    if (!check_plot_grid(g, anglemap.nmap, CONTOUR_RANGE).empty())
+        return;
+    if (plotstate.style == 1)
+        replay(contour_map_ops(anglemap, g, plotstate.levels, title));
+    else if (plotstate.style == 2)
+        replay(energy_surface_ops(anglemap, g, plotstate.levels));
+}
 
 void repaint_plot()
 {

@@ -10,6 +10,9 @@ LRESULT CALLBACK plot_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
 // The Plot Options dialog (PLOTSURFACE): sets the two-angle style; the
 // output-file style lists the points in the log. 1 for OK.
 int open_plotsurface_dialog();
+// The current plot (by plotstate) through the plot primitives: on the
+// window or, while printing, on the page.
+void draw_current_plot();
 // Paints the plot window again now.
 void repaint_plot();
 // Empty when the map fills the grid of the driven torsions, else the

@@ -20,11 +20,13 @@
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/draw_win.h"
+#include "graphics/printtext.h"
 #include "graphics/queries.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/colours.h"
 #include "model/restraints.h"
+#include "forcefield/ffield.h"
 #include "ui/mainwin_win.h"
 #include "ui/redraw.h"
 
@@ -131,9 +133,8 @@ INT_PTR CALLBACK printbox_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         printset = PrintSet{1, 0, 0, 0, 0};
         CheckDlgButton(dlg, PB_STRUCTURE, BST_CHECKED);
         CheckDlgButton(dlg, PB_MONO, BST_CHECKED);
-        // The energy listing is not printed by this program; the comparison
-        // is offered while the Compare window shows one.
-        EnableWindow(GetDlgItem(dlg, PB_ENERGY), FALSE);
+        // A listing is offered only while its window is open.
+        EnableWindow(GetDlgItem(dlg, PB_ENERGY), hwnd_output != nullptr);
         EnableWindow(GetDlgItem(dlg, PB_COMPARE), hwnd_compare != nullptr);
         return TRUE;
     case WM_CLOSE:
@@ -145,10 +146,18 @@ INT_PTR CALLBACK printbox_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             printset.structure = printset.structure ? 0 : 1;
             CheckDlgButton(dlg, PB_STRUCTURE, printset.structure ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
-        case PB_COMPARE:
-            printset.compare = printset.compare ? 0 : 1;
+        case PB_ENERGY:
+        case PB_COMPARE: {
+            // One listing at a time beside the picture.
+            int& on = LOWORD(wparam) == PB_ENERGY ? printset.energy : printset.compare;
+            int& other = LOWORD(wparam) == PB_ENERGY ? printset.compare : printset.energy;
+            on = on ? 0 : 1;
+            if (on)
+                other = 0;
+            CheckDlgButton(dlg, PB_ENERGY, printset.energy ? BST_CHECKED : BST_UNCHECKED);
             CheckDlgButton(dlg, PB_COMPARE, printset.compare ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
+        }
         case PB_MONO:
         case PB_COLOUR:
             printset.colour = LOWORD(wparam) == PB_COLOUR ? 1 : 0;
@@ -288,6 +297,20 @@ void print_bitmap()
     viewstate.printing = 0;
 }
 
+// A listing to the right of the picture, in the page's own font: its first
+// line five line heights below the top, each row one line height lower.
+void print_text_block(HDC dc, int area, const std::vector<PrintLine>& lines)
+{
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    const int height = tm.tmHeight + tm.tmExternalLeading;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    const int x = area + 1, top = area - 5 * height;
+    for (const PrintLine& l : lines)
+        TextOutA(dc, x, top - l.row * height, l.text.c_str(), static_cast<int>(l.text.size()));
+}
+
 } // namespace
 
 void print_bonds()
@@ -312,12 +335,41 @@ void print_bonds()
             draw_text3d("~");
         }
     }
+    if (ffterms.use_hbond)
+        print_hbonds();
     for (int k = 0; k < fixdist.count && k < MAXFIXDIST; ++k) {
         const int a = fixdist.a[k], b = fixdist.b[k];
         if (a < 1 || b < 1 || a > natom || b > natom)
             continue;
         const double pa[3] = {atoms[a].x, atoms[a].y, atoms[a].z}, pb[3] = {atoms[b].x, atoms[b].y, atoms[b].z};
         draw_line3d(pa, pb, COL_GREEN);
+    }
+    // The driven torsions of the dihedral driver: d1 and d2 at their atoms.
+    if (fixtor.count == 1 || fixtor.count == 2) {
+        for (int t = 0; t < fixtor.count; ++t) {
+            if (fixtor.a[t] == 0)
+                continue;
+            for (int a : {fixtor.a[t], fixtor.b[t], fixtor.c[t], fixtor.d[t]}) {
+                if (a < 1 || a > natom)
+                    continue;
+                set_colour(COL_GREY);
+                plot_pen3d(2, static_cast<float>(atoms[a].x), static_cast<float>(atoms[a].y),
+                           static_cast<float>(atoms[a].z));
+                draw_text3d(t == 0 ? "d1" : "d2");
+            }
+        }
+    }
+}
+
+void print_hbonds()
+{
+    for (const std::pair<int, int>& hb : print_hbond_pairs()) {
+        float h[3], acc[3];
+        atom_xyz(hb.first, h);
+        atom_xyz(hb.second, acc);
+        set_colour(COL_YELLOW);
+        plot_pen3d(-1, h[0], h[1], h[2]);
+        plot_pen3d(3, acc[0], acc[1], acc[2]);
     }
 }
 
@@ -346,9 +398,10 @@ void print_compare_block(HDC dc, int area)
 void draw_print_page(HDC dc, int horzres, int vertres)
 {
     const int side = horzres < vertres ? horzres : vertres;
-    // The comparison, when printed, takes the strip beside the picture.
-    const bool compare = printset.compare && hwnd_compare != nullptr;
-    const int area = compare ? static_cast<int>(side * 0.7) : side;
+    // A listing beside the picture takes the right three tenths of the square.
+    const bool energy_block = printset.energy && hwnd_output != nullptr;
+    const bool compare_block = printset.compare && hwnd_compare != nullptr;
+    const int area = printset.energy || printset.compare ? static_cast<int>(side * 0.7) : side;
     const int saved_w = client_w, saved_h = client_h, saved_colours = ncolors;
     client_w = area;
     client_h = area;
@@ -378,7 +431,9 @@ void draw_print_page(HDC dc, int horzres, int vertres)
         if (viewqueries.show != 0)
             draw_viewqueries();
     }
-    if (compare)
+    if (energy_block)
+        print_text_block(dc, area, print_energy_lines());
+    else if (compare_block)
         print_compare_block(dc, area);
     viewstate.printing = 0;
     printer_dc = nullptr;
@@ -431,21 +486,24 @@ void print_view()
         print_page(hwnd_main);
 }
 
+void draw_print_plot(HDC dc, void (*draw)())
+{
+    const RECT saved_rect = plot_rect;
+    const int saved_colours = ncolors;
+    const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);
+    const int side = hres < vres ? hres : vres;
+    plot_rect = RECT{1, 1, side, side};
+    set_page_colours(dc);
+    printer_dc = dc;
+    viewstate.printing = 1;
+    draw();
+    viewstate.printing = 0;
+    printer_dc = nullptr;
+    plot_rect = saved_rect;
+    ncolors = saved_colours;
+}
+
 void print_plot(HWND window, void (*draw)())
 {
-    print_job(window, [draw](HDC dc) {
-        const RECT saved_rect = plot_rect;
-        const int saved_colours = ncolors;
-        const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);
-        const int side = hres < vres ? hres : vres;
-        plot_rect = RECT{1, 1, side, side};
-        set_page_colours(dc);
-        printer_dc = dc;
-        viewstate.printing = 1;
-        draw();
-        viewstate.printing = 0;
-        printer_dc = nullptr;
-        plot_rect = saved_rect;
-        ncolors = saved_colours;
-    });
+    print_job(window, [draw](HDC dc) { draw_print_plot(dc, draw); });
 }

@@ -2,6 +2,7 @@
 #include "shell/calcrun.h"
 
 #include <cassert>
+#include <vector>
 
 #include "analysis/moments.h"
 #include "analysis/properties.h"
@@ -26,6 +27,7 @@ int run_calculation(int mode)
 {
     assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE || mode == JOB_VIBRATIONS);
     jobmode = mode;
+    note_vibrations({});
     // The set-up types atoms and removes lone pairs (and, for the
     // united-atom force field, hydrogens); a set-up that fails gives the
     // user back the structure they had.
@@ -39,6 +41,9 @@ int run_calculation(int mode)
         ffchoice.fftyped = fftyped;
         return 0;
     }
+    // The dipole of the structure as it stands, shown before any minimization
+    // (and all a Single Point gives).
+    compute_dipole_moment();
     if (report_first_energy() == 0) {
         // Minimize: the lowest structure reached stays in the atoms (also
         // when Escape stopped the run); the final report is its energy.
@@ -73,8 +78,14 @@ int run_calculation(int mode)
         compute_moments_of_inertia();
         refresh_output_window();
         VRXFOUT(2);
-        if (mode == JOB_VIBRATIONS)
-            show_status(analyze_vibrations());   // the vibration file outdir\outname and the report
+        if (mode == JOB_VIBRATIONS) {
+            // The vibration file outdir\outname and the report; the
+            // frequencies also go to the Output window.
+            std::vector<double> freqs;
+            show_status(analyze_vibrations(&freqs));
+            note_vibrations(freqs);
+            refresh_output_window();
+        }
         write_final_report(logp);
     }
     end_calculation();

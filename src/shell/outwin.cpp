@@ -27,6 +27,39 @@ struct MinimizationEnd {
 };
 MinimizationEnd min_end;
 
+struct VibrationsShown {
+    std::vector<double> freqs;
+    int reads = 0;   // structure_reads() when noted
+};
+VibrationsShown vib_shown;
+
+constexpr int FREQ_FIRST_LINE = 22, FREQ_LAST_LINE = 32, FREQS_PER_LINE = 3;
+
+// Lines 21..32 after a vibrational analysis: a heading, then three
+// frequencies a line; what does not fit is counted on the last line.
+bool format_frequency_line(int n, char* buf, int size)
+{
+    if (vib_shown.freqs.empty() || vib_shown.reads != structure_reads() || n < FREQ_FIRST_LINE - 1 ||
+        n > FREQ_LAST_LINE)
+        return false;
+    const int total = static_cast<int>(vib_shown.freqs.size());
+    if (n == FREQ_FIRST_LINE - 1) {
+        std::snprintf(buf, size, "Frequencies (cm-1): %d", total);
+        return true;
+    }
+    const int room = (FREQ_LAST_LINE - FREQ_FIRST_LINE + 1) * FREQS_PER_LINE;
+    int first = (n - FREQ_FIRST_LINE) * FREQS_PER_LINE;
+    if (total > room && n == FREQ_LAST_LINE) {
+        std::snprintf(buf, size, "%d more in voran.out", total - first);
+        return true;
+    }
+    int used = 0;
+    buf[0] = '\0';
+    for (int k = first; k < first + FREQS_PER_LINE && k < total; ++k)
+        used += std::snprintf(buf + used, static_cast<size_t>(size - used), "%9.1f", vib_shown.freqs[static_cast<size_t>(k)]);
+    return used > 0;
+}
+
 const char* status_ff_name(int ff)
 {
     switch (ff) {
@@ -159,9 +192,16 @@ int format_output_line(int n, char* buf, int size)
             std::snprintf(buf, size, "Dihed Driver: %d - %d", fixtor.target[0], fixtor.target[1]);
         break;
     default:
+        format_frequency_line(n, buf, size);
         break;
     }
     return buf[0] != '\0';
+}
+
+void note_vibrations(const std::vector<double>& freqs)
+{
+    vib_shown.freqs = freqs;
+    vib_shown.reads = structure_reads();
 }
 
 void note_minimization_end(bool converged, double grms, double target)

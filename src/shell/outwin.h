@@ -2,6 +2,8 @@
 // shared by both sides of the seam (ui/status.h).
 #pragma once
 
+#include <vector>
+
 #include "ui/status.h"
 
 // Text builders shared by both sides of the seam, so the formats live once.
@@ -16,6 +18,10 @@ int format_output_line(int n, char* buf, int size);
 // is shown on the summary's seventh line with the gradient it reached, until
 // the next run or the next structure read.
 void note_minimization_end(bool converged, double grms, double target);
+// The frequencies of the last vibrational analysis (cm-1, imaginary ones
+// negative), shown on the summary's lines 21 to 32 until the next
+// calculation or structure read; an empty list clears them.
+void note_vibrations(const std::vector<double>& freqs);
 // Text of the progress line for step/value/energy; sets *header_line_needed
 // and header text when the block starts or wraps. Keeps the progress state.
 struct ProgressLine {

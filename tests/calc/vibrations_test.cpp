@@ -256,7 +256,7 @@ TEST_F(Vibrations, VibrationFileAndReportOfWater)
     FILE* saved = outfile;
     outfile = std::fopen(dir.file("voran.out").c_str(), "w");
     ASSERT_NE(outfile, nullptr);
-    const bool ok = run_shown(analyze_vibrations_to, dir.file("water.vib"));
+    const bool ok = run_shown(analyze_vibrations_to, dir.file("water.vib"), nullptr);
     std::fclose(outfile);
     outfile = saved;
     ASSERT_TRUE(ok);
@@ -370,7 +370,7 @@ TEST_F(Vibrations, UnwritableVibrationFileIsAMessageNotTheEnd)
     ASSERT_TRUE(set_up(1, mols[0], why)) << why;
     terms_energy();
     headless::clear();
-    run_shown(analyze_vibrations_to, "/nonexistent-dir/x/water.vib");
+    run_shown(analyze_vibrations_to, "/nonexistent-dir/x/water.vib", nullptr);
     EXPECT_EQ(headless::count("error"), 1);
 }
 

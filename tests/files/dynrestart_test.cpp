@@ -106,6 +106,30 @@ TEST_F(DynRestart, ReadsBackWhatItWrote)
     EXPECT_STREQ(inname, "dynam.str");
 }
 
+TEST_F(DynRestart, FilesGoToTheStructuresFolderWhereverItWasSaved)
+{
+    // The structure came from one folder and was saved into another: the
+    // restart files go beside the structure read, and are read back there.
+    vxtest::ScratchDir saved{"dynrestart_saved"};
+    std::snprintf(outdir, sizeof outdir, "%s", saved.str().c_str());
+    ASSERT_EQ(write_dynamics_restart(5), 1);
+    EXPECT_TRUE(std::ifstream(dir.file("dynam.rst")).good());
+    EXPECT_TRUE(std::ifstream(dir.file("dynam.str")).good());
+    EXPECT_FALSE(std::ifstream(saved.file("dynam.rst")).good());
+    int step = 0;
+    ASSERT_EQ(read_dynamics_restart(&step), 1) << headless::last("error").text;
+    EXPECT_EQ(step, 5);
+    // An input name that carries its own folder, with no input directory.
+    std::remove(dir.file("dynam.rst").c_str());
+    std::remove(dir.file("dynam.str").c_str());
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", dir.file("water.vrx").c_str());
+    ASSERT_EQ(write_dynamics_restart(6), 1);
+    EXPECT_TRUE(std::ifstream(dir.file("dynam.rst")).good());
+    ASSERT_EQ(read_dynamics_restart(&step), 1) << headless::last("error").text;
+    EXPECT_EQ(step, 6);
+}
+
 TEST_F(DynRestart, RefusesDamagedFilesAndKeepsTheStructure)
 {
     ASSERT_EQ(write_dynamics_restart(50), 1);
@@ -186,7 +210,8 @@ TEST_F(DynRestart, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(DynRestart, AnUnwritableDirectoryIsReported)
 {
-    std::snprintf(outdir, sizeof outdir, "%s", dir.file("no/such/dir").c_str());
+    // The structure's folder is gone.
+    std::snprintf(indir, sizeof indir, "%s", dir.file("no/such/dir").c_str());
     EXPECT_EQ(write_dynamics_restart(10), 0);
     EXPECT_EQ(headless::last("error").text, "Unable to open restart file. Dynam restart file not written");
 }

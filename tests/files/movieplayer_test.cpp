@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "base/filestate.h"
+#include "base/superpose.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "formats/format_test_util.h"
@@ -98,6 +101,100 @@ TEST_F(MoviePlayer, FormatsPlayed)
     infmt = FMT_LAMMPS;
     reset_movie(5);
     EXPECT_EQ(load_movie_frame(1), 0);
+}
+
+// Positions of atoms 1..n.
+std::vector<Vec3> positions(int n)
+{
+    std::vector<Vec3> p;
+    for (int i = 1; i <= n; ++i)
+        p.push_back(Vec3{atoms[i].x, atoms[i].y, atoms[i].z});
+    return p;
+}
+
+// RMS distance of the first six atoms of two frames, each about its own
+// centroid, not turned.
+double centred_rms6(std::vector<Vec3> a, std::vector<Vec3> b)
+{
+    a.resize(6);
+    b.resize(6);
+    centre_points(a.data(), 6);
+    centre_points(b.data(), 6);
+    double s = 0.0;
+    for (int k = 0; k < 6; ++k)
+        s += dot(a[k] - b[k], a[k] - b[k]);
+    return std::sqrt(s / 6.0);
+}
+
+// RMS distance (A) of atoms 1-6 of records f-1 and f after RDKit's best
+// superposition, f = 2..5, by
+// `/usr/bin/python3 tests/tools/movie_orient_rdkit.py tests/data/graphics/conformers.sdf`
+// (RDKit 2022.09, rdMolAlign.AlignMol with the atom map 1-6).
+constexpr double kRdkitFit6[4] = {0.633747, 0.646389, 0.678262, 0.675826};
+
+TEST_F(MoviePlayer, OrientTurnsEachFrameOntoThePreviousOne)
+{
+    check_numfile(infmt);
+    reset_movie(get_nstruct());
+    set_movie_orient(1);
+    EXPECT_EQ(fitatoms.count, 6);
+    EXPECT_EQ(fitatoms.atom[0], 1);
+    EXPECT_EQ(fitatoms.atom[5], 6);
+    EXPECT_EQ(fitatoms.atom[6], 0);
+    for (int orient : {0, 1}) {
+        set_movie_orient(orient);
+        ASSERT_EQ(load_movie_frame(1), 1);
+        for (int f = 2; f <= 5; ++f) {
+            const std::vector<Vec3> before = positions(natom);
+            ASSERT_EQ(load_movie_frame(f), 1);
+            const std::vector<Vec3> after = positions(natom);
+            const double best = superposed_rmsd(std::vector<Vec3>(before.begin(), before.begin() + 6).data(),
+                                                std::vector<Vec3>(after.begin(), after.begin() + 6).data(), 6);
+            const double shown = centred_rms6(before, after);
+            std::printf("frame %d, orient %d: fit atoms %.4f A apart, best %.4f A\n", f, orient, shown, best);
+            // Oriented, the fit atoms lie as close to the last frame's as a
+            // turn can bring them; not oriented, the file's own turn stays.
+            if (orient) {
+                EXPECT_NEAR(shown, best, 1e-9) << f;
+                EXPECT_NEAR(shown, kRdkitFit6[f - 2], 2e-6) << f;
+            }
+            else
+                EXPECT_GT(shown, best + 1e-3) << f;
+        }
+    }
+    // Five atoms or fewer: nothing is turned.
+    const std::vector<Vec3> now = positions(natom);
+    std::vector<Vec3> five(now.begin(), now.begin() + 5);
+    for (Vec3& p : five)
+        p = Vec3{p.y, -p.x, p.z};
+    orient_onto_previous(five);
+    EXPECT_EQ(positions(natom)[3].x, now[3].x);
+    set_movie_orient(0);
+}
+
+TEST_F(MoviePlayer, ReactionPathPlaysBackwards)
+{
+    set_input(std::string(VX_TEST_DATA) + "/formats/qm/irc_path.fchk");
+    infmt = FMT_GAUSS_FCHK_IRC;
+    check_numfile(infmt);
+    ASSERT_EQ(get_nstruct(), 7);   // two branches of 4 and 3 points
+    reset_movie(7);
+    EXPECT_EQ(movie_is_irc(FMT_GAUSS_FCHK_IRC), 1);
+    EXPECT_EQ(movie_is_irc(FMT_GAUSS_IRC), 1);
+    EXPECT_EQ(movie_is_irc(FMT_SDF), 0);
+    for (int reversed : {0, 1}) {
+        movieset.reversed = reversed;
+        for (int f : {1, 2, 7}) {
+            ASSERT_EQ(load_movie_frame(f), 1);
+            const int point = reversed ? 8 - f : f;
+            EXPECT_EQ(movie_source_frame(f), point);
+            EXPECT_EQ(std::string(title).rfind("IRC point " + std::to_string(point) + " of 7", 0), 0u) << title;
+        }
+    }
+    // Other files play forwards whatever the flag says.
+    infmt = FMT_SDF;
+    EXPECT_EQ(movie_source_frame(1), 1);
+    movieset.reversed = 0;
 }
 
 TEST(MovieSteps, StepContinuesAfterALoopAndWraps)

@@ -29,6 +29,7 @@
 #include "model/qfxtypes.h"
 #include "platform/headless.h"
 #include "shell/calcrun.h"
+#include "shell/outwin.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -100,6 +101,64 @@ TEST_F(CalcRun, SinglePointReportsTheFirstEnergyAndColoursByCharge)
     EXPECT_GT(headless::count("refresh"), 0);
     for (int i = 1; i <= natom; ++i)
         EXPECT_NE(atoms[i].qcolor, -1) << i;
+}
+
+// The dipole moment is there before a minimization: a Single Point gives
+// the dipole a minimization reports at the same geometry.
+TEST_F(CalcRun, SinglePointShowsTheDipoleOfTheStructureAsItStands)
+{
+    build_methanol();
+    ffchoice.ffsel = FF_MMFF94;
+    const vxtest::SavedValue<int> keep_method(minmethod);
+    minmethod = 3;
+    ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+    const double minimized = molprops.dipole;
+    EXPECT_GT(minimized, 1.0);   // methanol: about 1.7 D
+    molprops.dipole = 0.0;
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
+    EXPECT_NEAR(molprops.dipole, minimized, 1e-6);
+    char line[64] = "";
+    ASSERT_EQ(format_output_line(3, line, sizeof line), 1);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Dip Moment = %-8.3f", minimized);
+    EXPECT_STREQ(line, expected);
+}
+
+// Normal Vibrational Modes: the Output window shows the frequencies that
+// the report in the log lists, not only the file.
+TEST_F(CalcRun, VibrationalModesShowTheirFrequenciesInTheOutputWindow)
+{
+    build_methanol();
+    ffchoice.ffsel = FF_MMFF94;
+    std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
+    std::snprintf(outname, sizeof outname, "%s", "methanol.vib");
+    ASSERT_EQ(run_calculation(JOB_VIBRATIONS), 1);
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    char text[64] = "";
+    ASSERT_EQ(format_output_line(21, text, sizeof text), 1);
+    EXPECT_STREQ(text, "Frequencies (cm-1): 12");   // 3 x 6 atoms less 6
+    // The first three as the log lists them.
+    const std::string log = log_.text();
+    const size_t at = log.find("Fundmental Normal Vibrational Frequencies\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream rows(log.substr(at + 42));
+    char expected[64] = "";
+    int used = 0;
+    for (int k = 0; k < 3; ++k) {
+        int number = 0;
+        double freq = 0.0;
+        std::string rest;
+        rows >> number >> freq;
+        std::getline(rows, rest);
+        used += std::snprintf(expected + used, sizeof expected - used, "%9.1f", freq);
+    }
+    ASSERT_EQ(format_output_line(22, text, sizeof text), 1);
+    EXPECT_STREQ(text, expected);
+    // The next calculation takes them away.
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
+    EXPECT_EQ(format_output_line(21, text, sizeof text), 0);
 }
 
 // MMFF94 removes the lone pairs before it finds its bond parameters

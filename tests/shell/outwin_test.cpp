@@ -79,6 +79,34 @@ TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
     EXPECT_EQ(line(7), "");
 }
 
+// After a vibrational analysis the frequencies stand on lines 21 to 32,
+// three a line; what does not fit is counted; the next structure read or
+// calculation takes them away.
+TEST_F(OutputTexts, FrequenciesOfTheLastVibrationalAnalysis)
+{
+    for (int n = 21; n <= 32; ++n)
+        EXPECT_EQ(line(n), "") << n;
+    note_vibrations({-35.26, 1033.46, 1345.0, 2950.12});
+    EXPECT_EQ(line(21), "Frequencies (cm-1): 4");
+    EXPECT_EQ(line(22), "    -35.3   1033.5   1345.0");
+    EXPECT_EQ(line(23), "   2950.1");
+    EXPECT_EQ(line(24), "");
+    EXPECT_EQ(line(20), "Energies in Kcal/mol");
+    std::vector<double> many;
+    for (int k = 1; k <= 40; ++k)
+        many.push_back(100.0 * k);
+    note_vibrations(many);
+    EXPECT_EQ(line(21), "Frequencies (cm-1): 40");
+    EXPECT_EQ(line(31), "   2800.0   2900.0   3000.0");
+    EXPECT_EQ(line(32), "10 more in voran.out");
+    EXPECT_EQ(line(33), "");
+    note_structure_read();
+    EXPECT_EQ(line(21), "");
+    note_vibrations(many);
+    note_vibrations({});
+    EXPECT_EQ(line(22), "");
+}
+
 // The molecular weight is that of the structure in the table now: after a
 // read, an edit or New, not the figure of the last minimization.
 TEST_F(OutputTexts, MolecularWeightFollowsTheStructure)

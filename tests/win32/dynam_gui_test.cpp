@@ -1,7 +1,7 @@
 // Compute > Dynam in the running program: the "Dynamics" dialog shows its
 // defaults and refuses a zero time step; OK runs the dynamics with the view
 // redrawn as it goes (screenshot), Escape stops it, and the run leaves its
-// step lines in voran.out and the restart files in the working directory.
+// step lines in voran.out and the restart files in the structure's folder.
 // Mark > Fix Distance with nothing selected is refused with its box.
 #include <gtest/gtest.h>
 
@@ -40,8 +40,12 @@ protected:
 
 TEST_F(DynamProcess, DialogRunEscapeAndRestartFiles)
 {
+    // The structure is read from the work folder, so the restart files
+    // that go beside it land there.
     const std::string dir = gui::make_work_dir("dynam");
-    HWND main = gui::start_main(prog, "\"" + gui::data_file("calc/water8.sdf") + "\"", dir);
+    const std::string water = dir + "\\water8.sdf";
+    ASSERT_TRUE(CopyFileA(gui::data_file("calc/water8.sdf").c_str(), water.c_str(), FALSE));
+    HWND main = gui::start_main(prog, "\"" + water + "\"", dir);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("water8") != std::string::npos; }, 15000))
         << gui::window_text(main);

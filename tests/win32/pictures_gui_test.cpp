@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,11 @@
 #include "files/movieplayer.h"
 #include "files/movieplayer_win.h"
 #include "graphics/pluto.h"
+#include "graphics/plot_win.h"
+#include "graphics/plots.h"
+#include "analysis/analysis.h"
+#include "analysis/compare_win.h"
+#include "model/anglemap.h"
 #include "graphics/print_win.h"
 #include "graphics/clientsize.h"
 #include "graphics/view.h"
@@ -310,6 +316,53 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
     }
 }
 
+// A reaction path: Reverse IRC Movie plays it from its last point; Orient
+// Structure is offered for every file and sets the fit atoms.
+TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
+{
+    empty_structure_tables();
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("formats/qm/irc_path.fchk"));
+    });
+    HWND player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(movieset.nframes, 7);   // two branches of 4 and 3 points
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 109)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 111)));
+    click(player, 103);
+    EXPECT_EQ(std::string(title).rfind("IRC point 7 of 7", 0), 0u) << title;
+    click(player, 109);
+    EXPECT_EQ(movieset.reversed, 1);
+    EXPECT_EQ(IsDlgButtonChecked(player, 109), static_cast<UINT>(BST_CHECKED));
+    gui::screenshot("movie_player_irc_reversed");
+    click(player, 103);
+    // The last frame played is the path's first point.
+    char frame[16] = "";
+    GetDlgItemTextA(player, 105, frame, sizeof frame);
+    EXPECT_EQ(std::string(frame), "7");
+    EXPECT_EQ(std::string(title).rfind("IRC point 1 of 7", 0), 0u) << title;
+    click(player, 111);
+    EXPECT_EQ(movieset.orient, 1);
+    EXPECT_EQ(fitatoms.count, 6);
+    EXPECT_EQ(IsDlgButtonChecked(player, 111), static_cast<UINT>(BST_CHECKED));
+    click(player, 103);   // three atoms: nothing to fit, the path still plays
+    EXPECT_EQ(natom, 3);
+    click(player, 111);
+    EXPECT_EQ(movieset.orient, 0);
+    click(player, IDOK);
+    EXPECT_EQ(movie_window, nullptr);
+    // Other files do not play backwards.
+    empty_structure_tables();
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("graphics/conformers.sdf"));
+    });
+    player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(player, 109)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 111)));
+    click(player, IDOK);
+}
+
 TEST_F(Pictures, MenuItemsAreOffered)
 {
     for (int id : {CMD_MOVIE, CMD_SAVE_MOVIE, CMD_PRINT, CMD_PLUTO, CMD_PLUTO_OPTIONS, CMD_RIBBON, CMD_BACKBONE})
@@ -377,13 +430,15 @@ struct Page {
         DeleteDC(dc);
     }
     int stride() const { return (3 * w + 3) & ~3; }
-    // Pixels that are not white in rows y0..y1-1.
-    int inked(int y0, int y1) const
+    // Pixels that are not white in rows y0..y1-1 (columns x0..x1-1).
+    int inked(int y0, int y1, int x0 = 0, int x1 = -1) const
     {
         GdiFlush();
+        if (x1 < 0 || x1 > w)
+            x1 = w;
         int n = 0;
         for (int y = y0; y < y1 && y < h; ++y)
-            for (int x = 0; x < w; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const unsigned char* c = bits + static_cast<size_t>(y) * stride() + 3 * x;
                 n += c[0] < 200 || c[1] < 200 || c[2] < 200;
             }
@@ -475,7 +530,7 @@ TEST_F(Pictures, PrintedPageHoldsTheComparison)
         HWND dlg = wait_dialog("Print");
         if (dlg == nullptr)
             return;
-        offered = IsWindowEnabled(GetDlgItem(dlg, 107)) && !IsWindowEnabled(GetDlgItem(dlg, 105));
+        offered = IsWindowEnabled(GetDlgItem(dlg, 107)) != FALSE;
         click(dlg, 107);
         chosen = IsDlgButtonChecked(dlg, 107) == BST_CHECKED;
         gui::screenshot("printbox_compare");
@@ -510,6 +565,69 @@ TEST_F(Pictures, PrintedPageHoldsTheComparison)
     cmpmode = saved_mode;
 }
 
+TEST_F(Pictures, PrintedPageHoldsTheEnergyOrCompareListingBesideThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    ASSERT_NE(hwnd_output, nullptr);
+    dispset = DisplaySet{1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const bool had_compare = hwnd_compare != nullptr;
+    if (!had_compare)
+        open_compare_window();
+    ASSERT_NE(hwnd_compare, nullptr);
+    for (int which : {0, 1}) {
+        Page page(850, 1100);
+        printset = PrintSet{1, which == 0 ? 1 : 0, which == 1 ? 1 : 0, 0, 0};
+        draw_print_page(page.dc, page.w, page.h);
+        // The picture shrinks to 595 pixels square; the listing stands to
+        // its right, in the rows of the square below the banner.
+        const int area = static_cast<int>(850 * 0.7);
+        const int picture = page.inked(24, area, 0, area), listing = page.inked(24, area, area + 1, 850),
+                  below = page.inked(area, 1100);
+        std::printf("printed page with the %s listing: picture %d, listing %d, below %d inked pixels\n",
+                    which == 0 ? "energy" : "compare", picture, listing, below);
+        EXPECT_GT(picture, 300);
+        EXPECT_GT(listing, which == 0 ? 1500 : 400);
+        EXPECT_EQ(below, 0);
+        page.save(which == 0 ? "print_page_energy" : "print_page_compare");
+        EXPECT_EQ(viewstate.printing, 0);
+    }
+    printset = PrintSet{1, 0, 0, 0, 0};
+    if (!had_compare)
+        DestroyWindow(hwnd_compare);
+}
+
+TEST_F(Pictures, PrintedPlotFillsThePageSquare)
+{
+    // A 36-point torsion curve printed as File > Print of the plot window
+    // draws it: the plot space on the page square, the window's own
+    // rectangle back afterwards.
+    const PlotState saved_state = plotstate;
+    anglemap.nmap = 36;
+    for (int k = 0; k < 36; ++k) {
+        anglemap.mapangle1[k] = 10 * k;
+        anglemap.mapenergy[k] = static_cast<float>(3.0 * std::cos(3.0 * 10.0 * k * 3.14159265 / 180.0));
+    }
+    plotstate.kind = 1;
+    const int atoms4[4] = {1, 2, 3, 4};
+    std::copy(atoms4, atoms4 + 4, plotstate.atoms);
+    const RECT before = plot_rect;
+    Page page(850, 1100);
+    draw_print_plot(page.dc, draw_current_plot);
+    // Plot y 200..800 of 1024 units on the 849-pixel square: the axes and the
+    // curve lie in its middle rows; nothing below the square.
+    const int frame = page.inked(160, 700), below = page.inked(850, 1100);
+    std::printf("printed plot: %d inked pixels in the frame, %d below the square\n", frame, below);
+    EXPECT_GT(frame, 1500);
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(plot_rect.left, before.left);
+    EXPECT_EQ(plot_rect.right, before.right);
+    EXPECT_EQ(plot_rect.bottom, before.bottom);
+    EXPECT_EQ(viewstate.printing, 0);
+    page.save("print_plot_curve");
+    plotstate = saved_state;
+    clear_anglemap();
+}
+
 TEST_F(Pictures, PrintDialogsOpenAndCancel)
 {
     ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
@@ -521,7 +639,17 @@ TEST_F(Pictures, PrintDialogsOpenAndCancel)
         HWND dlg = wait_dialog("Print");
         if (dlg == nullptr)
             return;
-        found = IsWindowEnabled(GetDlgItem(dlg, 104)) && !IsWindowEnabled(GetDlgItem(dlg, 105));
+        // Energy Window is offered while the Output window is open; choosing
+        // it and then Compare Window keeps one of them.
+        found = IsWindowEnabled(GetDlgItem(dlg, 104)) &&
+                (IsWindowEnabled(GetDlgItem(dlg, 105)) != FALSE) == (hwnd_output != nullptr) &&
+                (IsWindowEnabled(GetDlgItem(dlg, 107)) != FALSE) == (hwnd_compare != nullptr);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(105, BN_CLICKED), 0);
+        EXPECT_EQ(printset.energy, 1);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        EXPECT_EQ(printset.compare, 1);
+        EXPECT_EQ(printset.energy, 0);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 105), static_cast<UINT>(BST_UNCHECKED));
         gui::screenshot("printbox");
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
