@@ -542,6 +542,14 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                  std::to_string(angles.a[e][3]) + "," + num(angle_oop_k[static_cast<std::size_t>(e)]) + "]";
             first = false;
         }
+        // Improper torsions as the set-up lists them: centre, then the
+        // three outer atoms in the order of the parameter row's key.
+        s += "],\"imptors\":[";
+        for (int e = 0; e < impropers.nimptor; ++e) {
+            s += std::string(e ? "," : "") + "[" + std::to_string(impropers.t[e][0]) + "," +
+                 std::to_string(impropers.t[e][1]) + "," + std::to_string(impropers.t[e][2]) + "," +
+                 std::to_string(impropers.t[e][3]) + "," + num(impropers.v[e][0]) + "]";
+        }
         s += "],\"torsions\":[";
         for (int e = 0; e < ntors; ++e) {
             const auto u = static_cast<std::size_t>(e);
