@@ -266,7 +266,11 @@ namespace {
 // NH3+-HID ALA ARG ASN ASP CYS GLN GLU GLY-COO-, NH3+-MET ILE LEU LYS PHE
 // PRO SER THR TRP TYR VAL-COO-, NH3+-HIE HIP ASH GLH LYN CYM SER HIP-COO-
 // and NH3+-CYX ALA GLY CYX-COO- with its disulfide bridge
-// (tests/tools/gromacs_termini.py, then gromacs_energies.py). Types, charges,
+// (tests/tools/gromacs_termini.py, then gromacs_energies.py); and every
+// amino acid at a charged N-terminus and at a charged C-terminus (ends_a,
+// ends_b: ten chains NH3+-X ALA Y-COO- each) and between ACE/NME caps with
+// the forms HIE HIP LYN ASH GLH CYM (capped_a, capped_b: thirteen chains
+// ACE-X-NME each; tests/tools/gromacs_breadth.py). Types, charges,
 // total charge and every term against OpenMM on the amber94 topology; van
 // der Waals with the program's 10 A cut-off. The set-up keeps the hydrogens
 // of tyrosine's OH and of the protonated acids ASH and GLH; the impropers
@@ -275,7 +279,8 @@ class AmberGromacsTermini : public AmberGromacs {};
 
 TEST_F(AmberGromacsTermini, TypesChargesAndTermsArePdb2gmxs)
 {
-    for (const char* stem : {"term_hid", "term_ss", "term_mix", "term_forms"}) {
+    for (const char* stem :
+         {"term_hid", "term_ss", "term_mix", "term_forms", "ends_a", "ends_b", "capped_a", "capped_b"}) {
         SCOPED_TRACE(stem);
         const GromacsRef ref = read_ref(stem);
         read(stem);
