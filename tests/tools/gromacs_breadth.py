@@ -5,7 +5,7 @@ them, with their amber94 topologies: the breadth fixtures of the AMBER
 per-term comparison.
 
 usage: /usr/bin/python3 tests/tools/gromacs_breadth.py
-       /usr/bin/python3 tests/tools/gromacs_energies.py ends_a ends_b capped_a capped_b
+       /usr/bin/python3 tests/tools/gromacs_energies.py ends_a ends_b capped_a capped_b opls_ends_a
 (writes tests/data/gromacs/{ends,capped}_*.{pdb,top,pdb2gmx.log}, then the .ref files)
 
   ends_a    ten chains NH3+-X ALA Y-COO-: X = ALA ARG ASN ASP CYS GLN GLU GLY HID ILE,
@@ -13,6 +13,7 @@ usage: /usr/bin/python3 tests/tools/gromacs_breadth.py
   ends_b    the same with X and Y exchanged
   capped_a  thirteen chains ACE-X-NME: X = ALA ARG ASN ASP CYS GLN GLU GLY HID HIE HIP ILE LEU
   capped_b  thirteen chains ACE-X-NME: X = MET PHE PRO SER THR TRP TYR VAL LYS LYN ASH GLH CYM
+  opls_ends_a  ends_a under "-ff oplsaa"
 
 Each chain's heavy atoms are embedded by RDKit (MolFromSequence, MMFF94
 minimised, one seed per chain), named as RDKit names them (the glycine ends
@@ -75,7 +76,7 @@ def chain_rows(resnames, capped, seed, chain, shift):
     return rows
 
 
-def run(stem, chains, capped):
+def run(stem, chains, capped, ff="amber94"):
     rows = []
     for k, resnames in enumerate(chains):
         shift = ((k % 4) * SPACING, (k // 4) * SPACING, 0.0)
@@ -92,7 +93,7 @@ def run(stem, chains, capped):
                 prev = line[21]
             out.append(line)
         open(path, "w").write("\n".join(out) + "\n")
-        cmd = ["gmx", "pdb2gmx", "-f", "in.pdb", "-o", "out.pdb", "-p", "topol.top", "-ff", "amber94",
+        cmd = ["gmx", "pdb2gmx", "-f", "in.pdb", "-o", "out.pdb", "-p", "topol.top", "-ff", ff,
                "-water", "tip3p", "-ignh", "-chainsep", "ter", "-merge", "no"]
         answers = None
         if capped:
@@ -128,6 +129,9 @@ def main():
     capped.insert(capped.index("LYN"), "LYS")
     run("capped_a", [[x] for x in capped[:13]], True)
     run("capped_b", [[x] for x in capped[13:]], True)
+    # The same ends under OPLS-AA (oplsaa.ff): the figures of what the
+    # program's OPLS-AA typing does with a peptide.
+    run("opls_ends_a", [[x, "ALA", y] for x, y in zip(first, second)], False, "oplsaa")
 
 
 if __name__ == "__main__":
