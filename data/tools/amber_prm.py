@@ -172,32 +172,15 @@ def rtp_residues(path):
 def rtp_improper_types(paths):
     """The type names of the impropers the residue libraries list, in their
     atom order ("-C" and "+N" stand for the neighbours' C and N)."""
+    import amber_residues  # noqa: E402 (it imports this module in turn)
     quads = []
     for path in paths:
-        atoms = rtp_residues(path)
-        cur, section = None, None
-        for line in open(path):
-            s = line.split(";")[0].strip()
-            if not s:
-                continue
-            if s.startswith("[") and s.endswith("]"):
-                name = s.strip("[] ")
-                if name in atoms:
-                    cur, section = name, None
-                else:
-                    section = name
-                continue
-            if section != "impropers" or cur is None:
-                continue
-            names = s.split()[:4]
-            types = []
-            for n in names:
-                if n.startswith(("-", "+")):
-                    types.append({"C": "C", "N": "N", "O3'": "OS", "P": "P"}.get(n[1:]))
-                else:
-                    types.append(atoms[cur].get(n, (None,))[0])
-            if None not in types:
-                quads.append(tuple(types))
+        for _, atoms, _, _, imps in amber_residues.rtp(path):
+            types = {a[0]: a[1] for a in atoms}
+            for names in imps:
+                q = tuple({"-C": "C", "+N": "N"}.get(n, types.get(n)) for n in names)
+                if None not in q:
+                    quads.append(q)
     return quads
 
 
