@@ -504,7 +504,12 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // would be thrown away: skip it. Minimization, heat of formation and the
     // pi report start from the set-up's energy and keep it.
     const bool gradient_only = o.gradient && !o.minimize && !o.heat && !o.pi;
-    const Status setup = setup_calculation(gradient_only ? 0 : 1);
+    // Types, parameters or charges alone report no energy: the set-up's
+    // first energy is skipped as well (the set-up's own time is then what
+    // the run measures).
+    const bool no_energy = !o.energy && !o.gradient && !o.minimize && !o.heat && !o.pi && o.listing.empty() &&
+                           !o.search && o.scan.empty() && o.rot_e.empty();
+    const Status setup = setup_calculation(gradient_only || no_energy ? 0 : 1);
     const int ok = setup.ok() ? 1 : 0;
     // voran.err holds this set-up's lines only when it reports missing
     // parameters; otherwise it is absent or the last record's.
@@ -555,6 +560,14 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
                  std::to_string(angles.a[e][1]) + "," + std::to_string(angles.a[e][2]) + "," +
                  std::to_string(angles.a[e][3]) + "," + num(angle_oop_k[static_cast<std::size_t>(e)]) + "]";
             first = false;
+        }
+        // Improper torsions as the set-up lists them: centre, then the
+        // three outer atoms in the order of the parameter row's key.
+        s += "],\"imptors\":[";
+        for (int e = 0; e < impropers.nimptor; ++e) {
+            s += std::string(e ? "," : "") + "[" + std::to_string(impropers.t[e][0]) + "," +
+                 std::to_string(impropers.t[e][1]) + "," + std::to_string(impropers.t[e][2]) + "," +
+                 std::to_string(impropers.t[e][3]) + "," + num(impropers.v[e][0]) + "]";
         }
         s += "],\"torsions\":[";
         for (int e = 0; e < ntors; ++e) {

@@ -169,6 +169,21 @@ def rtp_residues(path):
     return res
 
 
+def rtp_improper_types(paths):
+    """The type names of the impropers the residue libraries list, in their
+    atom order ("-C" and "+N" stand for the neighbours' C and N)."""
+    import amber_residues  # noqa: E402 (it imports this module in turn)
+    quads = []
+    for path in paths:
+        for _, atoms, _, _, imps in amber_residues.rtp(path):
+            types = {a[0]: a[1] for a in atoms}
+            for names in imps:
+                q = tuple({"-C": "C", "+N": "N"}.get(n, types.get(n)) for n in names)
+                if None not in q:
+                    quads.append(q)
+    return quads
+
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -304,8 +319,22 @@ def main():
         if ts is None:
             losses.append(("improper row naming a type without a number", tuple(tok[0:4])))
             continue
-        imps.append((sum(1 for x in ts if x == 0), ts, float(tok[5]), float(tok[6]), int(tok[7])))
+        imps.append((sum(1 for x in ts if x == 0), tuple(ts), float(tok[5]), float(tok[6]), int(tok[7])))
     imps.sort(key=lambda e: e[0])
+    # Rows GROMACS lists in both neighbour orders carry the same values; the
+    # one kept is the order the residue libraries name the atoms in (or its
+    # reverse), since the improper's energy depends on which neighbour ends it.
+    listed = set()
+    for q in rtp_improper_types([os.path.join(SRC, f) for f in ("aminoacids.rtp", "dna.rtp", "rna.rtp")]):
+        nums = num_of(q)
+        if nums is not None:
+            listed.add(tuple(nums))
+            listed.add(tuple(reversed(nums)))
+    first = {}
+    for k, e in enumerate(imps):
+        first.setdefault((e[1][2], tuple(sorted(e[1][:2] + e[1][3:]))), k)
+    imps = [e for _, e in sorted(enumerate(imps), key=lambda ke: (
+        first[(ke[1][1][2], tuple(sorted(ke[1][1][:2] + ke[1][1][3:])))], ke[1][1] not in listed, ke[0]))]
     done = set()
     nexp = 0
     for nx, ts, phase, kd, n in imps:

@@ -9,7 +9,8 @@ kept here), and per atom its name, element, AMBER type number (the numbering
 of data/amber.prm), the place label of its charge in the block, its charge
 and the number of bonds it makes outside the residue (1 for the backbone N
 after a residue, 1 for the C before one, 1 for a cystine sulfur). Bonds are
-pairs of atom positions. Residues with a type amber.prm lacks (chloride, the
+pairs of atom positions; impropers are the library's, by atom name in its
+atom order ("-C" the previous residue's C, "+N" the next one's N). Residues with a type amber.prm lacks (chloride, the
 tip4p water's virtual site, the big ion) are left out and listed.
 
 usage: /usr/bin/python3 data/tools/amber_residues.py
@@ -38,9 +39,11 @@ ION_ELEMENT = {"Li": 3, "Na": 11, "K": 19, "Rb": 37, "Cs": 55, "MG": 12, "C0": 2
 
 
 def rtp(path):
-    """[(residue, atoms [(name, type, charge)], bonds [(a, b)], next)] in file order;
-    next is True when the residue's impropers reach the next residue's N
-    (its C is bonded to that N: the bond is listed by the next residue only)."""
+    """[(residue, atoms [(name, type, charge)], bonds [(a, b)], next, impropers)]
+    in file order; next is True when the residue's impropers reach the next
+    residue's N (its C is bonded to that N: the bond is listed by the next
+    residue only); impropers are the four atom names of each ("-C" and "+N"
+    name the neighbouring residues' atoms)."""
     out, cur, section = [], None, None
     for line in open(path):
         s = line.split(";")[0].strip()
@@ -53,7 +56,7 @@ def rtp(path):
             elif name == "bondedtypes":
                 cur, section = None, None
             else:
-                cur = (name, [], [], [False])
+                cur = (name, [], [], [False], [])
                 out.append(cur)
                 section = None
             continue
@@ -66,6 +69,8 @@ def rtp(path):
             cur[2].append((tok[0], tok[1]))
         elif section in ("impropers", "dihedrals") and "+N" in tok:
             cur[3][0] = True
+        if section == "impropers":
+            cur[4].append(tok[:4])
     return out
 
 
@@ -82,7 +87,7 @@ def main():
             for n in names:
                 labels[(rtpname, n)] = (BLOCK_CODE[resname], label)
     rows, left_out = [], []
-    for name, atoms, bonds, nxt in rtp(os.path.join(ap.SRC, "aminoacids.rtp")):
+    for name, atoms, bonds, nxt, imps in rtp(os.path.join(ap.SRC, "aminoacids.rtp")):
         if any(t not in ap.NUMBER for _, t, _ in atoms):
             left_out.append(name)
             continue
@@ -106,12 +111,12 @@ def main():
             links[index["SG"]] += 1
         block = labels.get((name, atoms[0][0]), (0, ""))[0]
         res_code = RES_CODE.get(name, RES_CODE.get(name[1:], 0) if name[0] in "NC" and len(name) == 4 else 0)
-        rows.append((name, block, res_code, atoms, inner, links, labels))
+        rows.append((name, block, res_code, atoms, inner, links, labels, imps))
     with open(OUTPUT, "w") as f:
         f.write("// AMBER ff94 residue templates: written by data/tools/amber_residues.py from\n")
         f.write("// GROMACS's amber94.ff/aminoacids.rtp (gromacs-data 2022.5); do not edit.\n")
         f.write("// Left out (a type amber.prm lacks): %s\n" % " ".join(left_out))
-        for name, block, res_code, atoms, inner, links, labels in rows:
+        for name, block, res_code, atoms, inner, links, labels, imps in rows:
             f.write("{\"%s\", %d, %d,\n {" % (name, block, res_code))
             parts = []
             for k, (an, t, q) in enumerate(atoms):
@@ -121,6 +126,8 @@ def main():
             f.write(",\n  ".join(parts))
             f.write("},\n {")
             f.write(", ".join("{%d, %d}" % b for b in inner))
+            f.write("},\n {")
+            f.write(", ".join("{\"%s\", \"%s\", \"%s\", \"%s\"}" % tuple(q) for q in imps))
             f.write("}},\n")
     print("templates: %d; left out: %s" % (len(rows), " ".join(left_out)))
 

@@ -12,7 +12,7 @@ constexpr int MARK = RES_UNK;   // working mark of the residue being recognised
 
 // QFX types the backbone and side chains are recognised by.
 constexpr int Q_SP3C = 1, Q_SP2C = 2, Q_CARBONYL = 3, Q_H = 5, Q_SP3O = 6, Q_AMINE = 8, Q_AMIDE = 9,
-              Q_AMMONIUM = 41;
+              Q_AMMONIUM = 41, Q_CARBOXYLATE_O = 66;
 
 bool slot_used(int i, int s) { return atoms[i].iat[s] != 0 && atoms[i].bo[s] != ORDER_COORD; }
 
@@ -324,7 +324,9 @@ int next_residue(int n, int* ca, int* cc, int* next)
                     *next = m;
                     return 1;
                 }
-                if (qfx(m) == Q_SP3O) {
+                // The carboxyl end: the acid's OH, or the charged end's
+                // carboxylate oxygen as a zwitterion or a PDB file has it.
+                if (qfx(m) == Q_SP3O || qfx(m) == Q_CARBOXYLATE_O) {
                     *next = m;
                     return 0;
                 }

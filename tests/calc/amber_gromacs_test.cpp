@@ -262,18 +262,25 @@ TEST_F(AmberGromacs, GroupsOutsideTheLibraryAreReported)
 namespace {
 
 // Peptides with charged termini as pdb2gmx writes them, read without any
-// renaming (H1/H2/H3, OC1/OC2, HISD/CYS2 residue names): NH3+-HID ALA ARG
-// ASN ASP CYS GLN GLU GLY-COO- and NH3+-CYX ALA GLY CYX-COO- with its
-// disulfide bridge (tests/tools/gromacs_termini.py, then
-// gromacs_energies.py). Types, charges, total charge and every term against
-// OpenMM on the amber94 topology; van der Waals with the program's 10 A
-// cut-off. The N-terminal HID's impropers are left out: measured 1.819626
-// against 1.841812 kcal/mol (the other terms agree within 3e-5).
+// renaming (H1/H2/H3, OC1/OC2, HISD/HISE/HISH/LYSN/CYS2 residue names):
+// NH3+-HID ALA ARG ASN ASP CYS GLN GLU GLY-COO-, NH3+-MET ILE LEU LYS PHE
+// PRO SER THR TRP TYR VAL-COO-, NH3+-HIE HIP ASH GLH LYN CYM SER HIP-COO-
+// and NH3+-CYX ALA GLY CYX-COO- with its disulfide bridge
+// (tests/tools/gromacs_termini.py, then gromacs_energies.py); and every
+// amino acid at a charged N-terminus and at a charged C-terminus (ends_a,
+// ends_b: ten chains NH3+-X ALA Y-COO- each) and between ACE/NME caps with
+// the forms HIE HIP LYN ASH GLH CYM (capped_a, capped_b: thirteen chains
+// ACE-X-NME each; tests/tools/gromacs_breadth.py). Types, charges,
+// total charge and every term against OpenMM on the amber94 topology; van
+// der Waals with the program's 10 A cut-off. The set-up keeps the hydrogens
+// of tyrosine's OH and of the protonated acids ASH and GLH; the impropers
+// take the residue library's atom order.
 class AmberGromacsTermini : public AmberGromacs {};
 
 TEST_F(AmberGromacsTermini, TypesChargesAndTermsArePdb2gmxs)
 {
-    for (const char* stem : {"term_hid", "term_ss"}) {
+    for (const char* stem :
+         {"term_hid", "term_ss", "term_mix", "term_forms", "ends_a", "ends_b", "capped_a", "capped_b"}) {
         SCOPED_TRACE(stem);
         const GromacsRef ref = read_ref(stem);
         read(stem);
@@ -300,9 +307,7 @@ TEST_F(AmberGromacsTermini, TypesChargesAndTermsArePdb2gmxs)
         EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-3);
         EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-3);
         EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-3);
-        if (std::string(stem) != "term_hid") {
-            EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
-        }
+        EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
         EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-3);
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-3);
         std::printf("%s: bond %.6f/%.6f angle %.6f/%.6f torsion %.6f/%.6f improper %.6f/%.6f vdw %.6f/%.6f "

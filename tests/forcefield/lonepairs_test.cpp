@@ -166,6 +166,29 @@ TEST_F(LonePairs, AmberGlutamicAcidLosesCarboxylHydrogen)
     EXPECT_EQ(atoms[2].iat[1], 0);
 }
 
+// The acid hydrogen goes only from a carboxyl group: tyrosine's ring carbon
+// that bears the OH is of AMBER type 2 as well, and keeps its hydroxyl.
+TEST_F(LonePairs, AmberTyrosineKeepsItsHydroxylHydrogen)
+{
+    int ce = put(6, 2);
+    atoms[ce].type_amber = 3;
+    int cz = put(6, 2);
+    atoms[cz].type_amber = 2;
+    int oh = put(8, 6);
+    atoms[oh].type_amber = 22;
+    int hh = put(1, 21);
+    atoms[hh].type_amber = 31;
+    for (int i : {ce, cz, oh, hh})
+        atoms[i].restype = RES_TYR;
+    link(ce, cz);
+    link(cz, oh);
+    link(oh, hh);
+    remove_lone_pairs(2);
+    ASSERT_EQ(natom, 4);
+    EXPECT_EQ(atoms[oh].type_qfx, 6);
+    EXPECT_EQ(atoms[oh].iat[1], hh);
+}
+
 TEST_F(LonePairs, AdjacentEmptySlotsArePacked)
 {
     int c = put(6, 1);

@@ -78,7 +78,7 @@ int code_of(const std::string& name)
 TEST_F(ResiduePerception, PeptidesFromAnSdFileAreRdkitsResidues)
 {
     const std::vector<RefPeptide> ref = read_ref();
-    ASSERT_EQ(ref.size(), 4u);
+    ASSERT_EQ(ref.size(), 5u);
     for (size_t p = 0; p < ref.size(); ++p) {
         const RefPeptide& r = ref[p];
         SCOPED_TRACE(r.seq);

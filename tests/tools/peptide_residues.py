@@ -5,7 +5,9 @@ residue-perception test.
 usage: /usr/bin/python3 tests/tools/peptide_residues.py
 (writes tests/data/residues/peptides.sdf and peptides.ref)
 
-Each peptide is RDKit's Chem.MolFromSequence (neutral NH2 and COOH ends),
+Each peptide is RDKit's Chem.MolFromSequence (neutral NH2 and COOH ends;
+the last one a zwitterion, its N charged +1 and its OXT -1 before the
+hydrogens are added),
 with hydrogens, embedded (ETKDG, seed 7) and written as an SD record in
 RDKit's atom order: the file holds no residue names. The reference gives,
 per atom, the residue name that Chem.SplitMolByPDBResidues puts the atom in
@@ -23,14 +25,26 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(HERE), "data", "residues")
 
 SEQUENCES = ["ACDEFGHIK", "LMNPQRSTVWY", "PGKV", "GSTYG"]
+# Zwitterions (NH3+ and COO- ends, as peptides are drawn at pH 7), named
+# with a trailing "+-".
+CHARGED = ["EWHK"]
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
     w = Chem.SDWriter(os.path.join(OUT, "peptides.sdf"))
     ref = open(os.path.join(OUT, "peptides.ref"), "w")
-    for seq in SEQUENCES:
-        m = Chem.AddHs(Chem.MolFromSequence(seq), addCoords=False, addResidueInfo=True)
+    for seq in SEQUENCES + [c + "+-" for c in CHARGED]:
+        heavy = Chem.MolFromSequence(seq.rstrip("+-"))
+        if seq.endswith("+-"):
+            for a in heavy.GetAtoms():
+                ri = a.GetPDBResidueInfo()
+                if ri.GetResidueNumber() == 1 and ri.GetName().strip() == "N":
+                    a.SetFormalCharge(1)
+                if ri.GetName().strip() == "OXT":
+                    a.SetFormalCharge(-1)
+            Chem.SanitizeMol(heavy)
+        m = Chem.AddHs(heavy, addCoords=False, addResidueInfo=True)
         AllChem.EmbedMolecule(m, randomSeed=7)
         # The residues by RDKit's own split; each atom's residue is the
         # fragment of the split that holds it.

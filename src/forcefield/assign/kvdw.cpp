@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "forcefield/assign/keys.h"
 #include "forcefield/ffield.h"
@@ -160,13 +162,38 @@ void kvdw()
     // types are never read).
     set_present_pairs(0, 1);
     const int ntype = vdwpair.key.rows();
-    for (int i = 1; i < natom; ++i) {
-        const int ti = atoms[i].type;
-        if (ti < 0 || ti >= ntype)
+    // Each pair of types takes its values from its first pair of atoms in
+    // atom order (i < j, i first): for two types, their first atoms; for
+    // one type, its first two. Only those pairs are visited.
+    std::vector<int> first(static_cast<std::size_t>(std::max(ntype, 0)), 0), second(first);
+    std::vector<int> present;
+    for (int i = 1; i <= natom; ++i) {
+        const int t = atoms[i].type;
+        if (t < 0 || t >= ntype)
             continue;
-        for (int j = i + 1; j <= natom; ++j) {
-            const int tj = atoms[j].type;
-            if (tj < 0 || tj >= ntype || vdwpair.key[ti][tj] != 0)
+        const auto u = static_cast<std::size_t>(t);
+        if (first[u] == 0) {
+            first[u] = i;
+            present.push_back(t);
+        } else if (second[u] == 0) {
+            second[u] = i;
+        }
+    }
+    for (std::size_t a = 0; a < present.size(); ++a) {
+        for (std::size_t b = a; b < present.size(); ++b) {
+            const auto ua = static_cast<std::size_t>(present[a]), ub = static_cast<std::size_t>(present[b]);
+            int i = 0, j = 0;
+            if (a == b) {
+                i = first[ua];
+                j = second[ua];
+            } else {
+                i = std::min(first[ua], first[ub]);
+                j = std::max(first[ua], first[ub]);
+            }
+            if (j == 0)
+                continue;
+            const int ti = atoms[i].type, tj = atoms[j].type;
+            if (vdwpair.key[ti][tj] != 0)
                 continue;
             Pair p = ff == FF_MMFF94 ? mmff_pair(i, j, ti, tj) : combined_pair(i, j, ti, tj);
             const double rad14 = p.rad, eps14 = p.eps;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -198,6 +199,57 @@ AmberResidueMatch match_amber_residues()
         }
     }
     return m;
+}
+
+namespace {
+
+// The library's name of neighbour x of centre c: its own template name when
+// it lies in c's residue, "+N" or "-C" across a peptide link.
+const char* neighbour_name(const AmberResidueMatch& m, int c, int x)
+{
+    if (is_peptide_link(c, x))
+        return atoms[x].atnum == 7 ? "+N" : "-C";
+    if (m.templ[x] != m.templ[c] || m.place[x] < 0)
+        return nullptr;
+    return amber_templates()[m.templ[x]].atoms[m.place[x]].name;
+}
+
+} // namespace
+
+bool amber_library_improper(const AmberResidueMatch& m, int centre, int o1, int o2, int o3,
+                            std::array<int, 4>& order)
+{
+    if (centre < 1 || centre >= static_cast<int>(m.templ.size()) || m.templ[centre] < 0)
+        return false;
+    const AmberTemplate& tp = amber_templates()[m.templ[centre]];
+    const char* cname = tp.atoms[m.place[centre]].name;
+    const int outer[3] = {o1, o2, o3};
+    const char* names[3];
+    for (int k = 0; k < 3; ++k)
+        if ((names[k] = neighbour_name(m, centre, outer[k])) == nullptr)
+            return false;
+    for (const std::array<const char*, 4>& q : tp.impropers) {
+        // The centre third; a row that names it second is read backwards.
+        std::array<const char*, 4> r = q;
+        if (std::strcmp(r[1], cname) == 0)
+            std::reverse(r.begin(), r.end());
+        if (std::strcmp(r[2], cname) != 0)
+            continue;
+        std::array<int, 4> got{0, 0, centre, 0};
+        int found = 0;
+        for (int slot : {0, 1, 3})
+            for (int k = 0; k < 3; ++k)
+                if (std::strcmp(r[slot], names[k]) == 0) {
+                    got[slot] = outer[k];
+                    ++found;
+                    break;
+                }
+        if (found == 3 && got[0] != got[1] && got[0] != got[3] && got[1] != got[3]) {
+            order = got;
+            return true;
+        }
+    }
+    return false;
 }
 
 void type_amber_residues()

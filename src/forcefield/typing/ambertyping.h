@@ -5,6 +5,7 @@
 // match gives each atom its AMBER type, its residue code and its charge place.
 #pragma once
 
+#include <array>
 #include <vector>
 
 struct AmberTemplateAtom {
@@ -22,6 +23,9 @@ struct AmberTemplate {
     int rescode;          // RES_* code given to its atoms, 0 = none
     std::vector<AmberTemplateAtom> atoms;
     std::vector<std::vector<int>> bonds;   // pairs of positions in atoms
+    // The library's improper torsions by atom name, in its atom order ("-C"
+    // the previous residue's carbonyl C, "+N" the next residue's N).
+    std::vector<std::array<const char*, 4>> impropers;
 };
 
 // The templates, in library order.
@@ -38,6 +42,13 @@ struct AmberResidueMatch {
     int first_unmatched = 0;   // lowest such atom, 0 = none
 };
 AmberResidueMatch match_amber_residues();
+
+// The improper torsion the library lists at `centre` over its neighbours
+// o1, o2, o3 (any order), written as the library orders its atoms, with the
+// centre third: false when the centre is no atom of a matched residue or its
+// template lists no such improper. `m` is the structure's match.
+bool amber_library_improper(const AmberResidueMatch& m, int centre, int o1, int o2, int o3,
+                            std::array<int, 4>& order);
 
 // Writes the template's AMBER type into type_amber and its residue code into
 // restype for the atoms of every matched residue; ions keep their metal

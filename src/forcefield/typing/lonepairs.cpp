@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstring>
+#include <vector>
 
+#include "forcefield/typing/ambertyping.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/renumber.h"
@@ -34,11 +37,42 @@ bool candidate_stays(int i)
     return false;
 }
 
+// An atom of a residue the AMBER library holds in its protonated acid form
+// (ASH, GLH): the chemist chose that form, so its hydrogen stays.
+std::vector<char> protonated_acid_atoms()
+{
+    std::vector<char> keep(static_cast<std::size_t>(natom) + 1, 0);
+    const AmberResidueMatch m = match_amber_residues();
+    const std::vector<AmberTemplate>& tpl = amber_templates();
+    for (int i = 1; i <= natom; ++i)
+        if (m.templ[i] >= 0 && (std::strcmp(tpl[m.templ[i]].name, "ASH") == 0 ||
+                                std::strcmp(tpl[m.templ[i]].name, "GLH") == 0))
+            keep[i] = 1;
+    return keep;
+}
+
+// True when carbon c bears oxygen o and another oxygen: a carboxyl group
+// (tyrosine's ring carbon, also of AMBER type 2, bears one).
+bool carboxyl_carbon(int c, int o)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int x = atoms[c].iat[k];
+        if (x != 0 && x != o && atoms[x].atnum == 8)
+            return true;
+    }
+    return false;
+}
+
 void amber_side_chains(int n)
 {
+    bool acid_hydrogens = false;
+    for (int i = 1; i <= n && !acid_hydrogens; ++i)
+        acid_hydrogens = atoms[i].type_amber == 31;
+    const std::vector<char> keep = acid_hydrogens ? protonated_acid_atoms() : std::vector<char>();
     for (int i = 1; i <= n; ++i) {
         Atom& a = atoms[i];
-        if (a.type != 0 && (a.restype == RES_GLU || a.restype == RES_ASP) && a.type_amber == 31) {
+        const bool kept = a.type_amber == 31 && keep[static_cast<std::size_t>(i)] != 0;
+        if (a.type != 0 && (a.restype == RES_GLU || a.restype == RES_ASP) && a.type_amber == 31 && !kept) {
             if (a.iat[0] != 0)
                 atoms[a.iat[0]].type_qfx = 42;
             delete_atom(i);
@@ -48,12 +82,12 @@ void amber_side_chains(int n)
             a.type_qfx = 41;
         if (a.type != 0 && a.restype == RES_ARG && a.type_qfx == 37)
             a.type_qfx = 41;
-        if (a.type_amber == 31 && a.iat[0] != 0) {
+        if (a.type_amber == 31 && a.iat[0] != 0 && !kept) {
             int o = a.iat[0];
             bool on_carboxyl = false;
             for (int k = 0; k < MAXIAT; ++k) {
                 int c = atoms[o].iat[k];
-                if (c != 0 && atoms[c].atnum == 6 && atoms[c].type_amber == 2)
+                if (c != 0 && atoms[c].atnum == 6 && atoms[c].type_amber == 2 && carboxyl_carbon(c, o))
                     on_carboxyl = true;
             }
             if (on_carboxyl) {
