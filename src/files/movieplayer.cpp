@@ -58,16 +58,14 @@ int movie_format_supported(int fmt)
     }
 }
 
-int load_movie_frame(int f)
+int read_structure_record(int n)
 {
-    if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
-        return 0;
-    // Each frame replaces the last, with the steps after a read: bonds,
+    // Each structure replaces the last, with the steps after a read: bonds,
     // types (native and PDB files carry theirs), colours and the view.
-    // A frame that cannot be read leaves the structure shown before it.
+    // A structure that cannot be read leaves the one shown before it.
     KeptStructure kept;
     empty_structure_tables_in_use();
-    if (!read_format_record(infmt, f, 0)) {
+    if (!read_format_record(infmt, n, 0)) {
         kept.restore();
         return 0;
     }
@@ -77,6 +75,13 @@ int load_movie_frame(int f)
     color_atoms();
     fit_view();
     return 1;
+}
+
+int load_movie_frame(int f)
+{
+    if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
+        return 0;
+    return read_structure_record(f);
 }
 
 int next_step_frame(int steppos, int playpos, int n)
