@@ -171,14 +171,14 @@ TEST(MultiTable, NarrowAndWideText)
               "Str:1       1.50  109.500    1.250 \n"
               "Str:2       2.25   -0.125   -0.500 \n");
 
-    // Wide: one dihedral and extents (w = 36 + 24 with the XLogP off is 36; add the surface).
+    // Wide: one dihedral, the surfaces and the extents (w = 84).
     KqfxQueries w;
     add_dihedral_query(w, 1, 2, 3, 4);
     QueryReport wr;
     wr.boxsize = 1;
     wr.surface = 1;
     wr.connolly = 1;
-    ASSERT_GT(table_width(w, wr), 60);
+    ASSERT_EQ(table_width(w, wr), 84);
     std::vector<TableRow> ten(10);
     for (int s = 0; s < 10; ++s) {
         ten[static_cast<size_t>(s)].q.dihed = {10.0 * s};
@@ -188,12 +188,12 @@ TEST(MultiTable, NarrowAndWideText)
     // A group of eight structures, then the rest of two.
     EXPECT_NE(text.find("Dihed                               Structures\n"
                         "                    1        2        3        4        5        6        7        8\n"
-                        "1   2   3   4      0.00    10.00    20.00    30.00    40.00    50.00    60.00    70.00\n\n"),
+                        "1   2   3   4        0.00    10.00    20.00    30.00    40.00    50.00    60.00    70.00\n\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Dihed                               Structures\n"
                         "                    9        10\n"
-                        "1   2   3   4     80.00    90.00\n\n"),
+                        "1   2   3   4      80.00    90.00\n\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("            Xdim        Ydim       Zdim\nStr 1:      0.00      0.00       0.00 \n"),
@@ -363,7 +363,7 @@ TEST_F(MultiConformers, ExtractionWritesExactlyThePassingRecords)
             if (k == 3 && d > 180.0)
                 d = 360.0 - d;
             const double tol = q.tol[static_cast<size_t>(rows[k])][static_cast<size_t>(col[k])];
-            if (std::fabs(d - tol) < 1e-3)
+            if (std::fabs(d - tol) < 1e-4)
                 ++near_bound;
             pass = pass && d <= tol;
         }
