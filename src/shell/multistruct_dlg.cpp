@@ -68,6 +68,43 @@ bool open_or_raise(HWND& handle, const char* templ, DLGPROC proc)
     return handle != nullptr;
 }
 
+// A modal dialog of radio buttons first..last that set *choice to
+// value_first.. in their order; checked: the current choice is checked when
+// it opens. OK and Cancel end it with their ids; a frame close is Cancel.
+struct RadioChoice {
+    int first, last, value_first;
+    int* choice;
+    bool checked;
+};
+
+INT_PTR CALLBACK radio_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    auto* rc = reinterpret_cast<RadioChoice*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dlg, DWLP_USER, lparam);
+        rc = reinterpret_cast<RadioChoice*>(lparam);
+        if (rc->checked)
+            CheckRadioButton(dlg, rc->first, rc->last, rc->first + *rc->choice - rc->value_first);
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wparam);
+        if (rc != nullptr && id >= rc->first && id <= rc->last) {
+            *rc->choice = id - rc->first + rc->value_first;
+            CheckRadioButton(dlg, rc->first, rc->last, id);
+            return TRUE;
+        }
+        if (id == IDOK || id == IDCANCEL) {
+            EndDialog(dlg, id);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_CLOSE: EndDialog(dlg, IDCANCEL); return TRUE;
+    default: return FALSE;
+    }
+}
+
 // ---- the structure browser ----
 
 INT_PTR CALLBACK browser_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
@@ -228,31 +265,10 @@ void run_extract_set()
 
 // ---- Compare and Extract ----
 
-INT_PTR CALLBACK comp_extract_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wparam);
-        if (id >= 100 && id <= 105) {
-            multistate.extract_action = id - 100 + 3;
-            CheckRadioButton(dlg, 100, 105, id);
-            return TRUE;
-        }
-        if (id == IDOK || id == IDCANCEL) {
-            EndDialog(dlg, id);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_CLOSE: EndDialog(dlg, IDCANCEL); return TRUE;
-    default: return FALSE;
-    }
-}
-
 void run_comp_extract()
 {
-    if (DialogBoxA(hinst, "COMP_EXTRACT", hwnd_main, comp_extract_dlgproc) != IDOK)
+    RadioChoice rc{100, 105, 3, &multistate.extract_action, false};
+    if (DialogBoxParamA(hinst, "COMP_EXTRACT", hwnd_main, radio_dlgproc, reinterpret_cast<LPARAM>(&rc)) != IDOK)
         return;
     // A choice made in an earlier opening is repeated.
     if (multistate.extract_action == 5)
@@ -354,36 +370,14 @@ INT_PTR CALLBACK qsetup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 
 int multi_choice = 1;
 
-INT_PTR CALLBACK multi_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        multi_choice = 1;
-        CheckRadioButton(dlg, 102, 104, 102);
-        return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wparam);
-        if (id >= 102 && id <= 104) {
-            multi_choice = id - 101;
-            CheckRadioButton(dlg, 102, 104, id);
-            return TRUE;
-        }
-        if (id == IDOK || id == IDCANCEL) {
-            EndDialog(dlg, id);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_CLOSE: EndDialog(dlg, IDCANCEL); return TRUE;
-    default: return FALSE;
-    }
-}
-
 } // namespace
 
 void run_multi_structure_command()
 {
-    if (DialogBoxA(hinst, "MULTI", hwnd_main, multi_dlgproc) != IDOK)
+    // The choice starts at View Structures whenever the dialog opens.
+    multi_choice = 1;
+    RadioChoice rc{102, 104, 1, &multi_choice, true};
+    if (DialogBoxParamA(hinst, "MULTI", hwnd_main, radio_dlgproc, reinterpret_cast<LPARAM>(&rc)) != IDOK)
         return;
     if (multi_choice == 1)
         open_or_raise(browser_window, "STRLST", browser_dlgproc);
