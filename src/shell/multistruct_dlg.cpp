@@ -170,11 +170,8 @@ void run_extraction()
     set_append_flag(0);
     if (!check_file_exists())
         return;
-    const MultiRunResult r = extract_by_query();
+    extract_by_query();
     show_structure();
-    char msg[128];
-    std::snprintf(msg, sizeof msg, "%d of %d structures extracted", r.written, get_nstruct());
-    show_error(msg, "Extract Query");
 }
 
 INT_PTR CALLBACK extract_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
