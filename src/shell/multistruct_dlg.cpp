@@ -27,6 +27,7 @@
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
 #include "ui/redraw.h"
+#include "ui/status.h"
 
 namespace {
 
@@ -37,8 +38,12 @@ int browser_format = 0;
 
 constexpr int BROWSER_LIST = 101;
 
+// The structure read is drawn, and the title and the Output window's
+// summary are its own.
 void show_structure()
 {
+    update_title();
+    repaint_output_window();
     dirty |= REDRAW_ALL;
     redraw_view();
 }
