@@ -407,9 +407,14 @@ TEST_F(MultiConformers, ExtractionWritesExactlyThePassingRecords)
 
 TEST_F(MultiConformers, CancelEndsAfterTheCurrentStructure)
 {
+    // Eleven distances make the wide layout, whose blocks then hold only
+    // the structures measured.
     KqfxQueries& q = querylist();
     set_oracle_queries(q);
+    for (int k = 0; k < 10; ++k)
+        add_distance_query(q, 2, 3);
     qreport.boxsize = 1;
+    ASSERT_GT(table_width(q, qreport), 60);
     TempFile out("stopped");
     set_output(out.path);
     headless::script_answers({1});
@@ -417,10 +422,10 @@ TEST_F(MultiConformers, CancelEndsAfterTheCurrentStructure)
     const MultiRunResult res = analyze_multi_structure();
     EXPECT_EQ(res.stopped, 1);
     EXPECT_EQ(res.read, 3);
-    // Only the structures measured have rows.
     const std::string text = out.read();
-    EXPECT_NE(text.find("Str:3 "), std::string::npos);
-    EXPECT_EQ(text.find("Str:4 "), std::string::npos);
+    EXPECT_NE(text.find("Str 3:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Str 4:"), std::string::npos) << text;
+    EXPECT_EQ(headless::run_progress_open(), 0);
 }
 
 TEST_F(MultiConformers, SetWritesTheTypedRecordsInOrder)
@@ -446,6 +451,28 @@ TEST_F(MultiConformers, SetWritesTheTypedRecordsInOrder)
         const double db = std::hypot(b[3] - b[15], b[4] - b[16], b[5] - b[17]);
         EXPECT_NEAR(da, db, 2e-4) << order[k];
     }
+}
+
+// Every structure of a native file is read whole, so a file whose
+// structures differ in their atoms gives each its own values.
+TEST_F(MultiConformers, NativeStructuresOfDifferentSizes)
+{
+    set_input(std::string(VX_TEST_DATA) + "/files/several.vrx");
+    infmt = FMT_VRX;
+    check_numfile(infmt);
+    ASSERT_EQ(get_nstruct(), 3);
+    int counts[3] = {};
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_EQ(read_nth_structure(k), 1) << k;
+        counts[k - 1] = natom;
+    }
+    EXPECT_EQ(counts[0], 3);   // water
+    EXPECT_EQ(counts[1], 4);   // ammonia
+    EXPECT_EQ(counts[2], 4);   // formaldehyde
+    // A format the table does not read leaves the structure empty.
+    infmt = FMT_MOL2;
+    EXPECT_EQ(read_nth_structure(1), 0);
+    EXPECT_EQ(natom, 0);
 }
 
 } // namespace
