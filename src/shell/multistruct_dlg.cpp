@@ -149,6 +149,92 @@ INT_PTR CALLBACK browser_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     }
 }
 
+// ---- the value editors ----
+
+struct ValueEditor {
+    QueryKind kind;
+    int pending = -1;   // the line Edit took, -1 none
+};
+
+void fill_value_list(HWND dlg, QueryKind k)
+{
+    SendDlgItemMessageA(dlg, 100, LB_RESETCONTENT, 0, 0);
+    for (const std::string& line : ext_editor_lines(k))
+        SendDlgItemMessageA(dlg, 100, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+std::string item_string(HWND dlg, int id, int chars)
+{
+    std::vector<char> buf(static_cast<size_t>(chars) + 1, '\0');
+    GetDlgItemTextA(dlg, id, buf.data(), chars + 1);
+    return buf.data();
+}
+
+std::string selected_line(HWND dlg)
+{
+    const LRESULT sel = SendDlgItemMessageA(dlg, 100, LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR)
+        return {};
+    char buf[128] = "";
+    SendDlgItemMessageA(dlg, 100, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+INT_PTR CALLBACK value_editor_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    auto* ed = reinterpret_cast<ValueEditor*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dlg, DWLP_USER, lparam);
+        ed = reinterpret_cast<ValueEditor*>(lparam);
+        if (ed->kind == QK_CC)
+            ext_editor_take_couplings();
+        fill_value_list(dlg, ed->kind);
+        return TRUE;
+    case WM_COMMAND: {
+        if (ed == nullptr || HIWORD(wparam) != BN_CLICKED)
+            return FALSE;
+        const int id = LOWORD(wparam);
+        const ExtEditorSpec& sp = ext_editor_spec(ed->kind);
+        if (id == sp.add_id) {
+            int atoms[4] = {0, 0, 0, 0};
+            for (int j = 0; j < query_editor_atoms(ed->kind); ++j)
+                atoms[j] = std::atoi(item_string(dlg, sp.atom_ids[j], 9).c_str());
+            const int chars = ed->kind == QK_CC ? 30 : 9;
+            if (ext_editor_add(ed->kind, atoms, std::atof(item_string(dlg, sp.value_id, chars).c_str()),
+                               std::atof(item_string(dlg, sp.cutoff_id, chars).c_str())))
+                fill_value_list(dlg, ed->kind);
+        } else if (id == sp.delete_id) {
+            const std::string line = selected_line(dlg);
+            if (!line.empty()) {
+                ext_editor_delete(ed->kind, line);
+                fill_value_list(dlg, ed->kind);
+            }
+        } else if (id == sp.edit_id) {
+            const LRESULT sel = SendDlgItemMessageA(dlg, 100, LB_GETCURSEL, 0, 0);
+            if (sel != LB_ERR) {
+                ed->pending = static_cast<int>(sel);
+                SetDlgItemTextA(dlg, sp.line_id, selected_line(dlg).c_str());
+            }
+        } else if (id == sp.change_id) {
+            if (ext_editor_change(ed->kind, ed->pending, item_string(dlg, sp.line_id, sp.change_chars)))
+                fill_value_list(dlg, ed->kind);
+        } else if (id == IDOK || id == IDCANCEL) {
+            EndDialog(dlg, id);
+        }
+        return TRUE;
+    }
+    case WM_CLOSE: EndDialog(dlg, IDCANCEL); return TRUE;
+    default: return FALSE;
+    }
+}
+
+void open_value_editor(HWND owner, QueryKind k)
+{
+    ValueEditor ed{k};
+    DialogBoxParamA(hinst, ext_editor_spec(k).templ, owner, value_editor_dlgproc, reinterpret_cast<LPARAM>(&ed));
+}
+
 // ---- extraction by query ----
 
 enum { EQ_FIRST_BUTTON = 103, EQ_FIRST_COUNT = 107, EQ_UPDATE = 115, EQ_CHANGE = 116 };
@@ -198,9 +284,8 @@ INT_PTR CALLBACK extract_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         if (HIWORD(wparam) != BN_CLICKED)
             return FALSE;
         if (id >= EQ_FIRST_BUTTON && id < EQ_FIRST_BUTTON + 4) {
-            // The list editors; the targets follow the structure shown.
-            open_query_editor(dlg, id - EQ_FIRST_BUTTON);
-            set_extract_targets(querylist());
+            // Single targets and cutoffs are edited here.
+            open_value_editor(dlg, static_cast<QueryKind>(id - EQ_FIRST_BUTTON));
             show_extract_counts(dlg);
         } else if (id == EQ_UPDATE) {
             extract_targets(dlg);

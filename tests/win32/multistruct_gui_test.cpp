@@ -234,4 +234,58 @@ TEST_F(MultiStructGui, AnalysisTableFromQuerySetup)
     EXPECT_TRUE(told);
 }
 
+TEST_F(MultiStructGui, ExtractByQueryWithAnEditedCutoff)
+{
+    infmt = FMT_SDF;
+    outfmt = FMT_SDF;
+    add_distance_query(querylist(), 1, 4);
+    start(gui::data_file("graphics/conformers.sdf"), 104, [&] {
+        HWND ce = own_dialog("Compare and Extract");
+        if (ce == nullptr)
+            return;
+        gui::press(ce, 102);
+        Sleep(200);
+        gui::press(ce, IDOK);
+    });
+    HWND eq = own_dialog("Extract Query", 5000);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(gui::item_text(eq, 107), "1");
+    // The target is the distance in the structure shown.
+    EXPECT_NEAR(querylist().target[QROW_DIST][0], distance(1, 4), 1e-4);
+    EXPECT_FLOAT_EQ(querylist().tol[QROW_DIST][0], 0.1f);
+    // The distance editor: its line, Edit, a cutoff of 0.01 typed, Change.
+    std::string line;
+    act_with([&] { click_now(eq, 103); },
+             [&] {
+                 HWND ed = own_dialog("Extract Distances");
+                 if (ed == nullptr)
+                     return;
+                 SendDlgItemMessageA(ed, 100, LB_SETCURSEL, 0, 0);
+                 char buf[64] = "";
+                 SendDlgItemMessageA(ed, 100, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+                 line = buf;
+                 gui::press(ed, 106);
+                 Sleep(300);
+                 std::string edited = gui::item_text(ed, 110);
+                 edited = edited.substr(0, edited.rfind(' ')) + " 0.01";
+                 gui::set_item(ed, 110, edited.c_str());
+                 gui::press(ed, 112);
+                 Sleep(300);
+                 gui::screenshot("multi_value_editor");
+                 gui::press(ed, IDOK);
+             });
+    EXPECT_EQ(line.rfind("1 4 ", 0), 0u) << line;
+    EXPECT_FLOAT_EQ(querylist().tol[QROW_DIST][0], 0.01f);
+    // OK: the Save dialog, then every structure tested; only the first is
+    // within 0.01 A of its own distance.
+    const std::string out = gui::make_work_dir("multi_query") + "\\found.sdf";
+    act_with([&] { click_now(eq, IDOK); },
+             [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
+    const std::string text = slurp(out);
+    size_t records = 0;
+    for (size_t p = 0; (p = text.find("$$$$", p)) != std::string::npos; ++p)
+        ++records;
+    EXPECT_EQ(records, 1u) << text;
+}
+
 } // namespace
