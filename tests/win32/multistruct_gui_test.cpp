@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,32 +25,19 @@
 
 namespace {
 
+using gui::act_with;
 using gui::click_now;
 using gui::command_with;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string& path) { return gui::read_text(path); }
 
-// Runs act on this thread while drive deals with the windows it opens.
-void act_with(const std::function<void()>& act, std::function<void()> drive)
+// Records of an SD file's text.
+size_t sdf_records(const std::string& text)
 {
-    struct Ctx {
-        std::function<void()> f;
-        static DWORD WINAPI run(void* self)
-        {
-            static_cast<Ctx*>(self)->f();
-            return 0;
-        }
-    } ctx{std::move(drive)};
-    HANDLE t = CreateThread(nullptr, 0, Ctx::run, &ctx, 0, nullptr);
-    act();
-    WaitForSingleObject(t, 30000);
-    CloseHandle(t);
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find("$$$$", p)) != std::string::npos; ++p)
+        ++n;
+    return n;
 }
 
 HWND own_dialog(const char* caption, DWORD ms = 10000)
@@ -194,11 +180,7 @@ TEST_F(MultiStructGui, ExtractATypedSet)
         gui::press(set, IDOK);
         gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out);
     });
-    const std::string text = slurp(out);
-    size_t records = 0;
-    for (size_t p = 0; (p = text.find("$$$$", p)) != std::string::npos; ++p)
-        ++records;
-    EXPECT_EQ(records, 2u) << text;
+    EXPECT_EQ(sdf_records(slurp(out)), 2u) << slurp(out);
     // The last structure written stays in the view.
     EXPECT_EQ(natom, 18);
 }
@@ -281,11 +263,7 @@ TEST_F(MultiStructGui, ExtractByQueryWithAnEditedCutoff)
     const std::string out = gui::make_work_dir("multi_query") + "\\found.sdf";
     act_with([&] { click_now(eq, IDOK); },
              [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
-    const std::string text = slurp(out);
-    size_t records = 0;
-    for (size_t p = 0; (p = text.find("$$$$", p)) != std::string::npos; ++p)
-        ++records;
-    EXPECT_EQ(records, 1u) << text;
+    EXPECT_EQ(sdf_records(slurp(out)), 1u) << slurp(out);
 }
 
 } // namespace
