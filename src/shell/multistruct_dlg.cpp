@@ -195,29 +195,29 @@ INT_PTR CALLBACK value_editor_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM 
         if (ed == nullptr || HIWORD(wparam) != BN_CLICKED)
             return FALSE;
         const int id = LOWORD(wparam);
-        const ExtEditorSpec& sp = ext_editor_spec(ed->kind);
-        if (id == sp.add_id) {
+        const ExtEditorLayout& lay = ext_editor_layout(ed->kind);
+        if (id == lay.add_id) {
             int atoms[4] = {0, 0, 0, 0};
             for (int j = 0; j < query_editor_atoms(ed->kind); ++j)
-                atoms[j] = std::atoi(item_string(dlg, sp.atom_ids[j], 9).c_str());
+                atoms[j] = std::atoi(item_string(dlg, lay.atom_ids[j], 9).c_str());
             const int chars = ed->kind == QK_CC ? 30 : 9;
-            if (ext_editor_add(ed->kind, atoms, std::atof(item_string(dlg, sp.value_id, chars).c_str()),
-                               std::atof(item_string(dlg, sp.cutoff_id, chars).c_str())))
+            if (ext_editor_add(ed->kind, atoms, std::atof(item_string(dlg, lay.value_id, chars).c_str()),
+                               std::atof(item_string(dlg, lay.cutoff_id, chars).c_str())))
                 fill_value_list(dlg, ed->kind);
-        } else if (id == sp.delete_id) {
+        } else if (id == lay.delete_id) {
             const std::string line = selected_line(dlg);
             if (!line.empty()) {
                 ext_editor_delete(ed->kind, line);
                 fill_value_list(dlg, ed->kind);
             }
-        } else if (id == sp.edit_id) {
+        } else if (id == lay.edit_id) {
             const LRESULT sel = SendDlgItemMessageA(dlg, 100, LB_GETCURSEL, 0, 0);
             if (sel != LB_ERR) {
                 ed->pending = static_cast<int>(sel);
-                SetDlgItemTextA(dlg, sp.line_id, selected_line(dlg).c_str());
+                SetDlgItemTextA(dlg, lay.line_id, selected_line(dlg).c_str());
             }
-        } else if (id == sp.change_id) {
-            if (ext_editor_change(ed->kind, ed->pending, item_string(dlg, sp.line_id, sp.change_chars)))
+        } else if (id == lay.change_id) {
+            if (ext_editor_change(ed->kind, ed->pending, item_string(dlg, lay.line_id, lay.change_chars)))
                 fill_value_list(dlg, ed->kind);
         } else if (id == IDOK || id == IDCANCEL) {
             EndDialog(dlg, id);
@@ -232,7 +232,7 @@ INT_PTR CALLBACK value_editor_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM 
 void open_value_editor(HWND owner, QueryKind k)
 {
     ValueEditor ed{k};
-    DialogBoxParamA(hinst, ext_editor_spec(k).templ, owner, value_editor_dlgproc, reinterpret_cast<LPARAM>(&ed));
+    DialogBoxParamA(hinst, ext_editor_layout(k).templ, owner, value_editor_dlgproc, reinterpret_cast<LPARAM>(&ed));
 }
 
 // ---- extraction by query ----

@@ -158,7 +158,7 @@ void query_setup_init(DlgHandle dlg)
 
 namespace {
 
-const ExtEditorSpec ext_specs[4] = {
+const ExtEditorLayout ext_layouts[4] = {
     {"EXT_QUERY_DIST", {104, 105, 0, 0}, 115, 116, 101, 106, 102, 112, 110, 20},
     {"EXT_QUERY_ANGLE", {101, 102, 103, 0}, 116, 117, 104, 111, 106, 112, 110, 26},
     {"EXT_QUERY_DIHED", {101, 102, 103, 104}, 118, 119, 105, 112, 107, 113, 111, 30},
@@ -195,7 +195,7 @@ bool parse_ext_line(QueryKind k, const std::string& line, int* v, float* value, 
 
 } // namespace
 
-const ExtEditorSpec& ext_editor_spec(QueryKind k) { return ext_specs[k]; }
+const ExtEditorLayout& ext_editor_layout(QueryKind k) { return ext_layouts[k]; }
 
 std::vector<std::string> ext_editor_lines(QueryKind k)
 {

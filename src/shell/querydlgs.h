@@ -55,13 +55,13 @@ void query_setup_show_count(DlgHandle dlg, QueryKind k, bool always);
 
 // The value editors of extraction by query (EXT_QUERY_DIST, EXT_QUERY_ANGLE,
 // EXT_QUERY_DIHED, EXT_QUERY_CC): each entry with its target and tolerance.
-struct ExtEditorSpec {
+struct ExtEditorLayout {
     const char* templ;
     int atom_ids[4];      // the atom edits (query_editor_atoms(k) of them)
     int value_id, cutoff_id, add_id, edit_id, delete_id, change_id, line_id;
     int change_chars;     // Change reads at most this many characters of the line edit
 };
-const ExtEditorSpec& ext_editor_spec(QueryKind k);
+const ExtEditorLayout& ext_editor_layout(QueryKind k);
 // One list box line per entry: atoms, target ("%7.2f") and tolerance ("%5.2f").
 std::vector<std::string> ext_editor_lines(QueryKind k);
 // Add: the entry at the end of its list with its target and tolerance. Only
