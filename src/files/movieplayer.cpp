@@ -112,30 +112,40 @@ int movie_format_supported(int fmt)
     }
 }
 
-int load_movie_frame(int f)
+int read_structure_record(int n)
 {
-    if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
-        return 0;
-    // Each frame replaces the last, with the steps after a read: bonds,
+    // Each structure replaces the last, with the steps after a read: bonds,
     // types (native and PDB files carry theirs), colours and the view.
-    // A frame that cannot be read leaves the structure shown before it.
-    std::vector<Vec3> previous;
-    if (movieset.orient)
-        for (int i = 1; i <= natom; ++i)
-            previous.push_back(Vec3{atoms[i].x, atoms[i].y, atoms[i].z});
+    // A structure that cannot be read leaves the one shown before it.
     KeptStructure kept;
     empty_structure_tables_in_use();
-    if (!read_format_record(infmt, movie_source_frame(f), 0)) {
+    if (!read_format_record(infmt, n, 0)) {
         kept.restore();
         return 0;
     }
-    if (movieset.orient)
-        orient_onto_previous(previous);
     rebuild_bond_list();
     if (infmt != FMT_VRX && infmt != FMT_PDB)
         type_atoms();
     color_atoms();
     fit_view();
+    return 1;
+}
+
+int load_movie_frame(int f)
+{
+    if (f < 1 || (movieset.nframes > 0 && f > movieset.nframes) || !movie_format_supported(infmt))
+        return 0;
+    std::vector<Vec3> previous;
+    if (movieset.orient)
+        for (int i = 1; i <= natom; ++i)
+            previous.push_back(Vec3{atoms[i].x, atoms[i].y, atoms[i].z});
+    if (!read_structure_record(movie_source_frame(f)))
+        return 0;
+    if (movieset.orient) {
+        // Turned onto the frame before, then fitted again.
+        orient_onto_previous(previous);
+        fit_view();
+    }
     return 1;
 }
 

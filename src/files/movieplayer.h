@@ -54,6 +54,11 @@ void orient_onto_previous(const std::vector<Vec3>& previous);
 // when read.
 int load_movie_frame(int f);
 
+// Makes structure n (1-based) of the current input file the current
+// structure, as load_movie_frame does for any format with a reader; a
+// structure that cannot be read leaves the one shown before. 1 when read.
+int read_structure_record(int n);
+
 // The frame Step shows next after steppos, when a loop stopped at playpos
 // (1 when none ran): 1..n, wrapping after the last.
 int next_step_frame(int steppos, int playpos, int n);

@@ -4,6 +4,7 @@
 // routines are not part of the program yet are greyed in the menu resource
 // and do not arrive here.
 #include "shell/commands_win.h"
+#include "shell/multistruct_dlg.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +166,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
     {CMD_READ_OUT, read_out_command},     {CMD_READ_ERR, read_err_command},
     {CMD_COPY_BITMAP, copy_bitmap_command}, {CMD_ORBITALS, orbitals_command},
     {CMD_VIBRATIONS, vibrations_command}, {CMD_HELP, help_command},
-    {CMD_MOVIE, [](int) { open_movie(); }},
+    {CMD_MOVIE, [](int) { open_movie(); }},       {CMD_MULTI_FILE, [](int) { multi_file_command(); }},
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "model/restraints.h"
 #include "model/toolstate.h"
 #include "search/kqfx.h"
+#include "search/multistruct.h"
 #include "search/searchset.h"
 #include "shell/outwin.h"
 #include "shell/settings.h"
@@ -54,6 +55,7 @@ void set_program_defaults()
     reset_pluto();
     reset_rotescan();
     reset_kqfx();
+    reset_multi_state();
     reset_exe_paths();
     reset_qm_settings();
     reset_recent_files();

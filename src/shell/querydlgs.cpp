@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "forcefield/setup/rings.h"
 #include "model/atoms.h"
@@ -153,4 +154,109 @@ void query_setup_init(DlgHandle dlg)
     evaluate_queries();
     for (int k = 0; k < 4; ++k)
         query_setup_show_count(dlg, static_cast<QueryKind>(k), true);
+}
+
+namespace {
+
+const ExtEditorLayout ext_layouts[4] = {
+    {"EXT_QUERY_DIST", {104, 105, 0, 0}, 115, 116, 101, 106, 102, 112, 110, 20},
+    {"EXT_QUERY_ANGLE", {101, 102, 103, 0}, 116, 117, 104, 111, 106, 112, 110, 26},
+    {"EXT_QUERY_DIHED", {101, 102, 103, 104}, 118, 119, 105, 112, 107, 113, 111, 30},
+    {"EXT_QUERY_CC", {104, 105, 0, 0}, 115, 116, 101, 106, 102, 112, 110, 30},
+};
+
+int* entry_atoms(QueryKind k, int i)
+{
+    KqfxQueries& q = querylist();
+    const auto s = static_cast<size_t>(i);
+    switch (k) {
+    case QK_DIST: return q.dis[s].data();
+    case QK_ANGLE: return q.ang[s].data();
+    case QK_DIHED: return q.tor[s].data();
+    default: return q.pmr[s].data();
+    }
+}
+
+// Atoms, target and tolerance of a line; true when all were read.
+bool parse_ext_line(QueryKind k, const std::string& line, int* v, float* value, float* cutoff)
+{
+    const int n = query_editor_atoms(k);
+    const char* s = line.c_str();
+    for (int i = 0; i < n; ++i) {
+        char* end = nullptr;
+        const long a = std::strtol(s, &end, 10);
+        if (end == s)
+            return false;
+        v[i] = static_cast<int>(a);
+        s = end;
+    }
+    return std::sscanf(s, "%f %f", value, cutoff) == 2;
+}
+
+} // namespace
+
+const ExtEditorLayout& ext_editor_layout(QueryKind k) { return ext_layouts[k]; }
+
+std::vector<std::string> ext_editor_lines(QueryKind k)
+{
+    std::vector<std::string> out;
+    const KqfxQueries& q = querylist();
+    const int n = query_editor_atoms(k);
+    for (int i = 0; i < count_of(k) && i < KQFX_QTARGETS; ++i) {
+        const int* a = entry_atoms(k, i);
+        char buf[96];
+        int used = 0;
+        for (int j = 0; j < n; ++j)
+            used += std::snprintf(buf + used, sizeof buf - static_cast<size_t>(used), "%d ", a[j]);
+        std::snprintf(buf + used, sizeof buf - static_cast<size_t>(used), "%7.2f %5.2f",
+                      q.target[k][static_cast<size_t>(i)], q.tol[k][static_cast<size_t>(i)]);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+bool ext_editor_add(QueryKind k, const int* atoms, double value, double cutoff)
+{
+    const int i = count_of(k);
+    if (i >= KQFX_QTARGETS) {
+        show_error("Only the first 50 entries of a list can carry a target and a cutoff.", caption_of(k));
+        return false;
+    }
+    if (!add_or_refuse(k, atoms))
+        return false;
+    KqfxQueries& q = querylist();
+    q.target[k][static_cast<size_t>(i)] = static_cast<float>(value);
+    q.tol[k][static_cast<size_t>(i)] = static_cast<float>(cutoff);
+    return true;
+}
+
+void ext_editor_delete(QueryKind k, const std::string& line)
+{
+    int v[4] = {0, 0, 0, 0};
+    float value = 0, cutoff = 0;
+    parse_ext_line(k, line, v, &value, &cutoff);
+    remove(k, v);
+}
+
+bool ext_editor_change(QueryKind k, int index, const std::string& line)
+{
+    int v[4] = {0, 0, 0, 0};
+    float value = 0, cutoff = 0;
+    if (index < 0 || index >= count_of(k) || index >= KQFX_QTARGETS || !parse_ext_line(k, line, v, &value, &cutoff))
+        return false;
+    int* a = entry_atoms(k, index);
+    for (int j = 0; j < query_editor_atoms(k); ++j)
+        a[j] = v[j];
+    KqfxQueries& q = querylist();
+    q.target[k][static_cast<size_t>(index)] = value;
+    q.tol[k][static_cast<size_t>(index)] = cutoff;
+    return true;
+}
+
+void ext_editor_take_couplings()
+{
+    KqfxQueries& q = querylist();
+    const QueryValues v = measure_queries(q);
+    for (size_t i = 0; i < v.pmr.size() && i < static_cast<size_t>(KQFX_QTARGETS); ++i)
+        q.target[QROW_PMR][i] = static_cast<float>(v.pmr[i]);
 }

@@ -52,3 +52,27 @@ int query_editor_command(QueryKind k, QueryEditorState& state, DlgHandle dlg, in
 // when its list is not empty.
 void query_setup_init(DlgHandle dlg);
 void query_setup_show_count(DlgHandle dlg, QueryKind k, bool always);
+
+// The value editors of extraction by query (EXT_QUERY_DIST, EXT_QUERY_ANGLE,
+// EXT_QUERY_DIHED, EXT_QUERY_CC): each entry with its target and tolerance.
+struct ExtEditorLayout {
+    const char* templ;
+    int atom_ids[4];      // the atom edits (query_editor_atoms(k) of them)
+    int value_id, cutoff_id, add_id, edit_id, delete_id, change_id, line_id;
+    int change_chars;     // Change reads at most this many characters of the line edit
+};
+const ExtEditorLayout& ext_editor_layout(QueryKind k);
+// One list box line per entry: atoms, target ("%7.2f") and tolerance ("%5.2f").
+std::vector<std::string> ext_editor_lines(QueryKind k);
+// Add: the entry at the end of its list with its target and tolerance. Only
+// the first 50 entries carry them, so a list of 50 or more takes no more
+// here (a box says so); false then.
+bool ext_editor_add(QueryKind k, const int* atoms, double value, double cutoff);
+// Delete: the entry whose atoms the line names.
+void ext_editor_delete(QueryKind k, const std::string& line);
+// Change: entry index takes the atoms, target and tolerance the line gives;
+// false, changing nothing, when the line does not hold them all.
+bool ext_editor_change(QueryKind k, int index, const std::string& line);
+// On opening the coupling editor: each pair's target becomes its coupling
+// constant in the structure shown (the not-applicable value included).
+void ext_editor_take_couplings();

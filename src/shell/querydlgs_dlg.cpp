@@ -73,10 +73,9 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         if (HIWORD(wparam) != BN_CLICKED)
             return FALSE;
         if (id >= QS_EDIT_FIRST && id < QS_EDIT_FIRST + 4) {
-            EditorCtx ctx{static_cast<QueryKind>(id - QS_EDIT_FIRST), {}};
-            DialogBoxParamA(hinst, query_editor_template(ctx.kind), dlg, editor_dlgproc,
-                            reinterpret_cast<LPARAM>(&ctx));
-            query_setup_show_count(dlg, ctx.kind, false);
+            const auto kind = static_cast<QueryKind>(id - QS_EDIT_FIRST);
+            open_query_editor(dlg, kind);
+            query_setup_show_count(dlg, kind, false);
             return TRUE;
         }
         if (id == IDOK || id == IDCANCEL)
@@ -94,3 +93,9 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 } // namespace
 
 void open_query_setup(HWND owner) { DialogBoxA(hinst, "QUERY_SETUP", owner, setup_dlgproc); }
+
+void open_query_editor(HWND owner, int kind)
+{
+    EditorCtx ctx{static_cast<QueryKind>(kind), {}};
+    DialogBoxParamA(hinst, query_editor_template(ctx.kind), owner, editor_dlgproc, reinterpret_cast<LPARAM>(&ctx));
+}

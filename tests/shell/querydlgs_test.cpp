@@ -122,4 +122,40 @@ TEST_F(QueryEditors, AllRotBondAndTheSetupCounts)
     EXPECT_EQ(headless::control_text(kDlg, QS_COUNT_FIRST + QK_DIHED), std::to_string(n));
 }
 
+TEST_F(QueryEditors, ValueEditorsAddChangeAndDelete)
+{
+    struct Case {
+        QueryKind kind;
+        int atoms[4];
+        const char* line;
+        const char* changed;   // the line typed for Change
+        const char* after;
+    } cases[] = {
+        {QK_DIST, {1, 4}, "1 4    2.50  0.10", "1 5 3.25 0.2", "1 5    3.25  0.20"},
+        {QK_ANGLE, {1, 2, 3}, "1 2 3    2.50  0.10", "3 2 1 111.5 4", "3 2 1  111.50  4.00"},
+        {QK_DIHED, {1, 2, 3, 4}, "1 2 3 4    2.50  0.10", "1 2 3 4 -178 10", "1 2 3 4 -178.00 10.00"},
+        {QK_CC, {8, 10}, "8 10    2.50  0.10", "8 10 7.5 0.5", "8 10    7.50  0.50"},
+    };
+    const int row[4] = {QROW_DIST, QROW_ANGLE, QROW_DIHED, QROW_PMR};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ext_editor_add(c.kind, c.atoms, 2.5, 0.1));
+        ASSERT_EQ(ext_editor_lines(c.kind), std::vector<std::string>{c.line});
+        // A line without its cutoff changes nothing.
+        EXPECT_FALSE(ext_editor_change(c.kind, 0, "1 2"));
+        EXPECT_FALSE(ext_editor_change(c.kind, 1, c.changed));
+        ASSERT_TRUE(ext_editor_change(c.kind, 0, c.changed));
+        EXPECT_EQ(ext_editor_lines(c.kind), std::vector<std::string>{c.after});
+        ext_editor_delete(c.kind, c.after);
+        EXPECT_TRUE(ext_editor_lines(c.kind).empty());
+        EXPECT_EQ(querylist().tol[static_cast<size_t>(row[static_cast<int>(c.kind)])][0], 0.1f);
+    }
+    // Only the first 50 entries carry a target: the 51st is refused.
+    const int a[2] = {1, 2};
+    for (int k = 0; k < 50; ++k)
+        ASSERT_TRUE(ext_editor_add(QK_DIST, a, 1.0, 0.1));
+    EXPECT_FALSE(ext_editor_add(QK_DIST, a, 1.0, 0.1));
+    EXPECT_EQ(querylist().ndis, 50);
+    EXPECT_EQ(headless::count("error"), 1);
+}
+
 } // namespace

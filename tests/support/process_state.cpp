@@ -24,6 +24,7 @@
 #include "model/toolstate.h"
 #include "platform/headless.h"
 #include "search/kqfx.h"
+#include "search/multistruct.h"
 #include "search/searchset.h"
 
 namespace vxtest {
@@ -79,6 +80,7 @@ void reset_process_state()
     reset_rotescan();
     reset_ddrunflags();
     reset_kqfx();
+    reset_multi_state();
 
     headless::clear();
 }

@@ -179,7 +179,7 @@ void open_main_window_with_qfx(const char* work_name)
     lptype = 20;
 }
 
-void command_with(int id, std::function<void()> drive)
+void act_with(const std::function<void()>& act, std::function<void()> drive)
 {
     struct Ctx {
         std::function<void()> f;
@@ -190,9 +190,14 @@ void command_with(int id, std::function<void()> drive)
         }
     } ctx{std::move(drive)};
     HANDLE t = CreateThread(nullptr, 0, Ctx::run, &ctx, 0, nullptr);
-    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    act();
     WaitForSingleObject(t, 30000);
     CloseHandle(t);
+}
+
+void command_with(int id, std::function<void()> drive)
+{
+    act_with([id] { SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }, std::move(drive));
 }
 
 void click_now(HWND dlg, int id)

@@ -76,6 +76,10 @@ void open_main_window_with_qfx(const char* work_name);
 // the window it opens (waits at most 30 s for that thread).
 void command_with(int id, std::function<void()> drive);
 
+// Runs act on this thread while a second thread deals with the windows it
+// opens (waits at most 30 s for that thread).
+void act_with(const std::function<void()>& act, std::function<void()> drive);
+
 // A dialog button clicked and handled before the call returns.
 void click_now(HWND dlg, int id);
 

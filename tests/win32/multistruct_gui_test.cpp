@@ -1,0 +1,269 @@
+// Analyze > Multi Structure File in the window, in-process: the choice
+// dialog (screenshot), the structure browser stepping through the records of
+// an SD file and the points of an IRC path (screenshots), a typed set
+// extracted to an SD file, and the analysis table from its Query Setup.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "../resources/resource.h"
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
+#include "formats/ircpath.h"
+#include "model/atoms.h"
+#include "search/multistruct.h"
+#include "search/querylist.h"
+#include "shell/mainwin_win.h"
+#include "win32/harness.h"
+#include "win32/inprocess.h"
+
+namespace {
+
+using gui::act_with;
+using gui::click_now;
+using gui::command_with;
+
+std::string slurp(const std::string& path) { return gui::read_text(path); }
+
+// Records of an SD file's text.
+size_t sdf_records(const std::string& text)
+{
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find("$$$$", p)) != std::string::npos; ++p)
+        ++n;
+    return n;
+}
+
+HWND own_dialog(const char* caption, DWORD ms = 10000)
+{
+    return gui::find_window(GetCurrentProcessId(), "#32770", caption, ms);
+}
+
+double distance(int a, int b)
+{
+    return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
+                     (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
+                     (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
+}
+
+// Picks entry k of the browser's list as a click would.
+void browse_to(HWND browser, int k)
+{
+    HWND list = GetDlgItem(browser, 101);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(k), 0);
+    SendMessageA(browser, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+std::string list_text(HWND browser, int k)
+{
+    char buf[128] = "";
+    SendDlgItemMessageA(browser, 101, LB_GETTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+class MultiStructGui : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui::open_main_window_with_qfx("multistruct"); }
+    static void TearDownTestSuite() { gui::close_main_window(); }
+    void SetUp() override
+    {
+        ASSERT_NE(hwnd_main, nullptr);
+        gui::use_main_context();
+        gui::reset_display();
+        empty_structure_tables();
+        saved_infmt_ = infmt;
+        saved_outfmt_ = outfmt;
+        querylist() = KqfxQueries{};
+    }
+    void TearDown() override
+    {
+        infmt = saved_infmt_;
+        outfmt = saved_outfmt_;
+        querylist() = KqfxQueries{};
+        qreport = QueryReport{};
+    }
+    // Multi Structure File on file, with the choice radio pressed in the
+    // "Multiple Structure Analysis" dialog, then more driving.
+    void start(const std::string& file, int choice, const std::function<void()>& more = [] {})
+    {
+        command_with(CMD_MULTI_FILE, [&] {
+            gui::fill_file_dialog(GetCurrentProcessId(), "Open", file);
+            HWND multi = own_dialog("Multiple Structure Analysis");
+            if (multi == nullptr)
+                return;
+            if (choice == 102)
+                gui::screenshot("multi_choice");
+            gui::press(multi, choice);
+            Sleep(200);
+            gui::press(multi, IDOK);
+            more();
+        });
+    }
+    int saved_infmt_ = 0, saved_outfmt_ = 0;
+};
+
+TEST_F(MultiStructGui, BrowserStepsThroughAnSdFile)
+{
+    infmt = FMT_SDF;
+    start(gui::data_file("graphics/conformers.sdf"), 102);
+    // The empty view shows the first structure.
+    EXPECT_EQ(natom, 18);
+    HWND browser = own_dialog("Structure List", 5000);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(SendDlgItemMessageA(browser, 101, LB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(list_text(browser, 0), "Struct: 0");
+    EXPECT_EQ(list_text(browser, 4), "Struct: 4");
+    // Stepping: each entry reads its record (the conformers differ in the
+    // distance between the chain ends).
+    double d[5];
+    for (int k = 0; k < 5; ++k) {
+        browse_to(browser, k);
+        ASSERT_EQ(natom, 18) << k;
+        EXPECT_EQ(get_struct_index(), k + 1);
+        d[k] = distance(1, 4);
+    }
+    EXPECT_GT(std::fabs(d[0] - d[1]) + std::fabs(d[1] - d[2]) + std::fabs(d[3] - d[4]), 0.1);
+    browse_to(browser, 3);
+    EXPECT_DOUBLE_EQ(distance(1, 4), d[3]);
+    gui::show_and_shoot("multi_browser_sdf_struct4");
+    click_now(browser, IDOK);
+    EXPECT_FALSE(IsWindow(browser));
+}
+
+TEST_F(MultiStructGui, BrowserStepsAlongAnIrcPath)
+{
+    infmt = FMT_GAUSS_FCHK_IRC;
+    start(gui::data_file("formats/qm/irc_path.fchk"), 102);
+    ASSERT_GT(natom, 0);
+    HWND browser = own_dialog("Structure List", 5000);
+    ASSERT_NE(browser, nullptr);
+    const int n = static_cast<int>(SendDlgItemMessageA(browser, 101, LB_GETCOUNT, 0, 0));
+    ASSERT_GE(n, 3);
+    ASSERT_EQ(n, ircdata.npts);
+    // Each point of the path in order of the reaction coordinate.
+    for (int k = 0; k < n; ++k) {
+        browse_to(browser, k);
+        ASSERT_EQ(natom, ircdata.natom) << k;
+        const std::vector<double>& g = ircdata.geom[static_cast<size_t>(k)];
+        EXPECT_NEAR(std::hypot(g[0] - g[3], g[1] - g[4], g[2] - g[5]), distance(1, 2), 1e-4) << k;
+        if (k == 0)
+            gui::show_and_shoot("multi_browser_irc_first");
+    }
+    gui::show_and_shoot("multi_browser_irc_last");
+    click_now(browser, IDCANCEL);
+    EXPECT_FALSE(IsWindow(browser));
+}
+
+TEST_F(MultiStructGui, ExtractATypedSet)
+{
+    infmt = FMT_SDF;
+    outfmt = FMT_SDF;
+    const std::string out = gui::make_work_dir("multi_set") + "\\set.sdf";
+    start(gui::data_file("graphics/conformers.sdf"), 104, [&] {
+        HWND ce = own_dialog("Compare and Extract");
+        if (ce == nullptr)
+            return;
+        gui::press(ce, 103);
+        Sleep(200);
+        gui::screenshot("multi_compare_extract");
+        gui::press(ce, IDOK);
+        HWND set = own_dialog("Extract a Set of Files");
+        if (set == nullptr)
+            return;
+        gui::set_item(set, 101, "4, 2");
+        gui::press(set, IDOK);
+        gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out);
+    });
+    EXPECT_EQ(sdf_records(slurp(out)), 2u) << slurp(out);
+    // The last structure written stays in the view.
+    EXPECT_EQ(natom, 18);
+}
+
+TEST_F(MultiStructGui, AnalysisTableFromQuerySetup)
+{
+    infmt = FMT_SDF;
+    KqfxQueries& q = querylist();
+    add_distance_query(q, 1, 4);
+    add_dihedral_query(q, 1, 2, 3, 4);
+    start(gui::data_file("graphics/conformers.sdf"), 103);
+    HWND qs = own_dialog("Query Setup", 5000);
+    ASSERT_NE(qs, nullptr);
+    EXPECT_EQ(gui::item_text(qs, 106), "1");
+    EXPECT_EQ(gui::item_text(qs, 108), "1");
+    click_now(qs, 110);   // Box Size
+    EXPECT_EQ(SendDlgItemMessageA(qs, 110, BM_GETCHECK, 0, 0), BST_CHECKED);
+    gui::show_and_shoot("multi_query_setup");
+    const std::string out = gui::make_work_dir("multi_table") + "\\table.out";
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Save As");
+    act_with([&] { click_now(qs, IDOK); },
+             [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
+    std::istringstream table(slurp(out));
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line))
+        if (line.rfind("Str:", 0) == 0)
+            ++rows;
+    EXPECT_EQ(rows, 5) << slurp(out);
+    bool told = false;
+    for (const std::string& t : boxes.texts())
+        told = told || t.find("Analyze data written to table.out file") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(MultiStructGui, ExtractByQueryWithAnEditedCutoff)
+{
+    infmt = FMT_SDF;
+    outfmt = FMT_SDF;
+    add_distance_query(querylist(), 1, 4);
+    start(gui::data_file("graphics/conformers.sdf"), 104, [&] {
+        HWND ce = own_dialog("Compare and Extract");
+        if (ce == nullptr)
+            return;
+        gui::press(ce, 102);
+        Sleep(200);
+        gui::press(ce, IDOK);
+    });
+    HWND eq = own_dialog("Extract Query", 5000);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(gui::item_text(eq, 107), "1");
+    // The target is the distance in the structure shown.
+    EXPECT_NEAR(querylist().target[QROW_DIST][0], distance(1, 4), 1e-4);
+    EXPECT_FLOAT_EQ(querylist().tol[QROW_DIST][0], 0.1f);
+    // The distance editor: its line, Edit, a cutoff of 0.01 typed, Change.
+    std::string line;
+    act_with([&] { click_now(eq, 103); },
+             [&] {
+                 HWND ed = own_dialog("Extract Distances");
+                 if (ed == nullptr)
+                     return;
+                 SendDlgItemMessageA(ed, 100, LB_SETCURSEL, 0, 0);
+                 char buf[64] = "";
+                 SendDlgItemMessageA(ed, 100, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+                 line = buf;
+                 gui::press(ed, 106);
+                 Sleep(300);
+                 std::string edited = gui::item_text(ed, 110);
+                 edited = edited.substr(0, edited.rfind(' ')) + " 0.01";
+                 gui::set_item(ed, 110, edited.c_str());
+                 gui::press(ed, 112);
+                 Sleep(300);
+                 gui::screenshot("multi_value_editor");
+                 gui::press(ed, IDOK);
+             });
+    EXPECT_EQ(line.rfind("1 4 ", 0), 0u) << line;
+    EXPECT_FLOAT_EQ(querylist().tol[QROW_DIST][0], 0.01f);
+    // OK: the Save dialog, then every structure tested; only the first is
+    // within 0.01 A of its own distance.
+    const std::string out = gui::make_work_dir("multi_query") + "\\found.sdf";
+    act_with([&] { click_now(eq, IDOK); },
+             [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
+    EXPECT_EQ(sdf_records(slurp(out)), 1u) << slurp(out);
+}
+
+} // namespace
