@@ -58,10 +58,12 @@ void read_request(HWND dlg)
     const int n = std::atoi(field(dlg, ID_NMOL).c_str());
     if (n > 0)
         session.nmol = n;
-    const double d = std::atof(field(dlg, ID_DENSITY).c_str());
-    if (d > 0.0)
-        session.density = d;
-    if (session.nmol > 0 && session.density > 0.0)
+    // The density is kept as typed, so that OK can refuse one that is not
+    // physical instead of going on with the previous value.
+    const std::string typed = field(dlg, ID_DENSITY);
+    if (!typed.empty())
+        session.density = std::atof(typed.c_str());
+    if (session.nmol > 0 && density_allowed(session.density))
         show_edges(dlg);
 }
 
@@ -116,6 +118,10 @@ INT_PTR CALLBACK solvation_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM
             }
             if (session.nmol <= 0) {
                 show_error("Number of Molecules Not Set", "Solv Setup");
+                return TRUE;
+            }
+            if (!density_allowed(session.density)) {
+                show_error(DENSITY_RANGE_MESSAGE, "Solv Setup");
                 return TRUE;
             }
             EndDialog(dlg, IDOK);

@@ -176,7 +176,9 @@ void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
     ofn.nMaxFile = sizeof file_buf;
     ofn.lpstrFileTitle = title_buf;
     ofn.nMaxFileTitle = sizeof title_buf;
-    ofn.Flags = OFN_HIDEREADONLY;
+    // The current folder stays the program's: a file beside a structure
+    // must not become a program that a later start finds first.
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (save)
         ofn.lpstrInitialDir = outdir;
 }

@@ -10,16 +10,20 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fileio.h"
+#include "base/filestate.h"
 #include "base/status.h"
 #include "calc/setup.h"
 #include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/ewald.h"
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
@@ -106,6 +110,10 @@ int atom_type_number(const DataFile& f, int i)
     return static_cast<int>(it - f.atom_types.begin()) + 1;
 }
 
+// The structure sits in a periodic box (its lattice): the file then holds
+// that box, centred on the origin as the program keeps it.
+bool periodic_box() { return pbcbox.nmol > 0 && pbcbox.a > 0.0 && pbcbox.b > 0.0 && pbcbox.c > 0.0; }
+
 // What the set-up computes beyond the six terms a LAMMPS data file carries,
 // or in forms it cannot carry; empty when the file reproduces the energy.
 std::string unwritable_terms()
@@ -115,7 +123,7 @@ std::string unwritable_terms()
         t.use_buck || t.use_mmffvdw || t.use_mmffqq || t.use_dipole || t.use_hbond || t.use_coord || t.use_wilson ||
         t.use_gbsa || t.use_pi)
         return "terms other than bonds, angles, torsions, improper torsions, Lennard-Jones and charges";
-    if (t.use_ewald)
+    if (t.use_ewald && !periodic_box())
         return "Ewald sums of a periodic box";
     if (ffunits.bond_cubic != 0.0 || ffunits.bond_quartic != 0.0)
         return "anharmonic bond stretching";
@@ -229,6 +237,35 @@ void write_fourier_lines(FILE* out, long& line, int type, const auto& types, con
         std::fprintf(out, "%ld  %d     %d  %d  %d  %d\n", ++line, first[type - 1] + k, at[0], at[1], at[2], at[3]);
 }
 
+// Molecule id of every atom (index 1..natom): the atoms joined by the bonds
+// of the file share one, numbered 1, 2, ... in the order of each
+// molecule's first atom.
+std::vector<int> molecule_ids()
+{
+    std::vector<int> up(static_cast<size_t>(natom) + 1);
+    for (int i = 0; i <= natom; ++i)
+        up[static_cast<size_t>(i)] = i;
+    auto root = [&](int i) {
+        while (up[static_cast<size_t>(i)] != i)
+            i = up[static_cast<size_t>(i)] = up[static_cast<size_t>(up[static_cast<size_t>(i)])];
+        return i;
+    };
+    for (int e = 0; e < ffbonds.nffbond; ++e) {
+        const int a = root(ffbonds.b[e][0]), b = root(ffbonds.b[e][1]);
+        if (a != b)
+            up[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    std::vector<int> id(static_cast<size_t>(natom) + 1, 0), of_root(static_cast<size_t>(natom) + 1, 0);
+    int next = 0;
+    for (int i = 1; i <= natom; ++i) {
+        int& m = of_root[static_cast<size_t>(root(i))];
+        if (m == 0)
+            m = ++next;
+        id[static_cast<size_t>(i)] = m;
+    }
+    return id;
+}
+
 bool write_data_file(const DataFile& f)
 {
     SaveFile file = open_new_output_file("LAMMPS Data File");
@@ -236,11 +273,21 @@ bool write_data_file(const DataFile& f)
         return false;
     FILE* out = file.get();
     const double vdw14 = ffunits.vdw14scale != 0.0 ? 1.0 / ffunits.vdw14scale : 1.0;
-    std::fprintf(out,
-                 "Lammps Description (units real; atom_style full; pair_style lj/cut/coul/cut %.1f %.1f; "
-                 "bond_style harmonic; angle_style harmonic; dihedral_style harmonic; "
-                 "improper_style cvff; special_bonds lj 0 0 %g coul 0 0 %g; dielectric %g)\n\n",
-                 VDWCUT, QQCUT, vdw14, charge14_factor(), ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0);
+    const double dielectric = ffchoice.dielectric > 0.0 ? ffchoice.dielectric : 1.0;
+    const bool periodic = periodic_box();
+    if (periodic && ffterms.use_ewald)
+        std::fprintf(out,
+                     "Lammps Description (units real; atom_style full; boundary p p p; "
+                     "pair_style lj/cut/coul/long %.1f %.1f; kspace_style ewald 1e-8; kspace_modify gewald %.9f; "
+                     "bond_style harmonic; angle_style harmonic; dihedral_style harmonic; "
+                     "improper_style cvff; special_bonds lj 0 0 %g coul 0 0 %g; dielectric %g)\n\n",
+                     VDWCUT, ewaldcut, ewald.alpha, vdw14, charge14_factor(), dielectric);
+    else
+        std::fprintf(out,
+                     "Lammps Description (units real; atom_style full;%s pair_style lj/cut/coul/cut %.1f %.1f; "
+                     "bond_style harmonic; angle_style harmonic; dihedral_style harmonic; "
+                     "improper_style cvff; special_bonds lj 0 0 %g coul 0 0 %g; dielectric %g)\n\n",
+                     periodic ? " boundary p p p;" : "", VDWCUT, QQCUT, vdw14, charge14_factor(), dielectric);
     std::fprintf(out, "     %d atoms\n", natom);
     std::fprintf(out, "     %d bonds\n", ffbonds.nffbond);
     std::fprintf(out, "     %d angles\n", angles.nangle);
@@ -252,9 +299,17 @@ bool write_data_file(const DataFile& f)
     std::fprintf(out, "     %d dihedral types\n", f.ndihedral_coeffs);
     std::fprintf(out, "     %d improper types\n\n", f.nimproper_coeffs);
 
-    // The box: the structure's extent widened by 5 Angstrom on each side.
+    // The box: the periodic box when the structure has one, else the
+    // structure's extent widened by 5 Angstrom on each side.
     double lo[3] = {10000.0, 10000.0, 10000.0}, hi[3] = {-10000.0, -10000.0, -10000.0};
-    for (int i = 1; i <= natom; ++i) {
+    if (periodic) {
+        const double edge[3] = {pbcbox.a, pbcbox.b, pbcbox.c};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = -0.5 * edge[k];
+            hi[k] = 0.5 * edge[k];
+        }
+    }
+    for (int i = 1; i <= natom && !periodic; ++i) {
         const double x[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], x[k] - 5.0);
@@ -294,9 +349,10 @@ bool write_data_file(const DataFile& f)
         write_fourier_coeffs(out, "Improper Coeffs", f.improper_types, f.first_improper_coeff);
 
     std::fprintf(out, "\nAtoms\n\n");
+    const std::vector<int> molecule = molecule_ids();
     for (int i = 1; i <= natom; ++i) {
-        std::fprintf(out, " %d   1  %d  %.8f   %.8f %.8f %.8f\n", i, atom_type_number(f, i), atoms[i].charge,
-                     atoms[i].x, atoms[i].y, atoms[i].z);
+        std::fprintf(out, " %d   %d  %d  %.8f   %.8f %.8f %.8f\n", i, molecule[static_cast<size_t>(i)],
+                     atom_type_number(f, i), atoms[i].charge, atoms[i].x, atoms[i].y, atoms[i].z);
     }
     if (ffbonds.nffbond > 0) {
         std::fprintf(out, "\n\nBonds\n\n");
@@ -413,6 +469,43 @@ bool element_of_mass(double mass, std::string* symbol)
     return true;
 }
 
+// The periodic box of a frame read whole: its edges, one molecule per
+// connected piece (numbered from 0 in the order of their first atoms) and
+// the density of what it holds.
+void keep_dump_box(double a, double b, double c)
+{
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].molnum = -1;
+    int nmol = 0;
+    double mass = 0.0;
+    std::vector<int> stack;
+    for (int i = 1; i <= natom; ++i) {
+        mass += atoms[i].atnum > 0 ? element_mass(atoms[i].atnum - 1) : 0.0;
+        if (atoms[i].molnum >= 0)
+            continue;
+        atoms[i].molnum = nmol;
+        stack.assign(1, i);
+        while (!stack.empty()) {
+            const int j = stack.back();
+            stack.pop_back();
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int m = atoms[j].iat[k];
+                if (m > 0 && m <= natom && atoms[m].molnum < 0) {
+                    atoms[m].molnum = nmol;
+                    stack.push_back(m);
+                }
+            }
+        }
+        ++nmol;
+    }
+    pbcbox.nmol = nmol;
+    pbcbox.a = a;
+    pbcbox.b = b;
+    pbcbox.c = c;
+    // g/cm^3 from atomic mass units per cubic Angstrom.
+    pbcbox.density = mass * 1.66053906660 / (a * b * c);
+}
+
 int column_of(const std::vector<std::string>& w, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
@@ -424,22 +517,102 @@ int column_of(const std::vector<std::string>& w, std::initializer_list<const cha
 
 } // namespace
 
-int read_lammp(int n, int merge)
+namespace {
+
+// The dump stream: the file stays open between frames read one after
+// another, so that playing a long trajectory reads it once.
+struct DumpStream {
+    FilePtr file;
+    std::unique_ptr<LineSource> src;
+    std::string name;   // indir and inname it was opened from
+    int frame = 0;      // frames read from it so far
+};
+DumpStream dump;
+
+std::string input_name() { return std::string(indir) + '\n' + inname; }
+
+void close_dump()
 {
+    dump.src.reset();
+    dump.file.reset();
+    dump.name.clear();
+    dump.frame = 0;
+}
+
+bool open_dump()
+{
+    close_dump();
     FilePtr file = open_input_file(DUMP_CAPTION);
     if (!file)
+        return false;
+    dump.file = std::move(file);
+    dump.src = std::make_unique<LineSource>(dump.file.get());
+    dump.name = input_name();
+    return true;
+}
+
+int read_frame(LineSource& src, int n, int headings, int merge);
+
+// Frame n of the open stream, which has read dump.frame frames; the stream
+// is closed when the frame cannot be read.
+int read_stream_frame(int n, int merge)
+{
+    const int ok = read_frame(*dump.src, n, n - dump.frame, merge);
+    if (ok)
+        dump.frame = n;
+    else
+        close_dump();
+    return ok;
+}
+
+} // namespace
+
+int read_lammps_frame(int mode)
+{
+    if (mode < 0)
+        return open_dump() ? 1 : 0;
+    if (mode > 0) {
+        close_dump();
+        return 1;
+    }
+    if (!dump.src) {
+        show_error("Error in Read Lammp", "Error");
         return 0;
-    LineSource src(file.get());
+    }
+    return read_stream_frame(dump.frame + 1, 0);
+}
+
+int read_lammp(int n, int merge)
+{
+    if (n < 1) {
+        show_error("The file holds no frame 0", DUMP_CAPTION);
+        return 0;
+    }
+    // A later frame of the file the stream holds is read on from where it
+    // stands; any other frame from the start of the file.
+    if (!dump.src || dump.name != input_name() || n <= dump.frame) {
+        if (!open_dump())
+            return 0;
+    }
+    return read_stream_frame(n, merge);
+}
+
+namespace {
+
+// Reads on through `headings` frame headings (the last one is frame n's)
+// and the frame that follows.
+int read_frame(LineSource& src, int n, int headings, int merge)
+{
     auto second_word_is = [&](const char* word) {
         const std::vector<std::string> w = split_words(src.text());
         return w.size() >= 2 && w[1] == word;
     };
     // The heading of frame n.
     int frames = 0;
-    while (frames < n && src.next())
+    while (frames < headings && src.next())
         if (second_word_is("TIMESTEP"))
             ++frames;
-    if (frames < n) {
+    if (frames < headings) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "The file holds no frame %d", n);
         return refuse_frame(src, msg);
@@ -451,13 +624,28 @@ int read_lammp(int n, int merge)
     int count = 0;
     if (count_words.size() != 1 || !parse_int(count_words[0], 1, MAXATOM_READ, &count))
         return refuse_frame(src, "Error reading number of atoms in lammp file");
-    // The atom heading: ITEM: ATOMS and its columns.
+    // The atom heading: ITEM: ATOMS and its columns. The box before it is
+    // kept when it is periodic on every axis and not tilted.
     std::vector<std::string> heading;
+    double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};
+    bool periodic = false;
     for (;;) {
         if (!src.next())
             return refuse_frame(src, "The frame ends before its ITEM: ATOMS heading");
         if (second_word_is("TIMESTEP"))
             return refuse_frame(src, "The frame has no ITEM: ATOMS heading");
+        if (second_word_is("BOX")) {
+            const std::vector<std::string> w = split_words(src.text());
+            periodic = w.size() == 6 && w[3] == "pp" && w[4] == "pp" && w[5] == "pp";
+            for (int k = 0; k < 3; ++k) {
+                if (!src.next())
+                    return refuse_frame(src, "The frame ends inside its ITEM: BOX BOUNDS");
+                const std::vector<std::string> b = split_words(src.text());
+                if (b.size() < 2 || !parse_real(b[0], &box_lo[k]) || !parse_real(b[1], &box_hi[k]) ||
+                    !(box_hi[k] > box_lo[k]))
+                    return refuse_frame(src, "A box bound could not be read");
+            }
+        }
         if (second_word_is("ATOMS")) {
             heading = split_words(src.text());
             break;
@@ -496,6 +684,19 @@ int read_lammp(int n, int merge)
         if (!element_of_mass(mass, &a.symbol))
             return refuse_frame(src, "An atom's mass names no element");
     }
-    file.reset();
-    return finish_without_bonds(rec, merge, DUMP_CAPTION);
+    if (periodic && !merge) {
+        // The program keeps a box centred on the origin.
+        for (RecAtom& a : rec.atoms) {
+            a.x -= 0.5 * (box_lo[0] + box_hi[0]);
+            a.y -= 0.5 * (box_lo[1] + box_hi[1]);
+            a.z -= 0.5 * (box_lo[2] + box_hi[2]);
+        }
+    }
+    if (!finish_without_bonds(rec, merge, DUMP_CAPTION))
+        return 0;
+    if (periodic && !merge)
+        keep_dump_box(box_hi[0] - box_lo[0], box_hi[1] - box_lo[1], box_hi[2] - box_lo[2]);
+    return 1;
 }
+
+} // namespace

@@ -19,7 +19,16 @@ int write_lammps();
 // their ids, elements from their masses (the united-atom CH, CH2 and CH3
 // masses are carbon), bonds from distances. A damaged frame is refused
 // whole, with a message, before the atom table is touched. 1 when read.
+// The file stays open after a frame, so that the next frame is read on
+// from where the last one ended; an earlier frame, or another file, starts
+// again from the beginning.
 int read_lammp(int n, int merge);
+
+// The dump stream one frame at a time: mode -1 opens indir/inname, 0 reads
+// its next frame as the structure (with no open stream: "Error in Read
+// Lammp"), 1 closes it. A frame that cannot be read closes the stream.
+// 1 when done.
+int read_lammps_frame(int mode);
 
 // The dihedral-type order of a torsion's four atom types: the direction
 // whose second type is the smaller; with equal middle types, the direction

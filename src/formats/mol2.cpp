@@ -18,6 +18,7 @@
 #include "base/linereader.h"
 #include "formats/convent.h"
 #include "formats/record.h"
+#include "forcefield/typing/makeatom.h"
 #include "model/atoms.h"
 #include "model/elements.h"
 #include "ui/msgbox.h"
@@ -126,6 +127,8 @@ bool parse_mol2_molecule(LineSource& src, Record& rec, ReadFault* fault)
                 if (!position.emplace(id, i + 1).second)
                     return fail("Two atoms have the same number");
                 a.symbol = mol2_element(w[1], w[5]);
+                if (a.symbol != "Du" && !makeatom_knows_symbol(a.symbol.c_str()))
+                    return fail("An atom's type and name give no element");
                 if (w[5] == "N.4")
                     a.fcharge = 1;
             }

@@ -137,8 +137,9 @@ bool parse_atom_line(const char* line, SdfAtom* atom)
         atom->z = z;
     }
     size_t sl = std::strlen(sym);
-    if (sl == 0 || sl > 3)
-        return false;
+    if (sl == 0 || sl > 3 || !makeatom_knows_symbol(sym))
+        return false;   // no symbol, or one that names no element
+
     std::memcpy(atom->symbol, sym, sl + 1);
     atom->radical = code == 4 ? 2 : 0;   // charge code 4: a doublet radical
     return charge_from_code(code, &atom->charge);

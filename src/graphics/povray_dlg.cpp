@@ -361,7 +361,7 @@ int choose_image_file(int* kind)
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = outdir;
     ofn.lpstrDefExt = "jpg";
-    ofn.Flags = OFN_HIDEREADONLY;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameA(&ofn))
         return 0;
     *kind = ofn.nFilterIndex == 2 ? IMAGE_POVRAY : IMAGE_JPEG;

@@ -47,8 +47,15 @@ namespace {
 
 HWND command_window = nullptr;   // the window whose command is running
 
-// Starts a program with a command line, shown normally; false when it could not start.
-bool start_process(const char* cmdline)
+bool file_exists(const char* path)
+{
+    const DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Starts a program with a command line, shown normally; false when it could
+// not start. With `exe` the program is that file, not searched for.
+bool start_process(const char* cmdline, const char* exe = nullptr)
 {
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", cmdline);
@@ -57,26 +64,37 @@ bool start_process(const char* cmdline)
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, buf, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(exe, buf, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
 }
 
-// Notepad on a work file; the path is quoted so that blanks in the working
-// directory do not split it.
+// Notepad on a work file. Notepad is started by its full path in the system
+// folder (the Windows folder when it is not there), never found by a search
+// that would look in the current folder first; the file's path is quoted so
+// that blanks in the working directory do not split it.
 void show_in_notepad(const char* name)
 {
-    char cmd[640];
-    std::snprintf(cmd, sizeof cmd, "notepad \"%s\\%s\"", workdir, name);
-    start_process(cmd);
-}
-
-bool file_exists(const char* path)
-{
-    const DWORD a = GetFileAttributesA(path);
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    char exe[MAX_PATH] = "";
+    const UINT n = GetSystemDirectoryA(exe, MAX_PATH);
+    bool found = n > 0 && n < MAX_PATH - 13;
+    if (found) {
+        std::snprintf(exe + n, sizeof exe - n, "\\notepad.exe");
+        found = file_exists(exe);
+    }
+    if (!found) {
+        const UINT m = GetWindowsDirectoryA(exe, MAX_PATH);
+        if (m == 0 || m >= MAX_PATH - 13) {
+            show_error("Notepad not found", "ERROR");
+            return;
+        }
+        std::snprintf(exe + m, sizeof exe - m, "\\notepad.exe");
+    }
+    char cmd[MAX_PATH + 640];
+    std::snprintf(cmd, sizeof cmd, "\"%s\" \"%s\\%s\"", exe, workdir, name);
+    start_process(cmd, exe);
 }
 
 // The Orbitals and Vibrations viewers: from the stored path, or from a path

@@ -23,6 +23,7 @@
 #include "files/dispatch.h"
 #include "files/movieplayer.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/makeatom.h"
 #include "forcefield/typing/typing.h"
@@ -208,6 +209,43 @@ void build_box(double spacing)
     type_atoms();
 }
 
+// The Atoms section's molecule ids of a data file of `copies` equal
+// molecules written one after another: one id per copy, 1 to copies in
+// order, and both ends of every bond in the same molecule.
+void expect_one_molecule_id_per_copy(const std::string& text, int copies)
+{
+    // A section's rows follow its heading line and one blank line.
+    auto rows_of = [&](const char* heading) {
+        const size_t at = text.find(std::string("\n") + heading + "\n\n");
+        EXPECT_NE(at, std::string::npos) << heading;
+        return at == std::string::npos ? std::string() : text.substr(at + std::strlen(heading) + 3);
+    };
+    std::istringstream in(rows_of("Atoms"));
+    std::string line;
+    std::vector<int> mol(1, 0);
+    while (std::getline(in, line) && !line.empty()) {
+        int id = 0, m = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d", &id, &m), 2) << line;
+        ASSERT_EQ(id, static_cast<int>(mol.size())) << line;
+        mol.push_back(m);
+    }
+    const int n = static_cast<int>(mol.size()) - 1;
+    ASSERT_EQ(n % copies, 0);
+    const int per = n / copies;
+    for (int i = 1; i <= n; ++i)
+        ASSERT_EQ(mol[static_cast<size_t>(i)], (i - 1) / per + 1) << "atom " << i;
+    std::istringstream bonds(rows_of("Bonds"));
+    int nbond = 0;
+    while (std::getline(bonds, line) && !line.empty()) {
+        int e = 0, type = 0, a = 0, b = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d", &e, &type, &a, &b), 4) << line;
+        ASSERT_TRUE(a >= 1 && a <= n && b >= 1 && b <= n) << line;
+        EXPECT_EQ(mol[static_cast<size_t>(a)], mol[static_cast<size_t>(b)]) << line;
+        ++nbond;
+    }
+    EXPECT_GT(nbond, 0);
+}
+
 TEST_F(LammpsData, FiveHundredMoleculesGiveTheProgramsEnergyInLammps)
 {
     const struct {
@@ -220,8 +258,9 @@ TEST_F(LammpsData, FiveHundredMoleculesGiveTheProgramsEnergyInLammps)
         ASSERT_TRUE(read_record(b.record));
         build_box(b.spacing);
         ASSERT_EQ(natom, 500 * b.natom);
-        save(std::string(b.name) + ".data");
+        const std::string text = slurp(save(std::string(b.name) + ".data"));
         expect_lammps_terms(b.name, program_terms());
+        expect_one_molecule_id_per_copy(text, 500);
     }
 }
 
@@ -364,6 +403,9 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         {"coordinate not a number", head + "2\n" + box + cols + "1 1 15.035 0 0 zz\n2 2 14.027 1.53 0 0\n"},
         {"mass of no element", head + "2\n" + box + cols + "1 1 400.0 0 0 0\n2 2 14.027 1.53 0 0\n"},
         {"no atoms heading", head + "2\n" + box},
+        {"box bound not a number", head + "2\nITEM: BOX BOUNDS pp pp pp\n-5 5\n-5 x\n-5 5\n" + cols +
+                                       "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n"},
+        {"box cut short", head + "2\nITEM: BOX BOUNDS pp pp pp\n-5 5\n"},
         {"no frame", "nothing here\n"},
     };
     // A good file reads.
@@ -392,6 +434,109 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         EXPECT_EQ(natom, 2);
         EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
     }
+}
+
+// The dump stream: frames read one after another from the open file are
+// the frames read one by one; past the last frame the stream closes, and a
+// read with no open stream says so. An earlier frame starts again from the
+// beginning of the file.
+TEST_F(LammpsDump, TheStreamReadsTheFramesInTurn)
+{
+    use(DUMP_DIR, "dump.ethyl_acetate");
+    std::vector<std::vector<double>> one_by_one;
+    for (int f = 1; f <= 3; ++f) {
+        read_lammps_frame(1);   // each frame from a fresh start
+        empty_structure_tables();
+        ASSERT_EQ(read_lammp(f, 0), 1);
+        one_by_one.emplace_back();
+        for (int i = 1; i <= natom; ++i)
+            one_by_one.back().insert(one_by_one.back().end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+    }
+    EXPECT_NE(one_by_one[0], one_by_one[2]);
+    ASSERT_EQ(read_lammps_frame(-1), 1);
+    for (int f = 1; f <= 3; ++f) {
+        SCOPED_TRACE(f);
+        empty_structure_tables();
+        ASSERT_EQ(read_lammps_frame(0), 1);
+        std::vector<double> xyz;
+        for (int i = 1; i <= natom; ++i)
+            xyz.insert(xyz.end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+        EXPECT_EQ(xyz, one_by_one[static_cast<size_t>(f) - 1]);
+    }
+    headless::clear();
+    EXPECT_EQ(read_lammps_frame(0), 0);   // no fourth frame: refused, the stream closed
+    EXPECT_EQ(headless::count("error"), 1);
+    headless::clear();
+    EXPECT_EQ(read_lammps_frame(0), 0);
+    ASSERT_EQ(headless::shown().size(), 1u);
+    EXPECT_EQ(headless::shown()[0].text, "Error in Read Lammp");
+    // Frame 3, then frame 2: the second read starts the file again.
+    ASSERT_EQ(read_lammp(3, 0), 1);
+    empty_structure_tables();
+    ASSERT_EQ(read_lammp(2, 0), 1);
+    std::vector<double> xyz;
+    for (int i = 1; i <= natom; ++i)
+        xyz.insert(xyz.end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+    EXPECT_EQ(xyz, one_by_one[1]);
+    EXPECT_EQ(read_lammps_frame(1), 1);
+}
+
+// A frame in a box periodic on every axis (as LAMMPS writes it for
+// "boundary p p p"): the box is kept with its edges and one molecule per
+// connected piece, centred on the origin as the program keeps boxes; a
+// fixed box is not kept.
+TEST_F(LammpsDump, APeriodicBoxIsKept)
+{
+    const std::string atoms_text = "ITEM: ATOMS id type mass x y z\n"
+                                   "1 1 15.999 2.0 3.0 4.0\n2 2 1.008 2.96 3.0 4.0\n3 2 1.008 1.76 3.93 4.0\n"
+                                   "4 1 15.999 7.0 7.0 7.0\n5 2 1.008 7.96 7.0 7.0\n6 2 1.008 6.76 7.93 7.0\n";
+    const std::string head = "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n6\n";
+    use(work_.str(), "pp");
+    work_.write("pp", head + "ITEM: BOX BOUNDS pp pp pp\n0 10\n0 12\n0 14\n" + atoms_text);
+    empty_structure_tables();
+    reset_pbcbox();
+    ASSERT_EQ(read_lammp(1, 0), 1);
+    ASSERT_EQ(natom, 6);
+    EXPECT_EQ(pbcbox.nmol, 2);
+    EXPECT_DOUBLE_EQ(pbcbox.a, 10.0);
+    EXPECT_DOUBLE_EQ(pbcbox.b, 12.0);
+    EXPECT_DOUBLE_EQ(pbcbox.c, 14.0);
+    // 2 waters (36.03 u) in 1680 A^3.
+    EXPECT_NEAR(pbcbox.density, 2 * 18.015 * 1.66054 / 1680.0, 1e-4);
+    EXPECT_DOUBLE_EQ(atoms[1].x, 2.0 - 5.0);
+    EXPECT_DOUBLE_EQ(atoms[1].y, 3.0 - 6.0);
+    EXPECT_DOUBLE_EQ(atoms[1].z, 4.0 - 7.0);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(atoms[i].molnum, i <= 3 ? 0 : 1) << i;
+
+    work_.write("ff", head + "ITEM: BOX BOUNDS ff ff ff\n0 10\n0 12\n0 14\n" + atoms_text);
+    use(work_.str(), "ff");
+    empty_structure_tables();
+    reset_pbcbox();
+    ASSERT_EQ(read_lammp(1, 0), 1);
+    EXPECT_EQ(pbcbox.nmol, 0);
+    EXPECT_DOUBLE_EQ(atoms[1].x, 2.0);
+}
+
+// A structure with a periodic box is written with that box (centred on the
+// origin, as the program keeps it) and the long-range charge styles, where
+// it used to be refused.
+TEST_F(LammpsData, APeriodicBoxIsWritten)
+{
+    ASSERT_TRUE(read_record(5));   // ethanol
+    pbcbox.nmol = 1;
+    pbcbox.a = 20.0;
+    pbcbox.b = 22.0;
+    pbcbox.c = 24.0;
+    const std::string text = slurp(save("box.data"));
+    reset_pbcbox();
+    EXPECT_EQ(headless::count("error"), 0);
+    EXPECT_NE(text.find(" -10.000000  10.000000  xlo xhi\n"), std::string::npos) << text.substr(0, 900);
+    EXPECT_NE(text.find(" -11.000000  11.000000  ylo yhi\n"), std::string::npos);
+    EXPECT_NE(text.find(" -12.000000  12.000000  zlo zhi\n"), std::string::npos);
+    EXPECT_NE(text.find("boundary p p p; pair_style lj/cut/coul/long 10.0 9.0; kspace_style ewald"), std::string::npos)
+        << text.substr(0, 400);
+    EXPECT_NE(text.find("     4 atoms\n"), std::string::npos);
 }
 
 } // namespace

@@ -416,6 +416,58 @@ TEST_F(QmInputs, PqsThroughSave)
     EXPECT_STREQ(pqsset.basis_text, "cc-pVTZ");
 }
 
+// A charged or open-shell molecule carries its charge and multiplicity (as
+// the set-up dialogs leave them) into the HONDO, ADF and PQS inputs (ADF
+// takes the number of unpaired electrons,
+// as Open Babel writes it: `obabel -:"C[CH2]" -h --gen3d -oadf` gives
+// "CHARGE 0  1"); a neutral singlet writes none of these lines.
+TEST_F(QmInputs, ChargeAndMultiplicityReachHondoAdfAndPqs)
+{
+    struct Case {
+        int fmt;
+        int charge, mult;
+        std::vector<std::string> lines;   // each must be a line of the file, in this order
+        std::vector<std::string> absent;  // texts no line may hold
+    };
+    const Case cases[] = {
+        {FMT_HONDO, 1, 2, {" $CNTRL RUNFLG=0, NOPROP=1, ICHARG=1, MULT=2 $END", " $GEO"}, {}},
+        {FMT_HONDO, 0, 1, {" $CNTRL RUNFLG=0, NOPROP=1 $END"}, {"ICHARG", "MULT"}},
+        {FMT_ADF, -1, 1, {"END", "CHARGE -1 0", "BASIS"}, {"UNRESTRICTED"}},
+        {FMT_ADF, 0, 3, {"END", "CHARGE 0 2", "UNRESTRICTED", "BASIS"}, {}},
+        {FMT_ADF, 0, 1, {"END", "BASIS"}, {"CHARGE", "UNRESTRICTED"}},
+        {FMT_PQS, 1, 2, {"Basis=STO2G ", "GUESS=HUCK UHF CHARGE=1 MULT=2", "SCF  "}, {}},
+        {FMT_PQS, -2, 1, {"Basis=STO2G ", "GUESS=HUCK CHARGE=-2 MULT=1", "SCF  "}, {"UHF"}},
+        {FMT_PQS, 0, 1, {"Basis=STO2G ", "SCF  "}, {"GUESS"}},
+    };
+    methanol();
+    for (const Case& c : cases) {
+        reset_qm_settings();
+        hondoset.charge = adfset.charge = pqsset.charge = c.charge;
+        hondoset.mult = adfset.mult = pqsset.mult = c.mult;
+        outfmt = c.fmt;
+        if (c.fmt == FMT_HONDO)
+            write_hondo();
+        else if (c.fmt == FMT_ADF)
+            write_adf();
+        else {
+            build_pqs_keywords_text();
+            write_pqs();
+        }
+        const std::vector<std::string> l = lines_of(out_.read());
+        const std::string what = std::to_string(c.fmt) + " charge " + std::to_string(c.charge) + " mult " +
+                                 std::to_string(c.mult);
+        size_t at = 0;
+        for (const std::string& want : c.lines) {
+            while (at < l.size() && l[at] != want)
+                ++at;
+            EXPECT_LT(at, l.size()) << what << ": no line \"" << want << "\" in order in\n" << out_.read();
+        }
+        for (const std::string& line : l)
+            for (const std::string& no : c.absent)
+                EXPECT_EQ(line.find(no), std::string::npos) << what << ": " << line;
+    }
+}
+
 TEST_F(QmInputs, QchemThroughSave)
 {
     methanol();

@@ -32,7 +32,7 @@ namespace {
 
 using gui::pump;
 
-constexpr int ID_NMOL = 103, ID_EDGE = 106, ID_SOLVENTS = 116;
+constexpr int ID_NMOL = 103, ID_DENSITY = 104, ID_EDGE = 106, ID_SOLVENTS = 116;
 
 std::string item_text(HWND dlg, int id)
 {
@@ -187,6 +187,65 @@ TEST_F(SolvationGui, SolvateWithWaterKeepsTheSolute)
         EXPECT_EQ(atoms[i].charge, charges[static_cast<std::size_t>(i - 1)]) << "atom " << i;
     }
     gui::show_and_shoot("solvation_water");
+}
+
+// A density that is not physical, typed in the dialog, is refused with the
+// message and the dialog stays open for a new one; the structure is untouched.
+TEST_F(SolvationGui, UnphysicalDensityIsRefusedAndTheDialogStays)
+{
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", gui::data_file("forcefield/terms/mmff94_energies.sdf").c_str());
+    ASSERT_EQ(read_sdf(1, 0), 1);
+    rebuild_bond_list();
+    const int solute = natom;
+    ASSERT_GT(solute, 3);
+
+    struct Case {
+        const char* typed;
+        std::string message;
+        bool still_open = false;
+    };
+    std::vector<Case> cases = {{"0.001", "", false}, {"1e-7", "", false}, {"30", "", false}};
+    bool found = false;
+    Driver d{[&] {
+        HWND dlg = nullptr;
+        gui::wait_for([&] { return (dlg = find_solvation(true)) != nullptr; }, 10000);
+        if (dlg == nullptr)
+            return;
+        found = true;
+        Sleep(100);
+        HWND list = GetDlgItem(dlg, ID_SOLVENTS);
+        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(ID_SOLVENTS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SetDlgItemTextA(dlg, ID_NMOL, "20");
+        for (Case& c : cases) {
+            SetDlgItemTextA(dlg, ID_DENSITY, c.typed);
+            gui::press(dlg, IDOK);
+            HWND box = nullptr;
+            gui::wait_for([&] { return (box = FindWindowExA(nullptr, nullptr, "#32770", "Solv Setup")) != nullptr; },
+                          10000);
+            if (box == nullptr)
+                continue;
+            Sleep(200);
+            for (HWND ch = GetWindow(box, GW_CHILD); ch != nullptr; ch = GetWindow(ch, GW_HWNDNEXT))
+                if (gui::class_name(ch) == "Static" && !gui::window_text(ch).empty())
+                    c.message = gui::window_text(ch);
+            if (&c == &cases.front())
+                gui::screenshot("solvation_density_refused");
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            gui::wait_for([&] { return !IsWindow(box); }, 5000);
+            Sleep(100);
+            c.still_open = IsWindow(dlg) && IsWindowVisible(dlg);
+        }
+        gui::press(dlg, IDCANCEL);
+    }};
+    d.open(CMD_SOLVATE);
+    ASSERT_TRUE(found);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message, "The density must lie between 0.01 and 25 g/cm3.") << c.typed;
+        EXPECT_TRUE(c.still_open) << c.typed;
+    }
+    EXPECT_EQ(natom, solute);
 }
 
 } // namespace

@@ -220,6 +220,14 @@ void fill_types_from_fftype(int atom, int t, int f)
     *read_type_column(at, f) = t;
 }
 
+bool makeatom_knows_symbol(const char* symbol)
+{
+    int atnum = 0, deftype = 0;
+    double mass = 0.0, covrad = 0.0;
+    element_data(symbol, &atnum, &deftype, &mass, &covrad);
+    return atnum > 0 || first_type_with_symbol(symbol) != 0;
+}
+
 int makeatom(int type, double x, double y, double z, const char* symbol)
 {
     bool has_symbol = symbol != nullptr && symbol[0] != '\0' && symbol[0] != ' ';

@@ -7,6 +7,12 @@
 // blank = none); returns the atom number or -1. Coordinates are kept as given
 // (doubles), so readers lose nothing of what a file holds.
 int makeatom(int type, double x, double y, double z, const char* symbol);
+
+// Whether makeatom can make an atom from this symbol: an element symbol, or
+// the symbol of an atom type of the loaded parameters (a lone pair "Lp").
+// Readers refuse a file whose atom names neither, rather than making an atom
+// of no element.
+bool makeatom_knows_symbol(const char* symbol);
 // New atom from type t of force field f (an FF_* code); returns the atom number or -1.
 // When the loaded tables give the type no element, the symbol (if any) does.
 int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol);

@@ -184,7 +184,13 @@ void write_hondo()
     FILE* f = create_output();
     if (h.method >= 0 && h.method <= 9) {
         // Every group ends with $END, the $CNTRL group of correlated and DFT jobs too.
-        std::fprintf(f, " $CNTRL RUNFLG=%d, NOPROP=%d $END\n", h.runflg, noprop);
+        // A charged or open-shell molecule says so; a neutral singlet keeps
+        // the program's defaults.
+        if (h.charge != 0 || h.mult > 1)
+            std::fprintf(f, " $CNTRL RUNFLG=%d, NOPROP=%d, ICHARG=%d, MULT=%d $END\n", h.runflg, noprop, h.charge,
+                         h.mult > 1 ? h.mult : 1);
+        else
+            std::fprintf(f, " $CNTRL RUNFLG=%d, NOPROP=%d $END\n", h.runflg, noprop);
         std::fprintf(f, " $BAS %s  $END\n", pick(kHondoBases, 20, b));
         std::fprintf(f, " $NGUESS NGUESS=%d  $END \n", nguess);
         if (h.method == 1 || h.method == 2)
@@ -209,6 +215,13 @@ void write_adf()
     for (int i = 1; i <= natom; ++i)
         std::fprintf(f, "%s %f %f %f\n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
     std::fputs("END\n\n", f);
+    // The charge and the spin polarisation (unpaired electrons); an open
+    // shell needs the unrestricted treatment.
+    const int unpaired = adfset.mult > 1 ? adfset.mult - 1 : 0;
+    if (adfset.charge != 0 || unpaired != 0)
+        std::fprintf(f, "CHARGE %d %d\n\n", adfset.charge, unpaired);
+    if (unpaired != 0)
+        std::fputs("UNRESTRICTED\n\n", f);
     static const char* const types[] = {"SZ", "DZ", "DZP", "TZP", "TZ2P", "SZ", "DZ", "DZP", "TZP", "QZ4P"};
     std::fprintf(f, "BASIS\n   TYPE %s\nEND\n\n", pick(types, 10, adfset.basis));
     static const char* const jobs[] = {"SinglePoint", "GeoOpt", "TransitionState", "LinearTransit", "IRC",
@@ -272,6 +285,11 @@ void write_pqs()
             std::fprintf(f, "%2s %12.6f%12.6f%12.6f \n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
     }
     std::fprintf(f, "Basis=%s\n", pqsset.basis_text);
+    // The charge and multiplicity go with the initial guess; an open shell
+    // asks for the unrestricted wave function there.
+    if (pqsset.charge != 0 || pqsset.mult > 1)
+        std::fprintf(f, "GUESS=HUCK%s CHARGE=%d MULT=%d\n", pqsset.mult > 1 ? " UHF" : "", pqsset.charge,
+                     pqsset.mult > 1 ? pqsset.mult : 1);
     if (pqsset.optim)
         std::fprintf(f, "OPTIM \nSCF %s\nFORCE \nJUMP \n", pqsset.scf_text);
     else
