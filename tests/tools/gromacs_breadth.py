@@ -34,7 +34,7 @@ from rdkit import Chem
 from rdkit.Chem import AllChem
 
 import gromacs_peptide as gp
-from gromacs_termini import GMX, write_pdb
+from gromacs_termini import GMX, save_outputs, write_pdb
 
 AA = ["ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HID", "ILE",
       "LEU", "LYS", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL"]
@@ -103,22 +103,7 @@ def run(stem, chains, capped, ff="amber94"):
         if r.returncode != 0:
             print(r.stdout, r.stderr)
             raise SystemExit(1)
-        open(os.path.join(gp.OUT, stem + ".pdb2gmx.log"), "w").write(r.stderr)
-        xyz = gp.relax(tmp)
-        with open(os.path.join(gp.OUT, stem + ".pdb"), "w") as f:
-            for line in open(os.path.join(tmp, "out.pdb")):
-                if line.startswith(("ATOM", "HETATM")):
-                    x, y, z = xyz.pop(0)
-                    line = line[:30] + "%8.3f%8.3f%8.3f" % (x, y, z) + line[54:]
-                f.write(line)
-        top = []
-        for line in open(os.path.join(tmp, "topol.top")):
-            if line.startswith("#include \"topol_"):
-                top.append(open(os.path.join(tmp, line.split('"')[1])).read())
-            else:
-                top.append(line)
-        open(os.path.join(gp.OUT, stem + ".top"), "w").write("".join(top))
-
+        save_outputs(tmp, stem, r.stderr)
 
 def main():
     first, second = AA[:10], AA[10:]

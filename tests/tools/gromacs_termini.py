@@ -78,6 +78,26 @@ def write_pdb(path, rows):
         f.write("END\n")
 
 
+def save_outputs(tmp, stem, log):
+    """Keeps pdb2gmx's log, its structure relaxed in the topology and the
+    topology with its included chain files in line, as stem.* in gp.OUT."""
+    open(os.path.join(gp.OUT, stem + ".pdb2gmx.log"), "w").write(log)
+    xyz = gp.relax(tmp)
+    with open(os.path.join(gp.OUT, stem + ".pdb"), "w") as out:
+        for line in open(os.path.join(tmp, "out.pdb")):
+            if line.startswith(("ATOM", "HETATM")):
+                x, y, z = xyz.pop(0)
+                line = line[:30] + "%8.3f%8.3f%8.3f" % (x, y, z) + line[54:]
+            out.write(line)
+    top = []
+    for line in open(os.path.join(tmp, "topol.top")):
+        if line.startswith("#include \"topol_"):
+            top.append(open(os.path.join(tmp, line.split('"')[1])).read())
+        else:
+            top.append(line)
+    open(os.path.join(gp.OUT, stem + ".top"), "w").write("".join(top))
+
+
 def run(stem, rows):
     with tempfile.TemporaryDirectory() as tmp:
         write_pdb(os.path.join(tmp, "in.pdb"), rows)
@@ -86,22 +106,7 @@ def run(stem, rows):
         if r.returncode != 0:
             print(r.stdout, r.stderr)
             raise SystemExit(1)
-        open(os.path.join(gp.OUT, stem + ".pdb2gmx.log"), "w").write(r.stderr)
-        xyz = gp.relax(tmp)
-        with open(os.path.join(gp.OUT, stem + ".pdb"), "w") as out:
-            for line in open(os.path.join(tmp, "out.pdb")):
-                if line.startswith(("ATOM", "HETATM")):
-                    x, y, z = xyz.pop(0)
-                    line = line[:30] + "%8.3f%8.3f%8.3f" % (x, y, z) + line[54:]
-                out.write(line)
-        top = []
-        for line in open(os.path.join(tmp, "topol.top")):
-            if line.startswith("#include \"topol_"):
-                top.append(open(os.path.join(tmp, line.split('"')[1])).read())
-            else:
-                top.append(line)
-        open(os.path.join(gp.OUT, stem + ".top"), "w").write("".join(top))
-
+        save_outputs(tmp, stem, r.stderr)
 
 def main():
     for stem, seq, resnames, seed, bridge in PEPTIDES:
