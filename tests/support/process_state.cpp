@@ -12,6 +12,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/lists.h"
+#include "forcefield/setup/rings.h"
 #include "graphics/display.h"
 #include "graphics/pluto.h"
 #include "graphics/povray.h"
@@ -81,6 +82,10 @@ void reset_process_state()
     reset_ddrunflags();
     reset_kqfx();
     reset_multi_state();
+    // The rotatable-bond options of the bond set-up, which a set-up dialog
+    // test may leave on (hexenol's C=C then counts as a rotatable bond).
+    incl_alkenes = 0;
+    incl_amide_ester = 0;
 
     headless::clear();
 }
