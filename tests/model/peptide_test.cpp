@@ -23,14 +23,14 @@ protected:
     void SetUp() override
     {
         StateTest::SetUp();
-        std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
+        std::snprintf(progdir, sizeof progdir, "%s/../../data", VX_TEST_DATA);
         load_ff_params(FF_QFX);
         copy_qfx_types();
     }
     static void read(const char* name)
     {
         empty_structure_tables();
-        std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/gromacs");
+        std::snprintf(indir, sizeof indir, "%s/gromacs", VX_TEST_DATA);
         std::snprintf(inname, sizeof inname, "%s", name);
         ASSERT_EQ(read_pdb(1, 0), 1);
     }

@@ -33,7 +33,7 @@ struct RefPeptide {
 std::vector<RefPeptide> read_ref()
 {
     std::vector<RefPeptide> out;
-    std::ifstream f(VX_TEST_DATA "/residues/peptides.ref");
+    std::ifstream f(std::string(VX_TEST_DATA) + "/residues/peptides.ref");
     std::string line;
     while (std::getline(f, line)) {
         std::istringstream s(line);
@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         StateTest::SetUp();
-        std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
+        std::snprintf(progdir, sizeof progdir, "%s/../../data", VX_TEST_DATA);
         load_ff_params(FF_QFX);
         copy_qfx_types();
     }
@@ -83,7 +83,7 @@ TEST_F(ResiduePerception, PeptidesFromAnSdFileAreRdkitsResidues)
         const RefPeptide& r = ref[p];
         SCOPED_TRACE(r.seq);
         empty_structure_tables();
-        std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/residues");
+        std::snprintf(indir, sizeof indir, "%s/residues", VX_TEST_DATA);
         std::snprintf(inname, sizeof inname, "%s", "peptides.sdf");
         ASSERT_EQ(read_sdf(static_cast<int>(p) + 1, 0), 1);
         type_atoms();   // as File Open types what it reads
@@ -118,7 +118,7 @@ TEST_F(ResiduePerception, NoPeptideNoResidues)
 {
     const std::vector<RefPeptide> ref = read_ref();
     empty_structure_tables();
-    std::snprintf(indir, sizeof indir, "%s", VX_TEST_DATA "/residues");
+    std::snprintf(indir, sizeof indir, "%s/residues", VX_TEST_DATA);
     std::snprintf(inname, sizeof inname, "%s", "peptides.sdf");
     ASSERT_EQ(read_sdf(3, 0), 1);
     type_atoms();

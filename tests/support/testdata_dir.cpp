@@ -1,0 +1,3 @@
+#include "support/testdata_dir.h"
+
+const char* vx_test_data_dir() { return VX_TEST_DATA_DIR; }
