@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,9 +38,36 @@ std::string item_text(HWND dlg, int id)
     return buf;
 }
 
+// The screenshot of the running window is taken on the search's own thread:
+// a screen grab from the second thread while the search draws can leave
+// Wine's OpenGL waiting for ever. The search handles mouse messages between
+// steps, so a click posted to this hidden window runs the grab there.
+std::atomic<bool> shot_taken{false};
+
+LRESULT CALLBACK shot_wndproc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_LBUTTONUP) {
+        gui::screenshot("search_progress_running");
+        shot_taken = true;
+        return 0;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+HWND make_shot_window()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = shot_wndproc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VxSearchShot";
+    RegisterClassA(&wc);   // fails harmlessly when already registered
+    return CreateWindowA("VxSearchShot", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 // The second thread: waits for the window, lets the search run a while,
-// reads it, takes a screenshot and clicks the button.
+// reads it, has the screenshot taken and clicks the button.
 struct Clicker {
+    HWND shot_window = nullptr;
     int button = 0;
     bool found = false;
     std::string job, minimized_text, method_text;
@@ -57,8 +85,11 @@ struct Clicker {
         c->job = item_text(dlg, 106);
         c->minimized_text = item_text(dlg, 102);
         c->method_text = item_text(dlg, 127);
-        if (c->button == 198)
-            gui::screenshot("search_progress_running");
+        if (c->button == 198 && c->shot_window != nullptr) {
+            shot_taken = false;
+            PostMessageA(c->shot_window, WM_LBUTTONUP, 0, 0);
+            gui::wait_for([] { return shot_taken.load(); }, 30000);
+        }
         HWND b = GetDlgItem(dlg, c->button);
         RECT r;
         GetClientRect(b, &r);
@@ -114,10 +145,13 @@ protected:
     KqfxOutcome run_clicking(int button, Clicker& c)
     {
         c.button = button;
+        c.shot_window = make_shot_window();
         HANDLE t = CreateThread(nullptr, 0, Clicker::run, &c, 0, nullptr);
         const KqfxOutcome out = run_kqfx_search();
         WaitForSingleObject(t, 30000);
         CloseHandle(t);
+        if (c.shot_window != nullptr)
+            DestroyWindow(c.shot_window);
         gui::pump();
         return out;
     }
