@@ -96,14 +96,18 @@ TEST(TypeXrefElements, QfxTableKeepsTheElement)
             continue;
         int e = qfx_element(q);
         ASSERT_NE(e, -99) << "QFX " << q << " has counterparts but no known element";
-        if (to[0] != 0 && to[0] <= 164)   // MM3 200 is the program's dummy hydrogen
+        if (to[0] != 0 && to[0] <= 164) {   // MM3 200 is the program's dummy hydrogen
             EXPECT_EQ(mm3_el[to[0]], e) << "QFX " << q << " -> MM3 " << to[0];
-        if (to[1] != 0)
+        }
+        if (to[1] != 0) {
             EXPECT_EQ(mmff_el.at(to[1]), e) << "QFX " << q << " -> MMFF94 " << to[1];
-        if (to[2] != 0)
+        }
+        if (to[2] != 0) {
             EXPECT_EQ(amber_el.at(to[2]), e) << "QFX " << q << " -> AMBER " << to[2];
-        if (to[3] != 0)
+        }
+        if (to[3] != 0) {
             EXPECT_EQ(oplsaa_el(to[3]), e) << "QFX " << q << " -> OPLS-AA " << to[3];
+        }
     }
     EXPECT_EQ(qfx_to_mm3_type(60), 200);
 }
