@@ -37,6 +37,7 @@ struct PairTable {
 };
 
 struct MmffVdw : PairFamily {
+    static constexpr bool plannable = true;
     MarkStyle style = MARK_SPECIAL;
     double cut2 = VDWCUT * VDWCUT;
     SiteRule sites = SITES_NONE;
@@ -82,6 +83,7 @@ double dielectric()
 }
 
 struct MmffQq : PairFamily {
+    static constexpr bool plannable = true;
     MarkStyle style = MARK_METALANG;
     double cut2 = QQCUT * QQCUT;
     SiteRule sites = SITES_BY_TYPE;
