@@ -19,7 +19,7 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       energies are within T (default 1e-3 kcal/mol). Prints the counts, the
       worst difference, and the records that disagree.
 
-  time SDF VXCALC [--method N] [--runs K] [--all-terms]
+  time SDF VXCALC [--method N] [--runs K] [--all-terms] [--before VXCALC2]
       Wall time of minimizing every record to a gradient RMS of 1e-4
       kcal/mol/A: vxcalc (one process for the whole file: reading, typing,
       set-up, minimization) against RDKit (reading, MMFF set-up, Minimize,
@@ -28,7 +28,9 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       time of each, and the best processor time (user + system), which the
       other jobs of a shared machine disturb less. --all-terms keeps RDKit's
       van der Waals and electrostatic terms (vxcalc computes every term;
-      without it RDKit runs the bonded terms only). Run it on one core:
+      without it RDKit runs the bonded terms only). --before times a second
+      vxcalc (an earlier build) in the same interleaved runs and gives the
+      largest energy difference of its minima from the first's. Run it on one core:
       taskset -c 0 python3 ...
 
 The gradient RMS is |g| / sqrt(atoms), kcal/mol/A, for both programs.
@@ -199,10 +201,14 @@ def cmd_time(args):
     global ALL_TERMS
     ALL_TERMS = args.all_terms
     vx, rd, vx_cpu, rd_cpu = [], [], [], []
+    bx, bx_cpu = [], []
     converged = total = 0
     for _ in range(args.runs):
         recs, wall = run_vxcalc(args.vxcalc, args.sdf, args.method, vx_cpu)
         vx.append(wall)
+        if args.before:
+            brecs, wall = run_vxcalc(args.before, args.sdf, args.method, bx_cpu)
+            bx.append(wall)
         t = time.perf_counter()
         c0 = time.process_time()
         c = n = 0
@@ -222,6 +228,15 @@ def cmd_time(args):
     print("rdkit %s (%s): %d records, %d below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s"
           " over %d runs" % (Chem.rdBase.rdkitVersion, "all terms" if ALL_TERMS else "bonded terms", total,
                              converged, min(rd), statistics.median(rd), min(rd_cpu), args.runs))
+    if args.before:
+        bok = sum(1 for r in brecs if "minimize" in r and r["minimize"]["grms"] < 1e-4)
+        worst = max((abs(a["minimize"]["energy"] - b["minimize"]["energy"]) for a, b in zip(recs, brecs)
+                     if "minimize" in a and "minimize" in b), default=0.0)
+        print("before (%s): %d minimized below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s;"
+              " largest |dE| of the minima against vxcalc's %.3g kcal/mol" % (args.before, bok, min(bx),
+                                                                           statistics.median(bx), min(bx_cpu), worst))
+    print("ratios to RDKit: vxcalc wall %.2f, processor %.2f" % (min(vx) / min(rd), min(vx_cpu) / min(rd_cpu)) +
+          ("; before wall %.2f, processor %.2f" % (min(bx) / min(rd), min(bx_cpu) / min(rd_cpu)) if args.before else ""))
 
 
 def main():
@@ -243,6 +258,7 @@ def main():
     t.add_argument("--method", type=int, default=3)
     t.add_argument("--runs", type=int, default=3)
     t.add_argument("--all-terms", action="store_true")
+    t.add_argument("--before", help="a second vxcalc (an earlier build) timed in the same interleaved runs")
     args = p.parse_args()
     {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time}[args.cmd](args)
 

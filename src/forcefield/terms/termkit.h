@@ -128,27 +128,27 @@ template <class T>
 using Vec = std::array<T, 3>;
 
 template <class T>
-Vec<T> operator-(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> operator-(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 template <class T>
-Vec<T> operator+(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> operator+(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
 template <class T>
-Vec<T> operator*(T s, const Vec<T>& a)
+[[gnu::always_inline]] inline Vec<T> operator*(T s, const Vec<T>& a)
 {
     return {s * a[0], s * a[1], s * a[2]};
 }
 template <class T>
-T dot(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline T dot(const Vec<T>& a, const Vec<T>& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 template <class T>
-Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
