@@ -10,7 +10,7 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       "NAME rdkit-min E RMS" and "NAME rdkit-xyz x1 y1 z1 x2 ..." (all
       atoms), the fixture of tests/calc/minimize_structure_test.cpp.
 
-  compare SDF VXCALC [--method N] [--rmsd R] [--tol T]
+  compare SDF VXCALC [--method N] [--rmsd R] [--tol T] [--all-terms]
       vxcalc --minimize --all --json and RDKit on the same records. Records
       whose energy function differs (RDKit's energy at vxcalc's minimum is
       not vxcalc's within T: a parameter or typing difference) are counted
@@ -156,6 +156,8 @@ def rdkit_energy_at(mol, xyz):
 
 
 def cmd_compare(args):
+    global ALL_TERMS
+    ALL_TERMS = args.all_terms
     ours, _ = run_vxcalc(args.vxcalc, args.sdf, args.method)
     agree = same_min = other_min = failed = differs = 0
     worst = 0.0
@@ -252,6 +254,7 @@ def main():
     c.add_argument("--rmsd", type=float, default=0.05)
     c.add_argument("--tol", type=float, default=1e-3)
     c.add_argument("--show", type=int, default=20)
+    c.add_argument("--all-terms", action="store_true")
     t = sub.add_parser("time")
     t.add_argument("sdf")
     t.add_argument("vxcalc")
