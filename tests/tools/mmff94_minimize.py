@@ -33,6 +33,11 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       largest energy difference of its minima from the first's. Run it on one core:
       taskset -c 0 python3 ...
 
+  rdkit-part parse|work SDF [--all-terms]
+      One RDKit pass (reading; or reading and minimizing as `time` does), for
+      an instruction count under valgrind --tool=callgrind: RDKit's work is
+      the count of `work` less that of `parse`.
+
 The gradient RMS is |g| / sqrt(atoms), kcal/mol/A, for both programs.
 """
 import argparse
@@ -241,6 +246,17 @@ def cmd_time(args):
           ("; before wall %.2f, processor %.2f" % (min(bx) / min(rd), min(bx_cpu) / min(rd_cpu)) if args.before else ""))
 
 
+def cmd_rdkit_part(args):
+    """One RDKit pass for an instruction count: reading only, or reading and
+    minimizing as `time` does (the difference is RDKit's minimization)."""
+    global ALL_TERMS
+    ALL_TERMS = args.all_terms
+    mols = [m for m in records(args.sdf) if m is not None]
+    if args.part == "work":
+        for mol in mols:
+            rdkit_minimize(mol, 1e-4)
+
+
 def main():
     p = argparse.ArgumentParser()
     sub = p.add_subparsers(dest="cmd", required=True)
@@ -262,8 +278,12 @@ def main():
     t.add_argument("--runs", type=int, default=3)
     t.add_argument("--all-terms", action="store_true")
     t.add_argument("--before", help="a second vxcalc (an earlier build) timed in the same interleaved runs")
+    k = sub.add_parser("rdkit-part")
+    k.add_argument("part", choices=["parse", "work"])
+    k.add_argument("sdf")
+    k.add_argument("--all-terms", action="store_true")
     args = p.parse_args()
-    {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time}[args.cmd](args)
+    {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time, "rdkit-part": cmd_rdkit_part}[args.cmd](args)
 
 
 if __name__ == "__main__":
