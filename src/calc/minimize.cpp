@@ -12,6 +12,7 @@
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/frame.h"
 #include "model/atoms.h"
 #include "ui/abort.h"
 #include "ui/redraw.h"
@@ -278,6 +279,9 @@ double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
 
 MinResult minimize_structure()
 {
+    // The structure keeps its atoms, bonds and types through the run: the
+    // pair loops may keep the pairs they visit between evaluations.
+    PairPlanRun plans;
     MinResult out;
     set_abort_flag(0);
     minrunaway = false;

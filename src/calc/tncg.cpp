@@ -149,26 +149,32 @@ void precondition(int kind, int k, const SparseHessian& h, const double* r, doub
         return;
     }
     const bool sgs = kind == PRECOND_SGS;
-    const std::vector<double>& vals = sgs ? h.hval : ic.l;
+    const double* vals = sgs ? h.hval.data() : ic.l.data();
+    const int* init = h.hinit.data();
+    const int* stop = h.hstop.data();
+    const int* col = h.hindex.data();
     // d_i multiplies on the way down and divides on the way up: the inverted
     // pivot for the factor, 1 / diagonal for Gauss-Seidel.
-    auto dinv = [&](int i) {
-        return sgs ? 1.0 / pivot(h.hdiag[static_cast<std::size_t>(i)]) : ic.f[static_cast<std::size_t>(i)];
-    };
+    const double* dinv = ic.f.data();
+    if (sgs) {
+        ic.dinv.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ic.dinv[static_cast<std::size_t>(i)] = 1.0 / pivot(h.hdiag[static_cast<std::size_t>(i)]);
+        dinv = ic.dinv.data();
+    }
     std::copy(r, r + n, z);
     for (int i = 0; i < n; ++i) {
-        const auto ui = static_cast<std::size_t>(i);
-        z[i] *= dinv(i);
-        for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e)
-            z[h.hindex[static_cast<std::size_t>(e)]] -= vals[static_cast<std::size_t>(e)] * z[i];
+        const double zi = z[i] * dinv[i];
+        z[i] = zi;
+        for (int e = init[i]; e < stop[i]; ++e)
+            z[col[e]] -= vals[e] * zi;
     }
     for (int i = n - 1; i >= 0; --i) {
-        const auto ui = static_cast<std::size_t>(i);
-        z[i] /= dinv(i);
+        const double zi = z[i] / dinv[i];
         double sum = 0.0;
-        for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e)
-            sum += vals[static_cast<std::size_t>(e)] * z[h.hindex[static_cast<std::size_t>(e)]];
-        z[i] = (z[i] - sum) * dinv(i);
+        for (int e = init[i]; e < stop[i]; ++e)
+            sum += vals[e] * z[col[e]];
+        z[i] = (zi - sum) * dinv[i];
     }
 }
 

@@ -29,6 +29,7 @@ struct IncompleteCholesky {
     bool ok = false;
     double shift = 0.0;   // the diagonal shift that succeeded
     std::vector<int> seen, at;   // scratch of the factorisation
+    std::vector<double> dinv;    // scratch of the Gauss-Seidel sweeps: 1 / diagonal
 };
 
 // z := M^-1 r for the preconditioner kind. k = 0 (the first call of a Newton

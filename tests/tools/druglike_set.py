@@ -3,14 +3,17 @@
 as an SD file with 3D coordinates, for the MMFF94 timing against RDKit
 (tests/tools/mmff94_speed.py, tests/tools/mmff94_minimize.py time).
 
-  /usr/bin/python3 tests/tools/druglike_set.py OUT.sdf [COUNT]
+  /usr/bin/python3 tests/tools/druglike_set.py OUT.sdf [COUNT] [--embedded]
 
 The molecules are the ligand sets that RDKit's Debian package ships
 (Contrib/Fastcluster/testdata/cdk2.sdf, Projects/DbCLI/testData/bzr.sdf,
 Contrib/PBF/testData/egfr.sdf), in file order, largest fragment kept, salts
 and charges left as written; each gets hydrogens, an ETKDG embedding
 (seed 61453) and at most 200 MMFF94 steps, and is kept when RDKit has MMFF94
-parameters for it and it has 30 to 80 atoms. COUNT defaults to 200."""
+parameters for it and it has 30 to 80 atoms. COUNT defaults to 200.
+--embedded leaves out the MMFF94 steps: the coordinates are ETKDG's, so a
+minimization from them has a long way to go (the minimization timing; the
+MMFF94-polished file starts each molecule next to its minimum)."""
 import sys
 
 from rdkit import Chem, RDLogger
@@ -26,8 +29,10 @@ SOURCES = [
 
 def main():
     RDLogger.DisableLog("rdApp.*")
-    out = sys.argv[1]
-    want = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    args = [a for a in sys.argv[1:] if a != "--embedded"]
+    polish = len(args) == len(sys.argv) - 1
+    out = args[0]
+    want = int(args[1]) if len(args) > 1 else 200
     chooser = rdMolStandardize.LargestFragmentChooser()
     w = Chem.SDWriter(out)
     seen = set()
@@ -50,7 +55,8 @@ def main():
                 continue
             if not AllChem.MMFFHasAllMoleculeParams(mh):
                 continue
-            AllChem.MMFFOptimizeMolecule(mh, maxIters=200)
+            if polish:
+                AllChem.MMFFOptimizeMolecule(mh, maxIters=200)
             mh.SetProp("_Name", m.GetProp("_Name") if m.HasProp("_Name") and m.GetProp("_Name") else f"mol{n + 1}")
             w.write(mh)
             n += 1

@@ -10,7 +10,7 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       "NAME rdkit-min E RMS" and "NAME rdkit-xyz x1 y1 z1 x2 ..." (all
       atoms), the fixture of tests/calc/minimize_structure_test.cpp.
 
-  compare SDF VXCALC [--method N] [--rmsd R] [--tol T]
+  compare SDF VXCALC [--method N] [--rmsd R] [--tol T] [--all-terms]
       vxcalc --minimize --all --json and RDKit on the same records. Records
       whose energy function differs (RDKit's energy at vxcalc's minimum is
       not vxcalc's within T: a parameter or typing difference) are counted
@@ -19,7 +19,7 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       energies are within T (default 1e-3 kcal/mol). Prints the counts, the
       worst difference, and the records that disagree.
 
-  time SDF VXCALC [--method N] [--runs K] [--all-terms]
+  time SDF VXCALC [--method N] [--runs K] [--all-terms] [--before VXCALC2]
       Wall time of minimizing every record to a gradient RMS of 1e-4
       kcal/mol/A: vxcalc (one process for the whole file: reading, typing,
       set-up, minimization) against RDKit (reading, MMFF set-up, Minimize,
@@ -28,8 +28,15 @@ torsion; RDKit with its van der Waals and electrostatic terms switched off).
       time of each, and the best processor time (user + system), which the
       other jobs of a shared machine disturb less. --all-terms keeps RDKit's
       van der Waals and electrostatic terms (vxcalc computes every term;
-      without it RDKit runs the bonded terms only). Run it on one core:
+      without it RDKit runs the bonded terms only). --before times a second
+      vxcalc (an earlier build) in the same interleaved runs and gives the
+      largest energy difference of its minima from the first's. Run it on one core:
       taskset -c 0 python3 ...
+
+  rdkit-part parse|work SDF [--all-terms]
+      One RDKit pass (reading; or reading and minimizing as `time` does), for
+      an instruction count under valgrind --tool=callgrind: RDKit's work is
+      the count of `work` less that of `parse`.
 
 The gradient RMS is |g| / sqrt(atoms), kcal/mol/A, for both programs.
 """
@@ -154,6 +161,8 @@ def rdkit_energy_at(mol, xyz):
 
 
 def cmd_compare(args):
+    global ALL_TERMS
+    ALL_TERMS = args.all_terms
     ours, _ = run_vxcalc(args.vxcalc, args.sdf, args.method)
     agree = same_min = other_min = failed = differs = 0
     worst = 0.0
@@ -199,10 +208,14 @@ def cmd_time(args):
     global ALL_TERMS
     ALL_TERMS = args.all_terms
     vx, rd, vx_cpu, rd_cpu = [], [], [], []
+    bx, bx_cpu = [], []
     converged = total = 0
     for _ in range(args.runs):
         recs, wall = run_vxcalc(args.vxcalc, args.sdf, args.method, vx_cpu)
         vx.append(wall)
+        if args.before:
+            brecs, wall = run_vxcalc(args.before, args.sdf, args.method, bx_cpu)
+            bx.append(wall)
         t = time.perf_counter()
         c0 = time.process_time()
         c = n = 0
@@ -222,6 +235,26 @@ def cmd_time(args):
     print("rdkit %s (%s): %d records, %d below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s"
           " over %d runs" % (Chem.rdBase.rdkitVersion, "all terms" if ALL_TERMS else "bonded terms", total,
                              converged, min(rd), statistics.median(rd), min(rd_cpu), args.runs))
+    if args.before:
+        bok = sum(1 for r in brecs if "minimize" in r and r["minimize"]["grms"] < 1e-4)
+        worst = max((abs(a["minimize"]["energy"] - b["minimize"]["energy"]) for a, b in zip(recs, brecs)
+                     if "minimize" in a and "minimize" in b), default=0.0)
+        print("before (%s): %d minimized below RMS 1e-4, wall best %.3f s median %.3f s, processor best %.3f s;"
+              " largest |dE| of the minima against vxcalc's %.3g kcal/mol" % (args.before, bok, min(bx),
+                                                                           statistics.median(bx), min(bx_cpu), worst))
+    print("ratios to RDKit: vxcalc wall %.2f, processor %.2f" % (min(vx) / min(rd), min(vx_cpu) / min(rd_cpu)) +
+          ("; before wall %.2f, processor %.2f" % (min(bx) / min(rd), min(bx_cpu) / min(rd_cpu)) if args.before else ""))
+
+
+def cmd_rdkit_part(args):
+    """One RDKit pass for an instruction count: reading only, or reading and
+    minimizing as `time` does (the difference is RDKit's minimization)."""
+    global ALL_TERMS
+    ALL_TERMS = args.all_terms
+    mols = [m for m in records(args.sdf) if m is not None]
+    if args.part == "work":
+        for mol in mols:
+            rdkit_minimize(mol, 1e-4)
 
 
 def main():
@@ -237,14 +270,20 @@ def main():
     c.add_argument("--rmsd", type=float, default=0.05)
     c.add_argument("--tol", type=float, default=1e-3)
     c.add_argument("--show", type=int, default=20)
+    c.add_argument("--all-terms", action="store_true")
     t = sub.add_parser("time")
     t.add_argument("sdf")
     t.add_argument("vxcalc")
     t.add_argument("--method", type=int, default=3)
     t.add_argument("--runs", type=int, default=3)
     t.add_argument("--all-terms", action="store_true")
+    t.add_argument("--before", help="a second vxcalc (an earlier build) timed in the same interleaved runs")
+    k = sub.add_parser("rdkit-part")
+    k.add_argument("part", choices=["parse", "work"])
+    k.add_argument("sdf")
+    k.add_argument("--all-terms", action="store_true")
     args = p.parse_args()
-    {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time}[args.cmd](args)
+    {"ref": cmd_ref, "compare": cmd_compare, "time": cmd_time, "rdkit-part": cmd_rdkit_part}[args.cmd](args)
 
 
 if __name__ == "__main__":

@@ -9,10 +9,10 @@
 
 #include "forcefield/terms/termkit.h"
 
-inline Dual exp(Dual a)
+inline Dual exp(const Dual& a)
 {
     const double e = std::exp(a.v);
-    return {e, e * a.d};
+    return chain(e, e, a);
 }
 
 template <class S>

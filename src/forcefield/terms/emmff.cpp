@@ -21,6 +21,38 @@ const double C7 = std::pow(1.07, 7);
 const double DELTA = 1.07 - 1.0;
 const double GAMMA = 1.12 - 1.0;
 
+// The radial functions, inlined into the pair loops.
+[[gnu::always_inline]] inline void vdw_radial(double r, double R, double eps, int order, Radial& out)
+{
+    const double R2 = R * R, R7 = R2 * R2 * R2 * R;
+    const double G = r + DELTA * R;
+    const double r2 = r * r, r6 = r2 * r2 * r2, r7 = r6 * r;
+    const double J = r7 + GAMMA * R7;
+    const double K = 1.12 * R7 / J;
+    const double G2 = G * G, G7 = G2 * G2 * G2 * G;
+    const double A = C7 * eps * R7 / G7;   // the buffered repulsion factor
+    out.e = A * (K - 2.0);
+    if (order < 1)
+        return;
+    // dE/dr = A (-7 (K - 2) / G - 7 K r^6 / J)
+    const double Kr = K * r6 / J;
+    out.de = A * (-7.0 * (K - 2.0) / G - 7.0 * Kr);
+    if (order < 2)
+        return;
+    // d2E/dr2 = A (56 (K - 2) / G^2 + 98 K r^6 / (G J) + 98 K r^12 / J^2 - 42 K r^5 / J)
+    out.d2e = A * (56.0 * (K - 2.0) / G2 + 98.0 * Kr / G + 98.0 * Kr * r6 / J - 42.0 * K * r2 * r2 * r / J);
+}
+
+[[gnu::always_inline]] inline void qq_radial(double r, double e, int order, Radial& out)
+{
+    const double b = r + 0.05;
+    out.e = e / b;
+    if (order >= 1)
+        out.de = -e / (b * b);
+    if (order >= 2)
+        out.d2e = 2.0 * e / (b * b * b);
+}
+
 // R* and eps of a type pair, straight from the matrices.
 struct PairTable {
     const float* rad;
@@ -37,6 +69,7 @@ struct PairTable {
 };
 
 struct MmffVdw : PairFamily {
+    static constexpr bool plannable = true;
     MarkStyle style = MARK_SPECIAL;
     double cut2 = VDWCUT * VDWCUT;
     SiteRule sites = SITES_NONE;
@@ -66,7 +99,7 @@ struct MmffVdw : PairFamily {
     {
         double R, eps;
         params(i, j, k, R, eps);
-        mmff_vdw_radial(r, R, eps, order, out);
+        vdw_radial(r, R, eps, order, out);
     }
     void list(int i, int j, PairKind k, double r, double e) const
     {
@@ -82,6 +115,7 @@ double dielectric()
 }
 
 struct MmffQq : PairFamily {
+    static constexpr bool plannable = true;
     MarkStyle style = MARK_METALANG;
     double cut2 = QQCUT * QQCUT;
     SiteRule sites = SITES_BY_TYPE;
@@ -109,7 +143,7 @@ struct MmffQq : PairFamily {
     }
     void radial(int i, int j, PairKind k, double r, int order, Radial& out) const
     {
-        mmff_qq_radial(r, e(i, j, k), order, out);
+        qq_radial(r, e(i, j, k), order, out);
     }
     void list(int i, int j, PairKind, double r, double e) const
     {
@@ -140,34 +174,10 @@ double vdw_energy(PairSelect sel)
 
 void mmff_vdw_radial(double r, double R, double eps, int order, Radial& out)
 {
-    const double R2 = R * R, R7 = R2 * R2 * R2 * R;
-    const double G = r + DELTA * R;
-    const double r2 = r * r, r6 = r2 * r2 * r2, r7 = r6 * r;
-    const double J = r7 + GAMMA * R7;
-    const double K = 1.12 * R7 / J;
-    const double G2 = G * G, G7 = G2 * G2 * G2 * G;
-    const double A = C7 * eps * R7 / G7;   // the buffered repulsion factor
-    out.e = A * (K - 2.0);
-    if (order < 1)
-        return;
-    // dE/dr = A (-7 (K - 2) / G - 7 K r^6 / J)
-    const double Kr = K * r6 / J;
-    out.de = A * (-7.0 * (K - 2.0) / G - 7.0 * Kr);
-    if (order < 2)
-        return;
-    // d2E/dr2 = A (56 (K - 2) / G^2 + 98 K r^6 / (G J) + 98 K r^12 / J^2 - 42 K r^5 / J)
-    out.d2e = A * (56.0 * (K - 2.0) / G2 + 98.0 * Kr / G + 98.0 * Kr * r6 / J - 42.0 * K * r2 * r2 * r / J);
+    vdw_radial(r, R, eps, order, out);
 }
 
-void mmff_qq_radial(double r, double e, int order, Radial& out)
-{
-    const double b = r + 0.05;
-    out.e = e / b;
-    if (order >= 1)
-        out.de = -e / (b * b);
-    if (order >= 2)
-        out.d2e = 2.0 * e / (b * b * b);
-}
+void mmff_qq_radial(double r, double e, int order, Radial& out) { qq_radial(r, e, order, out); }
 
 double evdw_mmff() { return vdw_energy(SELECT_NOT14); }
 double evdw14_mmff() { return vdw_energy(SELECT_ONLY14); }

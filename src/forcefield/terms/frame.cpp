@@ -12,6 +12,8 @@ std::vector<int> activebuf;
 std::vector<float> energybuf;
 int sweep_open = 0;   // number of the open sweep, 0 when none
 int sweep_count = 0;
+int plan_run_open = 0;   // number of the open pair-plan run, 0 when none
+int plan_run_count = 0;
 
 } // namespace
 
@@ -30,6 +32,17 @@ void end_hess_sweep() { sweep_open = 0; }
 int frame_atoms() { return natom; }
 
 int hess_sweep() { return sweep_open; }
+
+void begin_pair_plan_run()
+{
+    if (++plan_run_count <= 0)
+        plan_run_count = 1;
+    plan_run_open = plan_run_count;
+}
+
+void end_pair_plan_run() { plan_run_open = 0; }
+
+int pair_plan_run() { return plan_run_open; }
 
 bool remake_columns(int& made_in, std::size_t have, std::size_t n)
 {

@@ -32,6 +32,23 @@ int frame_atoms();
 void begin_hess_sweep();
 void end_hess_sweep();
 int hess_sweep();
+// A run of many evaluations of one structure (a minimization): its atoms,
+// bonds, term lists and atom types stay as they are while it is open; the
+// coordinates move, and charges may change. The pair loops that opt in then
+// keep the pairs they visit (what the exclusion marks and the neighbour list
+// decided) from one evaluation to the next. pair_plan_run() is the open
+// run's number (new for every run), 0 when none is open.
+void begin_pair_plan_run();
+void end_pair_plan_run();
+int pair_plan_run();
+class PairPlanRun {
+public:
+    PairPlanRun() { begin_pair_plan_run(); }
+    ~PairPlanRun() { end_pair_plan_run(); }
+    PairPlanRun(const PairPlanRun&) = delete;
+    PairPlanRun& operator=(const PairPlanRun&) = delete;
+};
+
 // For the term columns a row walk copies out of the lists: 1 when a copy
 // made in sweep `made_in` with `have` entries does not serve for `n`
 // entries now (always outside a sweep, where the lists may have changed);

@@ -221,8 +221,16 @@ int p14_of(int i, int k);
 // (visit(i, i, ...), once for n and -n: such a pair moves no atom but counts
 // in the virial). Exclusions, 1-4 scaling and the special pairs belong to
 // the nearest image; any other image is a plain pair of the family.
+// A pair the home loop takes before its distance tests, as a pair plan
+// keeps it.
+struct PlannedPair {
+    int i, j;
+    PairKind kind;
+};
+
 template <class F, class Visit>
-void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, Visit&& visit)
+void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, Visit&& visit,
+                      std::vector<PlannedPair>* record = nullptr)
 {
     const double cut = std::sqrt(f.cut2);
     const bool images = f.images() && cx.image.needs_images(cut);
@@ -250,6 +258,8 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
         if (cx.image.on)
             cx.image.apply(d);
         if (!images || sel == SELECT_ONLY14) {
+            if (record != nullptr)
+                record->push_back({i, j, kind});
             within(i, j, kind, d);
             return;
         }
@@ -304,6 +314,88 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
     }
 }
 
+// The pairs of a family's home loop kept through a pair-plan run (see
+// frame.h): made by the loop's first walk in the run, and walked again, in
+// the same order with the same distance tests, while the atom count, the
+// neighbour list, the box, the activity and the atoms the family skips are
+// those it was made with.
+struct PairPlan {
+    int run = 0;
+    int natoms = -1;
+    bool listed = false;
+    int builds = -1;
+    double listcut = 0.0;
+    bool image_on = false;
+    double L[3] = {0.0, 0.0, 0.0};
+    std::vector<int> active;
+    std::vector<char> skipped;
+    std::vector<PlannedPair> pairs;
+};
+
+// A family opts in with `static constexpr bool plannable = true` when its
+// marks, skips and pair choices depend on nothing that moves in a pair-plan
+// run but the activity and skip(i).
+template <class F>
+concept PlannablePairs = F::plannable;
+
+// visit_home_pairs, through the plan when a pair-plan run is open and no
+// image beyond the nearest counts.
+template <class F, class Visit>
+void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, PairPlan& plan, Visit&& visit)
+{
+    const int run = pair_plan_run();
+    const double cut = std::sqrt(f.cut2);
+    if (run == 0 || (f.images() && cx.image.needs_images(cut))) {
+        plan.run = 0;
+        visit_home_pairs(f, sel, cx, natoms, visit);
+        return;
+    }
+    const bool listed =
+        sel != SELECT_ONLY14 && (f.listed() || !cx.image.on) && cx.list_ready(natoms, cut);
+    const auto n1 = static_cast<std::size_t>(natoms) + 1;
+    bool same = plan.run == run && plan.natoms == natoms && plan.listed == listed &&
+                (!listed || (plan.builds == cx.list.builds && plan.listcut == cx.list.listcut)) &&
+                plan.image_on == cx.image.on && plan.L[0] == cx.image.L[0] && plan.L[1] == cx.image.L[1] &&
+                plan.L[2] == cx.image.L[2] && plan.active.size() == n1 && plan.skipped.size() == n1;
+    for (int i = 1; same && i <= natoms; ++i)
+        same = plan.active[static_cast<std::size_t>(i)] == cx.active[static_cast<std::size_t>(i)] &&
+               plan.skipped[static_cast<std::size_t>(i)] == static_cast<char>(f.skip(i));
+    if (!same) {
+        plan.run = run;
+        plan.natoms = natoms;
+        plan.listed = listed;
+        plan.builds = cx.list.builds;
+        plan.listcut = cx.list.listcut;
+        plan.image_on = cx.image.on;
+        for (int k = 0; k < 3; ++k)
+            plan.L[k] = cx.image.L[k];
+        plan.active.assign(n1, 0);
+        plan.skipped.assign(n1, 0);
+        for (int i = 1; i <= natoms; ++i) {
+            plan.active[static_cast<std::size_t>(i)] = cx.active[static_cast<std::size_t>(i)];
+            plan.skipped[static_cast<std::size_t>(i)] = static_cast<char>(f.skip(i));
+        }
+        plan.pairs.clear();
+        visit_home_pairs(f, sel, cx, natoms, visit, &plan.pairs);
+        return;
+    }
+    const double* x = cx.sites.xyz.data();
+    for (const PlannedPair& p : plan.pairs) {
+        const int i = p.i, j = p.j;
+        double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
+        if (cx.image.on)
+            cx.image.apply(d);
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (!(r2 < f.cut2))
+            continue;
+        if (r2 < COINCIDENT_R2) {
+            pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2));
+            continue;
+        }
+        visit(i, j, p.kind, d, r2);
+    }
+}
+
 // Energy of the selected pairs; the whole pair energy goes to atom_energy of
 // both atoms (may be null); listing lines when `listing` is set.
 template <class F>
@@ -339,7 +431,7 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
     cx.begin(f.style, f.sites, f.hsite);
     const SiteTable& st = cx.sites;
     double total = 0.0;
-    visit_home_pairs(f, sel, cx, natoms, [&](int i, int j, PairKind kind, const double* d, double r2) {
+    auto pair = [&](int i, int j, PairKind kind, const double* d, double r2) {
         Radial p;
         const double r = std::sqrt(r2);
         f.radial(i, j, kind, r, 1, p);
@@ -369,7 +461,13 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
         if (vir != nullptr)
             for (int k = 0; k < 3; ++k)
                 vir[k] += d[k] * gp[k];
-    });
+    };
+    if constexpr (PlannablePairs<F>) {
+        static PairPlan plans[3];   // by selection
+        visit_planned_pairs(f, sel, cx, natoms, plans[sel], pair);
+    } else {
+        visit_home_pairs(f, sel, cx, natoms, pair);
+    }
     return total;
 }
 

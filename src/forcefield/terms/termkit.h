@@ -3,9 +3,9 @@
 // Each term is written once, as a function template over the number type T
 // that gives the term's energy and its analytic gradient from the positions
 // of its atoms. Instantiated with double it is the energy and the gradient;
-// instantiated with Dual (a value and one directional derivative) and seeded
-// on one coordinate of the row atom, the derivative parts of its gradient
-// are that coordinate's row of the exact Hessian. Energy, gradient and
+// instantiated with Dual (a value and three directional derivatives) and
+// seeded on the coordinates of the row atom, the derivative parts of its
+// gradient are those coordinates' rows of the exact Hessian. Energy, gradient and
 // Hessian row therefore describe one function, with one set of skip rules.
 //
 // A term type Term provides
@@ -27,37 +27,96 @@
 #include "forcefield/terms/termviews.h"
 
 // ---------------------------------------------------------------------------
-// Forward-mode dual number: value v and derivative d along one direction.
+// Forward-mode dual number: value v and its derivatives d[0..2] along three
+// directions at once (a Hessian row seeds the three coordinates of its atom,
+// so one pass of a term gives all three rows and its value, angles and
+// transcendental functions are computed once). Each derivative follows the
+// same formula as a one-direction dual number would.
 
 struct Dual {
+    static constexpr int K = 3;
     double v = 0.0;
-    double d = 0.0;
+    double d[K] = {0.0, 0.0, 0.0};
     Dual() = default;
     Dual(double x) : v(x) {}   // NOLINT: constants mix freely
-    Dual(double x, double dx) : v(x), d(dx) {}
 };
 
-inline Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
-inline Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
-inline Dual operator-(Dual a) { return {-a.v, -a.d}; }
-inline Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
-inline Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
-inline Dual& operator+=(Dual& a, Dual b) { return a = a + b; }
-inline Dual& operator-=(Dual& a, Dual b) { return a = a - b; }
-inline Dual& operator*=(Dual& a, Dual b) { return a = a * b; }
-inline Dual sqrt(Dual a)
+// Value v with derivative 1 along direction q (the others 0).
+inline Dual seeded(double v, int q)
+{
+    Dual r(v);
+    r.d[q] = 1.0;
+    return r;
+}
+
+inline Dual operator+(const Dual& a, const Dual& b)
+{
+    Dual r(a.v + b.v);
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = a.d[k] + b.d[k];
+    return r;
+}
+inline Dual operator-(const Dual& a, const Dual& b)
+{
+    Dual r(a.v - b.v);
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = a.d[k] - b.d[k];
+    return r;
+}
+inline Dual operator-(const Dual& a)
+{
+    Dual r(-a.v);
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = -a.d[k];
+    return r;
+}
+inline Dual operator*(const Dual& a, const Dual& b)
+{
+    Dual r(a.v * b.v);
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = a.d[k] * b.v + a.v * b.d[k];
+    return r;
+}
+inline Dual operator/(const Dual& a, const Dual& b)
+{
+    Dual r(a.v / b.v);
+    const double bb = b.v * b.v;
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = (a.d[k] * b.v - a.v * b.d[k]) / bb;
+    return r;
+}
+inline Dual& operator+=(Dual& a, const Dual& b) { return a = a + b; }
+inline Dual& operator-=(Dual& a, const Dual& b) { return a = a - b; }
+inline Dual& operator*=(Dual& a, const Dual& b) { return a = a * b; }
+// v' = f(v), d'[k] = slope * d[k]
+inline Dual chain(double v, double slope, const Dual& a)
+{
+    Dual r(v);
+    for (int k = 0; k < Dual::K; ++k)
+        r.d[k] = slope * a.d[k];
+    return r;
+}
+inline Dual sqrt(const Dual& a)
 {
     const double s = std::sqrt(a.v);
-    return {s, s == 0.0 ? 0.0 : a.d / (2.0 * s)};
+    Dual r(s);
+    if (s != 0.0)
+        for (int k = 0; k < Dual::K; ++k)
+            r.d[k] = a.d[k] / (2.0 * s);
+    return r;
 }
-inline Dual sin(Dual a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
-inline Dual cos(Dual a) { return {std::cos(a.v), -std::sin(a.v) * a.d}; }
-inline Dual atan2(Dual y, Dual x)
+inline Dual sin(const Dual& a) { return chain(std::sin(a.v), std::cos(a.v), a); }
+inline Dual cos(const Dual& a) { return chain(std::cos(a.v), -std::sin(a.v), a); }
+inline Dual atan2(const Dual& y, const Dual& x)
 {
     const double r2 = x.v * x.v + y.v * y.v;
-    return {std::atan2(y.v, x.v), r2 == 0.0 ? 0.0 : (x.v * y.d - y.v * x.d) / r2};
+    Dual r(std::atan2(y.v, x.v));
+    if (r2 != 0.0)
+        for (int k = 0; k < Dual::K; ++k)
+            r.d[k] = (x.v * y.d[k] - y.v * x.d[k]) / r2;
+    return r;
 }
-inline Dual fabs(Dual a) { return a.v < 0.0 ? -a : a; }
+inline Dual fabs(const Dual& a) { return a.v < 0.0 ? -a : a; }
 
 inline double val(double x) { return x; }
 inline double val(const Dual& x) { return x.v; }
@@ -69,27 +128,27 @@ template <class T>
 using Vec = std::array<T, 3>;
 
 template <class T>
-Vec<T> operator-(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> operator-(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 template <class T>
-Vec<T> operator+(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> operator+(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
 template <class T>
-Vec<T> operator*(T s, const Vec<T>& a)
+[[gnu::always_inline]] inline Vec<T> operator*(T s, const Vec<T>& a)
 {
     return {s * a[0], s * a[1], s * a[2]};
 }
 template <class T>
-T dot(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline T dot(const Vec<T>& a, const Vec<T>& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 template <class T>
-Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
+[[gnu::always_inline]] inline Vec<T> cross(const Vec<T>& a, const Vec<T>& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -375,6 +434,7 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
 {
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
     // H[i q][k c] = d/dx_iq (dE/dx_kc), by a dual number seeded on x_iq
+    // (the three q at once)
     auto row_term = [&](int e) {
         int at[Term::N];
         const int m = t.atoms(e, at);
@@ -383,21 +443,20 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
             has_i = has_i || at[k] == i;
         if (!has_i)
             return;
-        for (int q = 0; q < 3; ++q) {
-            Vec<Dual> x[Term::N], gt[Term::N];
-            for (int k = 0; k < m; ++k) {
-                const double* p = xyz[at[k]];
-                for (int c = 0; c < 3; ++c)
-                    x[k][c] = Dual(p[c], at[k] == i && c == q ? 1.0 : 0.0);
-                gt[k] = {Dual(0.0), Dual(0.0), Dual(0.0)};
-            }
-            Dual en;
-            if (!t.eval(e, x, en, gt, nullptr))
-                break;
+        Vec<Dual> x[Term::N], gt[Term::N];
+        for (int k = 0; k < m; ++k) {
+            const double* p = xyz[at[k]];
+            for (int c = 0; c < 3; ++c)
+                x[k][c] = at[k] == i ? seeded(p[c], c) : Dual(p[c]);
+            gt[k] = {Dual(0.0), Dual(0.0), Dual(0.0)};
+        }
+        Dual en;
+        if (!t.eval(e, x, en, gt, nullptr))
+            return;
+        for (int q = 0; q < 3; ++q)
             for (int k = 0; k < m; ++k)
                 for (int c = 0; c < 3; ++c)
-                    add_hess((*rows[q])[at[k]][c], gt[k][c].d);
-        }
+                    add_hess((*rows[q])[at[k]][c], gt[k][c].d[q]);
     };
     const int sweep = hess_sweep();
     if constexpr (!PerRowTerms<Term>) {
