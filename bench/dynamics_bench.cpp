@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "base/filestate.h"
@@ -18,6 +19,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/terms/parallel.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -69,6 +71,8 @@ void BM_DynamicsWaterBox5k(benchmark::State& state)
 {
     std::FILE* sink = std::tmpfile();
     outfile = sink;
+    const char* threads = std::getenv("VX_THREADS");
+    set_pair_threads(threads != nullptr ? std::atoi(threads) : 1);
     if (!build_box() || !setup_calculation().ok()) {
         state.SkipWithError("set-up failed");
         return;
@@ -78,10 +82,15 @@ void BM_DynamicsWaterBox5k(benchmark::State& state)
     init_velocities(300.0);
     const int steps = static_cast<int>(state.range(0));
     int first = 1;
+    const std::clock_t c0 = std::clock();
     for (auto _ : state) {
         dynamics_loop(first, first + steps - 1, 0.001, 300.0, 1.0, 0);
         first += steps;
     }
+    // Processor time of every thread of the process per step.
+    state.counters["process_cpu_ms_per_step"] =
+        1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC / (steps * state.iterations());
+    state.counters["threads"] = pair_threads();
     state.counters["atoms"] = natom;
     state.counters["ms_per_step"] = benchmark::Counter(
         static_cast<double>(steps) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
