@@ -104,24 +104,37 @@ bool setup_box()
     return setup_calculation().ok();
 }
 
-void apply_threads()
+// The log into a scratch file, the threads, the box set up and the run's
+// arrays and velocities made; false (benchmark skipped) when the set-up fails.
+bool start_run(benchmark::State& state, std::FILE*& sink)
 {
+    sink = std::tmpfile();
+    outfile = sink;
     const char* t = std::getenv("VX_THREADS");
     set_pair_threads(t != nullptr ? std::atoi(t) : 1);
-}
-
-void BM_AmberWaterMd(benchmark::State& state)
-{
-    std::FILE* sink = std::tmpfile();
-    outfile = sink;
-    apply_threads();
     if (!setup_box()) {
         state.SkipWithError("set-up failed");
-        return;
+        return false;
     }
     alloc_dynamics_arrays();
     setup_rattle(0);
     init_velocities(300.0);
+    return true;
+}
+
+void end_run(std::FILE* sink)
+{
+    free_dynamics_arrays();
+    end_calculation();
+    outfile = nullptr;
+    std::fclose(sink);
+}
+
+void BM_AmberWaterMd(benchmark::State& state)
+{
+    std::FILE* sink = nullptr;
+    if (!start_run(state, sink))
+        return;
     const int steps = static_cast<int>(state.range(0));
     dynamics_loop(1, 10, 0.001, 300.0, 1.0, 0);   // warm-up
     int first = 11;
@@ -142,24 +155,14 @@ void BM_AmberWaterMd(benchmark::State& state)
     state.counters["wall_ms_per_step"] =
         1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() /
         (steps * state.iterations());
-    free_dynamics_arrays();
-    end_calculation();
-    outfile = nullptr;
-    std::fclose(sink);
+    end_run(sink);
 }
 
 void BM_AmberWaterNve(benchmark::State& state)
 {
-    std::FILE* sink = std::tmpfile();
-    outfile = sink;
-    apply_threads();
-    if (!setup_box()) {
-        state.SkipWithError("set-up failed");
+    std::FILE* sink = nullptr;
+    if (!start_run(state, sink))
         return;
-    }
-    alloc_dynamics_arrays();
-    setup_rattle(0);
-    init_velocities(300.0);
     dynamics_loop(1, 200, 0.001, 300.0, 1.0, 0);
     dynstate.coupling = 0;
     const int steps = static_cast<int>(state.range(0));
@@ -181,10 +184,7 @@ void BM_AmberWaterNve(benchmark::State& state)
     state.counters["spread_kcal"] = hi - lo;
     state.counters["threads"] = pair_threads();
     dynstate.coupling = 1;
-    free_dynamics_arrays();
-    end_calculation();
-    outfile = nullptr;
-    std::fclose(sink);
+    end_run(sink);
 }
 
 } // namespace

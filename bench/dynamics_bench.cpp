@@ -24,6 +24,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "support/grid_copies.h"
 
 namespace {
 
@@ -41,25 +42,9 @@ bool build_box()
     std::snprintf(inname, sizeof inname, "%s", (std::string(VX_TEST_DATA) + "/calc/water8.sdf").c_str());
     if (read_sdf(1, 0) != 1 || natom != 24)
         return false;
-    const int n0 = natom;
-    for (int c = 1; c < COPIES * COPIES * COPIES; ++c) {
-        const double off[3] = {SPACING * (c % COPIES), SPACING * ((c / COPIES) % COPIES),
-                               SPACING * (c / (COPIES * COPIES))};
-        for (int i = 1; i <= n0; ++i) {
-            Atom a = atoms[i];
-            a.x += off[0];
-            a.y += off[1];
-            a.z += off[2];
-            for (int s = 0; s < MAXIAT; ++s)
-                if (a.iat[s] != 0)
-                    a.iat[s] += c * n0;
-            atoms[c * n0 + i] = a;
-        }
-    }
-    natom = n0 * COPIES * COPIES * COPIES;
+    vxtest::copy_on_grid(COPIES, SPACING);
     for (int i = 1; i <= natom; ++i)
         atoms[i].molnum = (i - 1) / 3;
-    rebuild_bond_list();
     type_atoms();
     ffchoice.ffsel = FF_MMFF94;
     pbcbox.nmol = natom / 3;

@@ -21,9 +21,9 @@
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
-#include "model/edit.h"
 #include "platform/headless.h"
 #include "support/calc_setup.h"
+#include "support/grid_copies.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 
@@ -47,22 +47,9 @@ protected:
         std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
         ASSERT_EQ(natom, 24);
-        const int n0 = natom;
-        for (int c = 1; c < COPIES * COPIES * COPIES; ++c)
-            for (int i = 1; i <= n0; ++i) {
-                Atom a = atoms[i];
-                a.x += SPACING * (c % COPIES);
-                a.y += SPACING * ((c / COPIES) % COPIES);
-                a.z += SPACING * (c / (COPIES * COPIES));
-                for (int s = 0; s < MAXIAT; ++s)
-                    if (a.iat[s] != 0)
-                        a.iat[s] += c * n0;
-                atoms[c * n0 + i] = a;
-            }
-        natom = n0 * COPIES * COPIES * COPIES;
+        vxtest::copy_on_grid(COPIES, SPACING);
         for (int i = 1; i <= natom; ++i)
             atoms[i].molnum = (i - 1) / 3;
-        rebuild_bond_list();
         type_atoms();
         ffchoice.ffsel = FF_MMFF94;
         pbcbox.nmol = natom / 3;
