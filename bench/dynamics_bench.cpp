@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "base/filestate.h"
@@ -18,10 +19,12 @@
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/terms/parallel.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "support/grid_copies.h"
 
 namespace {
 
@@ -39,25 +42,9 @@ bool build_box()
     std::snprintf(inname, sizeof inname, "%s", (std::string(VX_TEST_DATA) + "/calc/water8.sdf").c_str());
     if (read_sdf(1, 0) != 1 || natom != 24)
         return false;
-    const int n0 = natom;
-    for (int c = 1; c < COPIES * COPIES * COPIES; ++c) {
-        const double off[3] = {SPACING * (c % COPIES), SPACING * ((c / COPIES) % COPIES),
-                               SPACING * (c / (COPIES * COPIES))};
-        for (int i = 1; i <= n0; ++i) {
-            Atom a = atoms[i];
-            a.x += off[0];
-            a.y += off[1];
-            a.z += off[2];
-            for (int s = 0; s < MAXIAT; ++s)
-                if (a.iat[s] != 0)
-                    a.iat[s] += c * n0;
-            atoms[c * n0 + i] = a;
-        }
-    }
-    natom = n0 * COPIES * COPIES * COPIES;
+    vxtest::copy_on_grid(COPIES, SPACING);
     for (int i = 1; i <= natom; ++i)
         atoms[i].molnum = (i - 1) / 3;
-    rebuild_bond_list();
     type_atoms();
     ffchoice.ffsel = FF_MMFF94;
     pbcbox.nmol = natom / 3;
@@ -69,6 +56,8 @@ void BM_DynamicsWaterBox5k(benchmark::State& state)
 {
     std::FILE* sink = std::tmpfile();
     outfile = sink;
+    const char* threads = std::getenv("VX_THREADS");
+    set_pair_threads(threads != nullptr ? std::atoi(threads) : 1);
     if (!build_box() || !setup_calculation().ok()) {
         state.SkipWithError("set-up failed");
         return;
@@ -78,10 +67,15 @@ void BM_DynamicsWaterBox5k(benchmark::State& state)
     init_velocities(300.0);
     const int steps = static_cast<int>(state.range(0));
     int first = 1;
+    const std::clock_t c0 = std::clock();
     for (auto _ : state) {
         dynamics_loop(first, first + steps - 1, 0.001, 300.0, 1.0, 0);
         first += steps;
     }
+    // Processor time of every thread of the process per step.
+    state.counters["process_cpu_ms_per_step"] =
+        1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC / (steps * state.iterations());
+    state.counters["threads"] = pair_threads();
     state.counters["atoms"] = natom;
     state.counters["ms_per_step"] = benchmark::Counter(
         static_cast<double>(steps) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -60,6 +60,7 @@
 #include "model/restraints.h"
 #include "base/fileformats.h"
 #include "forcefield/setup/rings.h"
+#include "forcefield/terms/parallel.h"
 #include <chrono>
 #include <ctime>
 #include "ui/msgbox.h"
@@ -116,7 +117,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: vxcalc [--ff qfx|mm2test|mm3|mmff94|amber|oplsaa|oplsua] [--record N | --all] [--params]\n"
                  "              [--charges [--gasteiger]] [--energy] [--gradient] [--minimize [--method 1-4]] [--json]\n"
-                 "              [--listing LOG [--print min|full]] [--pi] [--heat]\n"
+                 "              [--listing LOG [--print min|full]] [--pi] [--heat] [--threads N]\n"
                  "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]\n"
                  "                        [--search-kind kqfx|dg|fast]]\n"
                  "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
@@ -722,6 +723,12 @@ int main(int argc, char** argv)
                 return usage();
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--threads" && i + 1 < argc) {
+            // Threads for the non-bonded pair sums and the mesh (1: off).
+            const int n = std::atoi(argv[++i]);
+            if (n < 1)
+                return usage();
+            set_pair_threads(n);
         } else if (a == "--listing" && i + 1 < argc) {
             o.listing = argv[++i];
         } else if (a == "--print" && i + 1 < argc) {

@@ -6,6 +6,7 @@
 
 #include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/pbcbox.h"
+#include "forcefield/terms/parallel.h"
 
 void NeighbourList::clear()
 {
@@ -110,76 +111,99 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
     for (int k = 0; k < 3; ++k)
         fold[k] = periodic && nc[k] == 1;
     const bool fast = !skip && !fold[0] && !fold[1] && !fold[2];
-    std::vector<int> run;
-    for (int i = 1; i < n; ++i) {
-        start[static_cast<std::size_t>(i)] = static_cast<int>(pair.size());
-        run.clear();
-        const int id = cell_of[static_cast<std::size_t>(i)];
-        const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
-        const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
-                              w[3 * static_cast<std::size_t>(i) + 2]};
-        int span[3];
-        for (int k = 0; k < 3; ++k)
-            span[k] = nc[k] == 1 ? 0 : 1;
-        for (int a = -span[0]; a <= span[0]; ++a)
-            for (int b = -span[1]; b <= span[1]; ++b)
-                for (int c = -span[2]; c <= span[2]; ++c) {
-                    int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
-                    double shift[3] = {0.0, 0.0, 0.0};
-                    bool out = false;
-                    for (int k = 0; k < 3; ++k) {
-                        if (cc[k] < 0 || cc[k] >= nc[k]) {
-                            if (!periodic) {
-                                out = true;
-                                break;
-                            }
-                            shift[k] = cc[k] < 0 ? box[k] : -box[k];
-                            cc[k] = (cc[k] + nc[k]) % nc[k];
-                        }
-                    }
-                    if (out)
-                        continue;
-                    const int other = (cc[0] * nc[1] + cc[1]) * nc[2] + cc[2];
-                    const double base[3] = {xi[0] + shift[0], xi[1] + shift[1], xi[2] + shift[2]};
-                    // Members of a cell are in ascending order: the partners
-                    // j > i start after the first that is not.
-                    const int* m0 = member.data() + cstart[static_cast<std::size_t>(other)];
-                    const int* m1 = member.data() + cstart[static_cast<std::size_t>(other) + 1];
-                    const int* from = std::upper_bound(m0, m1, i);
-                    if (from == m1)
-                        continue;
-                    const double* xj = mxyz.data() + 3 * (from - member.data());
-                    if (fast) {
-                        // Every candidate written, kept by the count: no
-                        // branch on the distance.
-                        std::size_t kept = run.size();
-                        run.resize(kept + static_cast<std::size_t>(m1 - from));
-                        for (const int* m = from; m < m1; ++m, xj += 3) {
-                            const double d0 = base[0] - xj[0], d1 = base[1] - xj[1], d2 = base[2] - xj[2];
-                            run[kept] = *m;
-                            kept += (d0 * d0 + d1 * d1 + d2 * d2) < lc2;
-                        }
-                        run.resize(kept);
-                        continue;
-                    }
-                    for (const int* m = from; m < m1; ++m, xj += 3) {
-                        const int j = *m;
-                        double d[3];
+    // The runs of first atoms i0 .. i1 - 1 into out, each run's offset in
+    // out into start. Without a skip test the atoms go in parts over the
+    // threads set for the pair sums, and the parts are joined in order.
+    auto runs = [&](int i0, int i1, std::vector<int>& out) {
+        std::vector<int> run;
+        for (int i = i0; i < i1; ++i) {
+            start[static_cast<std::size_t>(i)] = static_cast<int>(out.size());
+            run.clear();
+            const int id = cell_of[static_cast<std::size_t>(i)];
+            const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
+            const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
+                                  w[3 * static_cast<std::size_t>(i) + 2]};
+            int span[3];
+            for (int k = 0; k < 3; ++k)
+                span[k] = nc[k] == 1 ? 0 : 1;
+            for (int a = -span[0]; a <= span[0]; ++a)
+                for (int b = -span[1]; b <= span[1]; ++b)
+                    for (int c = -span[2]; c <= span[2]; ++c) {
+                        int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
+                        double shift[3] = {0.0, 0.0, 0.0};
+                        bool out = false;
                         for (int k = 0; k < 3; ++k) {
-                            d[k] = base[k] - xj[k];
-                            if (fold[k])
-                                d[k] = wrap_into(d[k], box[k], 0.5 * box[k]);
+                            if (cc[k] < 0 || cc[k] >= nc[k]) {
+                                if (!periodic) {
+                                    out = true;
+                                    break;
+                                }
+                                shift[k] = cc[k] < 0 ? box[k] : -box[k];
+                                cc[k] = (cc[k] + nc[k]) % nc[k];
+                            }
                         }
-                        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-                        if (!(r2 < lc2))
+                        if (out)
                             continue;
-                        if (skip && skip(i, j))
+                        const int other = (cc[0] * nc[1] + cc[1]) * nc[2] + cc[2];
+                        const double base[3] = {xi[0] + shift[0], xi[1] + shift[1], xi[2] + shift[2]};
+                        // Members of a cell are in ascending order: the partners
+                        // j > i start after the first that is not.
+                        const int* m0 = member.data() + cstart[static_cast<std::size_t>(other)];
+                        const int* m1 = member.data() + cstart[static_cast<std::size_t>(other) + 1];
+                        const int* from = std::upper_bound(m0, m1, i);
+                        if (from == m1)
                             continue;
-                        run.push_back(j);
+                        const double* xj = mxyz.data() + 3 * (from - member.data());
+                        if (fast) {
+                            // Every candidate written, kept by the count: no
+                            // branch on the distance.
+                            std::size_t kept = run.size();
+                            run.resize(kept + static_cast<std::size_t>(m1 - from));
+                            for (const int* m = from; m < m1; ++m, xj += 3) {
+                                const double d0 = base[0] - xj[0], d1 = base[1] - xj[1], d2 = base[2] - xj[2];
+                                run[kept] = *m;
+                                kept += (d0 * d0 + d1 * d1 + d2 * d2) < lc2;
+                            }
+                            run.resize(kept);
+                            continue;
+                        }
+                        for (const int* m = from; m < m1; ++m, xj += 3) {
+                            const int j = *m;
+                            double d[3];
+                            for (int k = 0; k < 3; ++k) {
+                                d[k] = base[k] - xj[k];
+                                if (fold[k])
+                                    d[k] = wrap_into(d[k], box[k], 0.5 * box[k]);
+                            }
+                            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                            if (!(r2 < lc2))
+                                continue;
+                            if (skip && skip(i, j))
+                                continue;
+                            run.push_back(j);
+                        }
                     }
-                }
-        std::sort(run.begin(), run.end());
-        pair.insert(pair.end(), run.begin(), run.end());
+            std::sort(run.begin(), run.end());
+            out.insert(out.end(), run.begin(), run.end());
+        }
+    };
+    const int nparts = skip ? 1 : std::max(1, std::min(pair_threads(), n / 1000));
+    if (nparts == 1) {
+        runs(1, n, pair);
+    } else {
+        std::vector<std::vector<int>> part(static_cast<std::size_t>(nparts));
+        run_parts(nparts, [&](int p) {
+            runs(1 + static_cast<int>(static_cast<long>(n - 1) * p / nparts),
+                 1 + static_cast<int>(static_cast<long>(n - 1) * (p + 1) / nparts), part[static_cast<std::size_t>(p)]);
+        });
+        for (int p = 0; p < nparts; ++p) {
+            const int i0 = 1 + static_cast<int>(static_cast<long>(n - 1) * p / nparts);
+            const int i1 = 1 + static_cast<int>(static_cast<long>(n - 1) * (p + 1) / nparts);
+            const int base = static_cast<int>(pair.size());
+            for (int i = i0; i < i1; ++i)
+                start[static_cast<std::size_t>(i)] += base;
+            pair.insert(pair.end(), part[static_cast<std::size_t>(p)].begin(), part[static_cast<std::size_t>(p)].end());
+        }
     }
     start[static_cast<std::size_t>(n)] = static_cast<int>(pair.size());
     start[static_cast<std::size_t>(n) + 1] = static_cast<int>(pair.size());
@@ -190,10 +214,16 @@ bool NeighbourList::stale(int n, const double* xyz) const
     if (n != natom || ref.size() != 3 * static_cast<std::size_t>(n))
         return true;
     const double lim2 = 0.25 * skin * skin;
+    // In a box an atom carried over a face by whole edges (a molecule put
+    // back into the box) keeps its pairs: the walks take the minimum image
+    // of every difference, so only the move modulo the edges counts.
+    const bool periodic = box[0] > 0.0 && box[1] > 0.0 && box[2] > 0.0;
     for (int i = 1; i <= n; ++i) {
         double d2 = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const double d = xyz[3 * i + k] - ref[3 * static_cast<std::size_t>(i - 1) + k];
+            double d = xyz[3 * i + k] - ref[3 * static_cast<std::size_t>(i - 1) + k];
+            if (periodic)
+                d -= box[k] * std::nearbyint(d / box[k]);
             d2 += d * d;
         }
         if (!(d2 <= lim2))

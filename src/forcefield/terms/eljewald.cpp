@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "base/log.h"
@@ -18,15 +19,159 @@
 #include "forcefield/terms/ewaldsum.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
+#include "forcefield/terms/parallel.h"
 #include "model/atoms.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// What one share of the listed pairs sums: its own marks (the marker is
+// written per first atom), energies, virial and, for every share but the
+// first, its own gradient rows.
+struct PassShare {
+    PairMarks marks;
+    std::vector<int> store;
+    std::vector<double> g;
+    double vdw = 0.0, vdw14 = 0.0, qq = 0.0;
+    double vir[3] = {0.0, 0.0, 0.0};
+};
+
+// Work arrays kept from call to call, so a dynamics step allocates nothing
+// once they have their size.
+struct PassWork {
+    std::vector<int> type;
+    std::vector<double> q;
+    std::vector<double> g;   // the gradient routine's rows
+    std::vector<PassShare> shares;
+    std::vector<int> first;  // first atom of each share; first[nshare] = natom
+};
+
+PassWork& work()
+{
+    static PassWork w;
+    return w;
+}
+
+std::mutex& warning_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+struct PassInput {
+    const double* xyz;
+    const int* type;
+    const double* q;
+    const int* act;
+    const float* rad;
+    const float* eps;
+    int cols;
+    double scale14, vcut2, qcut2, alpha, two_a_sqrtpi, qscale;
+    double L[3], invL[3];
+    bool image;
+    bool deriv;
+    const NeighbourList* list;
+};
+
+// The pairs of first atoms i0 .. i1 - 1. marks: the share's marker; g: its
+// gradient rows (null without derivatives); atom_energy only for a single
+// share.
+void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g, float* atom_energy,
+                PassShare& out)
+{
+    const NeighbourList& list = *in.list;
+    const double* x = in.xyz;
+    double vdw = 0.0, vdw14 = 0.0, qq_sum = 0.0;
+    double v0 = 0.0, v1 = 0.0, v2 = 0.0;
+    for (int i = i0; i < i1; ++i) {
+        marks.mark(i);
+        const double qi = in.q[i];
+        const double xi0 = x[3 * i], xi1 = x[3 * i + 1], xi2 = x[3 * i + 2];
+        const int ti = in.type[i] * in.cols;
+        const bool acti = in.act[i] != 0;
+        double gi0 = 0.0, gi1 = 0.0, gi2 = 0.0;
+        for (int n = list.start[i]; n < list.start[i + 1]; ++n) {
+            const int j = list.pair[n];
+            double d0 = xi0 - x[3 * j], d1 = xi1 - x[3 * j + 1], d2 = xi2 - x[3 * j + 2];
+            if (in.image) {
+                d0 -= in.L[0] * std::nearbyint(d0 * in.invL[0]);
+                d1 -= in.L[1] * std::nearbyint(d1 * in.invL[1]);
+                d2 -= in.L[2] * std::nearbyint(d2 * in.invL[2]);
+            }
+            const double r2 = d0 * d0 + d1 * d1 + d2 * d2;
+            const bool inv = r2 < in.vcut2, inq = r2 < in.qcut2;
+            if (!inv && !inq)
+                continue;
+            const double r = std::sqrt(r2);
+            double a = 0.0;   // (dE/dr) / r of the pair, both terms
+            // Lennard-Jones: as the Lennard-Jones rows take the pair.
+            const PairKind kind = marks.kind(i, j);
+            if (inv && kind != PAIR_EXCLUDED && (acti || in.act[j] != 0)) {
+                if (r2 < COINCIDENT_R2) {
+                    std::lock_guard<std::mutex> lk(warning_mutex());
+                    pair_warning(WARN_COINCIDENT, i, j, r);
+                } else {
+                    const int at = ti + in.type[j];
+                    const double eps = kind == PAIR_14 ? in.eps[at] / in.scale14 : in.eps[at];
+                    if (eps != 0.0) {
+                        const double R = in.rad[at];
+                        const double t = R * R / (r * r), t3 = t * t * t, t6 = t3 * t3;
+                        const double e = eps * (t6 - 2.0 * t3);
+                        (kind == PAIR_14 ? vdw14 : vdw) += e;
+                        if (atom_energy != nullptr) {
+                            atom_energy[i] = static_cast<float>(atom_energy[i] + e);
+                            atom_energy[j] = static_cast<float>(atom_energy[j] + e);
+                        }
+                        if (in.deriv)
+                            a += (-12.0 * eps * (t6 - t3) / r) / r;
+                    }
+                }
+            }
+            // Screened charges: every listed pair, excluded ones too (their
+            // bare Coulomb term is taken off by the corrections).
+            const double qq = in.qscale * qi * in.q[j];
+            if (qq != 0.0 && inq && r2 > 0.0) {
+                double gauss;
+                const double ec = erfc_gauss(in.alpha * r, &gauss);
+                qq_sum += qq * ec / r;
+                if (in.deriv)
+                    a += (-qq * (ec / r2 + in.two_a_sqrtpi * gauss / r)) / r;
+            }
+            if (a != 0.0) {
+                const double g0 = a * d0, g1 = a * d1, g2 = a * d2;
+                if (g != nullptr) {
+                    gi0 += g0;
+                    gi1 += g1;
+                    gi2 += g2;
+                    g[3 * j] -= g0;
+                    g[3 * j + 1] -= g1;
+                    g[3 * j + 2] -= g2;
+                }
+                v0 += d0 * g0;
+                v1 += d1 * g1;
+                v2 += d2 * g2;
+            }
+        }
+        if (g != nullptr) {
+            g[3 * i] += gi0;
+            g[3 * i + 1] += gi1;
+            g[3 * i + 2] += gi2;
+        }
+    }
+    out.vdw = vdw;
+    out.vdw14 = vdw14;
+    out.qq = qq_sum;
+    out.vir[0] = v0;
+    out.vir[1] = v1;
+    out.vir[2] = v2;
+}
+
 // The single pass; false (nothing done) when the listed walk does not hold
-// every pair: no box, or a cut-off above half an edge.
-bool one_pass(float* atom_energy, std::vector<double>* g, double vir[3], LjEwaldTotals& out)
+// every pair: no box, or a cut-off above half an edge. With threads set
+// the first atoms are split into shares of about equal pair counts, each
+// summed on its own and the shares added in order.
+bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
 {
     const EwaldSystem* s = eqq_ewald_system();
     const double qcut = s != nullptr ? s->cut : 0.0;
@@ -36,76 +181,83 @@ bool one_pass(float* atom_energy, std::vector<double>* g, double vir[3], LjEwald
     if (cx.image.needs_images(cut) || !cx.list_ready(natom, cut))
         return false;
 
-    const float* rad = vdwpair.rad[0].data();
-    const float* eps = vdwpair.eps[0].data();
-    const int cols = vdwpair.rad.cols();
-    const double scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
-    const double vcut2 = VDWCUT * VDWCUT, qcut2 = qcut * qcut;
-    const double alpha = s != nullptr ? s->alpha : 0.0;
-    const double two_a_sqrtpi = 2.0 * alpha / std::sqrt(kPi);
-    const double qscale = s != nullptr ? s->scale : 0.0;
-    const int* act = cx.active.data();
-    const NeighbourList& list = cx.list;
-    double* gr = g != nullptr ? g->data() : nullptr;
-    std::vector<int> type(static_cast<std::size_t>(natom) + 1, 0);
-    std::vector<double> q(static_cast<std::size_t>(natom) + 1, 0.0);
+    PassWork& w = work();
+    const auto un = static_cast<std::size_t>(natom) + 1;
+    w.type.resize(un);
+    w.q.resize(un);
+    w.type[0] = 0;
+    w.q[0] = 0.0;
     for (int i = 1; i <= natom; ++i) {
-        type[i] = atoms[i].type;
-        q[i] = atoms[i].charge;
+        w.type[i] = atoms[i].type;
+        w.q[i] = atoms[i].charge;
     }
-    auto add = [&](int i, int j, const double* d, double a) {
-        for (int k = 0; k < 3; ++k) {
-            const double gk = a * d[k];
+    PassInput in;
+    in.xyz = cx.sites.xyz.data();
+    in.type = w.type.data();
+    in.q = w.q.data();
+    in.act = cx.active.data();
+    in.rad = vdwpair.rad[0].data();
+    in.eps = vdwpair.eps[0].data();
+    in.cols = vdwpair.rad.cols();
+    in.scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
+    in.vcut2 = VDWCUT * VDWCUT;
+    in.qcut2 = qcut * qcut;
+    in.alpha = s != nullptr ? s->alpha : 0.0;
+    in.two_a_sqrtpi = 2.0 * in.alpha / std::sqrt(kPi);
+    in.qscale = s != nullptr ? s->scale : 0.0;
+    in.image = cx.image.on;
+    for (int k = 0; k < 3; ++k) {
+        in.L[k] = cx.image.L[k];
+        in.invL[k] = in.image ? 1.0 / cx.image.L[k] : 0.0;
+    }
+    in.deriv = gr != nullptr || vir != nullptr;
+    in.list = &cx.list;
+
+    // Shares: one per thread, none for fewer than 2,000 pairs a share; the
+    // per-atom energies (a float each, added in pair order) take one.
+    const NeighbourList& list = cx.list;
+    const long npair = natom > 1 ? list.start[natom] : 0;
+    int nshare = atom_energy != nullptr ? 1 : std::max(1, std::min<int>(pair_threads(), static_cast<int>(npair / 2000)));
+    if (w.shares.size() < static_cast<std::size_t>(nshare))
+        w.shares.resize(static_cast<std::size_t>(nshare));
+    w.first.assign(static_cast<std::size_t>(nshare) + 1, natom);
+    w.first[0] = 1;
+    for (int p = 1; p < nshare; ++p) {
+        const long target = npair * p / nshare;
+        int i = static_cast<int>(std::lower_bound(list.start.begin() + 1, list.start.begin() + natom, target) -
+                                 list.start.begin());
+        w.first[static_cast<std::size_t>(p)] = std::max(i, w.first[static_cast<std::size_t>(p) - 1]);
+    }
+    auto run_share = [&](int p) {
+        PassShare& sh = w.shares[static_cast<std::size_t>(p)];
+        double* g = gr;
+        PairMarks* marks = &cx.marks;
+        if (p > 0) {
+            sh.marks.begin(MARK_PLAIN, &sh.store);
+            marks = &sh.marks;
             if (gr != nullptr) {
-                gr[3 * i + k] += gk;
-                gr[3 * j + k] -= gk;
+                sh.g.assign(3 * un, 0.0);
+                g = sh.g.data();
             }
-            if (vir != nullptr)
-                vir[k] += d[k] * gk;
         }
+        pass_range(in, w.first[static_cast<std::size_t>(p)], w.first[static_cast<std::size_t>(p) + 1], *marks, g,
+                   atom_energy, sh);
     };
-    const bool deriv = g != nullptr || vir != nullptr;
-    for (int i = 1; i < natom; ++i) {
-        cx.marks.mark(i);
-        const double qi = q[i];
-        for (int n = list.start[i]; n < list.start[i + 1]; ++n) {
-            const int j = list.pair[n];
-            double d[3] = {atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z};
-            cx.image.apply(d);
-            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            if (!(r2 < vcut2) && !(r2 < qcut2))
-                continue;
-            const double r = std::sqrt(r2);
-            // Lennard-Jones: as the Lennard-Jones rows take the pair.
-            const PairKind kind = cx.marks.kind(i, j);
-            if (r2 < vcut2 && kind != PAIR_EXCLUDED && (act[i] != 0 || act[j] != 0)) {
-                if (r2 < COINCIDENT_R2) {
-                    pair_warning(WARN_COINCIDENT, i, j, r);
-                } else {
-                    const int at = type[i] * cols + type[j];
-                    Radial p;
-                    lj_radial(r, rad[at], kind == PAIR_14 ? eps[at] / scale14 : eps[at], deriv ? 1 : 0, p);
-                    (kind == PAIR_14 ? out.vdw14 : out.vdw) += p.e;
-                    if (atom_energy != nullptr) {
-                        atom_energy[i] = static_cast<float>(atom_energy[i] + p.e);
-                        atom_energy[j] = static_cast<float>(atom_energy[j] + p.e);
-                    }
-                    if (deriv)
-                        add(i, j, d, p.de / r);
-                }
-            }
-            // Screened charges: every listed pair, excluded ones too (their
-            // bare Coulomb term is taken off by the corrections).
-            const double qq = qscale * qi * q[j];
-            if (qq == 0.0 || !(r2 < qcut2) || r2 <= 0.0)
-                continue;
-            const double ec = erfc_fn(alpha * r);
-            out.qq += qq * ec / r;
-            if (deriv) {
-                const double dedr = -qq * (ec / r2 + two_a_sqrtpi * std::exp(-alpha * alpha * r2) / r);
-                add(i, j, d, dedr / r);
-            }
-        }
+    if (nshare == 1)
+        run_share(0);
+    else
+        run_parts(nshare, run_share);
+    for (int p = 0; p < nshare; ++p) {
+        const PassShare& sh = w.shares[static_cast<std::size_t>(p)];
+        out.vdw += sh.vdw;
+        out.vdw14 += sh.vdw14;
+        out.qq += sh.qq;
+        if (vir != nullptr)
+            for (int k = 0; k < 3; ++k)
+                vir[k] += sh.vir[k];
+        if (p > 0 && gr != nullptr)
+            for (std::size_t k = 3; k < 3 * un; ++k)
+                gr[k] += sh.g[k];
     }
     if (s != nullptr)
         out.qq += eqq_ewald_rest(*s, gr, vir);
@@ -135,8 +287,9 @@ LjEwaldTotals evdw_lj_ewald()
 LjEwaldTotals evdw_lj_ewald_grad(double vir[3])
 {
     LjEwaldTotals e;
-    std::vector<double> g(3 * (static_cast<std::size_t>(natom) + 1), 0.0);
-    if (one_pass(nullptr, &g, vir, e)) {
+    std::vector<double>& g = work().g;
+    g.assign(3 * (static_cast<std::size_t>(natom) + 1), 0.0);
+    if (one_pass(nullptr, g.data(), vir, e)) {
         for (int i = 0; i <= natom; ++i)
             for (int c = 0; c < 3; ++c) {
                 gradients.gvdw[i][c] = gradients.gvdw14[i][c] = 0.0;

@@ -234,8 +234,10 @@ void visit_home_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, V
 {
     const double cut = std::sqrt(f.cut2);
     const bool images = f.images() && cx.image.needs_images(cut);
-    const bool listed =
-        !images && sel != SELECT_ONLY14 && (f.listed() || !cx.image.on) && cx.list_ready(natoms, cut);
+    // Inside a box a short cut-off walks the list too: its runs ascend, so
+    // the pairs come in the order of the full loop and the sums are the same.
+    const bool listed = !images && sel != SELECT_ONLY14 && (f.listed() || !cx.image.on || cut <= VDWCUT) &&
+                        cx.list_ready(natoms, cut);
     int nimg[3] = {0, 0, 0};
     if (images)
         cx.image.image_counts(cut, nimg);

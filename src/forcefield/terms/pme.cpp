@@ -1,9 +1,13 @@
 // Smooth particle-mesh Ewald reciprocal sum.
 #include "forcefield/terms/pme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "forcefield/assign/ewald.h"
+#include "forcefield/terms/parallel.h"
 #include "kiss_fft.h"
 
 namespace {
@@ -56,25 +60,50 @@ void pme_fft3d(PmePlan& p, bool forward)
 {
     const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
     cplx* gr = p.grid.data();
-    auto run = [&](int axis, cplx* base, std::ptrdiff_t stride) {
+    const int longest = std::max(n0, std::max(n1, n2));
+    // The rows of one pass are independent: with threads each part takes
+    // a run of them through its own pair of scratch rows.
+    const int nparts = std::max(1, std::min(pair_threads(), std::min(n0, n1)));
+    if (p.lines.size() < 2 * static_cast<std::size_t>(nparts))
+        p.lines.resize(2 * static_cast<std::size_t>(nparts));
+    for (auto& l : p.lines)
+        if (static_cast<int>(l.size()) < longest)
+            l.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
+    auto run = [&](int part, int axis, cplx* base, std::ptrdiff_t stride) {
         const int len = p.n[axis];
+        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
+        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
         for (int t = 0; t < len; ++t)
-            p.line[static_cast<std::size_t>(t)] = base[t * stride];
-        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(p.line.data()),
-                 reinterpret_cast<kiss_fft_cpx*>(p.line_out.data()));
+            in[t] = base[t * stride];
+        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(in),
+                 reinterpret_cast<kiss_fft_cpx*>(out));
         for (int t = 0; t < len; ++t)
-            base[t * stride] = p.line_out[static_cast<std::size_t>(t)];
+            base[t * stride] = out[t];
     };
     // Layout: index (i0 * n1 + i1) * n2 + i2.
-    for (int i0 = 0; i0 < n0; ++i0)
+    auto pass = [&](int count, const std::function<void(int, int)>& row) {
+        if (nparts == 1) {
+            for (int r = 0; r < count; ++r)
+                row(0, r);
+            return;
+        }
+        run_parts(nparts, [&](int part) {
+            for (int r = count * part / nparts; r < count * (part + 1) / nparts; ++r)
+                row(part, r);
+        });
+    };
+    pass(n0, [&](int part, int i0) {
         for (int i1 = 0; i1 < n1; ++i1)
-            run(2, gr + (static_cast<std::ptrdiff_t>(i0) * n1 + i1) * n2, 1);
-    for (int i0 = 0; i0 < n0; ++i0)
+            run(part, 2, gr + (static_cast<std::ptrdiff_t>(i0) * n1 + i1) * n2, 1);
+    });
+    pass(n0, [&](int part, int i0) {
         for (int i2 = 0; i2 < n2; ++i2)
-            run(1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
-    for (int i1 = 0; i1 < n1; ++i1)
+            run(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
+    });
+    pass(n1, [&](int part, int i1) {
         for (int i2 = 0; i2 < n2; ++i2)
-            run(0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+            run(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+    });
 }
 
 double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double* g, double vir[3])
@@ -85,8 +114,12 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         return 0.0;
     const std::size_t natom = static_cast<std::size_t>(s.n) + 1;
     // Per atom and axis: first grid point, B-spline values and derivatives.
-    std::vector<int> first(3 * natom, 0);
-    std::vector<double> th(3 * natom * static_cast<std::size_t>(order)), dth(th.size());
+    std::vector<int>& first = plan.first;
+    std::vector<double>& th = plan.th;
+    std::vector<double>& dth = plan.dth;
+    first.assign(3 * natom, 0);
+    th.resize(3 * natom * static_cast<std::size_t>(order));
+    dth.resize(th.size());
     for (int i = 1; i <= s.n; ++i)
         for (int k = 0; k < 3; ++k) {
             double f = s.xyz[3 * i + k] / s.box[k];
@@ -100,7 +133,8 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             first[static_cast<std::size_t>(i) * 3 + k] = static_cast<int>(u0) - order + 1;
         }
     // Grid index of each of the atom's spline points, per axis.
-    std::vector<int> gidx(th.size());
+    std::vector<int>& gidx = plan.gidx;
+    gidx.resize(th.size());
     for (int i = 1; i <= s.n; ++i)
         for (int k = 0; k < 3; ++k) {
             const std::size_t b = static_cast<std::size_t>(i) * 3 + k;
@@ -132,42 +166,100 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     pme_fft3d(plan, true);
 
     // Influence function; the energy, the virial, and the convolved grid.
+    // The function depends only on the box, the coefficient, the grid and
+    // the moduli: it is kept from the last call while they stay the same.
     const double vol = s.box[0] * s.box[1] * s.box[2];
     const double pref = s.scale / (2.0 * kPi * vol);
     const double fac = kPi * kPi / (s.alpha * s.alpha);
-    double e = 0.0;
-    for (int i0 = 0; i0 < K[0]; ++i0) {
-        const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
-        for (int i1 = 0; i1 < K[1]; ++i1) {
-            const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
-            for (int i2 = 0; i2 < K[2]; ++i2) {
-                cplx& v = plan.grid[(static_cast<std::size_t>(i0) * K[1] + i1) * K[2] + i2];
-                if (i0 == 0 && i1 == 0 && i2 == 0) {
-                    v = 0.0;
-                    continue;
+    const std::size_t npoint = static_cast<std::size_t>(K[0]) * K[1] * K[2];
+    const double key[8] = {s.box[0], s.box[1], s.box[2], s.alpha, s.scale,
+                           static_cast<double>(reinterpret_cast<std::uintptr_t>(pg.bsmod[0])),
+                           static_cast<double>(reinterpret_cast<std::uintptr_t>(pg.bsmod[1])),
+                           static_cast<double>(reinterpret_cast<std::uintptr_t>(pg.bsmod[2]))};
+    const bool moduli_same = plan.influence.size() == npoint + K[0] + K[1] + K[2] && std::equal(key, key + 8, plan.influence_key) &&
+                             std::equal(pg.bsmod[0], pg.bsmod[0] + K[0], plan.influence.begin() + npoint) &&
+                             std::equal(pg.bsmod[1], pg.bsmod[1] + K[1], plan.influence.begin() + npoint + K[0]) &&
+                             std::equal(pg.bsmod[2], pg.bsmod[2] + K[2],
+                                        plan.influence.begin() + npoint + K[0] + K[1]);
+    if (!moduli_same) {
+        // The coefficients, then a copy of the moduli they were made from.
+        plan.influence.assign(npoint + K[0] + K[1] + K[2], 0.0);
+        for (int i0 = 0; i0 < K[0]; ++i0) {
+            const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
+            for (int i1 = 0; i1 < K[1]; ++i1) {
+                const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
+                for (int i2 = 0; i2 < K[2]; ++i2) {
+                    if (i0 == 0 && i1 == 0 && i2 == 0)
+                        continue;
+                    const double m2c = (i2 <= K[2] / 2 ? i2 : i2 - K[2]) / s.box[2];
+                    const double m2 = m0 * m0 + m1 * m1 + m2c * m2c;
+                    const double den = pg.bsmod[0][i0] * pg.bsmod[1][i1] * pg.bsmod[2][i2];
+                    plan.influence[(static_cast<std::size_t>(i0) * K[1] + i1) * K[2] + i2] =
+                        pref * std::exp(-fac * m2) / (m2 * den);
                 }
-                const double m2c = (i2 <= K[2] / 2 ? i2 : i2 - K[2]) / s.box[2];
-                const double m2 = m0 * m0 + m1 * m1 + m2c * m2c;
-                const double den = pg.bsmod[0][i0] * pg.bsmod[1][i1] * pg.bsmod[2][i2];
-                const double c = pref * std::exp(-fac * m2) / (m2 * den);
-                const double term = c * std::norm(v);
-                e += term;
-                if (vir != nullptr) {
-                    const double w = fac + 1.0 / m2;
-                    vir[0] += term * (-1.0 + 2.0 * m0 * m0 * w);
-                    vir[1] += term * (-1.0 + 2.0 * m1 * m1 * w);
-                    vir[2] += term * (-1.0 + 2.0 * m2c * m2c * w);
-                }
-                v *= c;
             }
         }
+        std::copy(pg.bsmod[0], pg.bsmod[0] + K[0], plan.influence.begin() + npoint);
+        std::copy(pg.bsmod[1], pg.bsmod[1] + K[1], plan.influence.begin() + npoint + K[0]);
+        std::copy(pg.bsmod[2], pg.bsmod[2] + K[2], plan.influence.begin() + npoint + K[0] + K[1]);
+        std::copy(key, key + 8, plan.influence_key);
+    }
+    // Planes of the first axis in parts (one per thread), each with its own
+    // energy and virial, added in order.
+    const int nparts = std::max(1, std::min(pair_threads(), K[0]));
+    double part_e[64], part_v[64][3];
+    auto plane_run = [&](int part) {
+        double pe = 0.0, pv[3] = {0.0, 0.0, 0.0};
+        for (int i0 = K[0] * part / nparts; i0 < K[0] * (part + 1) / nparts; ++i0) {
+            const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
+            for (int i1 = 0; i1 < K[1]; ++i1) {
+                const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
+                const std::size_t row = (static_cast<std::size_t>(i0) * K[1] + i1) * K[2];
+                for (int i2 = 0; i2 < K[2]; ++i2) {
+                    cplx& v = plan.grid[row + i2];
+                    if (i0 == 0 && i1 == 0 && i2 == 0) {
+                        v = 0.0;
+                        continue;
+                    }
+                    const double c = plan.influence[row + i2];
+                    const double term = c * std::norm(v);
+                    pe += term;
+                    if (vir != nullptr) {
+                        const double m2c = (i2 <= K[2] / 2 ? i2 : i2 - K[2]) / s.box[2];
+                        const double m2 = m0 * m0 + m1 * m1 + m2c * m2c;
+                        const double w = fac + 1.0 / m2;
+                        pv[0] += term * (-1.0 + 2.0 * m0 * m0 * w);
+                        pv[1] += term * (-1.0 + 2.0 * m1 * m1 * w);
+                        pv[2] += term * (-1.0 + 2.0 * m2c * m2c * w);
+                    }
+                    v *= c;
+                }
+            }
+        }
+        part_e[part] = pe;
+        for (int k = 0; k < 3; ++k)
+            part_v[part][k] = pv[k];
+    };
+    if (nparts == 1)
+        plane_run(0);
+    else
+        run_parts(nparts, plane_run);
+    double e = 0.0;
+    for (int part = 0; part < nparts; ++part) {
+        e += part_e[part];
+        if (vir != nullptr)
+            for (int k = 0; k < 3; ++k)
+                vir[k] += part_v[part][k];
     }
     if (g == nullptr)
         return e;
 
     // dE/dQ = 2 Re(backward transform of C Q^), then through the splines.
     pme_fft3d(plan, false);
-    for (int i = 1; i <= s.n; ++i) {
+    // Each atom reads the grid and writes only its own row: atoms in parts.
+    const int gparts = std::max(1, std::min(pair_threads(), s.n / 500));
+    auto gather = [&](int part) {
+    for (int i = 1 + s.n * part / gparts; i <= s.n * (part + 1) / gparts; ++i) {
         if (s.q[i] == 0.0)
             continue;
         const std::size_t b = static_cast<std::size_t>(i) * 3;
@@ -198,5 +290,10 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         for (int k = 0; k < 3; ++k)
             g[3 * i + k] += 2.0 * s.q[i] * f[k] * K[k] / s.box[k];
     }
+    };
+    if (gparts == 1)
+        gather(0);
+    else
+        run_parts(gparts, gather);
     return e;
 }

@@ -28,6 +28,14 @@ public:
     std::vector<std::complex<double>> grid;
     std::vector<std::complex<double>> line;
     std::vector<std::complex<double>> line_out;
+    // Work kept between calls: per-thread rows for the transforms, the
+    // atoms' B-spline tables, and the influence function of the last box,
+    // coefficient and moduli (recomputed when any of them changes).
+    std::vector<std::vector<std::complex<double>>> lines;
+    std::vector<int> first, gidx;
+    std::vector<double> th, dth;
+    std::vector<double> influence;
+    double influence_key[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 private:
     void release();

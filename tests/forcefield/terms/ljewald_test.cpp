@@ -6,6 +6,7 @@
 // and the gradient, virial and Hessian rows against finite differences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "forcefield/terms/eljewald.h"
 #include "forcefield/terms/eqqewald.h"
 #include "forcefield/terms/pairloop.h"
+#include "forcefield/terms/parallel.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/reflines.h"
@@ -242,6 +244,88 @@ TEST_F(LjEwald, OnePassEqualsTheSeparateRowsOnTheWaterBox)
                 std::fabs(one.vdw - lj) / std::fabs(lj), std::fabs(one.qq - qq) / std::fabs(qq), dmax, gmax,
                 vone[0] - vsep[0], vone[1] - vsep[1], vone[2] - vsep[2], ms(t2, t3), ms(t0, t1), ms(t6, t7),
                 ms(t4, t5));
+}
+
+// The same sums with the pairs, the transforms, the influence function and
+// the interpolation spread over threads: every thread count gives the
+// one-thread energies, gradient and virial up to the order of the additions
+// (bound 1e-10 of their size; about 1e-12 is seen), and a second call on the same
+// coordinates gives the same again (the kept influence function).
+TEST_F(LjEwald, ThreadsGiveTheOneThreadSums)
+{
+    const WaterBox b = read_water2000();
+    const LjRef r = read_ref();
+    load_water_box(b, r);
+    ASSERT_EQ(run_shown(kewald), 1);
+    atoms[4].active = 0;
+    const int keep = pair_threads();
+    struct Run {
+        LjEwaldTotals e;
+        double vir[3] = {0, 0, 0};
+        std::vector<double> g;
+    };
+    auto run = [&](int threads) {
+        set_pair_threads(threads);
+        Run out;
+        out.e = evdw_lj_ewald_grad(out.vir);
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                out.g.push_back(gradients.gqq[i][c]);
+        return out;
+    };
+    const Run one = run(1), again = run(1);
+    EXPECT_EQ(again.e.qq, one.e.qq);
+    EXPECT_EQ(again.e.vdw, one.e.vdw);
+    EXPECT_EQ(again.g, one.g);
+    double worst = 0.0;
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const Run t = run(threads);
+        EXPECT_NEAR(t.e.vdw, one.e.vdw, 1e-10 * std::fabs(one.e.vdw));
+        EXPECT_NEAR(t.e.vdw14, one.e.vdw14, 1e-10 * std::max(1.0, std::fabs(one.e.vdw14)));
+        EXPECT_NEAR(t.e.qq, one.e.qq, 1e-10 * std::fabs(one.e.qq));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(t.vir[k], one.vir[k], 1e-10 * std::fabs(one.vir[k])) << k;
+        double gmax = 0.0, dmax = 0.0;
+        for (std::size_t k = 0; k < one.g.size(); ++k) {
+            gmax = std::max(gmax, std::fabs(one.g[k]));
+            dmax = std::max(dmax, std::fabs(t.g[k] - one.g[k]));
+        }
+        EXPECT_LT(dmax, 1e-10 * gmax);
+        worst = std::max({worst, dmax / gmax, std::fabs(t.e.qq - one.e.qq) / std::fabs(one.e.qq)});
+    }
+    set_pair_threads(keep);
+    std::printf("[ figure ] water2000 threads 2, 3, 8 against one thread: largest relative difference %.2e\n", worst);
+}
+
+// Molecules put back into the box by whole edges (as dynamics does after
+// every step) keep the pair list: the walks take the minimum image, so the
+// list is not rebuilt and the sums do not change beyond round-off.
+TEST_F(LjEwald, MoleculesWrappedByAnEdgeKeepTheList)
+{
+    const WaterBox b = read_water2000();
+    const LjRef r = read_ref();
+    load_water_box(b, r);
+    ASSERT_EQ(run_shown(kewald), 1);
+    double v0[3] = {0, 0, 0}, v1[3] = {0, 0, 0};
+    const LjEwaldTotals before = evdw_lj_ewald_grad(v0);
+    const int builds = pair_context().list.builds;
+    // Waters 1, 5 and 9 move one edge along x, y and -z.
+    const int axis[3] = {0, 1, 2};
+    const double sign[3] = {1.0, 1.0, -1.0};
+    for (int m = 0; m < 3; ++m)
+        for (int a = 1 + 12 * m; a <= 3 + 12 * m; ++a) {
+            double* c[3] = {&atoms[a].x, &atoms[a].y, &atoms[a].z};
+            *c[axis[m]] += sign[m] * b.edge[axis[m]];
+        }
+    const LjEwaldTotals after = evdw_lj_ewald_grad(v1);
+    EXPECT_EQ(pair_context().list.builds, builds);
+    EXPECT_NEAR(after.vdw, before.vdw, 1e-10 * std::fabs(before.vdw));
+    EXPECT_NEAR(after.qq, before.qq, 1e-10 * std::fabs(before.qq));
+    // A real move of more than half the skin still rebuilds it.
+    atoms[100].x += 0.3;
+    evdw_lj_ewald_grad(v1);
+    EXPECT_EQ(pair_context().list.builds, builds + 1);
 }
 
 // Three butane-like chains and two waters in a 20.5 A box, some near the
