@@ -1,7 +1,7 @@
 // Command-line driver of the nucleic-acid builder for the script that
 // measures the built helices (tests/tools/nucleic_helix.py): builds one
 // strand or a paired double strand from a sequence and writes its atoms as
-// an XYZ file (element symbols, Angstrom).
+// an XYZ file (element symbols, Angstrom; lone pairs left out).
 //
 //   vx_nucleic_tool DATA_DIR single|double dna|rna A|B|Z SEQUENCE OUT.xyz
 #include <cstdio>
@@ -52,9 +52,14 @@ int main(int argc, char** argv)
     FILE* out = std::fopen(argv[6], "w");
     if (out == nullptr)
         return 1;
-    std::fprintf(out, "%d\n%s-%s %s %s\n", natom, argv[4], argv[3], argv[2], argv[5]);
+    // The atoms without their lone pairs.
+    int n = 0;
     for (int i = 1; i <= natom; ++i)
-        std::fprintf(out, "%s %.6f %.6f %.6f\n", symbol(atoms[i].atnum), atoms[i].x, atoms[i].y, atoms[i].z);
+        n += atoms[i].atnum > 0 ? 1 : 0;
+    std::fprintf(out, "%d\n%s-%s %s %s\n", n, argv[4], argv[3], argv[2], argv[5]);
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum > 0)
+            std::fprintf(out, "%s %.6f %.6f %.6f\n", symbol(atoms[i].atnum), atoms[i].x, atoms[i].y, atoms[i].z);
     std::fclose(out);
     return 0;
 }

@@ -33,11 +33,12 @@ enum { ZC = 1, ZH = 5, ZO = 6, ZN = 8, ZP = 25 };
 // The published torsions of the three forms, written with these rows' bond
 // lengths and angles, give a helix off the fibre model's (A form 2.09 A a
 // step against 2.56, Z form -55.4 degrees a dinucleotide against -60) whose
-// complementary strands do not meet at Watson-Crick distances. The values
-// below differ from the published ones by at most 5.3 degrees (delta not at
-// all, as the sugar ring hangs on it): the least change that gives each form
-// its fibre rise and twist and pairs complementary strands at 1.9 A
-// (tests/tools/nucleic_helix.py).
+// complementary strands do not meet at Watson-Crick distances (the Z form's
+// bases even overlap). The values below differ from the published ones by at
+// most 2.7 degrees in the A form, 5.2 in the B form and 7.6 in the Z form
+// (delta not at all, as the sugar ring hangs on it): the least change that
+// gives each form its fibre rise and twist and pairs complementary strands
+// with their hydrogen bonds at 1.9 A (tests/tools/nucleic_helix.py).
 struct Torsions {
     float alpha, beta, gamma, delta, epsilon, zeta, chi;
     int set;
@@ -46,12 +47,12 @@ struct Torsions {
 Torsions form_torsions(int form, int code)
 {
     switch (form) {
-    case HELIX_A: return {-50.3f, 177.6f, 42.5f, 79.1f, -147.5f, -75.9f, -157.9f, 3};
-    case HELIX_B: return {-44.8f, -144.9f, 31.1f, 156.5f, 157.4f, -91.6f, -98.8f, 2};
+    case HELIX_A: return {-50.0f, 177.5f, 42.2f, 79.1f, -147.7f, -75.7f, -158.0f, 3};
+    case HELIX_B: return {-44.6f, -145.0f, 31.2f, 156.5f, 157.3f, -91.6f, -98.9f, 2};
     default:
         if (code == BASE_A || code == BASE_G)   // Z form: purines syn
-            return {45.6f, 178.9f, -171.5f, 100.0f, -102.3f, -67.3f, 65.2f, 3};
-        return {-140.3f, -139.3f, 53.2f, 138.0f, -95.6f, 76.9f, -159.4f, 1};
+            return {46.8f, -177.3f, -171.1f, 100.0f, -104.3f, -65.6f, 64.2f, 3};
+        return {-144.6f, -141.2f, 51.0f, 138.0f, -92.5f, 76.9f, -160.1f, 1};
     }
 }
 

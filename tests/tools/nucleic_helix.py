@@ -21,8 +21,9 @@ fit [WEIGHT [FORM ...]]
     WEIGHT per degree, default 0.2) so that the strand has the fibre model's
     rise and twist and the two strands of a 12-mer, paired as rigid bodies
     under the builder's restraints (facing P atoms, the two hydrogen-bond
-    atom pairs at 1.9 A), meet at 1.9 A (two sequences per form, one with
-    U or A-T pairs). delta stays: it is tied to the
+    atom pairs at 1.9 A), meet at 1.9 A with G-C's third hydrogen bond at
+    1.9 A too and no atoms of facing bases closer than 1.7 A (two sequences
+    per form, one with U or A-T pairs). delta stays: it is tied to the
     sugar ring, whose C2' row uses it. The model below repeats the builder's
     backbone and base rows (src/edit/nucleic.cpp).
 
@@ -176,7 +177,7 @@ BASES = {
           ("N3", 1.35, 128.6, 180, "C4", "C5", "N7"), ("C2", 1.323, 111.9, 0, "N3", "C4", "C5"),
           ("N1", 1.373, 123.9, 0, "C2", "N3", "C4"), ("C6", 1.391, 125.1, 0, "N1", "C2", "N3"),
           ("N2", 1.341, 116.2, 180, "C2", "N1", "C6"), ("H22", 1.0, 120.1, 0, "N2", "C2", "N1"),
-          ("O6", 1.237, 119.9, 180, "C6", "N1", "C2")],
+          ("O6", 1.237, 119.9, 180, "C6", "N1", "C2"), ("H1", 1.08, 117.1, 180, "N1", "C2", "N3")],
 }
 HBOND = {"A": ("N1", "H61"), "T": ("H3", "O4"), "U": ("H3", "O4"), "C": ("O2", "H41"), "G": ("H22", "O6")}
 COMPLEMENT = {"A": "T", "T": "A", "G": "C", "C": "G", "U": "A"}
@@ -261,20 +262,31 @@ def euler(v):
 
 
 def paired(seq, form, table, start=None):
-    """Hydrogen-bond and P-P distances of the two strands after the rigid
-    pairing under the builder's restraints (equal force constants); the
-    second strand moves, the first stays."""
+    """The two strands after the rigid pairing under the builder's restraints
+    (equal force constants; the second strand moves): the restrained
+    hydrogen-bond distances, the P-P distances, the G-C pairs' third
+    hydrogen bond (H1...N3, not restrained), the closest approach of the
+    atoms of facing bases, and the placement."""
     seq2 = "".join(COMPLEMENT[b] for b in reversed(seq))
     s1, s2 = strand(seq, form, table), strand(seq2, form, table)
     n, pp = len(seq), FIBRE[form][2]
     a, b, r0 = [], [], []
+    oa, ob, tag = [], [], []
     for k in range(n):
         j = n - 1 - k
         a.append(s1[k]["P"]); b.append(s2[j]["P"]); r0.append(pp)
         for x, y in zip(HBOND[seq[k]], HBOND[seq2[j]]):
             a.append(s1[k][x]); b.append(s2[j][y]); r0.append(1.9)
+        if (seq[k], seq2[j]) in (("G", "C"), ("C", "G")):
+            g, c = ("H1", "N3") if seq[k] == "G" else ("N3", "H1")
+            oa.append(s1[k][g]); ob.append(s2[j][c]); tag.append(0)
+        for x in BASES[seq[k]][1:]:
+            for y in BASES[seq2[j]][1:]:
+                oa.append(s1[k][x[0]]); ob.append(s2[j][y[0]]); tag.append(1)
     a, b, r0 = np.array(a), np.array(b), np.array(r0)
-    local = b - b.mean(0)
+    oa, ob, tag = np.array(oa), np.array(ob), np.array(tag)
+    centre = b.mean(0)
+    local = b - centre
 
     def energy(v):
         d = np.linalg.norm(a - (local @ euler(v[3:]).T + v[:3]), axis=1)
@@ -284,8 +296,10 @@ def paired(seq, form, table, start=None):
         np.concatenate([a.mean(0) + rng.normal(0, 2, 3), rng.uniform(-math.pi, math.pi, 3)])
         for rng in (np.random.default_rng(s) for s in range(30))]
     best = min((minimize(energy, v0, method="BFGS", options={"gtol": 1e-10}) for v0 in starts), key=lambda r: r.fun)
-    d = np.linalg.norm(a - (local @ euler(best.x[3:]).T + best.x[:3]), axis=1)
-    return d[r0 == 1.9], d[r0 != 1.9], best.x
+    rot = euler(best.x[3:])
+    d = np.linalg.norm(a - (local @ rot.T + best.x[:3]), axis=1)
+    od = np.linalg.norm(oa - ((ob - centre) @ rot.T + best.x[:3]), axis=1)
+    return d[r0 == 1.9], d[r0 != 1.9], od[tag == 0], od[tag == 1].min(), best.x
 
 
 def fit(weight, forms):
@@ -308,12 +322,13 @@ def fit(weight, forms):
         def residual(x):
             t = table_of(x)
             rise, twist = helix_of(form, t)
-            hb = []
+            hb, clash = [], []
             for seq in seqs[form]:
-                d, _, state[seq] = paired(seq, form, t, state[seq])
-                hb.append(d)
+                d, _, third, close, state[seq] = paired(seq, form, t, state[seq])
+                hb += [d, third]
+                clash.append(10.0 * max(0.0, 1.7 - close))
             return np.concatenate([[20.0 * (rise - FIBRE[form][0]), 2.0 * (twist - FIBRE[form][1])],
-                                   3.0 * (np.concatenate(hb) - 1.9), weight * x])
+                                   3.0 * (np.concatenate(hb) - 1.9), clash, weight * x])
 
         x0 = np.zeros(len(FREE) * len(keys))
         residual(x0)
@@ -322,14 +337,17 @@ def fit(weight, forms):
         for k in keys:
             result[k] = t[k]
         rise, twist = helix_of(form, t)
-        pairs = [paired(seq, form, t) for seq in seqs[form]]
-        hb, pp = np.concatenate([p[0] for p in pairs]), np.concatenate([p[1] for p in pairs])
-        rise0, twist0 = helix_of(form, PUBLISHED)
-        hb0 = np.concatenate([paired(seq, form, PUBLISHED)[0] for seq in seqs[form]])
-        print("%s: published rise %.3f A twist %.2f deg, H-bonds %.2f-%.2f A; fitted rise %.3f A twist %.2f deg, "
-              "H-bonds %.3f-%.3f A, P-P %.2f-%.2f A; largest change %.1f deg"
-              % (form, rise0, twist0, hb0.min(), hb0.max(), rise, twist, hb.min(), hb.max(), pp.min(), pp.max(),
-                 np.abs(x).max()))
+        for name, tab in (("published", PUBLISHED), ("fitted", t)):
+            rise, twist = helix_of(form, tab)
+            pairs = [paired(seq, form, tab) for seq in seqs[form]]
+            hb = np.concatenate([p[0] for p in pairs])
+            pp = np.concatenate([p[1] for p in pairs])
+            third = np.concatenate([p[2] for p in pairs])
+            print("%s %s: rise %.3f A, twist %.2f deg; H-bonds %.3f-%.3f A, G-C H1...N3 %.3f-%.3f A, P-P %.2f-%.2f A, "
+                  "facing bases' closest atoms %.2f A" % (form, name, rise, twist, hb.min(), hb.max(), third.min(),
+                                                          third.max(), pp.min(), pp.max(),
+                                                          min(p[3] for p in pairs)))
+        print("%s: largest change %.1f deg" % (form, np.abs(x).max()))
     for k, v in result.items():
         print("%-8s" % k, " ".join("%7.1f" % e for e in v[:7]), v[7])
 
