@@ -112,8 +112,8 @@ def helix_fit(pts):
         a0 = -a0
     h0 = ((pts[-1] - pts[0]) @ a0) / (n - 1)
     best = None
-    for w0 in np.radians(np.arange(-175.0, 180.0, 10.0)):
-        for t0 in np.radians(np.arange(0.0, 360.0, 60.0)):
+    for w0 in np.radians(np.arange(-170.0, 180.0, 20.0)):
+        for t0 in np.radians(np.arange(0.0, 360.0, 120.0)):
             x0 = np.concatenate([cen, a0, [5.0, t0, -h0 * (n - 1) / 2, w0, h0]])
             r = least_squares(helix_residual, x0, args=(pts,))
             if best is None or r.cost < best.cost:
