@@ -30,6 +30,15 @@ namespace {
 enum { ZC = 1, ZH = 5, ZO = 6, ZN = 8, ZP = 25 };
 
 // Backbone and glycosidic torsions of a residue (degrees) and its sugar set.
+// The published torsions of the three forms, written with these rows' bond
+// lengths and angles, give a helix off the fibre model's (A form 2.09 A a
+// step against 2.56, Z form -55.4 degrees a dinucleotide against -60) whose
+// complementary strands do not meet at Watson-Crick distances (the Z form's
+// bases even overlap). The values below differ from the published ones by at
+// most 2.7 degrees in the A form, 5.2 in the B form and 7.6 in the Z form
+// (delta not at all, as the sugar ring hangs on it): the least change that
+// gives each form its fibre rise and twist and pairs complementary strands
+// with their hydrogen bonds at 1.9 A (tests/tools/nucleic_helix.py).
 struct Torsions {
     float alpha, beta, gamma, delta, epsilon, zeta, chi;
     int set;
@@ -38,12 +47,12 @@ struct Torsions {
 Torsions form_torsions(int form, int code)
 {
     switch (form) {
-    case HELIX_A: return {-51.8f, 174.8f, 41.7f, 79.1f, -148.0f, -75.0f, -157.2f, 3};
-    case HELIX_B: return {-46.1f, -146.5f, 36.4f, 156.5f, 154.7f, -95.6f, -97.8f, 2};
+    case HELIX_A: return {-50.0f, 177.5f, 42.2f, 79.1f, -147.7f, -75.7f, -158.0f, 3};
+    case HELIX_B: return {-44.6f, -145.0f, 31.2f, 156.5f, 157.3f, -91.6f, -98.9f, 2};
     default:
         if (code == BASE_A || code == BASE_G)   // Z form: purines syn
-            return {48.0f, 179.0f, -170.0f, 100.0f, -104.0f, -69.0f, 67.0f, 3};
-        return {-137.0f, -139.0f, 55.0f, 138.0f, -94.0f, 80.0f, -159.0f, 1};
+            return {46.8f, -177.3f, -171.1f, 100.0f, -104.3f, -65.6f, 64.2f, 3};
+        return {-144.6f, -141.2f, 51.0f, 138.0f, -92.5f, 76.9f, -160.1f, 1};
     }
 }
 
