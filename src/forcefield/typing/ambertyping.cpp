@@ -38,11 +38,10 @@ struct Library {
     std::multimap<std::string, int> by_signature;
 };
 
-const Library& library()
+Library build_library(const std::vector<AmberTemplate>& t)
 {
-    static const Library lib = [] {
-        Library l;
-        const std::vector<AmberTemplate>& t = amber_templates();
+    Library l;
+    {
         for (std::size_t r = 0; r < t.size(); ++r) {
             const AmberTemplate& tp = t[r];
             TemplateGraph g;
@@ -76,8 +75,19 @@ const Library& library()
             l.graphs.push_back(std::move(g));
         }
         return l;
-    }();
-    return lib;
+    }
+}
+
+// The graphs of a template set, built once: the AMBER library's, or the
+// one other set (the OPLS-AA residues).
+const Library& library(const std::vector<AmberTemplate>& t)
+{
+    if (&t == &amber_templates()) {
+        static const Library amber = build_library(t);
+        return amber;
+    }
+    static const Library other = build_library(t);
+    return other;
 }
 
 constexpr int ORDER_COORD = 9;
@@ -163,11 +173,15 @@ const std::vector<AmberTemplate>& amber_templates()
 
 AmberResidueMatch match_amber_residues()
 {
+    return match_residue_templates(amber_templates());
+}
+
+AmberResidueMatch match_residue_templates(const std::vector<AmberTemplate>& tpl)
+{
     AmberResidueMatch m;
     m.templ.assign(static_cast<std::size_t>(natom) + 1, -1);
     m.place.assign(static_cast<std::size_t>(natom) + 1, -1);
-    const Library& lib = library();
-    const std::vector<AmberTemplate>& tpl = amber_templates();
+    const Library& lib = library(tpl);
     for (const ResiduePiece& p : perceive_residue_pieces()) {
         std::vector<int> el;
         for (int i : p.atoms)

@@ -42,6 +42,8 @@ struct AmberResidueMatch {
     int first_unmatched = 0;   // lowest such atom, 0 = none
 };
 AmberResidueMatch match_amber_residues();
+// The same match against another template set (the OPLS-AA residues).
+AmberResidueMatch match_residue_templates(const std::vector<AmberTemplate>& tpl);
 
 // The improper torsion the library lists at `centre` over its neighbours
 // o1, o2, o3 (any order), written as the library orders its atoms, with the
