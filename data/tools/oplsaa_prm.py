@@ -684,6 +684,7 @@ def main():
     w.comment("imptors: neighbour, neighbour, centre, neighbour types; V (kcal/mol) =")
     w.comment("2 kd/4.184 for GROMACS kd (1 + cos(2 phi - 180)), periodicity -2")
     nimp = 0
+    written = set()
     for t, _name, kd, pool, need, nneed in IMPROPER:
         nbrs = sorted(u for u in pool if cls_of[u] in partners.get(cls_of[t], ()))
         for trio in combinations_with_replacement(nbrs, 3):
@@ -699,7 +700,19 @@ def main():
                 trio.insert(0 if NEED_PLACE[t] == "first" else 2, u)
             w.keyword("imptors", pc.tfield(trio[0]), pc.tfield(trio[1]), pc.tfield(t),
                       pc.tfield(trio[2]), pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
+            written.add((trio[0], trio[1], t, trio[2]))
             nimp += 1
+    # The impropers of the amino-acid residues, in the residue files' atom
+    # order, where the rows above have none for the same four types.
+    import oplsaa_residues as R
+    for key, kd in sorted(R.improper_rows().items()):
+        if any(k in written for k in ((key[0], key[1], key[2], key[3]), (key[1], key[0], key[2], key[3]),
+                                      (key[0], key[3], key[2], key[1]), (key[3], key[0], key[2], key[1]),
+                                      (key[1], key[3], key[2], key[0]), (key[3], key[1], key[2], key[0]))):
+            continue
+        written.add(key)
+        w.keyword("imptors", *[pc.tfield(x) for x in key], pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
+        nimp += 1
     for t in IMPROPER_LEFT:
         losses.append(("improper centre type without rows (ring held by torsions)", str(t)))
 

@@ -39,7 +39,7 @@ def rtp_residues():
     for sec, rows in pc.itp_blocks(os.path.join(SRC, "aminoacids.rtp")):
         if sec not in ("atoms", "bonds", "impropers", "dihedrals", "bondedtypes"):
             name = sec
-            res[name] = {"atoms": [], "bonds": []}
+            res[name] = {"atoms": [], "bonds": [], "impropers": []}
             continue
         if name is None:
             continue
@@ -47,6 +47,8 @@ def rtp_residues():
             res[name]["atoms"] += [[r[0], r[1], float(r[2])] for r in rows]
         elif sec == "bonds":
             res[name]["bonds"] += [(r[0], r[1]) for r in rows]
+        elif sec == "impropers":
+            res[name]["impropers"] += [tuple(r[:5]) for r in rows if len(r) >= 5]
     return res
 
 
@@ -70,15 +72,18 @@ def nonbonded():
 def apply_tdb(res, entry):
     atoms = [list(a) for a in res["atoms"]]
     bonds = list(res["bonds"])
+    imps = list(res["impropers"])
     for r in entry.get("delete", []):
         atoms = [a for a in atoms if a[0] != r[0]]
         bonds = [b for b in bonds if r[0] not in b]
+        imps = [q for q in imps if r[0] not in q[:4]]
     for r in entry.get("replace", []):
         old, new, typ, q = (r[0], r[0], r[1], r[3]) if len(r) == 4 else (r[0], r[1], r[2], r[4])
         for a in atoms:
             if a[0] == old:
                 a[0], a[1], a[2] = new, typ, float(q)
         bonds = [tuple(new if x == old else x for x in b) for b in bonds]
+        imps = [tuple(new if x == old else x for x in q[:4]) + q[4:] for q in imps]
     add = entry.get("add", [])
     for k in range(0, len(add), 2):
         n, _kind, base, host = int(add[k][0]), add[k][1], add[k][2], add[k][3]
@@ -89,7 +94,25 @@ def apply_tdb(res, entry):
                 continue
             atoms.append([nm, typ, q])
             bonds.append((host, nm))
-    return {"atoms": atoms, "bonds": bonds}
+    imps += [tuple(r[:5]) for r in entry.get("impropers", [])]
+    return {"atoms": atoms, "bonds": bonds, "impropers": imps}
+
+
+def last_form(res):
+    """A C-terminal form: no improper names the next residue's N."""
+    res["impropers"] = [q for q in res["impropers"] if "+N" not in q[:4]]
+    return res
+
+
+def improper_defines():
+    """{define: kd kJ/mol} of ffbonded.itp's improper defines."""
+    out = {}
+    with open(os.path.join(SRC, "ffbonded.itp")) as f:
+        for line in f:
+            w = line.split()
+            if len(w) == 5 and w[0] == "#define" and w[1].startswith("improper_"):
+                out[w[1]] = float(w[3])
+    return out
 
 
 def templates():
@@ -104,9 +127,10 @@ def templates():
         out.append((r, rtp[r], ""))
         first = apply_tdb(rtp[r], nt[nkey])
         first["bonds"] = [b for b in first["bonds"] if not (b[0].startswith("-") or b[1].startswith("-"))]
+        first["impropers"] = [q for q in first["impropers"] if "-C" not in q[:4]]
         out.append(("N" + r, first, "N"))
-        out.append(("C" + r, apply_tdb(rtp[r], ct[ckey]), "C"))
-        out.append(("NC" + r, apply_tdb(first, ct[ckey]), "NC"))
+        out.append(("C" + r, last_form(apply_tdb(rtp[r], ct[ckey])), "C"))
+        out.append(("NC" + r, last_form(apply_tdb(first, ct[ckey])), "NC"))
     return out
 
 
@@ -225,6 +249,30 @@ def template_torsions():
     return found
 
 
+def improper_rows():
+    """{(type, type, centre type, type): kd} of every improper of the
+    templates, the centre third as GROMACS's residues write it; "-C" is a
+    carbonyl C of a residue before and "+N" the N of any residue after."""
+    tmap = type_map()
+    kd = improper_defines()
+    tpl = templates()
+    before = sorted({tmap[a[1]] for _n, res, end in tpl if "C" not in end for a in res["atoms"] if a[0] == "C"})
+    after = sorted({tmap[a[1]] for _n, res, end in tpl if "N" not in end for a in res["atoms"]
+                    if a[0] == "N" and any("-C" in b for b in res["bonds"])})
+    out = {}
+    for _name, res, _end in tpl:
+        types = {a[0]: [tmap[a[1]]] for a in res["atoms"]}
+        types["-C"], types["+N"] = before, after
+        for q in res["impropers"]:
+            if q[4] not in kd:
+                continue
+            for t0 in types[q[0]]:
+                for t1 in types[q[1]]:
+                    for t3 in types[q[3]]:
+                        out.setdefault((t0, t1, types[q[2]][0], t3), kd[q[4]])
+    return out
+
+
 def main():
     pc.ensure_packages(["gromacs-data"])
     nb = nonbonded()
@@ -254,7 +302,7 @@ def main():
         lines.append('{"%s", 0, 0,' % name)
         lines.append(" {" + ",\n  ".join(rows) + "},")
         lines.append(" {" + ", ".join("{%d, %d}" % b for b in bonds) + "},")
-        lines.append(" {}},")
+        lines.append(" {" + ", ".join("{%s}" % ", ".join('"%s"' % x for x in q[:4]) for q in res["impropers"]) + "}},")
     with open(OUTPUT, "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s: %d templates" % (OUTPUT, len(templates())))

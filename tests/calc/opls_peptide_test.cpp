@@ -5,8 +5,8 @@
 // gromacs_energies.py evaluates the topology with OpenMM). Each atom's type
 // must carry GROMACS's bond type (its residue variants CT_2, C_3 and CT_3 in
 // the plain three-character symbol, with classes of their own) and GROMACS's
-// charge; bonds, angles, van der Waals (10 A cut-off) and Coulomb energies
-// must be OpenMM's. Small molecules keep the element rules and pattern
+// charge; bonds, angles, impropers (in the residue files' atom order), van
+// der Waals (10 A cut-off) and Coulomb energies must be OpenMM's. Small molecules keep the element rules and pattern
 // charges: N-methylacetamide is made of the ACE and NAC caps but is no peptide.
 #include <gtest/gtest.h>
 
@@ -90,10 +90,12 @@ TEST_F(OplsPeptide, TypesChargesAndTermsArePdb2gmxs)
     EXPECT_NEAR(total, ref_total, 1e-3);
     EXPECT_NEAR(total, std::round(ref_total), 1e-3);
     terms_energy();
-    // Measured: bond 7.0e-5, angle 2.2e-4, van der Waals 6.5e-5, Coulomb
-    // 3.5e-4 kcal/mol from OpenMM's numbers.
+    // Measured: bond 7.0e-5, angle 2.2e-4, improper 7.5e-5, van der Waals
+    // 6.5e-5, Coulomb 3.5e-4 kcal/mol from OpenMM's numbers. The proper
+    // torsions are not yet GROMACS's (118.5 against 142.3 kcal/mol).
     EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-3);
     EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-3);
+    EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
     EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-3);
     EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-3);
 }

@@ -219,13 +219,13 @@ namespace {
 
 // The library's name of neighbour x of centre c: its own template name when
 // it lies in c's residue, "+N" or "-C" across a peptide link.
-const char* neighbour_name(const AmberResidueMatch& m, int c, int x)
+const char* neighbour_name(const std::vector<AmberTemplate>& tpl, const AmberResidueMatch& m, int c, int x)
 {
     if (is_peptide_link(c, x))
         return atoms[x].atnum == 7 ? "+N" : "-C";
     if (m.templ[x] != m.templ[c] || m.place[x] < 0)
         return nullptr;
-    return amber_templates()[m.templ[x]].atoms[m.place[x]].name;
+    return tpl[m.templ[x]].atoms[m.place[x]].name;
 }
 
 } // namespace
@@ -233,14 +233,20 @@ const char* neighbour_name(const AmberResidueMatch& m, int c, int x)
 bool amber_library_improper(const AmberResidueMatch& m, int centre, int o1, int o2, int o3,
                             std::array<int, 4>& order)
 {
+    return library_improper(amber_templates(), m, centre, o1, o2, o3, order);
+}
+
+bool library_improper(const std::vector<AmberTemplate>& tpl, const AmberResidueMatch& m, int centre, int o1,
+                      int o2, int o3, std::array<int, 4>& order)
+{
     if (centre < 1 || centre >= static_cast<int>(m.templ.size()) || m.templ[centre] < 0)
         return false;
-    const AmberTemplate& tp = amber_templates()[m.templ[centre]];
+    const AmberTemplate& tp = tpl[m.templ[centre]];
     const char* cname = tp.atoms[m.place[centre]].name;
     const int outer[3] = {o1, o2, o3};
     const char* names[3];
     for (int k = 0; k < 3; ++k)
-        if ((names[k] = neighbour_name(m, centre, outer[k])) == nullptr)
+        if ((names[k] = neighbour_name(tpl, m, centre, outer[k])) == nullptr)
             return false;
     for (const std::array<const char*, 4>& q : tp.impropers) {
         // The centre third; a row that names it second is read backwards.
