@@ -185,11 +185,23 @@ def type_map():
     by_key = {}
     for typ, t in sorted(known.items(), key=lambda kv: kv[1]):
         by_key.setdefault(lj_key(nb, typ), t)
-    out = dict(known)
+    # The type that names its own class (the lowest of its bond type) is
+    # preferred: the torsion look-up tries type keys before class keys, and
+    # another type of the class may have rows of its own.
+    lowest = {}
+    for typ, t in known.items():
+        bt = nb[typ][1]
+        lowest[bt] = min(lowest.get(bt, t), t)
+    by_class_type = {}
+    for typ, t in sorted(known.items(), key=lambda kv: kv[1]):
+        if lowest[nb[typ][1]] == t:
+            by_class_type.setdefault(lj_key(nb, typ), t)
+    out = {}
     for _name, res, _end in templates():
         for _a, typ, _q in res["atoms"]:
             if typ not in out:
-                out[typ] = by_key[lj_key(nb, typ)]
+                key = lj_key(nb, typ)
+                out[typ] = by_class_type.get(key, known.get(typ, by_key.get(key)))
     return out
 
 
