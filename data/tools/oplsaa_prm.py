@@ -474,6 +474,8 @@ def add_protein_types(nb):
         # of a bond type (CT_2, C_3) keep the plain symbol; their class is their own.
         TYPES.append((t, nb[src][1].split("_")[0], "residue " + nb[src][1], nbonds, src))
         PROTEIN.add(t)
+    # Types the residue templates give are assigned, whatever the rules do.
+    UNASSIGNED.difference_update(R.type_map().values())
 
 
 def main():

@@ -201,7 +201,7 @@ def type_map():
         for _a, typ, _q in res["atoms"]:
             if typ not in out:
                 key = lj_key(nb, typ)
-                out[typ] = by_class_type.get(key, known.get(typ, by_key.get(key)))
+                out[typ] = known.get(typ, by_class_type.get(key, by_key.get(key)))
     return out
 
 
