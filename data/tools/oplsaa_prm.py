@@ -122,6 +122,8 @@ METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73),
 # the common neighbour sets of each centre only.
 # Types the typing rules never assign: no wildcard torsion rows are written for them.
 UNASSIGNED = {2, 3, 4, 6, 16, 20, 35, 45}
+# Types given only by the amino-acid residue templates (add_protein_types).
+PROTEIN = set()
 RING6 = {7, 19, 60}
 SUBST = {1, 5, 7, 9, 10, 24, 34, 44, 47, 53, 54, 55, 62, 63, 64, 65, 68, 69}
 IMPROPER = [
@@ -440,12 +442,49 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     return count
 
 
+def residue_rows(rows, cls_of):
+    """`rows` without those that name a residue-only class or type and serve
+    no torsion of the templates (per place: 0, the atom's type or its class,
+    in either direction)."""
+    import oplsaa_residues as R
+    own_cls = {c for t, c in cls_of.items() if t not in PROTEIN}
+    only = set(PROTEIN) | ({cls_of[t] for t in PROTEIN} - own_cls)
+    need = R.template_torsions()
+
+    def serves(key, q):
+        return all(k == 0 or k == t or k == cls_of[t] for k, t in zip(key, q))
+
+    out = []
+    for key, c in rows:
+        if set(key) & only and not any(serves(key, q) or serves(key, q[::-1]) for q in need):
+            continue
+        out.append((key, c))
+    return out
+
+
+def add_protein_types(nb):
+    """Appends to TYPES the types of the amino-acid templates' GROMACS atom
+    types that no typing-rule type has (data/tools/oplsaa_residues.py)."""
+    import oplsaa_residues as R
+    known = {}
+    for t, _sym, _d, _v, src in TYPES:
+        known.setdefault(src, t)
+    for t, src, nbonds in R.protein_types(known):
+        # The symbol field holds three characters: GROMACS's residue variants
+        # of a bond type (CT_2, C_3) keep the plain symbol; their class is their own.
+        TYPES.append((t, nb[src][1].split("_")[0], "residue " + nb[src][1], nbonds, src))
+        PROTEIN.add(t)
+    # Types the residue templates give are assigned, whatever the rules do.
+    UNASSIGNED.difference_update(R.type_map().values())
+
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
     masses = atp_masses(os.path.join(SRC, "atomtypes.atp"))
     nb = {tok[0]: tok for sec, tok in itp_rows(os.path.join(SRC, "ffnonbonded.itp"))
           if sec == "atomtypes"}
+    add_protein_types(nb)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -603,6 +642,9 @@ def main():
                 rows.append((key, c))
                 nw2 += 1
     losses.append(("torsion type-wildcard rows written from two-wildcard rows", nw2))
+    # Rows that name a class or type of the residue templates alone are kept
+    # only where a torsion of the templates uses them, so the table stays small.
+    rows = residue_rows(rows, cls_of)
     nconst = 0
     for key, c in rows:
         f, offset, c5 = rb_to_fourier(c)
@@ -626,8 +668,17 @@ def main():
             w.keyword("torsion", *[pc.tfield(x) for x in key[::-1]], *pairs)
     losses.append(("torsion rows whose RB constant is not the Fourier one (energy offset only)", nconst))
 
-    estimated = fill_missing(w, bonds, angles, exact, rows, cls_of, losses,
-                             {t: int(nb[src][2]) for t, *_, src in TYPES}, {t: v for t, _s, _d, v, _src in TYPES})
+    # The estimates are made for the typing rules' types from the rows of
+    # their own classes only: the residue types' classes have GROMACS's rows
+    # for every bond, angle and torsion of the residues and take no part.
+    own = {t: c for t, c in cls_of.items() if t not in PROTEIN}
+    own_cls = set(own.values()) | {0}
+    estimated = fill_missing(w, {k: v for k, v in bonds.items() if set(k) <= own_cls},
+                             {k: v for k, v in angles.items() if set(k) <= own_cls},
+                             {k: v for k, v in exact.items() if set(k) <= own_cls},
+                             [(k, c) for k, c in rows if set(k) <= own_cls | set(own)], own, losses,
+                             {t: int(nb[src][2]) for t, *_, src in TYPES if t not in PROTEIN},
+                             {t: v for t, _s, _d, v, _src in TYPES if t not in PROTEIN})
 
     # Improper torsions: keyed by types (the improper list matches types, not
     # classes), centre third; one row per centre type and set of neighbour types.
@@ -635,6 +686,7 @@ def main():
     w.comment("imptors: neighbour, neighbour, centre, neighbour types; V (kcal/mol) =")
     w.comment("2 kd/4.184 for GROMACS kd (1 + cos(2 phi - 180)), periodicity -2")
     nimp = 0
+    written = set()
     for t, _name, kd, pool, need, nneed in IMPROPER:
         nbrs = sorted(u for u in pool if cls_of[u] in partners.get(cls_of[t], ()))
         for trio in combinations_with_replacement(nbrs, 3):
@@ -650,7 +702,19 @@ def main():
                 trio.insert(0 if NEED_PLACE[t] == "first" else 2, u)
             w.keyword("imptors", pc.tfield(trio[0]), pc.tfield(trio[1]), pc.tfield(t),
                       pc.tfield(trio[2]), pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
+            written.add((trio[0], trio[1], t, trio[2]))
             nimp += 1
+    # The impropers of the amino-acid residues, in the residue files' atom
+    # order, where the rows above have none for the same four types.
+    import oplsaa_residues as R
+    for key, kd in sorted(R.improper_rows().items()):
+        if any(k in written for k in ((key[0], key[1], key[2], key[3]), (key[1], key[0], key[2], key[3]),
+                                      (key[0], key[3], key[2], key[1]), (key[3], key[0], key[2], key[1]),
+                                      (key[1], key[3], key[2], key[0]), (key[3], key[1], key[2], key[0]))):
+            continue
+        written.add(key)
+        w.keyword("imptors", *[pc.tfield(x) for x in key], pc.num(2 * kd / pc.KCAL, "%.4f"), "-2")
+        nimp += 1
     for t in IMPROPER_LEFT:
         losses.append(("improper centre type without rows (ring held by torsions)", str(t)))
 

@@ -75,7 +75,10 @@ def main(argv):
             continue
         n = len(ref["atom"])
         types = rec["types"]
-        bad_types = [i + 1 for i in range(n) if symbols.get(types[i]) != ref["atom"][i][0]]
+        # GROMACS's variants of a bond type (CT_2, C_3) carry the plain symbol
+        # in the program's three-character field; their own class and rows
+        # are checked by the bond and angle parameters below.
+        bad_types = [i + 1 for i in range(n) if symbols.get(types[i]) != ref["atom"][i][0].split("_")[0]]
         dq = [abs(rec["charges"][i] - ref["atom"][i][1]) for i in range(n)]
         print("%s: %d atoms (program %d); types differing: %d %s; charges max |dq| %.2e" %
               (stem, n, rec["natom"], len(bad_types), bad_types[:10], max(dq)))

@@ -11,6 +11,7 @@
 #include "forcefield/params/paramindex.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
+#include "forcefield/typing/oplsres.h"
 #include "model/atoms.h"
 
 namespace {
@@ -233,6 +234,8 @@ void kcharge(Status& st)
         per_type_charges();
     } else if (ff == FF_OPLSAA) {
         opls_charges();
+        // The residues of a peptide take their residue charges.
+        oplsaa_residue_charges();
     } else if (ff == FF_OPLSUA) {
         gasteiger_charges();
     } else {

@@ -13,6 +13,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/ambertyping.h"
+#include "forcefield/typing/oplsres.h"
 #include "forcefield/typing/typerings.h"
 #include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
@@ -454,10 +455,15 @@ void kimptors(Status& st)
     // Each trigonal centre has three angle records over the same four atoms;
     // only its first is used, so a centre is listed once per matching row.
     std::vector<char> done(natom + 1, 0);
-    const bool amber_residues = ffchoice.ffparm == FF_AMBER;
+    // Residues of the AMBER and OPLS-AA libraries keep their own atom order:
+    // the energy depends on which neighbours come first.
+    const std::vector<AmberTemplate>* library = ffchoice.ffparm == FF_AMBER    ? &amber_templates()
+                                                : ffchoice.ffparm == FF_OPLSAA ? &oplsaa_templates()
+                                                                               : nullptr;
     std::unique_ptr<AmberResidueMatch> amber_match;
-    if (amber_residues)
-        amber_match = std::make_unique<AmberResidueMatch>(match_amber_residues());
+    if (library != nullptr)
+        amber_match = std::make_unique<AmberResidueMatch>(ffchoice.ffparm == FF_AMBER ? match_amber_residues()
+                                                                                      : match_oplsaa_residues());
     for (int r = 0; r < angles.nangle; ++r) {
         int a = angles.a[r][0], b = angles.a[r][1], c = angles.a[r][2], d = angles.a[r][3];
         if (d == 0 || done[b])
@@ -487,10 +493,8 @@ void kimptors(Status& st)
                 }
                 int n = impropers.nimptor++;
                 impropers.t[n] = {b, at[order[k][0]], at[order[k][1]], at[order[k][2]]};
-                // A residue of the AMBER library keeps its own atom order:
-                // the energy depends on which neighbours come first.
                 std::array<int, 4> lib{};
-                if (amber_residues && amber_library_improper(*amber_match, b, a, c, d, lib))
+                if (library != nullptr && library_improper(*library, *amber_match, b, a, c, d, lib))
                     impropers.t[n] = {b, lib[0], lib[1], lib[3]};
                 impropers.v[n] = {p.v[0], p.v[1], p.v[2], static_cast<float>(p.phase[0]),
                                   static_cast<float>(p.phase[1]), static_cast<float>(p.phase[2])};

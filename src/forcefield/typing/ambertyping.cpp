@@ -38,11 +38,10 @@ struct Library {
     std::multimap<std::string, int> by_signature;
 };
 
-const Library& library()
+Library build_library(const std::vector<AmberTemplate>& t)
 {
-    static const Library lib = [] {
-        Library l;
-        const std::vector<AmberTemplate>& t = amber_templates();
+    Library l;
+    {
         for (std::size_t r = 0; r < t.size(); ++r) {
             const AmberTemplate& tp = t[r];
             TemplateGraph g;
@@ -76,8 +75,19 @@ const Library& library()
             l.graphs.push_back(std::move(g));
         }
         return l;
-    }();
-    return lib;
+    }
+}
+
+// The graphs of a template set, built once: the AMBER library's, or the
+// one other set (the OPLS-AA residues).
+const Library& library(const std::vector<AmberTemplate>& t)
+{
+    if (&t == &amber_templates()) {
+        static const Library amber = build_library(t);
+        return amber;
+    }
+    static const Library other = build_library(t);
+    return other;
 }
 
 constexpr int ORDER_COORD = 9;
@@ -163,11 +173,15 @@ const std::vector<AmberTemplate>& amber_templates()
 
 AmberResidueMatch match_amber_residues()
 {
+    return match_residue_templates(amber_templates());
+}
+
+AmberResidueMatch match_residue_templates(const std::vector<AmberTemplate>& tpl)
+{
     AmberResidueMatch m;
     m.templ.assign(static_cast<std::size_t>(natom) + 1, -1);
     m.place.assign(static_cast<std::size_t>(natom) + 1, -1);
-    const Library& lib = library();
-    const std::vector<AmberTemplate>& tpl = amber_templates();
+    const Library& lib = library(tpl);
     for (const ResiduePiece& p : perceive_residue_pieces()) {
         std::vector<int> el;
         for (int i : p.atoms)
@@ -205,13 +219,13 @@ namespace {
 
 // The library's name of neighbour x of centre c: its own template name when
 // it lies in c's residue, "+N" or "-C" across a peptide link.
-const char* neighbour_name(const AmberResidueMatch& m, int c, int x)
+const char* neighbour_name(const std::vector<AmberTemplate>& tpl, const AmberResidueMatch& m, int c, int x)
 {
     if (is_peptide_link(c, x))
         return atoms[x].atnum == 7 ? "+N" : "-C";
     if (m.templ[x] != m.templ[c] || m.place[x] < 0)
         return nullptr;
-    return amber_templates()[m.templ[x]].atoms[m.place[x]].name;
+    return tpl[m.templ[x]].atoms[m.place[x]].name;
 }
 
 } // namespace
@@ -219,14 +233,20 @@ const char* neighbour_name(const AmberResidueMatch& m, int c, int x)
 bool amber_library_improper(const AmberResidueMatch& m, int centre, int o1, int o2, int o3,
                             std::array<int, 4>& order)
 {
+    return library_improper(amber_templates(), m, centre, o1, o2, o3, order);
+}
+
+bool library_improper(const std::vector<AmberTemplate>& tpl, const AmberResidueMatch& m, int centre, int o1,
+                      int o2, int o3, std::array<int, 4>& order)
+{
     if (centre < 1 || centre >= static_cast<int>(m.templ.size()) || m.templ[centre] < 0)
         return false;
-    const AmberTemplate& tp = amber_templates()[m.templ[centre]];
+    const AmberTemplate& tp = tpl[m.templ[centre]];
     const char* cname = tp.atoms[m.place[centre]].name;
     const int outer[3] = {o1, o2, o3};
     const char* names[3];
     for (int k = 0; k < 3; ++k)
-        if ((names[k] = neighbour_name(m, centre, outer[k])) == nullptr)
+        if ((names[k] = neighbour_name(tpl, m, centre, outer[k])) == nullptr)
             return false;
     for (const std::array<const char*, 4>& q : tp.impropers) {
         // The centre third; a row that names it second is read backwards.

@@ -42,6 +42,8 @@ struct AmberResidueMatch {
     int first_unmatched = 0;   // lowest such atom, 0 = none
 };
 AmberResidueMatch match_amber_residues();
+// The same match against another template set (the OPLS-AA residues).
+AmberResidueMatch match_residue_templates(const std::vector<AmberTemplate>& tpl);
 
 // The improper torsion the library lists at `centre` over its neighbours
 // o1, o2, o3 (any order), written as the library orders its atoms, with the
@@ -49,6 +51,9 @@ AmberResidueMatch match_amber_residues();
 // template lists no such improper. `m` is the structure's match.
 bool amber_library_improper(const AmberResidueMatch& m, int centre, int o1, int o2, int o3,
                             std::array<int, 4>& order);
+// The same for the residues of another template set matched by `m`.
+bool library_improper(const std::vector<AmberTemplate>& tpl, const AmberResidueMatch& m, int centre, int o1,
+                      int o2, int o3, std::array<int, 4>& order);
 
 // Writes the template's AMBER type into type_amber and its residue code into
 // restype for the atoms of every matched residue; ions keep their metal

@@ -10,6 +10,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/ambertyping.h"
+#include "forcefield/typing/oplsres.h"
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
@@ -177,6 +178,10 @@ void FField(int ffcode)
     // hydrogen of an amide nitrogen).
     if (ffcode == FF_AMBER)
         type_amber_residues();
+    // Likewise the OPLS-AA column of a peptide's residues: GROMACS's residue
+    // types, which the element rules cannot tell from the small-molecule ones.
+    if (ffcode == FF_OPLSAA)
+        type_oplsaa_residues();
     if (has_type_column(ffcode)) {
         for (int i = 1; i <= natom; ++i) {
             Atom& at = atoms[i];
