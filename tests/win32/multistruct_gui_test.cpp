@@ -328,13 +328,13 @@ TEST_F(MultiStructGui, RmsComparisonTakesTheTypedCutoff)
     EXPECT_EQ(gui::item_text(cmp, 106), "0.25");
     EXPECT_EQ(SendDlgItemMessageA(cmp, 101, BM_GETCHECK, 0, 0), BST_CHECKED);
     click_now(cmp, 102);
-    gui::set_item(cmp, 106, "0.60");
+    gui::set_item(cmp, 106, "0.50");
     gui::show_and_shoot("multi_compare_rms_dialog");
     click_now(cmp, 107);
     EXPECT_FALSE(IsWindow(cmp));
-    EXPECT_FLOAT_EQ(multistate.rmscut, 0.60f);
+    EXPECT_FLOAT_EQ(multistate.rmscut, 0.50f);
     const std::string text = log.text();
-    // numpy's heavy-atom RMS below 0.60 A (tests/tools/conformer_compare_refs.py):
+    // numpy's heavy-atom RMS below 0.50 A (tests/tools/conformer_compare_refs.py):
     // the pairs of the reference file that should be found.
     std::ifstream ref(gui::data_file("analysis/conformers100.ref"));
     std::string line;
@@ -344,8 +344,8 @@ TEST_F(MultiStructGui, RmsComparisonTakesTheTypedCutoff)
         int i, j;
         double v;
         if (std::sscanf(line.c_str(), "%15s %d %d %lf", tag, &i, &j, &v) == 4 && std::string(tag) == "heavy") {
-            want += v < 0.60;
-            near_cut += std::fabs(v - 0.60) < 1e-4;
+            want += v < 0.50;
+            near_cut += std::fabs(v - 0.50) < 1e-4;
         }
     }
     ASSERT_EQ(near_cut, 0u);
