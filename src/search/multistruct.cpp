@@ -26,8 +26,12 @@
 #include "files/movieplayer.h"
 #include "files/newstructure.h"
 #include "formats/format_table.h"
+#include "graphics/display.h"
+#include "graphics/view.h"
 #include "graphics/queries.h"
 #include "model/atoms.h"
+#include "model/edit.h"
+#include "search/boltzmann.h"
 #include "ui/abort.h"
 #include "ui/filedialogs.h"
 #include "ui/msgbox.h"
@@ -651,6 +655,37 @@ std::string format_analysis_table(const KqfxQueries& q, const QueryReport& r, co
     return o;
 }
 
+std::string write_conformer_report()
+{
+    KqfxSet& s = kqfxset;
+    KqfxRun& run = kqfxrun;
+    // The report reads the input file as the job's result and writes the
+    // chosen output file; the search's own names come back afterwards.
+    char result2[sizeof s.result2], jobname[sizeof s.jobname], pkmfile[sizeof run.pkmfile];
+    std::memcpy(result2, s.result2, sizeof result2);
+    std::memcpy(jobname, s.jobname, sizeof jobname);
+    std::memcpy(pkmfile, run.pkmfile, sizeof pkmfile);
+    std::snprintf(s.result2, sizeof s.result2, "%s", inname);
+    std::snprintf(s.jobname, sizeof s.jobname, "%s", inname);
+    std::snprintf(run.pkmfile, sizeof run.pkmfile, "%s", outname);
+    if (s.BoltzTemp <= 0.1f)
+        s.BoltzTemp = 300.0f;
+    const std::string err = write_boltzmann_report();
+    std::memcpy(s.result2, result2, sizeof result2);
+    std::memcpy(s.jobname, jobname, sizeof jobname);
+    std::memcpy(run.pkmfile, pkmfile, sizeof pkmfile);
+    if (!err.empty())
+        return err;
+    infmt = FMT_VRX;
+    rebuild_bond_list();
+    color_atoms();
+    fit_view();
+    redraw_view();
+    KqfxQueries& q = querylist();
+    q.ndis = q.nang = q.ntor = q.npmr = 0;
+    return {};
+}
+
 MultiRunResult analyze_multi_structure()
 {
     MultiRunResult res;
@@ -658,6 +693,15 @@ MultiRunResult analyze_multi_structure()
         return res;
     const KqfxQueries& q = querylist();
     const QueryReport r = qreport;
+    if (r.kqfxfile) {
+        // The input is a conformer set of a search: its population report
+        // opens the file, and the table then holds the properties alone.
+        const std::string err = write_conformer_report();
+        if (!err.empty()) {
+            res.message = err;
+            return res;
+        }
+    }
     const int count = get_nstruct();
     std::vector<TableRow> rows;
     if (table_width(q, r) >= 1) {
@@ -679,7 +723,7 @@ MultiRunResult analyze_multi_structure()
         close_run_progress();
     }
     // Only the structures measured have rows, also after a stop.
-    SaveFile out(outdir, outname, false, TABLE_CAPTION);
+    SaveFile out(outdir, outname, r.kqfxfile != 0, TABLE_CAPTION);
     if (!out) {
         res.message = "The table file could not be made.";
         return res;

@@ -21,6 +21,8 @@ struct MultiState {
     int nfirst = 0, nsecond = 0;                  // counts of the two files of a comparison
     char firstname[MULTI_NAME_CHARS] = "";        // their names, without directory
     char secondname[MULTI_NAME_CHARS] = "";
+    std::string firstdir;                         // folder and format of the first file
+    int firstfmt = 0;
     float rmscut = 0.25f;       // RMS cutoff of the comparisons
     int compare_by = 0, compare_by2 = 0;
     int extract_action = 0;     // the Compare and Extract choice kept between openings (0: none yet)
@@ -129,6 +131,15 @@ TableRow measure_table_row(const KqfxQueries& q, const QueryReport& r);
 // The table text of rows (structures 1..rows.size()).
 std::string format_analysis_table(const KqfxQueries& q, const QueryReport& r, const std::vector<TableRow>& rows);
 
+// The KQFX File switch: the population report of the conformer set
+// indir\inname (a native file from a search) written to outdir\outname
+// over the query lists, a Boltzmann temperature of 0.1 K or less taken as
+// 300 K; the input is then read as a native file and the query lists are
+// emptied, so the table that follows holds the properties alone. Empty on
+// success, else why nothing was written.
+std::string write_conformer_report();
+
 // The whole run: the output file (choose_out_file), the KQFX report when
-// asked, every structure measured, the table written, the closing box.
+// asked (the table then follows it in the same file), every structure
+// measured, the table written, the closing box.
 MultiRunResult analyze_multi_structure();

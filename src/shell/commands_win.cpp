@@ -4,6 +4,7 @@
 // routines are not part of the program yet are greyed in the menu resource
 // and do not arrive here.
 #include "shell/commands_win.h"
+#include "shell/dotmap_dlg.h"
 #include "shell/multistruct_dlg.h"
 
 #include <cstdio>
@@ -185,6 +186,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
     {CMD_COPY_BITMAP, copy_bitmap_command}, {CMD_ORBITALS, orbitals_command},
     {CMD_VIBRATIONS, vibrations_command}, {CMD_HELP, help_command},
     {CMD_MOVIE, [](int) { open_movie(); }},       {CMD_MULTI_FILE, [](int) { multi_file_command(); }},
+    {CMD_DOT_MAP, [](int) { open_dot_map_dialog(); }},
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "model/atoms.h"
 #include "search/multistruct.h"
 #include "search/querylist.h"
+#include "shell/multicompare_dlg.h"
 #include "shell/querydlgs.h"
 #include "shell/querydlgs_dlg.h"
 #include "ui/filedialogs.h"
@@ -358,10 +359,21 @@ void run_comp_extract()
     if (DialogBoxParamA(hinst, "COMP_EXTRACT", hwnd_main, radio_dlgproc, reinterpret_cast<LPARAM>(&rc)) != IDOK)
         return;
     // A choice made in an earlier opening is repeated.
-    if (multistate.extract_action == 5)
-        open_or_raise(extract_window, "EXT_QUERY", extract_dlgproc);
-    else if (multistate.extract_action == 6)
-        run_extract_set();
+    switch (multistate.extract_action) {
+    case 3: open_rms_compare_dialog(false); break;
+    case 4:
+        if (take_second_file())
+            open_rms_compare_dialog(true);
+        break;
+    case 5: open_or_raise(extract_window, "EXT_QUERY", extract_dlgproc); break;
+    case 6: run_extract_set(); break;
+    case 7: run_dihedral_comparison(false); break;
+    case 8:
+        if (take_second_file())
+            run_dihedral_comparison(true);
+        break;
+    default: break;
+    }
 }
 
 // ---- Query Setup of the analysis table ----

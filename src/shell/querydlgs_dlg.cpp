@@ -94,8 +94,8 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 
 void open_query_setup(HWND owner) { DialogBoxA(hinst, "QUERY_SETUP", owner, setup_dlgproc); }
 
-void open_query_editor(HWND owner, int kind)
+INT_PTR open_query_editor(HWND owner, int kind)
 {
     EditorCtx ctx{static_cast<QueryKind>(kind), {}};
-    DialogBoxParamA(hinst, query_editor_template(ctx.kind), owner, editor_dlgproc, reinterpret_cast<LPARAM>(&ctx));
+    return DialogBoxParamA(hinst, query_editor_template(ctx.kind), owner, editor_dlgproc, reinterpret_cast<LPARAM>(&ctx));
 }

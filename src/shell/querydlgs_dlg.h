@@ -5,5 +5,5 @@
 
 // The Query Setup dialog, modal over owner: the four list editors and counts.
 void open_query_setup(HWND owner);
-// One list editor (QueryKind), modal over owner.
-void open_query_editor(HWND owner, int kind);
+// One list editor (QueryKind), modal over owner; IDOK or IDCANCEL as it ended.
+INT_PTR open_query_editor(HWND owner, int kind);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_runprogress.h"
+#include "search/kqfx.h"
 #include "search/multistruct.h"
 #include "search/querylist.h"
 #include "support/sdf_fixture.h"
@@ -476,3 +479,71 @@ TEST_F(MultiConformers, NativeStructuresOfDifferentSizes)
 }
 
 } // namespace
+
+// The KQFX File switch over the conformer set of a dihedral drive (144
+// native records): the population report over the query lists first, then
+// the table of the switched-on properties alone, in one file; the search's
+// own file names stay as they were.
+TEST_F(MultiConformers, KqfxFileReportThenTheTable)
+{
+    set_input(std::string(VX_TEST_DATA) + "/scans/dipeptide_drive.vrx");
+    infmt = FMT_VRX;
+    check_numfile(infmt);
+    ASSERT_EQ(get_nstruct(), 144);
+    ASSERT_EQ(read_nth_structure(1), 1);
+    const double d15 = std::hypot(atoms[1].x - atoms[5].x, atoms[1].y - atoms[5].y, atoms[1].z - atoms[5].z);
+    KqfxQueries& q = querylist();
+    q = KqfxQueries{};
+    add_distance_query(q, 1, 5);
+    kqfxset.BoltzTemp = 0.0f;
+    std::snprintf(kqfxset.result2, sizeof kqfxset.result2, "%s", "job2.vrx");
+    std::snprintf(kqfxrun.pkmfile, sizeof kqfxrun.pkmfile, "%s", "job.pkm");
+    qreport.kqfxfile = 1;
+    qreport.boxsize = 1;
+    TempFile out("kqfxtable");
+    set_output(out.path);
+    headless::script_answers({1});
+    const MultiRunResult res = analyze_multi_structure();
+    EXPECT_TRUE(res.message.empty()) << res.message;
+    EXPECT_EQ(res.read, 144);
+    const std::string text = out.read();
+    EXPECT_EQ(text.rfind(" KQFX Conformation Search Output Results\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(" Temperature for Boltzmann Calculations: 300.00\n"), std::string::npos);
+    size_t pops = 0, rows = 0, first_row = std::string::npos, last_pop = 0;
+    std::istringstream in(text);
+    std::string line;
+    double reported = -1.0;
+    for (size_t at = 0; std::getline(in, line); at += line.size() + 1) {
+        if (line.rfind("Pop conf", 0) == 0) {
+            ++pops;
+            last_pop = at;
+        }
+        if (line.rfind("Str:", 0) == 0 && ++rows == 1)
+            first_row = at;
+        if (reported < 0.0 && line.rfind(" Distance (    1 -    5) = ", 0) == 0)
+            reported = std::atof(line.c_str() + 27);
+    }
+    EXPECT_EQ(pops, 144u);
+    EXPECT_EQ(rows, 144u);
+    EXPECT_GT(first_row, last_pop);
+    EXPECT_NEAR(reported, d15, 0.0051);
+    // The table holds the extents alone: its header has no query columns.
+    EXPECT_NE(text.find("     " "       Xdim     Ydim     Zdim\n"), std::string::npos);
+    EXPECT_EQ(q.ndis, 0);
+    EXPECT_FLOAT_EQ(kqfxset.BoltzTemp, 300.0f);
+    EXPECT_STREQ(kqfxset.result2, "job2.vrx");
+    EXPECT_STREQ(kqfxrun.pkmfile, "job.pkm");
+    EXPECT_EQ(infmt, FMT_VRX);
+
+    // A file that is no conformer set: the message, no table.
+    set_input(std::string(VX_TEST_BUILD_DATA) + "/conf1000.sdf");
+    infmt = FMT_SDF;
+    check_numfile(infmt);
+    TempFile none("kqfxnone");
+    set_output(none.path);
+    headless::script_answers({1});
+    const std::string why = analyze_multi_structure().message;
+    EXPECT_EQ(why.rfind("No conformers in ", 0), 0u) << why;
+    EXPECT_NE(why.find("conf1000.sdf"), std::string::npos) << why;
+    EXPECT_EQ(none.read(), "");
+}

@@ -6,16 +6,23 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
+#include "base/log.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
+#include "forcefield/ffield.h"
 #include "formats/ircpath.h"
+#include "graphics/display.h"
 #include "model/atoms.h"
 #include "search/multistruct.h"
 #include "search/querylist.h"
@@ -264,6 +271,192 @@ TEST_F(MultiStructGui, ExtractByQueryWithAnEditedCutoff)
     act_with([&] { click_now(eq, IDOK); },
              [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
     EXPECT_EQ(sdf_records(slurp(out)), 1u) << slurp(out);
+}
+
+// The log of what runs while it lives goes to its own file.
+class LogToFile {
+public:
+    explicit LogToFile(const std::string& path) : path_(path), kept_(outfile)
+    {
+        outfile = std::fopen(path.c_str(), "w");
+    }
+    ~LogToFile() { close(); }
+    std::string text()
+    {
+        close();
+        return slurp(path_);
+    }
+
+private:
+    void close()
+    {
+        if (outfile != kept_) {
+            std::fclose(outfile);
+            outfile = kept_;
+        }
+    }
+    std::string path_;
+    FILE* kept_;
+};
+
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size())
+        ++n;
+    return n;
+}
+
+// The RMS comparison of one file: its "Compare" dialog, the cutoff typed
+// there governing which pairs are "found", Heavy Atoms chosen.
+TEST_F(MultiStructGui, RmsComparisonTakesTheTypedCutoff)
+{
+    infmt = FMT_SDF;
+    const int hbond_kept = hbondopt;
+    const int label_kept = labelmode;
+    LogToFile log(gui::make_work_dir("multi_rms") + "\\voran.out");
+    start(gui::data_file("analysis/conformers100.sdf"), 104, [&] {
+        HWND ce = own_dialog("Compare and Extract");
+        if (ce == nullptr)
+            return;
+        gui::press(ce, 100);
+        Sleep(200);
+        gui::press(ce, IDOK);
+    });
+    HWND cmp = own_dialog("Compare", 5000);
+    ASSERT_NE(cmp, nullptr);
+    EXPECT_EQ(gui::item_text(cmp, 106), "0.25");
+    EXPECT_EQ(SendDlgItemMessageA(cmp, 101, BM_GETCHECK, 0, 0), BST_CHECKED);
+    click_now(cmp, 102);
+    gui::set_item(cmp, 106, "0.50");
+    gui::show_and_shoot("multi_compare_rms_dialog");
+    click_now(cmp, 107);
+    EXPECT_FALSE(IsWindow(cmp));
+    EXPECT_FLOAT_EQ(multistate.rmscut, 0.50f);
+    const std::string text = log.text();
+    // numpy's heavy-atom RMS below 0.50 A (tests/tools/conformer_compare_refs.py):
+    // the pairs of the reference file that should be found.
+    std::ifstream ref(gui::data_file("analysis/conformers100.ref"));
+    std::string line;
+    size_t want = 0, near_cut = 0;
+    while (std::getline(ref, line)) {
+        char tag[16];
+        int i, j;
+        double v;
+        if (std::sscanf(line.c_str(), "%15s %d %d %lf", tag, &i, &j, &v) == 4 && std::string(tag) == "heavy") {
+            want += v < 0.50;
+            near_cut += std::fabs(v - 0.50) < 1e-4;
+        }
+    }
+    ASSERT_EQ(near_cut, 0u);
+    ASSERT_GT(want, 0u);
+    EXPECT_EQ(count_of(text, " found, Structure "), want);
+    EXPECT_EQ(count_of(text, "Dist: "), 2u * 4950u);
+    EXPECT_NE(text.find("\nSorted Distances\n"), std::string::npos);
+    // The last structure read stays in view; the switches as they were.
+    EXPECT_EQ(natom, 29);
+    hbondopt = hbond_kept;
+    labelmode = label_kept;
+    multistate.compare_by = 0;
+}
+
+// The dihedral comparison of one file: the dihedral list edited first,
+// then every pair's distance listed and sorted, and the closing box.
+TEST_F(MultiStructGui, DihedralComparisonOverTheQueryList)
+{
+    infmt = FMT_SDF;
+    add_dihedral_query(querylist(), 1, 2, 3, 4);
+    add_dihedral_query(querylist(), 3, 4, 5, 6);
+    LogToFile log(gui::make_work_dir("multi_dihed") + "\\voran.out");
+    std::string told;
+    start(gui::data_file("graphics/conformers.sdf"), 104, [&] {
+        HWND ce = own_dialog("Compare and Extract");
+        if (ce == nullptr)
+            return;
+        gui::press(ce, 104);
+        Sleep(200);
+        gui::press(ce, IDOK);
+        HWND ed = own_dialog("Query Dihedrals");
+        if (ed == nullptr)
+            return;
+        Sleep(200);
+        gui::screenshot("multi_compare_dihedral_list");
+        gui::press(ed, IDOK);
+        HWND box = own_dialog("Compare");
+        if (box == nullptr)
+            return;
+        // The message is the box's first static with text.
+        for (int tries = 0; tries < 40 && told.empty(); ++tries) {
+            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
+                char cls[32] = "", buf[128] = "";
+                GetClassNameA(c, cls, sizeof cls);
+                if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
+                    told = buf;
+            }
+            if (told.empty())
+                Sleep(25);
+        }
+        gui::press(box, IDOK);
+    });
+    const std::string text = log.text();
+    EXPECT_EQ(count_of(text, "Dist: "), 2u * 10u) << text;
+    EXPECT_NE(text.find("Dist: 1 2 "), std::string::npos);
+    EXPECT_NE(text.find("\nSorted Distances\n"), std::string::npos);
+    EXPECT_EQ(told, "Results written to voran.out");
+}
+
+// Analyze > Dot Map over the conformers of the file in view: the dialog
+// with its count, the typed atoms, and a marker per further conformer where
+// RDKit's AlignMol puts its dot atom (tests/tools/dotmap_refs.py).
+TEST_F(MultiStructGui, DotMapLeavesAMarkerPerConformer)
+{
+    const std::string file = gui::data_file("analysis/conformers100.sdf");
+    const size_t slash = file.find_last_of("\\/");
+    std::snprintf(indir, sizeof indir, "%s", file.substr(0, slash).c_str());
+    std::snprintf(inname, sizeof inname, "%s", file.substr(slash + 1).c_str());
+    infmt = FMT_SDF;
+    check_numfile(infmt);
+    ASSERT_EQ(read_nth_structure(1), 1);
+    ASSERT_EQ(natom, 29);
+    command_with(CMD_DOT_MAP, [] {});
+    HWND dots = own_dialog("Dot Map", 5000);
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(gui::item_text(dots, 105), "100 ");
+    gui::set_item(dots, 101, "6 7 8 9 10 11 12 13 14");
+    gui::set_item(dots, 103, "1");
+    gui::show_and_shoot("dotmap_dialog");
+    click_now(dots, IDOK);
+    EXPECT_FALSE(IsWindow(dots));
+    ASSERT_EQ(natom, 29 + 99);
+    // Distances of each marker to the atoms in view against those of the
+    // reference place to the first conformer's atoms.
+    std::ifstream ref(gui::data_file("analysis/dotmap.ref"));
+    std::string line;
+    std::vector<std::array<double, 3>> base;
+    double worst = 0.0;
+    int seen = 0;
+    while (std::getline(ref, line)) {
+        int k;
+        double x, y, z;
+        if (std::sscanf(line.c_str(), "atom %d %lf %lf %lf", &k, &x, &y, &z) == 4) {
+            base.push_back({x, y, z});
+            continue;
+        }
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &k, &x, &y, &z) != 4)
+            continue;
+        const Atom& m = atoms[29 + k - 1];
+        for (size_t j = 0; j < base.size(); ++j) {
+            const Atom& a = atoms[j + 1];
+            const double got = std::sqrt((m.x - a.x) * (m.x - a.x) + (m.y - a.y) * (m.y - a.y) + (m.z - a.z) * (m.z - a.z));
+            const double want = std::sqrt((x - base[j][0]) * (x - base[j][0]) + (y - base[j][1]) * (y - base[j][1]) +
+                                          (z - base[j][2]) * (z - base[j][2]));
+            worst = std::max(worst, std::fabs(got - want));
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 99);
+    EXPECT_LT(worst, 1e-3);
+    gui::show_and_shoot("dotmap_cloud");
 }
 
 } // namespace
