@@ -234,7 +234,7 @@ TEST_F(MoviePlayer, EachFrameHasTheOutputSummaryAndStatusBarAfresh)
         ASSERT_TRUE(format_output_line(6, line, sizeof line));
         double mw = 0.0;
         ASSERT_EQ(std::sscanf(line, "MW = %lf", &mw), 1) << line;
-        EXPECT_GT(mw, 100.0) << line;
+        EXPECT_NEAR(mw, 88.15, 0.005) << line;   // C5H12O, every conformer
     }
 }
 

@@ -232,7 +232,9 @@ TEST_F(Backbone, CarboxylEndResidueIsRecordedChargedOrNeutral)
     ASSERT_GT(oxt, 0);
     for (bool neutral : {false, true}) {
         SCOPED_TRACE(neutral ? "acid" : "carboxylate");
+        reset_all();
         ASSERT_NO_FATAL_FAILURE(read_pdb_text(vxtest::protein_pdb(fixture)));
+        ASSERT_EQ(natom, static_cast<int>(fixture.size()));
         if (neutral)
             atoms[oxt].type_qfx = 6;
         else
