@@ -14,11 +14,14 @@
 #include "files/keepstructure.h"
 #include "forcefield/typing/typing.h"
 #include "formats/format_table.h"
+#include "formats/ircpath.h"
 #include "graphics/display.h"
+#include "graphics/plots.h"
 #include "graphics/view.h"
 #include "model/atomclear.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "ui/status.h"
 
 MovieSet movieset = {0, 0, 0, 1, 0, 0, 0, 0};
 
@@ -128,6 +131,10 @@ int read_structure_record(int n)
         type_atoms();
     color_atoms();
     fit_view();
+    // The summary's figures (molecular weight, XLogP) and the status bar's
+    // atom count are this frame's.
+    repaint_output_window();
+    update_status_bar();
     return 1;
 }
 
@@ -146,7 +153,19 @@ int load_movie_frame(int f)
         orient_onto_previous(previous);
         fit_view();
     }
+    show_irc_inset();
     return 1;
+}
+
+void show_irc_inset()
+{
+    if (movie_is_irc(infmt) && ircdata.npts > 0 && static_cast<int>(ircdata.energy.size()) == ircdata.npts) {
+        ircinset.energy = ircdata.energy;
+        ircinset.shown = ircdata.curpt - 1;
+        ircinset.reversed = movieset.reversed;
+    } else {
+        ircinset = IrcInset{};
+    }
 }
 
 int next_step_frame(int steppos, int playpos, int n)

@@ -54,6 +54,11 @@ void orient_onto_previous(const std::vector<Vec3>& previous);
 // when read.
 int load_movie_frame(int f);
 
+// The view's energy inset follows the frame shown: the energies of the
+// reaction path being played with the point shown marked, or no inset for
+// any other file.
+void show_irc_inset();
+
 // Makes structure n (1-based) of the current input file the current
 // structure, as load_movie_frame does for any format with a reader; a
 // structure that cannot be read leaves the one shown before. 1 when read.

@@ -20,6 +20,7 @@
 #include "graphics/movie.h"
 #include "graphics/movie_win.h"
 #include "files/movieplayer.h"
+#include "graphics/plots.h"
 #include "graphics/povray.h"
 #include "graphics/povray_dlg.h"
 #include "model/atoms.h"
@@ -139,6 +140,11 @@ void close_player(HWND dlg)
     movieset.stop = 1;
     DestroyWindow(dlg);
     movie_window = nullptr;
+    // The path's energy inset goes with the player.
+    if (!ircinset.energy.empty()) {
+        ircinset = IrcInset{};
+        redraw_view();
+    }
 }
 
 INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
@@ -172,6 +178,10 @@ INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
             if (movie_is_irc(infmt))
                 movieset.reversed = movieset.reversed ? 0 : 1;
             CheckDlgButton(dlg, MV_REVERSE, movieset.reversed ? BST_CHECKED : BST_UNCHECKED);
+            if (!ircinset.energy.empty() && !movieset.playing) {
+                ircinset.reversed = movieset.reversed;
+                redraw_view();
+            }
             return TRUE;
         }
         if (id == MV_ORIENT) {

@@ -14,6 +14,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/residues.h"
 #include "model/restraints.h"
 #include "model/toolstate.h"
 #include "ui/status.h"
@@ -42,6 +43,7 @@ void new_structure()
     clear_structure_counts();
     reset_run_flags();
     clear_residues();
+    clear_chain_table();
     // The old structure's dots would otherwise be drawn over the next one.
     drop_dot_surface();
     reset_dials();

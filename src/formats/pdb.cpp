@@ -30,9 +30,6 @@
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
-
-ChainTable chaintab{};
-
 namespace {
 
 const char* const CAPTION = "PDB Setup";
@@ -656,8 +653,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
 {
     if (merge != 1)
         reslist.count = 0;
-    chaintab.nchain = 0;
-    chaintab.chainend.fill(0);
+    clear_chain_table();
     int offset = natom;
     uint32_t mask = read_substr_mask(merge);
     int prev_resno = -1000;

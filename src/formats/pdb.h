@@ -7,15 +7,6 @@
 
 #include "model/residues.h"
 
-// Chain table of the last PDB read: chainend[k] is the residue count at the
-// k-th TER record; entry 0 is 0.
-constexpr int MAXCHAIN = 10;
-struct ChainTable {
-    int nchain;                          // TER records seen (at most MAXCHAIN - 1)
-    std::array<int, MAXCHAIN> chainend;  // residue count at each TER
-};
-extern ChainTable chaintab;
-
 // Reads model n (from 1) of indir/inname; merge 1 adds it as a new
 // substructure, its residues after those already listed. A damaged file, or
 // one with no atom records, leaves the structure as it was and tells the

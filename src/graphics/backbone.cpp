@@ -224,8 +224,10 @@ void trace_protein_chain(int r, int* next)
                             goto done;
                         n = x;
                         walking = true;
-                    } else if (qfx(x) == Q_SP3O) {
-                        // The acid oxygen at the carboxyl end ends the chain.
+                    } else if (qfx(x) == Q_SP3O || qfx(x) == Q_TERMINAL_O) {
+                        // The carboxyl end, neutral (the acid oxygen) or
+                        // charged (a carboxylate oxygen), ends the chain with
+                        // this residue.
                         push_residue(n, ca, cc);
                         seen[n] = stamp;
                         goto done;
@@ -235,8 +237,12 @@ void trace_protein_chain(int r, int* next)
         }
     }
 done:
-    for (int l = start; l < chain_len; ++l)
+    // A carboxylate's oxygens may both be typed as terminal oxygens.
+    for (int l = start; l < chain_len; ++l) {
         ch_O[l] = neighbour_of_type(ch_C[l], Q_CARBONYL_O, Q_CARBONYL_O);
+        if (ch_O[l] == 0)
+            ch_O[l] = neighbour_of_type(ch_C[l], Q_TERMINAL_O, Q_TERMINAL_O);
+    }
     if (chain_len > start) {
         const int after = residue_of_atom(ch_C[chain_len - 1], r) + 1;
         *next = after > r ? after : r + 1;

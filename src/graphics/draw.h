@@ -49,6 +49,9 @@ void draw_ribbons();
 void draw_backbone_tubes();
 void draw_chain_tubes();
 
+// The energy inset of a reaction path shown by the movie player (ircinset).
+void draw_irc_inset();
+
 // The frame.
 void draw_frame();
 void draw_scene(int eye);

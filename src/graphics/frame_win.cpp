@@ -110,6 +110,8 @@ void draw_scene(int eye)
         draw_chain_tubes();
     if (viewqueries.show != 0)
         draw_viewqueries();
+    if (!side_by_side)
+        draw_irc_inset();
     if (stereoset.dipole)
         draw_dipole();
 }

@@ -27,6 +27,7 @@ void replay(const PlotOps& ops)
         case PlotOp::MOVE: plot_pen2d(-1, op.x, op.y); break;
         case PlotOp::DRAW: plot_pen2d(1, op.x, op.y); break;
         case PlotOp::TEXT: draw_gdi_text(op.x, op.y, op.text.c_str()); break;
+        case PlotOp::BALL: break;   // the view's inset only
         }
     }
 }

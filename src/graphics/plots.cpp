@@ -9,6 +9,7 @@
 #include "model/restraints.h"
 
 PlotState plotstate{0, 0, 10, {0, 0, 0, 0}};
+IrcInset ircinset;
 
 void reset_plotstate() { plotstate = PlotState{0, 0, 10, {0, 0, 0, 0}}; }
 
@@ -409,4 +410,53 @@ std::string dump_plot_points(const AngleMap& m)
     for (int k = 0; k < m.nmap; ++k)
         s += fmt("%d     %d     %f \n", m.mapangle1[k], m.mapangle2[k], static_cast<double>(m.mapenergy[k]));
     return s;
+}
+
+PlotOps irc_inset_ops(const IrcInset& inset)
+{
+    PlotOps out;
+    const int m = static_cast<int>(inset.energy.size());
+    if (m <= 0)
+        return out;
+    Ops o{out};
+    // The scale starts from the first point: reaction-path energies lie far
+    // below -1000 hartree for all but small molecules.
+    double lo = inset.energy[0], hi = inset.energy[0];
+    for (double e : inset.energy) {
+        lo = std::min(lo, e);
+        hi = std::max(hi, e);
+    }
+    const double range = hi - lo;
+    const double scale = range > 0.0 ? range : 1.0;
+    const double step = range * 0.2;
+    constexpr double KCAL_PER_HARTREE = 627.529;
+    o.colour(6);
+    o.line(150, 175, 550, 175);
+    o.line(150, 175, 150, 800);
+    o.line(150, 200, 140, 200);
+    o.text(10, 200, fmt("%-6.2f", 0.0));
+    for (int l = 1; l <= 4; ++l) {
+        const int y = trunc_int(l * 0.2 * 600 + 200);
+        o.line(150, y, 140, y);
+        o.text(10, y + 10, fmt("%-6.2f", l * step * KCAL_PER_HARTREE));
+    }
+    int mark_x = -1, mark_y = -1;
+    for (int t = 0; t < m; ++t) {
+        const int k = inset.reversed ? m - 1 - t : t;
+        const int x = trunc_int(static_cast<double>(t) / m * 400 + 150);
+        const int y = trunc_int((inset.energy[static_cast<std::size_t>(k)] - lo) / scale * 600 + 200);
+        if (t == 0)
+            o.move(x, y);
+        else
+            o.draw(x, y);
+        if (k == inset.shown) {
+            mark_x = x;
+            mark_y = y;
+        }
+    }
+    if (mark_x >= 0) {
+        o.colour(7);
+        out.push_back({PlotOp::BALL, mark_x, mark_y, {}});
+    }
+    return out;
 }

@@ -22,8 +22,8 @@ extern PlotState plotstate;
 void reset_plotstate();
 
 struct PlotOp {
-    enum Kind { COLOUR, MOVE, DRAW, TEXT } kind;
-    int x, y;           // plot units; COLOUR: x is the colour index
+    enum Kind { COLOUR, MOVE, DRAW, TEXT, BALL } kind;
+    int x, y;           // plot units; COLOUR: x is the colour index; BALL: a marker ball there
     std::string text;   // TEXT
 };
 using PlotOps = std::vector<PlotOp>;
@@ -61,3 +61,21 @@ void trace_contours(std::vector<float> grid, int size1, int size2, float level, 
 
 // The listing of the grid points: "%d     %d     %f \n" per point.
 std::string dump_plot_points(const AngleMap& m);
+
+// The energy inset of the view while the movie player shows a reaction path
+// (IRC): the energies of its points (hartree, in path order), the point shown
+// now (0-based; -1 none) and whether the path plays from its last point.
+// No energies: no inset.
+struct IrcInset {
+    std::vector<double> energy;
+    int shown = -1;
+    int reversed = 0;
+};
+extern IrcInset ircinset;
+
+// The inset's operations in plot space (1024 x 1024, drawn at three tenths
+// in the lower left quarter of the view): the axes, the energy labels in
+// kcal/mol above the lowest point, the curve (drawn from the last point when
+// reversed) and a ball on the point shown. Empty without energies. A path of
+// one energy is drawn flat along the bottom, every label 0.00.
+PlotOps irc_inset_ops(const IrcInset& inset);

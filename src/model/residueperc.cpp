@@ -2,6 +2,8 @@
 // graph, with side-chain recognition of the amino acids.
 #include "model/residueperc.h"
 
+#include <cstddef>
+
 #include "model/atoms.h"
 #include "model/residues.h"
 
@@ -413,6 +415,8 @@ void perceive_peptide_backbone()
     }
     if (start == 0)
         return;
+    if (chaintab.nchain >= 0 && chaintab.nchain < MAXCHAIN)
+        chaintab.chainend[static_cast<std::size_t>(chaintab.nchain)] = start;
     record_residue(start, sa, sc);
     // The walk goes on from the amide nitrogen after the first carbonyl.
     int n = 0;

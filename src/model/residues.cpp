@@ -6,3 +6,11 @@ const std::array<const char*, NRESNAMES + 1> resnames = {
     "LYS", "MET", "PHE", "PRO", "SER", "THR",  "TRP", "TYR", "VAL", "ASX", "GLX", "PCA", "HYP",
     "A",   "C",   "G",   "T",   "U",   "UNK",  "ACE", "FOR", "HOH", "DOD", "SO4", "PO4",
 };
+
+ChainTable chaintab{};
+
+void clear_chain_table()
+{
+    chaintab.nchain = 0;
+    chaintab.chainend.fill(0);
+}

@@ -14,3 +14,16 @@ constexpr int NRESNAMES = 37;
 
 // Residue names by code 1..37 (slot 0 unused).
 extern const std::array<const char*, NRESNAMES + 1> resnames;
+
+// Chain table of the last PDB read: chainend[k] is the residue count at the
+// k-th TER record; entry 0 is 0. Residue perception writes the first
+// nitrogen of the chain it found into the entry at the current count,
+// leaving the count as it is.
+constexpr int MAXCHAIN = 10;
+struct ChainTable {
+    int nchain;                          // TER records seen (at most MAXCHAIN - 1)
+    std::array<int, MAXCHAIN> chainend;  // residue count at each TER
+};
+extern ChainTable chaintab;
+// Count 0 and every entry 0, as a new structure has it.
+void clear_chain_table();

@@ -18,6 +18,10 @@
 #include "files/dispatch.h"
 #include "formats/format_test_util.h"
 #include "files/movieplayer.h"
+#include "formats/qmreaders.h"
+#include "graphics/plots.h"
+#include "platform/headless.h"
+#include "shell/outwin.h"
 #include "model/atoms.h"
 
 using namespace fmttest;
@@ -189,12 +193,49 @@ TEST_F(MoviePlayer, ReactionPathPlaysBackwards)
             const int point = reversed ? 8 - f : f;
             EXPECT_EQ(movie_source_frame(f), point);
             EXPECT_EQ(std::string(title).rfind("IRC point " + std::to_string(point) + " of 7", 0), 0u) << title;
+            // The view's energy inset holds the whole path and marks the point shown.
+            ASSERT_EQ(ircinset.energy.size(), 7u);
+            EXPECT_EQ(ircinset.shown, point - 1);
+            EXPECT_EQ(ircinset.reversed, reversed);
+            EXPECT_EQ(ircinset.energy[static_cast<size_t>(point - 1)], qmresults.energy);
         }
     }
-    // Other files play forwards whatever the flag says.
+    // Other files play forwards whatever the flag says, and show no inset.
+    set_input(std::string(VX_TEST_DATA) + "/graphics/conformers.sdf");
     infmt = FMT_SDF;
+    check_numfile(infmt);
     EXPECT_EQ(movie_source_frame(1), 1);
+    ASSERT_EQ(load_movie_frame(1), 1);
+    EXPECT_TRUE(ircinset.energy.empty());
     movieset.reversed = 0;
+}
+
+TEST_F(MoviePlayer, EachFrameHasTheOutputSummaryAndStatusBarAfresh)
+{
+    // The summary (molecular weight, XLogP) is computed at paint time; a
+    // frame must ask for that paint, or the window keeps the figures it
+    // painted while the table was empty between two frames (MW 0.00). The
+    // status bar's atom count is the frame's too.
+    check_numfile(infmt);
+    reset_movie(get_nstruct());
+    for (int f : {1, 2}) {
+        headless::clear();
+        ASSERT_EQ(load_movie_frame(f), 1);
+        bool repainted = false;
+        std::string status;
+        for (const headless::Shown& s : headless::shown()) {
+            repainted |= s.kind == "repaint";
+            if (s.kind == "status")
+                status = s.text;
+        }
+        EXPECT_TRUE(repainted) << f;
+        EXPECT_NE(status.find("Natom: " + std::to_string(natom) + " "), std::string::npos) << status;
+        char line[128];
+        ASSERT_TRUE(format_output_line(6, line, sizeof line));
+        double mw = 0.0;
+        ASSERT_EQ(std::sscanf(line, "MW = %lf", &mw), 1) << line;
+        EXPECT_NEAR(mw, 88.15, 0.005) << line;   // C5H12O, every conformer
+    }
 }
 
 TEST(MovieSteps, StepContinuesAfterALoopAndWraps)

@@ -136,10 +136,10 @@ TEST_F(Backbone, ThousandResidueProteinIsOneChainThroughItsGuidePoints)
     const std::vector<RibbonChain> chains = trace_ribbons();
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_EQ(chains[0].colour, 2);   // the first chain is green
-    // The last residue's carboxylate (typed as a carboxylate, not an acid
-    // oxygen) leads to no next residue: 999 residues are recorded.
+    // The last residue ends in a carboxylate (typed as such, not as an acid
+    // oxygen): it ends the chain and is recorded too, 1,000 residues.
     find_backbone_chains();
-    ASSERT_EQ(chain_len, 999);
+    ASSERT_EQ(chain_len, 1000);
     ASSERT_EQ(backbone_starts, std::vector<int>{0});
     auto fixture_atom = [&](int resno, const char* name) {
         for (size_t k = 0; k < fixture.size(); ++k)
@@ -151,8 +151,12 @@ TEST_F(Backbone, ThousandResidueProteinIsOneChainThroughItsGuidePoints)
         ASSERT_EQ(ch_N[k], fixture_atom(k + 1, "N")) << k;
         ASSERT_EQ(ch_CA[k], fixture_atom(k + 1, "CA")) << k;
         ASSERT_EQ(ch_C[k], fixture_atom(k + 1, "C")) << k;
-        ASSERT_EQ(ch_O[k], fixture_atom(k + 1, "O")) << k;
+        if (k + 1 < chain_len) {
+            ASSERT_EQ(ch_O[k], fixture_atom(k + 1, "O")) << k;
+        }
     }
+    // The carboxylate's oxygen, either of the two.
+    EXPECT_TRUE(ch_O[999] == fixture_atom(1000, "O") || ch_O[999] == fixture_atom(1000, "OXT")) << ch_O[999];
 
     // Guide points: the middle of two alpha carbons, the strands at +1, 0,
     // -1 and -2 times the C=O length across the peptide plane.
@@ -175,7 +179,7 @@ TEST_F(Backbone, ThousandResidueProteinIsOneChainThroughItsGuidePoints)
     // samples between follow the spline of those points.
     for (int s = 0; s < 4; ++s) {
         const std::vector<float> strand = ribbon_strand(s);
-        ASSERT_EQ(strand.size(), static_cast<size_t>(3 * (997 * RIBBON_SAMPLES + 1)));
+        ASSERT_EQ(strand.size(), static_cast<size_t>(3 * (998 * RIBBON_SAMPLES + 1)));
         for (int k = 0; k < chain_len - 1; ++k) {
             const size_t j = static_cast<size_t>(3 * k * RIBBON_SAMPLES);
             ASSERT_NEAR(strand[j], guide_x[s][k], 2e-3) << s << " " << k;
@@ -207,10 +211,42 @@ TEST_F(Backbone, TraceIsLoggedOnlyWhenItChanges)
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string log = ss.str();
-    // The last residue's carbonyl carbon leads to no further nitrogen: 11 residues.
-    EXPECT_EQ(log.find("Residues : 11\n"), 0u) << log;
+    // Every residue, the last (ended by its carboxylate) too.
+    EXPECT_EQ(log.find("Residues : 12\n"), 0u) << log;
     EXPECT_EQ(log.find("Residues", 1), std::string::npos) << "logged twice";
     EXPECT_NE(log.find("\n0 - 1 2 3 4\n"), std::string::npos) << log;
+}
+
+TEST_F(Backbone, CarboxylEndResidueIsRecordedChargedOrNeutral)
+{
+    // Four residues ending in O and OXT: as read (a carboxylate), and with
+    // OXT retyped as the acid oxygen of a neutral carboxyl group.
+    const std::vector<vxtest::FixtureAtom> fixture = vxtest::make_protein(4);
+    int oxt = 0, c4 = 0;
+    for (size_t k = 0; k < fixture.size(); ++k) {
+        if (fixture[k].name == "OXT")
+            oxt = static_cast<int>(k) + 1;
+        if (fixture[k].resno == 4 && fixture[k].name == "C")
+            c4 = static_cast<int>(k) + 1;
+    }
+    ASSERT_GT(oxt, 0);
+    for (bool neutral : {false, true}) {
+        SCOPED_TRACE(neutral ? "acid" : "carboxylate");
+        reset_all();
+        ASSERT_NO_FATAL_FAILURE(read_pdb_text(vxtest::protein_pdb(fixture)));
+        ASSERT_EQ(natom, static_cast<int>(fixture.size()));
+        if (neutral)
+            atoms[oxt].type_qfx = 6;
+        else
+            EXPECT_NE(atoms[oxt].type_qfx, 6);
+        clear_backbone_chains();
+        int next = 0;
+        trace_protein_chain(0, &next);
+        ASSERT_EQ(chain_len, 4);
+        EXPECT_EQ(ch_C[3], c4);
+        EXPECT_NE(ch_O[3], 0);
+        EXPECT_EQ(next, 4);
+    }
 }
 
 // A cyclic hexapeptide of glycines: amide nitrogens (QFX 9) round a ring.

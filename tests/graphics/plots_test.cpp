@@ -163,3 +163,86 @@ TEST(Contours, MapLegendAndSurfaceMesh)
 }
 
 } // namespace
+
+namespace {
+
+// The curve of the inset: the MOVE and DRAW operations in order.
+std::vector<PlotOp> inset_curve(const PlotOps& ops)
+{
+    std::vector<PlotOp> out;
+    bool curve = false;
+    for (const PlotOp& op : ops) {
+        // The axes and ticks are single segments from x 150 or below; the
+        // curve is the last run that starts with a move.
+        if (op.kind == PlotOp::MOVE) {
+            out.clear();
+            curve = true;
+        }
+        if (curve && (op.kind == PlotOp::MOVE || op.kind == PlotOp::DRAW))
+            out.push_back(op);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(IrcInset, PathBelowMinus1000HartreeForwardAndReversed)
+{
+    // A five-point path round a transition state; energies far below -1000
+    // hartree, where a scale started from +-1000 would have no top.
+    IrcInset in;
+    in.energy = {-1500.010, -1500.000, -1499.990, -1500.005, -1500.020};
+    in.shown = 1;
+    const double lo = -1500.020, range = 0.030;
+    auto y_of = [&](double e) { return 200 + 600 * (e - lo) / range; };
+    for (int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed);
+        in.reversed = reversed;
+        const PlotOps ops = irc_inset_ops(in);
+        // Axes, five ticks, labels in kcal/mol above the lowest point.
+        std::vector<std::string> labels;
+        for (const PlotOp* t : of_kind(ops, PlotOp::TEXT))
+            labels.push_back(t->text);
+        const std::vector<std::string> want = {"0.00  ", "3.77  ", "7.53  ", "11.30 ", "15.06 "};
+        EXPECT_EQ(labels, want);
+        ASSERT_GE(ops.size(), 1u);
+        EXPECT_EQ(ops[0].kind, PlotOp::COLOUR);
+        EXPECT_EQ(ops[0].x, 6);
+        const std::vector<PlotOp> curve = inset_curve(ops);
+        ASSERT_EQ(curve.size(), 5u);
+        for (int t = 0; t < 5; ++t) {
+            const double e = in.energy[static_cast<size_t>(reversed ? 4 - t : t)];
+            EXPECT_EQ(curve[static_cast<size_t>(t)].x, 150 + 80 * t);
+            EXPECT_NEAR(curve[static_cast<size_t>(t)].y, y_of(e), 1.0);
+        }
+        // The ball marks the point shown (the second of the path), on the curve.
+        const auto balls = of_kind(ops, PlotOp::BALL);
+        ASSERT_EQ(balls.size(), 1u);
+        const int t_shown = reversed ? 3 : 1;
+        EXPECT_EQ(balls[0]->x, curve[static_cast<size_t>(t_shown)].x);
+        EXPECT_EQ(balls[0]->y, curve[static_cast<size_t>(t_shown)].y);
+        EXPECT_EQ(ops[ops.size() - 2].kind, PlotOp::COLOUR);
+        EXPECT_EQ(ops[ops.size() - 2].x, 7);
+    }
+}
+
+TEST(IrcInset, EmptyFlatAndUnmarkedPaths)
+{
+    EXPECT_TRUE(irc_inset_ops(IrcInset{}).empty());
+    IrcInset flat;
+    flat.energy = {-76.0, -76.0, -76.0};
+    flat.shown = 2;
+    const PlotOps ops = irc_inset_ops(flat);
+    for (const PlotOp* t : of_kind(ops, PlotOp::TEXT))
+        EXPECT_EQ(t->text, "0.00  ");
+    const std::vector<PlotOp> curve = inset_curve(ops);
+    ASSERT_EQ(curve.size(), 3u);
+    for (const PlotOp& p : curve)
+        EXPECT_EQ(p.y, 200);
+    EXPECT_EQ(of_kind(ops, PlotOp::BALL).size(), 1u);
+    // No point shown (or one past the path): no ball.
+    for (int shown : {-1, 3}) {
+        flat.shown = shown;
+        EXPECT_TRUE(of_kind(irc_inset_ops(flat), PlotOp::BALL).empty()) << shown;
+    }
+}

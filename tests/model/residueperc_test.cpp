@@ -90,7 +90,21 @@ TEST_F(ResiduePerception, PeptidesFromAnSdFileAreRdkitsResidues)
         ASSERT_EQ(natom, static_cast<int>(r.resname.size()));
         ASSERT_EQ(atoms[1].restype, 0);
         reslist.count = 0;
+        // The chain list as a new structure has it, or with two chain ends
+        // left by a PDB read.
+        clear_chain_table();
+        const int nchain = p % 2 == 0 ? 0 : 2;
+        chaintab.nchain = nchain;
         fill_residue_list();
+        // The chain's first nitrogen goes into the entry at the count, which stays.
+        ASSERT_GT(reslist.count, 0);
+        EXPECT_EQ(chaintab.nchain, nchain);
+        EXPECT_EQ(chaintab.chainend[static_cast<size_t>(nchain)], reslist.first_atom[0]);
+        for (int k = 0; k < MAXCHAIN; ++k) {
+            if (k != nchain) {
+                EXPECT_EQ(chaintab.chainend[static_cast<size_t>(k)], 0) << k;
+            }
+        }
         // One entry per residue, in sequence order, starting at its nitrogen.
         std::vector<std::string> seen;
         for (size_t k = 0; k < r.resname.size(); ++k)
@@ -130,10 +144,12 @@ TEST_F(ResiduePerception, NoPeptideNoResidues)
                 if (atoms[i].iat[s] != 0 && atoms[atoms[i].iat[s]].atnum == 7) {
                     atoms[i].type_qfx = 1;
                 }
+    clear_chain_table();
     perceive_peptide_backbone();
     EXPECT_EQ(reslist.count, 0);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(atoms[i].restype, 0);
+    EXPECT_EQ(chaintab.chainend[0], 0);   // no chain, nothing written
 
     empty_structure_tables();
     for (int k = 0; k < 9; ++k)

@@ -150,7 +150,7 @@ TEST_F(Pictures, ProteinRibbonBackboneAndRingTubes)
     dispset.ribbon = 0;
     SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_BACKBONE, 0), 0);
     EXPECT_EQ(dispset.backbone, 1);
-    EXPECT_EQ(chain_len, 999);   // the C-terminal residue ends the walk
+    EXPECT_EQ(chain_len, 1000);   // the C-terminal carboxylate ends the walk with its residue
     f = draw_and_read();
     std::printf("backbone: grey %d blue %d red %d\n", count_hue(f, COL_GREY), count_hue(f, COL_BLUE),
                 count_hue(f, COL_RED));
@@ -316,8 +316,48 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
     }
 }
 
+// The energy inset of a reaction path as drawn: magenta pixels (the axes,
+// labels and curve) in the lower left quarter of the view and none
+// elsewhere, and the grey marker ball where the inset's operations put it.
+struct InsetSeen {
+    int magenta_inside = 0, magenta_outside = 0, ball = 0;
+};
+
+InsetSeen look_at_inset(const Frame& f)
+{
+    InsetSeen seen;
+    auto magenta = [](const unsigned char* c) { return c[0] > 150 && c[2] > 150 && c[1] < 80; };
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x)
+            if (magenta(f.at(x, y)))
+                (x < f.w / 2 && y < f.h / 2 ? seen.magenta_inside : seen.magenta_outside) += 1;
+    // The ball's plot position mapped as the inset maps it: the plot space
+    // onto -3..3, scaled by 0.3, in the lower left quarter's viewport.
+    int bx = -1, by = -1;
+    for (const PlotOp& op : irc_inset_ops(ircinset))
+        if (op.kind == PlotOp::BALL) {
+            bx = op.x;
+            by = op.y;
+        }
+    if (bx < 0)
+        return seen;
+    const double vw = client_w / 2, vh = client_h / 2;
+    const int px = static_cast<int>((0.3 * (-3.0 + 6.0 * bx / 1024.0) + 1.0) / 2.0 * vw);
+    const int py = static_cast<int>((0.3 * (-3.0 + 6.0 * by / 1024.0) + 1.0) / 2.0 * vh);
+    for (int y = py - 5; y <= py + 5; ++y)
+        for (int x = px - 5; x <= px + 5; ++x) {
+            if (x < 0 || y < 0 || x >= f.w || y >= f.h)
+                continue;
+            const unsigned char* c = f.at(x, y);
+            const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+            seen.ball += hi > 60 && hi - lo < 25;
+        }
+    return seen;
+}
+
 // A reaction path: Reverse IRC Movie plays it from its last point; Orient
-// Structure is offered for every file and sets the fit atoms.
+// Structure is offered for every file and sets the fit atoms. The view
+// shows the path's energy inset while the player is open.
 TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
 {
     empty_structure_tables();
@@ -331,6 +371,23 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 111)));
     click(player, 103);
     EXPECT_EQ(std::string(title).rfind("IRC point 7 of 7", 0), 0u) << title;
+    ASSERT_EQ(ircinset.energy.size(), 7u);
+    EXPECT_EQ(ircinset.shown, 6);
+    // The status bar counts the frame's atoms, not those of the structure
+    // shown before the player opened.
+    EXPECT_NE(gui::window_text(hwnd_status).find("Natom: 3 "), std::string::npos) << gui::window_text(hwnd_status);
+    InsetSeen seen = look_at_inset(draw_and_read());
+    std::printf("IRC inset, last point: %d magenta pixels inside, %d outside, %d ball pixels\n",
+                seen.magenta_inside, seen.magenta_outside, seen.ball);
+    EXPECT_GT(seen.magenta_inside, 400);
+    EXPECT_EQ(seen.magenta_outside, 0);
+    EXPECT_GT(seen.ball, 40);
+    gui::show_and_shoot("irc_inset");
+    // Step shows the first point, marked at the curve's start.
+    click(player, 107);
+    EXPECT_EQ(ircinset.shown, 0);
+    seen = look_at_inset(draw_and_read());
+    EXPECT_GT(seen.ball, 40);
     click(player, 109);
     EXPECT_EQ(movieset.reversed, 1);
     EXPECT_EQ(IsDlgButtonChecked(player, 109), static_cast<UINT>(BST_CHECKED));
@@ -341,6 +398,13 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     GetDlgItemTextA(player, 105, frame, sizeof frame);
     EXPECT_EQ(std::string(frame), "7");
     EXPECT_EQ(std::string(title).rfind("IRC point 1 of 7", 0), 0u) << title;
+    // Reversed, the path's first point is drawn at the curve's end.
+    EXPECT_EQ(ircinset.reversed, 1);
+    EXPECT_EQ(ircinset.shown, 0);
+    seen = look_at_inset(draw_and_read());
+    EXPECT_GT(seen.magenta_inside, 400);
+    EXPECT_GT(seen.ball, 40);
+    gui::show_and_shoot("irc_inset_reversed");
     click(player, 111);
     EXPECT_EQ(movieset.orient, 1);
     EXPECT_EQ(fitatoms.count, 6);
@@ -351,6 +415,10 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     EXPECT_EQ(movieset.orient, 0);
     click(player, IDOK);
     EXPECT_EQ(movie_window, nullptr);
+    // The inset goes with the player.
+    EXPECT_TRUE(ircinset.energy.empty());
+    seen = look_at_inset(draw_and_read());
+    EXPECT_EQ(seen.magenta_inside + seen.magenta_outside, 0);
     // Other files do not play backwards.
     empty_structure_tables();
     command_with(CMD_MOVIE, [&] {
@@ -598,33 +666,71 @@ TEST_F(Pictures, PrintedPageHoldsTheEnergyOrCompareListingBesideThePicture)
 
 TEST_F(Pictures, PrintedPlotFillsThePageSquare)
 {
-    // A 36-point torsion curve printed as File > Print of the plot window
-    // draws it: the plot space on the page square, the window's own
-    // rectangle back afterwards.
+    // File > Print of the plot window on an in-memory page: a 36-point
+    // torsion curve, and the contour map and wire surface of a 10 x 10
+    // two-torsion map. Each draws the plot space on the page square and puts
+    // the window's own rectangle back afterwards.
     const PlotState saved_state = plotstate;
-    anglemap.nmap = 36;
-    for (int k = 0; k < 36; ++k) {
-        anglemap.mapangle1[k] = 10 * k;
-        anglemap.mapenergy[k] = static_cast<float>(3.0 * std::cos(3.0 * 10.0 * k * 3.14159265 / 180.0));
+    const FixTor saved_fixtor = fixtor;
+    const struct Case {
+        const char* name;
+        int kind, style, min_frame;
+    } cases[] = {{"print_plot_curve", 1, 0, 1500}, {"print_plot_contours", 2, 1, 1500}, {"print_plot_surface", 2, 2, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_anglemap();
+        if (c.kind == 1) {
+            anglemap.nmap = 36;
+            for (int k = 0; k < 36; ++k) {
+                anglemap.mapangle1[k] = 10 * k;
+                anglemap.mapenergy[k] = static_cast<float>(3.0 * std::cos(3.0 * 10.0 * k * 3.14159265 / 180.0));
+            }
+        } else {
+            // Two torsions from -180 to 180 in steps of 40: a 10 x 10 grid.
+            fixtor = FixTor{};
+            fixtor.count = 2;
+            for (int t = 0; t < 2; ++t) {
+                fixtor.a[t] = 1 + t;
+                fixtor.b[t] = 2 + t;
+                fixtor.c[t] = 3 + t;
+                fixtor.d[t] = 4 + t;
+                fixtor.start[t] = -180;
+                fixtor.end[t] = 180;
+                fixtor.step[t] = 40;
+            }
+            anglemap.nmap = 100;
+            for (int i = 0; i < 10; ++i)
+                for (int j = 0; j < 10; ++j) {
+                    const int k = 10 * i + j;
+                    anglemap.mapangle1[k] = -180 + 40 * i;
+                    anglemap.mapangle2[k] = -180 + 40 * j;
+                    const double a1 = anglemap.mapangle1[k] * 3.14159265 / 180.0,
+                                 a2 = anglemap.mapangle2[k] * 3.14159265 / 180.0;
+                    anglemap.mapenergy[k] = static_cast<float>(2.0 + std::cos(a1) + std::cos(2.0 * a2));
+                }
+        }
+        plotstate.kind = c.kind;
+        plotstate.style = c.style;
+        plotstate.levels = 10;
+        const int atoms4[4] = {1, 2, 3, 4};
+        std::copy(atoms4, atoms4 + 4, plotstate.atoms);
+        const RECT before = plot_rect;
+        Page page(850, 1100);
+        draw_print_plot(page.dc, draw_current_plot);
+        // Plot y 200..800 of 1024 units on the 849-pixel square: the axes and
+        // the plot lie in its middle rows; nothing below the square.
+        const int frame = page.inked(160, 700), below = page.inked(850, 1100);
+        std::printf("printed %s: %d inked pixels in the frame, %d below the square\n", c.name, frame, below);
+        EXPECT_GT(frame, c.min_frame);
+        EXPECT_EQ(below, 0);
+        EXPECT_EQ(plot_rect.left, before.left);
+        EXPECT_EQ(plot_rect.right, before.right);
+        EXPECT_EQ(plot_rect.bottom, before.bottom);
+        EXPECT_EQ(viewstate.printing, 0);
+        page.save(c.name);
     }
-    plotstate.kind = 1;
-    const int atoms4[4] = {1, 2, 3, 4};
-    std::copy(atoms4, atoms4 + 4, plotstate.atoms);
-    const RECT before = plot_rect;
-    Page page(850, 1100);
-    draw_print_plot(page.dc, draw_current_plot);
-    // Plot y 200..800 of 1024 units on the 849-pixel square: the axes and the
-    // curve lie in its middle rows; nothing below the square.
-    const int frame = page.inked(160, 700), below = page.inked(850, 1100);
-    std::printf("printed plot: %d inked pixels in the frame, %d below the square\n", frame, below);
-    EXPECT_GT(frame, 1500);
-    EXPECT_EQ(below, 0);
-    EXPECT_EQ(plot_rect.left, before.left);
-    EXPECT_EQ(plot_rect.right, before.right);
-    EXPECT_EQ(plot_rect.bottom, before.bottom);
-    EXPECT_EQ(viewstate.printing, 0);
-    page.save("print_plot_curve");
     plotstate = saved_state;
+    fixtor = saved_fixtor;
     clear_anglemap();
 }
 
