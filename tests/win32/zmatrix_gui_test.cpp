@@ -1,5 +1,6 @@
 // A Z-matrix round trip through the file dialogs, in-process: File > Save
-// as a MOPAC input in Z-matrix form (through its set-up dialog), then
+// as a MOPAC or a Gaussian input in Z-matrix form (through its set-up
+// dialog, modal for MOPAC, modeless for Gaussian), then
 // File > Open of the written file. The structure read
 // back has the same interatomic distances, and neither file dialog moves the
 // process's current folder.
@@ -89,9 +90,11 @@ TEST_F(ZmatrixGui, SaveAndOpenKeepTheDistances)
         const char* caption;   // the set-up dialog File > Save opens
         int zmat_box;          // its check box that chooses the coordinate form
         bool zmat_checked;     // the box's state that asks for a Z-matrix
+        bool modeless;         // the dialog stays open after the command returns
     };
     const Case cases[] = {
-        {FMT_MOPAC_INP, "ethanol_z.inp", "Ampac and Mopac Setup", 130, false},
+        {FMT_MOPAC_INP, "ethanol_z.inp", "Ampac and Mopac Setup", 130, false, false},
+        {FMT_GAUSS_INP, "ethanol_z.gjf", "Gaussian Setup", 17, true, true},
     };
     const std::string dir = gui::make_work_dir("zmatrix_round_trip");
     const std::string start_folder = current_folder();
@@ -110,10 +113,9 @@ TEST_F(ZmatrixGui, SaveAndOpenKeepTheDistances)
         DeleteFileA(path.c_str());
         outfmt = c.fmt;   // the Save dialog opens on this filter
         bool named = false, setup_seen = false, zmat_asked = false;
-        command_with(CMD_SAVE, [&] {
-            if (!(named = gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path)))
-                return;
-            HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", c.caption, 15000);
+        // Asks for the Z-matrix form and presses OK; a modeless dialog is
+        // answered on this thread, which owns it, once the command is back.
+        auto answer = [&](HWND dlg, bool now) {
             if (dlg == nullptr)
                 return;
             setup_seen = true;
@@ -121,8 +123,21 @@ TEST_F(ZmatrixGui, SaveAndOpenKeepTheDistances)
             if ((IsDlgButtonChecked(dlg, c.zmat_box) == BST_CHECKED) != c.zmat_checked)
                 click_now(dlg, c.zmat_box);
             zmat_asked = (IsDlgButtonChecked(dlg, c.zmat_box) == BST_CHECKED) == c.zmat_checked;
-            gui::press(dlg, IDOK);
+            if (now)
+                click_now(dlg, IDOK);
+            else
+                gui::press(dlg, IDOK);
+        };
+        command_with(CMD_SAVE, [&] {
+            if (!(named = gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path)) || c.modeless)
+                return;
+            answer(gui::find_window(GetCurrentProcessId(), "#32770", c.caption, 15000), false);
         });
+        if (named && c.modeless) {
+            HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", c.caption, 5000);
+            answer(dlg, true);
+            EXPECT_FALSE(IsWindow(dlg)) << "the set-up dialog closes on OK";
+        }
         ASSERT_TRUE(named);
         ASSERT_TRUE(setup_seen);
         ASSERT_TRUE(zmat_asked);
