@@ -161,6 +161,26 @@ void log_rms_pair(int i, int j, float ave, float rms, float rmscut)
     log_line("%s\n", line);
 }
 
+// The RMS deviation of records i and j, with its log line; false, with
+// the reason in why (unread when a record is missing), when there is none.
+bool rms_of_pair(const Record& a, const Record& b, int i, int j, const std::string& unread, int compare_by,
+                 const std::vector<int>& sel, float rmscut, std::vector<std::string>* why, float* rms)
+{
+    float ave = 0.0f;
+    const char* fault = nullptr;
+    if (!a.read || !b.read)
+        fault = unread.c_str();
+    else if (!pair_deviation(a, b, compare_by, sel, &ave, rms))
+        fault = "No atoms selected for comparison";
+    if (fault != nullptr) {
+        if (why)
+            why->push_back(fault);
+        return false;
+    }
+    log_rms_pair(i, j, ave, *rms, rmscut);
+    return true;
+}
+
 // The dihedrals of every record, in degrees.
 std::vector<std::vector<double>> record_dihedrals(const std::vector<Record>& rec,
                                                   const std::vector<std::array<int, 4>>& dihedrals)
@@ -245,19 +265,10 @@ std::vector<StructurePair> compare_file_rms(int n, int compare_by, const std::ve
         for (int j = i + 1; j <= n; ++j) {
             const Record& a = rec[static_cast<size_t>(i)];
             const Record& b = rec[static_cast<size_t>(j)];
-            float ave = 0.0f, rms = 0.0f;
-            if (!a.read || !b.read) {
-                if (why)
-                    why->push_back("Structure " + std::to_string(a.read ? j : i) + " could not be read");
-                continue;
-            }
-            if (!pair_deviation(a, b, compare_by, sel, &ave, &rms)) {
-                if (why)
-                    why->push_back("No atoms selected for comparison");
-                continue;
-            }
-            log_rms_pair(i, j, ave, rms, rmscut);
-            pairs.push_back({i, j, rms});
+            const std::string unread = "Structure " + std::to_string(a.read ? j : i) + " could not be read";
+            float rms = 0.0f;
+            if (rms_of_pair(a, b, i, j, unread, compare_by, sel, rmscut, why, &rms))
+                pairs.push_back({i, j, rms});
         }
     std::vector<StructurePair> sorted = pairs;
     write_sorted_distances(sorted);
@@ -276,20 +287,11 @@ std::vector<std::vector<float>> compare_files_rms(const CompareFile& first, cons
         for (int j = 1; j <= second.count; ++j) {
             const Record& a = ra[static_cast<size_t>(i)];
             const Record& b = rb[static_cast<size_t>(j)];
-            float ave = 0.0f, rms = 0.0f;
-            if (!a.read || !b.read) {
-                if (why)
-                    why->push_back(a.read ? "Structure " + std::to_string(j) + " of " + second.name + " could not be read"
-                                          : "Structure " + std::to_string(i) + " of " + first.name + " could not be read");
-                continue;
-            }
-            if (!pair_deviation(a, b, compare_by, sel, &ave, &rms)) {
-                if (why)
-                    why->push_back("No atoms selected for comparison");
-                continue;
-            }
-            log_rms_pair(i, j, ave, rms, rmscut);
-            m[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)] = rms;
+            const std::string unread = a.read ? "Structure " + std::to_string(j) + " of " + second.name + " could not be read"
+                                              : "Structure " + std::to_string(i) + " of " + first.name + " could not be read";
+            float rms = 0.0f;
+            if (rms_of_pair(a, b, i, j, unread, compare_by, sel, rmscut, why, &rms))
+                m[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)] = rms;
         }
     write_distance_matrix("\nDistance Matrix\n", m);
     name_input(second);
