@@ -608,6 +608,12 @@ int read_sdf(int n, int merge)
     if (!parse_record(f, rec, lineno))
         return 0;
     own.reset();
+    // A record of no atoms would leave nothing to show: refused, the
+    // structure kept.
+    if (rec.atoms.empty()) {
+        show_error("The record holds no atoms.", CAPTION);
+        return 0;
+    }
     if (!record_fits(rec))
         return 0;
     commit_record(rec, merge);

@@ -13,6 +13,7 @@
 #include "formats/coordfiles.h"
 #include "formats/csd.h"
 #include "formats/format_test_util.h"
+#include "formats/sdf.h"
 #include "formats/mol2.h"
 #include "formats/tinker.h"
 #include "model/atoms.h"
@@ -159,6 +160,7 @@ TEST_F(Exchange, DamagedFilesAreRefusedWhole)
         {"turbomole: unknown element", read_turbomole, replace(TMOL_OK, " h\n", " qq\n")},
         {"schakal: bad coordinate", read_schakal, "TITLE t\nATOM C1 0 0 x\nEND\n"},
         {"schakal: no atoms", read_schakal, "TITLE t\nEND\n"},
+        {"sdf: a record of no atoms", read_sdf, "t\n  test\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n"},
         {"sybyl: bad count", rd_sybyl, replace(SYBYL_OK, "   2 mol", "   0 mol")},
         {"sybyl: truncated", rd_sybyl, SYBYL_OK.substr(0, SYBYL_OK.find("   1 mol"))},
         {"sybyl: bond to a missing atom", rd_sybyl, replace(SYBYL_OK, "   1   2   1         1", "   1   2   5         1")},
