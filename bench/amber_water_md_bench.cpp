@@ -30,6 +30,7 @@
 
 #include "base/filestate.h"
 #include "base/log.h"
+#include "base/parallel.h"
 #include "calc/calc.h"
 #include "calc/dynamics.h"
 #include "calc/setup.h"
@@ -37,7 +38,6 @@
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
-#include "forcefield/terms/parallel.h"
 #include "formats/pdb.h"
 #include "model/atoms.h"
 #include "model/edit.h"

@@ -60,7 +60,7 @@
 #include "model/restraints.h"
 #include "base/fileformats.h"
 #include "forcefield/setup/rings.h"
-#include "forcefield/terms/parallel.h"
+#include "base/parallel.h"
 #include <chrono>
 #include <ctime>
 #include "ui/msgbox.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.h"
 #include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/pbcbox.h"
-#include "forcefield/terms/parallel.h"
 
 void NeighbourList::clear()
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/parallel.h"
 #include "forcefield/assign/erfn.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
@@ -19,7 +20,6 @@
 #include "forcefield/terms/ewaldsum.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
-#include "forcefield/terms/parallel.h"
 #include "model/atoms.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/parallel.h"
 #include "forcefield/assign/ewald.h"
-#include "forcefield/terms/parallel.h"
 #include "kiss_fft.h"
 
 namespace {

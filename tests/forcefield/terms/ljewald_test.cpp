@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "calc/terms.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/ffield.h"
@@ -24,7 +25,6 @@
 #include "forcefield/terms/eljewald.h"
 #include "forcefield/terms/eqqewald.h"
 #include "forcefield/terms/pairloop.h"
-#include "forcefield/terms/parallel.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/reflines.h"

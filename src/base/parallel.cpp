@@ -1,5 +1,5 @@
 // A small pool of worker threads that take parts of one job at a time.
-#include "forcefield/terms/parallel.h"
+#include "base/parallel.h"
 
 #include <algorithm>
 #include <atomic>
