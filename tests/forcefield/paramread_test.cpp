@@ -390,7 +390,7 @@ TEST_F(ParamRead, FullTableEndsTheReading)
         {"vdw", 1000, "Error - Too many vdw constants",
          "Maximum number of vdw constants exceeded. Others will be ignored\n",
          [](int i) { return types_line("vdw", 1, i, "1.0 0.1 0 0 0"); }, [] { return nvdw; }},
-        {"torsion", 2000, "Error - Too many torsion constants",
+        {"torsion", MAXTORSIONPRM, "Error - Too many torsion constants",
          "Maximum number of torsion constants exceeded. Others will be ignored\n",
          [](int i) { return types_line("torsion", 4, i, "0.1 1"); }, [] { return torsionprm.count; }},
         {"torsion4", 500, "Error - Too many torsion 4 constants",
