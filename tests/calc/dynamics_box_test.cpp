@@ -37,15 +37,7 @@ protected:
     void SetUp() override
     {
         StateTest::SetUp();
-        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
-        copy_qfx_types();
-        load_ff_params(FF_MMFF94);
-        empty_structure_tables();
-        indir[0] = '\0';
-        const std::string sdf = std::string(VX_TEST_DATA) + "/calc/water8.sdf";
-        std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
-        ASSERT_EQ(read_sdf(1, 0), 1);
+        ASSERT_EQ(read_sdf_under_mmff94("calc/water8.sdf"), 1);
         type_atoms();
         ffchoice.ffsel = FF_MMFF94;
         headless::clear();

@@ -3,17 +3,22 @@
 // when the structure is ready for energies, else 0.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "base/filestate.h"
 #include "base/status.h"
 #include "calc/setup.h"
 #include "forcefield/assign/assign.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
+#include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
 
 inline int run_setup(int first_energy = 1)
 {
@@ -56,4 +61,19 @@ inline std::string set_up_bonded()
     if (run_shown(assign_bonded_params, nullptr) == 0)
         return "parameters missing";
     return "";
+}
+
+// MMFF94's parameters loaded beside the QFX cross-reference, the structure
+// tables emptied and an SD file of the test data (a path below tests/data)
+// read as the first record: what the reader returned.
+inline int read_sdf_under_mmff94(const char* data_file)
+{
+    std::snprintf(progdir, sizeof progdir, "%s/../../data", VX_TEST_DATA);
+    load_ff_params(FF_QFX);
+    copy_qfx_types();
+    load_ff_params(FF_MMFF94);
+    empty_structure_tables();
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s/%s", VX_TEST_DATA, data_file);
+    return read_sdf(1, 0);
 }
