@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +31,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "search/boltzmann.h"
+#include "search/kqfxtext.h"
 #include "ui/abort.h"
 #include "ui/filedialogs.h"
 #include "ui/msgbox.h"
@@ -50,17 +50,6 @@ void reset_multi_state()
 namespace {
 
 constexpr const char* TABLE_CAPTION = "Multi Structure Analyze";
-
-void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& s, const char* fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    s += buf;
-}
 
 constexpr size_t z(int k) { return static_cast<size_t>(k); }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "graphics/measure.h"
 #include "graphics/queries.h"
 #include "model/atoms.h"
+#include "search/kqfxtext.h"
 
 namespace {
 
@@ -137,16 +137,6 @@ double coupling_of(int h1, int h2)
 }
 
 bool is_hydrogen(int a) { return is_atom(a) && atoms[a].type_qfx == 5; }
-
-void appendf(std::string& o, const char* fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    o += buf;
-}
 
 } // namespace
 
