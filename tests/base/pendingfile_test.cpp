@@ -69,8 +69,9 @@ TEST(PendingFile, TheFileHoldsWhatWasWrittenOrIsAbsent)
         EXPECT_EQ(p.written(), length);
         EXPECT_EQ(p.lines(), c.lines);
         ASSERT_EQ(std::filesystem::exists(dir.file("voran.err")), c.exists);
-        if (c.exists)
+        if (c.exists) {
             EXPECT_EQ(slurp(dir.file("voran.err")), native(c.text));
+        }
         EXPECT_EQ(p.finish(false), -1);   // once only
     }
 }

@@ -59,8 +59,9 @@ TEST(SaveFile, CommitPutsTheWholeFileInPlace)
         std::fflush(f.get());
         if (!c.append || c.old_text == nullptr) {
             EXPECT_EQ(std::filesystem::exists(dir.file("out.txt")), c.old_text != nullptr);
-            if (c.old_text != nullptr)
+            if (c.old_text != nullptr) {
                 EXPECT_EQ(slurp(dir.file("out.txt")), c.old_text);
+            }
         }
         EXPECT_TRUE(f.commit());
         EXPECT_FALSE(f.commit());   // once only

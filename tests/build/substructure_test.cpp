@@ -52,11 +52,13 @@ void check_tables(const std::string& where)
     for (int i = natom + 1; i <= natom + 5 && i < MAXATOM; ++i)
         EXPECT_EQ(atoms[i].type, 0) << "record " << i << " beyond natom";
     for (int k = 0; k < MAXSUBSTR; ++k)
-        if (seen & (1u << k))
+        if (seen & (1u << k)) {
             EXPECT_NE(substr.used[k], 0) << "atoms in unused substructure " << k;
+        }
     for (int k = 1; k < MAXSUBSTR; ++k)
-        if (substr.used[k])
+        if (substr.used[k]) {
             EXPECT_TRUE(seen & (1u << k)) << "substructure " << k << " used but empty";
+        }
     EXPECT_EQ(substr.cur, -1);
     std::set<int> picked;
     for (int k = 0; k < MAXATOM; ++k) {
@@ -282,9 +284,11 @@ TEST_F(Substructure, EveryCommandSequenceKeepsTheTablesConsistent)
            [] {
                EXPECT_EQ(count_atnum(6), 10);   // decalin C10H18
                EXPECT_EQ(count_atnum(1), 18);
-               for (int i = 1; i <= natom; ++i)
-                   if (atoms[i].atnum == 6)
+               for (int i = 1; i <= natom; ++i) {
+                   if (atoms[i].atnum == 6) {
                        EXPECT_EQ(neighbours(i), 4) << i;
+                   }
+               }
                EXPECT_EQ(substr.used[1], 0);
            }}}},
         {"erase the only structure, No then Yes", butane,

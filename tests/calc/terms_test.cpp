@@ -277,11 +277,13 @@ TEST_F(Terms, EveryRowIsCompleteAndSharesOnlyWhatNeverRunsTogether)
         vdw14,
         qq};
     for (const auto& [p, who] : slots)
-        if (who.size() > 1)
+        if (who.size() > 1) {
             EXPECT_TRUE(shared_slots.count(who)) << who[0] << " shares its slot";
+        }
     for (const auto& [p, who] : rows)
-        if (who.size() > 1)
+        if (who.size() > 1) {
             EXPECT_TRUE(shared_rows.count(who)) << who[0] << " shares its gradient rows";
+        }
     EXPECT_EQ(names.size(), 29u);
 }
 
@@ -342,8 +344,9 @@ TEST_F(Terms, AllThreeDriversRunTheSameTerms)
                 EXPECT_EQ(energies.*energy_terms[t].slot, 0.0) << energy_terms[t].name;
             }
         }
-        if (on >= 0)
+        if (on >= 0) {
             EXPECT_NE(energies.*energy_terms[on].slot, 0.0);
+        }
     }
 }
 
@@ -543,8 +546,9 @@ TEST_F(Terms, EveryFamilyListsItsTermsAtFullPrintLevelOnly)
     };
     for (const auto& f : families) {
         EXPECT_EQ(count_of(text, f.header), 1) << f.header;
-        if (f.line[0] != '\0')
+        if (f.line[0] != '\0') {
             EXPECT_EQ(count_of(text, std::string("\n") + f.line), f.count) << f.line;
+        }
     }
     EXPECT_EQ(count_of(text, "\nFixed Dist: "), 1);
     EXPECT_EQ(count_of(text, "\nFxTor:  "), 1);

@@ -106,8 +106,9 @@ TEST_F(Palette, HydrogensButtonAddsThenRemovesWhatItAdded)
     // hydrogens were placed, which keep their own lengths.
     EXPECT_NEAR((distance(1, 2) + distance(2, 3)) / 2, 1.53, 1e-6);
     for (int i = 4; i <= natom; ++i)
-        if (atoms[i].atnum == 1)
+        if (atoms[i].atnum == 1) {
             EXPECT_NEAR(distance(i, atoms[i].iat[0]), 1.1, 0.05) << i;
+        }
     set_tool_mode(TOOL_HYDROGENS);
     EXPECT_EQ(count_atnum(1), 0);
     EXPECT_EQ(natom, 3);

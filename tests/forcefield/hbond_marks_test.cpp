@@ -72,8 +72,9 @@ TEST_F(HbondMarks, DonorHydrogensByActiveType)
             link(h, put2(8, c.host_type, 1));
         mark_hbond_donors();
         EXPECT_EQ(marked(h), c.donor) << c.what;
-        if (c.host_type != 0)
+        if (c.host_type != 0) {
             EXPECT_FALSE(marked(2)) << c.what << ": the heavy atom is never marked";
+        }
     }
 }
 

@@ -183,8 +183,9 @@ TEST_F(PrmFiles, EachFileLoadsWholeAndHoldsTheRowsItsGeneratorWrote)
             bool single = false;
             for (const char* s : single_keywords)
                 single = single || kw == s;
-            if (single)
+            if (single) {
                 EXPECT_EQ(1, n) << kw;
+            }
         }
 
         // The summary the reader prints carries the same counts.
@@ -242,8 +243,9 @@ TEST_F(PrmFiles, EveryTypeTheTypingGivesHasAtomAndVanDerWaalsRows)
         EXPECT_EQ(t, atomprm[t].type);
         EXPECT_GT(atomprm[t].mass, 0.0f);
         // AMBER gives the hydrogens of water (30 HW) and hydroxyl (31 HO) no radius.
-        if (t != 30 && t != 31)
+        if (t != 30 && t != 31) {
             EXPECT_GT(vdwprm[t].radius, 0.0f);
+        }
     }
     fftest::reset_ff_state();
     load("oplsaa.prm");

@@ -408,8 +408,9 @@ TEST(TypingCases, RulesGiveEachColumnItsType)
         const int g[5] = {got.q, got.m, got.f, got.u, got.a};
         const char* col[5] = {"QFX", "MM3", "MMFF94", "OPLS-UA", "OPLS-AA"};
         for (int k = 0; k < 5; ++k)
-            if (w[k] != ANY)
+            if (w[k] != ANY) {
                 EXPECT_EQ(g[k], w[k]) << c.what << " " << col[k];
+            }
     }
     reset();
 }
@@ -455,8 +456,9 @@ TEST(TypingCases, StructureTyperColumns)
         type_qfx_atoms();
         EXPECT_EQ(atoms[a].type_qfx, c.q) << c.what;
         EXPECT_EQ(atoms[a].type_mmff, c.f) << c.what;
-        if (c.u != ANY)
+        if (c.u != ANY) {
             EXPECT_EQ(atoms[a].type_oplsua, c.u) << c.what;
+        }
     }
     reset();
 }

@@ -63,8 +63,9 @@ TEST_F(Pdb, RealFilesReadAsRdkitReadsThem)
         for (auto& [a, b, o] : bonds_of(1, natom))
             links.emplace_back(a, b);
         EXPECT_EQ(links, ref[0].links) << name;
-        if (std::string(name) == "protein.pdb")
+        if (std::string(name) == "protein.pdb") {
             EXPECT_GT(known, 500);
+        }
     }
     EXPECT_EQ(headless::count("error"), 0);
 }

@@ -549,8 +549,9 @@ TEST_F(Smiles, CanonicalCases)
         SCOPED_TRACE(c.a);
         const std::string s = canonical_of(c.a);
         EXPECT_EQ(canonical_of(c.b), s);
-        if (c.expect != nullptr)
+        if (c.expect != nullptr) {
             EXPECT_EQ(s, c.expect);
+        }
         // Reading the string back gives the same string.
         EXPECT_EQ(canonical_of(s), s);
     }

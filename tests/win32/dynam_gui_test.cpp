@@ -106,8 +106,9 @@ TEST_F(DynamProcess, DialogRunEscapeAndRestartFiles)
     EXPECT_STREQ(name, "dynam.str");
     std::printf("run stopped at step %d of 2000 (finished before Escape: %d)\n", step, finished_early ? 1 : 0);
     EXPECT_GT(step, 0);
-    if (!finished_early)
+    if (!finished_early) {
         EXPECT_LT(step, 2000) << "Escape did not stop the run";
+    }
 
     // The run moved the atoms: leaving asks before the changes are lost.
     gui::BoxCloser boxes(prog.pid);

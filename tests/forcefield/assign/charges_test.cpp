@@ -397,8 +397,9 @@ TEST_F(ChargeTest, BondDipolesAndTheirEnds)
     add_dipole(2, 40, 0.7f);
     kdipole();
     for (int e = 0; e < ffbonds.nffbond; ++e)
-        if (ffbonds.b[e][0] == 5 && ffbonds.b[e][1] == 6)
+        if (ffbonds.b[e][0] == 5 && ffbonds.b[e][1] == 6) {
             EXPECT_NEAR(bond_dipole[static_cast<std::size_t>(e)], 0.7, 1e-7);
+        }
 }
 
 TEST_F(ChargeTest, BondDipoleEndsPutTheSmallerTypeFirst)

@@ -138,8 +138,9 @@ TEST_F(GasteigerTest, KeepsTheChargeTheMoleculeIsDrawnWith)
         for (int i = 1; i <= natom; ++i)
             total += atoms[i].charge;
         EXPECT_NEAR(total, c.total, 1e-9) << c.what;
-        if (c.equal[0] != 0)
+        if (c.equal[0] != 0) {
             EXPECT_NEAR(atoms[c.equal[0]].charge, atoms[c.equal[1]].charge, 1e-12) << c.what;
+        }
         termfix::unload();
     }
 }

@@ -60,11 +60,13 @@ TEST(CellGrid, NearGivesEveryMemberWithinTheCutOffAscending)
                 double r2 = 0.0;
                 for (int k = 0; k < 3; ++k)
                     r2 += (xyz[3 * j + k] - p[k]) * (xyz[3 * j + k] - p[k]);
-                if (r2 < c.cut * c.cut)
+                if (r2 < c.cut * c.cut) {
                     EXPECT_TRUE(std::binary_search(out.begin(), out.end(), j)) << "member " << j << " missed";
+                }
             }
-            if (!c.single)
+            if (!c.single) {
                 EXPECT_LT(out.size(), g.members().size()) << "the grid leaves far members out";
+            }
         }
     }
 }
@@ -90,8 +92,9 @@ TEST(CellGrid, AtomsFarApartStillFindTheirNeighbours)
             double r2 = 0.0;
             for (int k = 0; k < 3; ++k)
                 r2 += (xyz[3 * j + k] - xyz[3 * i + k]) * (xyz[3 * j + k] - xyz[3 * i + k]);
-            if (r2 < 25.0)
+            if (r2 < 25.0) {
                 EXPECT_TRUE(std::binary_search(out.begin(), out.end(), j)) << i << " misses " << j;
+            }
         }
     }
 }
