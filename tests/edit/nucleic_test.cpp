@@ -330,11 +330,7 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
     // Every form pairs at Watson-Crick distances, 1.9 +- 0.2 A between the
     // restrained atoms (G-C at H22...O2 and O6...H41) and for G-C's third,
     // unrestrained hydrogen bond H1...N3; U pairs with A; no atom of one
-    // strand comes within 1.6 A of the other. Z-form strands are paired as
-    // rigid bodies like the others, but the minimization from the built
-    // placement ends with their bases overlapping (a placement with
-    // Watson-Crick pairs exists for these strands: the global search of
-    // tests/tools/nucleic_helix.py finds one), so their pairs are not checked.
+    // strand comes within 1.6 A of the other.
     struct Case {
         const char* seq;
         int kind, helix;
@@ -342,7 +338,7 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
     for (const Case c : {Case{"GCGATCGATCGC", 0, HELIX_B}, Case{"AAGCTTGCA", 0, HELIX_A},
                          Case{"CGCGCGCG", 0, HELIX_Z}, Case{"GAUCGAUC", 1, HELIX_A}, Case{"CAUGUACG", 0, HELIX_B},
                          Case{"ACGTACGTACGTACGTACGT", 0, HELIX_B}, Case{"TGCATGCATGCA", 0, HELIX_A},
-                         Case{"CGCATGCGCG", 0, HELIX_Z}}) {
+                         Case{"CGCATGCGCG", 0, HELIX_Z}, Case{"CGCGCGCGCGCG", 0, HELIX_Z}}) {
         SCOPED_TRACE(c.seq);
         empty_structure_tables();
         fixdist.count = 1;   // a restraint set before is gone afterwards
@@ -379,8 +375,6 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
         EXPECT_LT(worst, 1e-6);
         EXPECT_GT(moved, 1.0);
 
-        if (c.helix == HELIX_Z)
-            continue;
         // Watson-Crick pairs: residue k of strand 1 faces residue n-1-k of strand 2.
         std::vector<NaZmatRow> r1, r2;
         std::vector<int> c1 = sp.codes1, c2 = sp.codes2;
