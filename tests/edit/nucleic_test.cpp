@@ -335,6 +335,7 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
     // other, also end where a global search of the same restraints ends: the
     // shortest and longest hydrogen bond of
     //   /usr/bin/python3 tests/tools/nucleic_helix.py pair Z CGCGCGCG CGCATGCGCG CGCGCGCGCGCG CACGTGCGCACG
+    //   /usr/bin/python3 tests/tools/nucleic_helix.py pair Z CGCGCATGCGCG CATGCGCGCATG
     // (30 random starts, scipy BFGS), to 0.005 A.
     struct Case {
         const char* seq;
@@ -346,7 +347,9 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
                          Case{"CAUGUACG", 0, HELIX_B}, Case{"ACGTACGTACGTACGTACGT", 0, HELIX_B},
                          Case{"TGCATGCATGCA", 0, HELIX_A}, Case{"CGCATGCGCG", 0, HELIX_Z, 1.841, 2.045},
                          Case{"CGCGCGCGCGCG", 0, HELIX_Z, 1.871, 1.912},
-                         Case{"CACGTGCGCACG", 0, HELIX_Z, 1.830, 2.043}}) {
+                         Case{"CACGTGCGCACG", 0, HELIX_Z, 1.830, 2.043},
+                         Case{"CGCGCATGCGCG", 0, HELIX_Z, 1.842, 2.050},
+                         Case{"CATGCGCGCATG", 0, HELIX_Z, 1.824, 2.038}}) {
         SCOPED_TRACE(c.seq);
         empty_structure_tables();
         fixdist.count = 1;   // a restraint set before is gone afterwards
