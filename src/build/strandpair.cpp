@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/jacobi.h"
+#include "base/superpose.h"
 #include "forcefield/params/params.h"
 #include "forcefield/terms/ecross.h"
 #include "model/atoms.h"
@@ -142,6 +143,45 @@ bool add_restraint(int a, int b, float r0)
     fixdist.b[i] = b;
     fixdist.r0[i] = r0;
     fixdist.k[i] = 1.0f;
+    return true;
+}
+
+// Starting variables (from the built ones, start) that move the second body
+// so that its restrained hydrogen-bond atoms lie as near their partners of
+// the first body as one rigid move allows: the least-squares superposition
+// of the partner atoms, taken in the built coordinates. False when fewer
+// than three pairs give the turn.
+bool facing_start(const std::vector<std::pair<int, int>>& facing, const std::vector<double>& start,
+                  std::vector<double>& v)
+{
+    std::vector<Vec3> fixed, moving;
+    for (const auto& [a, b] : facing) {
+        if (rigid.body[a] != 0 || rigid.body[b] != 1)
+            continue;
+        fixed.push_back({atoms[a].x, atoms[a].y, atoms[a].z});
+        moving.push_back({atoms[b].x, atoms[b].y, atoms[b].z});
+    }
+    const int n = static_cast<int>(fixed.size());
+    if (n < 3)
+        return false;
+    const Vec3 cf = centroid(n, fixed.data()), cm = centroid(n, moving.data());
+    centre_points(fixed.data(), n);
+    centre_points(moving.data(), n);
+    double q[3][3];
+    if (!kabsch_rotation(n, fixed.data(), moving.data(), nullptr, q))
+        return false;
+    // Body 1 turned by q about cm and carried to cf: R' = q R, centre' = q (c - cm) + cf.
+    double r[3][3], rq[3][3];
+    rotation_matrix(start[9], start[10], start[11], r);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rq[i][j] = q[i][0] * r[0][j] + q[i][1] * r[1][j] + q[i][2] * r[2][j];
+    const Vec3 c = rotate(q, Vec3{start[6], start[7], start[8]} - cm) + cf;
+    v = start;
+    v[6] = c.x;
+    v[7] = c.y;
+    v[8] = c.z;
+    euler_angles(rq, &v[9], &v[10], &v[11]);
     return true;
 }
 
@@ -497,12 +537,17 @@ int pair_strands(int n, int form, const int* codes1, const int* codes2, int body
         if (k < static_cast<int>(phos.size()) && j < static_cast<int>(phos.size()))
             room = add_restraint(phos[k], phos[j], pp);
     }
+    std::vector<std::pair<int, int>> facing;   // hydrogen-bond atoms restrained together
     for (int k = 0; k < m / 2 && room; ++k) {
         const int j = m - 1 - k;
-        if (f[k] > 0 && f[j] > 0 && f[k] <= natom && f[j] <= natom)
+        if (f[k] > 0 && f[j] > 0 && f[k] <= natom && f[j] <= natom) {
             room = add_restraint(f[k], f[j], 1.9f);
-        if (room && s[k] > 0 && s[j] > 0 && s[k] <= natom && s[j] <= natom)
+            facing.emplace_back(f[k], f[j]);
+        }
+        if (room && s[k] > 0 && s[j] > 0 && s[k] <= natom && s[j] <= natom) {
             room = add_restraint(s[k], s[j], 1.9f);
+            facing.emplace_back(s[k], s[j]);
+        }
     }
 
     // Bodies: strand 2 is substructure body1, strand 1 the other new atoms.
@@ -542,7 +587,25 @@ int pair_strands(int n, int form, const int* codes1, const int* codes2, int body
         }
         return e;
     };
+    // As built, the second strand has the first one's orientation, half a
+    // turn from the one it pairs in, and the restraints only pull: the
+    // minimization from there can settle in a placement with the strands
+    // run through each other (Z-form strands of 8 and 10 bases do). So the
+    // pairing runs a second time, from the rigid placement that lays the
+    // second strand's restrained hydrogen-bond atoms nearest their partners,
+    // and keeps the clearly lower restraint energy. One minimum reached from
+    // both starts ends at energies a little apart (the minimization stops at
+    // a gradient tolerance), so the second run must be lower by more than
+    // 1 % to replace the first.
+    std::vector<double> w = v, gv(v.size());
+    const bool second = facing_start(facing, v, w);
     minimize_rigid(static_cast<int>(v.size()), v, 0.1, energy);
+    if (second) {
+        const double e_built = energy(v, gv);
+        minimize_rigid(static_cast<int>(w.size()), w, 0.1, energy);
+        if (energy(w, gv) < 0.99 * e_built)
+            v = w;
+    }
     // The atoms keep the placement of the last evaluation; make it the result's.
     unpack(v);
     apply_rigid_bodies();

@@ -56,5 +56,8 @@ void base_pair_atoms(int code, int n, int* first, int* second);
 // Pairs strand 1 (atoms first..natom in no substructure but 0) with strand 2
 // (the atoms of substructure body1) as two rigid bodies: n bases per strand,
 // form 1 A, 2 B, 3 Z, the codes of both strands (strand 2 read 5' to 3').
-// Earlier fixed distances are dropped. Returns 1 when the pairing ran.
+// Earlier fixed distances are dropped. The minimization runs from the built
+// placement and again from the superposition of the second strand's
+// restrained hydrogen-bond atoms on their partners; the clearly lower
+// restraint energy wins. Returns 1 when the pairing ran.
 int pair_strands(int n, int form, const int* codes1, const int* codes2, int body1, int first);

@@ -38,7 +38,11 @@ enum { ZC = 1, ZH = 5, ZO = 6, ZN = 8, ZP = 25 };
 // most 2.7 degrees in the A form, 5.2 in the B form and 7.6 in the Z form
 // (delta not at all, as the sugar ring hangs on it): the least change that
 // gives each form its fibre rise and twist and pairs complementary strands
-// with their hydrogen bonds at 1.9 A (tests/tools/nucleic_helix.py).
+// with their hydrogen bonds at 1.9 A (tests/tools/nucleic_helix.py). The
+// fibre models' rise and twist: A-DNA 2.56 A and 32.7 degrees, B-DNA 3.38 A
+// and 36.0 degrees a step (Arnott and Hukins, Biochem. Biophys. Res. Commun.
+// 47 (1972) 1504); Z-DNA 7.25 A and -60 degrees a dinucleotide (Arnott,
+// Chandrasekaran, Birdsall, Leslie and Ratliff, Nature 283 (1980) 743).
 struct Torsions {
     float alpha, beta, gamma, delta, epsilon, zeta, chi;
     int set;

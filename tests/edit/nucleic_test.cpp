@@ -330,19 +330,26 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
     // Every form pairs at Watson-Crick distances, 1.9 +- 0.2 A between the
     // restrained atoms (G-C at H22...O2 and O6...H41) and for G-C's third,
     // unrestrained hydrogen bond H1...N3; U pairs with A; no atom of one
-    // strand comes within 1.6 A of the other. Z-form strands are paired as
-    // rigid bodies like the others, but the minimization from the built
-    // placement ends with their bases overlapping (a placement with
-    // Watson-Crick pairs exists for these strands: the global search of
-    // tests/tools/nucleic_helix.py finds one), so their pairs are not checked.
+    // strand comes within 1.6 A of the other. Z-form strands, which a
+    // minimization from the built placement alone left run through each
+    // other, also end where a global search of the same restraints ends: the
+    // shortest and longest hydrogen bond of
+    //   /usr/bin/python3 tests/tools/nucleic_helix.py pair Z CGCGCGCG CGCATGCGCG CGCGCGCGCGCG CACGTGCGCACG
+    //   /usr/bin/python3 tests/tools/nucleic_helix.py pair Z CGCGCATGCGCG CATGCGCGCATG
+    // (30 random starts, scipy BFGS), to 0.005 A.
     struct Case {
         const char* seq;
         int kind, helix;
+        double global_min = 0, global_max = 0;
     };
     for (const Case c : {Case{"GCGATCGATCGC", 0, HELIX_B}, Case{"AAGCTTGCA", 0, HELIX_A},
-                         Case{"CGCGCGCG", 0, HELIX_Z}, Case{"GAUCGAUC", 1, HELIX_A}, Case{"CAUGUACG", 0, HELIX_B},
-                         Case{"ACGTACGTACGTACGTACGT", 0, HELIX_B}, Case{"TGCATGCATGCA", 0, HELIX_A},
-                         Case{"CGCATGCGCG", 0, HELIX_Z}}) {
+                         Case{"CGCGCGCG", 0, HELIX_Z, 1.869, 1.905}, Case{"GAUCGAUC", 1, HELIX_A},
+                         Case{"CAUGUACG", 0, HELIX_B}, Case{"ACGTACGTACGTACGTACGT", 0, HELIX_B},
+                         Case{"TGCATGCATGCA", 0, HELIX_A}, Case{"CGCATGCGCG", 0, HELIX_Z, 1.841, 2.045},
+                         Case{"CGCGCGCGCGCG", 0, HELIX_Z, 1.871, 1.912},
+                         Case{"CACGTGCGCACG", 0, HELIX_Z, 1.830, 2.043},
+                         Case{"CGCGCATGCGCG", 0, HELIX_Z, 1.842, 2.050},
+                         Case{"CATGCGCGCATG", 0, HELIX_Z, 1.824, 2.038}}) {
         SCOPED_TRACE(c.seq);
         empty_structure_tables();
         fixdist.count = 1;   // a restraint set before is gone afterwards
@@ -379,8 +386,6 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
         EXPECT_LT(worst, 1e-6);
         EXPECT_GT(moved, 1.0);
 
-        if (c.helix == HELIX_Z)
-            continue;
         // Watson-Crick pairs: residue k of strand 1 faces residue n-1-k of strand 2.
         std::vector<NaZmatRow> r1, r2;
         std::vector<int> c1 = sp.codes1, c2 = sp.codes2;
@@ -415,6 +420,10 @@ TEST_F(NucleicAcid, DoubleStrandsPairWithWatsonCrickHydrogenBonds)
             for (int b : s2)
                 closest = std::min(closest, dist(a, b));
         EXPECT_GT(closest, 1.6);
+        if (c.global_max > 0) {
+            EXPECT_NEAR(hb_min, c.global_min, 0.005);
+            EXPECT_NEAR(hb_max, c.global_max, 0.005);
+        }
         std::printf("%s: hydrogen bonds %.3f to %.3f A, strands %.3f A apart, inner distances kept to %.1e A\n",
                     c.seq, hb_min, hb_max, closest, worst);
     }

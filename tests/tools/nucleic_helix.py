@@ -29,6 +29,16 @@ fit [WEIGHT [FORM ...]]
 
       /usr/bin/python3 tests/tools/nucleic_helix.py fit
 
+pair FORM SEQUENCE ...
+    The global search of the pairing for the builder's torsions (BUILDER
+    below): the second strand placed under the builder's restraints from 30
+    random starts, the lowest restraint energy kept; prints the Watson-Crick
+    distances (the restrained pairs and G-C's H1...N3), the P-P distances
+    and the closest atoms of facing bases. The builder's pairing must end
+    in the same placement (tests/edit/nucleic_test.cpp).
+
+      /usr/bin/python3 tests/tools/nucleic_helix.py pair Z CGCGCGCG CACGTGCGCACG
+
 Fibre models: A-DNA 2.56 A / 32.7 degrees and B-DNA 3.38 A / 36.0 degrees per
 step (Arnott and Hukins, Biochem. Biophys. Res. Commun. 47 (1972) 1504);
 Z-DNA 7.25 A / -60 degrees per dinucleotide (Arnott, Chandrasekaran, Birdsall,
@@ -188,6 +198,12 @@ PUBLISHED = {"A": [-51.8, 174.8, 41.7, 79.1, -148.0, -75.0, -157.2, 3],
              "Zpurine": [48.0, 179.0, -170.0, 100.0, -104.0, -69.0, 67.0, 3],
              "Zother": [-137.0, -139.0, 55.0, 138.0, -94.0, 80.0, -159.0, 1]}
 FREE = [0, 1, 2, 4, 5, 6]   # alpha, beta, gamma, epsilon, zeta, chi
+
+# The torsions the builder uses (the output of fit, src/edit/nucleic.cpp).
+BUILDER = {"A": [-50.0, 177.5, 42.2, 79.1, -147.7, -75.7, -158.0, 3],
+           "B": [-44.6, -145.0, 31.2, 156.5, 157.3, -91.6, -98.9, 2],
+           "Zpurine": [46.8, -177.3, -171.1, 100.0, -104.3, -65.6, 64.2, 3],
+           "Zother": [-144.6, -141.2, 51.0, 138.0, -92.5, 76.9, -160.1, 1]}
 
 
 def torsions(table, form, base):
@@ -352,9 +368,21 @@ def fit(weight, forms):
         print("%-8s" % k, " ".join("%7.1f" % e for e in v[:7]), v[7])
 
 
+def pair(form, seqs):
+    for seq in seqs:
+        hb, pp, third, close, _ = paired(seq, form, BUILDER)
+        every = np.concatenate([hb, third])
+        print("%s %s: H-bonds %.3f-%.3f A (restrained %.3f-%.3f, G-C H1...N3 %s), P-P %.2f-%.2f A, "
+              "facing bases' closest atoms %.2f A"
+              % (form, seq, every.min(), every.max(), hb.min(), hb.max(),
+                 "%.3f-%.3f" % (third.min(), third.max()) if len(third) else "none", pp.min(), pp.max(), close))
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "measure":
         measure(sys.argv[2:])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "pair":
+        pair(sys.argv[2], sys.argv[3:])
     elif len(sys.argv) >= 2 and sys.argv[1] == "fit":
         fit(float(sys.argv[2]) if len(sys.argv) > 2 else 0.2, sys.argv[3:] if len(sys.argv) > 3 else "ABZ")
     else:

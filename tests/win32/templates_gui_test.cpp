@@ -1,14 +1,15 @@
 // The template palettes under Wine, in-process, the way a chemist uses them:
 // a ring from the Templates menu, a functional group put in place of a
 // hydrogen, amino acids joined into a peptide from the drawing tool's AA
-// button, a heterocycle chosen from the list, and a 12-base-pair DNA double
-// strand typed into the Nucleosides palette. Screenshots: templates_rings,
+// button, a heterocycle chosen from the list, and 12-base-pair B-DNA and
+// Z-DNA double strands typed into the Nucleosides palette. Screenshots: templates_rings,
 // templates_fg, templates_peptide, templates_hetero, templates_nucleosides,
-// templates_dna.
+// templates_dna, templates_zdna.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -160,6 +161,32 @@ TEST_F(TemplatesGui, AChemistBuildsFromTheTemplatePalettes)
         strand2 += (atoms[i].substr & ~1u) != 0;
     EXPECT_GT(strand2, 300);
     gui::show_and_shoot("templates_dna");
+
+    // The same path for a left-handed Z-DNA 12-mer: the two strands paired,
+    // not run through each other.
+    empty_structure_tables();
+    press(hwnd_drawtool, CMD_TPL_NUCLEOTIDES);
+    ASSERT_TRUE(hwnd_nucleosides != nullptr);
+    press(hwnd_nucleosides, 108);   // Connect
+    press(hwnd_nucleosides, 111);   // Z
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_nucleosides, 111), BST_CHECKED);
+    SetDlgItemTextA(hwnd_nucleosides, 112, "CGCGCATGCGCG");
+    press(hwnd_nucleosides, 114);   // Build Double
+    EXPECT_EQ(hwnd_nucleosides, nullptr);
+    EXPECT_EQ(count_atnum(15), 24);
+    double closest = 1e9;
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].type == 0 || atoms[i].atnum == 0 || (atoms[i].substr & ~1u) != 0)
+            continue;
+        for (int j = 1; j <= natom; ++j) {
+            if (atoms[j].type == 0 || atoms[j].atnum == 0 || (atoms[j].substr & ~1u) == 0)
+                continue;
+            const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
+            closest = std::min(closest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+    }
+    EXPECT_GT(closest, 1.5);
+    gui::show_and_shoot("templates_zdna");
     press(hwnd_drawtool, IDCANCEL);
 }
 
