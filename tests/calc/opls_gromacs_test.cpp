@@ -244,12 +244,7 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
         EXPECT_NEAR(total, ref_total, 1e-3);
         EXPECT_NEAR(total, std::round(ref_total), 1e-3);
         terms_energy();
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-3);
-        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-3);
-        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-3);
-        EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
-        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-3);
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-3);
+        vxtest::expect_gromacs_terms(ref, energies, 1e-3);
         headless::clear();
     }
 }

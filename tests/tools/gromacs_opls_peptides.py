@@ -55,16 +55,7 @@ def run(stem, chains, capped):
         shift = ((k % 4) * gb.SPACING, (k // 4) * gb.SPACING, 0.0)
         rows.append(chain_rows(resnames, cap, 31 + k, gb.CHAINS[k], shift))
     with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, "in.pdb")
-        gt.write_pdb(path, [r for c in rows for r in c])
-        lines, out, prev = open(path).read().splitlines(), [], None
-        for line in lines:
-            if line.startswith("ATOM") and prev is not None and line[21] != prev:
-                out.append("TER")
-            if line.startswith("ATOM"):
-                prev = line[21]
-            out.append(line)
-        open(path, "w").write("\n".join(out) + "\n")
+        gb.write_chains_pdb(os.path.join(tmp, "in.pdb"), [r for c in rows for r in c])
         cmd = ["gmx", "pdb2gmx", "-f", "in.pdb", "-o", "out.pdb", "-p", "topol.top", "-ff", "oplsaa",
                "-water", "tip3p", "-ignh", "-chainsep", "ter", "-merge", "no"]
         # pdb2gmx makes every ASPH and GLUH the charged form unless asked:
