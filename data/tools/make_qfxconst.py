@@ -86,6 +86,14 @@ PYRAMIDAL = {8, 16, 17, 25, 6, 15, 34, 35}
 RENUMBER = {50: 40, 39: 41, 47: 66, 60: 47, 70: 46}
 # Metals: MM2's own metal types, renumbered to the QFX metal numbers.
 MM2_METALS = {59: 304, 61: 312, 63: 314, 65: 313}
+# Generalized metal bond rows: (ligand class, what it is, covalent radius A).
+METAL_LIGANDS = [(4, "sp carbon (a carbonyl C on a metal), C(sp) 0.69 + 1.26", 0.69),
+                 (6, "ether, alcohol or carboxylate oxygen, O 0.66 + 1.26", 0.66),
+                 (8, "amine nitrogen, N(sp3) 0.71 + 1.26", 0.71),
+                 (12, "chloride, Cl 1.02 + 1.26", 1.02),
+                 (300, "metal-metal, 2 x 1.26 before the metal radii", 0.0)]
+METAL_REF_RADIUS = 1.26
+METAL_BOND_K = 2.0
 # Pi tables only: MM2 types of pi atoms that the QFX typing gives an MM2-range number.
 PI_ONLY = {40: 9, 41: 6, 42: 15, 72: 37}
 
@@ -240,6 +248,24 @@ def build(kind):
         w.row("bond", 4, 7, ko[0][2].rjust(9), ko[0][3].rjust(8),
               note="%s: MM3 ketene 7-106" % ("estimated" if test else "generated"), complete=True)
         fam.seen.add(("bond", 4, 7))
+    # Bonds to metals. The set-up looks every bond to a metal up under class
+    # 300 (the generalized metal rows, which its metal rules then adjust), and
+    # MM2 publishes none. Rows for the ligand classes that the organometallic
+    # template library binds by ordinary bonds, by one rule, each marked
+    # estimated: r0 = the ligand atom's covalent radius (Cordero et al., Dalton
+    # Trans. (2008) 2832) + 1.26 A, the reference metal radius of the metal
+    # rules (a row without a length takes a metal's own radius less 1.26);
+    # metal-metal r0 = 2 x 1.26 A, to which the rules add both metals' radii
+    # less 2.52; k = 2.0 mdyn/A, the constant the metal rules give a bound
+    # nitrile nitrogen or carbonyl-like ligand.
+    if not test:
+        w.section("bond: generalized metal rows (class 300), estimated by the rule of make_qfxconst.py:\n"
+                  "# r0 = ligand covalent radius (Cordero 2008) + 1.26, metal-metal 2.52; k = 2.0")
+        for cls, what, rcov in METAL_LIGANDS:
+            r0 = "%.4f" % (2 * METAL_REF_RADIUS if cls == 300 else rcov + METAL_REF_RADIUS)
+            w.row("bond", cls, 300, "%9.3f" % METAL_BOND_K, r0.rjust(8), complete=True,
+                  note="estimated: %s" % what)
+            fam.seen.add(("bond", cls, 300))
     # Every bond, angle centre and torsion centre of the typing's types that
     # the published tables lack: rows by the rule of estimate_rows.py, marked
     # "generated" (QFX: this program's own rows) or "estimated" (MM2-Test).

@@ -46,6 +46,10 @@ from rdkit import Chem
 from rdkit.Chem import AllChem, rdMolTransforms
 
 SEED = 0x5eed
+# Bonding radius (the "R" field) of each metal of the templates, read by the
+# metal-metal bond rule: the covalent radius of Cordero et al., Dalton Trans.
+# (2008) 2832, low-spin for iron and cobalt (the carbonyl complexes).
+METAL_RADIUS = {'Fe': 1.32, 'Co': 1.26, 'Ni': 1.24}
 
 
 # ---------------------------------------------------------------------------
@@ -84,6 +88,8 @@ class Rec:
             line = 'AT %d %s %10.5f %10.5f %10.5f' % (k, self.el[k - 1], x - cx, y - cy, z - cz)
             if partners[k]:
                 line += ' B ' + ' '.join('%d %d' % p for p in partners[k])
+            if self.el[k - 1] in METAL_RADIUS:
+                line += ' R %.2f' % METAL_RADIUS[self.el[k - 1]]
             out.append(line)
         out.extend(self.keys)
         out.append('}')

@@ -11,7 +11,9 @@ Each amino acid gives four templates: internal, N-terminal, C-terminal and
 both ends charged (a lone amino acid). Per atom: its name, element, the
 program's OPLS-AA type (data/oplsaa.prm numbering; GROMACS types the typing
 rules have no type for get types of their own, listed by protein_types()),
-its charge and its bonds to other residues. Water and the ions are left to
+its charge and its bonds to other residues. A second file,
+oplsres_torsions.inc, gives each template's side-chain torsions that the
+residue file names with a dihedral define of ffbonded.itp. Water and the ions are left to
 the typing rules.
 
 usage: /usr/bin/python3 data/tools/oplsaa_residues.py
@@ -25,6 +27,7 @@ import prmcommon as pc  # noqa: E402
 SRC = "/usr/share/gromacs/top/oplsaa.ff"
 OUTPUT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                       "src", "forcefield", "typing", "oplsres_data.inc")
+TORSIONS = os.path.join(os.path.dirname(OUTPUT), "oplsres_torsions.inc")
 CAPS = ["ACE", "NAC", "NH2", "NHE"]
 AMINO = ["ALA", "ARG", "ARGN", "ASN", "ASP", "ASPH", "CYS2", "CYSH", "GLN", "GLU", "GLUH", "GLY", "HISD",
          "HISE", "HISH", "ILE", "LEU", "LYS", "LYSH", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL"]
@@ -39,7 +42,7 @@ def rtp_residues():
     for sec, rows in pc.itp_blocks(os.path.join(SRC, "aminoacids.rtp")):
         if sec not in ("atoms", "bonds", "impropers", "dihedrals", "bondedtypes"):
             name = sec
-            res[name] = {"atoms": [], "bonds": [], "impropers": []}
+            res[name] = {"atoms": [], "bonds": [], "impropers": [], "dihedrals": []}
             continue
         if name is None:
             continue
@@ -49,6 +52,8 @@ def rtp_residues():
             res[name]["bonds"] += [(r[0], r[1]) for r in rows]
         elif sec == "impropers":
             res[name]["impropers"] += [tuple(r[:5]) for r in rows if len(r) >= 5]
+        elif sec == "dihedrals":
+            res[name]["dihedrals"] += [tuple(r[:5]) for r in rows if len(r) >= 5]
     return res
 
 
@@ -73,10 +78,12 @@ def apply_tdb(res, entry):
     atoms = [list(a) for a in res["atoms"]]
     bonds = list(res["bonds"])
     imps = list(res["impropers"])
+    dihs = list(res.get("dihedrals", []))
     for r in entry.get("delete", []):
         atoms = [a for a in atoms if a[0] != r[0]]
         bonds = [b for b in bonds if r[0] not in b]
         imps = [q for q in imps if r[0] not in q[:4]]
+        dihs = [q for q in dihs if r[0] not in q[:4]]
     for r in entry.get("replace", []):
         old, new, typ, q = (r[0], r[0], r[1], r[3]) if len(r) == 4 else (r[0], r[1], r[2], r[4])
         for a in atoms:
@@ -84,6 +91,7 @@ def apply_tdb(res, entry):
                 a[0], a[1], a[2] = new, typ, float(q)
         bonds = [tuple(new if x == old else x for x in b) for b in bonds]
         imps = [tuple(new if x == old else x for x in q[:4]) + q[4:] for q in imps]
+        dihs = [tuple(new if x == old else x for x in q[:4]) + q[4:] for q in dihs]
     add = entry.get("add", [])
     for k in range(0, len(add), 2):
         n, _kind, base, host = int(add[k][0]), add[k][1], add[k][2], add[k][3]
@@ -95,7 +103,7 @@ def apply_tdb(res, entry):
             atoms.append([nm, typ, q])
             bonds.append((host, nm))
     imps += [tuple(r[:5]) for r in entry.get("impropers", [])]
-    return {"atoms": atoms, "bonds": bonds, "impropers": imps}
+    return {"atoms": atoms, "bonds": bonds, "impropers": imps, "dihedrals": dihs}
 
 
 def last_form(res):
@@ -112,6 +120,36 @@ def improper_defines():
             w = line.split()
             if len(w) == 5 and w[0] == "#define" and w[1].startswith("improper_"):
                 out[w[1]] = float(w[3])
+    return out
+
+
+def dihedral_defines():
+    """{define: (C0..C5) kJ/mol} of ffbonded.itp's Ryckaert-Bellemans
+    dihedral defines."""
+    out = {}
+    with open(os.path.join(SRC, "ffbonded.itp")) as f:
+        for line in f:
+            w = line.split()
+            if len(w) == 8 and w[0] == "#define" and w[1].startswith("dih_"):
+                out[w[1]] = tuple(float(x) for x in w[2:8])
+    return out
+
+
+def residue_torsions(res):
+    """[(4 atom names, (V1..V4) kcal/mol)] of the residue's own side-chain
+    dihedrals: pdb2gmx gives each torsion over these four atoms (either
+    direction) the named define instead of the bond-type row."""
+    import oplsaa_prm as op
+    defs = dihedral_defines()
+    names = {a[0] for a in res["atoms"]}
+    out = []
+    for q in res.get("dihedrals", []):
+        if q[4] not in defs or not set(q[:4]) <= names:
+            continue
+        f, offset, c5 = op.rb_to_fourier(defs[q[4]])
+        if abs(c5) > 1e-9 or abs(offset) > 1e-4:
+            sys.exit("dihedral %s has no Fourier form" % q[4])
+        out.append((q[:4], tuple(round(x / pc.KCAL, 6) + 0.0 for x in f)))
     return out
 
 
@@ -318,6 +356,19 @@ def main():
     with open(OUTPUT, "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s: %d templates" % (OUTPUT, len(templates())))
+    lines = ["// OPLS-AA residue side-chain torsions, one list per template in the order of",
+             "// oplsres_data.inc: written by data/tools/oplsaa_residues.py from GROMACS's",
+             "// oplsaa.ff aminoacids.rtp dihedrals and the ffbonded.itp defines they name",
+             "// (gromacs-data 2022.5), V1..V4 in kcal/mol; do not edit."]
+    count = 0
+    for name, res, _end in templates():
+        rows = ['{{"%s", "%s", "%s", "%s"}, {%.6ff, %.6ff, %.6ff, %.6ff}}' % (tuple(q) + v)
+                for q, v in residue_torsions(res)]
+        count += len(rows)
+        lines.append("{" + ",\n ".join(rows) + "}, // " + name)
+    with open(TORSIONS, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %s: %d torsions" % (TORSIONS, count))
 
 
 if __name__ == "__main__":

@@ -304,12 +304,7 @@ TEST_F(AmberGromacsTermini, TypesChargesAndTermsArePdb2gmxs)
         EXPECT_NEAR(total, ref_total, 1e-3);
         EXPECT_NEAR(total, std::round(ref_total), 1e-3);
         terms_energy();
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-3);
-        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-3);
-        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-3);
-        EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
-        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-3);
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-3);
+        vxtest::expect_gromacs_terms(ref, energies, 1e-3);
         std::printf("%s: bond %.6f/%.6f angle %.6f/%.6f torsion %.6f/%.6f improper %.6f/%.6f vdw %.6f/%.6f "
                     "coulomb %.6f/%.6f charge %.4f/%.4f\n",
                     stem, energies.str, ref.energy.at("bond"), energies.bnd, ref.energy.at("angle"), energies.tor,

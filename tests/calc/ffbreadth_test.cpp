@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,13 +24,16 @@
 #include "calc/minimize.h"
 #include "calc/setup.h"
 #include "calc/terms.h"
+#include "forcefield/assign/bondprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/ffsupport.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/elj.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
+#include "formats/vrx.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/fdcheck.h"
@@ -536,3 +540,66 @@ TEST_F(FfBreadth, GasteigerChargesReplaceBondDipoles)
 }
 
 } // namespace
+
+// Every organometallic template sets up under QFX. Bonds to a metal take the
+// generalized metal rows of class 300, which the parameter file marks as
+// estimated (ligand covalent radius + 1.26 A, k 2.0; metal-metal 2.52 A plus
+// both metals' bonding radii less 2.52): voran.err names each one used and
+// nothing else, and the lengths are the rule's.
+TEST_F(FfBreadth, OrganometallicTemplatesSetUpWithTheEstimatedMetalRows)
+{
+    struct Want {
+        int entry;
+        int za, zb;      // atomic numbers of the bond's ends
+        double r0;
+    };
+    const Want wants[] = {{1, 28, 17, 2.28}, {3, 28, 17, 2.28}, {5, 26, 6, 1.95},  {6, 26, 6, 1.95},
+                          {8, 26, 26, 2.64}, {9, 27, 27, 2.52}, {9, 27, 6, 1.95},  {15, 26, 8, 1.92},
+                          {15, 26, 7, 1.97}};
+    int seen[std::size(wants)] = {};
+    for (int entry = 1; entry <= 16; ++entry) {
+        SCOPED_TRACE(entry);
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", DATA_DIR.c_str());
+        std::snprintf(inname, sizeof inname, "%s", "orgmet.sst");
+        ASSERT_EQ(VRXFIN(entry, 0), 1);
+        type_atoms();
+        std::filesystem::remove(work_.file("voran.err"));
+        ffchoice.ffsel = FF_QFX;
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        int metal_bonds = 0;
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const int a = ffbonds.b[e][0], b = ffbonds.b[e][1];
+            if (atoms[a].type < 300 && atoms[b].type < 300)
+                continue;
+            ++metal_bonds;
+            EXPECT_DOUBLE_EQ(bond_k[static_cast<std::size_t>(e)], 2.0) << a << "-" << b;
+            for (std::size_t k = 0; k < std::size(wants); ++k) {
+                const Want& w = wants[k];
+                if (w.entry == entry && ((atoms[a].atnum == w.za && atoms[b].atnum == w.zb) ||
+                                         (atoms[a].atnum == w.zb && atoms[b].atnum == w.za))) {
+                    EXPECT_NEAR(bond_r0[static_cast<std::size_t>(e)], w.r0, 1e-4) << a << "-" << b;
+                    ++seen[k];
+                }
+            }
+        }
+        int estimated = 0;
+        if (voran_err_exists()) {
+            std::ifstream err(work_.file("voran.err"));
+            for (std::string line; std::getline(err, line);)
+                if (!line.empty()) {
+                    EXPECT_EQ(line.rfind("Estimated bond parameters used for bond", 0), 0u) << line;
+                    ++estimated;
+                }
+        }
+        EXPECT_EQ(estimated, metal_bonds);
+        terms_energy();
+        EXPECT_TRUE(std::isfinite(energies.total));
+        end_calculation();
+        headless::clear();
+    }
+    for (std::size_t k = 0; k < std::size(wants); ++k)
+        EXPECT_GT(seen[k], 0) << "entry " << wants[k].entry << ": no bond " << wants[k].za << "-" << wants[k].zb;
+}

@@ -200,48 +200,53 @@ TEST_F(OplsGromacs, BondedTermsOfUnseenMoleculesAreOpenmms)
     }
 }
 
-// Peptides: ten chains
-// NH3+-X ALA Y-COO- that put every amino acid at a charged N-terminus and at a
-// charged C-terminus, as "gmx pdb2gmx -ff oplsaa" built them
-// (tests/data/gromacs/opls_ends_a.*; tests/tools/gromacs_breadth.py, then
-// gromacs_energies.py evaluates the topology with OpenMM). Each atom's type
-// must carry GROMACS's bond type (its residue variants CT_2, C_3 and CT_3 in
-// the plain three-character symbol, with classes of their own) and GROMACS's
-// charge; bonds, angles, impropers (in the residue files' atom order), van
-// der Waals (10 A cut-off) and Coulomb energies must be OpenMM's. Small molecules keep the element rules and pattern
-// charges: N-methylacetamide is made of the ACE and NAC caps but is no peptide.
+// Peptides as "gmx pdb2gmx -ff oplsaa" built them, every residue form of
+// oplsaa.ff: opls_ends_a/b put each amino acid at a charged N-terminus and at
+// a charged C-terminus (tests/tools/gromacs_breadth.py); opls_capped_a/b
+// hold every form between ACE and NAC caps, opls_forms the protonation forms
+// (HISE HISH ARGN ASPH GLUH, neutral LYS) at both charged ends and opls_ss a
+// disulfide bridge (tests/tools/gromacs_opls_peptides.py); gromacs_energies.py
+// evaluates each topology with OpenMM. Each atom's type must carry GROMACS's
+// bond type (its residue variants CT_2, C_3 and CT_3 in the plain
+// three-character symbol, with classes of their own) and GROMACS's charge;
+// every term must be OpenMM's, the proper torsions with the residue files'
+// own side-chain dihedrals, the impropers in the residue files' atom order and
+// van der Waals with the 10 A cut-off. Small molecules keep the element rules
+// and pattern charges: N-methylacetamide is made of the ACE and NAC caps but is
+// no peptide.
 TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 {
-    const vxtest::GromacsRef ref = vxtest::read_gromacs_ref(GMX_DIR + "/opls_ends_a.ref");
-    load_ff_params(FF_QFX);
-    copy_qfx_types();
-    empty_structure_tables();
-    std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
-    std::snprintf(inname, sizeof inname, "%s", "opls_ends_a.pdb");
-    ASSERT_EQ(read_pdb(1, 0), 1);
-    ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
-    ffchoice.ffsel = FF_OPLSAA;
-    ASSERT_EQ(run_setup(), 1);
-    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-    double total = 0.0, ref_total = 0.0;
-    for (int i = 1; i <= natom; ++i) {
-        const std::string bt = ref.bondtype[static_cast<std::size_t>(i - 1)];
-        EXPECT_EQ(symbol(atoms[i].type), bt.substr(0, bt.find('_'))) << "atom " << i;
-        EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-4) << "atom " << i;
-        total += atoms[i].charge;
-        ref_total += ref.charge[static_cast<std::size_t>(i - 1)];
+    // Measured (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+    // opls_ends_a opls_ends_b opls_capped_a opls_capped_b opls_forms opls_ss):
+    // largest difference over the six and the six terms 3.5e-4 kcal/mol
+    // (Coulomb of opls_ends_a); proper torsions within 1.3e-4.
+    for (const char* stem : {"opls_ends_a", "opls_ends_b", "opls_capped_a", "opls_capped_b", "opls_forms", "opls_ss"}) {
+        SCOPED_TRACE(stem);
+        const vxtest::GromacsRef ref = vxtest::read_gromacs_ref(GMX_DIR + "/" + stem + ".ref");
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
+        std::snprintf(inname, sizeof inname, "%s.pdb", stem);
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        ffchoice.ffsel = FF_OPLSAA;
+        ASSERT_EQ(run_setup(), 1);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        double total = 0.0, ref_total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            const std::string bt = ref.bondtype[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(symbol(atoms[i].type), bt.substr(0, bt.find('_'))) << "atom " << i;
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-4) << "atom " << i;
+            total += atoms[i].charge;
+            ref_total += ref.charge[static_cast<std::size_t>(i - 1)];
+        }
+        EXPECT_NEAR(total, ref_total, 1e-3);
+        EXPECT_NEAR(total, std::round(ref_total), 1e-3);
+        terms_energy();
+        vxtest::expect_gromacs_terms(ref, energies, 1e-3);
+        headless::clear();
     }
-    EXPECT_NEAR(total, ref_total, 1e-3);
-    EXPECT_NEAR(total, std::round(ref_total), 1e-3);
-    terms_energy();
-    // Measured: bond 7.0e-5, angle 2.2e-4, improper 7.5e-5, van der Waals
-    // 6.5e-5, Coulomb 3.5e-4 kcal/mol from OpenMM's numbers. The proper
-    // torsions are not yet GROMACS's (118.5 against 142.3 kcal/mol).
-    EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-3);
-    EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-3);
-    EXPECT_NEAR(energies.imptor, ref.energy.at("improper"), 1e-3);
-    EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-3);
-    EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-3);
 }
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)

@@ -3,6 +3,8 @@
 // and (OPLS-AA) bond type; bond and angle parameters; per-term energies.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -10,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "calc/calc.h"
 
 namespace vxtest {
 
@@ -58,6 +62,19 @@ inline GromacsRef read_gromacs_ref(const std::string& path)
         }
     }
     return r;
+}
+
+// Expects each term of `e` (the program's energies of the structure) to be
+// the reference's within `tol` kcal/mol: bond, angle, proper and improper
+// torsion, van der Waals with the 10 A cut-off (1-4 pairs included) and Coulomb.
+inline void expect_gromacs_terms(const GromacsRef& ref, const Energies& e, double tol)
+{
+    EXPECT_NEAR(e.str, ref.energy.at("bond"), tol);
+    EXPECT_NEAR(e.bnd, ref.energy.at("angle"), tol);
+    EXPECT_NEAR(e.tor, ref.energy.at("torsion"), tol);
+    EXPECT_NEAR(e.imptor, ref.energy.at("improper"), tol);
+    EXPECT_NEAR(e.vdw + e.vdw14, ref.energy.at("vdw_cut"), tol);
+    EXPECT_NEAR(e.qq, ref.energy.at("elec"), tol);
 }
 
 }  // namespace vxtest

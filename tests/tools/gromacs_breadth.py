@@ -76,23 +76,27 @@ def chain_rows(resnames, capped, seed, chain, shift):
     return rows
 
 
+def write_chains_pdb(path, rows):
+    """The rows as write_pdb writes them, with a TER record between chains,
+    so that pdb2gmx keeps them apart."""
+    write_pdb(path, rows)
+    lines, out, prev = open(path).read().splitlines(), [], None
+    for line in lines:
+        if line.startswith("ATOM") and prev is not None and line[21] != prev:
+            out.append("TER")
+        if line.startswith("ATOM"):
+            prev = line[21]
+        out.append(line)
+    open(path, "w").write("\n".join(out) + "\n")
+
+
 def run(stem, chains, capped, ff="amber94"):
     rows = []
     for k, resnames in enumerate(chains):
         shift = ((k % 4) * SPACING, (k // 4) * SPACING, 0.0)
         rows += chain_rows(resnames, capped, 31 + k, CHAINS[k], shift)
     with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, "in.pdb")
-        write_pdb(path, rows)
-        # A TER record between chains, so pdb2gmx keeps them apart.
-        lines, out, prev = open(path).read().splitlines(), [], None
-        for line in lines:
-            if line.startswith("ATOM") and prev is not None and line[21] != prev:
-                out.append("TER")
-            if line.startswith("ATOM"):
-                prev = line[21]
-            out.append(line)
-        open(path, "w").write("\n".join(out) + "\n")
+        write_chains_pdb(os.path.join(tmp, "in.pdb"), rows)
         cmd = ["gmx", "pdb2gmx", "-f", "in.pdb", "-o", "out.pdb", "-p", "topol.top", "-ff", ff,
                "-water", "tip3p", "-ignh", "-chainsep", "ter", "-merge", "no"]
         answers = None

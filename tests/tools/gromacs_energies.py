@@ -15,7 +15,8 @@ the depths zeroed (Coulomb). Under OPLS-AA's geometric combination rule
 OpenMM puts the van der Waals pairs in a CustomNonbondedForce and the 1-4
 ones in a CustomBondForce; those two are then the van der Waals energy and
 the non-bonded force holds the charges alone. Ryckaert-Bellemans torsions
-count with the proper torsions. Units written: kcal/mol, Angstrom, degrees.
+count with the proper torsions; each takes the row grompp takes
+(grompp_dihedrals), where OpenMM's own look-up may take another. Units written: kcal/mol, Angstrom, degrees.
 
 Two conventions are converted so the numbers are those of the program's own
 definitions: the Coulomb energies use the program's constant
@@ -80,8 +81,34 @@ def sdf_positions(path):
     return [mm.Vec3(float(l[0:10]), float(l[10:20]), float(l[20:30])) * 0.1 for l in lines[4:4 + n]] * u.nanometer
 
 
+def grompp_dihedrals(top):
+    """Gives each Ryckaert-Bellemans dihedral (function 3) that has no
+    parameters of its own the [ dihedraltypes ] row grompp gives it: the
+    first, in file order, that names the most atoms (not X), matched in
+    either direction. OpenMM's own look-up takes the last matching wildcard
+    row instead; in oplsaa.ff that is "X CW NA X" for histidine's H-NA-CW-CT,
+    where grompp takes "H NA CW X" (checked with gmx grompp and gmx dump)."""
+    rows = [(k, v[0]) for k, v in top._dihedralTypes.items() if k[4] == "3"]
+    for mt in top._moleculeTypes.values():
+        bt = [top._atomTypes[a[1]][1] or a[1] for a in mt.atoms]
+        for n, fields in enumerate(mt.dihedrals):
+            if fields[4] != "3" or len(fields) > 10:
+                continue
+            types = [bt[int(x) - 1] for x in fields[:4]]
+            best, most = None, -1
+            for key, params in rows:
+                named = sum(a != "X" for a in key[:4])
+                if named <= most:
+                    continue
+                if any(all(a == b or a == "X" for a, b in zip(key[:4], t)) for t in (types, types[::-1])):
+                    best, most = params, named
+            if best is not None:
+                mt.dihedrals[n] = list(fields[:5]) + list(best[5:11])
+
+
 def run(stem):
     top = app.GromacsTopFile(os.path.join(DATA, stem + ".top"), includeDir="/usr/share/gromacs/top")
+    grompp_dihedrals(top)
     system = top.createSystem(nonbondedMethod=app.NoCutoff, constraints=None, rigidWater=False)
     if os.path.exists(os.path.join(DATA, stem + ".pdb")):
         pos = app.PDBFile(os.path.join(DATA, stem + ".pdb")).positions

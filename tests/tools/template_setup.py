@@ -31,6 +31,11 @@ def main():
                 out = subprocess.run([args.vxcalc, '--ff', ff, '--all', '--params', '--json', path],
                                      capture_output=True, text=True).stdout
                 records = [json.loads(l) for l in out.splitlines() if l.startswith('{')]
+                # Rows a parameter file marks as estimated are there: voran.err
+                # names each one used, and those lines are no missing row.
+                for r in records:
+                    r['missing'] = '\n'.join(m for m in (r.get('missing') or '').splitlines()
+                                              if not m.strip().startswith('Estimated '))
                 bad = [r for r in records if 'error' in r or r.get('missing')]
                 bad_total += len(bad)
                 print('%-7s %-7s %3d entries, %3d set up complete' % (ff, lib, len(records), len(records) - len(bad)))

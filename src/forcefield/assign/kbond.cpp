@@ -428,6 +428,9 @@ int kbond(FILE* errfile, Status& st)
                 bond_k[static_cast<std::size_t>(i)] = static_cast<double>(k);
                 bond_r0[static_cast<std::size_t>(i)] = static_cast<double>(r0);
                 bond_deloc[static_cast<std::size_t>(i)] = 0;
+                const int mr = first_row_of(bondprm, {&ckey});
+                if (mr >= 0)
+                    report_estimated(EST_BOND, mr, a, b, errfile);
                 continue;
             }
         } else if (ff != FF_MMFF94 && (r = bond_row(bondprm, ckey, nullptr)) >= 0) {

@@ -20,6 +20,7 @@
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/oplsres.h"
 #include "forcefield/typing/typerings.h"
 #include "model/atoms.h"
 
@@ -196,9 +197,22 @@ void ktorsion(FILE* errfile)
         if (e >= 0 && e < ntors)
             allene[static_cast<std::size_t>(e)] = 1;
     }
+    // OPLS-AA amino acids: side-chain torsions their residue gives
+    // constants of its own take them instead of the type rows.
+    const AmberResidueMatch residues = ff == FF_OPLSAA ? match_oplsaa_residues() : AmberResidueMatch{};
+    const bool by_residue = residues.residues > 0;
     for (int i = 0; i < ntors; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const int a1 = torsions[i][0], a2 = torsions[i][1], a3 = torsions[i][2], a4 = torsions[i][3];
+        if (by_residue) {
+            if (const ResidueTorsion* rt = oplsaa_residue_torsion(residues, a1, a2, a3, a4)) {
+                for (std::size_t n = 0; n < torsion_v.size(); ++n) {
+                    torsion_v[n][ui] = n < rt->v.size() ? rt->v[n] : 0.0f;
+                    torsion_sign[n][ui] = n < rt->v.size() ? (n % 2 == 0 ? 1 : -1) : 0;
+                }
+                continue;
+            }
+        }
         int t[4] = {atoms[a1].type, atoms[a2].type, atoms[a3].type, atoms[a4].type};
         const int c[4] = {atoms[a1].tclass, atoms[a2].tclass, atoms[a3].tclass, atoms[a4].tclass};
         if (ff == FF_QFX) {

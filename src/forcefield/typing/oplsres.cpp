@@ -2,6 +2,7 @@
 #include "forcefield/typing/oplsres.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
@@ -19,6 +20,44 @@ const std::vector<AmberTemplate>& oplsaa_templates()
 #include "forcefield/typing/oplsres_data.inc"
     };
     return t;
+}
+
+const std::vector<std::vector<ResidueTorsion>>& oplsaa_template_torsions()
+{
+    static const std::vector<std::vector<ResidueTorsion>> t = {
+#include "forcefield/typing/oplsres_torsions.inc"
+    };
+    return t;
+}
+
+const ResidueTorsion* oplsaa_residue_torsion(const AmberResidueMatch& m, int a1, int a2, int a3, int a4)
+{
+    const int at[4] = {a1, a2, a3, a4};
+    const int n = static_cast<int>(m.templ.size());
+    for (int a : at)
+        if (a < 1 || a >= n || m.templ[static_cast<std::size_t>(a)] != m.templ[static_cast<std::size_t>(a1)] ||
+            m.templ[static_cast<std::size_t>(a)] < 0)
+            return nullptr;
+    // The three bonds of a torsion inside one template are bonds of one
+    // residue: residues join only through their links (peptide C-N, S-S),
+    // which no residue torsion names twice.
+    const std::size_t t = static_cast<std::size_t>(m.templ[static_cast<std::size_t>(a1)]);
+    if (t >= oplsaa_template_torsions().size())
+        return nullptr;
+    const AmberTemplate& tp = oplsaa_templates()[t];
+    const char* name[4];
+    for (int k = 0; k < 4; ++k)
+        name[k] = tp.atoms[static_cast<std::size_t>(m.place[static_cast<std::size_t>(at[k])])].name;
+    for (const ResidueTorsion& r : oplsaa_template_torsions()[t]) {
+        bool fwd = true, back = true;
+        for (int k = 0; k < 4; ++k) {
+            fwd = fwd && std::strcmp(r.names[static_cast<std::size_t>(k)], name[k]) == 0;
+            back = back && std::strcmp(r.names[static_cast<std::size_t>(3 - k)], name[k]) == 0;
+        }
+        if (fwd || back)
+            return &r;
+    }
+    return nullptr;
 }
 
 AmberResidueMatch match_oplsaa_residues()

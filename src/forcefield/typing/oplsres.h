@@ -5,6 +5,7 @@
 // the templates are used only in a structure where an amino acid matched.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "forcefield/typing/ambertyping.h"
@@ -24,3 +25,18 @@ void type_oplsaa_residues();
 // Sets the template charge of every atom of a matched residue; per atom
 // 1..natom, 1 where a charge was set.
 std::vector<char> oplsaa_residue_charges();
+
+// A side-chain torsion a residue file gives its own constants: the four
+// atom names (matched in either direction) and V1..V4, kcal/mol, of
+// 0.5 (V1 (1 + cos phi) + V2 (1 - cos 2 phi) + V3 (1 + cos 3 phi) + V4 (1 - cos 4 phi)).
+struct ResidueTorsion {
+    std::array<const char*, 4> names;
+    std::array<float, 4> v;
+};
+
+// Per template (in oplsaa_templates() order) its side-chain torsions.
+const std::vector<std::vector<ResidueTorsion>>& oplsaa_template_torsions();
+
+// The residue constants of torsion a1-a2-a3-a4 when all four atoms lie in
+// one residue matched by `m` whose template names them; nullptr otherwise.
+const ResidueTorsion* oplsaa_residue_torsion(const AmberResidueMatch& m, int a1, int a2, int a3, int a4);
