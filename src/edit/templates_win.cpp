@@ -19,6 +19,7 @@
 #include "ui/abort.h"
 #include "ui/mainwin_win.h"
 #include "ui/redraw.h"
+#include "ui/status.h"
 
 HWND hwnd_rings = nullptr, hwnd_orgmet = nullptr, hwnd_transstate = nullptr, hwnd_funcgroup = nullptr,
      hwnd_aminoacids = nullptr, hwnd_sugars = nullptr, hwnd_nucleosides = nullptr, hwnd_strlst = nullptr;
@@ -154,6 +155,10 @@ void show_read()
     fit_view();
     dirty |= REDRAW_ALL;
     redraw_view();
+    // The Output summary (formula, molecular weight) and the status bar's atom
+    // count are the new structure's.
+    repaint_output_window();
+    update_status_bar();
 }
 
 // ---- Simple palettes: one button per entry ----------------------------------

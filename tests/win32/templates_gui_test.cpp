@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -160,6 +162,10 @@ TEST_F(TemplatesGui, AChemistBuildsFromTheTemplatePalettes)
     for (int i = 1; i <= natom; ++i)
         strand2 += (atoms[i].substr & ~1u) != 0;
     EXPECT_GT(strand2, 300);
+    // The status bar counts the atoms of the strands just built.
+    char bar[512] = "";
+    SendMessageA(hwnd_status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(bar));
+    EXPECT_NE(std::string(bar).find("Natom: " + std::to_string(natom) + " "), std::string::npos) << bar;
     gui::show_and_shoot("templates_dna");
 
     // The same path for a left-handed Z-DNA 12-mer: the two strands paired,
