@@ -36,6 +36,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -68,14 +69,14 @@ protected:
     // then set up as the calculation commands do.
     static void read_and_setup(const std::string& stem)
     {
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
-        load_ff_params(FF_OPLSAA);
+        show_status(load_ff_params(FF_OPLSAA));
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", (stem + ".sdf").c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         ffchoice.ffsel = FF_OPLSAA;
         ASSERT_EQ(run_setup(), 1);
     }
@@ -213,7 +214,7 @@ TEST_F(OplsGromacs, BondedTermsOfUnseenMoleculesAreOpenmms)
 TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 {
     const vxtest::GromacsRef ref = vxtest::read_gromacs_ref(GMX_DIR + "/opls_ends_a.ref");
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     empty_structure_tables();
     std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
@@ -246,14 +247,14 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
-    load_ff_params(FF_OPLSAA);
+    show_status(load_ff_params(FF_OPLSAA));
     empty_structure_tables();
     std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
     std::snprintf(inname, sizeof inname, "%s", "opls_nma.sdf");
     ASSERT_EQ(read_sdf(1, 0), 1);
-    type_atoms();
+    show_status(type_atoms());
     const AmberResidueMatch m = match_oplsaa_residues();
     EXPECT_EQ(m.residues, 0);
     for (int i = 1; i <= natom; ++i)
