@@ -52,14 +52,14 @@ inline bool build()
 {
     headless::clear();
     std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
-    load_ff_params(FF_AMBER);
+    show_status(load_ff_params(FF_AMBER));
     if (!read_fixture())
         return false;
-    type_atoms();
+    show_status(type_atoms());
     copy_fixture();
-    FField(FF_AMBER);
+    show_status(FField(FF_AMBER));
     return true;
 }
 
@@ -70,7 +70,7 @@ inline bool read_copies()
 {
     headless::clear();
     std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     if (!read_fixture())
         return false;

@@ -91,7 +91,7 @@ bool setup_box()
     if (!write_pdb(dir + "/" + name))
         return false;
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     empty_structure_tables();
     std::snprintf(indir, sizeof indir, "%s", dir.c_str());

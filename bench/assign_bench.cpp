@@ -52,7 +52,7 @@ double assign_all(const std::vector<std::string>& files, long& interactions)
             std::snprintf(inname, sizeof inname, "%s", file.c_str());
             if (read_sdf(r, 0) != 1)
                 continue;
-            type_atoms();
+            show_status(type_atoms());
             set_ffterms();
             Status lists;
             if (build_ff_bonds(lists) == 0 || get_angles(lists) == 0)
@@ -78,9 +78,9 @@ void run(benchmark::State& state, const std::vector<std::string>& files)
     dup2(null, 1);
     headless::clear();
     std::snprintf(progdir, sizeof progdir, "%s", VX_TEST_DATA "/../../data");
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
-    load_ff_params(FF_MMFF94);
+    show_status(load_ff_params(FF_MMFF94));
     long interactions = 0;
     for (auto _ : state)
         state.SetIterationTime(assign_all(files, interactions));

@@ -32,7 +32,7 @@ struct Site {
 bool load_complex(Site& site)
 {
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     empty_structure_tables();
     indir[0] = '\0';

@@ -34,9 +34,9 @@ constexpr double SPACING = 6.2;
 bool build_box()
 {
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
-    load_ff_params(FF_MMFF94);
+    show_status(load_ff_params(FF_MMFF94));
     empty_structure_tables();
     indir[0] = '\0';
     std::snprintf(inname, sizeof inname, "%s", (std::string(VX_TEST_DATA) + "/calc/water8.sdf").c_str());
@@ -45,7 +45,7 @@ bool build_box()
     vxtest::copy_on_grid(COPIES, SPACING);
     for (int i = 1; i <= natom; ++i)
         atoms[i].molnum = (i - 1) / 3;
-    type_atoms();
+    show_status(type_atoms());
     ffchoice.ffsel = FF_MMFF94;
     pbcbox.nmol = natom / 3;
     pbcbox.a = pbcbox.b = pbcbox.c = SPACING * COPIES;

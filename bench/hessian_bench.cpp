@@ -37,14 +37,14 @@ bool set_up(int kind)
     if (path == nullptr)
         return false;
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     empty_structure_tables();
     indir[0] = '\0';
     std::snprintf(inname, sizeof inname, "%s", path);
     if (read_pdb(1, 0) != 1 || natom == 0)
         return false;
-    type_atoms();
+    show_status(type_atoms());
     const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94, FF_MM3};
     const bool solv = kind == 1 || kind == 3;
     ffchoice.ffsel = ff[kind];

@@ -26,7 +26,7 @@ bool open_conformers()
     static bool loaded = false;
     if (!loaded) {
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         loaded = true;
     }

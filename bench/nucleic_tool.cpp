@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     std::snprintf(progdir, sizeof progdir, "%s", argv[1]);
     ffchoice.ffparm = FF_QFX;
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     const bool twin = std::strcmp(argv[2], "double") == 0;
     const int kind = std::strcmp(argv[3], "rna") == 0 ? 1 : 0;
     const int helix = argv[4][0] == 'A' ? HELIX_A : argv[4][0] == 'Z' ? HELIX_Z : HELIX_B;

@@ -146,7 +146,7 @@ void BM_PerceiveRings19k(benchmark::State& state)
     for (auto _ : state) {
         long long base = heap_now.load();
         heap_peak = base;
-        perceive_rings();
+        show_status(perceive_rings());
         extra = std::max(extra, heap_peak.load() - base);
         benchmark::DoNotOptimize(rings.nring);
     }

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     const int nperm = argc > 5 ? std::atoi(argv[5]) : 0;
     std::snprintf(progdir, sizeof progdir, "%s", argv[1]);
     ffchoice.ffparm = FF_QFX;
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     if (nperm < 0) {
         // Canonical strings of the lines made into atoms without coordinates.
         FILE* in = std::fopen(argv[2], "r");

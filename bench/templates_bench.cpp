@@ -23,7 +23,7 @@ void load_qfx()
     if (loaded)
         return;
     clear_parameters();
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     copy_qfx_types();
     ffchoice.ffparm = FF_QFX;
     loaded = true;

@@ -297,7 +297,7 @@ std::string minimize_json(const Options& o)
     set_all_active();
     const double start = terms_energy();
     minmethod = o.method;
-    const MinResult r = minimize_structure();
+    const MinResult r = minimize_structure(min_settings());
     std::string s = ",\"minimize\":{\"method\":" + std::to_string(o.method) + ",\"start\":" + num(start) +
                     ",\"energy\":" + num(r.energy) + ",\"grms\":" + num(r.grms) +
                     ",\"converged\":" + (r.converged ? "true" : "false") + ",\"target\":" + num(r.target) +
@@ -345,7 +345,7 @@ std::string search_json(const Options& o)
     kqfxset.Seed = o.seed;
     if (o.search_max > 0)
         kqfxset.max = o.search_max;
-    find_bond_setup();
+    show_status(find_bond_setup());
     for (int k = 0; k < rotbonds.nrotbond && kqfxset.NumBonds < KQFX_MAXBONDS; ++k)
         kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k], rotbonds.rotstep[k]};
     kqfxset.Method = o.search_method != 0 ? o.search_method : kqfxset.NumBonds > 0 ? 3 : 2;
@@ -481,7 +481,7 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // The PDB reader reads as at start-up, with the QFX tables loaded (the
     // set-up loads the force field's file again).
     if (fmt == FMT_PDB && ffchoice.ffparm != FF_QFX)
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
     if (read_format_record(fmt, n, 0) != 1 || natom == 0) {
         line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";
         return false;
@@ -494,7 +494,7 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // Reading a structure in the program types it (every column); then the
     // program's own set-up: parameter file, types, lists, parameters and
     // the first energy, with voran.err in the work folder.
-    type_atoms();
+    show_status(type_atoms());
     // --pi: the conjugated atoms carry pi marks, so the set-up runs the
     // pi-electron calculation.
     if (o.pi)
@@ -778,7 +778,7 @@ int main(int argc, char** argv)
     set_image_folder();
     reset_ffchoice();
     quietly([&] {
-        load_ff_params(FF_QFX);   // the QFX type table the readers need
+        show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
         copy_qfx_types();
         // Loaded as the set-up loads it, so the first record's set-up does
         // not read the file a second time.

@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     const std::string before = table_bytes();
-    const bool readable = check_parameter_file(path.c_str());
-    headless::clear();
-    read_parameter(path.c_str());
-    if (!readable && (table_bytes() != before || headless::count("error") == 0))
+    Status checked;
+    const bool readable = check_parameter_file(path.c_str(), checked);
+    const Status read = read_parameter(path.c_str());
+    if (!readable && (table_bytes() != before || read.messages().empty()))
         std::abort();   // a refused file changes nothing and says why
     check_counts();
 

@@ -776,7 +776,7 @@ bool clean_up_embedding(const std::vector<int>& list)
         for (int i = 1; i <= natom; ++i)
             if (inside[static_cast<size_t>(i)] == 0)
                 atoms[i].active = 0;
-        energy = minimize_structure().energy;
+        energy = minimize_structure(min_settings()).energy;
         x = table_points(list);
     }
     end_calculation();

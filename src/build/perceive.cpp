@@ -506,5 +506,5 @@ void perceive_bonds(int first, int last)
 {
     perceive_connectivity(first, last);
     perceive_bond_orders(first, last);
-    type_atoms();
+    show_status(type_atoms());
 }

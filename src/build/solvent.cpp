@@ -555,7 +555,7 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
         return 0;
 
     // Types for the new molecules; the solute keeps its own.
-    type_atoms();
+    show_status(type_atoms());
     for (int i = 1; i <= n0; ++i) {
         Atom& a = atoms[i];
         const Kept& k = kept[i];

@@ -341,8 +341,8 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     substr.cur = -1;
     compact_atoms();
     remove_lone_pairs(0);
-    type_atoms();
-    add_hydrogens();
+    show_status(type_atoms());
+    show_status(add_hydrogens());
     return 1;
 }
 
@@ -553,6 +553,6 @@ int fuse_rings()
     substr.cur = -1;
     compact_atoms();
     remove_lone_pairs(0);
-    add_hydrogens();
+    show_status(add_hydrogens());
     return 1;
 }

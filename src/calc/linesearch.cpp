@@ -7,8 +7,6 @@
 #include <cmath>
 #include <vector>
 
-MinVar minvar = {0.1, 1e-20, 2.0, 180.0, 5, 0.0};
-
 namespace {
 
 double dot(int n, const double* a, const double* b)
@@ -19,7 +17,7 @@ double dot(int n, const double* a, const double* b)
     return s;
 }
 
-void fill_defaults()
+void fill_defaults(MinVar& minvar)
 {
     if (minvar.slopecut == 0.0)
         minvar.slopecut = 0.1;
@@ -47,9 +45,9 @@ constexpr int kMaxExtrapolations = 2000;
 } // namespace
 
 void line_search(int n, double& f, double* g, double* x, const double* p, double fmove, double& angle, int& status,
-                 const MinCallback& callback)
+                 const MinCallback& callback, MinVar& minvar)
 {
-    fill_defaults();
+    fill_defaults(minvar);
     std::vector<double> s(p, p + n);
     const double gnorm = std::sqrt(dot(n, g, g));
     const double snorm = std::sqrt(dot(n, p, p));

@@ -9,8 +9,9 @@
 // structure callbacks write the coordinates back), never by more.
 using MinCallback = std::function<double(double* x, double* g)>;
 
-// Tolerances of the line search; the minimizers fill them before they start.
-// A field that holds exactly 0 gets its default at the next search.
+// Tolerances of the line search; each minimizer fills its own before it
+// starts and hands them to every search. A field that holds exactly 0 gets
+// its default at the next search.
 struct MinVar {
     double slopecut;   // largest |new / starting directional derivative| accepted (0.1)
     double stepmin;    // smallest step along the unit direction (1e-20)
@@ -19,7 +20,6 @@ struct MinVar {
     int maxinterp;     // largest number of cubic interpolations per bracket (5)
     double hesscut;    // Hessian element cut-off of the truncated Newton stage; not read here
 };
-extern MinVar minvar;
 
 // Status codes of the search (the BFGS minimizer adds 5 and 6).
 enum {
@@ -35,5 +35,6 @@ enum {
 // returned x on return (for every status). fmove, the previous iteration's
 // energy decrease, sizes the first step; angle receives the angle between p
 // and -g in degrees. status is the caller's status word (never pass 1 in).
+// var holds the tolerances; its zero fields get their defaults.
 void line_search(int n, double& f, double* g, double* x, const double* p, double fmove, double& angle, int& status,
-                 const MinCallback& callback);
+                 const MinCallback& callback, MinVar& var);

@@ -18,15 +18,24 @@
 #include "ui/redraw.h"
 #include "ui/status.h"
 
-double minscale = 12.0;
 SearchStop searchstop;
 
 namespace {
 // Most minimization passes of the BFGS stage with a pi system.
 constexpr int kMaxPiPasses = 200;
+// Coordinate factor of the BFGS stage's variables; the Newton stage's is 1.
+constexpr double kBfgsScale = 12.0;
 } // namespace
-int minstatus = MIN_ITERATING;
 bool minrunaway = false;
+
+MinSettings min_settings()
+{
+    MinSettings s;
+    s.method = minmethod;
+    s.quiet = quietflag;
+    s.stop = searchstop;
+    return s;
+}
 
 double min_energy_floor(double lowest, double start, int n)
 {
@@ -73,13 +82,17 @@ bool poll_for_escape()
 
 } // namespace
 
-void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback)
+int minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback,
+                  const MinSettings& settings)
 {
     iterations = 0;
+    const double scale = settings.scale;
+    const SearchStop& stop = settings.stop;
+    MinVar minvar{};
+    int minstatus = MIN_ITERATING;
     const auto un = static_cast<std::size_t>(n);
     std::vector<double> xold(un), gold(un), p(un), s(un), y(un), g(un);
     const double rdiv = rms_divisor(n);
-    minstatus = MIN_ITERATING;
     minrunaway = false;
     constexpr int kMaxIterations = 100000;
     constexpr double kSmallestMove = 1e-16;
@@ -94,14 +107,14 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
     xold.assign(x, x + n);
     gold = g;
     double fmove = 0.5 * minvar.stepmax * norm(g);
-    double grms = n > 0 ? norm(g) * minscale / rdiv : 0.0;
-    if (quietflag == 0) {
+    double grms = n > 0 ? norm(g) * scale / rdiv : 0.0;
+    if (settings.quiet == 0) {
         log_line("BFGS Quasi-Newton Method\n\n");
         log_line("Iter   F Value    G RMS     F Move       X Move\n");
     }
     if (n <= 0 || energy_overflows(f) || !std::isfinite(grms) || grms < rms) {
         rms = grms;
-        return;
+        return minstatus;
     }
 
     int failures = 0;
@@ -136,7 +149,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         }
         const double fold = f;
         double angle = 0.0;
-        line_search(n, f, g.data(), x, p.data(), fmove, angle, minstatus, callback);
+        line_search(n, f, g.data(), x, p.data(), fmove, angle, minstatus, callback, minvar);
         at_x = true;
         fmove = fold - f;
         double xmove = 0.0;
@@ -145,7 +158,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
             y[k] = g[k] - gold[k];
             xmove += s[k] * s[k];
         }
-        xmove = std::sqrt(xmove) / (minscale * rdiv);
+        xmove = std::sqrt(xmove) / (scale * rdiv);
         restart = false;
         if (fmove <= 0.0) {
             minstatus = MIN_NO_DECREASE;
@@ -175,7 +188,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         }
         xold.assign(x, x + n);
         gold = g;
-        grms = norm(g) * minscale / rdiv;
+        grms = norm(g) * scale / rdiv;
         if (f < lowest) {
             minrunaway = true;
             last = true;
@@ -185,18 +198,18 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         } else if (energy_overflows(f) || !std::isfinite(grms)) {
             last = true;
         }
-        if ((last || i % 10 == 0) && quietflag == 0)
+        if ((last || i % 10 == 0) && settings.quiet == 0)
             log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
         if (i % 5 == 0) {
             print_progress(i, grms, f);
             redraw_view();
             if (poll_for_escape())
                 last = true;
-            if (quietflag != 0 && searchstop.running != 0 && searchstop.ecut != 0 && i >= 50 && i <= 185) {
+            if (settings.quiet != 0 && stop.running != 0 && stop.ecut != 0 && i >= 50 && i <= 185) {
                 double allowance = 20.0 - 0.1 * i;
-                if (searchstop.hbond != 0)
+                if (stop.hbond != 0)
                     allowance *= 1.3333;
-                if (f >= searchstop.emin + searchstop.ewindow + allowance)
+                if (f >= stop.emin + stop.ewindow + allowance)
                     last = true;
             }
         }
@@ -205,6 +218,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
         f = callback(x, g.data());
     iterations = i;
     rms = grms;
+    return minstatus;
 }
 
 namespace {
@@ -273,12 +287,11 @@ MinResult judged(MinResult r)
 
 } // namespace
 
-double eval_scaled_energy(double* x, double* g) { return eval_structure(x, g, minscale); }
-
 double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
 
-MinResult minimize_structure()
+MinResult minimize_structure(const MinSettings& settings)
 {
+    const int method = settings.method;
     // The structure keeps its atoms, bonds and types through the run: the
     // pair loops may keep the pairs they visit between evaluations.
     PairPlanRun plans;
@@ -297,16 +310,19 @@ MinResult minimize_structure()
     }
     double rms = 1.0;
     double f = 0.0;
-    minscale = 12.0;
-    const bool bfgs = minmethod == MIN_BFGS || minmethod == MIN_BFGS_TNCG || minmethod == MIN_BLOCK_NR;
-    const bool newton = minmethod == MIN_TNCG || minmethod == MIN_BFGS_TNCG || minmethod == MIN_BLOCK_NR;
+    MinSettings stage = settings;
+    stage.scale = kBfgsScale;
+    const MinCallback scaled = [](double* xs, double* g) { return eval_structure(xs, g, kBfgsScale); };
+    int minstatus = MIN_ITERATING;
+    const bool bfgs = method == MIN_BFGS || method == MIN_BFGS_TNCG || method == MIN_BLOCK_NR;
+    const bool newton = method == MIN_TNCG || method == MIN_BFGS_TNCG || method == MIN_BLOCK_NR;
     if (!bfgs && !newton)
         return out;
     if (bfgs) {
-        pack(x, minscale);
-        rms = minmethod == MIN_BFGS ? 0.1 : 0.5;
+        pack(x, kBfgsScale);
+        rms = method == MIN_BFGS ? 0.1 : 0.5;
         if (ffterms.use_pi == 0) {
-            minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, eval_scaled_energy);
+            minstatus = minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, scaled, stage);
         } else {
             // Pi cycles alternate with minimization passes until a pass
             // needs fewer than 10 iterations: the pi bond orders and the
@@ -317,7 +333,7 @@ MinResult minimize_structure()
                 run_pi_calculation(0);
                 if (ffterms.use_charge)
                     update_pi_charges();
-                minimize_bfgs(n, iterations, x.data(), f, rms, eval_scaled_energy);
+                minstatus = minimize_bfgs(n, iterations, x.data(), f, rms, scaled, stage);
                 out.bfgs_iterations += iterations;
                 ++out.pi_passes;
                 if ((iterations < 10 && pass > 0) || minstatus == MIN_NO_DECREASE || get_abort_flag() != 0)
@@ -328,17 +344,17 @@ MinResult minimize_structure()
     out.energy = f;
     out.grms = rms;
     out.aborted = get_abort_flag() != 0;
-    out.target = minmethod == MIN_BFGS ? 0.1 : kNewtonConverged;
+    out.target = method == MIN_BFGS ? 0.1 : kNewtonConverged;
     // A BFGS stage that stopped far from a minimum (aborted, or out of
     // iterations) leaves the structure where it stopped.
     if (rms > 1.0 || !std::isfinite(rms) || energy_overflows(f))
         return judged(out);
     if (newton && !out.aborted && minstatus != MIN_NO_DECREASE) {
-        minscale = 1.0;
+        stage.scale = 1.0;
         rms = 0.0001;
-        pack(x, minscale);
+        pack(x, stage.scale);
         if (ffterms.use_pi == 0) {
-            tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian);
+            tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian, stage);
         } else {
             for (int pass = 0; pass <= 10; ++pass) {
                 int iterations = 0;
@@ -346,14 +362,14 @@ MinResult minimize_structure()
                 run_pi_calculation(0);
                 if (ffterms.use_charge)
                     update_pi_charges();
-                tncg(n, iterations, x.data(), f, target, eval_energy, eval_hessian);
+                tncg(n, iterations, x.data(), f, target, eval_energy, eval_hessian, stage);
                 out.tn_iterations += iterations;
                 ++out.pi_passes;
                 if ((iterations < 10 && pass > 0) || get_abort_flag() != 0)
                     break;
             }
         }
-        unpack(x, minscale);
+        unpack(x, stage.scale);
         // The reached gradient, for the report (the callback's last call was at x).
         double gg = 0.0;
         for (int i = 1; i <= natom; ++i)

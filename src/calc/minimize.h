@@ -48,8 +48,20 @@ struct SearchStop {
 };
 extern SearchStop searchstop;
 
-extern double minscale;   // coordinate factor of the current stage's variables: 12 BFGS, 1 truncated Newton
-extern int minstatus;     // status of the BFGS stage: 0 converged, 2-4 line search, 5 iterating, 6 no decrease
+// How a minimization runs, handed to the minimizers by their caller: the
+// method (MIN_*), whether it writes its report lines to the log, the early
+// stops of a running search, and the coordinate factor of the variables
+// (the BFGS gradient RMS is |g| scale / sqrt(n / 3)). Progress, redraws and
+// Escape go through the seam (ui/status.h, ui/redraw.h, ui/abort.h).
+struct MinSettings {
+    int method = MIN_BFGS_TNCG;
+    int quiet = 0;          // 1: no report lines (a search minimizing many structures)
+    SearchStop stop;        // read only while quiet
+    double scale = 1.0;     // the driver sets its stage's own
+};
+
+// The program's current settings: minmethod, quietflag and searchstop.
+MinSettings min_settings();
 
 // Hessian of the variables x into h, elements below hesscut left out where
 // the callback can. False when the store would pass h.budget; the truncated
@@ -57,12 +69,14 @@ extern int minstatus;     // status of the BFGS stage: 0 converged, 2-4 line sea
 using MinHessian = std::function<bool(double* x, SparseHessian& h, double hesscut)>;
 
 // Memoryless BFGS with the line search. rms is the target gradient RMS on
-// entry, the final one on return; the RMS is |g| minscale / sqrt(n / 3).
-// Stops converged (minstatus 0), after three iterations without a decrease
-// (6), on the abort flag (polled every fifth iteration) or after 100,000
-// iterations. x returns the lowest point reached, and the callback's last
-// call was at it.
-void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback);
+// entry, the final one on return; the RMS is |g| settings.scale / sqrt(n / 3).
+// Stops converged (status 0), after three iterations without a decrease
+// (MIN_NO_DECREASE), on the abort flag (polled every fifth iteration) or
+// after 100,000 iterations. x returns the lowest point reached, and the
+// callback's last call was at it. Returns the status: 0 converged, 2-4 the
+// line search's, MIN_ITERATING, MIN_NO_DECREASE.
+int minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, const MinCallback& callback,
+                  const MinSettings& settings = MinSettings{});
 
 // Truncated Newton: preconditioned conjugate-gradient Newton steps on the
 // sparse Hessian, with the line search. A direction that does not point
@@ -74,7 +88,7 @@ void minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, co
 // iteration). x returns the lowest point reached, and the callback's last
 // call was at it.
 void tncg(int n, int& iterations, double* x, double& f, double target, const MinCallback& callback,
-          const MinHessian& hessian);
+          const MinHessian& hessian, const MinSettings& settings = MinSettings{});
 
 // What a minimization of the structure reached.
 struct MinResult {
@@ -101,11 +115,9 @@ bool energy_overflows(double e);
 void log_min_result(const MinResult& r);
 
 // Minimizes the steric energy of the current structure after a set-up
-// calculation by minmethod: the active atoms move. Clears the abort flag
-// first; Escape stops it with the lowest structure reached in the atoms.
-MinResult minimize_structure();
+// calculation by settings.method: the active atoms move. Clears the abort
+// flag first; Escape stops it with the lowest structure reached in the atoms.
+MinResult minimize_structure(const MinSettings& settings);
 
-// The structure callbacks: x holds the active atoms' coordinates in atom
-// order, times minscale for the scaled one.
-double eval_scaled_energy(double* x, double* g);
+// The structure callback: x holds the active atoms' coordinates in atom order.
 double eval_energy(double* x, double* g);

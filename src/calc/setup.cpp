@@ -55,9 +55,8 @@ struct LoadedFile {
 LoadedFile loaded;
 
 // Puts the standard parameter file of ff into the tables, unless they hold
-// it untouched from this set-up's last load. 0 when the file is refused
-// (the reader has told the user) or names another force field (its message
-// in st).
+// it untouched from this set-up's last load. 0 when the file is refused or
+// names another force field; the reader's messages and this one are in st.
 int load_standard_file(int ff, Status& st)
 {
     if (addconst == 0 && loaded.ff == ff && loaded.clears == param_clears && ffchoice.ffparm == ff) {
@@ -67,7 +66,7 @@ int load_standard_file(int ff, Status& st)
     }
     loaded = LoadedFile{};
     const char* name = standard_parameter_file(ff);
-    if (name == nullptr || replace_parameters(name) == 0)
+    if (name == nullptr || replace_parameters(name, st) == 0)
         return 0;
     if (ffchoice.ffparm != ff) {
         char msg[300];
@@ -83,10 +82,10 @@ int load_standard_file(int ff, Status& st)
 
 // The typing of a force field with a column of its own: every atom gets a
 // type when any atom has none in that column.
-void type_if_untyped(int ff)
+void type_if_untyped(int ff, Status& st)
 {
     if (structure_untyped(ff))
-        type_atoms();
+        st.take(type_atoms());
 }
 
 // Lone pairs go for the force fields without them; a structure that has
@@ -109,7 +108,8 @@ int all_typed()
 }
 
 // Parameter file, types and term switches by ffsel. 0 when the structure
-// cannot be calculated; why is in st or has been told to the user.
+// cannot be calculated; why is in st (the reader's and the typing's
+// messages among them).
 int load_parameters_and_type(Status& st)
 {
     const int ff = ffchoice.ffsel;
@@ -128,8 +128,8 @@ int load_parameters_and_type(Status& st)
         if (ff == FF_MM3)
             ffchoice.elecmode = ELEC_DPDP;
         set_ffterms();
-        type_if_untyped(ff);
-        FField(ff);
+        type_if_untyped(ff, st);
+        st.take(FField(ff));
         if (!all_typed())
             return 0;
         if (ff == FF_AMBER)
@@ -140,12 +140,12 @@ int load_parameters_and_type(Status& st)
     case FF_OPLSUA:
         clear_hbond_marks();
         clear_pi_marks();
-        type_qfx_atoms();
+        st.take(type_qfx_atoms());
         if (!load_standard_file(ff, st))
             return 0;
         set_ffterms();
-        type_if_untyped(ff);
-        FField(ff);
+        type_if_untyped(ff, st);
+        st.take(FField(ff));
         if (!all_typed())
             return 0;
         remove_lone_pairs(0);
@@ -155,7 +155,7 @@ int load_parameters_and_type(Status& st)
         if (!load_standard_file(ff, st))
             return 0;
         set_ffterms();
-        FField(FF_QFX);
+        st.take(FField(FF_QFX));
         if (!all_typed())
             return 0;
         remove_any_lone_pairs();
@@ -166,19 +166,19 @@ int load_parameters_and_type(Status& st)
             ffchoice.fftyped = FF_QFX;
             if (!load_standard_file(FF_QFX, st))
                 return 0;
-            type_atoms();
+            st.take(type_atoms());
         } else {
-            type_if_untyped(FF_QFX);
+            type_if_untyped(FF_QFX, st);
         }
         set_ffterms();
-        FField(FF_QFX);
+        st.take(FField(FF_QFX));
         if (!all_typed())
             return 0;
         break;
     }
     rebuild_bond_list();
     if (addconst) {
-        read_added_constants();
+        st.take(read_added_constants());
         loaded = LoadedFile{};   // the tables are no longer the plain file
     }
     return 1;

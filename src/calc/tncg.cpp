@@ -264,9 +264,11 @@ void solve_newton_step(int mode, int kind, int n, std::vector<double>& p, std::v
 } // namespace
 
 void tncg(int n, int& iterations, double* xin, double& f, double target, const MinCallback& callback,
-          const MinHessian& hessian)
+          const MinHessian& hessian, const MinSettings& settings)
 {
     iterations = 0;
+    const SearchStop& search = settings.stop;
+    MinVar minvar{};
     const auto un = static_cast<std::size_t>(n);
     std::vector<double> x(xin, xin + n), xold(x), g(un), gold(un), p(un);
     SparseHessian h;
@@ -278,7 +280,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
     minvar.anglemax = 180.0;
     minvar.maxinterp = 8;
     minvar.hesscut = 0.0;
-    const bool quiet = quietflag != 0;
+    const bool quiet = settings.quiet != 0;
     if (!quiet) {
         log_line("\n Truncated Newton Raphson \n");
         log_line("Iter    F Value    G RMS     F Move    X Move\n");
@@ -291,7 +293,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
     double fmove = 0.5 * minvar.stepmax * norm(g);
     double grms = n > 0 ? norm(g) / rdiv : 0.0;
     // A search's structure far above the lowest energy found is not worth a Newton stage.
-    if (quiet && searchstop.running != 0 && f > searchstop.emin + 2000.0)
+    if (quiet && search.running != 0 && f > search.emin + 2000.0)
         return;
     if (n <= 0 || grms <= target) {
         if (!quiet)
@@ -341,7 +343,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
         const double fold = f;
         gold = g;
         double angle = 0.0;
-        line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback);
+        line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback, minvar);
         at_x = true;
         if (status != LS_OK && !(f < fold)) {
             // Nothing gained along the Newton direction: once more from the
@@ -351,7 +353,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
             f = fold;
             steepest_descent(p, g);
             status = LS_OK;
-            line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback);
+            line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback, minvar);
         }
         // A search that ended without its slope test but lowered the energy
         // is progress: an energy with cut-offs jumps where pairs cross them,
@@ -408,7 +410,7 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
             poll_abort(&key);
             if (get_abort_flag() != 0)
                 stop = true;
-            if (quiet && searchstop.running != 0 && searchstop.ecut != 0 && fmove <= 1e-6)
+            if (quiet && search.running != 0 && search.ecut != 0 && fmove <= 1e-6)
                 stop = true;
         }
     }

@@ -52,7 +52,7 @@ bool known_type(int t) { return t >= 1 && t < MAXPRMTYPE && atomprm[t].type == t
 void load_for_row(int ff)
 {
     if (ffchoice.ffparm != ff)
-        load_ff_params(ff);
+        show_status(load_ff_params(ff));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ std::vector<AtomTypeLine> atom_type_lines(int reload)
 {
     const int ff = ffchoice.ffsel;
     if (listed_field(ff) || (reload && ff == FF_QFX))
-        load_ff_params(ff);
+        show_status(load_ff_params(ff));
     std::vector<AtomTypeLine> lines;
     for (int t = 1; t < MAXPRMTYPE; ++t)
         if (atomprm[t].type > 0) {
@@ -85,7 +85,7 @@ int pick_atom_type(int type)
 void close_atom_type_list()
 {
     if (ffchoice.ffsel != FF_QFX)
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
 }
 
 int atom_type_column(int a, int r)
@@ -140,6 +140,6 @@ int apply_atom_types(const int old[SETTYPE_ROWS], const char* const fields[SETTY
             }
         }
     }
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     return 1;
 }

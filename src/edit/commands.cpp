@@ -77,7 +77,7 @@ void remove_lone_pairs_command(int)
 
 void retype_command(int)
 {
-    type_atoms();
+    show_status(type_atoms());
     dirty |= REDRAW_SCENE;
 }
 

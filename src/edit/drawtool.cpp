@@ -212,7 +212,7 @@ void build(const ViewProbe& view, int x, int y)
             a.z = c.z + (a.z - c.z) * H_TO_C_LENGTH;
         }
         remove_lone_pairs(0);
-        add_hydrogens();
+        show_status(add_hydrogens());
         toolstate.rescale = 1;
         toolstate.hydrogens = 1;
         rebuild_bond_list();
@@ -400,7 +400,7 @@ void element(const ViewProbe& view, int x, int y, ToolClickResult& res)
         curatom = atom;
         set_atom_element();
     }
-    type_atoms();
+    show_status(type_atoms());
     res.label_atom = atom;
     color_atoms();
     changed();

@@ -380,8 +380,8 @@ bool parse_for_build(const char* text, std::vector<int>& codes)
 
 void finish_strands()
 {
-    type_atoms();
-    add_hydrogens();
+    show_status(type_atoms());
+    show_status(add_hydrogens());
     if (hbondopt == 1)
         mark_hbond_donors();
     toolstate.hydrogens = 1;

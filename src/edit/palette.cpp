@@ -84,7 +84,7 @@ int build_structure()
         atoms[b].substr = 1u;
         substr.used[0] = 1;
         make_bond(a, b, 1);
-        add_hydrogens();
+        show_status(add_hydrogens());
         mark_donors_if_asked();
         toolstate.rescale = 1;
         toolstate.hydrogens = 1;
@@ -97,7 +97,7 @@ int build_structure()
     if (toolstate.hydrogens == 0) {
         toolstate.rescale = 1;
         fit_view();   // the drawn coordinates to Angstrom before hydrogens are placed
-        add_hydrogens();
+        show_status(add_hydrogens());
         mark_donors_if_asked();
         toolstate.rescale = 1;
         toolstate.hydrogens = 1;
@@ -112,7 +112,7 @@ void toggle_hydrogens()
         // their own lengths; scaled afterwards they would grow with the rest.
         toolstate.rescale = 1;
         fit_view();
-        add_hydrogens();
+        show_status(add_hydrogens());
         mark_donors_if_asked();
         toolstate.hydrogens = 1;
         refresh_cpk_marks();
@@ -198,7 +198,7 @@ void set_tool_mode(int code)
         if (in_table(a) && in_table(b) && a != b) {
             make_bond(a < b ? a : b, a < b ? b : a, 1);
             remove_lone_pairs(0);
-            add_hydrogens();
+            show_status(add_hydrogens());
             rebuild_bond_list();
             dirty |= REDRAW_SCENE;
         }

@@ -232,7 +232,7 @@ int pbox_reset(PBoxSession* s, std::string* err)
     // Every atom: the atoms the filler makes belong to substructure 0, so
     // "the atoms in no substructure" would be none of them.
     center_atoms(-2);
-    add_hydrogens();
+    show_status(add_hydrogens());
     rebuild_bond_list();
     return 1;
 }

@@ -80,7 +80,7 @@ int read_entry(const char* library, int entry, bool merge, bool place)
 // substructure, the window title.
 void finish_read()
 {
-    type_atoms();
+    show_status(type_atoms());
     if (ffterms.use_hbond)
         mark_hbond_donors();
     substr.cur = -1;
@@ -91,8 +91,8 @@ void finish_read()
 void after_join()
 {
     remove_lone_pairs(0);
-    add_hydrogens();
-    type_atoms();
+    show_status(add_hydrogens());
+    show_status(type_atoms());
     reset_substructures();
 }
 
@@ -231,7 +231,7 @@ int read_aa_template(int code, int join, int geometry)
     const bool merge = natom >= 1;
     if (!read_entry("aa.sst", entry, merge, join == 0))
         return 0;
-    type_atoms();
+    show_status(type_atoms());
     // Proline and hydroxyproline close a ring through their nitrogen: phi is theirs.
     const int ringflag = (code == 16 || code == 24) ? 1 : 0;
     if (code >= CAP_ACET) {

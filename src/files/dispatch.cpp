@@ -683,7 +683,7 @@ int read_structure_once(int merge, bool ask)
     // Native files carry their types, and the PDB reader types what it read
     // itself: one typing (and one ring perception) per read.
     if (infmt != FMT_VRX && infmt != FMT_PDB)
-        type_atoms();
+        show_status(type_atoms());
     color_atoms();
     fit_view();
     dirty |= REDRAW_ALL;

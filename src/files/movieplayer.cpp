@@ -128,7 +128,7 @@ int read_structure_record(int n)
     }
     rebuild_bond_list();
     if (infmt != FMT_VRX && infmt != FMT_PDB)
-        type_atoms();
+        show_status(type_atoms());
     color_atoms();
     fit_view();
     // The summary's figures (molecular weight, XLogP) and the status bar's

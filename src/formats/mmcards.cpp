@@ -411,7 +411,7 @@ int read_mm3_stream(FILE* f, int merge)
     for (int i = old + 1; i <= natom; ++i)
         if (atoms[i].type_qfx == 5 || atoms[i].type_qfx == LONE_PAIR || atoms[i].type_qfx == 36)
             toolstate.hydrogens = 1;
-    FField(FF_QFX);
+    show_status(FField(FF_QFX));
     return 1;
 }
 

@@ -785,7 +785,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
     if (merge == 1)
         place_merged_substructure();
     bond_pdb_residues(offset + 1, natom, &ion);
-    type_atoms();
+    show_status(type_atoms());
 
     if (no_atnum)
         show_error("Problem assigning atomic number", "Make pdbatom");

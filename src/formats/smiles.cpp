@@ -919,7 +919,7 @@ int read_smiles(int n, int merge)
         return 0;
     const int first = make_smiles_atoms(mol, merge);
     set_title_from(mol.title.c_str());
-    type_qfx_atoms();
+    show_status(type_qfx_atoms());
     // Each fragment embedded, far from the others while the new atoms are
     // minimized together under the chosen force field (atoms read before a
     // merge stay where they are); then the fragments side by side along x,

@@ -528,7 +528,7 @@ const std::vector<std::vector<int>>& tube_rings()
     if (have && key == cached_key)
         return cached;
     const RingStore shared = rings;
-    perceive_rings();
+    show_status(perceive_rings());
     cached.clear();
     for (int k = 0; k < rings.nring && k < MAXRING; ++k) {
         std::vector<int> ring;

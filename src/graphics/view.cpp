@@ -72,6 +72,7 @@ void reset_view()
 
 void reset_view_state()
 {
+    dirty = 0;
     zoom = kZoomStart;
     viewstate = kViewStart;
     stereoset = kStereoStart;

@@ -78,8 +78,8 @@ void reset_view_overlays();
 // The view of a new structure: zoom 1, no highlight, the start margin, no
 // current substructure, colour 0, the identity rotation.
 void reset_view();
-// Zoom, the whole view state and the stereo switches back to their start-up
-// values.
+// The redraw flags, zoom, the whole view state and the stereo switches back
+// to their start-up values.
 void reset_view_state();
 
 // Re-centres the structure on its box centre and refits the view box.

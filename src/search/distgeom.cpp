@@ -308,7 +308,7 @@ void distgeom_loop()
     check_double_bonds(0);
     place_hydrogens();
     set_minimizer_stop();
-    minimize_structure();
+    minimize_structure(min_settings());
     measure_conformer();
     r.emin = r.ecur;
     write_to_tmp(false, "%i %9.3f", r.nfound + 1, r.ecur, 0.0);

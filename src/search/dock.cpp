@@ -380,7 +380,7 @@ DockOutcome run_auto_dock()
     VRXFOUT(1);
     save_undo();
     center_atoms(-1);
-    minimize_structure();
+    minimize_structure(min_settings());
     bool stopped = get_abort_flag() != 0;
     measure_conformer();
     r.emin = r.ecur;
@@ -417,7 +417,7 @@ DockOutcome run_auto_dock()
         save_undo();
         // Redrawn, not refitted: a fit moves every atom, and the box stays where it is.
         redraw_view();
-        minimize_structure();
+        minimize_structure(min_settings());
         if (get_abort_flag() != 0) {
             stopped = true;
             break;

@@ -387,7 +387,7 @@ std::string load_kqfx_restart()
         set_restart_mode(0);
         return std::string("Cannot read the paused structure ") + kqfxset.jobfile;
     }
-    type_atoms();
+    show_status(type_atoms());
     apply_restart_coordinates();
     rebuild_bond_list();
     return std::string();
@@ -421,7 +421,7 @@ namespace {
 void minimize_and_keep(int i)
 {
     KqfxRun& r = kqfxrun;
-    minimize_structure();
+    minimize_structure(min_settings());
     measure_conformer();
     r.nminimized += 1;
     r.iprevlow = r.ilowest;
@@ -559,7 +559,7 @@ KqfxOutcome run_second_cycle()
     const int read = VRXFIN(1, 0);
     ffchoice.ffparm = keep;
     if (read == 1)
-        type_atoms();
+        show_status(type_atoms());
     if (read != 1) {
         close_search_progress();
         restore();
@@ -640,7 +640,7 @@ KqfxOutcome run_second_cycle()
     const int ok = VRXFIN(1, 0);
     ffchoice.ffparm = keep;
     if (ok == 1) {
-        type_atoms();
+        show_status(type_atoms());
         set_search_marks();
         rebuild_bond_list();
         fit_view();

@@ -73,7 +73,7 @@ bool load_result(const char* name)
     ffchoice.ffparm = keep;
     if (ok != 1)
         return false;
-    type_atoms();
+    show_status(type_atoms());
     set_search_marks();
     rebuild_bond_list();
     fit_view();
@@ -289,7 +289,7 @@ bool minimize_search_structure()
     r.hybridflag = 0;
     badangle = 0;
     set_minimizer_stop();
-    minimize_structure();
+    minimize_structure(min_settings());
     const bool escaped = get_abort_flag() != 0;
     r.hybridflag = badangle;
     measure_conformer();
@@ -393,7 +393,7 @@ void search_conformers()
         place_hydrogens();
         center_atoms(-1);
         set_minimizer_stop();
-        minimize_structure();
+        minimize_structure(min_settings());
         measure_conformer();
         r.lowfoundat = r.nminimized + 1;
         r.nminimized += 1;

@@ -653,7 +653,7 @@ std::string read_kqfx_job()
     }
     kqfxset = s;
     ffchoice.ffsel = ff;
-    type_atoms();
+    show_status(type_atoms());
     rebuild_bond_list();
     return std::string();
 }

@@ -160,7 +160,7 @@ ScanResult drive_torsions(bool from_start, const std::string& table_path)
             pistuf.huckel = 0;
             run_pi_calculation(-1);
         }
-        minimize_structure();
+        minimize_structure(min_settings());
         char t[101];
         std::snprintf(t, sizeof t, "#dihd %3d %8.3f %3d %3d", k, energies.total, fixtor.target[0],
                       ntor > 1 ? fixtor.target[1] : 0);

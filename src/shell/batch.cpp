@@ -86,7 +86,7 @@ void show_structure()
     if (dispset.vdw)
         set_sphere_radii(1.0f);
     dirty |= REDRAW_ALL;
-    type_atoms();
+    show_status(type_atoms());
     redraw_view();
     toolstate.rescale = 0;
 }
@@ -304,13 +304,13 @@ BatchResult run_batch(void (*open_output)(const char* caption))
             continue;
         }
         update_title();
-        type_atoms();
+        show_status(type_atoms());
         if (b.hydrogens) {
             remove_lone_pairs(0);
-            add_hydrogens();
-            type_atoms();
+            show_status(add_hydrogens());
+            show_status(type_atoms());
             remove_lone_pairs(0);
-            add_hydrogens();
+            show_status(add_hydrogens());
         }
         if (b.piatoms)
             find_pi_atoms();

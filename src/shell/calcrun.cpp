@@ -47,7 +47,7 @@ int run_calculation(int mode)
     if (report_first_energy() == 0) {
         // Minimize: the lowest structure reached stays in the atoms (also
         // when Escape stopped the run); the final report is its energy.
-        const MinResult r = minimize_structure();
+        const MinResult r = minimize_structure(min_settings());
         log_min_result(r);
         note_minimization_end(r.converged, r.grms, r.target);
         if (r.overflow) {

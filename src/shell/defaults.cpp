@@ -14,6 +14,7 @@
 #include "formats/qm/qmset.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
 #include "forcefield/ffield.h"
 #include "forcefield/typing/piatoms.h"
 #include "graphics/display.h"
@@ -42,13 +43,14 @@ void set_program_defaults()
     show_hydrogens();
 
     clear_parameters();
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     set_start_ffterms();
     copy_qfx_types();
     set_lone_pair_type();
 
     reset_file_state();
     reset_pbcbox();
+    clear_interaction_lists();
 
     set_view_defaults();
     reset_run_flags();

@@ -26,8 +26,8 @@ void choose_force_field(int ff)
     if (ff == FF_QFX) {
         ffchoice.elecmode = ELEC_QQ;
         remove_lone_pairs(0);
-        add_hydrogens();
-        type_atoms();
+        show_status(add_hydrogens());
+        show_status(type_atoms());
         rebuild_bond_list();
     } else if (ff == FF_MM3) {
         ffchoice.elecmode = ELEC_DPDP;

@@ -135,12 +135,12 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             return FALSE;
         switch (id) {
         case 106:
-            perceive_rings();
+            show_status(perceive_rings());
             DialogBoxA(hinst, "KQFX_RINGS", dlg, rings_dlgproc);
             kqfx_setup_show_counts(dlg);
             return TRUE;
         case 109:
-            find_bond_setup();
+            show_status(find_bond_setup());
             DialogBoxA(hinst, "KQFX_BONDS", dlg, bonds_dlgproc);
             kqfx_setup_show_counts(dlg);
             return TRUE;

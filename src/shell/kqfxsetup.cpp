@@ -745,8 +745,7 @@ void kqfx_bonds_init(DlgHandle dlg)
 {
     KqfxBondLists& l = kqfx_bondlists;
     l = KqfxBondLists{};
-    incl_amide_ester = 0;
-    incl_alkenes = 0;
+    reset_bond_options();
     set_dlg_check(dlg, 107, 0);
     set_dlg_check(dlg, 108, 0);
     fill_found_list();
@@ -814,7 +813,7 @@ int kqfx_bonds_command(DlgHandle dlg, int id)
         int& flag = id == 107 ? incl_amide_ester : incl_alkenes;
         flag = flag ? 0 : 1;
         set_dlg_check(dlg, id, flag);
-        find_bond_setup();
+        show_status(find_bond_setup());
         if (rotbonds.nrotbond > 0)
             fill_found_list();
         return -1;

@@ -117,7 +117,7 @@ int query_editor_command(QueryKind k, QueryEditorState& state, DlgHandle dlg, in
         return 1;
     }
     if (k == QK_DIHED && id == QE_ALLROT) {
-        find_bond_setup();
+        show_status(find_bond_setup());
         bool changed = false;
         for (int r = 0; r < rotbonds.nrotbond; ++r) {
             const int b = rotbonds.a[static_cast<std::size_t>(r)], c = rotbonds.b[static_cast<std::size_t>(r)];

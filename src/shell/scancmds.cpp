@@ -379,7 +379,7 @@ void show_dihedral_map()
         ffchoice.ffparm = saved;
     }
     if (read == 1) {
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         color_atoms();
         fit_view();

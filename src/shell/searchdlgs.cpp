@@ -115,7 +115,7 @@ void show_dihed_counts(DlgHandle dlg)
 // "All Rot Bond" and the two switches: the torsions of every rotatable bond.
 void add_all_rotatable(bool replace)
 {
-    find_bond_setup();
+    show_status(find_bond_setup());
     if (rotbonds.nrotbond <= 0)
         return;
     if (replace)
@@ -192,8 +192,7 @@ int fastscan_setup_command(DlgHandle dlg, int id)
 void dihed_setup_init(DlgHandle dlg)
 {
     dihed_setup = DihedSetupWork{};
-    incl_amide_ester = 0;
-    incl_alkenes = 0;
+    reset_bond_options();
     set_dlg_check(dlg, 104, 0);
     set_dlg_check(dlg, 105, 0);
     fill_rows();

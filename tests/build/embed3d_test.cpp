@@ -31,6 +31,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         ::testing::internal::CaptureStdout();
         clear_parameters();
         ffchoice.ffparm = FF_QFX;
-        load_parameter_file("qfxconst.prm");
+        show_status(load_parameter_file("qfxconst.prm"));
         ::testing::internal::GetCapturedStdout();
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
     }
@@ -60,7 +61,7 @@ protected:
         std::string err;
         ASSERT_TRUE(parse_smiles_line(smiles, m, err)) << err;
         make_smiles_atoms(m, 0);
-        type_qfx_atoms();
+        show_status(type_qfx_atoms());
         embed_smiles_3d();
     }
 };
@@ -268,7 +269,7 @@ TEST_F(Embed, CleanUpMinimizesUnderTheForceField)
         std::string err;
         ASSERT_TRUE(parse_smiles_line(line, m, err)) << err;
         make_smiles_atoms(m, 0);
-        type_qfx_atoms();
+        show_status(type_qfx_atoms());
         std::vector<int> all;
         for (int i = 1; i <= natom; ++i)
             all.push_back(i);
@@ -313,7 +314,7 @@ TEST_F(Embed, CleanUpHoldsTheOtherAtoms)
     ASSERT_TRUE(parse_smiles_line("c1ccccc1C", m, err)) << err;
     const int first = make_smiles_atoms(m, 1);
     ASSERT_EQ(first, n0 + 1);
-    type_qfx_atoms();
+    show_status(type_qfx_atoms());
     std::vector<int> made;
     for (int i = first; i <= natom; ++i)
         made.push_back(i);

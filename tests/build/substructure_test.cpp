@@ -19,6 +19,7 @@
 #include "model/restraints.h"
 #include "platform/headless.h"
 #include "shell/commands.h"
+#include "base/status.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int hydrogen_on(int a)
 
 void finish_structure()
 {
-    add_hydrogens();
+    show_status(add_hydrogens());
     rebuild_bond_list();
 }
 

@@ -40,6 +40,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         StateTest::SetUp();
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 1;
     }
@@ -74,7 +75,7 @@ protected:
     // QFX tables loaded (the reader's residue tables give QFX types).
     static void read(const std::string& stem)
     {
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", (stem + ".pdb").c_str());
@@ -195,7 +196,7 @@ TEST_F(AmberGromacs, ShortChargeBlockIsRefusedWithAMessage)
 {
     const GromacsRef ref = read_ref("tripeptide");
     read("tripeptide");
-    load_ff_params(FF_AMBER);
+    show_status(load_ff_params(FF_AMBER));
     EXPECT_TRUE(check_amber_charge_blocks().empty());
     // Cut the lysine block (code 13) short: its last place (HZ) goes.
     int last = -1;
@@ -239,7 +240,7 @@ TEST_F(AmberGromacs, GroupsOutsideTheLibraryAreReported)
     delete_atom(water_h);
     compact_atoms();
     rebuild_bond_list();
-    load_ff_params(FF_AMBER);
+    show_status(load_ff_params(FF_AMBER));
     ffchoice.ffparm = FF_AMBER;
     headless::clear();
     type_amber_residues();

@@ -241,7 +241,7 @@ TEST_F(FfBreadth, OplsUaTypesSpCarbonsAlkenesAndHalogens)
         auto length = [](double ax, double ay, double az, double bx, double by, double bz) {
             return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by) + (az - bz) * (az - bz));
         };
-        const MinResult r = minimize_structure();
+        const MinResult r = minimize_structure(min_settings());
         EXPECT_TRUE(r.converged);
         int heavy_bonds = 0;
         for (int i = 1; i <= natom; ++i)
@@ -288,7 +288,7 @@ TEST_F(FfBreadth, CumulatedCarbonOxygenBondsHaveTheirObservedLength)
                                                               : " MM2-Test"));
             ffchoice.ffsel = ff;
             ASSERT_EQ(run_setup(), 1);
-            EXPECT_TRUE(minimize_structure().converged);
+            EXPECT_TRUE(minimize_structure(min_settings()).converged);
             const double dx = atoms[c.c].x - atoms[c.o].x, dy = atoms[c.c].y - atoms[c.o].y,
                          dz = atoms[c.c].z - atoms[c.o].z;
             EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1.160, 0.02);
@@ -379,7 +379,7 @@ TEST_F(FfBreadth, PerchlorateChlorineIsATetrahedralCentre)
             SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
             ffchoice.ffsel = ff;
             ASSERT_EQ(run_setup(), 1);
-            EXPECT_TRUE(minimize_structure().converged);
+            EXPECT_TRUE(minimize_structure(min_settings()).converged);
             for (int a = 2; a <= 5; ++a)
                 for (int b = a + 1; b <= 5; ++b) {
                     double d = 0.0, ra = 0.0, rb = 0.0;

@@ -38,6 +38,7 @@
 #include "support/saved_value.h"
 #include "ui/abort.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ protected:
         char saved[sizeof progdir];
         std::memcpy(saved, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         clear_parameters();
-        load_parameter_file(standard_parameter_file(FF_MMFF94));
+        show_status(load_parameter_file(standard_parameter_file(FF_MMFF94)));
         std::memcpy(progdir, saved, sizeof progdir);
     }
     static void TearDownTestSuite()
@@ -180,7 +181,7 @@ protected:
         std::snprintf(inname, sizeof inname, "%s", kSdf.c_str());
         if (read_sdf(n, 0) != 1)
             return false;
-        type_atoms();
+        show_status(type_atoms());
         if (!set_up_bonded().empty())
             return false;
         set_all_active();
@@ -189,12 +190,16 @@ protected:
 
     static int nrecords() { return 28; }
 
-    SavedValue<int> method_{minmethod};
-    SavedValue<double> scale_{minscale};
-    SavedValue<int> status_{minstatus};
-    SavedValue<MinVar> minvar_{minvar};
     SavedValue<FILE*> log_{outfile};
 };
+
+// The settings record a command passes, with the given method.
+MinSettings by_method(int method)
+{
+    MinSettings s;
+    s.method = method;
+    return s;
+}
 
 // The gradient of the structure at its coordinates, flat from atom 1.
 std::vector<double> gradient_now()
@@ -417,7 +422,6 @@ TEST_F(MinimizeStructure, NewtonOverTheBudgetRaisesTheCutOffAndConverges)
         refused += fits ? 0 : 1;
         return fits;
     };
-    minscale = 1.0;
     double f = 0.0;
     int it = 0;
     tncg(n, it, x.data(), f, 1e-4, eval_energy, tight);
@@ -453,8 +457,7 @@ TEST_F(MinimizeStructure, EveryMethodConvergesAndMatchesRdkitsMinima)
             const std::string name = trimmed_title();
             SCOPED_TRACE(name + " method " + std::to_string(method));
             const double start = terms_energy();
-            minmethod = method;
-            const MinResult r = minimize_structure();
+            const MinResult r = minimize_structure(by_method(method));
             EXPECT_FALSE(r.aborted);
             EXPECT_TRUE(r.converged) << r.grms;
             EXPECT_FALSE(r.overflow);
@@ -505,8 +508,7 @@ TEST_F(MinimizeStructure, BlockDiagonalRunsTheStagesOfSdThenNr)
     for (int i = 1; i <= natom; ++i)
         for (double v : {atoms[i].x, atoms[i].y, atoms[i].z})
             start.push_back(v);
-    minmethod = MIN_BFGS_TNCG;
-    const MinResult a = minimize_structure();
+    const MinResult a = minimize_structure(by_method(MIN_BFGS_TNCG));
     std::vector<double> xa;
     for (int i = 1; i <= natom; ++i) {
         for (double v : {atoms[i].x, atoms[i].y, atoms[i].z})
@@ -515,8 +517,7 @@ TEST_F(MinimizeStructure, BlockDiagonalRunsTheStagesOfSdThenNr)
         atoms[i].y = start[3 * (i - 1) + 1];
         atoms[i].z = start[3 * (i - 1) + 2];
     }
-    minmethod = MIN_BLOCK_NR;
-    const MinResult b = minimize_structure();
+    const MinResult b = minimize_structure(by_method(MIN_BLOCK_NR));
     EXPECT_EQ(a.energy, b.energy);
     EXPECT_EQ(a.bfgs_iterations, b.bfgs_iterations);
     EXPECT_EQ(a.tn_iterations, b.tn_iterations);
@@ -536,15 +537,13 @@ TEST_F(MinimizeStructure, EscapeUnknownMethodAndNothingToMove)
     for (int i = 1; i <= natom; ++i)
         x0.push_back(atoms[i].x);
 
-    minmethod = 99;
-    MinResult r = minimize_structure();
+    MinResult r = minimize_structure(by_method(99));
     EXPECT_EQ(r.bfgs_iterations + r.tn_iterations, 0);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(atoms[i].x, x0[i - 1]);
 
     headless::script_escape_at_poll(1);
-    minmethod = MIN_BFGS_TNCG;
-    r = minimize_structure();
+    r = minimize_structure(by_method(MIN_BFGS_TNCG));
     EXPECT_TRUE(r.aborted);
     EXPECT_FALSE(r.converged);
     EXPECT_EQ(r.bfgs_iterations, 5);
@@ -556,9 +555,8 @@ TEST_F(MinimizeStructure, EscapeUnknownMethodAndNothingToMove)
     headless::script_escape_at_poll(0);
     for (int i = 1; i <= natom; ++i)
         atoms[i].active = 0;
-    minmethod = MIN_BFGS_TNCG;
     const double here = terms_energy();
-    r = minimize_structure();
+    r = minimize_structure(by_method(MIN_BFGS_TNCG));
     EXPECT_EQ(r.energy, here);
     EXPECT_EQ(r.bfgs_iterations + r.tn_iterations, 0);
     set_all_active();

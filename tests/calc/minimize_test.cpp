@@ -103,13 +103,12 @@ void to_sparse(const std::vector<double>& a, int n, SparseHessian& h, double cut
     }
 }
 
-// tncg from x to its end (minscale 1), its log caught; returns the log.
+// tncg from x to its end, its log caught; returns the log.
 std::string tncg_logged(std::vector<double>& x, double& f, int& it, const MinCallback& fg, const MinHessian& hess)
 {
     FILE* log = std::tmpfile();
     SavedValue<FILE*> out(outfile);
     outfile = log;
-    minscale = 1.0;
     f = 0.0;
     it = 0;
     tncg(static_cast<int>(x.size()), it, x.data(), f, 1e-6, fg, hess);
@@ -166,9 +165,6 @@ protected:
         set_abort_flag(0);
         headless::clear();
     }
-    SavedValue<double> scale_{minscale};
-    SavedValue<int> status_{minstatus};
-    SavedValue<MinVar> minvar_{minvar};
 };
 
 // Each method reaches the known minimum: BFGS alone (to a tight RMS), the
@@ -183,13 +179,12 @@ TEST_F(Minimizers, EveryMethodReachesTheKnownMinimum)
             std::vector<double> x = t.start;
             double f = 0.0;
             int it1 = 0, it2 = 0;
-            minscale = 1.0;
             if (m != TN) {
                 double rms = m == BFGS ? 1e-9 : 0.5;
-                minimize_bfgs(n, it1, x.data(), f, rms, t.fg);
+                const int status = minimize_bfgs(n, it1, x.data(), f, rms, t.fg);
                 EXPECT_GT(it1, 0);
                 if (m == BFGS) {
-                    EXPECT_EQ(minstatus, 0);
+                    EXPECT_EQ(status, 0);
                     EXPECT_LT(rms, 1e-9);
                 }
             }
@@ -213,16 +208,14 @@ TEST_F(Minimizers, AStartBelowTheTargetTakesNoIteration)
     std::vector<double> x = t.minimum;
     x[0] += 1e-9;
     const std::vector<double> start = x;
-    minscale = 1.0;
     double f = 0.0, rms = 0.1;
     int it = -1;
     {
         FILE* log = std::tmpfile();
         SavedValue<FILE*> out(outfile);
         outfile = log;
-        minimize_bfgs(6, it, x.data(), f, rms, t.fg);
+        EXPECT_EQ(minimize_bfgs(6, it, x.data(), f, rms, t.fg), MIN_ITERATING);
         EXPECT_EQ(it, 0);
-        EXPECT_EQ(minstatus, MIN_ITERATING);
         EXPECT_EQ(x, start);
         tncg(6, it, x.data(), f, 1e-3, t.fg, sparse_hessian(t));
         EXPECT_EQ(it, 0);
@@ -250,7 +243,6 @@ TEST_F(Minimizers, LowStartsMinimizeAndAFallWithoutBoundIsFlagged)
         std::vector<double> x = t.start;
         double f = 0.0, rms = 1e-9;
         int it = 0;
-        minscale = 1.0;
         if (newton)
             tncg(6, it, x.data(), f, 1e-6, low, sparse_hessian(t));
         else
@@ -273,7 +265,6 @@ TEST_F(Minimizers, LowStartsMinimizeAndAFallWithoutBoundIsFlagged)
     std::vector<double> x = {1.0, 2.0, 3.0};
     double f = 0.0, rms = 1e-9;
     int it = 0;
-    minscale = 1.0;
     minimize_bfgs(3, it, x.data(), f, rms, down);
     EXPECT_TRUE(minrunaway);
     EXPECT_LT(f, min_energy_floor(-10000.0, -14.0, 3));
@@ -301,7 +292,6 @@ TEST_F(Minimizers, EscapeStopsWithTheLowestPointKept)
         std::vector<double> x = t.start;
         double f = 0.0;
         int it = 0;
-        minscale = 1.0;
         if (newton) {
             tncg(2, it, x.data(), f, 1e-10, counting, sparse_hessian(t));
             EXPECT_EQ(it, 2);
@@ -420,7 +410,6 @@ struct SearchCase {
 // g belong to the returned x, nothing moved for status 2.
 TEST(LineSearch, StatusAndReturnedPointTable)
 {
-    SavedValue<MinVar> keep(minvar);
     const double kPi = 3.14159265358979323846;
     const SearchCase cases[] = {
         {"parabola, downhill", [](double t, double& d) { d = 2.0 * (t - 3.0); return (t - 3.0) * (t - 3.0); }, 1.0,
@@ -456,7 +445,7 @@ TEST(LineSearch, StatusAndReturnedPointTable)
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        minvar = MinVar{0.1, 1e-20, 5.0, c.anglemax, 5, 0.0};
+        MinVar var{0.1, 1e-20, 5.0, c.anglemax, 5, 0.0};
         MinCallback cb = [&](double* x, double* g) { return c.phi(x[0], g[0]); };
         double x = 0.0, g = 0.0;
         double f = cb(&x, &g);
@@ -464,7 +453,7 @@ TEST(LineSearch, StatusAndReturnedPointTable)
         const double p = c.direction;
         double angle = -1.0;
         int status = 0;
-        line_search(1, f, &g, &x, &p, c.fmove, angle, status, cb);
+        line_search(1, f, &g, &x, &p, c.fmove, angle, status, cb, var);
         if (c.status >= 0) {
             EXPECT_EQ(status, c.status);
         } else {
@@ -494,8 +483,7 @@ TEST(LineSearch, StatusAndReturnedPointTable)
 // decrease before, stepmin.
 TEST(LineSearch, FirstStepFromThePreviousDecrease)
 {
-    SavedValue<MinVar> keep(minvar);
-    minvar = MinVar{0.1, 1e-20, 5.0, 180.0, 5, 0.0};
+    MinVar var{0.1, 1e-20, 5.0, 180.0, 5, 0.0};
     std::vector<double> seen;
     MinCallback cb = [&](double* x, double* g) {
         seen.push_back(x[0]);
@@ -507,7 +495,7 @@ TEST(LineSearch, FirstStepFromThePreviousDecrease)
         double x = 0.0, g = -6.0, f = 9.0, angle = 0.0;
         const double p = 1.0;
         int status = 0;
-        line_search(1, f, &g, &x, &p, fmove, angle, status, cb);
+        line_search(1, f, &g, &x, &p, fmove, angle, status, cb, var);
         ASSERT_FALSE(seen.empty());
         const double want = std::clamp(std::min(2.0 * fmove / 6.0, 1.0), 1e-20, 5.0);
         EXPECT_DOUBLE_EQ(seen[0], want) << "fmove " << fmove;
@@ -517,8 +505,7 @@ TEST(LineSearch, FirstStepFromThePreviousDecrease)
 // Zero fields of the settings take their defaults; others stay.
 TEST(LineSearch, ZeroSettingsTakeTheirDefaults)
 {
-    SavedValue<MinVar> keep(minvar);
-    minvar = MinVar{0.0, 0.0, 0.0, 45.0, 0, 0.0};
+    MinVar var{0.0, 0.0, 0.0, 45.0, 0, 0.0};
     MinCallback cb = [](double* x, double* g) {
         g[0] = 2.0 * x[0];
         return x[0] * x[0];
@@ -526,12 +513,12 @@ TEST(LineSearch, ZeroSettingsTakeTheirDefaults)
     double x = 1.0, g = 2.0, f = 1.0, angle = 0.0;
     const double p = -1.0;
     int status = 0;
-    line_search(1, f, &g, &x, &p, 1.0, angle, status, cb);
-    EXPECT_EQ(minvar.slopecut, 0.1);
-    EXPECT_EQ(minvar.stepmin, 1e-20);
-    EXPECT_EQ(minvar.stepmax, 2.0);
-    EXPECT_EQ(minvar.anglemax, 45.0);
-    EXPECT_EQ(minvar.maxinterp, 5);
+    line_search(1, f, &g, &x, &p, 1.0, angle, status, cb, var);
+    EXPECT_EQ(var.slopecut, 0.1);
+    EXPECT_EQ(var.stepmin, 1e-20);
+    EXPECT_EQ(var.stepmax, 2.0);
+    EXPECT_EQ(var.anglemax, 45.0);
+    EXPECT_EQ(var.maxinterp, 5);
 }
 
 // --- preconditioners ------------------------------------------------------

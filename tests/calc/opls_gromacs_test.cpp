@@ -36,6 +36,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -68,14 +69,14 @@ protected:
     // then set up as the calculation commands do.
     static void read_and_setup(const std::string& stem)
     {
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
-        load_ff_params(FF_OPLSAA);
+        show_status(load_ff_params(FF_OPLSAA));
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", (stem + ".sdf").c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         ffchoice.ffsel = FF_OPLSAA;
         ASSERT_EQ(run_setup(), 1);
     }
@@ -223,7 +224,7 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
     for (const char* stem : {"opls_ends_a", "opls_ends_b", "opls_capped_a", "opls_capped_b", "opls_forms", "opls_ss"}) {
         SCOPED_TRACE(stem);
         const vxtest::GromacsRef ref = vxtest::read_gromacs_ref(GMX_DIR + "/" + stem + ".ref");
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
@@ -251,14 +252,14 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
-    load_ff_params(FF_OPLSAA);
+    show_status(load_ff_params(FF_OPLSAA));
     empty_structure_tables();
     std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
     std::snprintf(inname, sizeof inname, "%s", "opls_nma.sdf");
     ASSERT_EQ(read_sdf(1, 0), 1);
-    type_atoms();
+    show_status(type_atoms());
     const AmberResidueMatch m = match_oplsaa_residues();
     EXPECT_EQ(m.residues, 0);
     for (int i = 1; i <= natom; ++i)

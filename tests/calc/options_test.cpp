@@ -31,6 +31,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -209,12 +210,12 @@ protected:
     // Record n of the suite fixture, typed as File Open types it.
     static void read_record(int n)
     {
-        load_ff_params(FF_MMFF94);
+        show_status(load_ff_params(FF_MMFF94));
         empty_structure_tables();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s", SUITE_SDF.c_str());
         ASSERT_EQ(read_sdf(n, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         headless::clear();
     }
     // One set-up and its energies, the calculation ended again.

@@ -36,6 +36,7 @@
 #include "support/scratch_dir.h"
 #include "support/sdf_fixture.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
         StateTest::SetUp();
         use_data_dir(DATA_DIR);
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 0;
         jobmode = JOB_MINIMIZE;
@@ -104,12 +105,12 @@ public:
     // Open does under the MMFF94 tables.
     static void read_record(int n)
     {
-        load_ff_params(FF_MMFF94);
+        show_status(load_ff_params(FF_MMFF94));
         empty_structure_tables();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s", SUITE_SDF.c_str());
         ASSERT_EQ(read_sdf(n, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         headless::clear();
     }
 
@@ -249,7 +250,7 @@ TEST_F(CalcSetup, ASecondSetupReusesTheTablesItLoaded)
     EXPECT_EQ(energies.total, first);
     end_calculation();
 
-    load_ff_params(FF_MMFF94);   // same file, but not this set-up's load
+    show_status(load_ff_params(FF_MMFF94));   // same file, but not this set-up's load
     const int reloaded = param_clears;
     ASSERT_EQ(run_setup(), 1);
     EXPECT_EQ(param_clears, reloaded + 1);
@@ -357,7 +358,7 @@ TEST_F(CalcSetup, EstimatedRowsAreNamedInVoranErr)
     const vxtest::ScratchDir prm("calcsetup-prm");
     prm.write("qfxconst.prm", marked);
     use_data_dir(prm.str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     headless::clear();
     const std::string log_before = log_.text();
     ffchoice.ffsel = FF_QFX;
@@ -377,7 +378,7 @@ TEST_F(CalcSetup, EstimatedRowsAreNamedInVoranErr)
 
     // The shipped file marks none of the rows this molecule uses.
     use_data_dir(DATA_DIR);
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     ffchoice.ffsel = FF_QFX;
     ASSERT_EQ(run_setup(), 1);
     EXPECT_FALSE(voran_err_exists());
@@ -555,7 +556,7 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
         RecordRun r;
         if (read_sdf(n, 0) != 1)
             return r;
-        type_atoms();
+        show_status(type_atoms());
         ffchoice.ffsel = ff;
         r.ok = run_setup();
         r.parmiss = parmiss;
@@ -583,7 +584,7 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
     for (const auto& [ff, want] : cases) {
         SCOPED_TRACE(ff);
         vxtest::reset_process_state();
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 1;
         std::vector<RecordRun> forward(NREC + 1), backward(NREC + 1);

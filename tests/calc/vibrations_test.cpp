@@ -40,6 +40,7 @@
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ protected:
         char saved[sizeof progdir];
         std::memcpy(saved, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         clear_parameters();
-        load_parameter_file(standard_parameter_file(FF_MMFF94));
+        show_status(load_parameter_file(standard_parameter_file(FF_MMFF94)));
         std::memcpy(progdir, saved, sizeof progdir);
     }
     void TearDown() override
@@ -119,7 +120,7 @@ protected:
             atoms[i].y = r.xyz[3 * (i - 1) + 1];
             atoms[i].z = r.xyz[3 * (i - 1) + 2];
         }
-        type_atoms();
+        show_status(type_atoms());
         why = set_up_bonded();
         if (!why.empty())
             return false;

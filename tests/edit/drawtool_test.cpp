@@ -31,6 +31,7 @@
 #include "shell/program.h"
 #include "model/toolstate.h"
 #include "support/saved_value.h"
+#include "base/status.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void load_qfx_file()
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     ::testing::internal::CaptureStdout();
     clear_parameters();
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     if (!copied)
         copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
@@ -140,8 +141,8 @@ protected:
         reset_restraints();
         reset_styles_state();
         reset_toolstate();
-        dirty = 0;
         reset_display_state();
+        reset_view_state();
         reset_view_settings();
     }
     // A carbon made as the drawing tool makes one, at model point (x, y, z).
@@ -239,7 +240,7 @@ TEST_F(DrawTool, BuildOnMethaneHydrogenGivesEthane)
 {
     const int c = makeatom(1, 0.0, 0.0, 0.0, "C");
     ASSERT_EQ(c, 1);
-    add_hydrogens();
+    show_status(add_hydrogens());
     rebuild_bond_list();
     ASSERT_EQ(natom, 5);
     // A hydrogen whose sphere lies in front where it projects.
@@ -317,7 +318,7 @@ TEST_F(DrawTool, DeleteAtomTakesItsHydrogensAndCompacts)
     const int c1 = makeatom(1, 0.0, 0.0, 0.0, "C");
     const int c2 = makeatom(1, 1.53, 0.0, 0.0, "C");
     make_bond(c1, c2, 1);
-    add_hydrogens();
+    show_status(add_hydrogens());
     rebuild_bond_list();
     ASSERT_EQ(natom, 8);
     // The second carbon: pick it where no hydrogen lies in front.

@@ -27,6 +27,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ protected:
     {
         StateTest::SetUp();
         ASSERT_EQ(read_sdf_under_mmff94("calc/water8.sdf"), 1);
-        type_atoms();
+        show_status(type_atoms());
         ffchoice.ffsel = FF_MMFF94;
         headless::clear();
         headless::clear_controls();

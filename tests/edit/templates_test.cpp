@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "base/status.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(Templates, EveryEntryReadsWithItsAttachAtoms)
             SCOPED_TRACE(e);
             ASSERT_TRUE(read_only(lib.name, e));
             ASSERT_GT(natom, 0);
-            type_atoms();
+            show_status(type_atoms());
             for (int i = 1; i <= natom; ++i)
                 EXPECT_NE(atoms[i].type, 0) << "atom " << i;
             const int nt = count_flag(AP_NTERM), ct = count_flag(AP_CTERM), fg = count_flag(AP_FG);

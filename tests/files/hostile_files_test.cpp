@@ -29,6 +29,8 @@
 #include "model/edit.h"
 #include "platform/headless.h"
 #include "shell/program.h"
+#include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -369,18 +371,18 @@ TEST_F(HostileFiles, EveryReproducedInputIsReadSoundlyOrRefusedWithAMessage)
             fs::create_directories(path(row.file));
 
         if (row.act == Act::Parameters || row.act == Act::AddedConstants) {
-            ASSERT_TRUE(check_parameter_file((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str()));
-            read_parameter((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str());
+            ASSERT_TRUE(run_shown(check_parameter_file, (fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str()));
+            show_status(read_parameter((fs::path(VX_TEST_DATA) / "../../data/qfxconst.prm").string().c_str()));
             ASSERT_GT(bondprm.count, 0);
             headless::clear();
             const ParamBytes before;
             if (row.act == Act::Parameters) {
                 std::snprintf(progdir, sizeof progdir, "%s", dir_.string().c_str());
-                EXPECT_EQ(replace_parameters(row.file), row.refused == nullptr ? 1 : 0);
+                EXPECT_EQ(run_shown(replace_parameters, row.file), row.refused == nullptr ? 1 : 0);
             } else {
                 std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir_.string().c_str());
                 std::snprintf(addconst_name, sizeof addconst_name, "%s", row.file);
-                read_added_constants();
+                show_status(read_added_constants());
             }
             if (row.refused != nullptr) {
                 ASSERT_GE(headless::count("error"), 1);

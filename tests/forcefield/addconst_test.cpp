@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forcefield/ffsupport.h"
+#include "base/status.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     {
         fftest::reset_ff_state();
         ::testing::internal::CaptureStdout();
-        read_parameter(data_path("all_keywords.prm").c_str());
+        show_status(read_parameter(data_path("all_keywords.prm").c_str()));
         ::testing::internal::GetCapturedStdout();
         headless::clear();
         std::snprintf(addconst_dir, sizeof addconst_dir, "%s", (std::string(VX_TEST_DATA) + "/forcefield").c_str());
@@ -33,7 +34,7 @@ protected:
 TEST_F(AddedConstants, OverwritesOrAppends)
 {
     fftest::LogCapture log;
-    read_added_constants();
+    show_status(read_added_constants());
 
     struct Case {
         const char* what;
@@ -136,10 +137,10 @@ TEST_F(AddedConstants, OverwritesOrAppends)
 
 TEST_F(AddedConstants, SecondPassAddsNoRows)
 {
-    read_added_constants();
+    show_status(read_added_constants());
     int counts[] = {bondprm.count, angleprm.count, angle3prm.count, torsionprm.count, opbendprm.count,
                     chargeprm.count, bndchrgdelprm.count, dipoleprm.count, vdwprprm.count, strbndprm.count};
-    read_added_constants();
+    show_status(read_added_constants());
     int again[] = {bondprm.count, angleprm.count, angle3prm.count, torsionprm.count, opbendprm.count,
                    chargeprm.count, bndchrgdelprm.count, dipoleprm.count, vdwprprm.count, strbndprm.count};
     for (size_t k = 0; k < sizeof counts / sizeof counts[0]; ++k)
@@ -161,7 +162,7 @@ TEST_F(AddedConstants, FullTableRefusesTheAppend)
     dir.write("full.prm", text);
     std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.str().c_str());
     std::snprintf(addconst_name, sizeof addconst_name, "full.prm");
-    read_added_constants();
+    show_status(read_added_constants());
     EXPECT_EQ(bond3prm.count, 100);
     EXPECT_EQ(bond3prm.row[0].k, 9.0f);
     ASSERT_EQ(headless::count("error"), 1);
@@ -173,7 +174,7 @@ TEST_F(AddedConstants, MissingFileIsReportedNotFatal)
 {
     std::snprintf(addconst_name, sizeof addconst_name, "no_such_added.prm");
     int before = bondprm.count;
-    read_added_constants();
+    show_status(read_added_constants());
     EXPECT_EQ(bondprm.count, before);
     ASSERT_EQ(headless::count("error"), 1);
     EXPECT_NE(headless::last("error").text.find("no_such_added.prm"), std::string::npos);
@@ -195,7 +196,7 @@ TEST_F(AddedConstants, DamagedLinesAreSkippedAndNamed)
     std::snprintf(addconst_dir, sizeof addconst_dir, "%s", dir.str().c_str());
     std::snprintf(addconst_name, sizeof addconst_name, "bad.prm");
     fftest::LogCapture log;
-    read_added_constants();
+    show_status(read_added_constants());
     EXPECT_EQ(bondprm.row[0].k, 4.74f);
     EXPECT_EQ(torsionprm.row[0].v[0], 0.185f);
     EXPECT_EQ(vdwprm[5].da, 'D');

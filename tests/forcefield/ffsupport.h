@@ -14,6 +14,7 @@
 #include "shell/program.h"
 #include "support/scratch_dir.h"
 #include "support/termfixture.h"
+#include "base/status.h"
 
 namespace fftest {
 
@@ -85,7 +86,7 @@ inline void load_shipped_qfx()
 {
     headless::clear();
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);
+    show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
 }
 

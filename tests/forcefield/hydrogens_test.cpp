@@ -24,6 +24,8 @@
 #include "shell/ffchoice.h"
 #include "shell/program.h"
 #include "support/saved_value.h"
+#include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ void load_start_up_valences()
     const vxtest::SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     ::testing::internal::CaptureStdout();
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
     done = true;
@@ -114,7 +116,7 @@ TEST_F(Hydrogens, EthaneGetsStaggeredMethyls)
     ffchoice.ffparm = FF_MMFF94;
     int c1 = put(6, 1, 0, 0, 0), c2 = put(6, 1, 1.53, 0.1, -0.2);
     link(c1, c2);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     ASSERT_EQ(natom, 2 + 2 * (qfxtypes[1].valence - 1));
     std::vector<int> h1 = partners(c1, 1), h2 = partners(c2, 1);
@@ -160,7 +162,7 @@ TEST_F(Hydrogens, LonePairCountsForQfx)
     link(oe, me);
     // Fluoride: nothing.
     int f = put(9, 11, -5, 0, 0);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     const std::vector<std::pair<int, Case>> cases = {
         {ow, {"water", qfxtypes[6].valence, 4 - qfxtypes[6].valence}},
@@ -194,7 +196,7 @@ TEST_F(Hydrogens, WaterWithoutLonePairsIsOpened)
 {
     ffchoice.ffparm = FF_MMFF94;
     int o = put(8, 6, 4, -3, 2);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     std::vector<int> h = partners(o, 1);
     ASSERT_EQ(h.size(), static_cast<size_t>(qfxtypes[6].valence));
@@ -216,7 +218,7 @@ TEST_F(Hydrogens, TypedHydrogensStayAndCountAsNeighbours)
     int n = put(7, 8, 0, 0, 0), c = put(6, 1, 1.47, 0, 0), h = put(1, 23, -0.4, 0.9, 0.1);
     link(n, c);
     link(n, h);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     // The amine nitrogen's valence less its carbon: the typed hydrogen counts.
     EXPECT_EQ(partners(n, 1).size(), static_cast<size_t>(qfxtypes[8].valence - 1));
@@ -230,7 +232,7 @@ TEST_F(Hydrogens, Mm3KeepsNoLonePairs)
     ffchoice.ffparm = FF_MM3;
     int c = put(6, 1, 0, 0, 0), o = put(8, 6, 1.42, 0, 0);
     link(c, o);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     for (int i = 1; i <= natom; ++i)
         EXPECT_NE(atoms[i].type_qfx, 20) << i;
     EXPECT_EQ(partners(o, 1).size(), 1u);
@@ -299,7 +301,7 @@ TEST_F(Hydrogens, PlacementGeometryByElementAndShape)
         link(c, a);
         cases.push_back({a, {"cyclopropane CH2", 2, 1.11, 118.0, 114.4, 1.0}});
     }
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     for (const Built& b : cases) {
         SCOPED_TRACE(b.c.what);
@@ -336,7 +338,7 @@ TEST_F(Hydrogens, MethyleneStaysInThePlaneOfItsDoubleBond)
     int c2 = put(6, 2, 0, 0, 0), c1 = put(6, 2, 0.77, 0.77, 0.707), c3 = put(6, 1, -0.9, 0.9, -0.9);
     link(c2, c1, 2);
     link(c2, c3);
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     place_hydrogens();
     std::vector<int> hs = partners(c1, 1);
     ASSERT_EQ(hs.size(), 2u);
@@ -411,14 +413,14 @@ TEST_F(Hydrogens, FormalChargesSetTheCount)
         link(c, m);
         cases.push_back({"ethyl cation", c, 2, 30});
     }
-    type_qfx_atoms();
+    show_status(type_qfx_atoms());
     {   // a type from elsewhere (here after the typing) that would give the
         // carbon a fifth bond: the element's valence bounds the count
         int a = put(6, 1, 80, 0, 0), b = put(6, 2, 81.3, 0, 0);
         link(a, b, 2);
         cases.push_back({"sp3 type on a double-bonded carbon", a, 2, 1});
     }
-    ASSERT_EQ(nhadd(), 1);
+    ASSERT_EQ(run_shown(nhadd), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<int>(partners(c.centre, 1).size()), c.hydrogens);
@@ -443,7 +445,7 @@ TEST_F(Hydrogens, FailedAdditionKeepsEarlierHydrogens)
     const int c = put(6, 1, -3, 0, 0);
     ASSERT_LT(natom + 1, MAXATOM_USABLE);
     ASSERT_GT(natom + 4, MAXATOM_USABLE - 1);
-    EXPECT_EQ(nhadd(), 0);
+    EXPECT_EQ(run_shown(nhadd), 0);
     EXPECT_EQ(headless::last("error").text, "Error in nhadd newatom = -1");
     EXPECT_EQ(natom, before + 1);
     EXPECT_EQ(atoms[c].iat[0], 0);
@@ -467,7 +469,7 @@ TEST_F(Hydrogens, AddHydrogensPerForceField)
         int c1 = put(6, 1, 0, 0, 0), c2 = put(6, 1, 1.52, 0, 0), o = put(8, 6, 2.0, 1.35, 0);
         link(c1, c2);
         link(c2, o);
-        add_hydrogens();
+        show_status(add_hydrogens());
         int hs = 0, lps = 0;
         for (int i = 1; i <= natom; ++i) {
             hs += atoms[i].atnum == 1 ? 1 : 0;
@@ -619,7 +621,7 @@ TEST_F(Hydrogens, SuiteCountsMatchRdkit)
         ASSERT_EQ(natom, next);
         ffchoice.ffparm = FF_MMFF94;
         headless::clear();
-        add_hydrogens();
+        show_status(add_hydrogens());
         for (const auto& [old, want] : r.count) {
             int q = newnum[static_cast<size_t>(old)];
             ASSERT_GT(q, 0);

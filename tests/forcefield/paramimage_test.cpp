@@ -12,6 +12,7 @@
 #include "forcefield/params/estimated.h"
 #include "forcefield/params/paramimage.h"
 #include "support/saved_value.h"
+#include "support/calc_setup.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     {
         fftest::reset_ff_state();
         ::testing::internal::CaptureStdout();
-        replace_parameters(name);
+        run_shown(replace_parameters, name);
         std::fflush(stdout);
         return ::testing::internal::GetCapturedStdout();
     }
@@ -176,7 +177,7 @@ TEST_F(ParamImage, SettingsTheFileDoesNotMakeStayAsTheyWere)
         ffchoice.dielectric = 7.0;
         const int before = param_image_loads;
         ::testing::internal::CaptureStdout();
-        replace_parameters("plain.prm");
+        run_shown(replace_parameters, "plain.prm");
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(param_image_loads, before + (from_image ? 1 : 0));
         EXPECT_STREQ(vdwtype, "LENNARD-JONES");

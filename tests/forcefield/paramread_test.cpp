@@ -10,6 +10,7 @@
 
 #include "forcefield/ffsupport.h"
 #include "support/saved_value.h"
+#include "base/status.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     std::string read(const std::string& path)
     {
         ::testing::internal::CaptureStdout();
-        read_parameter(path.c_str());
+        show_status(read_parameter(path.c_str()));
         std::fflush(stdout);
         return ::testing::internal::GetCapturedStdout();
     }
@@ -615,7 +616,7 @@ TEST_F(ParamRead, LoadParameterFileJoinsTheProgramDirectory)
     const vxtest::SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
     ::testing::internal::CaptureStdout();
-    load_parameter_file("mine.prm");
+    show_status(load_parameter_file("mine.prm"));
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ffchoice.ffparm, FF_OPLSUA);

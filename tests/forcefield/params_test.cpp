@@ -8,6 +8,7 @@
 
 #include "forcefield/ffsupport.h"
 #include "support/saved_value.h"
+#include "base/status.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(Params, ClearResetsCountsAndUnitsButNotTheDielectric)
               "picorrect 1 2 3 4\noplschrg 80 -0.1 C(H)\n"
               "atom 5 H \"HYDROGEN\"             1 1.008 1 0 5 5 46\n");
     ::testing::internal::CaptureStdout();
-    read_parameter(dir.file("x.prm").c_str());
+    show_status(read_parameter(dir.file("x.prm").c_str()));
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(bondprm.count, 1);
     ASSERT_EQ(ffchoice.dielectric, 3.5);
@@ -104,13 +105,13 @@ TEST_F(Params, ALoadLeavesNothingOfTheFileBefore)
         int first, second;
     } cases[] = {{FF_QFX, FF_MMFF94}, {FF_MMFF94, FF_QFX}, {FF_MMFF94, FF_OPLSAA}, {FF_AMBER, FF_MM3}};
     for (const Case& c : cases) {
-        load_ff_params(c.first);
+        show_status(load_ff_params(c.first));
         ASSERT_EQ(ffchoice.ffparm, c.first);
         const std::string once = table_dump();
-        load_ff_params(c.second);
+        show_status(load_ff_params(c.second));
         ASSERT_EQ(ffchoice.ffparm, c.second);
         EXPECT_NE(table_dump(), once);
-        load_ff_params(c.first);
+        show_status(load_ff_params(c.first));
         const std::string again = table_dump();
         EXPECT_EQ(again.size(), once.size()) << c.first << " after " << c.second;
         EXPECT_TRUE(again == once) << c.first << " after " << c.second;
@@ -180,7 +181,7 @@ TEST_F(Params, LookupTakesTheFirstEqualKey)
 {
     fftest::ScratchDir dir;
     ::testing::internal::CaptureStdout();
-    read_parameter(dir.write("d.prm", "bond 1 2 1.0 1.1\nbond 2 1 2.0 1.2\nbond 1 2 3.0 1.3\n").c_str());
+    show_status(read_parameter(dir.write("d.prm", "bond 1 2 1.0 1.1\nbond 2 1 2.0 1.2\nbond 1 2 3.0 1.3\n").c_str()));
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(bondprm.count, 3);
     EXPECT_EQ(find_key_row(bondprm, "  1  2"), 0);
@@ -192,7 +193,7 @@ TEST_F(Params, TypeName)
 {
     fftest::ScratchDir dir;
     ::testing::internal::CaptureStdout();
-    read_parameter(dir.write("t.prm", "atom 22 C22 \"CYCLOPROPANE\"         6 12.0 4 0 22 1 13\n").c_str());
+    show_status(read_parameter(dir.write("t.prm", "atom 22 C22 \"CYCLOPROPANE\"         6 12.0 4 0 22 1 13\n").c_str()));
     ::testing::internal::GetCapturedStdout();
     char name[5] = "zzzz";
     type_name(22, name);
@@ -212,24 +213,24 @@ TEST_F(Params, LoadByCode)
     std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
 
     ::testing::internal::CaptureStdout();
-    load_ff_params(FF_AMBER);
+    show_status(load_ff_params(FF_AMBER));
     EXPECT_EQ(ffchoice.ffparm, FF_AMBER);
     EXPECT_EQ(bondprm.count, 1);
     // Codes without a file of their own leave the tables as they are.
     const int codes[] = {FF_OPLSUA, FF_MM2TEST, FF_CHARMM22, FF_OTHER, 0};
     for (int code : codes) {
-        load_ff_params(code);
+        show_status(load_ff_params(code));
         EXPECT_EQ(ffchoice.ffparm, FF_AMBER) << code;
         EXPECT_EQ(bondprm.count, 1) << code;
     }
     // A code whose file is missing or holds nothing readable reports the
     // file and keeps the tables that were loaded.
-    load_ff_params(FF_MM3);
+    show_status(load_ff_params(FF_MM3));
     EXPECT_EQ(bondprm.count, 1);
     EXPECT_EQ(ffchoice.ffparm, FF_AMBER);
     EXPECT_NE(headless::last("error").text.find("mm3.prm"), std::string::npos);
     dir.write("mmff94.prm", "");
-    load_ff_params(FF_MMFF94);
+    show_status(load_ff_params(FF_MMFF94));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(bondprm.count, 1);
     EXPECT_NE(headless::last("error").text.find("mmff94.prm"), std::string::npos);
@@ -239,7 +240,7 @@ TEST_F(Params, QfxTypesCopy)
 {
     fftest::ScratchDir dir;
     ::testing::internal::CaptureStdout();
-    read_parameter(dir.write("q.prm", "atom 20 Lp \"LONE PAIR\"            0 0.0 1 3 20 20 20\n").c_str());
+    show_status(read_parameter(dir.write("q.prm", "atom 20 Lp \"LONE PAIR\"            0 0.0 1 3 20 20 20\n").c_str()));
     ::testing::internal::GetCapturedStdout();
     copy_qfx_types();
     clear_parameters();

@@ -11,6 +11,7 @@
 
 #include "forcefield/graph_support.h"
 #include "forcefield/setup/rings.h"
+#include "base/status.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int compare_file(const std::string& sdf, const std::string& ref, int* mismatches
             ADD_FAILURE() << "record " << rec << " not read";
             continue;
         }
-        perceive_rings();
+        show_status(perceive_rings());
         ++compared;
         if (sizes_text() != want) {
             ++*mismatches;
@@ -109,7 +110,7 @@ TEST_F(Rings, SmallCases)
     for (const auto& c : cases) {
         graphtest::reset();
         c.build();
-        perceive_rings();
+        show_status(perceive_rings());
         EXPECT_EQ(sizes_text(), c.sizes) << c.name;
         for (int r = 0; r < rings.nring; ++r)
             for (int k = 0; k < rings.ringsize[r]; ++k) {
@@ -136,7 +137,7 @@ TEST_F(Rings, CagesFinish)
         const int e[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
         for (auto& p : e)
             link(c[p[0]], c[p[1]]);
-        perceive_rings();
+        show_status(perceive_rings());
         EXPECT_EQ(sizes_text(), "4,4,4,4,4") << "cubane";
     }
     // adamantane: 10 carbons, 3 six-rings in its SSSR (12 bonds - 10 + 1)
@@ -152,7 +153,7 @@ TEST_F(Rings, CagesFinish)
             link(ch[e[k][0]], ch2[k]);
             link(ch2[k], ch[e[k][1]]);
         }
-        perceive_rings();
+        show_status(perceive_rings());
         EXPECT_EQ(sizes_text(), "6,6,6") << "adamantane";
     }
     // An octahedron: every atom has four ring edges (a borane-like cage).
@@ -166,7 +167,7 @@ TEST_F(Rings, CagesFinish)
                 if (b != a + 3 || a >= 3)
                     if (!(a < 3 && b == a + 3))
                         link(v[a], v[b]);
-        perceive_rings();
+        show_status(perceive_rings());
         EXPECT_EQ(sizes_text(), "3,3,3,3,3,3,3") << "octahedron";
     }
 }
@@ -205,7 +206,7 @@ TEST_F(Rings, FullereneFinishes)
             }
         }
     ASSERT_EQ(nb, 90);
-    perceive_rings();
+    show_status(perceive_rings());
     // 90 - 60 + 1 = 31 independent rings: the 12 pentagons and 19 hexagons
     ASSERT_EQ(rings.nring, 31);
     int n5 = 0;
@@ -230,7 +231,7 @@ TEST_F(Rings, CryptandFinishes)
         }
         link(prev, n2);
     }
-    perceive_rings();
+    show_status(perceive_rings());
     EXPECT_EQ(sizes_text(), "18,18");
 }
 
@@ -271,7 +272,7 @@ TEST_F(Rings, RotatableBonds)
     for (int k = 0; k < 4; ++k)
         for (int h = 0; h < (k == 0 || k == 3 ? 3 : 2); ++h)
             link(c[k], put(1, 5));
-    find_bond_setup();
+    show_status(find_bond_setup());
     ASSERT_EQ(rotbonds.nrotbond, 1);
     EXPECT_EQ(rotbonds.a[0], c[1]);
     EXPECT_EQ(rotbonds.b[0], c[2]);
@@ -288,18 +289,18 @@ TEST_F(Rings, RotatableBonds)
         for (int h = 0; h < 3; ++h)
             link(me, put(1, 5));
     }
-    find_bond_setup();
+    show_status(find_bond_setup());
     EXPECT_EQ(rotbonds.nrotbond, 0);
 
     // ester C(=O)-O: step 180, listed only with amide and ester bonds
     graphtest::reset();
     int me1 = put(6, 1), cc = put(6, 3), od = put(8, 7), oe = put(8, 6), me2 = put(6, 1);
     link(me1, cc); link(cc, od, 2); link(cc, oe); link(oe, me2);
-    find_bond_setup();
+    show_status(find_bond_setup());
     for (int k = 0; k < rotbonds.nrotbond; ++k)
         EXPECT_FALSE(rotbonds.a[k] == cc && rotbonds.b[k] == oe);
     incl_amide_ester = 1;
-    find_bond_setup();
+    show_status(find_bond_setup());
     bool found = false;
     for (int k = 0; k < rotbonds.nrotbond; ++k)
         if (rotbonds.a[k] == cc && rotbonds.b[k] == oe) {
@@ -312,10 +313,10 @@ TEST_F(Rings, RotatableBonds)
     graphtest::reset();
     int a1 = put(6, 1), a2 = put(6, 2), a3 = put(6, 2), a4 = put(6, 1);
     link(a1, a2); link(a2, a3, 2); link(a3, a4);
-    find_bond_setup();
+    show_status(find_bond_setup());
     EXPECT_EQ(rotbonds.nrotbond, 0);
     incl_alkenes = 1;
-    find_bond_setup();
+    show_status(find_bond_setup());
     ASSERT_EQ(rotbonds.nrotbond, 1);
     EXPECT_EQ(rotbonds.rotstep[0], 30);
 }
@@ -325,7 +326,7 @@ TEST_F(Rings, StoreStopsAtItsCapacity)
     // 250 separate cyclopropanes: 200 kept, nothing written beyond.
     for (int k = 0; k < 250; ++k)
         cycle(3);
-    perceive_rings();
+    show_status(perceive_rings());
     EXPECT_EQ(rings.nring, MAXRING);
 }
 
@@ -349,7 +350,7 @@ TEST_F(Rings, ProteinSizedStructureFinishes)
         prev = c;
         link(c, put(1, 23));
     }
-    perceive_rings();
+    show_status(perceive_rings());
     EXPECT_EQ(rings.nring, MAXRING);
     for (int r = 0; r < rings.nring; ++r)
         EXPECT_EQ(rings.ringsize[r], 6);

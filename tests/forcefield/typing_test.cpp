@@ -8,6 +8,7 @@
 
 #include "forcefield/ffsupport.h"
 #include "forcefield/typing/typing.h"
+#include "base/status.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(Typing, UnsupportedForceFieldIsReported)
     carbon_with_h(4);
     atoms[1].type = 77;
     ffchoice.ffparm = FF_CHARMM22;
-    type_atoms();
+    show_status(type_atoms());
     EXPECT_EQ(fftest::count_shown("error", "No typing rules for this force field are implemented!", "ERROR"), 1);
     EXPECT_EQ(atoms[1].type, 77);
 }
@@ -236,7 +237,7 @@ TEST_F(FieldCopy, ClassComesFromTheTypesOwnLine)
         atoms[i].type_oplsua = t;
         atoms[i].type_qfx = 5;
     }
-    FField(FF_MM3);
+    show_status(FField(FF_MM3));
     EXPECT_EQ(ffchoice.fftyped, FF_MM3);
     int want_class[] = {3, 2, 41, 1500, 0};
     for (int i = 1; i <= 5; ++i) {
@@ -248,13 +249,13 @@ TEST_F(FieldCopy, ClassComesFromTheTypesOwnLine)
     EXPECT_EQ(headless::count("error"), 1);
 
     headless::clear();
-    FField(FF_OPLSUA);
+    show_status(FField(FF_OPLSUA));
     int want_opls[] = {30, 31, 41, 1500, 0};
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(atoms[i].tclass, want_opls[i - 1]) << i;
 
     headless::clear();
-    FField(FF_QFX);
+    show_status(FField(FF_QFX));
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(atoms[i].type, 5);
         EXPECT_EQ(atoms[i].tclass, 5);   // no line for type 5 here
@@ -276,7 +277,7 @@ TEST_F(FieldCopy, EveryColumn)
         int type;
     } cases[] = {{FF_QFX, 1}, {FF_MM3, 2}, {FF_AMBER, 3}, {FF_MMFF94, 4}, {FF_OPLSUA, 5}, {FF_OPLSAA, 6}};
     for (const Case& c : cases) {
-        FField(c.ff);
+        show_status(FField(c.ff));
         EXPECT_EQ(a.type, c.type) << c.ff;
         EXPECT_EQ(ffchoice.fftyped, c.ff);
     }
@@ -288,7 +289,7 @@ TEST_F(FieldCopy, CodesWithoutColumnCopyNothingButStillReport)
     atoms[i].type = 0;
     atoms[i].tclass = 9;
     ffchoice.fftyped = FF_MM3;
-    FField(FF_MM2TEST);
+    show_status(FField(FF_MM2TEST));
     EXPECT_EQ(atoms[i].type, 0);
     EXPECT_EQ(atoms[i].tclass, 9);
     EXPECT_EQ(ffchoice.fftyped, FF_MM3);
@@ -307,7 +308,7 @@ TEST_F(FieldCopy, TypeAtomsActivatesTheColumn)
         atoms[h].flags |= DF_MARK;
     }
     ffchoice.ffparm = FF_MM3;
-    type_atoms();
+    show_status(type_atoms());
     EXPECT_EQ(atoms[c].type, 40);
     EXPECT_EQ(atoms[c].tclass, 2);
     EXPECT_EQ(ffchoice.fftyped, FF_MM3);

@@ -35,6 +35,7 @@
 #include "support/calc_setup.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
+#include "base/status.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
         std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 1;
     }
@@ -110,7 +111,7 @@ protected:
         if (read_sdf(n, 0) != 1)
             return false;
         rebuild_bond_list();
-        type_atoms();
+        show_status(type_atoms());
         return true;
     }
 
@@ -206,7 +207,7 @@ void build_box(double spacing)
             }
     }
     rebuild_bond_list();
-    type_atoms();
+    show_status(type_atoms());
 }
 
 // The Atoms section's molecule ids of a data file of `copies` equal
@@ -315,7 +316,7 @@ protected:
     {
         StateTest::SetUp();
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
     }
     void use(const std::string& dir, const std::string& name)

@@ -17,6 +17,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "forcefield/typing/makeatom.h"
+#include "base/status.h"
 
 using namespace fmttest;
 
@@ -418,7 +419,7 @@ TEST_F(Pdb, ResidueTypesAreQfxTypesWhateverFileIsLoaded)
     for (int ff : {FF_QFX, FF_MMFF94, FF_MM3, FF_AMBER}) {
         empty_structure_tables();
         headless::clear();
-        load_ff_params(ff);
+        show_status(load_ff_params(ff));
         ASSERT_EQ(ffchoice.ffparm, ff);
         set_input(file);
         ASSERT_EQ(read_pdb(1, 0), 1) << ff;

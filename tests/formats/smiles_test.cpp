@@ -25,6 +25,7 @@
 #include "formats/smiles.h"
 #include "model/atoms.h"
 #include "support/saved_value.h"
+#include "base/status.h"
 
 using namespace fmttest;
 
@@ -40,7 +41,7 @@ void load_qfx_file()
     ::testing::internal::CaptureStdout();
     clear_parameters();
     ffchoice.ffparm = FF_QFX;
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     if (!copied)
         copy_qfx_types();
     ::testing::internal::GetCapturedStdout();

@@ -35,6 +35,7 @@
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
 #include "ui/abort.h"
+#include "base/status.h"
 
 namespace {
 
@@ -311,13 +312,13 @@ protected:
         std::memcpy(saved_progdir_, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
         std::snprintf(outdir, sizeof outdir, "%s", dir_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s/search/crown18_6_k.vrx", VX_TEST_DATA);
         new_structure();
         ASSERT_EQ(VRXFIN(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         ffchoice.ffsel = FF_MMFF94;
         for (int i = 1; i <= natom; ++i)
@@ -329,7 +330,7 @@ protected:
         substr.used[1] = 1;
         // The complex minimized is the one the guest was taken from.
         ASSERT_TRUE(setup_calculation().ok());
-        minimize_structure();
+        minimize_structure(min_settings());
         end_calculation();
         reference_ = coordinates();
         std::printf("reference complex: E %.4f\n", compute_energy_after_setup());

@@ -34,6 +34,7 @@
 #include "support/scratch_dir.h"
 #include "ui/abort.h"
 #include "ui/filedialogs.h"
+#include "base/status.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ protected:
         StateTest::SetUp();
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         ffchoice.ffsel = FF_MMFF94;
         use_input(SHELL_DATA, "batch5.sdf");

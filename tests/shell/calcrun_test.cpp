@@ -33,6 +33,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "base/status.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         StateTest::SetUp();
         std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 0;
     }
@@ -60,8 +61,8 @@ protected:
         const int o = makeatom(6, 1.42, 0.0, 0.0, "");
         make_bond(c, o, 1);
         rebuild_bond_list();
-        add_hydrogens();
-        type_atoms();
+        show_status(add_hydrogens());
+        show_status(type_atoms());
         headless::clear();
     }
 
@@ -205,8 +206,8 @@ TEST_F(CalcRun, AFailedQfxSetupLeavesEveryCoordinateAsItWas)
     make_bond(c2, o, 2);
     make_bond(c2, n, 1);
     rebuild_bond_list();
-    add_hydrogens();
-    type_atoms();
+    show_status(add_hydrogens());
+    show_status(type_atoms());
     headless::clear();
     const int count = natom;
     std::vector<std::array<double, 3>> xyz;
@@ -315,7 +316,7 @@ TEST_F(CalcRun, StraightOrFoldedWaterMinimizesToItsBentMinimum)
         make_bond(o, h1, 1);
         make_bond(o, h2, 1);
         rebuild_bond_list();
-        type_atoms();
+        show_status(type_atoms());
         headless::clear();
         ffchoice.ffsel = FF_MMFF94;
         minmethod = 3;
@@ -339,7 +340,7 @@ TEST_F(CalcRun, AnOverflowingEnergyIsAFailedCalculation)
     const int b = makeatom(0, 1e29, 0.0, 0.0, "C");
     make_bond(a, b, 1);
     rebuild_bond_list();
-    type_atoms();
+    show_status(type_atoms());
     headless::clear();
     ffchoice.ffsel = FF_MMFF94;
     for (int job : {JOB_SINGLE_POINT, JOB_MINIMIZE}) {

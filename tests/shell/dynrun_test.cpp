@@ -23,6 +23,7 @@
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
+#include "base/status.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ protected:
         std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
         std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
         std::snprintf(indir, sizeof indir, "%s", work_.str().c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         quietflag = 0;
-        load_ff_params(FF_MMFF94);
+        show_status(load_ff_params(FF_MMFF94));
         empty_structure_tables();
         const std::string sdf = std::string(VX_TEST_DATA) + "/calc/water8.sdf";
         char dir[sizeof indir];
@@ -65,7 +66,7 @@ protected:
         std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
         std::snprintf(indir, sizeof indir, "%s", dir);
-        type_atoms();
+        show_status(type_atoms());
         ffchoice.ffsel = FF_MMFF94;
         headless::clear();
         default_dynamics_settings();

@@ -24,6 +24,7 @@
 #include "search/kqfx.h"
 #include "shell/kqfxsetup.h"
 #include "support/process_state.h"
+#include "base/status.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
         headless::clear_menu_checks();
         std::memcpy(saved_progdir_, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
     }
     void TearDown() override
@@ -54,7 +55,7 @@ protected:
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s/kqfx/%s.sdf", VX_TEST_DATA, name);
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         ffchoice.ffsel = FF_MMFF94;
         std::snprintf(outname, sizeof outname, "%s.vrx", name);
@@ -261,7 +262,7 @@ TEST_F(KqfxDialogs, RingSlotsAndTheClosureBondOfCyclohexane)
 {
     load("cyclohexane");
     kqfx_setup_init(dlg);
-    perceive_rings();
+    show_status(perceive_rings());
     ASSERT_EQ(rings.nring, 1);
     kqfx_rings_init(dlg);
     ASSERT_EQ(kqfx_ringwork.found.size(), 1u);
@@ -343,7 +344,7 @@ TEST_F(KqfxDialogs, BondListsAddSelectAllDeleteAndPickedAtoms)
 {
     load("butane");
     kqfx_setup_init(dlg);
-    find_bond_setup();
+    show_status(find_bond_setup());
     ASSERT_GE(rotbonds.nrotbond, 1);
     kqfx_bonds_init(dlg);
     ASSERT_EQ(kqfx_bondlists.found.size(), static_cast<std::size_t>(rotbonds.nrotbond));

@@ -19,6 +19,7 @@
 #include "search/querylist.h"
 #include "shell/querydlgs.h"
 #include "support/process_state.h"
+#include "base/status.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(QueryEditors, AllRotBondAndTheSetupCounts)
     std::snprintf(inname, sizeof inname, "%s/kqfx/propranolol.sdf", VX_TEST_DATA);
     new_structure();
     ASSERT_EQ(read_sdf(1, 0), 1);
-    type_atoms();
+    show_status(type_atoms());
     rebuild_bond_list();
     QueryEditorState st;
     EXPECT_EQ(query_editor_command(QK_DIHED, st, kDlg, QE_ALLROT), 1);

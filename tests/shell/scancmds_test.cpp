@@ -27,6 +27,7 @@
 #include "shell/scancmds.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
+#include "base/status.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ protected:
         headless::clear_controls();
         std::memcpy(saved_progdir_, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s/kqfx/butane.sdf", VX_TEST_DATA);
         new_structure();
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         ffchoice.ffsel = FF_MMFF94;
         std::snprintf(outdir, sizeof outdir, "%s", dir_.str().c_str());

@@ -21,6 +21,7 @@
 #include "search/querylist.h"
 #include "shell/searchdlgs.h"
 #include "support/process_state.h"
+#include "base/status.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ protected:
         headless::clear_controls();
         std::memcpy(saved_progdir_, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s/kqfx/pentane.sdf", VX_TEST_DATA);
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         std::snprintf(outname, sizeof outname, "%s", "pentane.run.vrx");
         std::snprintf(outdir, sizeof outdir, "%s", "C:\\work");

@@ -30,26 +30,14 @@
 
 namespace vxtest {
 
-// The calculation's work arrays go with end_calculation, but the counts of
-// the interaction lists stay behind: a test that ran a set-up would leave
-// ntors > 0 over a released torsion matrix for the next one, whose energy
-// routines then walk a list that is no longer there.
-static void end_calculation_lists()
-{
-    end_calculation();
-    ffbonds.nffbond = 0;
-    angles.nangle = 0;
-    angles.nmetalangle = 0;
-    angles.nhicoord = 0;
-    ntors = 0;
-    nallene = 0;
-    coordbonds.ncoordbond = 0;
-    impropers.nimptor = 0;
-}
-
 void reset_process_state()
 {
-    end_calculation_lists();
+    // The calculation's work arrays go with end_calculation, but the counts
+    // of the interaction lists stay behind: a test that ran a set-up would
+    // leave ntors > 0 over a released torsion matrix for the next one, whose
+    // energy routines then walk a list that is no longer there.
+    end_calculation();
+    clear_interaction_lists();
     empty_structure_tables();
     reset_title();
     reset_restraints();
@@ -84,8 +72,7 @@ void reset_process_state()
     reset_multi_state();
     // The rotatable-bond options of the bond set-up, which a set-up dialog
     // test may leave on (hexenol's C=C then counts as a rotatable bond).
-    incl_alkenes = 0;
-    incl_amide_ester = 0;
+    reset_bond_options();
 
     headless::clear();
 }

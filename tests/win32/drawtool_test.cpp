@@ -34,6 +34,7 @@
 #include "model/toolstate.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
+#include "base/status.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ protected:
         // The program's own parameter file, as start-up loads it.
         ::testing::internal::CaptureStdout();
         clear_parameters();
-        read_parameter(gui::data_file("../../data/qfxconst.prm").c_str());
+        show_status(read_parameter(gui::data_file("../../data/qfxconst.prm").c_str()));
         ::testing::internal::GetCapturedStdout();
         lptype = 20;
     }

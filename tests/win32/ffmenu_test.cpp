@@ -15,6 +15,7 @@
 #include "inprocess.h"
 #include "model/atoms.h"
 #include "shell/mainwin_win.h"
+#include "base/status.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     ASSERT_NO_FATAL_FAILURE(gui::open_main_window("ffmenu"));
     ::testing::internal::CaptureStdout();
     clear_parameters();
-    read_parameter(gui::host_to_windows(std::string(VX_TEST_DATA) + "/../../data/qfxconst.prm").c_str());
+    show_status(read_parameter(gui::host_to_windows(std::string(VX_TEST_DATA) + "/../../data/qfxconst.prm").c_str()));
     ::testing::internal::GetCapturedStdout();
     const int saved_sel = ffchoice.ffsel, saved_elec = ffchoice.elecmode;
 

@@ -25,6 +25,7 @@
 #include "shell/mainwin_win.h"
 #include "shell/program.h"
 #include "win32/harness.h"
+#include "base/status.h"
 
 namespace gui {
 
@@ -173,7 +174,7 @@ void open_main_window_with_qfx(const char* work_name)
     ::testing::internal::CaptureStdout();
     std::snprintf(progdir, sizeof progdir, "%s", data_file("../../data").c_str());
     clear_parameters();
-    load_parameter_file("qfxconst.prm");
+    show_status(load_parameter_file("qfxconst.prm"));
     copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
     lptype = 20;

@@ -26,6 +26,7 @@
 #include "ui/mainwin_win.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
+#include "base/status.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ protected:
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s", gui::data_file("kqfx/butane.sdf").c_str());
         ASSERT_EQ(read_sdf(1, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         rebuild_bond_list();
         ffchoice.ffsel = FF_MMFF94;
         std::snprintf(outname, sizeof outname, "butane.vrx");
@@ -133,7 +134,7 @@ protected:
         kqfxset.min = 100000;
         kqfxset.dup = 100000;
         kqfxset.max = 5000;
-        find_bond_setup();
+        show_status(find_bond_setup());
         for (int k = 0; k < rotbonds.nrotbond; ++k)
             kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k],
                                                                           rotbonds.rotstep[k]};

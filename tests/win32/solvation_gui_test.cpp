@@ -27,6 +27,7 @@
 #include "ui/redraw.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
+#include "base/status.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(SolvationGui, SolvateWithWaterKeepsTheSolute)
     std::snprintf(inname, sizeof inname, "%s", gui::data_file("forcefield/terms/mmff94_energies.sdf").c_str());
     ASSERT_EQ(read_sdf(1, 0), 1);
     rebuild_bond_list();
-    type_atoms();
+    show_status(type_atoms());
     color_atoms();
     fit_view();
     dirty |= REDRAW_ALL;

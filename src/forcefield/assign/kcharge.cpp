@@ -233,7 +233,7 @@ void kcharge(Status& st)
         formal_charges_by_type();
         per_type_charges();
     } else if (ff == FF_OPLSAA) {
-        opls_charges();
+        st.take(opls_charges());
         // The residues of a peptide take their residue charges.
         oplsaa_residue_charges();
     } else if (ff == FF_OPLSUA) {

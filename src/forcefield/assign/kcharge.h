@@ -47,8 +47,9 @@ std::vector<char> amber_residue_charges(Status& st);
 std::vector<std::string> check_amber_charge_blocks();
 
 // OPLS-AA charges from environment patterns (oplschrgprm); every atom's
-// flag word is the same afterwards as before.
-void opls_charges();
+// flag word is the same afterwards as before. The status carries the
+// small-ring tables' messages.
+Status opls_charges();
 
 // Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
 // pattern equals `pattern` ("ALL": the type's first row, whatever its

@@ -336,13 +336,14 @@ int find_opls_charge(int at, int type, const std::string& pattern)
     return 0;
 }
 
-void opls_charges()
+Status opls_charges()
 {
+    Status st;
     std::vector<uint32_t> saved(static_cast<std::size_t>(natom) + 2, 0);
     for (int i = 1; i <= natom; ++i)
         saved[static_cast<std::size_t>(i)] = atom(i).flags;
     find_pi_atoms();
-    find_small_rings(0);
+    st.take(find_small_rings(0));
     for (int v = 1; v <= natom; ++v) {
         const int t = atom(v).type;
         switch (atom(v).atnum) {
@@ -357,7 +358,8 @@ void opls_charges()
         default: other_element(v, t); break;
         }
     }
-    find_small_rings(0);
+    st.take(find_small_rings(0));
     for (int i = 1; i <= natom; ++i)
         atom(i).flags = saved[static_cast<std::size_t>(i)];
+    return st;
 }

@@ -10,7 +10,6 @@
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/params.h"
 #include "forcefield/params/paramindex.h"
-#include "ui/msgbox.h"
 #include "base/log.h"
 
 namespace {
@@ -380,8 +379,9 @@ bool fields_complete(const AddKeyword& kw, const ParsedLine& f)
 
 } // namespace
 
-void read_added_constants()
+Status read_added_constants()
 {
+    Status st;
     char path[520];
     join_path(addconst_dir, addconst_name, path, sizeof path);
     FILE* fp = std::fopen(path, "rb");
@@ -390,22 +390,24 @@ void read_added_constants()
         // goes on with the standard constants rather than ending the program.
         char msg[600];
         std::snprintf(msg, sizeof msg, "Unable to open the added constants file %s", path);
-        show_error(msg, "Error");
+        st.warn(msg, "Error");
         log_line("%s\n", msg);
-        return;
+        return st;
     }
-    read_added_constants_stream(fp, path);
+    st.take(read_added_constants_stream(fp, path));
     std::fclose(fp);
+    return st;
 }
 
 // Line by line: a line that cannot be read or names a type above 999 is
 // dropped and named (voran.out and one box, or the keyword's own box), the
 // others take effect. The file is read again before every calculation, so
 // the user is told each time until the file is mended.
-void read_added_constants_stream(FILE* fp, const char* name)
+Status read_added_constants_stream(FILE* fp, const char* name)
 {
+    Status said;
     log_line("\nThe Following Added Parameters were read:\n\n");
-    LineReport report(name, "Error");
+    LineReport report(name, said, "Error");
     char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
     int cut = 0;
@@ -428,7 +430,7 @@ void read_added_constants_stream(FILE* fp, const char* name)
         if (st == PARSE_OK && bond4or5 && f.nr == 0) {
             // Only the types: reported as bad types, as these tables always were.
             echo_line(*kw, f);
-            show_error(BOND_ERR, "Error");
+            said.warn(BOND_ERR, "Error");
             continue;
         }
         if (st == PARSE_OK && !fields_complete(*kw, f))
@@ -440,7 +442,7 @@ void read_added_constants_stream(FILE* fp, const char* name)
         echo_line(*kw, f);
         if (!types_in_range(f, kw->ntypes)) {
             if (kw->typeerror != nullptr)
-                show_error(kw->typeerror, "Error");
+                said.warn(kw->typeerror, "Error");
             else
                 report.skip(lineno, word, parse_status_text(PARSE_BADTYPE));
             continue;
@@ -450,4 +452,5 @@ void read_added_constants_stream(FILE* fp, const char* name)
     }
     build_param_indexes();
     report.finish();
+    return said;
 }

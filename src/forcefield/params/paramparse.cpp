@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "forcefield/params/params.h"
-#include "ui/msgbox.h"
 #include "base/log.h"
 
 namespace {
@@ -232,7 +231,7 @@ const char* parse_status_text(ParseStatus st)
     }
 }
 
-LineReport::LineReport(const char* path, const char* caption) : path_(path), caption_(caption) {}
+LineReport::LineReport(const char* path, Status& st, const char* caption) : path_(path), st_(st), caption_(caption) {}
 
 void LineReport::skip(int lineno, const char* keyword, const char* why)
 {
@@ -254,7 +253,7 @@ void LineReport::finish()
     char msg[600];
     std::snprintf(msg, sizeof msg, "%d line(s) of %s could not be read and were skipped.\nSee voran.out for the list.",
                   count_, path_);
-    show_error(msg, caption_);
+    st_.warn(msg, caption_);
 }
 
 void fill_bond_row(BondPrm& r, const ParsedLine& f)

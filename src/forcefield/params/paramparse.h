@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/status.h"
+
 enum ParseStatus { PARSE_OK = 0, PARSE_MALFORMED, PARSE_BADTYPE };
 
 // The fields of one line, by kind and in the order written. Fields marked
@@ -37,16 +39,18 @@ const char* parse_status_text(ParseStatus st);
 void copy_field(char* dst, size_t dstsize, const char* src);
 
 // Report of skipped lines: each one is written to the standard output and to
-// voran.out naming the file and line; finish() shows one box for them all.
+// voran.out naming the file and line; finish() puts one message for them all
+// into the status.
 class LineReport {
 public:
-    LineReport(const char* path, const char* caption = "Read Parameter");
+    LineReport(const char* path, Status& st, const char* caption = "Read Parameter");
     void skip(int lineno, const char* keyword, const char* why);
     void finish();
     int skipped() const { return count_; }
 
 private:
     const char* path_;
+    Status& st_;
     const char* caption_;
     int count_ = 0;
     bool finished_ = false;
@@ -74,6 +78,7 @@ void store_vdwmmff(const ParsedLine& f);
 // sortcount terms; the first keep are stored in v and n.
 void torsion_terms(const ParsedLine& f, int firstint, int sortcount, int keep, float* v, int* n);
 
-// The readers over an open stream; name is the file's name in the reports.
-void read_parameter_stream(FILE* fp, const char* name);
-void read_added_constants_stream(FILE* fp, const char* name);
+// The readers over an open stream; name is the file's name in the reports,
+// which come back in the status.
+Status read_parameter_stream(FILE* fp, const char* name);
+Status read_added_constants_stream(FILE* fp, const char* name);

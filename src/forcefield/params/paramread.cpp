@@ -18,7 +18,6 @@
 #include "forcefield/params/paramparse.h"
 #include "forcefield/params/paramimage.h"
 #include "forcefield/params/paramindex.h"
-#include "ui/msgbox.h"
 #include "base/filestate.h"
 
 namespace {
@@ -824,14 +823,14 @@ bool has_parameter_line(FILE* fp)
     return false;
 }
 
-void report_unopened(const char* path)
+void report_unopened(const char* path, Status& st)
 {
     char msg[600];
     std::snprintf(msg, sizeof msg,
                   "Unable to open the data file %s.\nPlease check that this file was installed\n"
                   " and is in the same directory as VRXWIN",
                   path);
-    show_error(msg, READ_CAPTION);
+    st.warn(msg, READ_CAPTION);
     std::printf("%s\n", msg);
 }
 
@@ -845,11 +844,11 @@ bool program_file_path(const char* name, char* path, size_t size)
 
 } // namespace
 
-bool check_parameter_file(const char* path)
+bool check_parameter_file(const char* path, Status& st)
 {
     FILE* fp = std::fopen(path, "rb");
     if (fp == nullptr) {
-        report_unopened(path);
+        report_unopened(path, st);
         return false;
     }
     skip_byte_order_mark(fp);
@@ -861,31 +860,32 @@ bool check_parameter_file(const char* path)
                       "The parameter file %s holds no line this program can read.\n"
                       "The parameters loaded before are kept.",
                       path);
-        show_error(msg, READ_CAPTION);
+        st.warn(msg, READ_CAPTION);
         std::printf("%s\n", msg);
     }
     return good;
 }
 
-int replace_parameters(const char* name)
+int replace_parameters(const char* name, Status& st)
 {
     char path[261];
     if (!program_file_path(name, path, sizeof path)) {
-        report_unopened(name);
+        report_unopened(name, st);
         return 0;
     }
     if (load_param_image(path))
         return 1;   // the tables as the file's last clean read left them
-    if (!check_parameter_file(path))
+    if (!check_parameter_file(path, st))
         return 0;
     clear_parameters();
-    read_parameter(path);
+    st.take(read_parameter(path));
     save_param_image(path);
     return 1;
 }
 
-void load_parameter_file(const char* name)
+Status load_parameter_file(const char* name)
 {
+    Status st;
     char path[261];
     int len = progdir[0] == '\0' ? std::snprintf(path, sizeof path, "%s", name)
                                   : std::snprintf(path, sizeof path, "%s%c%s", progdir, PATH_SEP, name);
@@ -896,30 +896,34 @@ void load_parameter_file(const char* name)
                       "Unable to open the data file %s.\nPlease check that this file was installed\n"
                       " and is in the same directory as VRXWIN",
                       name);
-        show_error(msg, READ_CAPTION);
+        st.warn(msg, READ_CAPTION);
         std::printf("%s\n", msg);
-        return;
+        return st;
     }
-    read_parameter(path);
+    st.take(read_parameter(path));
+    return st;
 }
 
-void read_parameter(const char* path)
+Status read_parameter(const char* path)
 {
-    if (!check_parameter_file(path))
-        return;   // nothing readable: the tables stay as they are
+    Status st;
+    if (!check_parameter_file(path, st))
+        return st;   // nothing readable: the tables stay as they are
     FILE* fp = std::fopen(path, "rb");
     if (fp == nullptr) {
-        report_unopened(path);
-        return;
+        report_unopened(path, st);
+        return st;
     }
     skip_byte_order_mark(fp);
-    read_parameter_stream(fp, path);
+    st.take(read_parameter_stream(fp, path));
     std::fclose(fp);
+    return st;
 }
 
-void read_parameter_stream(FILE* fp, const char* name)
+Status read_parameter_stream(FILE* fp, const char* name)
 {
-    LineReport report(name);
+    Status st;
+    LineReport report(name, st);
     read_effects = ParamReadEffects{};
     char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
@@ -938,11 +942,11 @@ void read_parameter_stream(FILE* fp, const char* name)
         if (room == 0) {
             LimitText t = limit_text(kw->id);
             if (t.box != nullptr)
-                show_error(t.box, READ_CAPTION);
+                st.warn(t.box, READ_CAPTION);
             std::printf("%s", t.out);
             build_param_indexes();
             report.finish();
-            return;
+            return st;
         }
         if (cut) {
             report.skip(lineno, word, "line too long");
@@ -967,4 +971,5 @@ void read_parameter_stream(FILE* fp, const char* name)
     read_effects.clean = report.skipped() == 0;
     report.finish();
     print_param_summary();
+    return st;
 }

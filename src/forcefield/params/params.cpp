@@ -180,8 +180,9 @@ void clear_parameters()
         c = 0.0f;
 }
 
-void load_ff_params(int ffcode)
+Status load_ff_params(int ffcode)
 {
+    Status st;
     const char* name = nullptr;
     switch (ffcode) {
     case FF_MM3: name = "mm3.prm"; break;
@@ -189,9 +190,10 @@ void load_ff_params(int ffcode)
     case FF_AMBER: name = "amber.prm"; break;
     case FF_OPLSAA: name = "oplsaa.prm"; break;
     case FF_QFX: name = "qfxconst.prm"; break;
-    default: return;
+    default: return st;
     }
-    replace_parameters(name);
+    replace_parameters(name, st);
+    return st;
 }
 
 void type_name(int type, char* out)

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/status.h"
+
 // ---------------------------------------------------------------------------
 // Keys and capacities
 
@@ -457,8 +459,8 @@ void reset_param_names();
 
 // Clears the tables and loads the standard file of an FF_* code (QFX, MM3,
 // MMFF94, AMBER, OPLS-AA); any other code, or a file that is refused, leaves
-// the tables as they are.
-void load_ff_params(int ffcode);
+// the tables as they are. The status carries the reader's messages.
+Status load_ff_params(int ffcode);
 
 // Copies the symbol of the first atomprm entry 1..999 whose type number is
 // type into out (5 characters); "" when none.
@@ -484,18 +486,24 @@ int find_key_row(const ParamTable<Row, Cap>& t, const char* key)
 
 // Parameter-file reader: progdir + name, then read_parameter on the path.
 // A file that cannot be opened or holds no line the reader can store is
-// refused with a message and leaves the tables as they are.
-void load_parameter_file(const char* name);
-void read_parameter(const char* path);
-// Whether path opens and holds a readable parameter line; tells the user when not.
-bool check_parameter_file(const char* path);
+// refused with a message and leaves the tables as they are. The messages for
+// the user (a refused file, skipped lines, a full table) come back in the
+// status, for the caller to show.
+Status load_parameter_file(const char* name);
+Status read_parameter(const char* path);
+// Whether path opens and holds a readable parameter line; the message for
+// the user in st when not.
+bool check_parameter_file(const char* path, Status& st);
 // Replaces the loaded tables by the file name in the program's folder, once
-// check_parameter_file accepts it; 0 (tables kept) when it does not.
-int replace_parameters(const char* name);
+// check_parameter_file accepts it; 0 (tables kept) when it does not. The
+// reader's messages go to st.
+int replace_parameters(const char* name, Status& st);
 
 // Puts count amplitudes v[] under their periodicities: on entry n[] holds the
 // signed periodicities, on return the phase signs (+1, -1, 0 = no term).
 void sort_torsion_terms(int count, float* v, int* n);
 
-// Applies the user's added-constants file (addconst_dir, addconst_name).
-void read_added_constants();
+// Applies the user's added-constants file (addconst_dir, addconst_name). The
+// status carries the messages for the user: a file that cannot be opened,
+// lines that were skipped.
+Status read_added_constants();

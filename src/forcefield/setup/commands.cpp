@@ -50,8 +50,11 @@ void std_constants_command(int)
     check_menu_item(CMD_ADDED_CONSTANTS, 0);
     // Without a standard file of its own the loaded set stays as it is.
     const char* file = standard_parameter_file(ffchoice.ffparm);
-    if (file != nullptr)
-        replace_parameters(file);
+    if (file != nullptr) {
+        Status st;
+        replace_parameters(file, st);
+        show_status(st);
+    }
 }
 
 // Items that do nothing in this design; the common tail still runs.

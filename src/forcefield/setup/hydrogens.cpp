@@ -21,7 +21,6 @@
 #include "model/edit.h"
 #include "model/qfxtypes.h"
 #include "forcefield/typing/makeatom.h"
-#include "ui/msgbox.h"
 
 const std::array<unsigned char, 100> lpclass = [] {
     std::array<unsigned char, 100> t{};
@@ -760,7 +759,7 @@ void rotate_about_x(PlaceFrame& f, float v[3])
         turn(f, v, 1, 2, v[1] / r, v[2] / r);
 }
 
-int nhadd()
+int nhadd(Status& st)
 {
     const int first_new = natom + 1;
     bool failed = false;
@@ -848,7 +847,7 @@ int nhadd()
 
     if (!failed)
         return 1;
-    show_error("Error in nhadd newatom = -1", "Error");
+    st.fail("Error in nhadd newatom = -1", "Error");
     // Take back only what this call made: the atoms there before stay,
     // hydrogens included.
     for (int i = natom; i >= first_new; --i)
@@ -951,18 +950,21 @@ void place_tetrahedral_h()
     }
 }
 
-void add_hydrogens()
+Status add_hydrogens()
 {
-    type_atoms();
+    Status st = type_atoms();
     const bool plain = ffchoice.ffparm == FF_MM3 || ffchoice.ffparm == FF_AMBER || ffchoice.ffparm == FF_OPLSAA ||
                        ffchoice.ffparm == FF_MMFF94 || ffchoice.ffparm == FF_MM2TEST;
     if (!plain)
-        FField(FF_QFX);
-    if (nhadd() == 1) {
+        st.take(FField(FF_QFX));
+    Status added;
+    if (nhadd(added) == 1) {
         place_hydrogens();
         if (plain)
             remove_lone_pairs(1);
     }
-    type_atoms();
+    st.take(added);
+    st.take(type_atoms());
     rebuild_bond_list();
+    return st;
 }

@@ -3,22 +3,25 @@
 // their centre.
 #pragma once
 
+#include "base/status.h"
+
 #include <array>
 
 // The QFX types that carry lone pairs (index = QFX type, 1 = carries).
 extern const std::array<unsigned char, 100> lpclass;
 
 // Types, adds the missing hydrogens (and lone pairs for QFX), places them
-// and types again.
-void add_hydrogens();
+// and types again. The status carries the messages of the typing and of
+// the additions, in order, for the caller to show.
+Status add_hydrogens();
 
 // Adds the missing hydrogens (every force field) and lone pairs (ffparm QFX)
 // at the origin, bonded to their centre. The count follows the QFX type's
 // valence, a formal charge the type does not express, and never exceeds the
 // element's usual valence. Returns 1, or 0 when the atom table
-// or a neighbour slot ran out: the message has been shown and every atom
-// this call added is gone again, while the atoms there before stay.
-int nhadd();
+// or a neighbour slot ran out: the message is in st and every atom this call
+// added is gone again, while the atoms there before stay.
+int nhadd(Status& st);
 
 // Positions every hydrogen of QFX type 5 and every lone pair from the
 // geometry of its centre (bond lengths by element, angles by the centre's

@@ -28,6 +28,18 @@ std::array<int, MAXALLENE> allenetors{};
 CoordBonds coordbonds{};
 Impropers impropers{};
 
+void clear_interaction_lists()
+{
+    ffbonds.nffbond = 0;
+    angles.nangle = 0;
+    angles.nmetalangle = 0;
+    angles.nhicoord = 0;
+    ntors = 0;
+    nallene = 0;
+    coordbonds.ncoordbond = 0;
+    impropers.nimptor = 0;
+}
+
 namespace {
 
 

@@ -70,6 +70,9 @@ void build_13_14_lists();        // fills count13/partners13/count14/partners14
 // Improper torsions from the parameter rows; past the list's capacity the
 // rest are left out, with a warning in st.
 void kimptors(Status& st);
+// Empties the interaction lists (their counts), as at start-up; the set-up
+// fills them again.
+void clear_interaction_lists();
 void set_all_active();
 
 int is_linear_atom(int a);

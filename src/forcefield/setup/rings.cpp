@@ -15,12 +15,17 @@
 
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 RingStore rings{};
 RotBonds rotbonds{};
 int incl_amide_ester = 0;
 int incl_alkenes = 0;
+
+void reset_bond_options()
+{
+    incl_amide_ester = 0;
+    incl_alkenes = 0;
+}
 
 namespace {
 
@@ -125,11 +130,11 @@ std::vector<int> get_ring(const Graph& g, Search& s, int root)
     return {};
 }
 
-void find_ring(const std::vector<int>& atomsin)
+void find_ring(const std::vector<int>& atomsin, Status& st)
 {
     int size = static_cast<int>(atomsin.size());
     if (size > MAXRINGSIZE) {
-        show_error("Ring too large in find ring", "Error");
+        st.warn("Ring too large in find ring", "Error");
         return;
     }
     std::vector<int> mine(atomsin);
@@ -150,16 +155,16 @@ void find_ring(const std::vector<int>& atomsin)
     ++rings.nring;
 }
 
-void store_path(const Graph& g, const std::vector<int>& path)
+void store_path(const Graph& g, const std::vector<int>& path, Status& st)
 {
     std::vector<int> ring;
     ring.reserve(path.size());
     for (int v : path)
         ring.push_back(g.atom[v]);
-    find_ring(ring);
+    find_ring(ring, st);
 }
 
-void smallest_rings(Graph& g)
+void smallest_rings(Graph& g, Status& st)
 {
     int n = g.n;
     Search s;
@@ -197,7 +202,7 @@ void smallest_rings(Graph& g)
             for (int v : n2) {
                 std::vector<int> path = get_ring(g, s, v);
                 if (!path.empty())
-                    store_path(g, path);
+                    store_path(g, path, st);
             }
             for (int v : n2) {
                 g.cut_first_edge(v);
@@ -210,7 +215,7 @@ void smallest_rings(Graph& g)
             // one edge away per round, so the search ends.
             std::vector<int> path = get_ring(g, s, best);
             if (!path.empty()) {
-                store_path(g, path);
+                store_path(g, path, st);
                 g.cut_edge(path[0], path[1]);
             } else {
                 g.cut_first_edge(best);
@@ -261,7 +266,7 @@ int ring_count(const Graph& g)
 // kRecheckNodes nodes, which bounds the candidate count.
 constexpr int kRecheckNodes = 600;
 
-void smallest_rings_again(const Graph& g, int want)
+void smallest_rings_again(const Graph& g, int want, Status& st)
 {
     const int n = g.n;
     // Edge numbers.
@@ -382,7 +387,7 @@ void smallest_rings_again(const Graph& g, int want)
         return;
     rings.nring = 0;
     for (const Cand* c : taken)
-        store_path(g, c->path);
+        store_path(g, c->path, st);
 }
 
 void sort_rings_by_size()
@@ -459,15 +464,16 @@ int ring_has_atom(int ring, int atom)
     return 0;
 }
 
-void perceive_rings()
+Status perceive_rings()
 {
+    Status st;
     rings.nring = 0;
     rings.ringsize.fill(0);
     for (auto& row : rings.ringatoms)
         row.fill(0);
     int na = natom;
     if (na <= 0)
-        return;
+        return st;
 
     // Prune atoms with fewer than two neighbours until none is left; what
     // stays are the ring atoms and the chains between rings.
@@ -508,7 +514,7 @@ void perceive_rings()
             g.atom.push_back(i);
         }
     if (g.n == 0)
-        return;
+        return st;
     std::array<int, kEdgeSlots> none;
     none.fill(-1);
     g.edge.assign(g.n, none);
@@ -522,12 +528,13 @@ void perceive_rings()
         }
     }
     const Graph whole = g;   // the search takes edges away
-    smallest_rings(g);
+    smallest_rings(g, st);
     // The graph's own ring count and a second search check the first.
     const int want = ring_count(whole);
     if (rings.nring < MAXRING && want <= MAXRING && whole.n <= kRecheckNodes)
-        smallest_rings_again(whole, want);
+        smallest_rings_again(whole, want, st);
     sort_rings_by_size();
+    return st;
 }
 
 int get_torsion_step(int a, int b, int* step)
@@ -557,10 +564,10 @@ int get_torsion_step(int a, int b, int* step)
     return 1;
 }
 
-void find_bond_setup()
+Status find_bond_setup()
 {
     rotbonds = RotBonds{};
-    perceive_rings();
+    Status st = perceive_rings();
     int maxorder = incl_alkenes == 1 ? 2 : 1;
     int exclude = incl_amide_ester == 1 ? 1000 : 180;
     for (int i = 1; i <= natom; ++i) {
@@ -587,8 +594,8 @@ void find_bond_setup()
             if (get_torsion_step(a, b, &step) != 1 || step == exclude)
                 continue;
             if (rotbonds.nrotbond >= MAXROTBOND) {
-                show_error("Too many rotatable bonds", "Find Bond Setup");
-                return;
+                st.warn("Too many rotatable bonds", "Find Bond Setup");
+                return st;
             }
             rotbonds.a[rotbonds.nrotbond] = a;
             rotbonds.b[rotbonds.nrotbond] = b;
@@ -596,4 +603,5 @@ void find_bond_setup()
             ++rotbonds.nrotbond;
         }
     }
+    return st;
 }

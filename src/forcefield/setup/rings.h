@@ -3,6 +3,8 @@
 // with a torsion step each, for the searches, scans and ring drawing.
 #pragma once
 
+#include "base/status.h"
+
 #include <array>
 
 constexpr int MAXRING = 200;        // rings kept in the ring store
@@ -29,12 +31,16 @@ extern RotBonds rotbonds;
 // 1 lists double bonds too.
 extern int incl_amide_ester;
 extern int incl_alkenes;
+// Both switches off, as a set-up dialog opens.
+void reset_bond_options();
 
-// Rebuilds rings for the current structure.
-void perceive_rings();
+// Rebuilds rings for the current structure. The status carries the message
+// of a ring too large to store, for the caller to show.
+Status perceive_rings();
 
-// Rebuilds rotbonds (perceiving the rings first).
-void find_bond_setup();
+// Rebuilds rotbonds (perceiving the rings first). The status carries the
+// rings' messages and "Too many rotatable bonds" when the table is full.
+Status find_bond_setup();
 
 // Torsion step in degrees of the bond a-b by its QFX types; 0 when a or b
 // is 0 or b is not bonded to a, else 1 with *step set.

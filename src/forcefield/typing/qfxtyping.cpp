@@ -401,9 +401,9 @@ int oplsua_type(int atom)
     return decide(atom, atoms[atom].type_qfx).u;
 }
 
-void type_qfx_atoms()
+Status type_qfx_atoms()
 {
-    find_small_rings(0);
+    Status st = find_small_rings(0);
     const RingWalkShortcut shortcut;
     // Each atom is decided from its own QFX type as it was on entry and its
     // neighbours' types as the previous pass left them; heavy atoms are
@@ -438,4 +438,5 @@ void type_qfx_atoms()
         QfxVals v = decide(i, start[i]);
         store_fftypes(i, v.q, 0, v.f, v.u, 0);
     }
+    return st;
 }

@@ -12,7 +12,6 @@
 #include <unordered_set>
 
 #include "model/atoms.h"
-#include "ui/msgbox.h"
 
 TypeRings typerings{};
 
@@ -47,7 +46,8 @@ RingSet stored[7];
 // Appends a candidate unless its atoms are already stored. A full table keeps
 // the rings it has; the message comes once, when the last row is filled.
 template <size_t N, size_t W>
-void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const int* cand, const char* msg)
+void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const int* cand, const char* msg,
+              Status& st)
 {
     if (count >= cap)
         return;   // a full table takes nothing, stored or not
@@ -61,7 +61,7 @@ void add_ring(std::vector<std::array<int, W>>& table, int& count, int cap, const
     table.push_back(row);
     ++count;
     if (count >= cap)
-        show_error(msg, "ERROR");
+        st.warn(msg, "ERROR");
 }
 
 // Per-atom ring membership: for each size, the rows holding atom a are
@@ -295,8 +295,9 @@ int is_ff_bonded(int a, int b)
     return 0;
 }
 
-void find_small_rings(int /*unused*/)
+Status find_small_rings(int /*unused*/)
 {
+    Status st;
     TypeRings& t = typerings;
     t.ring3.clear();
     t.ring4.clear();
@@ -353,7 +354,7 @@ void find_small_rings(int /*unused*/)
                     continue;
                 if (bonded_to_p(p, v)) {
                     int c[3] = {p, r, v};
-                    add_ring<3>(t.ring3, t.count3, t.cap3, c, "Error. Too many 3 membered rings!");
+                    add_ring<3>(t.ring3, t.count3, t.cap3, c, "Error. Too many 3 membered rings!", st);
                     continue;
                 }
                 if (!room(4))
@@ -365,7 +366,7 @@ void find_small_rings(int /*unused*/)
                         continue;
                     if (bonded_to_p(p, a)) {
                         int c[4] = {p, r, v, a};
-                        add_ring<4>(t.ring4, t.count4, t.cap4, c, "Error. Too many 4 membered rings!");
+                        add_ring<4>(t.ring4, t.count4, t.cap4, c, "Error. Too many 4 membered rings!", st);
                         continue;
                     }
                     if (!room(5))
@@ -377,7 +378,7 @@ void find_small_rings(int /*unused*/)
                             continue;
                         if (bonded_to_p(p, x)) {
                             int c[5] = {p, r, v, a, x};
-                            add_ring<5>(t.ring5, t.count5, t.cap5, c, "Error. Too many 5 membered rings!");
+                            add_ring<5>(t.ring5, t.count5, t.cap5, c, "Error. Too many 5 membered rings!", st);
                             continue;
                         }
                         if (t.count6 >= t.cap6)
@@ -390,7 +391,7 @@ void find_small_rings(int /*unused*/)
                                 continue;
                             if (bonded_to_p(p, y)) {
                                 int c[6] = {p, r, v, a, x, y};
-                                add_ring<6>(t.ring6, t.count6, t.cap6, c, "Error. Too many 6 membered rings!");
+                                add_ring<6>(t.ring6, t.count6, t.cap6, c, "Error. Too many 6 membered rings!", st);
                             }
                         }
                     }
@@ -436,6 +437,7 @@ void find_small_rings(int /*unused*/)
             }
         }
     }
+    return st;
 }
 
 int is_aromatic_ring6(const int* ring)

@@ -3,6 +3,8 @@
 // through an atom straight from the neighbour slots.
 #pragma once
 
+#include "base/status.h"
+
 #include <array>
 #include <vector>
 
@@ -19,8 +21,10 @@ struct TypeRings {
 extern TypeRings typerings;
 
 // Rebuilds typerings and the AF_AROM marks of atoms 1..natom (the argument is
-// not used; callers pass 0). Clears tflags bits 0x10..0x80 on every atom.
-void find_small_rings(int unused);
+// not used; callers pass 0). Clears tflags bits 0x10..0x80 on every atom. A
+// table that fills up keeps what it holds, and the status carries its
+// message ("Error. Too many 6 membered rings!" and the like) for the user.
+Status find_small_rings(int unused);
 
 // Rows of the table of that size (3..6) holding the atom; 0 for other sizes.
 int count_atom_rings(int size, int atom);

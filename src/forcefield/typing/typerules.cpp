@@ -448,12 +448,12 @@ Vals decide(int i, const Vals& cur)
 
 } // namespace
 
-void apply_typing_rules()
+Status apply_typing_rules()
 {
     bool marked = false;
     for (int i = 1; i <= natom && !marked; ++i)
         marked = (atoms[i].flags & AF_PI) != 0;
-    find_small_rings(0);
+    Status st = find_small_rings(0);
     const RingWalkShortcut shortcut;
 
     // Every rule reads the atom's own columns as they were when the typing
@@ -501,5 +501,6 @@ void apply_typing_rules()
         store_fftypes(i, 0, 0, 0, oplsua_type(i), 0);
     if (find_pi)
         clear_pi_marks();
-    FField(ffchoice.ffparm);
+    st.take(FField(ffchoice.ffparm));
+    return st;
 }

@@ -3,5 +3,8 @@
 // rings and aromaticity.
 #pragma once
 
-// Types atoms 1..natom in place, then activates ffparm's column (FField).
-void apply_typing_rules();
+#include "base/status.h"
+
+// Types atoms 1..natom in place, then activates ffparm's column (FField). The
+// status carries the messages of the small-ring tables and of FField.
+Status apply_typing_rules();

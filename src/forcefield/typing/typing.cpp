@@ -15,7 +15,6 @@
 #include "forcefield/typing/typerules.h"
 #include "model/atoms.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -154,25 +153,28 @@ TypingPlan plan_typing()
     return plan;
 }
 
-void type_atoms()
+Status type_atoms()
 {
+    Status st;
     TypingPlan plan = plan_typing();
     if (plan.unsupported) {
-        show_error("No typing rules for this force field are implemented!", "ERROR");
-        return;
+        st.warn("No typing rules for this force field are implemented!", "ERROR");
+        return st;
     }
     if (plan.qfx_typing)
-        type_qfx_atoms();
+        st.take(type_qfx_atoms());
     if (plan.remove_lp)
         remove_lone_pairs(1);
     if (plan.rules)
-        apply_typing_rules();
+        st.take(apply_typing_rules());
     if (plan.activate != 0)
-        FField(plan.activate);
+        st.take(FField(plan.activate));
+    return st;
 }
 
-void FField(int ffcode)
+Status FField(int ffcode)
 {
+    Status st;
     // The AMBER column of residues comes from their templates, not from the
     // cross-reference of QFX types (which has no AMBER type for, e.g., the
     // hydrogen of an amide nitrogen).
@@ -201,8 +203,9 @@ void FField(int ffcode)
             char msg[128];
             std::snprintf(msg, sizeof msg, "Error setting atom types in FField: %d %d %d %d\n", ffcode, i,
                           atoms[i].type, atoms[i].atnum);
-            show_error(msg, "ERROR");
+            st.warn(msg, "ERROR");
             break;
         }
     }
+    return st;
 }

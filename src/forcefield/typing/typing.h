@@ -2,6 +2,8 @@
 // parameter file and makes one of the per-force-field type columns active.
 #pragma once
 
+#include "base/status.h"
+
 // What type_atoms does for the current structure and ffparm, in order.
 struct TypingPlan {
     int qfx_typing;     // 1: QFX typing from the bare structure (type_qfx_atoms)
@@ -17,13 +19,17 @@ struct TypingPlan {
 // field switch.
 TypingPlan plan_typing();
 
-// Types every atom for ffparm and activates the column.
-void type_atoms();
+// Types every atom for ffparm and activates the column. The status carries
+// the messages for the user ("No typing rules for this force field are
+// implemented!", the small-ring tables', FField's) in the order they arose;
+// the caller shows them (show_status) or passes them on.
+Status type_atoms();
 
 // Copies the type column of a force field into atoms.type and atoms.tclass
 // (class from the type's own atom line, a type without one being its own
-// class), notes the column in fftyped, then reports the first untyped atom.
-void FField(int ffcode);
+// class), notes the column in fftyped, then reports the first untyped atom
+// in the status ("Error setting atom types in FField: ...").
+Status FField(int ffcode);
 
 // Column of an atom record that holds the types of an FF_* code, or nullptr
 // for the codes without a column (MM2-Test, CHARMM22, other).

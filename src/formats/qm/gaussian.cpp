@@ -142,7 +142,7 @@ void write_zmatrix_atoms(FILE* f)
     zl.medium_used = oniomset.low.method != 0;
     write_zmatrix(f, oniomset.on == 1 ? &zl : nullptr);
     if (lone_pairs)
-        add_hydrogens();
+        show_status(add_hydrogens());
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void write_mopac_input()
         lone_pairs = atoms[i].type_qfx == LONE_PAIR;
     if (lone_pairs)
         remove_lone_pairs(1);
-    type_atoms();
+    show_status(type_atoms());
     FILE* f = open_file_or_exit(outdir, outname, get_append_flag() ? "a" : "w");
     std::fprintf(f, "%s\n%s\n\n", mopset.keywords, mopset.title);
     if (mopset.cartesians)
@@ -69,7 +69,7 @@ void write_mopac_input()
     std::fputs("\n", f);
     std::fclose(f);
     if (lone_pairs)
-        add_hydrogens();
+        show_status(add_hydrogens());
     rebuild_bond_list();
 }
 

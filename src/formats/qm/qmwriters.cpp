@@ -87,7 +87,7 @@ struct LonePairsAside {
     ~LonePairsAside()
     {
         if (removed)
-            add_hydrogens();
+            show_status(add_hydrogens());
     }
     LonePairsAside(const LonePairsAside&) = delete;
     LonePairsAside& operator=(const LonePairsAside&) = delete;

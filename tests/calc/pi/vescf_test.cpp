@@ -38,6 +38,7 @@
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
 #include "support/calc_setup.h"
+#include "base/status.h"
 
 namespace {
 
@@ -100,14 +101,14 @@ protected:
     // carbon.
     static void load(int n, int ff = FF_QFX)
     {
-        load_ff_params(ff);
+        show_status(load_ff_params(ff));
         if (ff == FF_QFX)
             copy_qfx_types();
         empty_structure_tables();
         indir[0] = '\0';
         std::snprintf(inname, sizeof inname, "%s", kSdf.c_str());
         ASSERT_EQ(read_sdf(n, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         if (n == ETHYLENE || n == TWO_ETHYLENES) {
             for (int i = 1; i <= natom; ++i)
                 selected[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)].atnum == 6 ? i : 0;
@@ -465,11 +466,11 @@ TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
     };
     double mean = 0.0;
     EXPECT_GT(spread(mean), 0.14);
-    const MinResult r = minimize_structure();
+    const MinResult r = minimize_structure(min_settings());
     EXPECT_FALSE(r.aborted);
     EXPECT_GE(r.pi_passes, 2);
     const double once = spread(mean);
-    minimize_structure();
+    minimize_structure(min_settings());
     const double twice = spread(mean);
     std::printf("benzene C-C spread after one minimization %.5f A (%d passes), after two %.5f A, mean %.4f A\n",
                 once, r.pi_passes, twice, mean);
@@ -482,7 +483,7 @@ TEST_F(PiCalc, MinimizedButadieneAlternates)
 {
     load(BUTADIENE);
     setup();
-    const MinResult r = minimize_structure();
+    const MinResult r = minimize_structure(min_settings());
     EXPECT_FALSE(r.aborted);
     const double d12 = dist(1, 2), d23 = dist(2, 3), d34 = dist(3, 4);
     std::printf("butadiene after minimization: %.4f %.4f %.4f A, %d passes\n", d12, d23, d34, r.pi_passes);
@@ -552,7 +553,7 @@ TEST_F(PiCalc, MinimizedNaphthaleneAndStyreneLengths)
     // 1.47 A or so of experiment).
     load(NAPHTHALENE);
     setup();
-    EXPECT_FALSE(minimize_structure().aborted);
+    EXPECT_FALSE(minimize_structure(min_settings()).aborted);
     const double d12 = dist(1, 2), d23 = dist(2, 3), d18a = dist(10, 1), dcc = dist(5, 10);
     std::printf("naphthalene after minimization: 1-2 %.4f 2-3 %.4f 1-8a %.4f 4a-8a %.4f A\n", d12, d23, d18a, dcc);
     EXPECT_NEAR(d12, dist(3, 4), 0.002);
@@ -567,7 +568,7 @@ TEST_F(PiCalc, MinimizedNaphthaleneAndStyreneLengths)
 
     load(STYRENE);
     setup();
-    EXPECT_FALSE(minimize_structure().aborted);
+    EXPECT_FALSE(minimize_structure(min_settings()).aborted);
     const double d78 = dist(7, 8), d17 = dist(1, 7), d12s = dist(1, 2);
     std::printf("styrene after minimization: 7=8 %.4f 1-7 %.4f 1-2 %.4f A\n", d78, d17, d12s);
     EXPECT_NEAR(d78, 1.34, 0.03);
@@ -615,13 +616,13 @@ TEST_F(PiCalc, AllylIonsAndRadicalMinimizeSymmetric)
         if (c.record != 0) {
             load(c.record);
         } else {
-            load_ff_params(FF_QFX);
+            show_status(load_ff_params(FF_QFX));
             copy_qfx_types();
             empty_structure_tables();
             indir[0] = '\0';
             std::snprintf(inname, sizeof inname, "%s", anion.c_str());
             ASSERT_EQ(read_sdf(1, 0), 1);
-            type_atoms();
+            show_status(type_atoms());
             find_pi_atoms();
             headless::clear();
             ffchoice.ffsel = FF_QFX;
@@ -637,9 +638,9 @@ TEST_F(PiCalc, AllylIonsAndRadicalMinimizeSymmetric)
             std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
             EXPECT_EQ(text.find("issing"), std::string::npos) << text;
         }
-        const MinResult r = minimize_structure();
+        const MinResult r = minimize_structure(min_settings());
         EXPECT_FALSE(r.aborted);
-        minimize_structure();
+        minimize_structure(min_settings());
         const double d12 = dist(1, 2), d23 = dist(2, 3);
         const double ccc = angle_deg(1, 2, 3);
         std::printf("allyl %s after minimization: C1-C2 %.4f C2-C3 %.4f A, C-C-C %.2f deg\n", c.name, d12, d23, ccc);
@@ -860,7 +861,7 @@ TEST_F(PiCalc, RunsUnderMm3)
             EXPECT_NEAR(first_bond_order(1, 2), first_bond_order(3, 4), 1e-4);
             EXPECT_GT(first_bond_order(1, 2), first_bond_order(2, 3) + 0.3);
         }
-        const MinResult r = minimize_structure();
+        const MinResult r = minimize_structure(min_settings());
         EXPECT_FALSE(r.aborted);
         if (record == BENZENE) {
             double lo = 10.0, hi = 0.0;
