@@ -510,7 +510,7 @@ TEST_F(FfBreadth, GasteigerChargesReplaceBondDipoles)
     }
     for (int ff : {FF_MM3, FF_QFX}) {
         SCOPED_TRACE(ff == FF_MM3 ? "MM3" : "QFX");
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         read_text(sdf_text("benzene", at, bonds));
         ffchoice.ffsel = ff;
@@ -559,13 +559,13 @@ TEST_F(FfBreadth, OrganometallicTemplatesSetUpWithTheEstimatedMetalRows)
     int seen[std::size(wants)] = {};
     for (int entry = 1; entry <= 16; ++entry) {
         SCOPED_TRACE(entry);
-        load_ff_params(FF_QFX);
+        show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         empty_structure_tables();
         std::snprintf(indir, sizeof indir, "%s", DATA_DIR.c_str());
         std::snprintf(inname, sizeof inname, "%s", "orgmet.sst");
         ASSERT_EQ(VRXFIN(entry, 0), 1);
-        type_atoms();
+        show_status(type_atoms());
         std::filesystem::remove(work_.file("voran.err"));
         ffchoice.ffsel = FF_QFX;
         ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
