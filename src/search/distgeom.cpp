@@ -9,6 +9,7 @@
 #include "base/fileformats.h"
 #include "base/fileio.h"
 #include "base/filestate.h"
+#include "base/status.h"
 #include "build/embed3d.h"
 #include "build/stereo.h"
 #include "calc/calc.h"
@@ -376,6 +377,7 @@ KqfxOutcome run_distgeom_search()
     set_kqfx_status(KST_RUNNING);
     set_search_marks();
     const Status setup = setup_calculation();
+    show_status(setup);
     if (!setup.ok()) {
         end_calculation();
         close_search_progress();

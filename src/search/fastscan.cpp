@@ -9,6 +9,7 @@
 
 #include "base/fileformats.h"
 #include "base/filestate.h"
+#include "base/status.h"
 #include "base/log.h"
 #include "build/rotbond.h"
 #include "calc/setup.h"
@@ -246,6 +247,7 @@ KqfxOutcome run_systematic_search()
     set_append_flag(0);
     fastscan_result = FastscanResult{};
     const Status setup = setup_calculation();
+    show_status(setup);
     if (!setup.ok()) {
         end_calculation();
         out.message = "Error setting up KQFX Job";
