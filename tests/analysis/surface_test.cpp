@@ -249,9 +249,10 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
     // The grid of the excluded-surface oracle is 0.2 A here (0.1 A for the
     // small molecules). Excluded volume: 5dpv -0.30 %, aurka -0.47 %. The
     // excluded area is 0.92 % and 1.08 % above the oracle: the 0.2 A grid
-    // reads areas low (on two 183- and 199-atom pieces of aurka it rises by
-    // 0.21 % and 0.26 % from 0.2 to 0.1 A; tests/tools/surface_grid_convergence.py
-    // gives about 0.2 % on small molecules), and no probe position, saddle or
+    // reads areas low (on two 183- and 199-atom fragments of aurka it rises by
+    // 0.21 % and 0.26 % from 0.2 to 0.1 A, tests/tools/surface_fragment_convergence.py;
+    // tests/tools/surface_grid_convergence.py gives about 0.2 % on small
+    // molecules), and no probe position, saddle or
     // concave face is found missing or left inside another probe
     // (tests/tools/surface_face_coverage.cpp), so part of the excess is the
     // oracle's; the rest is not accounted for.

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """How the grid oracle of the excluded surface (surface_refs.py) moves with
-its spacing on pieces of the aurka protein: the atoms of
+its spacing on fragments of the aurka protein: the atoms of
 tests/data/analysis/surface_proteins.ref within R of the protein's centre
 moved by an offset, at 0.2 and 0.1 A.
 
-Usage: /usr/bin/python3 tests/tools/surface_piece_convergence.py R DX DY DZ
-(the pieces quoted beside the protein test: 8 0 0 0, 183 atoms, and
+Usage: /usr/bin/python3 tests/tools/surface_fragment_convergence.py R DX DY DZ
+(the fragments quoted beside the protein test: 8 0 0 0, 183 atoms, and
 8 10 -5 3, 199 atoms).
 """
 import os
