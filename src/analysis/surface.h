@@ -28,7 +28,8 @@ struct SurfaceMeasure {
     double concave_area = 0, concave_volume = 0;    // before the overlap corrections
     double polyhedron_volume = 0;
     double lens_area = 0, lens_volume = 0;          // self-intersecting saddle faces
-    double overlap_area = 0, overlap_volume = 0;    // overlapping probes
+    double overlap_area = 0;                       // concave area inside other probes (taken off)
+    double overlap_volume = 0;                     // region held by overlapping probes (added back)
     std::vector<double> sphere_area;               // convex area of each sphere (0-based)
     double area = 0, volume = 0;
 };

@@ -429,7 +429,11 @@ SurfaceMeasure analytic_surface(const std::vector<Vec3>& centre, const std::vect
     }
     overlap_corrections(f, out.overlap_area, out.overlap_volume);
     out.area = out.convex_area + out.saddle_area + out.concave_area - out.lens_area - out.overlap_area;
-    out.volume = out.convex_volume + out.saddle_volume + out.concave_volume + out.polyhedron_volume - out.lens_volume -
+    // Where two probes overlap, each concave face runs on inside the other
+    // probe; the two runs bound the region both probes hold, facing into it,
+    // so the faces' sum took that region away once too often: it is added
+    // back.
+    out.volume = out.convex_volume + out.saddle_volume + out.concave_volume + out.polyhedron_volume - out.lens_volume +
                  out.overlap_volume;
     return out;
 }

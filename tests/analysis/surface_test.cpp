@@ -164,6 +164,25 @@ TEST_F(Surface, ClosedFormsOfOneAndTwoSpheres)
     EXPECT_EQ(inner.nconvex, 1);
 }
 
+TEST_F(Surface, OverlappingProbesOnBothSidesOfThreeAtoms)
+{
+    // Two hydrogens 2.6 A apart and an oxygen 5 A from both (three atoms of
+    // RDKit's aurka_protein_2c6e.pdb): the two probe positions touching all
+    // three lie 1.39 A apart, on either side of the atoms' plane, and hold a
+    // region between them. Excluded volume counted on a 0.04 A grid with the
+    // exact distance to the accessible surface, mean of four offsets
+    // (tests/tools/surface_overlap_ref.py): 27.362 A^3, offsets within 0.003.
+    // The area against the grid oracle of surface_refs.py at 0.05 A: 60.389.
+    const SurfaceMeasure m =
+        analytic_surface({{-0.608, 14.450, 43.697}, {-0.851, 12.481, 38.954}, {-1.746, 12.129, 43.731}},
+                         {1.10, 1.52, 1.10}, 1.4);
+    EXPECT_TRUE(m.message.empty()) << m.message;
+    EXPECT_EQ(m.nconcave, 2);
+    EXPECT_GT(m.overlap_volume, 1.0);
+    EXPECT_NEAR(m.volume, 27.362, 0.001 * 27.362);
+    EXPECT_NEAR(m.area, 60.389, 0.002 * 60.389);
+}
+
 TEST_F(Surface, SphereDotsGive955OfAThousand)
 {
     const std::vector<Vec3> d = sphere_dots(1000, 1.4, {1, 1, 1});
@@ -172,7 +191,7 @@ TEST_F(Surface, SphereDotsGive955OfAThousand)
         EXPECT_NEAR(norm(p - Vec3{1, 1, 1}), 1.4, 1e-12);
 }
 
-void check_against_refs(const std::vector<RefMol>& mols, double ses_tol)
+void check_against_refs(const std::vector<RefMol>& mols, double ses_area_tol, double ses_vol_tol)
 {
     for (const RefMol& m : mols) {
         SCOPED_TRACE(m.name);
@@ -184,8 +203,8 @@ void check_against_refs(const std::vector<RefMol>& mols, double ses_tol)
         EXPECT_NEAR(sas.area, m.sas_area, 0.005 * m.sas_area);
         EXPECT_NEAR(vdw.volume, m.vdw_vol, 0.01 * m.vdw_vol);
         EXPECT_NEAR(sas.volume, m.sas_vol, 0.01 * m.sas_vol);
-        EXPECT_NEAR(ses.area, m.ses_area, ses_tol * m.ses_area);
-        EXPECT_NEAR(ses.volume, m.ses_vol, ses_tol * m.ses_vol);
+        EXPECT_NEAR(ses.area, m.ses_area, ses_area_tol * m.ses_area);
+        EXPECT_NEAR(ses.volume, m.ses_vol, ses_vol_tol * m.ses_vol);
         std::printf("%-20s vdW area %9.3f/%9.3f  SAS area %9.3f/%9.3f  vdW vol %9.3f/%9.3f  SAS vol %9.3f/%9.3f  "
                     "SES area %9.3f/%9.3f  SES vol %9.3f/%9.3f\n",
                     m.name.c_str(), vdw.area, m.vdw_area, sas.area, m.sas_area, vdw.volume, m.vdw_vol, sas.volume,
@@ -197,7 +216,7 @@ TEST_F(Surface, ThirtyMoleculesAgainstFreesasaAndGrid)
 {
     const std::vector<RefMol> mols = read_refs("surface_molecules.ref");
     EXPECT_EQ(mols.size(), 30u);
-    check_against_refs(mols, 0.01);
+    check_against_refs(mols, 0.01, 0.01);
 }
 
 TEST_F(Surface, RandomPointAreaAgreesWithTheAnalyticArea)
@@ -228,21 +247,18 @@ TEST_F(Surface, RandomPointAreaAgreesWithTheAnalyticArea)
 TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
 {
     // The grid of the excluded-surface oracle is 0.2 A here (0.1 A for the
-    // small molecules); the excluded area and volume of the proteins agree
-    // within 1.1 % and 1.5 % (5dpv +0.92 % and -0.71 %, aurka +1.08 % and
-    // -1.46 %), the probe-overlap corrections of crowded pockets being
-    // estimated from dots. The 0.2 A grid itself reads areas about 0.2 % low
-    // and volumes within 0.1 % (tests/tools/surface_grid_convergence.py on
-    // tryptophan, cholesterol_core, ibuprofen and caffeine), so aurka's
-    // excess area of about 0.9 % and missing volume of 1.5 % are not the
-    // grid's spacing. Nor are they reentrant patches left inside other
-    // probes: tests/tools/surface_face_coverage.cpp finds the concave area
-    // inside other concave probes equal to the overlap correction (5dpv
-    // 350.7 against 349.8 A^2) and no concave or saddle area inside probe
-    // positions swept along the saddle arcs. Their cause is not found yet.
+    // small molecules). Excluded volume: 5dpv -0.30 %, aurka -0.47 %. The
+    // excluded area is 0.92 % and 1.08 % above the oracle: the 0.2 A grid
+    // reads areas low (on two 183- and 199-atom fragments of aurka it rises by
+    // 0.21 % and 0.26 % from 0.2 to 0.1 A, tests/tools/surface_fragment_convergence.py;
+    // tests/tools/surface_grid_convergence.py gives about 0.2 % on small
+    // molecules), and no probe position, saddle or
+    // concave face is found missing or left inside another probe
+    // (tests/tools/surface_face_coverage.cpp), so part of the excess is the
+    // oracle's; the rest is not accounted for.
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
-    check_against_refs(mols, 0.02);
+    check_against_refs(mols, 0.02, 0.01);
 }
 
 } // namespace

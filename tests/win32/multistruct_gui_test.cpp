@@ -24,6 +24,7 @@
 #include "formats/ircpath.h"
 #include "graphics/display.h"
 #include "model/atoms.h"
+#include "search/kqfx.h"
 #include "search/multistruct.h"
 #include "search/querylist.h"
 #include "shell/mainwin_win.h"
@@ -221,6 +222,44 @@ TEST_F(MultiStructGui, AnalysisTableFromQuerySetup)
     for (const std::string& t : boxes.texts())
         told = told || t.find("Analyze data written to table.out file") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+// The KQFX File box of Query Setup over the conformer set of a dihedral
+// drive (144 native records): the population report comes first in the
+// saved file, then the table of the switched-on box sizes.
+TEST_F(MultiStructGui, KqfxFileBoxWritesThePopulationReportBeforeTheTable)
+{
+    const KqfxSet kept = kqfxset;
+    infmt = FMT_VRX;
+    add_distance_query(querylist(), 1, 5);
+    start(gui::data_file("scans/dipeptide_drive.vrx"), 103);
+    HWND qs = own_dialog("Query Setup", 5000);
+    ASSERT_NE(qs, nullptr);
+    click_now(qs, 112);   // KQFX File
+    click_now(qs, 110);   // Box Size
+    EXPECT_EQ(SendDlgItemMessageA(qs, 112, BM_GETCHECK, 0, 0), BST_CHECKED);
+    gui::show_and_shoot("multi_query_setup_kqfx");
+    const std::string out = gui::make_work_dir("multi_kqfx") + "\\kqfx.out";
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Save As");
+    act_with([&] { click_now(qs, IDOK); },
+             [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", out); });
+    const std::string text = slurp(out);
+    EXPECT_EQ(text.rfind(" KQFX Conformation Search Output Results\n", 0), 0u) << text.substr(0, 200);
+    std::istringstream in(text);
+    std::string line;
+    size_t pops = 0, rows = 0, at = 0, last_pop = 0, first_row = std::string::npos;
+    for (; std::getline(in, line); at += line.size() + 1) {
+        if (line.rfind("Pop conf", 0) == 0) {
+            ++pops;
+            last_pop = at;
+        }
+        if (line.rfind("Str:", 0) == 0 && ++rows == 1)
+            first_row = at;
+    }
+    EXPECT_EQ(pops, 144u);
+    EXPECT_EQ(rows, 144u);
+    EXPECT_GT(first_row, last_pop);
+    kqfxset = kept;
 }
 
 TEST_F(MultiStructGui, ExtractByQueryWithAnEditedCutoff)
