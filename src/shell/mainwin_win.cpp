@@ -168,9 +168,9 @@ int create_main_window(HINSTANCE instance, int show)
     if (hwnd_main == nullptr)
         return 0;
 
-    hwnd_status = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_BOTTOM, 0, 0, 0, 0,
-                                  hwnd_main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUSBAR)), instance,
-                                  nullptr);
+    hwnd_status = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_BOTTOM,
+                                  0, 0, 0, 0, hwnd_main,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUSBAR)), instance, nullptr);
     if (hwnd_status != nullptr) {
         RECT sr;
         GetWindowRect(hwnd_status, &sr);

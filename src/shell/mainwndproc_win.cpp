@@ -170,7 +170,8 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_NCCALCSIZE: {
         // The status bar's strip is part of the frame, below the client area.
         const LRESULT r = DefWindowProcA(window, message, wparam, lparam);
-        RECT* client = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
+        RECT* client =
+            wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
         const int strip = status_strip_height();
         client->bottom -= strip < client->bottom - client->top ? strip : client->bottom - client->top;
         return r;
