@@ -486,12 +486,11 @@ void print_view()
         print_page(hwnd_main);
 }
 
-void draw_print_plot(HDC dc, void (*draw)())
+void draw_print_plot(HDC dc, int horzres, int vertres, void (*draw)())
 {
     const RECT saved_rect = plot_rect;
     const int saved_colours = ncolors;
-    const int hres = GetDeviceCaps(dc, HORZRES), vres = GetDeviceCaps(dc, VERTRES);
-    const int side = hres < vres ? hres : vres;
+    const int side = horzres < vertres ? horzres : vertres;
     plot_rect = RECT{1, 1, side, side};
     set_page_colours(dc);
     printer_dc = dc;
@@ -505,5 +504,7 @@ void draw_print_plot(HDC dc, void (*draw)())
 
 void print_plot(HWND window, void (*draw)())
 {
-    print_job(window, [draw](HDC dc) { draw_print_plot(dc, draw); });
+    print_job(window, [draw](HDC dc) {
+        draw_print_plot(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), draw);
+    });
 }

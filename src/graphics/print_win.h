@@ -20,10 +20,10 @@ void print_view();
 // File > Print of the angle-plot window: the plot drawn by draw with the
 // plot space filling the page square.
 void print_plot(HWND window, void (*draw)());
-// The plot drawn by draw on a device context, the plot space filling the
-// page square (HORZRES x VERTRES, the smaller side). Used by print_plot
-// between StartPage and EndPage.
-void draw_print_plot(HDC dc, void (*draw)());
+// The plot drawn by draw on a device context of horzres x vertres pixels,
+// the plot space filling the page square (the smaller side). Used by
+// print_plot between StartPage and EndPage.
+void draw_print_plot(HDC dc, int horzres, int vertres, void (*draw)());
 // The page of the structure on a device context of horzres x vertres
 // pixels: the banner with the title along the top, the picture in the
 // square below; with a listing chosen (and its window open) the square is

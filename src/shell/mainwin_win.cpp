@@ -32,6 +32,73 @@ int fontlists = 0;
 RECT plot_rect{};
 
 namespace {
+
+// The status bar lives below the client area, in a strip of the main window's
+// frame. An OpenGL window's client area may show nothing painted by GDI
+// there, its children included (Wine's OpenGL hides them under the view), so
+// the status bar control sits just below the client area, where it is
+// clipped away, and keeps the texts and parts; the strip shows them: the
+// control paints itself into the frame's device context.
+int status_strip_h = 0;          // height of the strip; 0 before the control exists
+WNDPROC status_bar_proc = nullptr;   // the control's own window procedure
+
+// Rectangle of the strip in the main window's coordinates (its window DC's).
+RECT status_strip_rect()
+{
+    RECT win, client;
+    GetWindowRect(hwnd_main, &win);
+    GetClientRect(hwnd_main, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd_main, &origin);
+    const int left = origin.x - win.left, top = origin.y - win.top + client.bottom;
+    return RECT{left, top, left + client.right, top + status_strip_h};
+}
+
+LRESULT CALLBACK status_bar_subclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT r = CallWindowProcA(status_bar_proc, window, message, wparam, lparam);
+    switch (message) {
+    case WM_SETTEXT:
+    case WM_SIZE:
+    case SB_SETTEXTA:
+    case SB_SETTEXTW:
+    case SB_SETPARTS:
+    case SB_SIMPLE:
+        paint_status_strip();
+        break;
+    default: break;
+    }
+    return r;
+}
+
+} // namespace
+
+void paint_status_strip()
+{
+    if (hwnd_main == nullptr || hwnd_status == nullptr || status_strip_h <= 0 || IsIconic(hwnd_main))
+        return;
+    const RECT strip = status_strip_rect();
+    HDC dc = GetWindowDC(hwnd_main);
+    if (dc == nullptr)
+        return;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
+    FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    SetViewportOrgEx(dc, strip.left, strip.top, nullptr);
+    SendMessageA(hwnd_status, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    RestoreDC(dc, saved);
+    ReleaseDC(hwnd_main, dc);
+}
+
+int status_strip_height() { return status_strip_h; }
+
+void place_status_bar()
+{
+    if (hwnd_status == nullptr)
+        return;
+    RECT client;
+    GetClientRect(hwnd_main, &client);
+    MoveWindow(hwnd_status, 0, client.bottom, client.right, status_strip_h, FALSE);
 }
 
 int register_classes()
@@ -101,10 +168,23 @@ int create_main_window(HINSTANCE instance, int show)
     if (hwnd_main == nullptr)
         return 0;
 
-    hwnd_status = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_BOTTOM, 0, 0, 0, 0,
-                                  hwnd_main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUSBAR)), instance,
-                                  nullptr);
+    hwnd_status = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_BOTTOM,
+                                  0, 0, 0, 0, hwnd_main,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUSBAR)), instance, nullptr);
+    if (hwnd_status != nullptr) {
+        RECT sr;
+        GetWindowRect(hwnd_status, &sr);
+        status_strip_h = sr.bottom - sr.top;
+        if (status_strip_h <= 0)
+            status_strip_h = GetSystemMetrics(SM_CYMENU) + 4;
+        // Placed by place_status_bar from now on, not by the control itself.
+        SetWindowLongPtrA(hwnd_status, GWL_STYLE, GetWindowLongPtrA(hwnd_status, GWL_STYLE) | CCS_NORESIZE);
+        status_bar_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hwnd_status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(status_bar_subclass)));
+        // The frame takes the strip: the client area, and with it the view, ends above it.
+        SetWindowPos(hwnd_main, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     wait_cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
 

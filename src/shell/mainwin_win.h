@@ -16,6 +16,12 @@ int register_classes();                               // 0, or -1 when a registr
 int create_main_window(HINSTANCE instance, int show); // 1, or 0 on failure
 void open_output_window(const char* caption);
 void open_plot_window(const char* caption);
+// The status bar's strip below the client area: its height (0 before the
+// status bar exists), and its repaint from the status bar control's texts.
+int status_strip_height();
+void paint_status_strip();
+// Keeps the status bar control below the client area, as wide as it.
+void place_status_bar();
 // Runs the message loop until the quit message; returns its wParam.
 int run_message_loop(HACCEL accel);
 

@@ -167,6 +167,21 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         break;
     case WM_MOVE:
         break;
+    case WM_NCCALCSIZE: {
+        // The status bar's strip is part of the frame, below the client area.
+        const LRESULT r = DefWindowProcA(window, message, wparam, lparam);
+        RECT* client =
+            wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
+        const int strip = status_strip_height();
+        client->bottom -= strip < client->bottom - client->top ? strip : client->bottom - client->top;
+        return r;
+    }
+    case WM_NCPAINT:
+    case WM_NCACTIVATE: {
+        const LRESULT r = DefWindowProcA(window, message, wparam, lparam);
+        paint_status_strip();
+        return r;
+    }
     case WM_SIZE: {
         if (wparam == SIZE_MINIMIZED)
             break;
@@ -178,8 +193,11 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
         // The square drawing region follows the window, or clicks and picks
         // would land where the first window size put them.
         set_drawing_area(0);
-        if (hwnd_status != nullptr)
-            SendMessageA(hwnd_status, WM_SIZE, 0, 0);
+        place_status_bar();
+        // The frame taking the status bar's strip sizes the window before its
+        // OpenGL context exists: nothing to draw yet.
+        if (hglrc_main == nullptr)
+            return 0;
         dirty |= REDRAW_RESIZE;
         redraw_view();
         break;

@@ -716,13 +716,20 @@ TEST_F(Pictures, PrintedPlotFillsThePageSquare)
         std::copy(atoms4, atoms4 + 4, plotstate.atoms);
         const RECT before = plot_rect;
         Page page(850, 1100);
-        draw_print_plot(page.dc, draw_current_plot);
+        draw_print_plot(page.dc, page.w, page.h, draw_current_plot);
         // Plot y 200..800 of 1024 units on the 849-pixel square: the axes and
         // the plot lie in its middle rows; nothing below the square.
         const int frame = page.inked(160, 700), below = page.inked(850, 1100);
-        std::printf("printed %s: %d inked pixels in the frame, %d below the square\n", c.name, frame, below);
+        // The contour map's legend: ten levels at plot x 900, y 800 down to
+        // 530, that is from column 747 and rows 136 to 360 of the page.
+        const int legend = page.inked(120, 380, 740, 850);
+        std::printf("printed %s: %d inked pixels in the frame, %d in the legend column, %d below the square\n",
+                    c.name, frame, legend, below);
         EXPECT_GT(frame, c.min_frame);
         EXPECT_EQ(below, 0);
+        if (c.kind == 2 && c.style == 1) {
+            EXPECT_GT(legend, 300);
+        }
         EXPECT_EQ(plot_rect.left, before.left);
         EXPECT_EQ(plot_rect.right, before.right);
         EXPECT_EQ(plot_rect.bottom, before.bottom);

@@ -182,6 +182,32 @@ TEST_F(StartupProcess, WindowsLogAndScreenshot)
     EXPECT_GT(shot.count(view, RGB(0, 0, 0), 8), (view.right - view.left) * (view.bottom - view.top) * 9 / 10);
     EXPECT_GT(shot.count(text, RGB(255, 255, 255), 40), 200);
 
+    // The status bar has room of its own: its strip lies below the client
+    // area, so the view never covers it, and shows the text on the face colour.
+    RECT strip;
+    GetWindowRect(status, &strip);
+    POINT client_bottom{0, client.bottom};
+    ClientToScreen(main, &client_bottom);
+    EXPECT_EQ(strip.top, client_bottom.y);
+    EXPECT_EQ(strip.right - strip.left, client.right);
+    EXPECT_GT(strip.bottom - strip.top, 10);
+    EXPECT_LE(strip.bottom, win.bottom);
+    const int strip_area = (strip.right - strip.left) * (strip.bottom - strip.top);
+    const RECT words{strip.left, strip.top, strip.left + 200, strip.bottom};
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_GT(shot.count(strip, face, 8), strip_area / 2);
+    const int ready_ink = shot.count(words, RGB(0, 0, 0), 80);
+    EXPECT_GT(ready_ink, 10);
+
+    // A new text shows at once, without a redraw of the view.
+    const char* longer = "Natom: 8888888888888888";
+    SendMessageA(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longer));
+    Sleep(300);
+    gui::Shot after = gui::screenshot("startup_status_text");
+    ASSERT_TRUE(after.ok());
+    EXPECT_GT(after.count(strip, face, 8), strip_area / 2);
+    EXPECT_GT(after.count(words, RGB(0, 0, 0), 80), ready_ink * 2);
+
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
 }
