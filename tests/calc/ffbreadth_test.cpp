@@ -623,3 +623,50 @@ TEST_F(FfBreadth, OplsAaCumulatedCentresSpSpBondsAndAzidesKeepTheirShape)
         end_calculation();
     }
 }
+
+// Phosphorus in a three-membered ring under MM3 (cyclotriphosphane, the
+// suite's ERULE_05, and phosphirane): the three-ring bond table has rows
+// for it, so the set-up no longer stops at "Bond constants missing for
+// cyclopropane bond", and the ring minimizes intact. Start geometries:
+// RDKit's MMFF94 minima (P-P 2.28 A, C-P 1.87 A).
+TEST_F(FfBreadth, Mm3SetsUpPhosphorusThreeRings)
+{
+    const std::string texts[] = {
+        sdf_text("cyclotriphosphane",
+                 {{"P", 0.506, 1.236, -0.422}, {"P", 0.699, -0.915, 0.313}, {"P", -0.669, -0.431, -1.446},
+                  {"H", -0.507, 1.658, 0.471}, {"H", 1.848, -1.266, -0.435}, {"H", -1.876, -0.282, -0.721}},
+                 {{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {1, 4, 1}, {2, 5, 1}, {3, 6, 1}}),
+        sdf_text("phosphirane",
+                 {{"C", -0.520, -0.640, -0.014}, {"C", -0.149, 0.802, -0.118}, {"P", 1.194, -0.350, -0.602},
+                  {"H", -0.608, -1.085, 0.969}, {"H", -1.205, -1.041, -0.751}, {"H", -0.583, 1.380, -0.925},
+                  {"H", 0.021, 1.363, 0.793}, {"H", 1.850, -0.429, 0.650}},
+                 {{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {1, 4, 1}, {1, 5, 1}, {2, 6, 1}, {2, 7, 1}, {3, 8, 1}}),
+    };
+    for (const std::string& text : texts) {
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        read_text(text);
+        SCOPED_TRACE(trimmed(title));
+        double start[3];
+        const int ring[3][2] = {{1, 2}, {2, 3}, {3, 1}};
+        auto dist = [](int a, int b) {
+            return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
+                             (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
+                             (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
+        };
+        for (int k = 0; k < 3; ++k)
+            start[k] = dist(ring[k][0], ring[k][1]);
+        ffchoice.ffsel = FF_MM3;
+        std::filesystem::remove(work_.file("voran.err"));
+        ASSERT_EQ(run_setup(), 1);
+        std::string err;
+        if (std::ifstream in(work_.file("voran.err")); in)
+            err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+        EXPECT_NE(err.find("Estimated bond parameters"), std::string::npos) << "the estimated ring rows are named";
+        EXPECT_TRUE(minimize_structure().converged);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(dist(ring[k][0], ring[k][1]), start[k], 0.3) << ring[k][0] << "-" << ring[k][1];
+        end_calculation();
+    }
+}
