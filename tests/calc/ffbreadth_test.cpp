@@ -118,6 +118,17 @@ protected:
         read(path, 1);
     }
     bool voran_err_exists() const { return std::filesystem::exists(work_.file("voran.err")); }
+    std::string voran_err_text() const
+    {
+        std::ifstream in(work_.file("voran.err"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static double dist(int a, int b)
+    {
+        return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
+                         (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
+                         (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
+    }
 
     vxtest::ScratchDir work_{"ffbreadth"};
     vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
@@ -586,11 +597,6 @@ TEST_F(FfBreadth, OplsAaCumulatedCentresSpSpBondsAndAzidesKeepTheirShape)
         termfix::put(x);
         return terms_energy();
     };
-    auto dist = [](int a, int b) {
-        return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
-                         (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
-                         (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
-    };
     for (const Case& c : cases) {
         load_ff_params(FF_QFX);
         copy_qfx_types();
@@ -602,9 +608,7 @@ TEST_F(FfBreadth, OplsAaCumulatedCentresSpSpBondsAndAzidesKeepTheirShape)
         ASSERT_EQ(run_setup(), 1);
         for (const auto& [a, t] : c.types)
             EXPECT_EQ(atoms[a].type, t) << "atom " << a;
-        std::string err;
-        if (std::ifstream in(work_.file("voran.err")); in)
-            err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string err = voran_err_text();
         EXPECT_EQ(err.find("missing"), std::string::npos) << err;
         const fdcheck::Mismatch g = fdcheck::gradient_vs_energy(termfix::coords(), energy, grad);
         EXPECT_LT(g.max_rel, 1e-6) << g.where();
@@ -649,19 +653,12 @@ TEST_F(FfBreadth, Mm3SetsUpPhosphorusThreeRings)
         SCOPED_TRACE(trimmed(title));
         double start[3];
         const int ring[3][2] = {{1, 2}, {2, 3}, {3, 1}};
-        auto dist = [](int a, int b) {
-            return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
-                             (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
-                             (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
-        };
         for (int k = 0; k < 3; ++k)
             start[k] = dist(ring[k][0], ring[k][1]);
         ffchoice.ffsel = FF_MM3;
         std::filesystem::remove(work_.file("voran.err"));
         ASSERT_EQ(run_setup(), 1);
-        std::string err;
-        if (std::ifstream in(work_.file("voran.err")); in)
-            err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string err = voran_err_text();
         EXPECT_EQ(err.find("missing"), std::string::npos) << err;
         EXPECT_NE(err.find("Estimated bond parameters"), std::string::npos) << "the estimated ring rows are named";
         EXPECT_TRUE(minimize_structure().converged);
