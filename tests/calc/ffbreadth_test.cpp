@@ -622,7 +622,7 @@ TEST_F(FfBreadth, OplsAaCumulatedCentresSpSpBondsAndAzidesKeepTheirShape)
                     nb[k++] = atoms[m].iat[s];
             const double a = dist(nb[0], m), b = dist(nb[1], m), d = dist(nb[0], nb[1]);
             const double cosine = (a * a + b * b - d * d) / (2 * a * b);
-            EXPECT_LT(cosine, std::cos(179.0 * M_PI / 180.0)) << "centre " << m;
+            EXPECT_LT(cosine, std::cos(179.0 * 3.14159265358979323846 / 180.0)) << "centre " << m;
         }
         end_calculation();
     }
