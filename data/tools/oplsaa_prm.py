@@ -110,6 +110,20 @@ TYPES = [
     (81, "NO", "nitro nitrogen", 3, "opls_760"),
     (82, "ON", "nitro oxygen", 1, "opls_761"),
 ]
+# Types GROMACS's set has no atom type for, each with the nonbonded values
+# of the GROMACS type named and a class of its own (OWN_CLASS), so its bonds
+# take rows of their own: the centre of a cumulated C=C (allene, butatriene,
+# ketene), an sp carbon single-bonded to another sp carbon (cyanogen,
+# diynes), and the three nitrogens of an azide. They are written after the
+# residue types.
+EXTRA_TYPES = [
+    (92, "CZ", "cumulated C=C centre", 2, "opls_925"),
+    (93, "CZ", "sp C bonded to sp C", 2, "opls_925"),
+    (94, "N", "azide N on R", 2, "opls_520"),
+    (95, "NZ", "azide middle N", 2, "opls_753"),
+    (96, "NZ", "azide terminal N", 1, "opls_753"),
+]
+OWN_CLASS = {t for t, *_ in EXTRA_TYPES}
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
                (336, 74), (337, 78)]
@@ -256,6 +270,7 @@ def fourier_energy(f, phi):
 #    bond to t that nothing above matches: a threefold 0.2 kcal/mol about a
 #    bond to a four-bond centre, no barrier otherwise.
 CLASS_ANALOGUES = {
+    92: [24], 93: [24], 94: [57, 59, 60],
     1: [21, 28], 21: [1], 28: [1], 5: [10, 6], 6: [10, 12, 5], 10: [6, 5], 11: [6, 17], 12: [22, 13, 6],
     13: [12, 6], 15: [19, 6], 17: [11, 22, 6], 19: [15, 6], 22: [12, 17, 6], 24: [10],
     29: [34], 34: [29], 36: [41, 38], 37: [36], 38: [40, 36], 40: [38], 41: [36],
@@ -269,6 +284,8 @@ PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60}
 # within their group.
 OWN_ONLY = {81, 82}
 HALOGENS = {9, 17, 35, 53}
+# Linear centres other than the sp carbon: the middle nitrogen of an azide.
+LINEAR = {24, 95}
 
 
 # The C(sp)=O bond of ketenes, isocyanates and carbon dioxide (sp carbon 24
@@ -278,6 +295,26 @@ HALOGENS = {9, 17, 35, 53}
 # 4-7 of Open Babel's mmffbond.par) stands in, converted from its
 # 143.9325/2 kb (r - r0)^2 to GROMACS's 1/2 kb (r - b0)^2.
 CUMULATED_BONDS = {(24, 49): (4, 7), (24, 50): (4, 7)}
+
+# The bonds of the own-class types, from MMFF94's rows (Open Babel's
+# mmffbond.par, bond type index 0 or 1 as the bond is) where MMFF94 has a row
+# for the same bond: the cumulated C=C (MMFF 2-4, allene 1.297 A), ketene's
+# C=O (4-7), butatriene's middle C=C as the cumulated C=C, and the azide's
+# C-N (1-9; aryl 37-9, vinyl 2-9 and acyl 3-9 with index 1), N=N (9-53) and
+# terminal N=N (47-53).
+# (class, class): ((MMFF types), bond type index)
+OWN_BONDS = {(10, 92): ((2, 4), 0), (92, 92): ((2, 4), 0), (49, 92): ((4, 7), 0), (50, 92): ((4, 7), 0),
+             (1, 94): ((1, 9), 0), (6, 94): ((37, 9), 1), (10, 94): ((2, 9), 1), (5, 94): ((3, 9), 1),
+             (94, 95): ((9, 53), 0), (95, 96): ((47, 53), 0)}
+# The single bond between two sp carbons has no row in MMFF94's table (its
+# empirical rule gives 1.54 A against the observed 1.38 A of cyanogen and
+# butadiyne): r0 from ASE's G2 structure of cyanogen (MP2/6-31G*, NCCN) and
+# the force constant of GROMACS's aryl-alkyne single bond CA-CZ.
+SP_SP_SINGLE = (93, 93)
+# The angles of the azide, from MMFF94's rows (mmffang.par, angle type index
+# 0 or 1): (class, centre, class): ((MMFF types), index).
+OWN_ANGLES = {(1, 94, 95): ((1, 9, 53), 0), (6, 94, 95): ((37, 9, 53), 1), (5, 94, 95): ((3, 9, 53), 1),
+              (94, 95, 96): ((9, 53, 47), 0)}
 
 
 def mmff_cumulated_bonds():
@@ -289,6 +326,55 @@ def mmff_cumulated_bonds():
         # MDYNE/2 kb_md (r - r0)^2 kcal/mol, r in A = 1/2 kb (r - b0)^2 kJ/mol, r in nm
         out[key] = (mf, ("%.5f" % (r0 / 10.0), "%.1f" % (pc.MDYNE * kb_md * pc.KCAL * 100.0)))
     return out
+
+
+def mmff_rows(kind):
+    """{(index, MMFF types...): (constant, reference)} of Open Babel's
+    mmffbond.par ("bond") or mmffang.par ("angle")."""
+    import glob
+    par = sorted(glob.glob("/usr/share/openbabel/*/mmff%s.par" % ("bond" if kind == "bond" else "ang")))
+    if not par:
+        sys.exit("mmff par files not found (apt-get install libopenbabel7)")
+    n = 3 if kind == "bond" else 4
+    out = {}
+    with open(par[-1]) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= n + 2 and all(x.isdigit() for x in w[:n]):
+                out[tuple(int(x) for x in w[:n])] = (float(w[n]), float(w[n + 1]))
+    return out
+
+
+def g2_bond(name, z1, z2):
+    """The shortest z1-z2 distance (A) in ASE's G2 structure `name` (python3-ase)."""
+    pc.ensure_packages(["python3-ase"])
+    from ase.collections import g2
+    a = g2[name]
+    p = a.get_positions()
+    z = a.get_atomic_numbers()
+    return min(math.dist(p[i], p[j]) for i in range(len(a)) for j in range(len(a))
+               if i != j and {z[i], z[j]} == {z1, z2} and (z1 != z2 or z[i] == z1))
+
+
+def own_rows():
+    """Bond and angle rows of the own-class types: ({classes: (b0 nm, kb kJ/mol/nm^2)},
+    {classes: (th0, cth kJ/mol/rad^2)}, {classes: source})."""
+    bonds, angles, why = {}, {}, {}
+    mb, ma = mmff_rows("bond"), mmff_rows("angle")
+    for key, (mf, bt) in OWN_BONDS.items():
+        kb_md, r0 = mb[(bt,) + mf] if (bt,) + mf in mb else mb[(bt,) + mf[::-1]]
+        bonds[key] = ("%.5f" % (r0 / 10.0), "%.1f" % (pc.MDYNE * kb_md * pc.KCAL * 100.0))
+        why[key] = "MMFF94 %d-%d%s" % (mf + (" (index 1)" if bt else "",))
+    b0 = g2_bond("NCCN", 6, 6)
+    bonds[SP_SP_SINGLE] = ("%.5f" % (b0 / 10.0), "334720.0")
+    why[SP_SP_SINGLE] = "r0 of cyanogen's C-C in ASE's G2 set, k of GROMACS CA-CZ"
+    for key, (mf, at) in OWN_ANGLES.items():
+        ka, th = ma[(at,) + mf] if (at,) + mf in ma else ma[(at,) + mf[::-1]]
+        # MMFF94: 0.043844/2 ka (dtheta deg)^2 kcal/mol = 1/2 cth (dtheta rad)^2 kJ/mol
+        cth = 0.043844 * ka * (180.0 / math.pi) ** 2 * pc.KCAL
+        angles[key] = ("%.3f" % th, "%.3f" % cth)
+        why[key] = "MMFF94 %d-%d-%d%s" % (mf + (" (index 1)" if at else "",))
+    return bonds, angles, why
 
 
 def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
@@ -340,9 +426,14 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
         bonds[(a, b)] = (b0, kb)
         w.keyword("bond", pc.tfield(a), pc.tfield(b), *pc.gromacs_bond_fields(b0, kb), note("MMFF94 %d-%d" % mf))
         count["bond"] += 1
+    own_b, own_a, own_why = own_rows()
+    for (a, b), (b0, kb) in sorted(own_b.items()):
+        bonds[(a, b)] = (b0, kb)
+        w.keyword("bond", pc.tfield(a), pc.tfield(b), *pc.gromacs_bond_fields(b0, kb), note(own_why[(a, b)]))
+        count["bond"] += 1
     for i, a in enumerate(classes):
         for b in classes[i:]:
-            if (a, b) in bonds:
+            if (a, b) in bonds or {a, b} & {95, 96}:
                 continue
             za, zb = sorted((atnum[a], atnum[b]))
             if valence[a] == 1 and valence[b] == 1 and not ((za == 1 or za in HALOGENS) and zb in HALOGENS):
@@ -367,11 +458,17 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
 
     w.blank()
     w.comment("angle: estimated centre rows (0, type, 0), found only where no published row serves")
+    for key, (th, cth) in sorted(own_a.items()):
+        w.keyword("angle", *[pc.tfield(x) for x in key], *pc.gromacs_angle_fields(th, cth), "0.00", "0.00",
+                  note(own_why[key]))
+        count["angle"] += 1
     for t in types:
         if valence[t] < 2:
             continue
         got = None
-        for x in chain(cls_of[t]):
+        # a class of its own with no analogue class goes by its bonds
+        own_alone = cls_of[t] in OWN_CLASS and cls_of[t] not in CLASS_ANALOGUES
+        for x in [] if own_alone else chain(cls_of[t]):
             rows_c = [(k, v) for k, v in angles.items() if k[1] == x]
             if not rows_c:
                 continue
@@ -381,7 +478,7 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
             got = ((th, kk), "median of the %d published rows centred on class %d" % (len(heavy), x))
             break
         if got is None:
-            if t == 24:
+            if cls_of[t] in LINEAR:
                 th = 180.0
             elif valence[t] == 3 or (valence[t] == 2 and cls_of[t] in PLANAR):
                 th = 120.0
@@ -485,6 +582,7 @@ def main():
     nb = {tok[0]: tok for sec, tok in itp_rows(os.path.join(SRC, "ffnonbonded.itp"))
           if sec == "atomtypes"}
     add_protein_types(nb)
+    TYPES.extend(EXTRA_TYPES)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -493,11 +591,12 @@ def main():
         btype[t] = nb[src][1]
     klass = {}
     for t in sorted(btype):
-        klass.setdefault(btype[t], t)
-    cls_of = {t: klass[btype[t]] for t in btype}
+        if t not in OWN_CLASS:
+            klass.setdefault(btype[t], t)
+    cls_of = {t: t if t in OWN_CLASS else klass[btype[t]] for t in btype}
     classes = sorted(set(cls_of.values()))
     cls_bt = {c: btype[c] for c in classes}
-    bt_cls = {bt: c for c, bt in cls_bt.items()}
+    bt_cls = {bt: c for c, bt in cls_bt.items() if c not in OWN_CLASS}
 
     w = pc.PrmWriter()
     w.keyword("forcefield", "OPLSAA")
@@ -633,8 +732,8 @@ def main():
     nw2 = 0
     done2 = set()
     for names, c in wild2:
-        for b in [t for t, *_ in TYPES if btype[t] == names[1] and t not in UNASSIGNED]:
-            for cc in [t for t, *_ in TYPES if btype[t] == names[2] and t not in UNASSIGNED]:
+        for b in [t for t, *_ in TYPES if btype[t] == names[1] and t not in UNASSIGNED | OWN_CLASS]:
+            for cc in [t for t, *_ in TYPES if btype[t] == names[2] and t not in UNASSIGNED | OWN_CLASS]:
                 key = (0, b, cc, 0)
                 if key in done2 or key[::-1] in done2:
                     continue
@@ -748,6 +847,9 @@ def main():
         "GROMACS type named in its description; bonded rows are keyed by class, one",
         "class per GROMACS bond type; the ions are repeated under the QFX metal types.",
         "Charges: environment patterns with each type's own charge as its \"ALL\" row.",
+        "Types 92 to 96 (cumulated C=C centre, sp carbon bonded to an sp carbon, the",
+        "azide's nitrogens) have no GROMACS type: nonbonded values of the one named,",
+        "bonded rows of their own classes, all estimated (fill_missing, own_rows).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

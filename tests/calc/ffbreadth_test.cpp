@@ -4,7 +4,8 @@
 // the C(sp)=O bond length, OPLS-AA's nitro charges, perchlorate's chlorine
 // as an angle centre, the Hessian of straight X-C#C-H units in any
 // orientation, and Gasteiger charges with a force field whose own
-// electrostatics are bond dipoles.
+// electrostatics are bond dipoles; OPLS-AA's cumulated centres, sp-sp single
+// bonds and azides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/filestate.h"
@@ -119,6 +121,17 @@ protected:
         read(path, 1);
     }
     bool voran_err_exists() const { return std::filesystem::exists(work_.file("voran.err")); }
+    std::string voran_err_text() const
+    {
+        std::ifstream in(work_.file("voran.err"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static double dist(int a, int b)
+    {
+        return std::sqrt((atoms[a].x - atoms[b].x) * (atoms[a].x - atoms[b].x) +
+                         (atoms[a].y - atoms[b].y) * (atoms[a].y - atoms[b].y) +
+                         (atoms[a].z - atoms[b].z) * (atoms[a].z - atoms[b].z));
+    }
 
     vxtest::ScratchDir work_{"ffbreadth"};
     vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
@@ -602,4 +615,121 @@ TEST_F(FfBreadth, OrganometallicTemplatesSetUpWithTheEstimatedMetalRows)
     }
     for (std::size_t k = 0; k < std::size(wants); ++k)
         EXPECT_GT(seen[k], 0) << "entry " << wants[k].entry << ": no bond " << wants[k].za << "-" << wants[k].zb;
+}
+
+// OPLS-AA's cumulated C=C centres (allene, ketene), sp carbons single-bonded
+// to each other (cyanogen, diynes) and azides: each takes its own type, sets
+// up with no missing row, has the gradient of its energy, and minimizes to
+// an unbroken structure near the reference. The allene and ketene C=C had an
+// aryl-alkyne single bond's 1.451 A, cyanogen's C-C the triple bond's
+// 1.21 A, and the azide's nitrogens were amine nitrogens bent to 109.5
+// degrees. References (tests/tools/opls_cumulated_refs.py, which wrote the
+// fixture from RDKit's MMFF94 minima): ASE's G2 structures (MP2/6-31G*),
+// butadiyne's electron-diffraction C-C, RDKit's MMFF94 minimum for the
+// azides. Cyanogen's G2 C-C is the source of the sp-sp row's length.
+TEST_F(FfBreadth, OplsAaCumulatedCentresSpSpBondsAndAzidesKeepTheirShape)
+{
+    const std::string path = std::string(VX_TEST_DATA) + "/forcefield/opls_cumulated.sdf";
+    struct Bond {
+        int a, b;
+        double ref;
+    };
+    struct Case {
+        int record;
+        const char* name;
+        std::vector<std::pair<int, int>> types;   // atom, OPLS-AA type
+        std::vector<Bond> bonds;
+        std::vector<int> linear;                  // straight centres
+    };
+    const std::vector<Case> cases = {
+        {1, "allene", {{2, 92}}, {{1, 2, 1.3112}, {2, 3, 1.3112}}, {2}},
+        {2, "ketene", {{2, 92}}, {{1, 2, 1.3183}, {2, 3, 1.1797}}, {2}},
+        {3, "cyanogen", {{2, 93}, {3, 93}}, {{1, 2, 1.1853}, {2, 3, 1.3811}}, {2, 3}},
+        {4, "butadiyne", {{1, 24}, {2, 93}}, {{2, 3, 1.384}, {1, 2, 1.2000}}, {2, 3}},
+        {5, "cyanoacetylene", {{1, 24}, {2, 93}, {3, 93}}, {{1, 2, 1.2009}, {3, 4, 1.1601}}, {2, 3}},
+        {6, "tetramethylallene", {{4, 92}}, {{2, 4, 1.3048}, {1, 2, 1.5019}}, {4}},
+        {7, "methyl azide", {{2, 94}, {3, 95}, {4, 96}}, {{1, 2, 1.4606}, {2, 3, 1.2437}, {3, 4, 1.1396}}, {3}},
+        {8, "hydrazoic acid", {{1, 94}, {2, 95}, {3, 96}}, {{1, 2, 1.2392}, {2, 3, 1.1377}}, {2}},
+        {9, "phenyl azide", {{7, 94}, {8, 95}, {9, 96}}, {{6, 7, 1.4016}, {7, 8, 1.2466}, {8, 9, 1.1409}}, {8}},
+        {10, "acetyl azide", {{4, 94}, {5, 95}, {6, 96}}, {{2, 4, 1.3701}, {4, 5, 1.2414}, {5, 6, 1.1404}}, {5}},
+    };
+    auto grad = [](const fdcheck::Coords& x, fdcheck::Coords& g) {
+        termfix::put(x);
+        const double e = terms_gradient();
+        termfix::copy_rows(gradients.g, g);
+        return e;
+    };
+    auto energy = [](const fdcheck::Coords& x) {
+        termfix::put(x);
+        return terms_energy();
+    };
+    for (const Case& c : cases) {
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        read(path, c.record);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(trimmed(title), c.name);
+        ffchoice.ffsel = FF_OPLSAA;
+        std::filesystem::remove(work_.file("voran.err"));
+        ASSERT_EQ(run_setup(), 1);
+        for (const auto& [a, t] : c.types)
+            EXPECT_EQ(atoms[a].type, t) << "atom " << a;
+        const std::string err = voran_err_text();
+        EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+        const fdcheck::Mismatch g = fdcheck::gradient_vs_energy(termfix::coords(), energy, grad);
+        EXPECT_LT(g.max_rel, 1e-6) << g.where();
+        EXPECT_TRUE(minimize_structure(min_settings()).converged);
+        for (const Bond& b : c.bonds)
+            EXPECT_NEAR(dist(b.a, b.b), b.ref, 0.03) << b.a << "-" << b.b;
+        for (int m : c.linear) {
+            int nb[2] = {0, 0}, k = 0;
+            for (int s = 0; s < MAXIAT && k < 2; ++s)
+                if (atoms[m].iat[s] != 0)
+                    nb[k++] = atoms[m].iat[s];
+            const double a = dist(nb[0], m), b = dist(nb[1], m), d = dist(nb[0], nb[1]);
+            const double cosine = (a * a + b * b - d * d) / (2 * a * b);
+            EXPECT_LT(cosine, std::cos(179.0 * 3.14159265358979323846 / 180.0)) << "centre " << m;
+        }
+        end_calculation();
+    }
+}
+
+// Phosphorus in a three-membered ring under MM3 (cyclotriphosphane, the
+// suite's ERULE_05, and phosphirane): the three-ring bond table has rows
+// for it, so the set-up no longer stops at "Bond constants missing for
+// cyclopropane bond", and the ring minimizes intact. Start geometries:
+// RDKit's MMFF94 minima (P-P 2.28 A, C-P 1.87 A).
+TEST_F(FfBreadth, Mm3SetsUpPhosphorusThreeRings)
+{
+    const std::string texts[] = {
+        sdf_text("cyclotriphosphane",
+                 {{"P", 0.506, 1.236, -0.422}, {"P", 0.699, -0.915, 0.313}, {"P", -0.669, -0.431, -1.446},
+                  {"H", -0.507, 1.658, 0.471}, {"H", 1.848, -1.266, -0.435}, {"H", -1.876, -0.282, -0.721}},
+                 {{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {1, 4, 1}, {2, 5, 1}, {3, 6, 1}}),
+        sdf_text("phosphirane",
+                 {{"C", -0.520, -0.640, -0.014}, {"C", -0.149, 0.802, -0.118}, {"P", 1.194, -0.350, -0.602},
+                  {"H", -0.608, -1.085, 0.969}, {"H", -1.205, -1.041, -0.751}, {"H", -0.583, 1.380, -0.925},
+                  {"H", 0.021, 1.363, 0.793}, {"H", 1.850, -0.429, 0.650}},
+                 {{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {1, 4, 1}, {1, 5, 1}, {2, 6, 1}, {2, 7, 1}, {3, 8, 1}}),
+    };
+    for (const std::string& text : texts) {
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        read_text(text);
+        SCOPED_TRACE(trimmed(title));
+        double start[3];
+        const int ring[3][2] = {{1, 2}, {2, 3}, {3, 1}};
+        for (int k = 0; k < 3; ++k)
+            start[k] = dist(ring[k][0], ring[k][1]);
+        ffchoice.ffsel = FF_MM3;
+        std::filesystem::remove(work_.file("voran.err"));
+        ASSERT_EQ(run_setup(), 1);
+        const std::string err = voran_err_text();
+        EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+        EXPECT_NE(err.find("Estimated bond parameters"), std::string::npos) << "the estimated ring rows are named";
+        EXPECT_TRUE(minimize_structure(min_settings()).converged);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(dist(ring[k][0], ring[k][1]), start[k], 0.3) << ring[k][0] << "-" << ring[k][1];
+        end_calculation();
+    }
 }

@@ -314,14 +314,27 @@ void type_carbon(int t, const Vals& cur, Vals& v)
                     v.q = 62;
                     return;
                 }
+            // An sp carbon single-bonded to another (cyanogen, diynes,
+            // cyanoacetylene) has its own OPLS-AA type: that single bond
+            // must not take the row of the triple bond.
+            for (int s = 0; s < MAXIAT && v.a == 24; ++s) {
+                const int y = at.iat[s];
+                if (y != 0 && at.bo[s] == 1 && atoms[y].atnum == 6 && slot_with_order(y, 3) >= 0)
+                    v.a = 93;
+            }
             if (slot_is(t, 0, 1) || slot_is(t, 1, 1))
                 v.a = 24;
             return;
         }
         if (d2 == 2) {
             // a cumulated centre (allene, ketene, carbon dioxide) is linear:
-            // OPLS-AA's sp carbon
+            // OPLS-AA's sp carbon, with a type of its own where one of its
+            // double bonds is C=C (allene, butatriene, ketene), whose bond
+            // is a double bond and not the alkyne's single bond to an sp2
+            // carbon
             v.q = any_metal_slot(t) ? 61 : 4, v.m = 68, v.f = 4, v.a = 24;
+            if (has_nbr_order(t, 6, 2))
+                v.a = 92;
             return;
         }
         if (d2 == 1) {

@@ -108,6 +108,39 @@ bool carbon_nbr_has_co(int t, bool two_bonds)
     return false;
 }
 
+// The middle nitrogen of an azide (R-N=N+=N-, R-N=N#N): exactly two
+// partners, both nitrogens, one of them terminal, and a multiple bond.
+bool azide_middle(int n)
+{
+    if (atoms[n].atnum != 7)
+        return false;
+    int nn = 0, terminal = 0, other = 0, multiple = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[n].iat[k];
+        if (y == 0 || atoms[n].bo[k] == ORDER_COORD || is_lone_pair(y))
+            continue;
+        if (atoms[y].atnum == 7) {
+            ++nn;
+            terminal += heavy(y) == 1;
+        } else {
+            ++other;
+        }
+        multiple += atoms[n].bo[k] >= 2;
+    }
+    return nn == 2 && other == 0 && terminal >= 1 && multiple >= 1;
+}
+
+// A nitrogen bonded to the middle nitrogen of an azide.
+bool azide_end(int t)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[t].iat[k];
+        if (y != 0 && atoms[t].bo[k] != ORDER_COORD && !is_lone_pair(y) && azide_middle(y))
+            return true;
+    }
+    return false;
+}
+
 void opls_pass(int t, Vals& v)
 {
     const Atom& at = atoms[t];
@@ -133,6 +166,15 @@ void opls_pass(int t, Vals& v)
     } else if (r6 == 0) {
         if (f == 4) {
             v.a = 56;
+            return;
+        }
+        // an azide: the substituted nitrogen, the middle one, the terminal one
+        if (azide_middle(t)) {
+            v.a = 95;
+            return;
+        }
+        if (azide_end(t)) {
+            v.a = f == 1 ? 96 : 94;
             return;
         }
         // the nitrogen of a nitrile
