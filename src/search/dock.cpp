@@ -510,10 +510,12 @@ DockOutcome run_dynamic_dock()
     int nochange = 0;
     long step = 0;
     start_run();
-    run.lowest = 10000.0;
     double e = compute_energy();
     run.energy = e;
     out.start_energy = e;
+    // The starting arrangement is the first one found: a run never ends on
+    // a higher one than it was given.
+    save_best(e);
     bool stopped = false;
     for (bool first = true;; first = false) {
         if (step % 10 == 0) {

@@ -2,7 +2,8 @@
 // the DOCK dialog's fields and checks, and whole Auto Dock and Dynamic Dock
 // runs of K+ in 18-crown-6 (MMFF94) from random starts: the guest returns to
 // the complex it was taken from, a run is reproducible, the members never
-// leave the box, and Escape or Stop end a run with the lowest complex kept.
+// leave the box, and Escape or Stop end a run with the lowest complex kept;
+// and a rigid ring guest (benzene) kept whole in a cyclodextrin's cavity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "search/dock.h"
 #include "search/kqfx.h"
 #include "shell/docksettings.h"
+#include "support/calc_setup.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
 #include "ui/abort.h"
@@ -304,14 +306,34 @@ void watch_members()
     }
 }
 
-class CrownDock : public vxtest::StateTest {
+// A whole run writes to dock.vrx in the fixture's scratch folder with the
+// DOCK dialog's defaults, and leaves no move observer or Escape behind.
+class DockRunTest : public vxtest::StateTest {
+protected:
+    void start_output()
+    {
+        std::snprintf(outdir, sizeof outdir, "%s", dir_.str().c_str());
+        std::snprintf(outname, sizeof outname, "dock.vrx");
+        outfmt = FMT_VRX;
+        set_append_flag(0);
+        reset_dock_settings();
+    }
+    void TearDown() override
+    {
+        dock_move_observer = nullptr;
+        set_abort_flag(0);
+        StateTest::TearDown();
+    }
+    ScratchDir dir_{"dock"};
+};
+
+class CrownDock : public DockRunTest {
 protected:
     void SetUp() override
     {
         StateTest::SetUp();
         std::memcpy(saved_progdir_, progdir, sizeof progdir);
         std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        std::snprintf(outdir, sizeof outdir, "%s", dir_.str().c_str());
         show_status(load_ff_params(FF_QFX));
         copy_qfx_types();
         indir[0] = '\0';
@@ -334,19 +356,14 @@ protected:
         end_calculation();
         reference_ = coordinates();
         std::printf("reference complex: E %.4f\n", compute_energy_after_setup());
-        std::snprintf(outname, sizeof outname, "dock.vrx");
-        outfmt = FMT_VRX;
-        set_append_flag(0);
-        reset_dock_settings();
+        start_output();
     }
     void TearDown() override
     {
-        dock_move_observer = nullptr;
         headless::script_search_button(0, 0);
         headless::script_escape_at_poll(0);
-        set_abort_flag(0);
         std::memcpy(progdir, saved_progdir_, sizeof progdir);
-        StateTest::TearDown();
+        DockRunTest::TearDown();
     }
 
     // Puts the guest at a random place around the host, 3 to 7 A from the
@@ -393,7 +410,6 @@ protected:
         dock_move_observer = watch_members;
     }
 
-    ScratchDir dir_{"dock"};
     char saved_progdir_[sizeof progdir] = {};
     int potassium_ = 0;
     std::vector<Xyz> reference_;
@@ -514,6 +530,130 @@ TEST_F(CrownDock, CoolingEndsBelowATenth)
     const DockOutcome out = run_dynamic_dock();
     EXPECT_FALSE(out.stopped);
     EXPECT_NEAR(out.final_temperature, 3.0 / 30.5, 1e-6);
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs: benzene in beta-cyclodextrin (tests/data/search/
+// cyclodextrin_benzene.sdf, made by tests/tools/cyclodextrin_benzene_fixture.py,
+// benzene's 12 atoms last). An ion's turns about its own centre change
+// nothing; a ring's do, so every move must keep the guest rigid and in the
+// box, and a run started in the cavity must stay there.
+
+constexpr int BENZENE_ATOMS = 12;
+
+double distance(const Xyz& a, const Xyz& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+Xyz atom_xyz(int i) { return {atoms[i].x, atoms[i].y, atoms[i].z}; }
+
+// What every move of a run must keep: the guest's own distances, and its
+// atoms inside the docking box of the run.
+struct GuestWatch {
+    int first = 0;                 // the guest's first atom
+    std::vector<double> lengths;   // every guest atom pair's distance at the start
+    DockBox box{};
+    long moves = 0;
+    double worst_stretch = 0.0;    // largest change of a guest distance
+    long outside = 0;              // moves that left a guest atom outside the box
+    double largest_turn = 0.0;     // largest change of a guest direction, in A
+
+    void start(int guest_first)
+    {
+        first = guest_first;
+        lengths.clear();
+        for (int i = first; i <= natom; ++i)
+            for (int j = i + 1; j <= natom; ++j)
+                lengths.push_back(distance(atom_xyz(i), atom_xyz(j)));
+        box = compute_dock_box();
+        moves = outside = 0;
+        worst_stretch = largest_turn = 0.0;
+        before_ = direction();
+    }
+    void look()
+    {
+        ++moves;
+        std::size_t k = 0;
+        for (int i = first; i <= natom; ++i) {
+            for (int j = i + 1; j <= natom; ++j, ++k)
+                worst_stretch = std::max(worst_stretch, std::fabs(distance(atom_xyz(i), atom_xyz(j)) - lengths[k]));
+            const double c[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
+            bool in = true;
+            for (int a = 0; a < 3; ++a)
+                in = in && c[a] >= box.lo[a] - 1e-3 && c[a] <= box.lo[a] + box.size + 1e-3;
+            if (!in)
+                ++outside;
+        }
+        largest_turn = std::max(largest_turn, distance(direction(), before_));
+    }
+
+private:
+    // From the first guest atom to the third: turns change it, shifts do not.
+    Xyz direction() const
+    {
+        const Xyz a = atom_xyz(first), b = atom_xyz(first + 2);
+        return {b.x - a.x, b.y - a.y, b.z - a.z};
+    }
+    Xyz before_{};
+};
+
+GuestWatch guest_watch;
+void watch_guest() { guest_watch.look(); }
+
+class CavityDock : public DockRunTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        ASSERT_EQ(read_sdf_under_mmff94("search/cyclodextrin_benzene.sdf"), 1);
+        show_status(type_atoms());
+        rebuild_bond_list();
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(natom, 159);
+        guest_ = natom - BENZENE_ATOMS + 1;
+        // The guest is substructure 1; the cyclodextrin stays the main structure.
+        for (int i = guest_; i <= natom; ++i)
+            atoms[i].substr = 2;
+        substr.used[1] = 1;
+        start_ = coordinates();
+        start_output();
+    }
+
+    // The guest's centre against its place at the start, measured from the
+    // host's first atom (the end of a run refits the whole view).
+    double guest_offset() const
+    {
+        Xyz now{0, 0, 0}, was{0, 0, 0};
+        for (int i = guest_; i <= natom; ++i) {
+            const Xyz& s = start_[static_cast<std::size_t>(i - 1)];
+            now = {now.x + atoms[i].x - atoms[1].x, now.y + atoms[i].y - atoms[1].y, now.z + atoms[i].z - atoms[1].z};
+            was = {was.x + s.x - start_[0].x, was.y + s.y - start_[0].y, was.z + s.z - start_[0].z};
+        }
+        return distance(now, was) / BENZENE_ATOMS;
+    }
+
+    int guest_ = 0;
+    std::vector<Xyz> start_;
+};
+
+TEST_F(CavityDock, DynamicDockKeepsARigidGuestInItsCavity)
+{
+    // A cool start: the guest is already in the complex it came from.
+    dockset.starttemp = 0.5f;
+    guest_watch.start(guest_);
+    dock_move_observer = watch_guest;
+    const DockOutcome out = run_dynamic_dock();
+    ASSERT_EQ(out.ran, 1);
+    EXPECT_FALSE(out.stopped);
+    EXPECT_GT(out.moves, 10);
+    EXPECT_EQ(guest_watch.moves, out.moves);
+    // The run ends on the lowest arrangement it saw, the starting one included.
+    EXPECT_LE(out.best_energy, out.start_energy + 1e-6);
+    // Turns about the guest's own centre, in single precision, keep its shape.
+    EXPECT_LT(guest_watch.worst_stretch, 1e-3);
+    EXPECT_GT(guest_watch.largest_turn, 0.0);
+    EXPECT_EQ(guest_watch.outside, 0);
+    EXPECT_LT(guest_offset(), 0.5);
+    std::printf("cavity dock from the complex: %ld moves, %ld accepted, E %.3f -> %.3f, guest moved %.3f A\n",
+                out.moves, out.accepted, out.start_energy, out.best_energy, guest_offset());
 }
 
 } // namespace

@@ -13,6 +13,8 @@ oxygens with its plane holding the cavity axis, and the complex is minimized
 ring order).
 
 Usage: /usr/bin/python3 tests/tools/cyclodextrin_benzene_fixture.py OUT.sdf
+(tests/data/search/cyclodextrin_benzene.sdf is its output: 159 atoms, MMFF94
+723.2194 kcal/mol in RDKit.)
 """
 import sys
 
