@@ -124,13 +124,52 @@ double evdw14_lj() { return lj_energy(SELECT_ONLY14); }
 
 namespace {
 
-// Listed partners of one first atom evaluated together in the sum below.
-constexpr int kLjBlock = 64;
+// Pairs of one first atom evaluated together by the sums outside a box.
+constexpr int kBlock = 64;
+
+// The terms of a block of pairs (i, j): site difference, squared distance,
+// pair energy and dE/dr / r, computed without branches for every pair of
+// the block, taken or not.
+struct PairBlock {
+    alignas(64) double dx[kBlock], dy[kBlock], dz[kBlock], r2[kBlock], e[kBlock], a[kBlock];
+};
+
+// Adds the pairs of a block that are taken (partner(t) gives j, or 0 for a
+// pair the loop leaves out) and lie inside the cut-off, in the block's
+// order, as the general pair loop adds them: energy into total, gradient
+// into gi (the first atom's running row) and g[j], virial into vir.
+template <class Partner>
+void add_block(const PairBlock& b, int m, int i, double cut2, Partner&& partner, GradRows g, double gi[3],
+               double vir[3], double& total)
+{
+    for (int t = 0; t < m; ++t) {
+        const int j = partner(t);
+        if (j == 0 || !(b.r2[t] < cut2))
+            continue;
+        if (b.r2[t] < COINCIDENT_R2) {
+            pair_warning(WARN_COINCIDENT, i, j, std::sqrt(b.r2[t]));
+            continue;
+        }
+        total += b.e[t];
+        const double a = b.a[t];
+        const double gp[3] = {a * b.dx[t], a * b.dy[t], a * b.dz[t]};
+        for (int k = 0; k < 3; ++k)
+            gi[k] += gp[k];
+        double* gj = g[j];
+        for (int k = 0; k < 3; ++k)
+            gj[k] -= gp[k];
+        if (vir != nullptr) {
+            vir[0] += b.dx[t] * gp[0];
+            vir[1] += b.dy[t] * gp[1];
+            vir[2] += b.dz[t] * gp[2];
+        }
+    }
+}
 
 // The Lennard-Jones sum (1-4 pairs left to their own term) and its gradient
-// outside a periodic box, over the neighbour list, in blocks as the charge
-// sum above: the same pairs, the same operations in each, summed in the
-// list's order, so the sums are those of the general loop to the bit.
+// outside a periodic box, over the neighbour list in blocks: the same pairs
+// and the same operations in each as the general loop, summed in the list's
+// order, so the sums are that loop's to the bit.
 double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, double vir[3])
 {
     const double* x = cx.sites.xyz.data();
@@ -139,18 +178,18 @@ double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, doub
     const int* type = f.type.data();
     const int* list = cx.list.pair.data();
     double total = 0.0;
-    alignas(64) double dx[kLjBlock], dy[kLjBlock], dz[kLjBlock], r2s[kLjBlock], es[kLjBlock], as[kLjBlock];
-    alignas(64) double Rs[kLjBlock], eps[kLjBlock];
+    PairBlock blk;
+    alignas(64) double Rs[kBlock], eps[kBlock];
     for (int i = 1; i < natoms; ++i) {
         cx.marks.mark(i);
         const double xi = x[3 * i], yi = x[3 * i + 1], zi = x[3 * i + 2];
         const int row = type[i] * f.cols;
         double* gi = g[i];
-        double gx = gi[0], gy = gi[1], gz = gi[2];
+        double gr[3] = {gi[0], gi[1], gi[2]};
         const int first = cx.list.start[static_cast<std::size_t>(i)];
         const int last = cx.list.start[static_cast<std::size_t>(i) + 1];
-        for (int n0 = first; n0 < last; n0 += kLjBlock) {
-            const int m = std::min(kLjBlock, last - n0);
+        for (int n0 = first; n0 < last; n0 += kBlock) {
+            const int m = std::min(kBlock, last - n0);
             const int* js = list + n0;
             for (int t = 0; t < m; ++t) {
                 const int at = row + type[js[t]];
@@ -176,12 +215,12 @@ double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, doub
                 const __m128d u3 = _mm_mul_pd(_mm_mul_pd(u, u), u);
                 const __m128d u6 = _mm_mul_pd(u3, u3);
                 const __m128d de = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(m12, ep), _mm_sub_pd(u6, u3)), r);
-                _mm_store_pd(dx + t, ax);
-                _mm_store_pd(dy + t, ay);
-                _mm_store_pd(dz + t, az);
-                _mm_store_pd(r2s + t, r2);
-                _mm_store_pd(es + t, _mm_mul_pd(ep, _mm_sub_pd(u6, _mm_mul_pd(two, u3))));
-                _mm_store_pd(as + t, _mm_div_pd(de, r));
+                _mm_store_pd(blk.dx + t, ax);
+                _mm_store_pd(blk.dy + t, ay);
+                _mm_store_pd(blk.dz + t, az);
+                _mm_store_pd(blk.r2 + t, r2);
+                _mm_store_pd(blk.e + t, _mm_mul_pd(ep, _mm_sub_pd(u6, _mm_mul_pd(two, u3))));
+                _mm_store_pd(blk.a + t, _mm_div_pd(de, r));
             }
 #endif
             for (; t < m; ++t) {
@@ -191,41 +230,22 @@ double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, doub
                 const double r = std::sqrt(r2);
                 Radial p;
                 lj_radial(r, Rs[t], eps[t], 1, p);
-                dx[t] = ax;
-                dy[t] = ay;
-                dz[t] = az;
-                r2s[t] = r2;
-                es[t] = p.e;
-                as[t] = p.de / r;
+                blk.dx[t] = ax;
+                blk.dy[t] = ay;
+                blk.dz[t] = az;
+                blk.r2[t] = r2;
+                blk.e[t] = p.e;
+                blk.a[t] = p.de / r;
             }
-            for (t = 0; t < m; ++t) {
-                const int j = js[t];
-                if ((act[i] == 0 && act[j] == 0) || marks[j] == i || marks[j] == -i || !(r2s[t] < f.cut2))
-                    continue;
-                if (r2s[t] < COINCIDENT_R2) {
-                    pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2s[t]));
-                    continue;
-                }
-                total += es[t];
-                const double a = as[t];
-                const double gp[3] = {a * dx[t], a * dy[t], a * dz[t]};
-                gx += gp[0];
-                gy += gp[1];
-                gz += gp[2];
-                double* gj = g[j];
-                gj[0] -= gp[0];
-                gj[1] -= gp[1];
-                gj[2] -= gp[2];
-                if (vir != nullptr) {
-                    vir[0] += dx[t] * gp[0];
-                    vir[1] += dy[t] * gp[1];
-                    vir[2] += dz[t] * gp[2];
-                }
-            }
+            add_block(blk, m, i, f.cut2,
+                      [&](int u) {
+                          const int j = js[u];
+                          return (act[i] == 0 && act[j] == 0) || marks[j] == i || marks[j] == -i ? 0 : j;
+                      },
+                      g, gr, vir, total);
         }
-        gi[0] = gx;
-        gi[1] = gy;
-        gi[2] = gz;
+        for (int k = 0; k < 3; ++k)
+            gi[k] = gr[k];
     }
     return total;
 }
@@ -274,9 +294,6 @@ double eqq()
 
 namespace {
 
-// Pairs of one first atom evaluated together in the charge sum below.
-constexpr int kQqBlock = 64;
-
 // The charge sum and its gradient outside a periodic box, where the loop
 // takes every pair (no neighbour list reaches the charge cut-off). The pairs
 // of each first atom are taken in blocks: the pair terms of a block are
@@ -290,7 +307,7 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
     const int* marks = cx.marks.marks();
     const double* q = f.q.data();
     double total = 0.0;
-    alignas(64) double dx[kQqBlock], dy[kQqBlock], dz[kQqBlock], r2s[kQqBlock], es[kQqBlock], as[kQqBlock];
+    PairBlock blk;
     for (int i = 1; i < natoms; ++i) {
         if (f.skip(i))
             continue;
@@ -299,9 +316,9 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
         const double fq = f.f * q[i];
         const double s14 = f.s14;
         double* gi = g[i];
-        double gx = gi[0], gy = gi[1], gz = gi[2];
-        for (int j0 = i + 1; j0 <= natoms; j0 += kQqBlock) {
-            const int m = std::min(kQqBlock, natoms + 1 - j0);
+        double gr[3] = {gi[0], gi[1], gi[2]};
+        for (int j0 = i + 1; j0 <= natoms; j0 += kBlock) {
+            const int m = std::min(kBlock, natoms + 1 - j0);
             int t = 0;
 #if defined(__SSE2__)
             // Two pairs at a time; each lane does the operations of the
@@ -320,12 +337,12 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
                 const __m128d sc = _mm_set_pd(marks[j + 1] == -i ? s14 : 1.0, marks[j] == -i ? s14 : 1.0);
                 const __m128d e = _mm_mul_pd(_mm_mul_pd(vfq, _mm_loadu_pd(q + j)), sc);
                 const __m128d de = _mm_div_pd(_mm_xor_pd(e, sign), _mm_mul_pd(r, r));
-                _mm_store_pd(dx + t, ax);
-                _mm_store_pd(dy + t, ay);
-                _mm_store_pd(dz + t, az);
-                _mm_store_pd(r2s + t, r2);
-                _mm_store_pd(es + t, _mm_div_pd(e, r));
-                _mm_store_pd(as + t, _mm_div_pd(de, r));
+                _mm_store_pd(blk.dx + t, ax);
+                _mm_store_pd(blk.dy + t, ay);
+                _mm_store_pd(blk.dz + t, az);
+                _mm_store_pd(blk.r2 + t, r2);
+                _mm_store_pd(blk.e + t, _mm_div_pd(e, r));
+                _mm_store_pd(blk.a + t, _mm_div_pd(de, r));
             }
 #endif
             for (; t < m; ++t) {
@@ -335,41 +352,22 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
                 const double r = std::sqrt(r2);
                 const double e = fq * q[j] * (marks[j] == -i ? s14 : 1.0);
                 const double de = -e / (r * r);
-                dx[t] = ax;
-                dy[t] = ay;
-                dz[t] = az;
-                r2s[t] = r2;
-                es[t] = e / r;
-                as[t] = de / r;
+                blk.dx[t] = ax;
+                blk.dy[t] = ay;
+                blk.dz[t] = az;
+                blk.r2[t] = r2;
+                blk.e[t] = e / r;
+                blk.a[t] = de / r;
             }
-            for (int t = 0; t < m; ++t) {
-                const int j = j0 + t;
-                if ((act[i] == 0 && act[j] == 0) || marks[j] == i || q[j] == 0.0 || !(r2s[t] < f.cut2))
-                    continue;
-                if (r2s[t] < COINCIDENT_R2) {
-                    pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2s[t]));
-                    continue;
-                }
-                total += es[t];
-                const double a = as[t];
-                const double gp[3] = {a * dx[t], a * dy[t], a * dz[t]};
-                gx += gp[0];
-                gy += gp[1];
-                gz += gp[2];
-                double* gj = g[j];
-                gj[0] -= gp[0];
-                gj[1] -= gp[1];
-                gj[2] -= gp[2];
-                if (vir != nullptr) {
-                    vir[0] += dx[t] * gp[0];
-                    vir[1] += dy[t] * gp[1];
-                    vir[2] += dz[t] * gp[2];
-                }
-            }
+            add_block(blk, m, i, f.cut2,
+                      [&](int u) {
+                          const int j = j0 + u;
+                          return (act[i] == 0 && act[j] == 0) || marks[j] == i || q[j] == 0.0 ? 0 : j;
+                      },
+                      g, gr, vir, total);
         }
-        gi[0] = gx;
-        gi[1] = gy;
-        gi[2] = gz;
+        for (int k = 0; k < 3; ++k)
+            gi[k] = gr[k];
     }
     return total;
 }
