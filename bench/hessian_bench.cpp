@@ -8,11 +8,19 @@
 //      (the GB/SA rows alone)
 //   4  MM3, bond stretching alone (on a polyether, tests/tools/peg_chain.py,
 //      the rows of the C-O bonds shifted by their dihedrals)
+//   5  MMFF94 without solvation (its buffered charges reach 100 A)
+//   6  AMBER (its charges reach 100 A)
+// BM_StructureGradient times one energy + gradient under kinds 5 and 6.
+// The counters give the element count, the trace of the diagonal and a
+// digest of every stored element, so two builds can be seen to assemble the
+// same matrix.
 // The element cut-off is the truncated Newton stage's for a gradient RMS
 // below 1: min(0.001 N, 0.1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,7 +53,7 @@ bool set_up(int kind)
     if (read_pdb(1, 0) != 1 || natom == 0)
         return false;
     show_status(type_atoms());
-    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94, FF_MM3};
+    const int ff[] = {FF_MM3, FF_MMFF94, FF_QFX, FF_MMFF94, FF_MM3, FF_MMFF94, FF_AMBER};
     const bool solv = kind == 1 || kind == 3;
     ffchoice.ffsel = ff[kind];
     ffterms.use_gbsa = solv ? 1 : 0;
@@ -85,8 +93,37 @@ void BM_HessianAssembly(benchmark::State& state)
     for (double d : h.hdiag)
         trace += d;
     state.counters["trace"] = trace;
+    // Digest of the elements: each value's bits and column, mixed in order.
+    std::uint64_t digest = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (double d : h.hdiag)
+        mix(std::bit_cast<std::uint64_t>(d));
+    for (std::size_t k = 0; k < h.hval.size(); ++k) {
+        mix(std::bit_cast<std::uint64_t>(h.hval[k]));
+        mix(static_cast<std::uint64_t>(h.hindex[k]));
+    }
+    state.counters["digest"] = static_cast<double>(digest >> 12);
     end_calculation();
 }
-BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+// One energy + gradient of the same structure (the work of one step of a
+// minimizer), after the same set-up.
+void BM_StructureGradient(benchmark::State& state)
+{
+    if (!set_up(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("VX_HESS_PDB not set or the structure did not set up");
+        return;
+    }
+    double e = 0.0;
+    for (auto _ : state) {
+        e = terms_gradient();
+        benchmark::DoNotOptimize(e);
+    }
+    state.counters["atoms"] = natom;
+    state.counters["energy"] = e;
+    end_calculation();
+}
+BENCHMARK(BM_StructureGradient)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_HessianAssembly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
 
 } // namespace

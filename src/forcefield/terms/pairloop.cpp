@@ -5,7 +5,11 @@
 // ffunits.chg14scale, ffterms.use_minimage, pbcbox. Writes: nbmark, the log.
 #include "forcefield/terms/pairloop.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 
 #include "base/log.h"
 #include "forcefield/ffield.h"
@@ -239,11 +243,99 @@ void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double 
     by_list = usable && cut <= VDWCUT;
     astart.clear();
     adj.clear();
-    if (!by_list)
+    by_cells = false;
+    cstart.clear();
+    catoms.clear();
+    if (!by_list) {
+        if (usable && !cx.image.on && n > 0)
+            sort_into_cells(cut);
         return;
+    }
     NeighbourList nl;
     nl.build(n, cx.sites.xyz.data(), cut, PAIR_LIST_SKIN, cx.image.on ? cx.image.L : nullptr, nullptr);
     nl.both_ways(n, astart, adj);
+}
+
+void PairRowCache::sort_into_cells(double cut)
+{
+    // At most this many cells along an axis: a structure wider than that
+    // many cut-offs gets wider cells (a row then looks at more atoms).
+    constexpr int kMaxCells = 64;
+    const double* x = cx.sites.xyz.data();
+    double hi[3];
+    for (int k = 0; k < 3; ++k)
+        cell_lo[k] = hi[k] = x[3 + k];
+    for (int a = 1; a <= natoms; ++a)
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(x[3 * a + k]))
+                return;   // no cells: the rows walk every atom
+            cell_lo[k] = std::min(cell_lo[k], x[3 * a + k]);
+            hi[k] = std::max(hi[k], x[3 * a + k]);
+        }
+    cell_edge = cut;
+    for (int k = 0; k < 3; ++k)
+        cell_edge = std::max(cell_edge, (hi[k] - cell_lo[k]) / kMaxCells);
+    if (!(cell_edge > 0.0))
+        return;
+    long long cells = 1;
+    for (int k = 0; k < 3; ++k) {
+        ncell[k] = std::min(kMaxCells, static_cast<int>((hi[k] - cell_lo[k]) / cell_edge) + 1);
+        cells *= ncell[k];
+    }
+    // Three cells or fewer along every axis: every row reaches every atom.
+    if (!(ncell[0] > 3 || ncell[1] > 3 || ncell[2] > 3))
+        return;
+    by_cells = true;
+    const auto nc = static_cast<std::size_t>(cells);
+    cstart.assign(nc + 1, 0);
+    catoms.resize(static_cast<std::size_t>(natoms));
+    std::vector<int> cell(static_cast<std::size_t>(natoms) + 1);
+    for (int a = 1; a <= natoms; ++a) {
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = std::min(ncell[k] - 1, static_cast<int>((x[3 * a + k] - cell_lo[k]) / cell_edge));
+        cell[static_cast<std::size_t>(a)] = (c[0] * ncell[1] + c[1]) * ncell[2] + c[2];
+        ++cstart[static_cast<std::size_t>(cell[static_cast<std::size_t>(a)]) + 1];
+    }
+    for (std::size_t c = 1; c <= nc; ++c)
+        cstart[c] += cstart[c - 1];
+    std::vector<int> fill(cstart.begin(), cstart.end() - 1);
+    for (int a = 1; a <= natoms; ++a)
+        catoms[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell[static_cast<std::size_t>(a)])]++)] = a;
+}
+
+bool PairRowCache::near_atoms(int a)
+{
+    const double* x = cx.sites.xyz.data();
+    int c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = std::min(ncell[k] - 1, static_cast<int>((x[3 * a + k] - cell_lo[k]) / cell_edge));
+    // The candidates are set in a bit per atom and read back in ascending
+    // order, which clears the bits again.
+    near_bits.resize(static_cast<std::size_t>(natoms) / 64 + 1);
+    int count = 0, lowest = natoms, highest = 0;
+    for (int i = std::max(0, c[0] - 1); i <= std::min(ncell[0] - 1, c[0] + 1); ++i)
+        for (int j = std::max(0, c[1] - 1); j <= std::min(ncell[1] - 1, c[1] + 1); ++j)
+            for (int k = std::max(0, c[2] - 1); k <= std::min(ncell[2] - 1, c[2] + 1); ++k) {
+                const auto cell = static_cast<std::size_t>((i * ncell[1] + j) * ncell[2] + k);
+                for (int n = cstart[cell]; n < cstart[cell + 1]; ++n) {
+                    const int b = catoms[static_cast<std::size_t>(n)];
+                    near_bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
+                    lowest = std::min(lowest, b);
+                    highest = std::max(highest, b);
+                    ++count;
+                }
+            }
+    near.clear();
+    for (int w = lowest / 64; w <= highest / 64; ++w) {
+        std::uint64_t bits = near_bits[static_cast<std::size_t>(w)];
+        near_bits[static_cast<std::size_t>(w)] = 0;
+        while (bits != 0) {
+            near.push_back(64 * w + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+    }
+    return count != natoms;
 }
 
 PairContext& pair_context()

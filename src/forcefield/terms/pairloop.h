@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -487,7 +488,24 @@ struct PairRowCache {
     std::vector<int> marks;
     std::vector<int> astart, adj;     // partners of atom a: adj[astart[a] .. astart[a+1]-1]
     std::vector<int> hstart, hosted;  // hydrogens whose site atom a hosts
+    // A long cut-off outside a box: the sites sorted into cells at least a
+    // cut-off wide (each cell's atoms ascending), so a row looks at the
+    // atoms of its own and the neighbouring cells only.
+    bool by_cells = false;
+    double cell_lo[3] = {0.0, 0.0, 0.0};
+    double cell_edge = 0.0;
+    int ncell[3] = {0, 0, 0};
+    std::vector<int> cstart, catoms;  // atoms of cell c: catoms[cstart[c] .. cstart[c+1]-1]
+    std::vector<int> near;            // the last row's candidates
+    std::vector<std::uint64_t> near_bits;
     void prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int natoms, int sweep);
+    // The atoms in the cells next to atom a's site (its own included), in
+    // ascending order, into `near`; false when they are every atom (the row
+    // then walks 1..natoms).
+    bool near_atoms(int a);
+
+private:
+    void sort_into_cells(double cut);
 };
 
 // The family object for a Hessian row: inside a sweep the one made at the
@@ -620,6 +638,10 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
             const int* p = rc->adj.data();
             for (int n = rc->astart[static_cast<std::size_t>(a)]; n < rc->astart[static_cast<std::size_t>(a) + 1]; ++n)
                 partner(a, p[n]);
+        } else if (rc != nullptr && rc->by_cells && rc->near_atoms(a)) {
+            // Every atom within the cut-off, in ascending order as below.
+            for (int b : rc->near)
+                partner(a, b);
         } else {
             for (int b = 1; b <= natoms; ++b)
                 partner(a, b);

@@ -596,6 +596,126 @@ TEST_F(PairMarksTest, MinimumImageInTheHomeLoop)
         check_fd(t, "qq across the face", true);
 }
 
+// The charge sum outside a box takes every pair in blocks: on a chain long
+// enough for several blocks, with an odd atom count, 1-2/1-3 exclusions, 1-4
+// pairs, uncharged and inactive atoms and a pair beyond the cut-off, it
+// gives the energy, gradient and virial of the general pair loop (run here
+// inside a box so large that the minimum image moves nothing) to the bit,
+// and its energy is that of the energy routine to the bit.
+TEST(ChargeSumOutsideABox, EqualsTheGeneralLoopToTheBit)
+{
+    vxtest::StateGuard state;
+    std::vector<termfix::TAtom> at;
+    std::vector<termfix::TBond> bonds;
+    const int n = 141;
+    for (int i = 1; i <= n; ++i)
+        at.push_back({"C", 1, 1.2 * i + 0.3 * std::sin(2.1 * i), 2.0 * std::cos(1.7 * i), 2.0 * std::sin(1.3 * i)});
+    at.back().x += 120.0;   // beyond the 100 A cut-off of every other atom but its own bonded ones
+    for (int i = 1; i < n; ++i)
+        if (i % 37 != 0)
+            bonds.push_back({i, i + 1, 1});
+    termfix::load(at, bonds);
+    build_13_14_lists();
+    for (int i = 1; i <= n; ++i) {
+        atoms[i].charge = i % 11 == 0 ? 0.0 : 0.05 * ((i * 7) % 9 - 4) + 0.013;
+        atoms[i].active = i % 5 == 0 || i % 7 == 0 ? 0 : 1;
+    }
+    ffchoice.ffparm = FF_AMBER;
+    ffunits.chg14scale = 1.2;
+    auto gradient = [](double vir[3], fdcheck::Coords& g) {
+        for (int i = 0; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                gradients.gqq[i][c] = 0.0;
+        const double sum = eqq_grad(vir);
+        g.assign(3 * static_cast<std::size_t>(natom + 1), 0.0);
+        termfix::copy_rows(gradients.gqq, g);
+        return sum;
+    };
+    const double e = eqq();
+    double vir_free[3] = {0.0, 0.0, 0.0};
+    fdcheck::Coords g_free, g_box;
+    const double e_free = gradient(vir_free, g_free);
+    pbcbox.nmol = 1;
+    pbcbox.a = pbcbox.b = pbcbox.c = 1000.0;
+    ffterms.use_minimage = 1;
+    double vir_box[3] = {0.0, 0.0, 0.0};
+    const double e_box = gradient(vir_box, g_box);
+    pbcbox.nmol = 0;
+    ffterms.use_minimage = 0;
+    EXPECT_NE(0.0, e);
+    EXPECT_EQ(e, e_free);
+    EXPECT_EQ(e_box, e_free);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(vir_box[k], vir_free[k]) << k;
+    int moved = 0;
+    for (std::size_t k = 0; k < g_free.size(); ++k) {
+        ASSERT_EQ(g_box[k], g_free[k]) << "atom " << k / 3 << " axis " << k % 3;
+        moved += g_free[k] != 0.0;
+    }
+    EXPECT_GT(moved, 3 * (n - 40));
+    check_fd({eqq, eqq_grad, eqq_hess, &Gradients::gqq}, "qq chain");
+    termfix::unload();
+}
+
+// A structure many charge cut-offs wide: inside a Hessian sweep a row looks
+// only at the atoms of the neighbouring cells, and gives the row of the
+// walk over every atom to the bit (the diagonal sums its pairs in the same
+// order), for the plain and the buffered charges.
+TEST(ChargeRowsOfAWideStructure, SweptRowsEqualTheWalkOverEveryAtom)
+{
+    vxtest::StateGuard state;
+    // Clusters of three bonded atoms in three rows 260 A apart, 80 A apart
+    // along each row (neighbours within the 100 A cut-off), plus an atom
+    // far out.
+    std::vector<termfix::TAtom> at;
+    std::vector<termfix::TBond> bonds;
+    for (int c = 0; c < 18; ++c) {
+        const double ox = 80.0 * (c % 6), oy = 260.0 * (c / 6), oz = 3.0 * (c % 2);
+        const int first = static_cast<int>(at.size()) + 1;
+        for (int k = 0; k < 3; ++k)
+            at.push_back({"C", 1, ox + 1.4 * k, oy + 0.3 * std::sin(1.0 * c + k), oz + 0.2 * k});
+        bonds.push_back({first, first + 1, 1});
+        bonds.push_back({first + 1, first + 2, 1});
+    }
+    at.push_back({"C", 1, 2000.0, -700.0, 50.0});
+    termfix::load(at, bonds);
+    build_13_14_lists();
+    for (int i = 1; i <= natom; ++i)
+        atoms[i].charge = 0.1 * ((i * 5) % 7 - 3) + 0.02;
+    const Coords zero(3 * static_cast<std::size_t>(natom + 1), 0.0);
+    struct Family {
+        const char* name;
+        int ff;
+        void (*hess)(int);
+    };
+    for (const Family& f : {Family{"AMBER charges", FF_AMBER, eqq_hess}, Family{"MMFF94 charges", FF_MMFF94,
+                                                                             eqq_mmff_hess}}) {
+        SCOPED_TRACE(f.name);
+        ffchoice.ffparm = f.ff;
+        std::vector<std::array<Coords, 3>> single(static_cast<std::size_t>(natom) + 1, {zero, zero, zero});
+        for (int i = 1; i <= natom; ++i) {
+            termfix::zero_hess_rows();
+            f.hess(i);
+            termfix::copy_hess_rows(single[static_cast<std::size_t>(i)]);
+        }
+        begin_hess_sweep();
+        int reached = 0;
+        for (int i = 1; i <= natom; ++i) {
+            std::array<Coords, 3> swept{zero, zero, zero};
+            termfix::zero_hess_rows();
+            f.hess(i);
+            termfix::copy_hess_rows(swept);
+            EXPECT_TRUE(swept == single[static_cast<std::size_t>(i)]) << "row " << i;
+            for (double v : swept[0])
+                reached += v != 0.0;
+        }
+        end_hess_sweep();
+        // Each cluster atom reaches its own cluster and the next along x.
+        EXPECT_GT(reached, 2 * natom);
+    }
+    termfix::unload();
+}
+
 // ---------------------------------------------------------------------------
 // Buckingham
 
