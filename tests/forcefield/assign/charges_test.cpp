@@ -97,7 +97,7 @@ struct SharingCase {
     std::vector<CAtom> atoms;
     std::vector<TBond> bonds;
     std::vector<float> fcharge;   // expected mmff_formal after mmff_charges
-    std::vector<float> drawn;     // atoms.fcharge as the structure gives it (empty: none)
+    std::vector<float> drawn = {};   // atoms.fcharge as the structure gives it (empty: none)
 };
 
 TEST_F(ChargeTest, MmffFormalChargeSharing)
