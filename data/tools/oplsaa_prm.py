@@ -207,6 +207,95 @@ PATTERNS = [
                                                      ("CCC", "opls_766"))
      for oo in ("=OO", "O=O", "=O=O")]
 
+# Alkene carbons (type 10). OPLS-AA gives an alkene carbon -0.115 e for each
+# hydrogen it carries (opls_143 H2C= -0.230, opls_142 RHC= -0.115, opls_141
+# R2C= 0.000; the diene carbons opls_150 and opls_178 repeat the last two) and
+# the hydrogen (opls_144, type 30) +0.115, so every CHn group of an alkene is
+# neutral. The carbon's hydrogens are not in its patterns, so the rows are
+# written for every pattern a carbon with that many heavy neighbours can
+# have: outside 3-, 5- and 6-rings P "=" D Y (P the carbon, D its double-bond
+# partner, Y its other heavy neighbour, upper or lower case as the atom is a
+# pi atom or not; a carbon with two heavy neighbours besides D has no hydrogen
+# and keeps the 0 of no row), in 5- and 6-rings the fallback P X Y of a ring
+# carbon with two heavy neighbours (X before Y by atomic number, either order
+# for equal ones); a ring carbon with a third heavy neighbour takes the type's
+# "ALL" row, 0. Only C=C partners are written: a carbon double-bonded to
+# nitrogen (an imine carbon, also type 10) is left to its own rows.
+# OPLS-AA's hetero-substituted alkene carbons (vinyl ether opls_517/518,
+# chloroalkene opls_227) come with substituent charges (anisole-type O
+# opls_179, Cl opls_226) whose patterns are those of the saturated groups
+# (dialkyl ether, alkyl chloride), so a substituted CH takes the hydrocarbon
+# value and its substituent its own rows.
+PI_FORMS = {6: "Cc", 7: "Nn", 8: "Oo", 15: "Pp", 16: "Ss"}
+RING_SYMBOLS = [(z, f) for z, forms in sorted(PI_FORMS.items()) for f in forms]
+SUBST_SYMBOLS = RING_SYMBOLS + [(9, "F"), (17, "Cl"), (35, "Br"), (53, "I")]
+
+
+def alkene_patterns():
+    rows = []
+    for p in PI_FORMS[6]:
+        for d in PI_FORMS[6]:
+            rows.append((10, p + "=" + d, "opls_143"))
+            rows += [(10, p + "=" + d + y, "opls_142") for _z, y in SUBST_SYMBOLS]
+        rows += [(10, p + x + y, "opls_142") for zx, x in RING_SYMBOLS for zy, y in RING_SYMBOLS if zx >= zy]
+    return rows
+
+
+# The centre of a cumulated C=C (type 92): no hydrogen, so an allene's or a
+# butatriene's centre takes opls_141's 0.000 (the row only spells it out); a
+# ketene's, whose oxygen takes the aldehyde oxygen's row O=C(C) (opls_278,
+# -0.45), takes the aldehyde carbonyl carbon's +0.45 (opls_277), which leaves
+# the C=O neutral as in acetaldehyde.
+# Both are marked estimated: GROMACS has no cumulated centre.
+CUMULATED_PATTERNS = [(92, "C=CC", ("opls_141", "allene centre as R2C= opls_141")),
+                      (92, "C=OC", ("opls_277", "ketene centre as aldehyde C opls_277"))]
+
+# The azide R-N=N=N (types 94 to 96): no OPLS-AA source gives its charges
+# (GROMACS's oplsaa.ff has bonded azide rows but no azide atom types). Rule,
+# estimated: the terminal N=N bond is polarised by MMFF94's bond charge
+# increment for it (types 47-53 of Open Babel's mmffchg.par, 0.3700 e: the
+# middle nitrogen +0.370, the terminal one -0.370) and the nitrogen on R
+# keeps 0, so the group is neutral and R keeps its own rows. MMFF94's
+# R-N=N increment (types 9-53) is left out: the substituted nitrogen's
+# pattern holds the substituent's own neighbours, and rows for every one of
+# them cannot be listed (a miss would leave the group charged). The middle
+# nitrogen's pattern is its two partners and, when the nitrogen on R fills
+# its first slot, R itself; the terminal nitrogen's is always "N=NN". The
+# "ALL" rows carry the same charges for an azide drawn R-N(-)-N(+)#N, whose
+# nitrogens have no double bond.
+AZIDE_MMFF_TYPES = (47, 53)
+
+
+def mmff_bci(t1, t2):
+    """MMFF94's bond charge increment of the bond t1-t2 (bond type index 0),
+    from Open Babel's mmffchg.par: the charge atom t1 gives to atom t2."""
+    import glob
+    par = sorted(glob.glob("/usr/share/openbabel/*/mmffchg.par"))
+    if not par:
+        sys.exit("mmffchg.par not found (apt-get install libopenbabel7)")
+    with open(par[-1]) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 4 and w[:3] == ["0", str(t1), str(t2)]:
+                return float(w[3])
+    sys.exit("mmffchg.par: no row 0 %d %d" % (t1, t2))
+
+
+def azide_charges():
+    """{type: (charge, note)} of the azide's nitrogens by the rule above."""
+    q = mmff_bci(*AZIDE_MMFF_TYPES)
+    note = "azide rule, MMFF94 %d-%d increment" % AZIDE_MMFF_TYPES
+    return {94: (0.0, note), 95: (q, note), 96: (-q, note)}
+
+
+def azide_patterns(q):
+    rows = []
+    for n in PI_FORMS[7]:
+        rows.append((95, n + "=" + n + n, q[95]))
+        rows += [(95, n + "=" + n + n + y, q[95]) for _z, y in SUBST_SYMBOLS]
+        rows.append((96, n + "=" + n + n, q[96]))
+    return rows
+
 
 def itp_rows(path):
     """[(section, tokens)] of a GROMACS .itp file in file order, comments removed."""
@@ -821,14 +910,27 @@ def main():
     w.blank()
     w.comment("oplschrg: type, charge (e), environment pattern; each type's first row is its")
     w.comment("\"ALL\" row with the charge of its GROMACS type, then the pattern rows")
+    # A pattern's charge is that of the GROMACS type named, or, marked
+    # estimated with its note, (GROMACS type or number, note) by a rule above.
+    def charge_fields(src):
+        if isinstance(src, str):
+            return [pc.num(float(nb[src][4]), "%.3f")]
+        value, note = src
+        q = float(nb[value][4]) if isinstance(value, str) else value
+        return [pc.num(q, "%.3f"), "! estimated: " + note]
+
+    azide = azide_charges()
+    patterns = PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
-        w.keyword("oplschrg", pc.tfield(t), pc.num(float(nb[src][4]), "%.3f"), "ALL")
-        for pt, pat, psrc in PATTERNS:
+        q = charge_fields(azide.get(t, src))
+        w.keyword("oplschrg", pc.tfield(t), q[0], "ALL", *q[1:])
+        for pt, pat, psrc in patterns:
             if pt != t or (pt, pat) in seen:
                 continue
             seen.add((pt, pat))
-            w.keyword("oplschrg", pc.tfield(t), pc.num(float(nb[psrc][4]), "%.3f"), pat)
+            q = charge_fields(psrc)
+            w.keyword("oplschrg", pc.tfield(t), q[0], pat, *q[1:])
 
     header = [
         "oplsaa.prm: OPLS all-atom force field.",
@@ -850,6 +952,11 @@ def main():
         "Types 92 to 96 (cumulated C=C centre, sp carbon bonded to an sp carbon, the",
         "azide's nitrogens) have no GROMACS type: nonbonded values of the one named,",
         "bonded rows of their own classes, all estimated (fill_missing, own_rows).",
+        "Alkene carbons: -0.115 e per hydrogen (opls_141/142/143), rows for every",
+        "neighbour set (alkene_patterns). Cumulated centres: allene 0, ketene the",
+        "aldehyde carbonyl carbon's +0.45 (CUMULATED_PATTERNS). Azide nitrogens, no",
+        "OPLS-AA source, a rule (estimated): 0 on the nitrogen on R, MMFF94's 47-53",
+        "bond charge increment (mmffchg.par) on the terminal N=N, group neutral.",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -1,5 +1,5 @@
 // OPLS-AA calculations of small organic molecules against GROMACS: ethanol,
-// acetone, N-methylacetamide, dimethyl sulfide and benzene, each bent off
+// acetone, N-methylacetamide, dimethyl sulfide, benzene and alkenes, each bent off
 // its minimum, with hand-written topologies on GROMACS's oplsaa.ff
 // (tests/tools/gromacs_opls.py). Types (as GROMACS bond types), charges,
 // bond and angle parameters and per-term energies are those OpenMM
@@ -246,6 +246,55 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
         EXPECT_NEAR(total, std::round(ref_total), 1e-3);
         terms_energy();
         vxtest::expect_gromacs_terms(ref, energies, 1e-3);
+        headless::clear();
+    }
+}
+
+// Alkenes: every atom's charge is GROMACS's (alkene carbons -0.115 per
+// hydrogen: opls_143, 142, 141, the diene's inner opls_150; hydrogens
+// opls_144), so each molecule is neutral, and the Coulomb and van der Waals
+// energies are OpenMM's on the topology. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_ethylene opls_propene opls_isobutylene opls_tbutene opls_cyclohexene
+// opls_butadiene opls_hexene): charges within 7e-9, Coulomb within 7.8e-7,
+// van der Waals within 6.4e-7 kcal/mol (before the alkene rows the Coulomb
+// energies were 2.3 to 11.6 kcal/mol off, ethylene's alone equal). Where
+// oplsaa.ff has a row for every dihedral (the first four) the bonded terms are
+// compared too; cyclohexene and 1-hexene lack H-CM-CT-CT, butadiene
+// H-CM-C=-C= (written with zero constants in their topologies), and
+// butadiene's inner carbons have GROMACS's diene bond type C=, where the
+// program keeps CM and its rows, so only its non-bonded terms are compared.
+TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool bonded;   // every bond, angle and dihedral has an oplsaa.ff row and the same types
+    };
+    for (const Case c : {Case{"opls_ethylene", true}, Case{"opls_propene", true}, Case{"opls_isobutylene", true},
+                         Case{"opls_tbutene", true}, Case{"opls_cyclohexene", false}, Case{"opls_butadiene", false},
+                         Case{"opls_hexene", false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        read_and_setup(c.stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+            total += atoms[i].charge;
+        }
+        EXPECT_NEAR(total, 0.0, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        if (c.bonded) {
+            for (int i = 1; i <= natom; ++i)
+                EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
+            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
+        end_calculation();
         headless::clear();
     }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Small organic molecules and hand-written GROMACS OPLS-AA topologies.
 
-usage: /usr/bin/python3 tests/tools/gromacs_opls.py
-(writes tests/data/gromacs/opls_NAME.{sdf,top}; then run
+usage: /usr/bin/python3 tests/tools/gromacs_opls.py [NAME ...]
+(writes tests/data/gromacs/opls_NAME.{sdf,top} for the molecules named, every
+one without a name; then run
  /usr/bin/python3 tests/tools/gromacs_energies.py opls_ethanol opls_acetone ...)
 
 Each molecule is embedded by RDKit (seed 7, MMFF94 minimised, Kekule bonds;
@@ -26,6 +27,7 @@ nitrogen, improper_Z_CA_X_Y on aromatic carbons). Two neighbours of one type
 import itertools
 import os
 import random
+import sys
 
 from rdkit import Chem
 from rdkit.Chem import AllChem
@@ -64,6 +66,20 @@ MOLECULES = [
      ["opls_140", "opls_763", None, None, None]),
     ("nitropropane", "CC(C)[N+](=O)[O-]", ["opls_135", "opls_765", "opls_135", "opls_760", "opls_761", "opls_761"],
      ["opls_140", "opls_763", "opls_140", None, None, None]),
+    # Alkenes, with GROMACS's alkene carbons by hydrogen count (opls_143 H2C=,
+    # 142 RHC=, 141 R2C=, their hydrogen 144) and the diene's inner carbons
+    # (opls_150, bond type C=): ethylene, propene, isobutylene, trans-2-butene,
+    # cyclohexene (ring CH2 opls_136), 1,3-butadiene and 1-hexene.
+    ("ethylene", "C=C", ["opls_143", "opls_143"], ["opls_144", "opls_144"]),
+    ("propene", "C=CC", ["opls_143", "opls_142", "opls_135"], ["opls_144", "opls_144", "opls_140"]),
+    ("isobutylene", "C=C(C)C", ["opls_143", "opls_141", "opls_135", "opls_135"],
+     ["opls_144", None, "opls_140", "opls_140"]),
+    ("tbutene", "C/C=C/C", ["opls_135", "opls_142", "opls_142", "opls_135"],
+     ["opls_140", "opls_144", "opls_144", "opls_140"]),
+    ("cyclohexene", "C1=CCCCC1", ["opls_142", "opls_142"] + ["opls_136"] * 4, ["opls_144"] * 2 + ["opls_140"] * 4),
+    ("butadiene", "C=CC=C", ["opls_143", "opls_150", "opls_150", "opls_143"], ["opls_144"] * 4),
+    ("hexene", "C=CCCCC", ["opls_143", "opls_142", "opls_136", "opls_136", "opls_136", "opls_135"],
+     ["opls_144", "opls_144"] + ["opls_140"] * 4),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
@@ -79,6 +95,23 @@ def nonbonded():
     return rows
 
 
+def rb_dihedral_types():
+    """The bond-type quadruples of ffbonded.itp's Ryckaert-Bellemans rows
+    (function 3; "X" a wildcard)."""
+    rows, section = [], None
+    for line in open(TOP + "ffbonded.itp"):
+        tok = line.split(";")[0].split()
+        if len(tok) == 3 and tok[0] == "[" and tok[2] == "]":
+            section = tok[1]
+        elif section == "dihedraltypes" and len(tok) >= 5 and tok[4] == "3":
+            rows.append(tuple(tok[:4]))
+    return rows
+
+
+def has_dihedral_row(rows, types):
+    return any(all(a == b or a == "X" for a, b in zip(key, t)) for key in rows for t in (types, types[::-1]))
+
+
 def angles_and_dihedrals(n, bonds, nbr):
     """Every angle (centre second) and proper dihedral of a molecule graph:
     n atoms, bonds (i, j), nbr[i] the sorted neighbours of atom i."""
@@ -92,9 +125,12 @@ def angles_and_dihedrals(n, bonds, nbr):
     return angles, dihed
 
 
-def main():
+def main(names):
     nb = nonbonded()
+    rbrows = rb_dihedral_types()
     for name, smi, heavy, htypes in MOLECULES:
+        if names and name not in names:
+            continue
         m = Chem.AddHs(Chem.MolFromSmiles(smi))
         AllChem.EmbedMolecule(m, randomSeed=7)
         AllChem.MMFFOptimizeMolecule(m)
@@ -138,7 +174,15 @@ def main():
         lines += ["", "[ bonds ]"] + ["%5d %5d 1" % (i + 1, j + 1) for i, j in bonds]
         lines += ["", "[ pairs ]"] + ["%5d %5d 1" % (i + 1, j + 1) for i, j in pairs]
         lines += ["", "[ angles ]"] + ["%5d %5d %5d 1" % (i + 1, j + 1, k + 1) for i, j, k in angles]
-        lines += ["", "[ dihedrals ]"] + ["%5d %5d %5d %5d 3" % (i + 1, j + 1, k + 1, l + 1) for i, j, k, l in dihed]
+        # A dihedral whose bond types have no row in oplsaa.ff (alkenes'
+        # H-CM-CT-CT, H-CM-C=-C=) is written with zero constants, marked, so
+        # that OpenMM reads the topology; its torsion energy is then not GROMACS's.
+        lines += ["", "[ dihedrals ]"]
+        for i, j, k, l in dihed:
+            if has_dihedral_row(rbrows, [nb[types[x]][0] for x in (i, j, k, l)]):
+                lines.append("%5d %5d %5d %5d 3" % (i + 1, j + 1, k + 1, l + 1))
+            else:
+                lines.append("%5d %5d %5d %5d 3 0 0 0 0 0 0 ; no oplsaa.ff row" % (i + 1, j + 1, k + 1, l + 1))
         if impro:
             lines += ["", "[ dihedrals ]"] + ["%5d %5d %5d %5d 1 %s" % (i + 1, j + 1, k + 1, l + 1, d)
                                               for i, j, k, l, d in impro]
@@ -147,4 +191,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -183,3 +183,105 @@ TEST_F(OplsCharges, SmallMoleculesGetGromacsCharges)
     }
     EXPECT_EQ(record, 6);
 }
+
+namespace {
+
+int hydrogens_on(int v)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atoms[v].iat[k] != 0 && atoms[atoms[v].iat[k]].atnum == 1;
+    return n;
+}
+
+// The atom bound to v by a double bond with atomic number z, 0 when none.
+int double_partner(int v, int z)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int x = atoms[v].iat[k];
+        if (x != 0 && atoms[v].bo[k] == 2 && atoms[x].atnum == z)
+            return x;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Alkene carbons take OPLS-AA's -0.115 per hydrogen (opls_143/142/141) and
+// their hydrogens +0.115, so every CHn group of a C=C is neutral, in chains,
+// rings, conjugated and cumulated systems and next to any substituent; an
+// allene's centre is 0 and a ketene's +0.45 against its oxygen's -0.45. The
+// azide's nitrogens are 0 (on R), +0.370 and -0.370 (the rule of
+// data/tools/oplsaa_prm.py), whichever way it is drawn and whatever its
+// atoms' order. Molecules made only of such groups and alkyl groups are
+// neutral; the others keep the charge their other groups' rows give
+// (aromatic rings, ethers, nitriles, an alkyl carbon on nitrogen or on a
+// pi carbon). Molecules from tests/tools/opls_alkene_fixture.py, none used
+// to write the rows.
+TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
+{
+    struct Case {
+        const char* name;
+        bool neutral;   // the whole molecule adds up to 0
+    };
+    const Case cases[] = {
+        {"allene", true},
+        {"ketene", true},
+        {"isoprene", false},   // its methyl on a pi carbon has no row
+        {"vinylallene", true},
+        {"1,2-butadiene", true},
+        {"dimethylketene", true},
+        {"cyclopentadiene", true},
+        {"1,4-cyclohexadiene", true},
+        {"methylenecyclohexane", true},
+        {"cyclobutene", true},
+        {"styrene", false},   // the ring carbon bearing the vinyl group
+        {"acrolein", true},
+        {"methyl vinyl ether", false},   // the ether's rows
+        {"3,4-dihydro-2H-pyran", false},
+        {"vinyl chloride", true},
+        {"acrylonitrile", false},   // the nitrile's rows
+        {"ethyl azide", false},     // the carbon on nitrogen has no row
+        {"ethyl azide, from the end", false},
+        {"ethyl azide, N(-)-N(+)#N", false},
+        {"4-azidopyridine", false},   // the pyridine's rows
+        {"vinyl azide", true},
+        {"phenyl azide", false},
+    };
+    int record = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        read("opls_alkenes.sdf", ++record);
+        ASSERT_STREQ(title, c.name);
+        run_shown(kcharge);
+        double total = 0.0, azide = 0.0;
+        int groups = 0, nazide = 0;
+        for (int v = 1; v <= natom; ++v) {
+            total += atoms[v].charge;
+            const int t = atoms[v].type;
+            if (t >= 94 && t <= 96) {
+                EXPECT_NEAR(atoms[v].charge, t == 94 ? 0.0 : t == 95 ? 0.37 : -0.37, 1e-6) << "atom " << v;
+                azide += atoms[v].charge;
+                ++nazide;
+            }
+            if ((t != 10 && t != 92) || double_partner(v, 6) == 0)
+                continue;
+            const int oxygen = t == 92 ? double_partner(v, 8) : 0;
+            EXPECT_NEAR(atoms[v].charge, oxygen != 0 ? 0.45 : -0.115 * hydrogens_on(v), 1e-6) << "atom " << v;
+            double group = atoms[v].charge + (oxygen != 0 ? atoms[oxygen].charge : 0.0);
+            for (int k = 0; k < MAXIAT; ++k)
+                if (atoms[v].iat[k] != 0 && atoms[atoms[v].iat[k]].atnum == 1)
+                    group += atoms[atoms[v].iat[k]].charge;
+            EXPECT_NEAR(group, 0.0, 1e-6) << "group of atom " << v;
+            ++groups;
+        }
+        EXPECT_TRUE(groups > 0 || nazide == 3);
+        EXPECT_NEAR(azide, 0.0, 1e-6);
+        if (c.neutral) {
+            EXPECT_NEAR(total, 0.0, 1e-6);
+        } else {
+            EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
+        }
+    }
+    EXPECT_EQ(record, 22);
+}
