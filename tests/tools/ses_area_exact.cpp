@@ -29,7 +29,11 @@
 // of only the cone between the atoms (a check of that short cut), and
 // optionally "R x y z" to keep only the atoms within R of the point (x,y,z)
 // from the record's centroid.
-// Prints: name atoms step convex tube vertex total (A^2) and the counts.
+// Prints: name atoms step convex tube vertex total (A^2), the count of
+// vertices, and the volume the surface encloses (A^3, one third of the flux
+// of the position through it, each sample's outward normal known from its
+// generator: away from the atom centre on a sphere, towards the probe
+// centre elsewhere).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -90,6 +94,7 @@ struct Model {
     std::vector<int> vi, vj, vk;
     Cells* acell = nullptr;
     Cells* vcell = nullptr;
+    V origin{0, 0, 0};   // of the volume's flux integral (the centroid)
 };
 
 const double INSIDE_TOL = 1e-10;   // squared-distance margin for "strictly inside"
@@ -214,7 +219,9 @@ void frame(V u, V& e1, V& e2)
     e2 = cross(u, e1);
 }
 
-double convex_area(const Model& m, int i, double h, std::vector<int>& cand)
+// Area of atom i's convex face; vol gets its share of the enclosed volume
+// (one third of the flux of y - origin through the face).
+double convex_area(const Model& m, int i, double h, std::vector<int>& cand, double& vol)
 {
     // Accessible area of grown sphere i by slices along z: each slice of
     // height dz has area R dz times its free angle (Archimedes).
@@ -226,21 +233,30 @@ double convex_area(const Model& m, int i, double h, std::vector<int>& cand)
             nb.push_back(k);
     const int ns = std::max(200, static_cast<int>(std::ceil(2 * R / (0.25 * h))));
     const double dz = 2 * R / ns;
-    double sum = 0;
+    double sum = 0, flux = 0;
+    const V ao = m.a[i] - m.origin;
     for (int s = 0; s < ns; ++s) {
         const double z = -R + (s + 0.5) * dz;
         const double rc = std::sqrt(std::max(0.0, R * R - z * z));
         const V c = m.a[i] + V{0, 0, z};
         double freeang = 0;
-        for (auto& iv : free_arcs(m, c, rc, V{1, 0, 0}, V{0, 1, 0}, nb, -1, -1))
-            freeang += iv.second - iv.first;
+        for (auto& iv : free_arcs(m, c, rc, V{1, 0, 0}, V{0, 1, 0}, nb, -1, -1)) {
+            const double span = iv.second - iv.first;
+            freeang += span;
+            // the outward normal n = (rc cos, rc sin, z)/R integrated over the arc
+            const V nint{rc / R * (std::sin(iv.second) - std::sin(iv.first)),
+                         rc / R * (std::cos(iv.first) - std::cos(iv.second)), z / R * span};
+            flux += R * dz * (dot(ao, nint) + m.r[i] * span);
+        }
         sum += R * dz * freeang;
     }
-    return sum * (m.r[i] / R) * (m.r[i] / R);
+    const double f = (m.r[i] / R) * (m.r[i] / R);
+    vol += f * flux / 3;
+    return sum * f;
 }
 
 double tube_area(const Model& m, int i, int j, double h, bool full, std::vector<int>& cand, std::vector<int>& K,
-                 std::vector<int>& tmp)
+                 std::vector<int>& tmp, double& vol)
 {
     const V ab = m.a[j] - m.a[i];
     const double d = len(ab), p = m.p;
@@ -287,15 +303,20 @@ double tube_area(const Model& m, int i, int j, double h, bool full, std::vector<
                 const double psi = psi0 + (k + 0.5) * dpsi;
                 const double g = rho + p * std::cos(psi);
                 const V y = q + p * (std::cos(psi) * er + std::sin(psi) * u);
-                if (on_surface(m, y, K, tmp))
-                    sum += p * std::fabs(g) * dphi * dpsi;
+                if (on_surface(m, y, K, tmp)) {
+                    const double w = p * std::fabs(g) * dphi * dpsi;
+                    sum += w;
+                    // the surface faces the probe: outward normal (q - y)/p
+                    vol += w * dot(y - m.origin, (1.0 / p) * (q - y)) / 3;
+                }
             }
         }
     }
     return sum;
 }
 
-double vertex_area(const Model& m, int v, double h, bool full, std::vector<int>& K, std::vector<int>& tmp)
+double vertex_area(const Model& m, int v, double h, bool full, std::vector<int>& K, std::vector<int>& tmp,
+                   double& vol)
 {
     const double p = m.p;
     const V c = m.vert[v];
@@ -320,8 +341,10 @@ double vertex_area(const Model& m, int v, double h, bool full, std::vector<int>&
                 if (l1 < 0 || l2 < 0 || l3 < 0)
                     continue;
             }
-            if (on_surface(m, c + p * n, K, tmp))
+            if (on_surface(m, c + p * n, K, tmp)) {
                 sum += p * p * dz * dphi;
+                vol -= p * p * dz * dphi * dot(c + p * n - m.origin, n) / 3;
+            }
         }
     }
     return sum;
@@ -431,6 +454,9 @@ void run(const Rec& rec, double h, bool full)
     m.r = rec.r;
     for (double r : m.r)
         m.R.push_back(r + m.p);
+    for (const V& v : m.a)
+        m.origin = m.origin + v;
+    m.origin = (1.0 / m.a.size()) * m.origin;
     const double rmax = *std::max_element(m.R.begin(), m.R.end());
     Cells ac(2 * rmax + 1e-6, m.a);
     m.acell = &ac;
@@ -439,9 +465,10 @@ void run(const Rec& rec, double h, bool full)
     m.vcell = &vc;
     const int n = static_cast<int>(m.a.size());
     std::vector<double> conv(n, 0), tube(n, 0), vtx(m.vert.size(), 0);
+    std::vector<double> vconv(n, 0), vtube(n, 0), vvtx(m.vert.size(), 0);
     parallel(n, [&](int i) {
         std::vector<int> cand, K, tmp, c2;
-        conv[i] = convex_area(m, i, h, cand);
+        conv[i] = convex_area(m, i, h, cand, vconv[i]);
         m.acell->near(m.a[i], c2);
         for (int j : c2) {
             if (j <= i)
@@ -449,22 +476,26 @@ void run(const Rec& rec, double h, bool full)
             const double d = len(m.a[j] - m.a[i]);
             if (d >= m.R[i] + m.R[j] || d <= std::fabs(m.R[i] - m.R[j]))
                 continue;
-            tube[i] += tube_area(m, i, j, h, full, cand, K, tmp);
+            tube[i] += tube_area(m, i, j, h, full, cand, K, tmp, vtube[i]);
         }
     });
     parallel(static_cast<int>(m.vert.size()), [&](int v) {
         std::vector<int> K, tmp;
-        vtx[v] = vertex_area(m, v, h, full, K, tmp);
+        vtx[v] = vertex_area(m, v, h, full, K, tmp, vvtx[v]);
     });
-    double sc = 0, st = 0, sv = 0;
+    double sc = 0, st = 0, sv = 0, vol = 0;
+    for (int k = 0; k < n; ++k)
+        vol += vconv[static_cast<size_t>(k)] + vtube[static_cast<size_t>(k)];
+    for (double x : vvtx)
+        vol += x;
     for (double x : conv)
         sc += x;
     for (double x : tube)
         st += x;
     for (double x : vtx)
         sv += x;
-    std::printf("%s atoms %d step %.4f%s convex %.4f tube %.4f vertex %.4f total %.4f vertices %zu\n",
-                rec.name.c_str(), n, h, full ? " full" : "", sc, st, sv, sc + st + sv, m.vert.size());
+    std::printf("%s atoms %d step %.4f%s convex %.4f tube %.4f vertex %.4f total %.4f vertices %zu volume %.4f\n",
+                rec.name.c_str(), n, h, full ? " full" : "", sc, st, sv, sc + st + sv, m.vert.size(), vol);
     std::fflush(stdout);
 }
 

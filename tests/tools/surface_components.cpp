@@ -5,7 +5,8 @@
 //   g++ -O2 -std=c++20 -Isrc -o /tmp/surface_components tests/tools/surface_components.cpp \
 //       src/analysis/surface_build.cpp src/analysis/surface_measure.cpp
 //   /tmp/surface_components tests/data/analysis/surface_proteins.ref aurka_protein_2c6e [R x y z]
-// Prints: convex, saddle less lens, concave less overlap, total area (A^2).
+// Prints: convex, saddle less lens, concave less overlap, total area (A^2),
+// and the volume (A^3).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,9 +62,9 @@ int main(int argc, char** argv)
         }
         const SurfaceMeasure m = analytic_surface(a, r, 1.4);
         std::printf("%s atoms %zu convex %.4f saddle %.4f concave %.4f total %.4f  (lens %.4f overlap %.4f "
-                    "concave faces %d)%s\n",
+                    "concave faces %d) volume %.4f%s\n",
                     name.c_str(), a.size(), m.convex_area, m.saddle_area - m.lens_area,
-                    m.concave_area - m.overlap_area, m.area, m.lens_area, m.overlap_area, m.nconcave,
+                    m.concave_area - m.overlap_area, m.area, m.lens_area, m.overlap_area, m.nconcave, m.volume,
                     m.message.c_str());
     }
     return 0;

@@ -347,6 +347,28 @@ size_t count_of(const std::string& text, const std::string& what)
     return n;
 }
 
+// The dihedral comparisons' closing box ("Compare"): its message (the
+// box's first static with text), then OK. Empty when no box came.
+std::string close_results_box()
+{
+    HWND box = own_dialog("Compare");
+    if (box == nullptr)
+        return "";
+    std::string told;
+    for (int tries = 0; tries < 40 && told.empty(); ++tries) {
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = "", buf[128] = "";
+            GetClassNameA(c, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
+                told = buf;
+        }
+        if (told.empty())
+            Sleep(25);
+    }
+    gui::press(box, IDOK);
+    return told;
+}
+
 // The RMS comparison of one file: its "Compare" dialog, the cutoff typed
 // there governing which pairs are "found", Heavy Atoms chosen.
 TEST_F(MultiStructGui, RmsComparisonTakesTheTypedCutoff)
@@ -422,21 +444,7 @@ TEST_F(MultiStructGui, DihedralComparisonOverTheQueryList)
         Sleep(200);
         gui::screenshot("multi_compare_dihedral_list");
         gui::press(ed, IDOK);
-        HWND box = own_dialog("Compare");
-        if (box == nullptr)
-            return;
-        // The message is the box's first static with text.
-        for (int tries = 0; tries < 40 && told.empty(); ++tries) {
-            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[32] = "", buf[128] = "";
-                GetClassNameA(c, cls, sizeof cls);
-                if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
-                    told = buf;
-            }
-            if (told.empty())
-                Sleep(25);
-        }
-        gui::press(box, IDOK);
+        told = close_results_box();
     });
     const std::string text = log.text();
     EXPECT_EQ(count_of(text, "Dist: "), 2u * 10u) << text;
@@ -521,9 +529,10 @@ protected:
     std::string first_, second_;
 };
 
-// The rows of a "Distance Matrix" block of the log: matrix[i][j] for
-// first-file structure i and second-file structure j.
-std::map<std::pair<int, int>, double> matrix_after(const std::string& text, const std::string& heading)
+// The largest gap between numpy's values and the matrix under heading in
+// the log (blocks of first-file structures across, second-file structures
+// down), which must hold all 12 x 4 pairs.
+double matrix_gap(const std::string& text, const std::string& heading, const PairRefs& refs)
 {
     std::map<std::pair<int, int>, double> m;
     std::istringstream in(text.substr(text.find(heading) + heading.size()));
@@ -544,7 +553,11 @@ std::map<std::pair<int, int>, double> matrix_after(const std::string& text, cons
         for (size_t k = 0; k < cols.size() && row >> v; ++k)
             m[{cols[k], j}] = v;
     }
-    return m;
+    EXPECT_EQ(m.size(), 48u) << text;
+    double worst = m.size() == 48u ? 0.0 : 1e9;
+    for (const auto& [ij, v] : m)
+        worst = std::max(worst, std::fabs(v - refs.of(ij.first, ij.second)));
+    return worst;
 }
 
 // RMS over two files by heavy atoms, the cutoff typed as 0.50: the pairs
@@ -579,11 +592,7 @@ TEST_F(TwoFileCompareGui, RmsOfTwoFilesTakesTheTypedCutoffAndEqualsNumpy)
     EXPECT_GT(want, 4u);   // more than the records against themselves
     EXPECT_EQ(count_of(text, " found, Structure "), want) << text;
     EXPECT_EQ(count_of(text, "Structures: "), 48u - want);
-    const std::map<std::pair<int, int>, double> m = matrix_after(text, "\nDistance Matrix\n");
-    ASSERT_EQ(m.size(), 48u) << text;
-    double worst = 0.0;
-    for (const auto& [ij, v] : m)
-        worst = std::max(worst, std::fabs(v - refs.of(ij.first, ij.second)));
+    const double worst = matrix_gap(text, "\nDistance Matrix\n", refs);
     EXPECT_LT(worst, 1e-5);
     std::printf("[ figures  ] two files in the window, heavy atoms: worst |RMS - numpy| over 48 pairs %.2e A\n",
                 worst);
@@ -617,20 +626,7 @@ TEST_F(TwoFileCompareGui, DihedralDistancesOfTwoFilesEqualNumpy)
         listed = static_cast<int>(SendDlgItemMessageA(ed, 100, LB_GETCOUNT, 0, 0));
         gui::screenshot("multi_compare_two_files_dihedral_list");
         gui::press(ed, IDOK);
-        HWND box = own_dialog("Compare");
-        if (box == nullptr)
-            return;
-        for (int tries = 0; tries < 40 && told.empty(); ++tries) {
-            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[32] = "", buf[128] = "";
-                GetClassNameA(c, cls, sizeof cls);
-                if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
-                    told = buf;
-            }
-            if (told.empty())
-                Sleep(25);
-        }
-        gui::press(box, IDOK);
+        told = close_results_box();
     });
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(told, "Results written to voran.out");
@@ -648,10 +644,7 @@ TEST_F(TwoFileCompareGui, DihedralDistancesOfTwoFilesEqualNumpy)
         worst = std::max(worst, std::fabs(d - refs.of(i, j)));
     }
     EXPECT_EQ(lines, 48) << text;
-    const std::map<std::pair<int, int>, double> m = matrix_after(text, "\nDihedral Distance Matrix\n");
-    ASSERT_EQ(m.size(), 48u) << text;
-    for (const auto& [ij, v] : m)
-        worst = std::max(worst, std::fabs(v - refs.of(ij.first, ij.second)));
+    worst = std::max(worst, matrix_gap(text, "\nDihedral Distance Matrix\n", refs));
     EXPECT_LT(worst, 1e-3);
     std::printf("[ figures  ] two files in the window: worst |dihedral distance - numpy| over 48 pairs %.2e\n",
                 worst);
