@@ -16,7 +16,9 @@
 #include "files/newstructure.h"
 #include "formats/format_table.h"
 #include "formats/sdf.h"
+#include "graphics/display.h"
 #include "model/atoms.h"
+#include "model/edit.h"
 
 namespace {
 
@@ -65,7 +67,8 @@ private:
 };
 
 // Records 1..f.count of the file; index 0 unused. Each read replaces the
-// current structure, so the last stays.
+// current structure, so the last stays, with its bond list and colours
+// made as after any read (without them the view shows nothing of it).
 std::vector<Record> read_records(const CompareFile& f, bool dihedral)
 {
     std::vector<Record> out(static_cast<size_t>(std::max(f.count, 0)) + 1);
@@ -86,6 +89,8 @@ std::vector<Record> read_records(const CompareFile& f, bool dihedral)
             r.heavy.push_back(is_heavy(i));
         }
     }
+    rebuild_bond_list();
+    color_atoms();
     return out;
 }
 

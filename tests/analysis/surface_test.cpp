@@ -5,6 +5,7 @@
 // (tests/tools/surface_refs.py made the numbers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -244,18 +245,72 @@ TEST_F(Surface, RandomPointAreaAgreesWithTheAnalyticArea)
     }
 }
 
+// The excluded area and volume against an independent quadrature of the
+// same surface (tests/tools/ses_area_exact.cpp): every point of a candidate
+// sphere, tube or probe sphere is kept when no allowed probe centre lies
+// nearer than the probe, which takes off what overlapping probes cover
+// without any model of the overlap; the volume is a third of the flux of
+// the position through the kept points. Records "NAME atoms N step H convex
+// A tube A vertex A total A vertices N volume V", one per structure, made
+// with the commands at the top of the data file.
+TEST_F(Surface, ExcludedAreaAndVolumeAgainstAnExactDistanceQuadrature)
+{
+    std::vector<RefMol> mols = read_refs("surface_molecules.ref");
+    for (RefMol& m : read_refs("surface_proteins.ref"))
+        mols.push_back(std::move(m));
+    std::ifstream f(std::string(VX_TEST_DATA) + "/analysis/surface_ses_exact.ref");
+    std::string line;
+    int seen = 0;
+    double worst[2][2] = {{0, 0}, {0, 0}};   // [small, protein][area, volume]
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string name, w;
+        int n = 0, nvert = 0;
+        double step = 0, convex = 0, tube = 0, vertex = 0, total = 0, volume = 0;
+        if (!(in >> name >> w >> n >> w >> step >> w >> convex >> w >> tube >> w >> vertex >> w >> total >> w >>
+              nvert >> w >> volume))
+            continue;
+        const auto it = std::find_if(mols.begin(), mols.end(), [&](const RefMol& m) { return m.name == name; });
+        ASSERT_NE(it, mols.end()) << name;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(static_cast<int>(it->c.size()), n);
+        const SurfaceMeasure m = analytic_surface(it->c, it->r, 1.4);
+        EXPECT_TRUE(m.message.empty()) << m.message;
+        EXPECT_EQ(m.nconcave, nvert);
+        // Each kind of face on its own: convex; saddle less the parts cut
+        // off by the torus itself; concave less what other probes cover.
+        const int protein = n > 1000 ? 1 : 0;
+        const double tol = protein ? 0.0005 : 0.001;
+        EXPECT_NEAR(m.convex_area, convex, 0.0005 * convex);
+        EXPECT_NEAR(m.saddle_area - m.lens_area, tube, tol * tube + 0.01);
+        EXPECT_NEAR(m.concave_area - m.overlap_area, vertex, 2 * tol * vertex + 0.05);
+        EXPECT_NEAR(m.area, total, tol * total);
+        // The volume of the regions several probes hold is a dot estimate:
+        // 5dpv -0.05 %, aurka -0.21 %.
+        EXPECT_NEAR(m.volume, volume, (protein ? 0.003 : 0.001) * volume);
+        worst[protein][0] = std::max(worst[protein][0], std::fabs(m.area / total - 1));
+        worst[protein][1] = std::max(worst[protein][1], std::fabs(m.volume / volume - 1));
+        std::printf("%-20s excluded area %10.3f quadrature %10.3f (%+.3f %%)  volume %10.3f quadrature %10.3f "
+                    "(%+.3f %%)\n",
+                    name.c_str(), m.area, total, 100 * (m.area / total - 1), m.volume, volume,
+                    100 * (m.volume / volume - 1));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 32);
+    std::printf("[ figures  ] excluded surface against the quadrature, worst: 30 molecules area %.3f %% volume "
+                "%.3f %%; 2 proteins area %.3f %% volume %.3f %%\n",
+                100 * worst[0][0], 100 * worst[0][1], 100 * worst[1][0], 100 * worst[1][1]);
+}
+
 TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
 {
     // The grid of the excluded-surface oracle is 0.2 A here (0.1 A for the
     // small molecules). Excluded volume: 5dpv -0.30 %, aurka -0.47 %. The
-    // excluded area is 0.92 % and 1.08 % above the oracle: the 0.2 A grid
-    // reads areas low (on two 183- and 199-atom fragments of aurka it rises by
-    // 0.21 % and 0.26 % from 0.2 to 0.1 A, tests/tools/surface_fragment_convergence.py;
-    // tests/tools/surface_grid_convergence.py gives about 0.2 % on small
-    // molecules), and no probe position, saddle or
-    // concave face is found missing or left inside another probe
-    // (tests/tools/surface_face_coverage.cpp), so part of the excess is the
-    // oracle's; the rest is not accounted for.
+    // excluded area is 0.92 % and 1.08 % above the grid oracle, and the grid
+    // is what is short: against the exact-distance quadrature of the same
+    // surface (ExcludedAreaAndVolumeAgainstAnExactDistanceQuadrature) the
+    // grid reads the area 0.9 % and 1.1 % low on these proteins, where the
+    // program agrees with the quadrature within 0.02 %.
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
     check_against_refs(mols, 0.02, 0.01);

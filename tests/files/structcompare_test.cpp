@@ -15,6 +15,8 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "files/structcompare.h"
+#include "model/atoms.h"
+#include "model/colours.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
 
@@ -173,9 +175,15 @@ TEST_F(StructCompare, TwoFilesGiveTheWholeMatrixFromEachFilesOwnFolder)
     }
     EXPECT_LT(worst, 1e-4);
     std::printf("[ figures  ] two files, heavy atoms: worst |RMS - numpy| over 48 pairs %.2e A\n", worst);
-    // The input file names the second file afterwards.
+    // The input file names the second file afterwards, and its last record
+    // stays in view drawable: its bond list made (29 atoms, one ring) and
+    // its atoms coloured by element.
     EXPECT_STREQ(inname, "second.sdf");
     EXPECT_EQ(infmt, FMT_SDF);
+    EXPECT_EQ(natom, 29);
+    EXPECT_EQ(nbond, 29);
+    for (int i = 1; i <= natom; ++i)
+        ASSERT_EQ(atoms[i].color, element_colour(atoms[i].atnum - 1)) << i;
 
     // One line per pair ("found" for a record against itself), then the
     // matrix: a block of ten columns and a last block of the other two.

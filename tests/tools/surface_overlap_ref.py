@@ -10,10 +10,12 @@ meet, whichever lies on no other sphere: this is exact for any count of
 spheres (the candidates below cover up to three, as the fixtures need).
 The count is averaged over several grid offsets.
 
-Usage: /usr/bin/python3 tests/tools/surface_overlap_ref.py
-(prints the volume of each fixture of CASES and the spread over offsets).
+Usage: /usr/bin/python3 tests/tools/surface_overlap_ref.py [NAME...]
+(prints the volume of each fixture of CASES, or of those named, and the
+spread over offsets).
 """
 import itertools
+import sys
 
 import numpy as np
 
@@ -25,6 +27,11 @@ PROBE = 1.4
 CASES = {
     "two_h_one_o": ([(-0.608, 14.450, 43.697), (-0.851, 12.481, 38.954), (-1.746, 12.129, 43.731)],
                     [1.10, 1.52, 1.10]),
+    # Three hydrogens and a carbon of the same protein whose probe positions
+    # overlap in a pocket.
+    "three_h_one_c": ([(-3.205, 18.605, 47.742), (-6.233, 19.790, 45.262), (-7.750, 19.026, 43.919),
+                       (-6.597, 15.958, 47.692)],
+                      [1.10, 1.10, 1.70, 1.10]),
 }
 
 
@@ -113,6 +120,8 @@ def excluded_volume(c, r, h, offset):
 def main():
     rng = np.random.default_rng(47)
     for name, (c, r) in CASES.items():
+        if len(sys.argv) > 1 and name not in sys.argv[1:]:
+            continue
         vols = [excluded_volume(c, r, 0.04, rng.uniform(0, 1, 3)) for _ in range(4)]
         print("%s excluded volume %.3f A^3 (offsets: %s)" % (name, np.mean(vols), " ".join("%.3f" % v for v in vols)))
 

@@ -95,6 +95,7 @@ TEST(ConnollyDialog, OkGivesTheAreaAndVolumeBox)
     ASSERT_NO_FATAL_FAILURE(gui::open_main_window("connolly"));
     ASSERT_EQ(open_named_file(gui::data_file("graphics/glycine.vrx").c_str()), 1);
     std::string box_text, box_caption;
+    int text_pixels = 0;
     std::thread driver([&] {
         HWND dlg = nullptr;
         if (!gui::wait_for([&] { return (dlg = FindWindowA("#32770", "Connolly Surface")) != nullptr; }, 5000))
@@ -108,7 +109,25 @@ TEST(ConnollyDialog, OkGivesTheAreaAndVolumeBox)
             return;
         box_caption = "Area and Volume";
         box_text = item_text(box, 0xFFFF);
-        gui::screenshot("connolly_result");
+        // The box paints after it shows: the picture is taken once the GUI
+        // thread has no paint left for it and the message's text is dark on
+        // the screen.
+        HWND msg = GetDlgItem(box, 0xFFFF);
+        for (int tries = 0; tries < 20 && text_pixels < 40; ++tries) {
+            gui::wait_for(
+                [&] {
+                    DWORD_PTR res = 0;
+                    SendMessageTimeoutA(box, WM_NULL, 0, 0, SMTO_BLOCK, 1000, &res);
+                    return IsWindowVisible(box) && !GetUpdateRect(box, nullptr, FALSE) &&
+                           (msg == nullptr || !GetUpdateRect(msg, nullptr, FALSE));
+                },
+                2000);
+            Sleep(100);
+            const gui::Shot shot = gui::screenshot("connolly_result");
+            RECT r{};
+            GetWindowRect(msg != nullptr ? msg : box, &r);
+            text_pixels = shot.count(r, RGB(0, 0, 0), 90);
+        }
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(run_connolly_surface(), 1);
@@ -124,6 +143,7 @@ TEST(ConnollyDialog, OkGivesTheAreaAndVolumeBox)
     std::snprintf(want, sizeof want, "Area:    %8.3f Square Ang\nVolume:  %8.3f Cubic Ang\n",
                   static_cast<float>(m.area), static_cast<float>(m.volume));
     EXPECT_EQ(box_text, want);
+    EXPECT_GE(text_pixels, 40);   // the screenshot shows the text
     reset_surface_settings();
     gui::close_main_window();
 }

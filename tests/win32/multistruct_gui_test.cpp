@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -346,6 +347,28 @@ size_t count_of(const std::string& text, const std::string& what)
     return n;
 }
 
+// The dihedral comparisons' closing box ("Compare"): its message (the
+// box's first static with text), then OK. Empty when no box came.
+std::string close_results_box()
+{
+    HWND box = own_dialog("Compare");
+    if (box == nullptr)
+        return "";
+    std::string told;
+    for (int tries = 0; tries < 40 && told.empty(); ++tries) {
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = "", buf[128] = "";
+            GetClassNameA(c, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
+                told = buf;
+        }
+        if (told.empty())
+            Sleep(25);
+    }
+    gui::press(box, IDOK);
+    return told;
+}
+
 // The RMS comparison of one file: its "Compare" dialog, the cutoff typed
 // there governing which pairs are "found", Heavy Atoms chosen.
 TEST_F(MultiStructGui, RmsComparisonTakesTheTypedCutoff)
@@ -421,27 +444,212 @@ TEST_F(MultiStructGui, DihedralComparisonOverTheQueryList)
         Sleep(200);
         gui::screenshot("multi_compare_dihedral_list");
         gui::press(ed, IDOK);
-        HWND box = own_dialog("Compare");
-        if (box == nullptr)
-            return;
-        // The message is the box's first static with text.
-        for (int tries = 0; tries < 40 && told.empty(); ++tries) {
-            for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && told.empty(); c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[32] = "", buf[128] = "";
-                GetClassNameA(c, cls, sizeof cls);
-                if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof buf) > 0)
-                    told = buf;
-            }
-            if (told.empty())
-                Sleep(25);
-        }
-        gui::press(box, IDOK);
+        told = close_results_box();
     });
     const std::string text = log.text();
     EXPECT_EQ(count_of(text, "Dist: "), 2u * 10u) << text;
     EXPECT_NE(text.find("Dist: 1 2 "), std::string::npos);
     EXPECT_NE(text.find("\nSorted Distances\n"), std::string::npos);
     EXPECT_EQ(told, "Results written to voran.out");
+}
+
+// numpy's values of one kind ("heavy", "all" or "dihed") for the pairs of
+// the 100 conformers (tests/tools/conformer_compare_refs.py), either order;
+// a record against itself is 0.
+struct PairRefs {
+    std::map<std::pair<int, int>, double> value;
+    std::vector<std::array<int, 4>> dihedrals;
+    double of(int i, int j) const { return i == j ? 0.0 : value.at({std::min(i, j), std::max(i, j)}); }
+};
+
+PairRefs pair_refs(const char* kind)
+{
+    PairRefs r;
+    std::ifstream ref(gui::data_file("analysis/conformers100.ref"));
+    std::string line;
+    while (std::getline(ref, line)) {
+        std::istringstream in(line);
+        std::string tag;
+        in >> tag;
+        if (tag == "dihedrals") {
+            std::array<int, 4> d;
+            while (in >> d[0] >> d[1] >> d[2] >> d[3])
+                r.dihedrals.push_back(d);
+        } else if (tag == kind) {
+            int i, j;
+            double v;
+            in >> i >> j >> v;
+            r.value[{i, j}] = v;
+        }
+    }
+    return r;
+}
+
+// The first n records of the 100 conformers as an SD file of their own.
+void write_conformers(int n, const std::string& path)
+{
+    std::istringstream in(slurp(gui::data_file("analysis/conformers100.sdf")));
+    std::ofstream out(path, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < n && std::getline(in, line);) {
+        out << line << "\n";
+        k += line.rfind("$$$$", 0) == 0;
+    }
+}
+
+// Two-file runs of Compare and Extract: the first file is the one Multi
+// Structure File opened (12 conformers), the second (the first 4, in
+// another folder) is asked for after the choice.
+class TwoFileCompareGui : public MultiStructGui {
+protected:
+    void SetUp() override
+    {
+        MultiStructGui::SetUp();
+        first_ = gui::make_work_dir("multi_two_a") + "\\first.sdf";
+        second_ = gui::make_work_dir("multi_two_b") + "\\second.sdf";
+        write_conformers(12, first_);
+        write_conformers(4, second_);
+        infmt = FMT_SDF;
+    }
+    // The choice radio of Compare and Extract, then the second file, then
+    // more driving.
+    void start_two(int choice, const std::function<void()>& more)
+    {
+        start(first_, 104, [&] {
+            HWND ce = own_dialog("Compare and Extract");
+            if (ce == nullptr)
+                return;
+            gui::press(ce, choice);
+            Sleep(200);
+            gui::press(ce, IDOK);
+            gui::fill_file_dialog(GetCurrentProcessId(), "Open", second_);
+            more();
+        });
+    }
+    std::string first_, second_;
+};
+
+// The largest gap between numpy's values and the matrix under heading in
+// the log (blocks of first-file structures across, second-file structures
+// down), which must hold all 12 x 4 pairs.
+double matrix_gap(const std::string& text, const std::string& heading, const PairRefs& refs)
+{
+    std::map<std::pair<int, int>, double> m;
+    std::istringstream in(text.substr(text.find(heading) + heading.size()));
+    std::string line;
+    std::vector<int> cols;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        if (line.rfind("    ", 0) == 0) {
+            cols.clear();
+            for (int c; row >> c;)
+                cols.push_back(c);
+            continue;
+        }
+        int j;
+        if (!(row >> j))
+            continue;
+        double v;
+        for (size_t k = 0; k < cols.size() && row >> v; ++k)
+            m[{cols[k], j}] = v;
+    }
+    EXPECT_EQ(m.size(), 48u) << text;
+    double worst = m.size() == 48u ? 0.0 : 1e9;
+    for (const auto& [ij, v] : m)
+        worst = std::max(worst, std::fabs(v - refs.of(ij.first, ij.second)));
+    return worst;
+}
+
+// RMS over two files by heavy atoms, the cutoff typed as 0.50: the pairs
+// "found" are numpy's below 0.50, and the matrix is numpy's Kabsch RMSD.
+TEST_F(TwoFileCompareGui, RmsOfTwoFilesTakesTheTypedCutoffAndEqualsNumpy)
+{
+    const int hbond_kept = hbondopt;
+    const int label_kept = labelmode;
+    LogToFile log(gui::make_work_dir("multi_two_rms") + "\\voran.out");
+    start_two(101, [] {});
+    HWND cmp = own_dialog("Compare", 5000);
+    ASSERT_NE(cmp, nullptr);
+    EXPECT_EQ(multistate.nfirst, 12);
+    EXPECT_EQ(multistate.nsecond, 4);
+    EXPECT_EQ(gui::item_text(cmp, 106), "0.25");
+    click_now(cmp, 102);
+    EXPECT_EQ(SendDlgItemMessageA(cmp, 102, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendDlgItemMessageA(cmp, 101, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    gui::set_item(cmp, 106, "0.50");
+    gui::show_and_shoot("multi_compare_two_files_dialog");
+    click_now(cmp, 107);
+    EXPECT_FALSE(IsWindow(cmp));
+    EXPECT_FLOAT_EQ(multistate.rmscut, 0.50f);
+    const std::string text = log.text();
+    const PairRefs refs = pair_refs("heavy");
+    size_t want = 0;
+    for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            ASSERT_GT(std::fabs(refs.of(i, j) - 0.50), 1e-4);
+            want += refs.of(i, j) < 0.50;
+        }
+    EXPECT_GT(want, 4u);   // more than the records against themselves
+    EXPECT_EQ(count_of(text, " found, Structure "), want) << text;
+    EXPECT_EQ(count_of(text, "Structures: "), 48u - want);
+    const double worst = matrix_gap(text, "\nDistance Matrix\n", refs);
+    EXPECT_LT(worst, 1e-5);
+    std::printf("[ figures  ] two files in the window, heavy atoms: worst |RMS - numpy| over 48 pairs %.2e A\n",
+                worst);
+    // The last structure of the second file stays in view, drawn; the
+    // second file is the input file now.
+    EXPECT_EQ(natom, 29);
+    EXPECT_GT(gui::count_drawn(gui::draw_and_read()), 100);
+    EXPECT_STREQ(inname, "second.sdf");
+    gui::show_and_shoot("multi_compare_two_files_after");
+    hbondopt = hbond_kept;
+    labelmode = label_kept;
+    multistate.compare_by2 = 0;
+}
+
+// Dihedral distances over two files: the dihedral list edited, then one
+// line per pair and the matrix, equal to numpy's folded sum.
+TEST_F(TwoFileCompareGui, DihedralDistancesOfTwoFilesEqualNumpy)
+{
+    const PairRefs refs = pair_refs("dihed");
+    ASSERT_EQ(refs.dihedrals.size(), 3u);
+    for (const std::array<int, 4>& d : refs.dihedrals)
+        add_dihedral_query(querylist(), d[0], d[1], d[2], d[3]);
+    LogToFile log(gui::make_work_dir("multi_two_dihed") + "\\voran.out");
+    std::string told;
+    int listed = -1;
+    start_two(105, [&] {
+        HWND ed = own_dialog("Query Dihedrals");
+        if (ed == nullptr)
+            return;
+        Sleep(200);
+        listed = static_cast<int>(SendDlgItemMessageA(ed, 100, LB_GETCOUNT, 0, 0));
+        gui::screenshot("multi_compare_two_files_dihedral_list");
+        gui::press(ed, IDOK);
+        told = close_results_box();
+    });
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(told, "Results written to voran.out");
+    const std::string text = log.text();
+    std::istringstream in(text);
+    std::string line;
+    int lines = 0;
+    double worst = 0.0;
+    while (std::getline(in, line)) {
+        int i, j;
+        double d;
+        if (std::sscanf(line.c_str(), "Str %d %d %lf", &i, &j, &d) != 3)
+            continue;
+        ++lines;
+        worst = std::max(worst, std::fabs(d - refs.of(i, j)));
+    }
+    EXPECT_EQ(lines, 48) << text;
+    worst = std::max(worst, matrix_gap(text, "\nDihedral Distance Matrix\n", refs));
+    EXPECT_LT(worst, 1e-3);
+    std::printf("[ figures  ] two files in the window: worst |dihedral distance - numpy| over 48 pairs %.2e\n",
+                worst);
+    EXPECT_EQ(natom, 29);
+    EXPECT_GT(gui::count_drawn(gui::draw_and_read()), 100);
 }
 
 // Analyze > Dot Map over the conformers of the file in view: the dialog
