@@ -42,6 +42,16 @@ int count_fchk_irc(FILE* file, std::vector<std::string>* titles);
 
 struct ReadFault;
 
+// One title per point for the structure list ("Point 3  RC -0.2000  E
+// -76.0107"), the points numbered from first.
+void list_irc_points(const IrcPath& path, int first, std::vector<std::string>* titles);
+
+// Point n (from 1) of path as the current structure (merge 1: a new
+// substructure), titled by its number counted from first; the path, with
+// the point shown, becomes ircdata. 1 when made; 0 after telling the user
+// why not (caption), the structure kept.
+int make_irc_point(IrcPath& path, int n, int merge, int first, const char* caption);
+
 // The IRC path of a Gaussian output from its SUMMARY table, the atoms from its
 // first standard orientation (Z-matrix runs: the geometry values turned into
 // positions through the symbolic Z-matrix's references, dummy lines left

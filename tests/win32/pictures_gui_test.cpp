@@ -431,6 +431,42 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     click(player, IDOK);
 }
 
+// The path of a Gaussian IRC output (its SUMMARY table) plays with the
+// same energy inset: the file is chosen as a Gaussian output.
+TEST_F(Pictures, MoviePlayerPlaysTheIrcPathOfAGaussianOutput)
+{
+    empty_structure_tables();
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("formats/qm/irc_zmat.log"));
+    });
+    HWND player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(infmt, FMT_GAUSS_IRC);
+    EXPECT_EQ(movieset.nframes, 7);   // points 0 to 6 of the table
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 109)));
+    click(player, 103);
+    EXPECT_EQ(std::string(title).rfind("IRC point 6 of points 0 to 6", 0), 0u) << title;
+    ASSERT_EQ(ircinset.energy.size(), 7u);
+    EXPECT_EQ(ircinset.shown, 6);
+    EXPECT_EQ(natom, 5);
+    InsetSeen seen = look_at_inset(draw_and_read());
+    std::printf("Gaussian IRC inset, last point: %d magenta pixels inside, %d outside, %d ball pixels\n",
+                seen.magenta_inside, seen.magenta_outside, seen.ball);
+    EXPECT_GT(seen.magenta_inside, 400);
+    EXPECT_EQ(seen.magenta_outside, 0);
+    EXPECT_GT(seen.ball, 40);
+    gui::show_and_shoot("irc_inset_gaussian_output");
+    // Step: the first point, marked at the curve's start.
+    click(player, 107);
+    EXPECT_EQ(ircinset.shown, 0);
+    seen = look_at_inset(draw_and_read());
+    EXPECT_GT(seen.ball, 40);
+    gui::show_and_shoot("irc_inset_gaussian_output_first");
+    click(player, IDOK);
+    EXPECT_EQ(movie_window, nullptr);
+    EXPECT_TRUE(ircinset.energy.empty());
+}
+
 TEST_F(Pictures, MenuItemsAreOffered)
 {
     for (int id : {CMD_MOVIE, CMD_SAVE_MOVIE, CMD_PRINT, CMD_PLUTO, CMD_PLUTO_OPTIONS, CMD_RIBBON, CMD_BACKBONE})

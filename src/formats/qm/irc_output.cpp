@@ -357,14 +357,8 @@ int count_gaussian_irc(FILE* file, std::vector<std::string>* titles)
         return -1;
     if (got == 0)
         return 0;
-    if (titles != nullptr) {
-        titles->clear();
-        for (int k = 0; k < path.npts; ++k) {
-            char t[124];
-            std::snprintf(t, sizeof t, "Point %d  RC %.4f  E %.6f", k, path.rxcoord[k], path.energy[k]);
-            titles->push_back(t);
-        }
-    }
+    if (titles != nullptr)
+        list_irc_points(path, 0, titles);
     return path.npts;
 }
 
@@ -407,30 +401,5 @@ int read_gaussian_irc(int n, int merge)
         }
     }
     clear_results();
-    if (n < 1 || n > path.npts) {
-        char msg[80];
-        std::snprintf(msg, sizeof msg, "The path holds %d points, not %d", path.npts, n);
-        return refuse(CAPTION, msg);
-    }
-    Record rec;
-    char t[80];
-    std::snprintf(t, sizeof t, "IRC point %d of points 0 to %d", n - 1, path.npts - 1);
-    rec.title = t;
-    rec.has_title = true;
-    const std::vector<double>& g = path.geom[static_cast<size_t>(n - 1)];
-    for (int a = 0; a < path.natom; ++a) {
-        RecAtom at;
-        at.symbol = element_symbol(path.atnum[static_cast<size_t>(a)] - 1);
-        at.x = g[3 * static_cast<size_t>(a)];
-        at.y = g[3 * static_cast<size_t>(a) + 1];
-        at.z = g[3 * static_cast<size_t>(a) + 2];
-        rec.atoms.push_back(at);
-    }
-    qmresults.has_energy = true;
-    qmresults.energy = path.energy[static_cast<size_t>(n - 1)];
-    if (!finish(rec, merge, CAPTION))
-        return 0;
-    path.curpt = n;
-    ircdata = path;
-    return 1;
+    return make_irc_point(path, n, merge, 0, CAPTION);
 }
