@@ -432,10 +432,12 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
 }
 
 // The path of a Gaussian IRC output (its SUMMARY table) plays with the
-// same energy inset: the file is chosen as a Gaussian output.
+// same energy inset: the file is chosen under the Gaussian output filter.
 TEST_F(Pictures, MoviePlayerPlaysTheIrcPathOfAGaussianOutput)
 {
     empty_structure_tables();
+    const int saved_infmt = infmt;
+    infmt = FMT_GAUSS_OUT;
     command_with(CMD_MOVIE, [&] {
         gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("formats/qm/irc_zmat.log"));
     });
@@ -465,6 +467,7 @@ TEST_F(Pictures, MoviePlayerPlaysTheIrcPathOfAGaussianOutput)
     click(player, IDOK);
     EXPECT_EQ(movie_window, nullptr);
     EXPECT_TRUE(ircinset.energy.empty());
+    infmt = saved_infmt;
 }
 
 TEST_F(Pictures, MenuItemsAreOffered)
