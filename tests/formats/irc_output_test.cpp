@@ -148,6 +148,23 @@ TEST_F(IrcOutput, ZmatrixPathEveryField)
         EXPECT_NEAR(angle(1, 2, 5), v[6], 1e-4);
         EXPECT_NEAR(std::fabs(dihedral(4, 1, 2, 3)), v[7], 1e-4);
         EXPECT_NEAR(std::fabs(dihedral(5, 2, 1, 3)), v[8], 1e-4);
+        if (p == 0) {
+            // Point 0 is the geometry of the standard orientation, which the
+            // fixture script placed by its own conversion and cclib 1.6 reads
+            // back unchanged (make_irc_output_fixture.py --check): every
+            // interatomic distance agrees.
+            const double orient[5][3] = {{0.0, 0.0, 0.0},
+                                         {1.21, 0.0, 0.0},
+                                         {-0.574748, 0.937904, 0.0},
+                                         {-0.574748, -0.937904, 0.0},
+                                         {1.349449, 0.0, 1.593912}};
+            for (int i = 0; i < 5; ++i)
+                for (int j = i + 1; j < 5; ++j) {
+                    const double dx = orient[i][0] - orient[j][0], dy = orient[i][1] - orient[j][1],
+                                 dz = orient[i][2] - orient[j][2];
+                    EXPECT_NEAR(dist(i + 1, j + 1), std::sqrt(dx * dx + dy * dy + dz * dz), 2e-6) << i << "-" << j;
+                }
+        }
         EXPECT_NEAR(qmresults.energy, energy_of(p), PRINTED);
         EXPECT_EQ(std::string(title).rfind("IRC point " + std::to_string(p) + " of points 0 to 6", 0), 0u) << title;
     }

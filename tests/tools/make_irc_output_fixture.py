@@ -10,7 +10,12 @@ the "SUMMARY" table whose values sit in 10-character fields from column 21
 block of rows per group of values). Every number is made up here, so the
 tests know them all; each file says in its first lines that it is hand-made.
 
-  make_irc_output_fixture.py DIR    writes irc_zmat.log and irc_cart.log
+  make_irc_output_fixture.py DIR          writes irc_zmat.log and irc_cart.log
+  make_irc_output_fixture.py DIR --check  also prints what cclib (Debian
+                                          python3-cclib 1.6) reads from them:
+                                          the atomic numbers and the standard
+                                          orientation (it reads no IRC data
+                                          from this table)
 
 The Z-matrix path (formaldehyde with a fifth hydrogen moving in, C O H H H)
 has nine geometry values per point: R1..R4, A1..A3, D1, D2. The Cartesian
@@ -155,6 +160,12 @@ def main():
     for name, text in (("irc_zmat.log", zmat_file()), ("irc_cart.log", cart_file())):
         with open(os.path.join(out, name), "w") as f:
             f.write(text)
+    if "--check" in sys.argv:
+        import logging
+        from cclib.parser import Gaussian
+        for name in ("irc_zmat.log", "irc_cart.log"):
+            d = Gaussian(os.path.join(out, name), loglevel=logging.ERROR).parse()
+            print(name, "atomnos", list(d.atomnos), "atomcoords", d.atomcoords.tolist())
 
 
 if __name__ == "__main__":
