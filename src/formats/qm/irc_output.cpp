@@ -263,8 +263,7 @@ int parse_gaussian_irc(FILE* file, IrcPath* path, ReadFault* fault)
             return 0;
         nvar = 3 * static_cast<int>(znum.size());
     }
-    if (nvar == 0)
-        {
+    if (nvar == 0) {
         fault->what = "Could not find number of variables in IRC file";
         fault->line = 0;
         return 0;
@@ -296,7 +295,11 @@ int parse_gaussian_irc(FILE* file, IrcPath* path, ReadFault* fault)
     const int b = (m + 2) / 5;
     const size_t rows_per_block = static_cast<size_t>(npts) + 1;
     size_t i = summary + 4;
-    if (i + (static_cast<size_t>(b) + 1) * rows_per_block + static_cast<size_t>(b) > lines.size())
+    // b + 1 blocks of rows and b lines between them must fit in the file
+    // (checked by division, so that no stated count can overflow).
+    const size_t avail = lines.size() > i ? lines.size() - i : 0;
+    const size_t gaps = static_cast<size_t>(b);
+    if (avail < gaps || (avail - gaps) / (gaps + 1) < rows_per_block)
         return fail(fault, "The SUMMARY table is cut short: it cannot hold the stated number of points",
                     lines.size() - 1);
     path->energy.resize(rows_per_block);
