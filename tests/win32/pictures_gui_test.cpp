@@ -355,6 +355,19 @@ InsetSeen look_at_inset(const Frame& f)
     return seen;
 }
 
+// The inset drawn now: its curve inside the lower left quarter only, and
+// the marker ball on the point shown.
+InsetSeen expect_inset_with_ball(const char* what)
+{
+    const InsetSeen seen = look_at_inset(draw_and_read());
+    std::printf("%s: %d magenta pixels inside, %d outside, %d ball pixels\n", what, seen.magenta_inside,
+                seen.magenta_outside, seen.ball);
+    EXPECT_GT(seen.magenta_inside, 400);
+    EXPECT_EQ(seen.magenta_outside, 0);
+    EXPECT_GT(seen.ball, 40);
+    return seen;
+}
+
 // A reaction path: Reverse IRC Movie plays it from its last point; Orient
 // Structure is offered for every file and sets the fit atoms. The view
 // shows the path's energy inset while the player is open.
@@ -376,12 +389,7 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     // The status bar counts the frame's atoms, not those of the structure
     // shown before the player opened.
     EXPECT_NE(gui::window_text(hwnd_status).find("Natom: 3 "), std::string::npos) << gui::window_text(hwnd_status);
-    InsetSeen seen = look_at_inset(draw_and_read());
-    std::printf("IRC inset, last point: %d magenta pixels inside, %d outside, %d ball pixels\n",
-                seen.magenta_inside, seen.magenta_outside, seen.ball);
-    EXPECT_GT(seen.magenta_inside, 400);
-    EXPECT_EQ(seen.magenta_outside, 0);
-    EXPECT_GT(seen.ball, 40);
+    InsetSeen seen = expect_inset_with_ball("IRC inset, last point");
     gui::show_and_shoot("irc_inset");
     // Step shows the first point, marked at the curve's start.
     click(player, 107);
@@ -451,12 +459,7 @@ TEST_F(Pictures, MoviePlayerPlaysTheIrcPathOfAGaussianOutput)
     ASSERT_EQ(ircinset.energy.size(), 7u);
     EXPECT_EQ(ircinset.shown, 6);
     EXPECT_EQ(natom, 5);
-    InsetSeen seen = look_at_inset(draw_and_read());
-    std::printf("Gaussian IRC inset, last point: %d magenta pixels inside, %d outside, %d ball pixels\n",
-                seen.magenta_inside, seen.magenta_outside, seen.ball);
-    EXPECT_GT(seen.magenta_inside, 400);
-    EXPECT_EQ(seen.magenta_outside, 0);
-    EXPECT_GT(seen.ball, 40);
+    InsetSeen seen = expect_inset_with_ball("Gaussian IRC inset, last point");
     gui::show_and_shoot("irc_inset_gaussian_output");
     // Step: the first point, marked at the curve's start.
     click(player, 107);
