@@ -401,6 +401,12 @@ int count_and_list(FILE* file, int f, std::vector<std::string>* titles)
     // The points of a reaction path, in order of the reaction coordinate.
     if (f == FMT_GAUSS_FCHK_IRC)
         return count_fchk_irc(file, titles);
+    if (f == FMT_GAUSS_IRC) {
+        const int points = count_gaussian_irc(file, titles);
+        if (points >= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+            return std::max(points, 0);
+        // An output without a path: its orientations are its structures.
+    }
     if (titles == nullptr)
         return scan_structures(file, f, [](int, const char*) {}, [](const char*) {});
     titles->clear();

@@ -16,6 +16,7 @@
 #include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
+#include "formats/ircpath.h"
 #include "graphics/jpeg_win.h"
 #include "graphics/movie.h"
 #include "graphics/movie_win.h"
@@ -261,6 +262,9 @@ void open_movie()
     if (const char* dot = std::strrchr(inname, '.');
         infmt == FMT_GAUSS_FCHK || (dot != nullptr && (_stricmp(dot, ".fchk") == 0 || _stricmp(dot, ".fch") == 0)))
         infmt = FMT_GAUSS_FCHK_IRC;
+    // So does a Gaussian output that holds an IRC path.
+    if (!take_gaussian_irc_input(&infmt))
+        return;
     if (!movie_format_supported(infmt)) {
         show_error("This file type is not supported", "Error");
         return;

@@ -60,7 +60,7 @@ constexpr FormatEntry FORMATS[] = {
     {FMT_MOPAC_OUT, read_mopac_out, nullptr, false},
     {FMT_GAUSS_INP, read_gjf, nullptr, false},
     {FMT_GAUSS_OUT, read_gaussian, nullptr, true},
-    {FMT_GAUSS_IRC, read_gaussian, nullptr, true},
+    {FMT_GAUSS_IRC, read_gaussian_irc, nullptr, true},
     {FMT_GAUSS_FCHK, read_fchk, nullptr, false},
     {FMT_GAUSS_FCHK_IRC, read_fchk_irc, nullptr, true},
     {FMT_GAMESS_OUT, read_gamess, nullptr, true},

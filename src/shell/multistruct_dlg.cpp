@@ -16,6 +16,7 @@
 #include "base/fileformats.h"
 #include "base/filestate.h"
 #include "files/dispatch.h"
+#include "formats/ircpath.h"
 #include "files/movieplayer.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -492,6 +493,9 @@ void multi_file_command()
         return;
     if (const int byname = named_file_format(inname); byname > 0)
         infmt = byname;
+    // A Gaussian output that holds an IRC path is browsed point by point.
+    if (!take_gaussian_irc_input(&infmt))
+        return;
     check_numfile(infmt);
     if (get_nstruct() < 2) {
         show_error("This file does not appear to contain mulitple structures!", "ERROR");

@@ -169,6 +169,37 @@ TEST_F(MultiStructGui, BrowserStepsAlongAnIrcPath)
     EXPECT_FALSE(IsWindow(browser));
 }
 
+// A Gaussian output whose run ends with the IRC SUMMARY table: chosen as an
+// output, it is browsed as its path, one entry per row of the table
+// (points 0 to 6), each entry placing the atoms of its point.
+TEST_F(MultiStructGui, BrowserStepsAlongTheIrcPathOfAGaussianOutput)
+{
+    infmt = FMT_GAUSS_OUT;
+    start(gui::data_file("formats/qm/irc_zmat.log"), 102);
+    EXPECT_EQ(infmt, FMT_GAUSS_IRC);
+    ASSERT_EQ(natom, 5);
+    HWND browser = own_dialog("Structure List", 5000);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(SendDlgItemMessageA(browser, 101, LB_GETCOUNT, 0, 0), 7);
+    ASSERT_EQ(ircdata.npts, 7);
+    EXPECT_EQ(list_text(browser, 0), "Point 0  RC -0.6000  E -114.400000");
+    EXPECT_EQ(list_text(browser, 6), "Point 6  RC 0.6000  E -114.400000");
+    // The moving hydrogen's O-H distance is the table's R4 of each point.
+    for (int k = 0; k < 7; ++k) {
+        browse_to(browser, k);
+        ASSERT_EQ(natom, 5) << k;
+        EXPECT_EQ(get_struct_index(), k + 1);
+        EXPECT_EQ(ircdata.curpt, k + 1);
+        EXPECT_NEAR(distance(2, 5), ircdata.values[static_cast<size_t>(k)][3], 1e-5) << k;
+        if (k == 0)
+            gui::show_and_shoot("multi_browser_gaussian_irc_first");
+    }
+    EXPECT_NEAR(distance(2, 5), 0.97, 1e-5);
+    gui::show_and_shoot("multi_browser_gaussian_irc_last");
+    click_now(browser, IDCANCEL);
+    EXPECT_FALSE(IsWindow(browser));
+}
+
 TEST_F(MultiStructGui, ExtractATypedSet)
 {
     infmt = FMT_SDF;

@@ -355,6 +355,19 @@ InsetSeen look_at_inset(const Frame& f)
     return seen;
 }
 
+// The inset drawn now: its curve inside the lower left quarter only, and
+// the marker ball on the point shown.
+InsetSeen expect_inset_with_ball(const char* what)
+{
+    const InsetSeen seen = look_at_inset(draw_and_read());
+    std::printf("%s: %d magenta pixels inside, %d outside, %d ball pixels\n", what, seen.magenta_inside,
+                seen.magenta_outside, seen.ball);
+    EXPECT_GT(seen.magenta_inside, 400);
+    EXPECT_EQ(seen.magenta_outside, 0);
+    EXPECT_GT(seen.ball, 40);
+    return seen;
+}
+
 // A reaction path: Reverse IRC Movie plays it from its last point; Orient
 // Structure is offered for every file and sets the fit atoms. The view
 // shows the path's energy inset while the player is open.
@@ -376,12 +389,7 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     // The status bar counts the frame's atoms, not those of the structure
     // shown before the player opened.
     EXPECT_NE(gui::window_text(hwnd_status).find("Natom: 3 "), std::string::npos) << gui::window_text(hwnd_status);
-    InsetSeen seen = look_at_inset(draw_and_read());
-    std::printf("IRC inset, last point: %d magenta pixels inside, %d outside, %d ball pixels\n",
-                seen.magenta_inside, seen.magenta_outside, seen.ball);
-    EXPECT_GT(seen.magenta_inside, 400);
-    EXPECT_EQ(seen.magenta_outside, 0);
-    EXPECT_GT(seen.ball, 40);
+    InsetSeen seen = expect_inset_with_ball("IRC inset, last point");
     gui::show_and_shoot("irc_inset");
     // Step shows the first point, marked at the curve's start.
     click(player, 107);
@@ -429,6 +437,40 @@ TEST_F(Pictures, MoviePlayerReversesAReactionPathAndOrients)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(player, 109)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 111)));
     click(player, IDOK);
+}
+
+// The path of a Gaussian IRC output (its SUMMARY table) plays with the
+// same energy inset: the file is chosen under the Gaussian output filter.
+TEST_F(Pictures, MoviePlayerPlaysTheIrcPathOfAGaussianOutput)
+{
+    empty_structure_tables();
+    const int saved_infmt = infmt;
+    infmt = FMT_GAUSS_OUT;
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("formats/qm/irc_zmat.log"));
+    });
+    HWND player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(infmt, FMT_GAUSS_IRC);
+    EXPECT_EQ(movieset.nframes, 7);   // points 0 to 6 of the table
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(player, 109)));
+    click(player, 103);
+    EXPECT_EQ(std::string(title).rfind("IRC point 6 of points 0 to 6", 0), 0u) << title;
+    ASSERT_EQ(ircinset.energy.size(), 7u);
+    EXPECT_EQ(ircinset.shown, 6);
+    EXPECT_EQ(natom, 5);
+    InsetSeen seen = expect_inset_with_ball("Gaussian IRC inset, last point");
+    gui::show_and_shoot("irc_inset_gaussian_output");
+    // Step: the first point, marked at the curve's start.
+    click(player, 107);
+    EXPECT_EQ(ircinset.shown, 0);
+    seen = look_at_inset(draw_and_read());
+    EXPECT_GT(seen.ball, 40);
+    gui::show_and_shoot("irc_inset_gaussian_output_first");
+    click(player, IDOK);
+    EXPECT_EQ(movie_window, nullptr);
+    EXPECT_TRUE(ircinset.energy.empty());
+    infmt = saved_infmt;
 }
 
 TEST_F(Pictures, MenuItemsAreOffered)

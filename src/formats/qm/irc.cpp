@@ -110,41 +110,29 @@ bool parse_fchk_irc(FILE* file, IrcPath* path, std::string* fault)
     return true;
 }
 
-int count_fchk_irc(FILE* file, std::vector<std::string>* titles)
+void list_irc_points(const IrcPath& path, int first, std::vector<std::string>* titles)
 {
-    IrcPath path;
-    std::string fault;
-    if (!parse_fchk_irc(file, &path, &fault))
-        return 0;
-    if (titles != nullptr) {
-        titles->clear();
-        for (int k = 0; k < path.npts; ++k) {
-            char t[124];
-            std::snprintf(t, sizeof t, "Point %d  RC %.4f  E %.6f", k + 1, path.rxcoord[k], path.energy[k]);
-            titles->push_back(t);
-        }
+    titles->clear();
+    for (int k = 0; k < path.npts; ++k) {
+        char t[124];
+        std::snprintf(t, sizeof t, "Point %d  RC %.4f  E %.6f", k + first, path.rxcoord[k], path.energy[k]);
+        titles->push_back(t);
     }
-    return path.npts;
 }
 
-int read_fchk_irc(int n, int merge)
+int make_irc_point(IrcPath& path, int n, int merge, int first, const char* caption)
 {
-    clear_results();
-    Input in(CAPTION);
-    if (!in.ok())
-        return 0;
-    IrcPath path;
-    std::string fault;
-    if (!parse_fchk_irc(in.file.get(), &path, &fault))
-        return refuse(CAPTION, fault);
     if (n < 1 || n > path.npts) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "The path holds %d points, not %d", path.npts, n);
-        return refuse(CAPTION, msg);
+        return refuse(caption, msg);
     }
     Record rec;
     char t[80];
-    std::snprintf(t, sizeof t, "IRC point %d of %d", n, path.npts);
+    if (first == 1)
+        std::snprintf(t, sizeof t, "IRC point %d of %d", n, path.npts);
+    else
+        std::snprintf(t, sizeof t, "IRC point %d of points %d to %d", n - 1 + first, first, path.npts - 1 + first);
     rec.title = t;
     rec.has_title = true;
     const std::vector<double>& g = path.geom[static_cast<size_t>(n - 1)];
@@ -158,10 +146,34 @@ int read_fchk_irc(int n, int merge)
     }
     qmresults.has_energy = true;
     qmresults.energy = path.energy[static_cast<size_t>(n - 1)];
-    in.file.reset();
-    if (!finish(rec, merge, CAPTION))
+    if (!finish(rec, merge, caption))
         return 0;
     path.curpt = n;
     ircdata = path;
     return 1;
+}
+
+int count_fchk_irc(FILE* file, std::vector<std::string>* titles)
+{
+    IrcPath path;
+    std::string fault;
+    if (!parse_fchk_irc(file, &path, &fault))
+        return 0;
+    if (titles != nullptr)
+        list_irc_points(path, 1, titles);
+    return path.npts;
+}
+
+int read_fchk_irc(int n, int merge)
+{
+    clear_results();
+    Input in(CAPTION);
+    if (!in.ok())
+        return 0;
+    IrcPath path;
+    std::string fault;
+    if (!parse_fchk_irc(in.file.get(), &path, &fault))
+        return refuse(CAPTION, fault);
+    in.file.reset();
+    return make_irc_point(path, n, merge, 1, CAPTION);
 }
