@@ -522,8 +522,10 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
         for (int k = 0; k < nt && made; ++k) {
             const SolvAtom& s = t.atom[static_cast<std::size_t>(k)];
             const double* x = &tx[static_cast<std::size_t>(k) * 3];
-            const int a = makeatom_fftype(s.type, t.family, x[0], x[1], x[2], "");
+            Status why;
+            const int a = makeatom_fftype(s.type, t.family, x[0], x[1], x[2], "", why);
             if (a < 0) {
+                show_status(why);
                 made = false;
                 break;
             }
@@ -536,7 +538,7 @@ int fill_solvent_box(const SolvTemplate& t, const SolvRequest& req, SolvResult* 
                     made = false;
         }
         if (!made) {
-            // makeatom or make_bond has said why; the partial molecule goes.
+            // The refusal has been shown; the partial molecule goes.
             for (int a = base + 1; a <= natom; ++a)
                 delete_atom(a);
             compact_atoms();

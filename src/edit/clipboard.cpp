@@ -125,10 +125,13 @@ void paste_selection()
     // a paste stopped by the capacity then bonds only what it made.
     int made = 0;
     for (int j = 0; j < clipboard.count; ++j) {
+        Status why;
         const int n = makeatom_fftype(clipboard.qfxtype[j], FF_QFX, clipboard.x[j] + 0.5, clipboard.y[j],
-                                      clipboard.z[j], "");
-        if (n < 0)
+                                      clipboard.z[j], "", why);
+        if (n < 0) {
+            show_status(why);
             break;
+        }
         assert(n == base + j + 1);
         atoms[n].substr = bit;
         ++made;

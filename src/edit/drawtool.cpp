@@ -163,8 +163,10 @@ void draw(const ViewProbe& view, int x, int y)
     if (atom == 0) {
         double p[3];
         view.unproject(x, y, p);
-        atom = makeatom(1, p[0], p[1], p[2], "C");
+        Status why;
+        atom = makeatom(1, p[0], p[1], p[2], "C", why);
         if (atom < 1) {
+            show_status(why);
             show_error("Error making new atom", "Error");
             return;
         }

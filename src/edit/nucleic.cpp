@@ -282,7 +282,9 @@ int build_nucleic_acid(int count, int kind, int form, const int* codes)
     const int first = natom + 1;
     int ok = 1;
     for (int i = 0; i < n; ++i) {
-        if (makeatom_fftype(rows[i].type, FF_QFX, x[i], y[i], z[i], "") < 0) {
+        Status why;
+        if (makeatom_fftype(rows[i].type, FF_QFX, x[i], y[i], z[i], "", why) < 0) {
+            show_status(why);
             show_error("Error adding new atom", "Error");
             ok = 0;
             break;

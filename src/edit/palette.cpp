@@ -72,9 +72,11 @@ void mark_donors_if_asked()
 int build_structure()
 {
     if (natom == 0) {
-        const int a = makeatom(1, 0.0, 0.0, 0.0, "C");
-        const int b = a >= 1 ? makeatom(1, 1.523, 0.0, 0.0, "C") : -1;
+        Status why;
+        const int a = makeatom(1, 0.0, 0.0, 0.0, "C", why);
+        const int b = a >= 1 ? makeatom(1, 1.523, 0.0, 0.0, "C", why) : -1;
         if (a < 1 || b < 1) {
+            show_status(why);
             show_error("Error making new atom", "Error");
             return 0;
         }

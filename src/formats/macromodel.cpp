@@ -349,18 +349,20 @@ int read_macromodel_stream(FILE* f, int n, int merge)
     for (int p = 1; p <= s.count; ++p) {
         const ModAtom& a = s.at[p];
         int k = -1;
+        Status why;
         if (a.qfx <= 0)
-            k = makeatom(0, a.x, a.y, a.z, a.name);   // an element name without a type: its default type
+            k = makeatom(0, a.x, a.y, a.z, a.name, why);   // an element name without a type: its default type
         else if (a.mmtype < 200 || a.qfx < METAL_TYPE)
-            k = makeatom_fftype(a.qfx, FF_QFX, a.x, a.y, a.z, "");
+            k = makeatom_fftype(a.qfx, FF_QFX, a.x, a.y, a.z, "", why);
         else {
-            k = makeatom(a.qfx, a.x, a.y, a.z, "");
+            k = makeatom(a.qfx, a.x, a.y, a.z, "", why);
             if (k > 0)
                 atoms[k].radius = 0.0f;
         }
         if (k == old + p && a.qfx <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;   // neither a type nor a known element
         if (k != old + p) {
+            show_status(why);
             discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MacroModel file - atom %d could not be made", p);

@@ -372,15 +372,17 @@ int read_mm3_stream(FILE* f, int merge)
         const Mm3Atom& a = m.at[i];
         int q = a.type >= METAL_TYPE ? a.type : mm3_to_qfx_type(a.type);
         int k = -1;
+        Status why;
         if (q > 0)
-            k = makeatom_fftype(q, FF_QFX, a.x, a.y, a.z, "");
+            k = makeatom_fftype(q, FF_QFX, a.x, a.y, a.z, "", why);
         else if (a.symbol[0] != '\0')
-            k = makeatom(0, a.x, a.y, a.z, a.symbol);
+            k = makeatom(0, a.x, a.y, a.z, a.symbol, why);
         // An atom of neither a known type nor a known element is refused
         // rather than kept as an empty record.
         if (k == old + i && q <= 0 && atoms[k].atnum == 0 && atoms[k].type_qfx == 0)
             k = -1;
         if (k != old + i) {
+            show_status(why);
             discard_atoms_after(old, substr_before);
             char msg[160];
             std::snprintf(msg, sizeof msg, "Error reading MM3 file - atom %d (MM3 type %d) could not be made", i,

@@ -729,8 +729,10 @@ int read_qfx_stream(FILE* f, int n, int merge)
     const uint32_t mask = read_substr_mask(merge);
     for (int i = 1; i <= b.count; ++i) {
         const QfxAtom& a = b.at[i];
-        int k = makeatom_fftype(a.type, FF_QFX, a.x, a.y, a.z, "");
+        Status why;
+        int k = makeatom_fftype(a.type, FF_QFX, a.x, a.y, a.z, "", why);
         if (k != old + i) {
+            show_status(why);
             discard_atoms_after(old, substr_before);
             refuse("Error reading QFX file - an atom could not be made");
             return 0;

@@ -137,9 +137,12 @@ int commit_record(const Record& rec, int merge)
     const int first = natom + 1;
     const uint32_t mask = read_substr_mask(merge);
     for (const RecAtom& a : rec.atoms) {
-        const int id = makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str());
-        if (id < 0)
-            break;   // check_record left room, so only an atom without symbol or type
+        Status why;
+        const int id = makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str(), why);
+        if (id < 0) {
+            show_status(why);   // check_record left room, so only an atom without symbol or type
+            break;
+        }
         atoms[id].substr = mask;
         atoms[id].charge = a.charge;
         atoms[id].fcharge = a.fcharge;

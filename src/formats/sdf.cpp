@@ -395,16 +395,19 @@ void commit_record(const SdfRecord& rec, int merge)
     for (const SdfAtom& a : rec.atoms) {
         zset = zset || a.z != 0.0f;
         int id;
+        Status why;
         if (std::strcmp(a.symbol, "N") == 0)
-            id = makeatom_fftype(a.charge == 1 ? QFX_N_PLUS : QFX_N, FF_QFX, a.x, a.y, a.z, a.symbol);
+            id = makeatom_fftype(a.charge == 1 ? QFX_N_PLUS : QFX_N, FF_QFX, a.x, a.y, a.z, a.symbol, why);
         else if (std::strcmp(a.symbol, "O") == 0)
-            id = makeatom_fftype(a.charge == -1 ? QFX_O_MINUS : QFX_O, FF_QFX, a.x, a.y, a.z, a.symbol);
+            id = makeatom_fftype(a.charge == -1 ? QFX_O_MINUS : QFX_O, FF_QFX, a.x, a.y, a.z, a.symbol, why);
         else if (std::strcmp(a.symbol, "C") == 0 && a.radical == 2 && a.charge == 0)
-            id = makeatom_fftype(QFX_C_RADICAL, FF_QFX, a.x, a.y, a.z, a.symbol);   // a doublet carbon
+            id = makeatom_fftype(QFX_C_RADICAL, FF_QFX, a.x, a.y, a.z, a.symbol, why);   // a doublet carbon
         else
-            id = makeatom(0, a.x, a.y, a.z, a.symbol);
-        if (id < 0)
-            break;   // the table is full; makeatom has said so
+            id = makeatom(0, a.x, a.y, a.z, a.symbol, why);
+        if (id < 0) {
+            show_status(why);   // the table is full
+            break;
+        }
         atoms[id].substr = mask;
         atoms[id].fcharge = static_cast<float>(a.charge);
         ++made;

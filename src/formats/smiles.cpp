@@ -781,14 +781,17 @@ int make_smiles_atoms(const SmilesMol& mol, int merge)
     for (int a = 1; a <= nheavy; ++a) {
         const SmilesAtom& at = mol.atoms[static_cast<size_t>(a)];
         int id;
+        Status why;
         if (at.atnum == 7 && at.charge == 1)
-            id = makeatom_fftype(QFX_N_PLUS, FF_QFX, 0.0, 0.0, 0.0, at.symbol);
+            id = makeatom_fftype(QFX_N_PLUS, FF_QFX, 0.0, 0.0, 0.0, at.symbol, why);
         else if (at.atnum == 8 && at.charge == -1)
-            id = makeatom_fftype(QFX_O_MINUS, FF_QFX, 0.0, 0.0, 0.0, at.symbol);
+            id = makeatom_fftype(QFX_O_MINUS, FF_QFX, 0.0, 0.0, 0.0, at.symbol, why);
         else
-            id = makeatom(0, 0.0, 0.0, 0.0, at.symbol);
-        if (id < 0)
-            return first;   // room was checked; only an element without a type gets here
+            id = makeatom(0, 0.0, 0.0, 0.0, at.symbol, why);
+        if (id < 0) {
+            show_status(why);   // room was checked; only an element without a type gets here
+            return first;
+        }
         atoms[id].substr = mask;
         atoms[id].fcharge = static_cast<float>(at.charge);
         atoms[id].charge = at.charge;
@@ -807,9 +810,12 @@ int make_smiles_atoms(const SmilesMol& mol, int merge)
         if (!at.bracket)
             continue;
         for (int k = 0; k < at.hcount; ++k) {
-            int h = makeatom(0, 0.0, 0.0, 0.0, "H");
-            if (h < 0)
+            Status why;
+            int h = makeatom(0, 0.0, 0.0, 0.0, "H", why);
+            if (h < 0) {
+                show_status(why);
                 break;
+            }
             atoms[h].substr = mask;
             atoms[h].active = 0;
             make_bond(a + offset, h, 1);

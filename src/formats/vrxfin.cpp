@@ -406,9 +406,12 @@ void Reader::read_at()
         return;
     }
 
-    int a = (symbol[0] != '\0') ? makeatom(0, x, y, z, symbol) : makeatom_fftype(type, ffchoice.filetypes, x, y, z, "");
+    Status why;
+    int a = (symbol[0] != '\0') ? makeatom(0, x, y, z, symbol, why)
+                                 : makeatom_fftype(type, ffchoice.filetypes, x, y, z, "", why);
     if (a < 0) {
-        failed = true;   // makeatom has said why
+        show_status(why);
+        failed = true;
         return;
     }
     if (symbol[0] != '\0')

@@ -120,7 +120,7 @@ DotMapResult run_dot_map(const std::vector<int>& dotlist, int dotatom)
     }
     const uint32_t mask = atoms[1].substr;
     for (const Vec3& p : places) {
-        const int m = makeatom(0, p.x, p.y, p.z, marker_symbol.c_str());
+        const int m = makeatom(0, p.x, p.y, p.z, marker_symbol.c_str(), res.refusal);
         if (m < 0) {
             res.message = "Error making new atom";
             res.caption = "Error";

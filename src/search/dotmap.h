@@ -7,6 +7,8 @@
 // taken to be atom i of the structure in view.
 #pragma once
 
+#include "base/status.h"
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct DotMapResult {
     int stopped = 0;      // 1 when Cancel ended the run early
     std::string message;  // empty, or why the run did not start or ended
     std::string caption;
+    Status refusal;       // why a marker atom could not be made, shown before message
 };
 
 // Whether the dot map reads files of format fmt.

@@ -40,6 +40,7 @@ void run_map(const std::vector<int>& list, int dot)
     update_title();
     dirty |= REDRAW_ALL;
     redraw_view();
+    show_status(res.refusal);
     if (!res.message.empty())
         show_error(res.message.c_str(), res.caption.c_str());
 }

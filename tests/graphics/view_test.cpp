@@ -126,7 +126,12 @@ TEST_F(ViewTest, PeriodicBoxIsTheViewBox)
 {
     add(0, 0, 0);
     add(1, 1, 1);
-    pbcbox = PBCBox{2, 1.0, 10.0, 12.0, 8.0};
+    pbcbox = PBCBox{};
+    pbcbox.nmol = 2;
+    pbcbox.density = 1.0;
+    pbcbox.a = 10.0;
+    pbcbox.b = 12.0;
+    pbcbox.c = 8.0;
     viewstate.margin = 0.0f;
     fit_view();
     EXPECT_FLOAT_EQ(viewstate.box_max[1], 6.0f);

@@ -155,25 +155,37 @@ TEST_F(EditTest, AtomsWithoutTypeOrSymbolAreRefused)
     ASSERT_EQ(makeatom(1, 0, 0, 0, ""), 1);
     for (const Case& c : cases) {
         headless::clear();
-        int a = c.family == 0 ? makeatom(c.type, 0, 0, 0, c.symbol) : makeatom_fftype(c.type, c.family, 0, 0, 0, "");
+        Status why;
+        int a = c.family == 0 ? makeatom(c.type, 0, 0, 0, c.symbol, why)
+                              : makeatom_fftype(c.type, c.family, 0, 0, 0, "", why);
         EXPECT_EQ(a, -1) << c.type << " " << c.family;
         EXPECT_EQ(natom, 1);
-        EXPECT_EQ(headless::last("error").text, "Input atom does not have valid atomic symbol or atom type");
-        EXPECT_EQ(headless::last("error").caption, "Error");
+        // The refusal goes back to the caller; making an atom shows nothing itself.
+        EXPECT_FALSE(why.ok());
+        ASSERT_EQ(why.messages().size(), 1u);
+        EXPECT_EQ(why.last_text(), "Input atom does not have valid atomic symbol or atom type");
+        EXPECT_EQ(why.messages().back().caption, "Error");
+        EXPECT_EQ(headless::count("error"), 0);
     }
 }
 
 TEST_F(EditTest, TheNineteenThousandNineHundredNinetiethAtomIsRefused)
 {
     natom = MAXATOM_USABLE - 2;   // 19,988 atoms
-    EXPECT_EQ(makeatom(1, 0, 0, 0, ""), 19989);
-    EXPECT_EQ(makeatom(1, 0, 0, 0, ""), -1);
-    EXPECT_EQ(makeatom_fftype(1, FF_QFX, 0, 0, 0, ""), -1);
-    EXPECT_EQ(makeatom(0, 0, 0, 0, "C"), -1);
+    Status why;
+    EXPECT_EQ(makeatom(1, 0, 0, 0, "", why), 19989);
+    EXPECT_TRUE(why.ok());
+    EXPECT_EQ(makeatom(1, 0, 0, 0, "", why), -1);
+    EXPECT_EQ(makeatom_fftype(1, FF_QFX, 0, 0, 0, "", why), -1);
+    EXPECT_EQ(makeatom(0, 0, 0, 0, "C", why), -1);
     EXPECT_EQ(natom, 19989);
-    EXPECT_EQ(headless::count("error"), 3);
-    EXPECT_EQ(headless::last("error").text, "Max atoms exceeded in makeatom: 19989 20000");
-    EXPECT_EQ(headless::last("error").caption, "VORANEX Error");
+    EXPECT_FALSE(why.ok());
+    ASSERT_EQ(why.messages().size(), 3u);
+    for (const StatusMessage& m : why.messages()) {
+        EXPECT_EQ(m.text, "Max atoms exceeded in makeatom: 19989 20000");
+        EXPECT_EQ(m.caption, "VORANEX Error");
+    }
+    EXPECT_EQ(headless::count("error"), 0);
     EXPECT_EQ(atoms[19990].type, 0);
 }
 

@@ -29,7 +29,10 @@
 #include "model/geometry.h"
 #include "platform/headless.h"
 #include "platform/headless_search.h"
+#include "search/distgeom.h"
+#include "search/fastscan.h"
 #include "search/kqfx.h"
+#include "search/querylist.h"
 #include "support/search_fixture.h"
 #include "support/process_state.h"
 #include "support/scratch_dir.h"
@@ -354,6 +357,43 @@ TEST_F(KqfxSearch, ASetUpThatFailsIsReportedAndWritesNothing)
     EXPECT_EQ(out.caption, "Error");
     EXPECT_FALSE(exists("empty.tmp"));
     EXPECT_EQ(headless::search_window_open(), 0);
+}
+
+// Every search shows what the set-up had to say before it reports that the
+// set-up failed: an atom MMFF94 cannot type (a helium on pentane) gives the
+// typing message, then the search's own refusal, and no result file.
+TEST_F(KqfxSearch, EverySearchShowsTheSetUpsMessages)
+{
+    struct Case {
+        const char* name;
+        KqfxOutcome (*run)();
+    } cases[] = {
+        {"random", [] { return run_kqfx_search(); }},
+        {"distance geometry", [] { return run_distgeom_search(); }},
+        {"systematic", [] { return run_systematic_search(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(load("pentane"));
+        kqfxset.Comp = 6;
+        querylist().ntor = 0;
+        add_rotatable_dihedrals();
+        ASSERT_GT(querylist().ntor, 0);
+        set_field(kqfxset.result1, std::string(kqfxset.jobname) + "_1.vrx");
+        set_field(kqfxset.result2, std::string(kqfxset.jobname) + "_2.vrx");
+        atoms[natom].atnum = 2;   // helium
+        atoms[natom].type_mmff = 0;
+        headless::clear();
+        const KqfxOutcome out = c.run();
+        EXPECT_EQ(out.message, "Error setting up KQFX Job");
+        std::string first_error;
+        for (const headless::Shown& m : headless::shown())
+            if (m.kind == "error" && first_error.empty())
+                first_error = m.text;
+        EXPECT_EQ(first_error.rfind("Error setting atom types in FField: ", 0), 0u) << first_error;
+        EXPECT_FALSE(exists("pentane_1.vrx"));
+        EXPECT_EQ(headless::search_window_open(), 0);
+    }
 }
 
 } // namespace

@@ -53,7 +53,12 @@ protected:
         tsbonds[0] = 0.5f;
         centroids.count = 2;
         centroids.nmember[0] = 3;
-        pbcbox = PBCBox{4, 1.1, 10.0, 10.0, 10.0};
+        pbcbox = PBCBox{};
+        pbcbox.nmol = 4;
+        pbcbox.density = 1.1;
+        pbcbox.a = 10.0;
+        pbcbox.b = 10.0;
+        pbcbox.c = 10.0;
         ffterms.use_pbc = ffterms.use_minimage = ffterms.use_lattice = ffterms.use_tordamp = 1;
         molprops.dipole = 1.5;
         molprops.molweight = 36.0;

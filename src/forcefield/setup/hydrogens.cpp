@@ -126,10 +126,11 @@ void reflect(PlaceFrame& f, int axis)
 }
 
 // A new atom at the origin bonded to its centre with the centre's molecule,
-// residue and substructure; 0 when the table or a slot is full.
-int new_partner(int centre, int qfx)
+// residue and substructure; 0 when the table or a slot is full (a full table
+// says so in st).
+int new_partner(int centre, int qfx, Status& st)
 {
-    int n = makeatom_fftype(qfx, FF_QFX, 0.0, 0.0, 0.0, "");
+    int n = makeatom_fftype(qfx, FF_QFX, 0.0, 0.0, 0.0, "", st);
     if (n < 0)
         return 0;
     Atom& a = atoms[n];
@@ -803,7 +804,7 @@ int nhadd(Status& st)
                 missing = std::min(missing, room);
         }
         for (int k = 0; k < missing; ++k) {
-            if (new_partner(i, kQfxH) == 0) {
+            if (new_partner(i, kQfxH, st) == 0) {
                 failed = true;
                 break;
             }
@@ -837,7 +838,7 @@ int nhadd(Status& st)
                         --n;
             }
             for (int k = 0; k < n; ++k) {
-                if (new_partner(i, kQfxLp) == 0) {
+                if (new_partner(i, kQfxLp, st) == 0) {
                     failed = true;
                     break;
                 }

@@ -17,7 +17,6 @@
 #include "model/colours.h"
 #include "model/elements.h"
 #include "model/qfxtypes.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -106,12 +105,12 @@ void store_given_types(Atom& at, int q, int m3, int mf, int oa)
 }
 
 // Increments natom for a new atom, or refuses at capacity with the message.
-int reserve_atom()
+int reserve_atom(Status& why)
 {
     if (natom + 1 >= MAXATOM_USABLE) {
         char msg[96];
         std::snprintf(msg, sizeof msg, "Max atoms exceeded in makeatom: %d %d", natom, MAXATOM);
-        show_error(msg, "VORANEX Error");
+        why.fail(msg, "VORANEX Error");
         return -1;
     }
     ++natom;
@@ -119,9 +118,9 @@ int reserve_atom()
     return natom;
 }
 
-void refuse_untyped()
+void refuse_untyped(Status& why)
 {
-    show_error("Input atom does not have valid atomic symbol or atom type", "Error");
+    why.fail("Input atom does not have valid atomic symbol or atom type", "Error");
 }
 
 void place(Atom& at, double x, double y, double z)
@@ -228,14 +227,14 @@ bool makeatom_knows_symbol(const char* symbol)
     return atnum > 0 || first_type_with_symbol(symbol) != 0;
 }
 
-int makeatom(int type, double x, double y, double z, const char* symbol)
+int makeatom(int type, double x, double y, double z, const char* symbol, Status& why)
 {
     bool has_symbol = symbol != nullptr && symbol[0] != '\0' && symbol[0] != ' ';
     if (!has_symbol && (type <= 0 || type >= MAXPRMTYPE)) {
-        refuse_untyped();
+        refuse_untyped(why);
         return -1;
     }
-    int n = reserve_atom();
+    int n = reserve_atom(why);
     if (n < 0)
         return -1;
     Atom& at = atoms[n];
@@ -284,17 +283,17 @@ int makeatom(int type, double x, double y, double z, const char* symbol)
     return finish_typed_atom(n, type >= METAL_TYPE, x, y, z);
 }
 
-int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol)
+int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol, Status& why)
 {
     if (type >= METAL_TYPE)
-        return makeatom(type, x, y, z, symbol);
+        return makeatom(type, x, y, z, symbol, why);
     if (type < 0 || !has_read_type_column(f)) {
         // No column to put the type in (type 0 is a type this force field
         // does not have, as a lone pair in MM3, and is kept as such).
-        refuse_untyped();
+        refuse_untyped(why);
         return -1;
     }
-    int n = reserve_atom();
+    int n = reserve_atom(why);
     if (n < 0)
         return -1;
     Atom& at = atoms[n];
@@ -316,6 +315,18 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
         }
     }
     return n;
+}
+
+int makeatom(int type, double x, double y, double z, const char* symbol)
+{
+    Status unused;
+    return makeatom(type, x, y, z, symbol, unused);
+}
+
+int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol)
+{
+    Status unused;
+    return makeatom_fftype(type, f, x, y, z, symbol, unused);
 }
 
 void set_atom_types(int atom, int q, int m3, int mf, int am, int oa)
