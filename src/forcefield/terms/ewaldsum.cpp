@@ -18,6 +18,30 @@ void image(const EwaldSystem& s, double d[3])
         d[k] = wrap_into(d[k], s.box[k], 0.5 * s.box[k]);
 }
 
+// Lattice vectors within reach of |m|^2 <= mmax2 along each axis.
+void lattice_reach(const EwaldSystem& s, double mmax2, int kmax[3])
+{
+    for (int k = 0; k < 3; ++k)
+        kmax[k] = static_cast<int>(std::ceil(std::sqrt(mmax2) * s.box[k]));
+}
+
+// fn(mx, my, mz, m, m2) for half of the reciprocal lattice with
+// |m|^2 <= mmax2 (m and -m give the same term; m = 0 left out), m the
+// vector (mx / Lx, my / Ly, mz / Lz) and m2 its square.
+template <class Fn>
+void half_lattice(const EwaldSystem& s, const int kmax[3], double mmax2, Fn&& fn)
+{
+    for (int mx = 0; mx <= kmax[0]; ++mx)
+        for (int my = (mx == 0 ? 0 : -kmax[1]); my <= kmax[1]; ++my)
+            for (int mz = ((mx == 0 && my == 0) ? 1 : -kmax[2]); mz <= kmax[2]; ++mz) {
+                const double m[3] = {mx / s.box[0], my / s.box[1], mz / s.box[2]};
+                const double m2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+                if (m2 > mmax2)
+                    continue;
+                fn(mx, my, mz, m, m2);
+            }
+}
+
 void add_pair(double* g, double vir[3], int i, int j, const double d[3], double dedr_over_r)
 {
     for (int k = 0; k < 3; ++k) {
@@ -153,8 +177,7 @@ double ewald_recip(const EwaldSystem& s, double tolerance, double* g, double vir
     // exp(-pi^2 m^2 / a^2) < tolerance
     const double mmax2 = -std::log(tolerance) * a * a / (kPi * kPi);
     int kmax[3];
-    for (int k = 0; k < 3; ++k)
-        kmax[k] = static_cast<int>(std::ceil(std::sqrt(mmax2) * s.box[k]));
+    lattice_reach(s, mmax2, kmax);
     // Phase tables exp(2 pi i k x / L) for k = 0..kmax per atom and axis.
     using cplx = std::complex<double>;
     std::vector<cplx> tab[3];
@@ -177,42 +200,36 @@ double ewald_recip(const EwaldSystem& s, double tolerance, double* g, double vir
     std::vector<cplx> ph(static_cast<std::size_t>(s.n) + 1);
     const double pref = s.scale / (2.0 * kPi * vol);
     // Half of the lattice (m and -m give the same term): count each twice.
-    for (int mx = 0; mx <= kmax[0]; ++mx)
-        for (int my = (mx == 0 ? 0 : -kmax[1]); my <= kmax[1]; ++my)
-            for (int mz = ((mx == 0 && my == 0) ? 1 : -kmax[2]); mz <= kmax[2]; ++mz) {
-                const double m[3] = {mx / s.box[0], my / s.box[1], mz / s.box[2]};
-                const double m2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-                if (m2 > mmax2)
-                    continue;
-                const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (a * a)) / m2;
-                cplx sum(0.0, 0.0);
-                for (int i = 1; i <= s.n; ++i) {
-                    if (s.q[i] == 0.0) {
-                        ph[static_cast<std::size_t>(i)] = 0.0;
-                        continue;
-                    }
-                    ph[static_cast<std::size_t>(i)] = phase(0, i, mx) * phase(1, i, my) * phase(2, i, mz);
-                    sum += s.q[i] * ph[static_cast<std::size_t>(i)];
-                }
-                const double s2 = std::norm(sum);
-                e += f * s2;
-                if (vir != nullptr) {
-                    const double c = kPi * kPi / (a * a) + 1.0 / m2;
-                    for (int k = 0; k < 3; ++k)
-                        vir[k] += f * s2 * (-1.0 + 2.0 * m[k] * m[k] * c);
-                }
-                if (g != nullptr) {
-                    for (int i = 1; i <= s.n; ++i) {
-                        if (s.q[i] == 0.0)
-                            continue;
-                        // d|S|^2/dr_i = 2 q_i 2 pi m (Im S cos - Re S sin)
-                        const cplx p = ph[static_cast<std::size_t>(i)];
-                        const double t = 4.0 * kPi * s.q[i] * (sum.imag() * p.real() - sum.real() * p.imag()) * f;
-                        for (int k = 0; k < 3; ++k)
-                            g[3 * i + k] += t * m[k];
-                    }
-                }
+    half_lattice(s, kmax, mmax2, [&](int mx, int my, int mz, const double* m, double m2) {
+        const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (a * a)) / m2;
+        cplx sum(0.0, 0.0);
+        for (int i = 1; i <= s.n; ++i) {
+            if (s.q[i] == 0.0) {
+                ph[static_cast<std::size_t>(i)] = 0.0;
+                continue;
             }
+            ph[static_cast<std::size_t>(i)] = phase(0, i, mx) * phase(1, i, my) * phase(2, i, mz);
+            sum += s.q[i] * ph[static_cast<std::size_t>(i)];
+        }
+        const double s2 = std::norm(sum);
+        e += f * s2;
+        if (vir != nullptr) {
+            const double c = kPi * kPi / (a * a) + 1.0 / m2;
+            for (int k = 0; k < 3; ++k)
+                vir[k] += f * s2 * (-1.0 + 2.0 * m[k] * m[k] * c);
+        }
+        if (g != nullptr) {
+            for (int i = 1; i <= s.n; ++i) {
+                if (s.q[i] == 0.0)
+                    continue;
+                // d|S|^2/dr_i = 2 q_i 2 pi m (Im S cos - Re S sin)
+                const cplx p = ph[static_cast<std::size_t>(i)];
+                const double t = 4.0 * kPi * s.q[i] * (sum.imag() * p.real() - sum.real() * p.imag()) * f;
+                for (int k = 0; k < 3; ++k)
+                    g[3 * i + k] += t * m[k];
+            }
+        }
+    });
     return e;
 }
 
@@ -254,32 +271,25 @@ void ewald_recip_hess_blocks(const EwaldSystem& s, double tolerance, int a, doub
     const double xcut2 = -std::log(tolerance);
     const double mmax2 = xcut2 * b * b / (kPi * kPi);
     int kmax[3];
-    for (int k = 0; k < 3; ++k)
-        kmax[k] = static_cast<int>(std::ceil(std::sqrt(mmax2) * s.box[k]));
+    lattice_reach(s, mmax2, kmax);
     const double pref = s.scale / (2.0 * kPi * vol);
-    for (int mx = 0; mx <= kmax[0]; ++mx)
-        for (int my = (mx == 0 ? 0 : -kmax[1]); my <= kmax[1]; ++my)
-            for (int mz = ((mx == 0 && my == 0) ? 1 : -kmax[2]); mz <= kmax[2]; ++mz) {
-                const double m[3] = {mx / s.box[0], my / s.box[1], mz / s.box[2]};
-                const double m2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-                if (m2 > mmax2)
-                    continue;
-                // Both m and -m: 2 f; d2/dr_a dr_j of 2 q_a q_j cos(theta_a - theta_j).
-                const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (b * b)) / m2;
-                const double c0 = f * 2.0 * s.q[a] * 4.0 * kPi * kPi;
-                for (int j = 1; j <= s.n; ++j) {
-                    if (j == a || s.q[j] == 0.0)
-                        continue;
-                    double ph = 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        ph += m[k] * (s.xyz[3 * a + k] - s.xyz[3 * j + k]);
-                    const double c = c0 * s.q[j] * std::cos(2.0 * kPi * ph);
-                    double* hj = &h[9 * static_cast<std::size_t>(j)];
-                    for (int u = 0; u < 3; ++u)
-                        for (int v = 0; v < 3; ++v)
-                            hj[3 * u + v] += c * m[u] * m[v];
-                }
-            }
+    half_lattice(s, kmax, mmax2, [&](int, int, int, const double* m, double m2) {
+        // Both m and -m: 2 f; d2/dr_a dr_j of 2 q_a q_j cos(theta_a - theta_j).
+        const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (b * b)) / m2;
+        const double c0 = f * 2.0 * s.q[a] * 4.0 * kPi * kPi;
+        for (int j = 1; j <= s.n; ++j) {
+            if (j == a || s.q[j] == 0.0)
+                continue;
+            double ph = 0.0;
+            for (int k = 0; k < 3; ++k)
+                ph += m[k] * (s.xyz[3 * a + k] - s.xyz[3 * j + k]);
+            const double c = c0 * s.q[j] * std::cos(2.0 * kPi * ph);
+            double* hj = &h[9 * static_cast<std::size_t>(j)];
+            for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v)
+                    hj[3 * u + v] += c * m[u] * m[v];
+        }
+    });
     if (split) {
         // The pair potential of the reciprocal sum at alpha less that at
         // beta is F(r) = (erfc(beta r) - erfc(alpha r)) / r summed over every

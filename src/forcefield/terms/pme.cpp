@@ -154,6 +154,24 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             }
     });
 
+    // The tables of atom i along the three axes: B-spline values (t),
+    // derivatives (d) and grid indices (g).
+    struct AtomSplines {
+        const double* t[3];
+        const double* d[3];
+        const int* g[3];
+    };
+    auto splines = [&](int i) {
+        AtomSplines a;
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t slot = (static_cast<std::size_t>(i) * 3 + k) * static_cast<std::size_t>(order);
+            a.t[k] = &th[slot];
+            a.d[k] = &dth[slot];
+            a.g[k] = &gidx[slot];
+        }
+        return a;
+    };
+
     // Spread the charges.
     const std::size_t plane = static_cast<std::size_t>(K[1]) * K[2];
     in_parts(sparts, [&](int part) {
@@ -163,13 +181,9 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         for (int i = 1; i <= s.n; ++i) {
             if (s.q[i] == 0.0)
                 continue;
-            const std::size_t b = static_cast<std::size_t>(i) * 3;
-            const double* t0 = &th[b * order];
-            const double* t1 = &th[(b + 1) * order];
-            const double* t2 = &th[(b + 2) * order];
-            const int* i0 = &gidx[b * order];
-            const int* i1 = &gidx[(b + 1) * order];
-            const int* i2 = &gidx[(b + 2) * order];
+            const AtomSplines sp = splines(i);
+            const double *t0 = sp.t[0], *t1 = sp.t[1], *t2 = sp.t[2];
+            const int *i0 = sp.g[0], *i1 = sp.g[1], *i2 = sp.g[2];
             for (int a = 0; a < order; ++a) {
                 if (i0[a] < lo || i0[a] >= hi)
                     continue;
@@ -283,16 +297,10 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     for (int i = 1 + s.n * part / gparts; i <= s.n * (part + 1) / gparts; ++i) {
         if (s.q[i] == 0.0)
             continue;
-        const std::size_t b = static_cast<std::size_t>(i) * 3;
-        const double* t0 = &th[b * order];
-        const double* t1 = &th[(b + 1) * order];
-        const double* t2 = &th[(b + 2) * order];
-        const double* d0 = &dth[b * order];
-        const double* d1 = &dth[(b + 1) * order];
-        const double* d2 = &dth[(b + 2) * order];
-        const int* i0 = &gidx[b * order];
-        const int* i1 = &gidx[(b + 1) * order];
-        const int* i2 = &gidx[(b + 2) * order];
+        const AtomSplines sp = splines(i);
+        const double *t0 = sp.t[0], *t1 = sp.t[1], *t2 = sp.t[2];
+        const double *d0 = sp.d[0], *d1 = sp.d[1], *d2 = sp.d[2];
+        const int *i0 = sp.g[0], *i1 = sp.g[1], *i2 = sp.g[2];
         double f[3] = {0.0, 0.0, 0.0};
         for (int a = 0; a < order; ++a) {
             for (int c = 0; c < order; ++c) {
@@ -312,9 +320,6 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             g[3 * i + k] += 2.0 * s.q[i] * f[k] * K[k] / s.box[k];
     }
     };
-    if (gparts == 1)
-        gather(0);
-    else
-        run_parts(gparts, gather);
+    in_parts(gparts, gather);
     return e;
 }
