@@ -84,23 +84,38 @@ bool write_pdb(const std::string& pdb)
     return true;
 }
 
+// VX_BOX_PDB names a solvated structure (PDB, HOH waters) to run instead of
+// the water box, VX_BOX_EDGE its cubic edge in Angstrom.
+const char* box_pdb() { return std::getenv("VX_BOX_PDB"); }
+
 bool setup_box()
 {
-    const std::string dir = "/tmp";
-    const std::string name = "vx_amber_water_bench.pdb";
-    if (!write_pdb(dir + "/" + name))
+    std::string dir = "/tmp";
+    std::string name = "vx_amber_water_bench.pdb";
+    double edge = SPACING * COPIES;
+    if (box_pdb() != nullptr) {
+        const std::string path = box_pdb();
+        const std::size_t slash = path.find_last_of('/');
+        dir = slash == std::string::npos ? "." : path.substr(0, slash);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const char* e = std::getenv("VX_BOX_EDGE");
+        edge = e != nullptr ? std::atof(e) : 0.0;
+    } else if (!write_pdb(dir + "/" + name)) {
         return false;
+    }
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     show_status(load_ff_params(FF_QFX));
     copy_qfx_types();
     empty_structure_tables();
     std::snprintf(indir, sizeof indir, "%s", dir.c_str());
     std::snprintf(inname, sizeof inname, "%s", name.c_str());
-    if (read_pdb(1, 0) != 1 || natom != 5184)
+    if (read_pdb(1, 0) != 1 || (box_pdb() == nullptr && natom != 5184) || !(edge > 0.0))
         return false;
     ffchoice.ffsel = FF_AMBER;
-    pbcbox.nmol = natom / 3;
-    pbcbox.a = pbcbox.b = pbcbox.c = SPACING * COPIES;
+    // The water box counts its waters; a structure read from a file is one
+    // molecule as far as wrapping goes (the sums take the nearest image).
+    pbcbox.nmol = box_pdb() == nullptr ? natom / 3 : 1;
+    pbcbox.a = pbcbox.b = pbcbox.c = edge;
     return setup_calculation().ok();
 }
 

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/parallel.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/nblist.h"
@@ -140,8 +142,12 @@ struct PmeCase {
     std::vector<double> g;
 };
 
+// VX_THREADS (when set): the threads the sums may use.
 bool prepare(PmeCase& c, benchmark::State& state)
 {
+    const char* t = std::getenv("VX_THREADS");
+    set_pair_threads(t != nullptr ? std::atoi(t) : 1);
+    state.counters["threads"] = pair_threads();
     c.w = water1728();
     if (c.w == nullptr || !ewald_setup(*c.w)) {
         state.SkipWithError("water box or Ewald set-up failed");
@@ -297,5 +303,46 @@ void BM_NeighbourListBuild(benchmark::State& state)
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NeighbourListBuild)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// One Hessian row of the reciprocal sum (an oxygen's: d2E/dr_1 dr_j for
+// every atom j) on the liquid at 1,296 / 2,592 / 5,184 / 10,368 atoms, as
+// above, at the set-up's coefficient. Second argument 0: every lattice
+// vector at that coefficient (the work per row grows with atoms times box
+// volume); 1: split at the balancing coefficient (a bounded number of
+// lattice vectors and images per pair, so the row grows with the atoms).
+void BM_EwaldHessRow(benchmark::State& state)
+{
+    const WaterBox* w = water1728();
+    if (w == nullptr || !ewald_setup(*w)) {
+        state.SkipWithError("water box or Ewald set-up failed");
+        return;
+    }
+    const int size = static_cast<int>(state.range(0));
+    const bool split = state.range(1) != 0;
+    std::vector<double> xyz;
+    double box[3];
+    scaled_box(*w, size >= 4 ? 1.0 : 0.5, size == 1 ? 0.5 : 1.0, size == 8 ? 2 : 1, xyz, box);
+    EwaldSystem s;
+    s.n = static_cast<int>(xyz.size() / 3) - 1;
+    std::vector<double> q(static_cast<std::size_t>(s.n) + 1, 0.0);
+    for (int i = 1; i <= s.n; ++i)
+        q[static_cast<std::size_t>(i)] = w->q[static_cast<std::size_t>((i - 1) % 3 + 1)];
+    s.xyz = xyz.data();
+    s.q = q.data();
+    for (int k = 0; k < 3; ++k)
+        s.box[k] = box[k];
+    s.alpha = ewald.alpha;
+    const double beta = split ? ewald_hess_split_coefficient(s) : s.alpha;
+    std::vector<double> h;
+    for (auto _ : state) {
+        ewald_recip_hess_blocks(s, 1e-12, 1, beta, h);
+        benchmark::DoNotOptimize(h.data());
+    }
+    state.counters["atoms"] = s.n;
+    state.counters["beta"] = beta;
+    state.counters["per_atom"] =
+        benchmark::Counter(s.n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EwaldHessRow)->ArgsProduct({{1, 2, 4, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -65,56 +65,33 @@ double ewald_recip(const EwaldSystem& sys, double tolerance, double* g, double v
 template <class Block>
 void ewald_recip_hess_row(const EwaldSystem& sys, double tolerance, int a, Block&& block);
 
+// The blocks of that row into h (9 per atom from atom 0, resized and
+// overwritten; only charged atoms' blocks are set). The reciprocal sum at
+// the system's coefficient alpha equals the reciprocal sum at a smaller
+// coefficient beta plus the real-space pairs (erfc(beta r) - erfc(alpha r)) / r
+// over every image: with beta below alpha both need far fewer terms per
+// pair in a large box. beta >= alpha sums the lattice vectors at alpha
+// directly; both truncate their terms where the Gaussian factor falls below
+// `tolerance`.
+void ewald_recip_hess_blocks(const EwaldSystem& sys, double tolerance, int a, double beta, std::vector<double>& h);
+
+// The coefficient beta that balances the two sums of a row: about a dozen
+// lattice vectors and a dozen images per cubic box edge (beta^3 V fixed),
+// never above alpha.
+double ewald_hess_split_coefficient(const EwaldSystem& sys);
+
 // All three parts with a neighbour list built here.
 EwaldParts ewald_sum(const EwaldSystem& sys, double recip_tolerance, double* g, double vir[3]);
 
 // ---------------------------------------------------------------------------
 
-#include <cmath>
-
 template <class Block>
 void ewald_recip_hess_row(const EwaldSystem& s, double tolerance, int a, Block&& block)
 {
-    const double kPi = 3.14159265358979323846;
     if (!(s.alpha > 0.0) || s.q[a] == 0.0)
         return;
-    const double vol = s.box[0] * s.box[1] * s.box[2];
-    const double mmax2 = -std::log(tolerance) * s.alpha * s.alpha / (kPi * kPi);
-    int kmax[3];
-    for (int k = 0; k < 3; ++k)
-        kmax[k] = static_cast<int>(std::ceil(std::sqrt(mmax2) * s.box[k]));
-    const double pref = s.scale / (2.0 * kPi * vol);
-    std::vector<double> h(9 * (static_cast<std::size_t>(s.n) + 1), 0.0);
-    for (int mx = 0; mx <= kmax[0]; ++mx)
-        for (int my = (mx == 0 ? 0 : -kmax[1]); my <= kmax[1]; ++my)
-            for (int mz = ((mx == 0 && my == 0) ? 1 : -kmax[2]); mz <= kmax[2]; ++mz) {
-                const double m[3] = {mx / s.box[0], my / s.box[1], mz / s.box[2]};
-                const double m2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-                if (m2 > mmax2)
-                    continue;
-                // Both m and -m: 2 f; d2/dr_a dr_j of 2 q_a q_j cos(theta_a - theta_j).
-                const double f = 2.0 * pref * std::exp(-kPi * kPi * m2 / (s.alpha * s.alpha)) / m2;
-                const double c0 = f * 2.0 * s.q[a] * 4.0 * kPi * kPi;
-                for (int j = 1; j <= s.n; ++j) {
-                    if (j == a || s.q[j] == 0.0)
-                        continue;
-                    double ph = 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        ph += m[k] * (s.xyz[3 * a + k] - s.xyz[3 * j + k]);
-                    const double c = c0 * s.q[j] * std::cos(2.0 * kPi * ph);
-                    double* hj = &h[9 * static_cast<std::size_t>(j)];
-                    for (int u = 0; u < 3; ++u)
-                        for (int v = 0; v < 3; ++v)
-                            hj[3 * u + v] += c * m[u] * m[v];
-                }
-            }
-    double* ha = &h[9 * static_cast<std::size_t>(a)];
-    for (int j = 1; j <= s.n; ++j) {
-        if (j == a)
-            continue;
-        for (int t = 0; t < 9; ++t)
-            ha[t] -= h[9 * static_cast<std::size_t>(j) + t];
-    }
+    std::vector<double> h;
+    ewald_recip_hess_blocks(s, tolerance, a, ewald_hess_split_coefficient(s), h);
     for (int j = 1; j <= s.n; ++j)
         if (s.q[j] != 0.0)
             block(j, &h[9 * static_cast<std::size_t>(j)]);

@@ -113,56 +113,89 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     if (K[0] < order || K[1] < order || K[2] < order || order < 3 || order > MAXBSORDER || !(s.alpha > 0.0))
         return 0.0;
     const std::size_t natom = static_cast<std::size_t>(s.n) + 1;
-    // Per atom and axis: first grid point, B-spline values and derivatives.
     std::vector<int>& first = plan.first;
     std::vector<double>& th = plan.th;
     std::vector<double>& dth = plan.dth;
     first.assign(3 * natom, 0);
     th.resize(3 * natom * static_cast<std::size_t>(order));
     dth.resize(th.size());
-    for (int i = 1; i <= s.n; ++i)
-        for (int k = 0; k < 3; ++k) {
-            double f = s.xyz[3 * i + k] / s.box[k];
-            f -= std::floor(f);
-            double u = f * K[k];
-            if (!(u >= 0.0) || u >= K[k])
-                u = 0.0;   // a broken coordinate, or f rounded up to 1
-            const double u0 = std::floor(u);
-            const std::size_t slot = (static_cast<std::size_t>(i) * 3 + k) * static_cast<std::size_t>(order);
-            bspline_fill(u - u0, order, &th[slot], &dth[slot]);
-            first[static_cast<std::size_t>(i) * 3 + k] = static_cast<int>(u0) - order + 1;
-        }
-    // Grid index of each of the atom's spline points, per axis.
     std::vector<int>& gidx = plan.gidx;
     gidx.resize(th.size());
-    for (int i = 1; i <= s.n; ++i)
+    // With threads the atoms' tables are made in runs of atoms, and the grid
+    // is spread in slabs of the first axis: each part walks every atom in
+    // order but adds only into its own planes, so every grid point receives
+    // its terms in the same order as on one thread and the grid is the same
+    // to the bit whatever the number of threads.
+    const int aparts = std::max(1, std::min(pair_threads(), s.n / 500));
+    const int sparts = std::max(1, std::min(pair_threads(), K[0] / 4));
+    auto in_parts = [](int nparts, const std::function<void(int)>& body) {
+        if (nparts == 1)
+            body(0);
+        else
+            run_parts(nparts, body);
+    };
+    // Per atom and axis: first grid point, B-spline values and derivatives,
+    // and the grid index of each of the atom's spline points.
+    in_parts(aparts, [&](int part) {
+        for (int i = 1 + s.n * part / aparts; i <= s.n * (part + 1) / aparts; ++i)
+            for (int k = 0; k < 3; ++k) {
+                double f = s.xyz[3 * i + k] / s.box[k];
+                f -= std::floor(f);
+                double u = f * K[k];
+                if (!(u >= 0.0) || u >= K[k])
+                    u = 0.0;   // a broken coordinate, or f rounded up to 1
+                const double u0 = std::floor(u);
+                const std::size_t b = static_cast<std::size_t>(i) * 3 + k;
+                const std::size_t slot = b * static_cast<std::size_t>(order);
+                bspline_fill(u - u0, order, &th[slot], &dth[slot]);
+                first[b] = static_cast<int>(u0) - order + 1;
+                for (int t = 0; t < order; ++t)
+                    gidx[slot + t] = (((first[b] + t) % K[k]) + K[k]) % K[k];
+            }
+    });
+
+    // The tables of atom i along the three axes: B-spline values (t),
+    // derivatives (d) and grid indices (g).
+    struct AtomSplines {
+        const double* t[3];
+        const double* d[3];
+        const int* g[3];
+    };
+    auto splines = [&](int i) {
+        AtomSplines a;
         for (int k = 0; k < 3; ++k) {
-            const std::size_t b = static_cast<std::size_t>(i) * 3 + k;
-            for (int t = 0; t < order; ++t)
-                gidx[b * order + t] = (((first[b] + t) % K[k]) + K[k]) % K[k];
+            const std::size_t slot = (static_cast<std::size_t>(i) * 3 + k) * static_cast<std::size_t>(order);
+            a.t[k] = &th[slot];
+            a.d[k] = &dth[slot];
+            a.g[k] = &gidx[slot];
         }
+        return a;
+    };
 
     // Spread the charges.
-    std::fill(plan.grid.begin(), plan.grid.end(), cplx(0.0, 0.0));
-    for (int i = 1; i <= s.n; ++i) {
-        if (s.q[i] == 0.0)
-            continue;
-        const std::size_t b = static_cast<std::size_t>(i) * 3;
-        const double* t0 = &th[b * order];
-        const double* t1 = &th[(b + 1) * order];
-        const double* t2 = &th[(b + 2) * order];
-        const int* i0 = &gidx[b * order];
-        const int* i1 = &gidx[(b + 1) * order];
-        const int* i2 = &gidx[(b + 2) * order];
-        for (int a = 0; a < order; ++a) {
-            for (int c = 0; c < order; ++c) {
-                const double w01 = s.q[i] * t0[a] * t1[c];
-                cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
-                for (int e = 0; e < order; ++e)
-                    row[i2[e]] += w01 * t2[e];
+    const std::size_t plane = static_cast<std::size_t>(K[1]) * K[2];
+    in_parts(sparts, [&](int part) {
+        const int lo = K[0] * part / sparts, hi = K[0] * (part + 1) / sparts;
+        std::fill(plan.grid.begin() + static_cast<std::ptrdiff_t>(lo * plane),
+                  plan.grid.begin() + static_cast<std::ptrdiff_t>(hi * plane), cplx(0.0, 0.0));
+        for (int i = 1; i <= s.n; ++i) {
+            if (s.q[i] == 0.0)
+                continue;
+            const AtomSplines sp = splines(i);
+            const double *t0 = sp.t[0], *t1 = sp.t[1], *t2 = sp.t[2];
+            const int *i0 = sp.g[0], *i1 = sp.g[1], *i2 = sp.g[2];
+            for (int a = 0; a < order; ++a) {
+                if (i0[a] < lo || i0[a] >= hi)
+                    continue;
+                for (int c = 0; c < order; ++c) {
+                    const double w01 = s.q[i] * t0[a] * t1[c];
+                    cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                    for (int e = 0; e < order; ++e)
+                        row[i2[e]] += w01 * t2[e];
+                }
             }
         }
-    }
+    });
     pme_fft3d(plan, true);
 
     // Influence function; the energy, the virial, and the convolved grid.
@@ -184,7 +217,8 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     if (!moduli_same) {
         // The coefficients, then a copy of the moduli they were made from.
         plan.influence.assign(npoint + K[0] + K[1] + K[2], 0.0);
-        for (int i0 = 0; i0 < K[0]; ++i0) {
+        in_parts(sparts, [&](int part) {
+        for (int i0 = K[0] * part / sparts; i0 < K[0] * (part + 1) / sparts; ++i0) {
             const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
             for (int i1 = 0; i1 < K[1]; ++i1) {
                 const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
@@ -199,6 +233,7 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
                 }
             }
         }
+        });
         std::copy(pg.bsmod[0], pg.bsmod[0] + K[0], plan.influence.begin() + npoint);
         std::copy(pg.bsmod[1], pg.bsmod[1] + K[1], plan.influence.begin() + npoint + K[0]);
         std::copy(pg.bsmod[2], pg.bsmod[2] + K[2], plan.influence.begin() + npoint + K[0] + K[1]);
@@ -262,16 +297,10 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     for (int i = 1 + s.n * part / gparts; i <= s.n * (part + 1) / gparts; ++i) {
         if (s.q[i] == 0.0)
             continue;
-        const std::size_t b = static_cast<std::size_t>(i) * 3;
-        const double* t0 = &th[b * order];
-        const double* t1 = &th[(b + 1) * order];
-        const double* t2 = &th[(b + 2) * order];
-        const double* d0 = &dth[b * order];
-        const double* d1 = &dth[(b + 1) * order];
-        const double* d2 = &dth[(b + 2) * order];
-        const int* i0 = &gidx[b * order];
-        const int* i1 = &gidx[(b + 1) * order];
-        const int* i2 = &gidx[(b + 2) * order];
+        const AtomSplines sp = splines(i);
+        const double *t0 = sp.t[0], *t1 = sp.t[1], *t2 = sp.t[2];
+        const double *d0 = sp.d[0], *d1 = sp.d[1], *d2 = sp.d[2];
+        const int *i0 = sp.g[0], *i1 = sp.g[1], *i2 = sp.g[2];
         double f[3] = {0.0, 0.0, 0.0};
         for (int a = 0; a < order; ++a) {
             for (int c = 0; c < order; ++c) {
@@ -291,9 +320,6 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             g[3 * i + k] += 2.0 * s.q[i] * f[k] * K[k] / s.box[k];
     }
     };
-    if (gparts == 1)
-        gather(0);
-    else
-        run_parts(gparts, gather);
+    in_parts(gparts, gather);
     return e;
 }

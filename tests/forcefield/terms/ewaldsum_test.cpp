@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "support/reflines.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/terms/ewaldsum.h"
+#include "base/parallel.h"
 #include "forcefield/terms/pme.h"
 
 namespace {
@@ -356,6 +358,79 @@ TEST(Pme, LargeWaterBoxEqualsOpenMM)
         dmax = std::max(dmax, std::fabs(g[k] - w.g[k]));
     }
     EXPECT_LT(dmax / gmax, 1e-5);
+}
+
+// With threads the grid is spread in slabs of planes, every atom still
+// adding in the same order: the gradient is the one-thread gradient to the
+// bit, the energy and virial (summed by parts of planes) agree to round-off.
+TEST(Pme, ThreadsGiveTheOneThreadSum)
+{
+    const WaterBox w = read_box("water2000.txt");
+    const EwaldSystem s = water_system(w, w.n);
+    PmePlan plan;
+    const PmeGrid pg = pme_grid_for(s.box, plan);
+    const int keep = pair_threads();
+    std::vector<double> g1(w.x.size(), 0.0);
+    double v1[3] = {0, 0, 0};
+    set_pair_threads(1);
+    const double e1 = pme_recip(s, pg, plan, g1.data(), v1);
+    for (int threads : {2, 3, 8}) {
+        set_pair_threads(threads);
+        std::vector<double> g(w.x.size(), 0.0);
+        double v[3] = {0, 0, 0};
+        const double e = pme_recip(s, pg, plan, g.data(), v);
+        EXPECT_NEAR(e, e1, 1e-12 * std::fabs(e1)) << threads << " threads";
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(v[k], v1[k], 1e-12 * std::fabs(e1)) << threads << " threads, axis " << k;
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < g.size(); ++k)
+            differ += g[k] != g1[k] ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << threads << " threads";
+    }
+    set_pair_threads(keep);
+}
+
+// Hessian rows of the reciprocal sum: split at a smaller coefficient (a
+// short reciprocal sum and the difference of the two screened pair
+// potentials over the images) against every lattice vector at the system's
+// coefficient, on a cubic and a flattened box, rows of oxygens and hydrogens.
+TEST(EwaldSum, SplitHessianRowsEqualTheLatticeSum)
+{
+    const WaterBox w = read_box("water216.txt");
+    struct Case {
+        const char* name;
+        double edge[3];
+        int atoms;
+        double alpha;
+    } const cases[] = {
+        {"cubic", {w.box[0], w.box[1], w.box[2]}, w.n, 0.42},
+        {"flattened", {w.box[0], w.box[1], 0.6 * w.box[2]}, 150, 0.35},
+    };
+    double worst = 0.0;
+    for (const Case& c : cases) {
+        EwaldSystem s = water_system(w, c.atoms);
+        for (int k = 0; k < 3; ++k)
+            s.box[k] = c.edge[k];
+        s.alpha = c.alpha;
+        const double beta = ewald_hess_split_coefficient(s);
+        EXPECT_LT(beta, 0.5 * s.alpha) << c.name;
+        for (int a : {1, 2, 3, 61, c.atoms}) {
+            std::vector<double> direct, split;
+            ewald_recip_hess_blocks(s, 1e-12, a, s.alpha, direct);
+            ewald_recip_hess_blocks(s, 1e-12, a, beta, split);
+            ASSERT_EQ(direct.size(), split.size());
+            double big = 0.0, diff = 0.0;
+            for (std::size_t k = 0; k < direct.size(); ++k) {
+                big = std::max(big, std::fabs(direct[k]));
+                diff = std::max(diff, std::fabs(split[k] - direct[k]));
+            }
+            EXPECT_GT(big, 1.0) << c.name << " row " << a;
+            EXPECT_LT(diff, 1e-10 * big) << c.name << " row " << a;
+            worst = std::max(worst, diff / big);
+        }
+    }
+    std::printf("[ figure ] split Hessian rows against the lattice sum: largest difference %.2e of the largest element\n",
+                worst);
 }
 
 } // namespace
