@@ -78,52 +78,66 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
 {
     const int n = h.size();
     index_sparse_columns(h, ic.cols);
-    ic.f.assign(static_cast<std::size_t>(n), 0.0);
-    ic.l.assign(static_cast<std::size_t>(h.count()), 0.0);
+    const auto un = static_cast<std::size_t>(n);
+    const auto ne = static_cast<std::size_t>(h.count());
+    ic.f.assign(un, 0.0);
+    ic.l.assign(ne, 0.0);
     const SparseColumns& c = ic.cols;
+    // The factor elements are also kept in column order (lc, at the column
+    // index's places; slot[e] is element e's place), so the products below
+    // read a column as one run.
+    ic.lc.assign(ne, 0.0);
+    ic.slot.resize(ne);
+    for (std::size_t k = 0; k < ne; ++k)
+        ic.slot[static_cast<std::size_t>(c.cpos[k])] = static_cast<int>(k);
+    const int* crow = c.crow.data();
+    const int* slot = ic.slot.data();
     double alpha = -0.001;
     for (;;) {
         alpha = alpha <= 0.0 ? alpha + 0.001 : 2.0 * alpha;
         if (alpha > 2.1)
             return false;
         bool stable = true;
-        // seen[m] == i marks the rows m of column i, at[m] the place of
-        // their factor element: the product over the rows two columns share then
-        // walks only column j, in the same ascending row order.
-        ic.seen.assign(static_cast<std::size_t>(n), -1);
-        ic.at.resize(static_cast<std::size_t>(n));
+        // seen[m] == i marks the rows m of column i, li[m] their factor
+        // element: the product over the rows two columns share then walks
+        // only column j, in the same ascending row order.
+        ic.seen.assign(un, -1);
+        ic.li.assign(un, 0.0);
+        int* seen = ic.seen.data();
+        double* li = ic.li.data();
+        double* f = ic.f.data();
+        double* lc = ic.lc.data();
         for (int i = 0; i < n && stable; ++i) {
             const auto ui = static_cast<std::size_t>(i);
             double fi = (1.0 + alpha) * h.hdiag[ui];
             for (int e = c.cstart[ui]; e < c.cend[ui]; ++e) {
-                const auto m = static_cast<std::size_t>(c.crow[static_cast<std::size_t>(e)]);
-                const double lmi = ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(e)])];
-                fi -= lmi * lmi * ic.f[m];
-                ic.seen[m] = i;
-                ic.at[m] = c.cpos[static_cast<std::size_t>(e)];
+                const int m = crow[e];
+                const double lmi = lc[e];
+                fi -= lmi * lmi * f[m];
+                seen[m] = i;
+                li[m] = lmi;
             }
             if (!(fi > 0.0)) {
                 stable = false;
                 break;
             }
             fi = std::max(fi, 1e-7);
-            ic.f[ui] = 1.0 / fi;
+            f[i] = 1.0 / fi;
             for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e) {
                 const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
                 double lij = h.hval[static_cast<std::size_t>(e)];
                 // Rows m holding elements in both column i and column j:
                 // column i holds rows below i only.
                 for (int b = c.cstart[j]; b < c.cend[j]; ++b) {
-                    const int mb = c.crow[static_cast<std::size_t>(b)];
+                    const int mb = crow[b];
                     if (mb >= i)
                         break;
-                    if (ic.seen[static_cast<std::size_t>(mb)] != i)
+                    if (seen[mb] != i)
                         continue;
-                    lij -= ic.l[static_cast<std::size_t>(ic.at[static_cast<std::size_t>(mb)])] *
-                           ic.l[static_cast<std::size_t>(c.cpos[static_cast<std::size_t>(b)])] *
-                           ic.f[static_cast<std::size_t>(mb)];
+                    lij -= li[mb] * lc[b] * f[mb];
                 }
                 ic.l[static_cast<std::size_t>(e)] = lij;
+                lc[slot[e]] = lij;
             }
         }
         if (stable) {

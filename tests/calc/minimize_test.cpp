@@ -563,51 +563,83 @@ TEST(Preconditioners, SolveWhatTheyCanSolveExactly)
 
 // On a sparse pattern the factor keeps the stored positions only, and each
 // element subtracts the products over the rows its two columns share, no
-// others: checked element by element against the textbook recurrence on
-// the dense pattern (a fill-in position of the complete factor stays out).
+// others, in ascending row order: checked element by element, to the bit,
+// against the textbook recurrence on the dense pattern with the same shifts
+// (fill-in positions of the complete factor stay out). Cases: a small
+// pattern with a strong diagonal (no shift), and a wider random pattern
+// whose weak diagonal makes the first shifts fail.
 TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
 {
-    const int n = 7;
-    std::vector<double> a(n * n, 0.0);
-    const int pairs[][2] = {{0, 1}, {0, 3}, {0, 6}, {1, 2}, {1, 6}, {2, 4}, {3, 4}, {3, 6}, {4, 5}, {5, 6}, {2, 6}};
-    for (int i = 0; i < n; ++i)
-        a[i * n + i] = 6.0 + i;
-    for (const auto& p : pairs)
-        a[p[0] * n + p[1]] = a[p[1] * n + p[0]] = 0.5 + 0.25 * (p[0] + p[1]) / 6.0;
-    SparseHessian h;
-    to_sparse(a, n, h, 1e-12);
-    IncompleteCholesky ic;
-    std::vector<double> r(n, 1.0), z(n);
-    precondition(PRECOND_ICHOL, 0, h, r.data(), z.data(), ic);
-    ASSERT_TRUE(ic.ok);
-    EXPECT_EQ(ic.shift, 0.0);
-    // l[i][j] on the stored pattern, f[i] the inverted pivots.
-    auto stored = [&](int i, int j) { return a[i * n + j] != 0.0; };
-    std::vector<double> l(n * n, 0.0), f(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        double fi = a[i * n + i];
-        for (int m = 0; m < i; ++m)
-            if (stored(m, i))
-                fi -= l[m * n + i] * l[m * n + i] * f[m];
-        f[i] = 1.0 / fi;
-        for (int j = i + 1; j < n; ++j) {
-            if (!stored(i, j))
-                continue;
-            double lij = a[i * n + j];
+    struct Case {
+        const char* name;
+        int n;
+        double diag;     // diagonal: diag + 0.1 i
+        double density;  // share of the upper triangle stored (0: the listed pairs)
+        bool shifted;    // the factor needs a shift above 0
+    };
+    const Case cases[] = {{"small, strong diagonal", 7, 6.0, 0.0, false},
+                          {"random, weak diagonal", 40, 1.0, 0.3, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int n = k.n;
+        std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+        for (int i = 0; i < n; ++i)
+            a[i * n + i] = k.diag + 0.1 * i;
+        if (k.density == 0.0) {
+            const int pairs[][2] = {{0, 1}, {0, 3}, {0, 6}, {1, 2}, {1, 6}, {2, 4},
+                                    {3, 4}, {3, 6}, {4, 5}, {5, 6}, {2, 6}};
+            for (const auto& p : pairs)
+                a[p[0] * n + p[1]] = a[p[1] * n + p[0]] = 0.5 + 0.25 * (p[0] + p[1]) / 6.0;
+        } else {
+            unsigned state = 12345u;
+            auto next = [&]() {
+                state = state * 1103515245u + 12345u;
+                return static_cast<double>((state >> 16) & 0x7fff) / 32768.0;
+            };
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j)
+                    if (next() < k.density)
+                        a[i * n + j] = a[j * n + i] = 2.0 * (next() - 0.5);
+        }
+        SparseHessian h;
+        to_sparse(a, n, h, 1e-12);
+        IncompleteCholesky ic;
+        std::vector<double> r(static_cast<std::size_t>(n), 1.0), z(static_cast<std::size_t>(n));
+        precondition(PRECOND_ICHOL, 0, h, r.data(), z.data(), ic);
+        ASSERT_TRUE(ic.ok);
+        EXPECT_EQ(ic.shift > 0.0, k.shifted) << ic.shift;
+        // l[i][j] on the stored pattern, f[i] the inverted pivots, at the
+        // shift the factorisation settled on.
+        auto stored = [&](int i, int j) { return a[i * n + j] != 0.0; };
+        std::vector<double> l(static_cast<std::size_t>(n * n), 0.0), f(static_cast<std::size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            double fi = (1.0 + ic.shift) * a[i * n + i];
             for (int m = 0; m < i; ++m)
-                if (stored(m, i) && stored(m, j))
-                    lij -= l[m * n + i] * l[m * n + j] * f[m];
-            l[i * n + j] = lij;
+                if (stored(m, i))
+                    fi -= l[m * n + i] * l[m * n + i] * f[m];
+            ASSERT_GT(fi, 0.0) << i;
+            f[i] = 1.0 / std::max(fi, 1e-7);
+            for (int j = i + 1; j < n; ++j) {
+                if (!stored(i, j))
+                    continue;
+                double lij = a[i * n + j];
+                for (int m = 0; m < i; ++m)
+                    if (stored(m, i) && stored(m, j))
+                        lij -= l[m * n + i] * l[m * n + j] * f[m];
+                l[i * n + j] = lij;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(ic.f[i], f[i]) << i;
+            for (int e = h.hinit[i]; e < h.hstop[i]; ++e)
+                EXPECT_EQ(ic.l[e], l[i * n + h.hindex[e]]) << i << "," << h.hindex[e];
+        }
+        if (n == 7) {
+            // Element (2, 6): column 6 holds rows 0 and 1 above row 2, column 2
+            // only row 1, so row 0 must be passed over.
+            EXPECT_TRUE(stored(0, 6) && stored(1, 6) && stored(1, 2) && !stored(0, 2));
         }
     }
-    for (int i = 0; i < n; ++i) {
-        EXPECT_DOUBLE_EQ(ic.f[i], f[i]) << i;
-        for (int e = h.hinit[i]; e < h.hstop[i]; ++e)
-            EXPECT_DOUBLE_EQ(ic.l[e], l[i * n + h.hindex[e]]) << i << "," << h.hindex[e];
-    }
-    // Element (2, 6): column 6 holds rows 0 and 1 above row 2, column 2 only
-    // row 1, so row 0 must be passed over.
-    EXPECT_TRUE(stored(0, 6) && stored(1, 6) && stored(1, 2) && !stored(0, 2));
 }
 
 // Symmetric Gauss-Seidel is (D + L) D^-1 (D + U): its inverse applied to

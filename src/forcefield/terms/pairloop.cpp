@@ -259,8 +259,12 @@ void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double 
 void PairRowCache::sort_into_cells(double cut)
 {
     // At most this many cells along an axis: a structure wider than that
-    // many cut-offs gets wider cells (a row then looks at more atoms).
-    constexpr int kMaxCells = 64;
+    // many cell edges gets wider cells (a row then looks at more atoms).
+    constexpr int kMaxCells = 96;
+    // Cells a third of the cut-off wide: a row looks at the cells its
+    // cut-off sphere reaches, about twice the sphere's volume, where cells
+    // a cut-off wide would give 27 cut-offs cubed.
+    constexpr double kCellsPerCut = 3.0;
     const double* x = cx.sites.xyz.data();
     double hi[3];
     for (int k = 0; k < 3; ++k)
@@ -272,19 +276,20 @@ void PairRowCache::sort_into_cells(double cut)
             cell_lo[k] = std::min(cell_lo[k], x[3 * a + k]);
             hi[k] = std::max(hi[k], x[3 * a + k]);
         }
-    cell_edge = cut;
+    // Less than three cut-offs along every axis: most rows reach most atoms,
+    // and the walk over every atom is cheaper than gathering them.
+    if (!(cut > 0.0) || !(hi[0] - cell_lo[0] >= 3.0 * cut || hi[1] - cell_lo[1] >= 3.0 * cut ||
+                          hi[2] - cell_lo[2] >= 3.0 * cut))
+        return;
+    cell_cut = cut;
+    cell_edge = cut / kCellsPerCut;
     for (int k = 0; k < 3; ++k)
         cell_edge = std::max(cell_edge, (hi[k] - cell_lo[k]) / kMaxCells);
-    if (!(cell_edge > 0.0))
-        return;
     long long cells = 1;
     for (int k = 0; k < 3; ++k) {
         ncell[k] = std::min(kMaxCells, static_cast<int>((hi[k] - cell_lo[k]) / cell_edge) + 1);
         cells *= ncell[k];
     }
-    // Three cells or fewer along every axis: every row reaches every atom.
-    if (!(ncell[0] > 3 || ncell[1] > 3 || ncell[2] > 3))
-        return;
     by_cells = true;
     const auto nc = static_cast<std::size_t>(cells);
     cstart.assign(nc + 1, 0);
@@ -302,36 +307,71 @@ void PairRowCache::sort_into_cells(double cut)
     std::vector<int> fill(cstart.begin(), cstart.end() - 1);
     for (int a = 1; a <= natoms; ++a)
         catoms[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell[static_cast<std::size_t>(a)])]++)] = a;
+    near_bits.assign(static_cast<std::size_t>(natoms) / 64 + 1, 0);
 }
 
 bool PairRowCache::near_atoms(int a)
 {
     const double* x = cx.sites.xyz.data();
-    int c[3];
-    for (int k = 0; k < 3; ++k)
-        c[k] = std::min(ncell[k] - 1, static_cast<int>((x[3 * a + k] - cell_lo[k]) / cell_edge));
-    // The candidates are set in a bit per atom and read back in ascending
-    // order, which clears the bits again.
-    near_bits.resize(static_cast<std::size_t>(natoms) / 64 + 1);
-    int count = 0, lowest = natoms, highest = 0;
-    for (int i = std::max(0, c[0] - 1); i <= std::min(ncell[0] - 1, c[0] + 1); ++i)
-        for (int j = std::max(0, c[1] - 1); j <= std::min(ncell[1] - 1, c[1] + 1); ++j)
-            for (int k = std::max(0, c[2] - 1); k <= std::min(ncell[2] - 1, c[2] + 1); ++k) {
-                const auto cell = static_cast<std::size_t>((i * ncell[1] + j) * ncell[2] + k);
-                for (int n = cstart[cell]; n < cstart[cell + 1]; ++n) {
-                    const int b = catoms[static_cast<std::size_t>(n)];
-                    near_bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
-                    lowest = std::min(lowest, b);
-                    highest = std::max(highest, b);
-                    ++count;
-                }
+    const double* s = x + 3 * a;
+    // A cell is taken when its box may come within the cut-off of the site;
+    // the reach is widened a little so that rounding never drops a cell
+    // holding an atom inside the cut-off (the pair test itself decides).
+    const double reach = cell_cut * (1.0 + 1e-9) + 1e-6;
+    // Cells [lo, hi] along axis k whose slabs meet [s - r, s + r].
+    auto span = [&](int k, double r, int& lo, int& hi) {
+        lo = std::max(0, static_cast<int>(std::floor((s[k] - r - cell_lo[k]) / cell_edge)));
+        hi = std::min(ncell[k] - 1, static_cast<int>(std::floor((s[k] + r - cell_lo[k]) / cell_edge)));
+    };
+    // Distance along axis k from the site to the slab of cell c (0 inside).
+    auto gap = [&](int k, int c) {
+        const double lo = cell_lo[k] + c * cell_edge;
+        const double d = s[k] < lo ? lo - s[k] : s[k] - (lo + cell_edge);
+        return d > 0.0 ? d : 0.0;
+    };
+    // The candidates are set in a bit per atom; the words set are read back
+    // in ascending order, which clears them again.
+    near_words.clear();
+    int count = 0;
+    const double reach2 = reach * reach;
+    int i0, i1;
+    span(0, reach, i0, i1);
+    for (int i = i0; i <= i1; ++i) {
+        const double gx = gap(0, i);
+        const double left_x = reach2 - gx * gx;
+        if (left_x < 0.0)
+            continue;
+        int j0, j1;
+        span(1, std::sqrt(left_x), j0, j1);
+        for (int j = j0; j <= j1; ++j) {
+            const double gy = gap(1, j);
+            const double left_y = left_x - gy * gy;
+            if (left_y < 0.0)
+                continue;
+            int k0, k1;
+            span(2, std::sqrt(left_y), k0, k1);
+            if (k0 > k1)
+                continue;
+            const auto first = static_cast<std::size_t>((i * ncell[1] + j) * ncell[2] + k0);
+            const auto last = first + static_cast<std::size_t>(k1 - k0);
+            // The cells k0..k1 of a column are consecutive: one run of atoms.
+            for (int n = cstart[first]; n < cstart[last + 1]; ++n) {
+                const int b = catoms[static_cast<std::size_t>(n)];
+                std::uint64_t& w = near_bits[static_cast<std::size_t>(b) / 64];
+                if (w == 0)
+                    near_words.push_back(b / 64);
+                w |= std::uint64_t{1} << (b % 64);
+                ++count;
             }
+        }
+    }
+    std::sort(near_words.begin(), near_words.end());
     near.clear();
-    for (int w = lowest / 64; w <= highest / 64; ++w) {
-        std::uint64_t bits = near_bits[static_cast<std::size_t>(w)];
-        near_bits[static_cast<std::size_t>(w)] = 0;
+    for (int word : near_words) {
+        std::uint64_t bits = near_bits[static_cast<std::size_t>(word)];
+        near_bits[static_cast<std::size_t>(word)] = 0;
         while (bits != 0) {
-            near.push_back(64 * w + std::countr_zero(bits));
+            near.push_back(64 * word + std::countr_zero(bits));
             bits &= bits - 1;
         }
     }

@@ -488,20 +488,23 @@ struct PairRowCache {
     std::vector<int> marks;
     std::vector<int> astart, adj;     // partners of atom a: adj[astart[a] .. astart[a+1]-1]
     std::vector<int> hstart, hosted;  // hydrogens whose site atom a hosts
-    // A long cut-off outside a box: the sites sorted into cells at least a
-    // cut-off wide (each cell's atoms ascending), so a row looks at the
-    // atoms of its own and the neighbouring cells only.
+    // A long cut-off outside a structure several cut-offs wide: the sites
+    // sorted into cells a fraction of the cut-off wide (each cell's atoms
+    // ascending), so a row looks only at the cells its cut-off reaches.
     bool by_cells = false;
     double cell_lo[3] = {0.0, 0.0, 0.0};
     double cell_edge = 0.0;
+    double cell_cut = 0.0;
     int ncell[3] = {0, 0, 0};
     std::vector<int> cstart, catoms;  // atoms of cell c: catoms[cstart[c] .. cstart[c+1]-1]
     std::vector<int> near;            // the last row's candidates
-    std::vector<std::uint64_t> near_bits;
+    std::vector<std::uint64_t> near_bits;   // all zero between rows
+    std::vector<int> near_words;            // the words of near_bits a row set
     void prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int natoms, int sweep);
-    // The atoms in the cells next to atom a's site (its own included), in
-    // ascending order, into `near`; false when they are every atom (the row
-    // then walks 1..natoms).
+    // The atoms of the cells within the cut-off of atom a's site (its own
+    // included), in ascending order, into `near`: every atom within the
+    // cut-off is among them. False when they are every atom (the row then
+    // walks 1..natoms).
     bool near_atoms(int a);
 
 private:

@@ -678,6 +678,14 @@ TEST(ChargeRowsOfAWideStructure, SweptRowsEqualTheWalkOverEveryAtom)
         bonds.push_back({first + 1, first + 2, 1});
     }
     at.push_back({"C", 1, 2000.0, -700.0, 50.0});
+    // Pairs along a cube diagonal just inside and just outside the cut-off:
+    // the partner sits in a cell touching the row atom's cut-off sphere at
+    // a corner only.
+    const int lone = static_cast<int>(at.size()) + 1;
+    const double inside = 99.99 / std::sqrt(3.0), outside = 100.01 / std::sqrt(3.0);
+    at.push_back({"C", 1, 1000.0, 1000.0, 1000.0});
+    at.push_back({"C", 1, 1000.0 + inside, 1000.0 + inside, 1000.0 + inside});
+    at.push_back({"C", 1, 1000.0 - outside, 1000.0 - outside, 1000.0 - outside});
     termfix::load(at, bonds);
     build_13_14_lists();
     for (int i = 1; i <= natom; ++i)
@@ -708,6 +716,10 @@ TEST(ChargeRowsOfAWideStructure, SweptRowsEqualTheWalkOverEveryAtom)
             EXPECT_TRUE(swept == single[static_cast<std::size_t>(i)]) << "row " << i;
             for (double v : swept[0])
                 reached += v != 0.0;
+            if (i == lone) {
+                EXPECT_NE(0.0, swept[0][3 * static_cast<std::size_t>(lone + 1)]) << "the pair just inside";
+                EXPECT_EQ(0.0, swept[0][3 * static_cast<std::size_t>(lone + 2)]) << "the pair just outside";
+            }
         }
         end_hess_sweep();
         // Each cluster atom reaches its own cluster and the next along x.
