@@ -22,15 +22,14 @@ the pi bonds, heavy-atom increments; the pi bonds themselves take no bond
 row). Both offset and the counts of every row are read from the report of a
 probe file whose rows are all zero, so the increments follow by linear least
 squares on hf_exp - offset, over both ways at once: a row such as the vinyl
-C-H serves both, so it is fitted to both. The least squares carry a prior on
-each increment (a ridge term) and a robust loss whose scales are fixed in
-advance (NOISE, PRIOR_BOND, PRIOR_STRUCT, HUBER below), not tuned on the
-data. Molecules of the held-out list, fixed before any fit was run, are left
-out of the fit and used to measure its error, per element class; the
-shipped rows come from the same fit over every molecule, the held-out ones
-included, so that each has the rows of its bonds.
+C-H serves both, so it is fitted to both. A small ridge term keeps the directions that the data
+cannot tell apart (a C-H bond increment against a CH3 structural increment)
+near zero; its weights are chosen by leave-one-out cross-validation over
+the training molecules. Molecules of the held-out list are left out of the fit and used to
+measure its error; the shipped rows come from the same fit over every molecule, the
+held-out ones included, so that each has the rows of its bonds.
 
-The strainless increments are fitted the same way on the molecules
+The strainless increments are fitted the same way on the training molecules
 without small rings (their strain taken as zero); the entropy increments are
 not fitted (999.0: none).
 
@@ -42,6 +41,18 @@ Usage: fit_heat_increments.py --vxcalc build/native/bench/vxcalc [--ff qfx]
                     rows at the end of the force field's parameter file)
        fit_heat_increments.py --vxcalc X --test-sdf tests/data/calc/heat_g2_heldout.sdf
        fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
+       fit_heat_increments.py --vxcalc X [--ff mm3] --keep-rows --write
+
+--keep-rows keeps every row already in the parameter file at its value and
+fits only the bond rows it lacks (bonds of molecules added to the set after
+the rows were fitted), each to the molecules that have that bond, over the
+rows already there. The rows shipped are the least-squares fit above, made
+when the set held the molecules of carbon, hydrogen, nitrogen, oxygen,
+fluorine, chlorine and sulfur but water, hydrogen peroxide, ozone, ammonia,
+hydrazine, N2 and N2O; the rows of the bonds only those have (O-O, N-N,
+N#N, the bonds of ozone and N2O, and under MM3 CO2's C=O) were added this
+way, so the earlier rows, and every heat of formation they gave, stay as
+they were.
 """
 import argparse
 import json
@@ -68,8 +79,6 @@ DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 # O, F, Cl and S but four that no force field here can set up: CS (carbon
 # monosulfide, a formal C#S triple bond the typing has no type for), ClF3
 # (hypervalent chlorine), singlet CH2 (a carbene) and H2 (no H-H stretch row).
-# The classes only group the printed table; the errors are also stated per
-# element (ELEMENT_CLASSES).
 MOLECULES = {
     "CH4": ("C", "alkane"),
     "C2H6": ("CC", "alkane"),
@@ -188,6 +197,14 @@ COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "F": 0.64, "S": 1.05, "C
 # rows, and chloromethane, whose C-Cl bond has no row.
 TEST_SDF = ["C3H8", "C3H6_Cs", "CH3CH2OH", "CH3CHO", "CH3CN", "CH3Cl"]
 EXTRA = {"CH3Cl": ("CCl", "other")}
+
+
+def write_g2_sdf(path):
+    """Every molecule of the set with its G2 enthalpy (--g2-sdf), for the
+    test that every one of them gets a heat of formation."""
+    with open(path, "w") as f:
+        for name, sym, pos, hexp in g2_molecules():
+            f.write(structure(name, sym, pos) + "> <G2_ENTHALPY_KCAL>\n%.1f\n\n$$$$\n" % hexp)
 
 
 def g2_molecules(names=MOLECULES):
@@ -333,65 +350,19 @@ def counts_of(rec, nb, ns):
     return cb, cs
 
 
-# The fit is a least-squares fit with a Gaussian prior on every increment and
-# a robust (Huber) loss, all three scales fixed in advance rather than tuned:
-# NOISE is what one molecule's error may be without the rows being wrong
-# (the experimental uncertainty plus what a steric energy misses); a bond
-# increment may lie anywhere in about +-100 kcal/mol (PRIOR_BOND), a
-# structural increment is a correction of up to about 10 kcal/mol
-# (PRIOR_STRUCT); a residual above HUBER kcal/mol is taken as a molecule the
-# increments cannot describe (allene, whose cumulated-centre torsions give a
-# steric energy of -46 kcal/mol yet share the 2-4 bond row with an ordinary
-# C(sp2)-C(sp) bond) and weighs HUBER/|residual| instead of 1, so that it
-# does not drag the rows its neighbours share. The ridge weight of a row is
-# (NOISE / PRIOR)^2. The prior also settles the directions the data cannot
-# tell apart (a C-H bond increment against a CH3 structural increment).
-NOISE = 1.0
-PRIOR_BOND = 100.0
-PRIOR_STRUCT = 10.0
-HUBER = 2.0
-RIDGE = ((NOISE / PRIOR_BOND) ** 2, (NOISE / PRIOR_STRUCT) ** 2)
-# Weight of a run with the pi calculation against one without it (both
-# share the rows of the bonds that are not pi bonds).
-PI_WEIGHT = 1.0
-
-
-def fit(X, y, lam, w=None):
-    """Least squares with a ridge term (lam: one weight per column) and the
-    Huber loss, by iteratively reweighted least squares; w: fixed weight of
-    each row of X (None: 1)."""
-    w0 = np.ones(len(y)) if w is None else np.asarray(w, float)
-    A = np.diag(np.sqrt(lam))
-    wt = w0.copy()
-    for _ in range(100):
-        s = np.sqrt(wt)
-        v = np.linalg.lstsq(np.vstack([X * s[:, None], A]), np.concatenate([y * s, np.zeros(len(lam))]),
-                            rcond=None)[0]
-        res = np.abs(X @ v - y)
-        new = w0 * np.where(res <= HUBER, 1.0, HUBER / np.maximum(res, 1e-12))
-        if np.allclose(new, wt, rtol=0, atol=1e-9):
-            break
-        wt = new
-    return v
+def fit(X, y, lam):
+    """Least squares with a ridge term: lam holds one weight per column."""
+    A = np.vstack([X, np.diag(np.sqrt(lam))])
+    b = np.concatenate([y, np.zeros(len(lam))])
+    return np.linalg.lstsq(A, b, rcond=None)[0]
 
 
 def target(rows):
     return np.array([r[2] - r[3] for r in rows])
 
 
-def ridge_vector(cols, nb, lam=RIDGE):
+def ridge_vector(cols, nb, lam):
     return np.array([lam[0] if c < nb else lam[1] for c in cols])
-
-
-def run_weights(rows):
-    return np.array([PI_WEIGHT if r[7] == "pi" else 1.0 for r in rows])
-
-
-def fit_rows(group, nb):
-    """The rows every molecule of group uses, and their fitted increments."""
-    T = np.array([r[4] for r in group])
-    cols = np.nonzero((T > 0).sum(axis=0))[0]
-    return cols, fit(T[:, cols], target(group), ridge_vector(cols, nb), run_weights(group))
 
 
 def predict_with(r, values, cols, nb):
@@ -404,81 +375,93 @@ def predict_with(r, values, cols, nb):
     return r[3] + float(c[cols] @ values)
 
 
-def leave_one_out(train, nb):
+def leave_one_out(train, used, nb, lam):
     """Each training molecule predicted by the fit on the others (both ways
-    of the molecule left out), keyed by (name, way); None where a bond of it
-    has no row without it."""
+    of the molecule left out), keyed by (name, way)."""
     out = {}
     for r in train:
         rest = [q for q in train if q[0] != r[0]]
-        cols, vals = fit_rows(rest, nb)
-        out[(r[0], r[7])] = predict_with(r, vals, cols, nb)
+        X = np.array([q[4][used] for q in rest])
+        cols = used[X.sum(axis=0) > 0]
+        vals = fit(np.array([q[4][cols] for q in rest]), target(rest), ridge_vector(cols, nb, lam))
+        p = predict_with(r, vals, cols, nb)
+        if p is not None:
+            out[(r[0], r[7])] = p
     return out
 
 
-# Element classes of the error table: a molecule counts in each class whose
-# element it has; C/H: hydrocarbons only.
-ELEMENT_CLASSES = ("C/H", "N", "O", "F", "Cl", "S")
+def choose_ridge(train, used, nb):
+    """The ridge weights (bond rows, structural rows) of a small grid with the
+    lowest leave-one-out median absolute error over the training runs. (The
+    median: a molecule that is the only one of its kind, such as furan with
+    the pi calculation or allene, cannot be predicted without itself, and a
+    mean would let those few choose the weights alone.)"""
+    best = None
+    for lb in (1e-4, 1e-2, 0.1, 1.0):
+        for ls in (1e-2, 0.1, 1.0, 10.0):
+            loo = leave_one_out(train, used, nb, (lb, ls))
+            errs = [abs(loo[(r[0], r[7])] - r[2]) for r in train if (r[0], r[7]) in loo]
+            if errs and (best is None or np.median(errs) < best[0]):
+                best = (np.median(errs), (lb, ls))
+    return best[1]
 
 
-def element_classes(name):
-    els = set(string2symbols(dict(g2_1.data, **g2_2.data)[name]["symbols"]))
-    if els <= {"C", "H"}:
-        return ["C/H"]
-    return [e for e in ELEMENT_CLASSES[1:] if e in els]
+def row_name(prefix, text):
+    """The name field of an increment row holds 20 characters; a longer name
+    would run into the value and the reader would take its tail for it."""
+    name = "%s %s" % (prefix, text)
+    return name if len(name) <= 20 else ("%s %s" % (prefix[:3], text))[:20]
 
 
-def mae(errs):
-    return "%.2f" % np.mean(np.abs(errs)) if errs else "-"
+def file_rows(ff):
+    """The increment rows already in the force field's parameter file:
+    {(a, b): (increment, strainless)} and {(centre, a, b, c, d): increment}."""
+    bond, strc = {}, {}
+    for line in open(os.path.join(DATA, PRM[ff])).read().splitlines():
+        t = line.split()
+        if line.startswith("BDHF"):
+            bond[tuple(sorted((int(t[1]), int(t[2]))))] = (float(t[-3]), float(t[-2]))
+        elif line.startswith("EVHF"):
+            strc[tuple(int(x) for x in t[1:6])] = float(t[-2])
+    return bond, strc
 
 
-def write_test_sdf(path):
-    """Every molecule of the fit with its G2 enthalpy, whether it is held out
-    of the fit, and its element classes."""
-    with open(path, "w") as f:
-        for name, sym, pos, hexp in g2_molecules():
-            f.write(structure(name, sym, pos))
-            f.write("> <G2_ENTHALPY_KCAL>\n%.1f\n\n" % hexp)
-            f.write("> <HELD_OUT>\n%d\n\n" % (name in HELD_OUT))
-            f.write("> <CLASSES>\n%s\n\n$$$$\n" % " ".join(element_classes(name)))
-
-
-def increment_block(group, used, inc, bonds, strct, ff):
-    """The parameter-file lines of the fitted rows. The strainless increments:
-    the same rows fitted so that the molecules of group without small rings
-    have SL = BE + steric (no strain)."""
+def keep_rows(ff, rows, bonds, strct):
+    """The rows of the file kept at their values, and the bond rows it lacks
+    fitted over them (see --keep-rows): (used columns, increments,
+    strainless increments)."""
     nb = len(bonds)
-    unstr = [r for r in group if not r[5] and r[7] == "sigma"]
-    # Only bond rows carry a strainless value (a structural row has none),
-    # so the bond rows alone are fitted to BE + steric.
-    bcols = used[used < nb]
-    Xs = np.array([r[4][bcols] for r in unstr])
-    be = np.array([float(r[4][used] @ inc) + r[6] for r in unstr])
-    slb = dict(zip(bcols, fit(Xs, be, ridge_vector(bcols, nb))))
-    sl = [slb.get(c, 0.0) for c in used]
-    block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
-             "# This program's own parameterisation: bond and structural increments fitted",
-             "# by robust least squares to experimental gas-phase enthalpies of formation",
-             "# at 298 K of the G2 molecule sets (python3-ase, ase.data.g2_1 and g2_2) over",
-             "# the program's own minimized %s steric energies, with and without the pi" % ff.upper(),
-             "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
-             "# fitted to the molecules without small rings; entropy increments are not",
-             "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
-    for j, col in enumerate(used):
-        if col < nb:
-            a, b = bonds[col]
-            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, "bond %d-%d" % (a, b), inc[j], sl[j], 999.0))
-    for j, col in enumerate(used):
-        if col >= nb:
-            k = strct[col - nb]
-            # The name field holds 20 characters; a longer name would run
-            # into the value and the reader would take its tail for it.
-            name = "struct %d:%d %d %d %d" % k
-            if len(name) > 20:
-                name = "str %d:%d %d %d %d" % k
-            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, name, inc[j], 0.0))
-    block.append("# --- end of heat-of-formation increments ---")
-    return block
+    fb, fs = file_rows(ff)
+    fixed = {}
+    for i, b in enumerate(bonds):
+        if tuple(sorted(b)) in fb:
+            fixed[i] = fb[tuple(sorted(b))]
+    for i, k in enumerate(strct):
+        if k in fs:
+            fixed[nb + i] = (fs[k], 0.0)
+    if len(fixed) != len(fb) + len(fs):
+        raise SystemExit("the file has rows whose keys no molecule of the set counts")
+    A = np.array([r[4] for r in rows])
+    new = [c for c in range(nb) if c not in fixed and A[:, c].sum() > 0]
+    cols = sorted(fixed) + new
+    inc = np.array([fixed[c][0] for c in sorted(fixed)] + [0.0] * len(new))
+    sl = np.array([fixed[c][1] for c in sorted(fixed)] + [0.0] * len(new))
+    if new:
+        group = [r for r in rows if r[4][new].sum() > 0]
+        known = np.array([sum(r[4][c] * fixed[c][0] for c in fixed) for r in group])
+        # A tiny ridge settles two rows that only one molecule has (ozone).
+        lam = np.full(len(new), 1e-4)
+        v = fit(np.array([r[4][new] for r in group]), target(group) - known, lam)
+        inc[len(fixed):] = v
+        unstr = [r for r in group if not r[5] and r[7] == "sigma"]
+        if unstr:
+            be = np.array([float(r[4][cols] @ inc) + r[6] - sum(r[4][c] * fixed[c][1] for c in fixed)
+                           for r in unstr])
+            sl[len(fixed):] = fit(np.array([r[4][new] for r in unstr]), be, lam)
+        for c, x in zip(new, v):
+            print("added row %s: %.3f" % (bonds[c], x))
+    order = np.argsort(cols, kind="stable")
+    return np.array(cols)[order], inc[order], sl[order]
 
 
 def main():
@@ -487,20 +470,20 @@ def main():
     ap.add_argument("--ff", default="qfx", choices=sorted(PRM))
     ap.add_argument("--write", action="store_true")
     ap.add_argument("--test-sdf", help="write the test molecules (G2 geometries) to this SDF file and stop")
-    ap.add_argument("--heldout-rows", help="write the rows of the fit without the held-out molecules to this file "
-                                           "(for the test that measures the held-out error through the program)")
-    ap.add_argument("--g2-sdf", help="write every molecule of the fit (G2 geometries and enthalpies, held-out mark) "
-                                     "to this SDF file and stop")
+    ap.add_argument("--g2-sdf", help="write every molecule of the set (G2 geometries and enthalpies) to this SDF "
+                                     "file and stop")
+    ap.add_argument("--keep-rows", action="store_true",
+                    help="keep the rows already in the parameter file and fit only the bond rows it lacks")
     args = ap.parse_args()
+    if args.g2_sdf:
+        write_g2_sdf(args.g2_sdf)
+        print("wrote %s" % args.g2_sdf)
+        return
     if args.test_sdf:
         with open(args.test_sdf, "w") as f:
             for name, sym, pos, hexp in g2_molecules(TEST_SDF):
                 f.write(structure(name, sym, pos) + "> <G2_ENTHALPY_KCAL>\n%.1f\n\n$$$$\n" % hexp)
         print("wrote %s" % args.test_sdf)
-        return
-    if args.g2_sdf:
-        write_test_sdf(args.g2_sdf)
-        print("wrote %s" % args.g2_sdf)
         return
     vxcalc = os.path.abspath(args.vxcalc)
 
@@ -544,16 +527,28 @@ def main():
     nb = len(bonds)
     train = [r for r in rows if r[0] not in HELD_OUT]
     test = [r for r in rows if r[0] in HELD_OUT]
-    used, inc = fit_rows(train, nb)
+    # Rows fitted: every bond row a training molecule uses (a bond without
+    # its row makes the report incomplete), and the structural rows that at
+    # least two training molecules use (a structural row is a correction;
+    # one seen in a single molecule would only absorb that molecule's error).
+    T = np.array([r[4] for r in train])
+    seen = (T > 0).sum(axis=0)
+    used = np.array([c for c in range(T.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    lam = choose_ridge(train, used, nb)
+    inc = fit(np.array([r[4][used] for r in train]), target(train), ridge_vector(used, nb, lam))
+    # Strainless increments: the same rows fitted so that the training
+    # molecules without small rings have SL = BE + steric (no strain).
+    unstr = [r for r in train if not r[5] and r[7] == "sigma"]
+    Xs = np.array([r[4][used] for r in unstr])
+    sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
 
     def predict(r, values=inc, cols=used):
         return predict_with(r, values, cols, nb)
 
-    print("\nridge weights (bond rows, structural rows): %g, %g; Huber threshold %g kcal/mol; pi runs weigh %g"
-          % (RIDGE + (HUBER, PI_WEIGHT)))
+    print("\nridge weights (bond rows, structural rows): %g, %g" % lam)
     print("%-22s %-5s %-9s %8s %8s %8s %8s %8s" % ("molecule", "way", "class", "exp", "steric", "calc", "error",
                                                  "loo"))
-    loo = leave_one_out(train, nb)
+    loo = leave_one_out(train, used, nb, lam)
     for tag, group in (("training", train), ("held out", test)):
         print("-- %s" % tag)
         for r in group:
@@ -562,38 +557,59 @@ def main():
             print("%-22s %-5s %-9s %8.2f %8.2f %8s %8s %8s" % (r[0], r[7], r[1], r[2], r[6],
                   "-" if p is None else "%.2f" % p, "-" if p is None else "%.2f" % (p - r[2]),
                   "" if q is None else "%.2f" % (q - r[2])))
-    print("\nMean absolute error (kcal/mol) by element class (a molecule counts in each class whose element it")
-    print("has): held-out molecules with the fit without them; the training molecules with that fit; and each")
-    print("training molecule predicted by a fit without it (leave one out)")
-    print("| class | way | held out | MAE held out | MAE training | leave-one-out | MAE leave-one-out |")
-    print("|---|---|---|---|---|---|---|")
+    print("\nMean absolute error by class (kcal/mol): held-out molecules with the fit without them")
+    print("rows; and each training molecule predicted by a fit without it (leave one out)")
+    print("| class | way | held out | MAE held out | leave-one-out | MAE leave-one-out |")
+    print("|---|---|---|---|---|---|")
     for way in ("sigma", "pi"):
-        for cls in ELEMENT_CLASSES + ("all",):
-            g = [r for r in test if r[7] == way and (cls == "all" or cls in element_classes(r[0]))]
-            t = [r for r in train if r[7] == way and (cls == "all" or cls in element_classes(r[0]))]
+        for cls in ("alkane", "alkene", "aromatic", "oxygen", "nitrogen", "halogen", "sulfur", "all"):
+            g = [r for r in test if r[7] == way and cls in (r[1], "all")]
+            t = [r for r in train if r[7] == way and cls in (r[1], "all")]
             if not g and not t:
                 continue
-            errs = [predict(r) - r[2] for r in g if predict(r) is not None]
-            terr = [predict(r) - r[2] for r in t]
-            l = [loo[(r[0], way)] - r[2] for r in t if loo.get((r[0], way)) is not None]
-            print("| %s | %s | %d of %d | %s | %s | %d of %d | %s |" % (
-                cls, way, len(errs), len(g), mae(errs), mae(terr), len(l), len(t), mae(l)))
-    if args.heldout_rows:
-        with open(args.heldout_rows, "w") as f:
-            f.write("\n".join(increment_block(train, used, inc, bonds, strct, args.ff)) + "\n")
-        print("wrote %s" % args.heldout_rows)
-    tr = [abs(predict(r) - r[2]) for r in train if r[7] == "sigma"]
-    print("training MAE %.2f kcal/mol over %d molecules without the pi calculation, %d rows fitted"
-          % (np.mean(tr), len(tr), len(used)))
+            errs = [abs(predict(r) - r[2]) for r in g if predict(r) is not None]
+            l = [abs(loo[(r[0], way)] - r[2]) for r in t if loo.get((r[0], way)) is not None]
+            print("| %s | %s | %d of %d | %s | %d of %d | %s |" % (
+                cls, way, len(errs), len(g), "%.2f" % np.mean(errs) if errs else "-",
+                len(l), len(t), "%.2f" % np.mean(l) if l else "-"))
+    tr = [abs(predict(r) - r[2]) for r in train]
+    print("training MAE %.2f kcal/mol over %d molecule runs, %d rows fitted" % (np.mean(tr), len(tr), len(used)))
 
     # The shipped rows: the same fit over every molecule, the held-out ones
     # included, so that each of them has the rows of its bonds; their errors
     # above are those of the fit without them.
-    used, inc = fit_rows(rows, nb)
+    A = np.array([r[4] for r in rows])
+    seen = (A > 0).sum(axis=0)
+    used = np.array([c for c in range(A.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    inc = fit(np.array([r[4][used] for r in rows]), target(rows), ridge_vector(used, nb, lam))
+    unstr = [r for r in rows if not r[5] and r[7] == "sigma"]
+    Xs = np.array([r[4][used] for r in unstr])
+    sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+    if args.keep_rows:
+        used, inc, sl = keep_rows(args.ff, rows, bonds, strct)
     allerr = [abs(predict(r, inc, used) - r[2]) for r in rows]
     print("shipped rows (fit over all %d molecule runs): MAE %.2f kcal/mol, %d rows" % (len(rows), np.mean(allerr),
                                                                                       len(used)))
-    block = increment_block(rows, used, inc, bonds, strct, args.ff)
+
+    block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
+             "# This program's own parameterisation: bond and structural increments fitted",
+             "# by linear least squares to experimental gas-phase enthalpies of formation",
+             "# at 298 K of the G2 molecule sets (python3-ase, ase.data.g2_1 and g2_2) over",
+             "# the program's own minimized %s steric energies, with and without the pi" % args.ff.upper(),
+             "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
+             "# fitted to the molecules without small rings; entropy increments are not",
+             "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
+    if args.keep_rows:
+        block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
+    for j, col in enumerate(used):
+        if col < nb:
+            a, b = bonds[col]
+            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)), inc[j], sl[j], 999.0))
+    for j, col in enumerate(used):
+        if col >= nb:
+            k = strct[col - nb]
+            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k), inc[j], 0.0))
+    block.append("# --- end of heat-of-formation increments ---")
     print("\n".join(block))
     if args.write:
         prm = os.path.join(DATA, PRM[args.ff])
