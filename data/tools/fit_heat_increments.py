@@ -40,6 +40,19 @@ Usage: fit_heat_increments.py --vxcalc build/native/bench/vxcalc [--ff qfx]
        [--write]   (without --write: fit and report only; --write puts the
                     rows at the end of the force field's parameter file)
        fit_heat_increments.py --vxcalc X --test-sdf tests/data/calc/heat_g2_heldout.sdf
+       fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
+       fit_heat_increments.py --vxcalc X [--ff mm3] --keep-rows --write
+
+--keep-rows keeps every row already in the parameter file at its value and
+fits only the bond rows it lacks (bonds of molecules added to the set after
+the rows were fitted), each to the molecules that have that bond, over the
+rows already there. The rows shipped are the least-squares fit above, made
+when the set held the molecules of carbon, hydrogen, nitrogen, oxygen,
+fluorine, chlorine and sulfur but water, hydrogen peroxide, ozone, ammonia,
+hydrazine, N2 and N2O; the rows of the bonds only those have (O-O, N-N,
+N#N, the bonds of ozone and N2O, and under MM3 CO2's C=O) were added this
+way, so the earlier rows, and every heat of formation they gave, stay as
+they were.
 """
 import argparse
 import json
@@ -62,10 +75,10 @@ DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 # G2 name -> (SMILES, class). Classes: alkane (saturated hydrocarbons,
 # rings included), alkene (unsaturated non-aromatic hydrocarbons), aromatic,
 # oxygen, nitrogen (compounds with N, with or without O), halogen (with F or
-# Cl), sulfur (with S). The halogen and sulfur classes are every closed-shell
-# G2 species of C, H, N, O, F, Cl and S with F, Cl or S but CS (carbon
-# monosulfide, a formal C#S triple bond the typing has no type for) and ClF3
-# (hypervalent chlorine).
+# Cl), sulfur (with S). These are every closed-shell G2 species of C, H, N,
+# O, F, Cl and S but four that no force field here can set up: CS (carbon
+# monosulfide, a formal C#S triple bond the typing has no type for), ClF3
+# (hypervalent chlorine), singlet CH2 (a carbene) and H2 (no H-H stretch row).
 MOLECULES = {
     "CH4": ("C", "alkane"),
     "C2H6": ("CC", "alkane"),
@@ -105,6 +118,9 @@ MOLECULES = {
     "C4H4O": ("c1ccoc1", "oxygen"),
     "CO": ("[C-]#[O+]", "oxygen"),
     "CO2": ("O=C=O", "oxygen"),
+    "H2O": ("O", "oxygen"),
+    "H2O2": ("OO", "oxygen"),
+    "O3": ("[O-][O+]=O", "oxygen"),
     "H3CNH2": ("CN", "nitrogen"),
     "CH3CH2NH2": ("CCN", "nitrogen"),
     "C2H6NH": ("CNC", "nitrogen"),
@@ -119,6 +135,10 @@ MOLECULES = {
     "C5H5N": ("c1ccncc1", "nitrogen"),
     "CH3NO2": ("C[N+]([O-])=O", "nitrogen"),
     "CH3ONO": ("CON=O", "nitrogen"),
+    "NH3": ("N", "nitrogen"),
+    "N2H4": ("NN", "nitrogen"),
+    "N2": ("N#N", "nitrogen"),
+    "N2O": ("[N-]=[N+]=O", "nitrogen"),
     # halogen: compounds with F or Cl (and C, H, N, O)
     "CH3Cl": ("CCl", "halogen"),
     "CH3CH2Cl": ("CCCl", "halogen"),
@@ -177,6 +197,14 @@ COVALENT = {"H": 0.31, "C": 0.76, "N": 0.71, "O": 0.66, "F": 0.64, "S": 1.05, "C
 # rows, and chloromethane, whose C-Cl bond has no row.
 TEST_SDF = ["C3H8", "C3H6_Cs", "CH3CH2OH", "CH3CHO", "CH3CN", "CH3Cl"]
 EXTRA = {"CH3Cl": ("CCl", "other")}
+
+
+def write_g2_sdf(path):
+    """Every molecule of the set with its G2 enthalpy (--g2-sdf), for the
+    test that every one of them gets a heat of formation."""
+    with open(path, "w") as f:
+        for name, sym, pos, hexp in g2_molecules():
+            f.write(structure(name, sym, pos) + "> <G2_ENTHALPY_KCAL>\n%.1f\n\n$$$$\n" % hexp)
 
 
 def g2_molecules(names=MOLECULES):
@@ -378,13 +406,79 @@ def choose_ridge(train, used, nb):
     return best[1]
 
 
+def row_name(prefix, text):
+    """The name field of an increment row holds 20 characters; a longer name
+    would run into the value and the reader would take its tail for it."""
+    name = "%s %s" % (prefix, text)
+    return name if len(name) <= 20 else ("%s %s" % (prefix[:3], text))[:20]
+
+
+def file_rows(ff):
+    """The increment rows already in the force field's parameter file:
+    {(a, b): (increment, strainless)} and {(centre, a, b, c, d): increment}."""
+    bond, strc = {}, {}
+    for line in open(os.path.join(DATA, PRM[ff])).read().splitlines():
+        t = line.split()
+        if line.startswith("BDHF"):
+            bond[tuple(sorted((int(t[1]), int(t[2]))))] = (float(t[-3]), float(t[-2]))
+        elif line.startswith("EVHF"):
+            strc[tuple(int(x) for x in t[1:6])] = float(t[-2])
+    return bond, strc
+
+
+def keep_rows(ff, rows, bonds, strct):
+    """The rows of the file kept at their values, and the bond rows it lacks
+    fitted over them (see --keep-rows): (used columns, increments,
+    strainless increments)."""
+    nb = len(bonds)
+    fb, fs = file_rows(ff)
+    fixed = {}
+    for i, b in enumerate(bonds):
+        if tuple(sorted(b)) in fb:
+            fixed[i] = fb[tuple(sorted(b))]
+    for i, k in enumerate(strct):
+        if k in fs:
+            fixed[nb + i] = (fs[k], 0.0)
+    if len(fixed) != len(fb) + len(fs):
+        raise SystemExit("the file has rows whose keys no molecule of the set counts")
+    A = np.array([r[4] for r in rows])
+    new = [c for c in range(nb) if c not in fixed and A[:, c].sum() > 0]
+    cols = sorted(fixed) + new
+    inc = np.array([fixed[c][0] for c in sorted(fixed)] + [0.0] * len(new))
+    sl = np.array([fixed[c][1] for c in sorted(fixed)] + [0.0] * len(new))
+    if new:
+        group = [r for r in rows if r[4][new].sum() > 0]
+        known = np.array([sum(r[4][c] * fixed[c][0] for c in fixed) for r in group])
+        # A tiny ridge settles two rows that only one molecule has (ozone).
+        lam = np.full(len(new), 1e-4)
+        v = fit(np.array([r[4][new] for r in group]), target(group) - known, lam)
+        inc[len(fixed):] = v
+        unstr = [r for r in group if not r[5] and r[7] == "sigma"]
+        if unstr:
+            be = np.array([float(r[4][cols] @ inc) + r[6] - sum(r[4][c] * fixed[c][1] for c in fixed)
+                           for r in unstr])
+            sl[len(fixed):] = fit(np.array([r[4][new] for r in unstr]), be, lam)
+        for c, x in zip(new, v):
+            print("added row %s: %.3f" % (bonds[c], x))
+    order = np.argsort(cols, kind="stable")
+    return np.array(cols)[order], inc[order], sl[order]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vxcalc", required=True)
     ap.add_argument("--ff", default="qfx", choices=sorted(PRM))
     ap.add_argument("--write", action="store_true")
     ap.add_argument("--test-sdf", help="write the test molecules (G2 geometries) to this SDF file and stop")
+    ap.add_argument("--g2-sdf", help="write every molecule of the set (G2 geometries and enthalpies) to this SDF "
+                                     "file and stop")
+    ap.add_argument("--keep-rows", action="store_true",
+                    help="keep the rows already in the parameter file and fit only the bond rows it lacks")
     args = ap.parse_args()
+    if args.g2_sdf:
+        write_g2_sdf(args.g2_sdf)
+        print("wrote %s" % args.g2_sdf)
+        return
     if args.test_sdf:
         with open(args.test_sdf, "w") as f:
             for name, sym, pos, hexp in g2_molecules(TEST_SDF):
@@ -491,6 +585,8 @@ def main():
     unstr = [r for r in rows if not r[5] and r[7] == "sigma"]
     Xs = np.array([r[4][used] for r in unstr])
     sl = fit(Xs, np.array([float(v @ inc) + r[6] for v, r in zip(Xs, unstr)]), ridge_vector(used, nb, lam))
+    if args.keep_rows:
+        used, inc, sl = keep_rows(args.ff, rows, bonds, strct)
     allerr = [abs(predict(r, inc, used) - r[2]) for r in rows]
     print("shipped rows (fit over all %d molecule runs): MAE %.2f kcal/mol, %d rows" % (len(rows), np.mean(allerr),
                                                                                       len(used)))
@@ -503,14 +599,16 @@ def main():
              "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
              "# fitted to the molecules without small rings; entropy increments are not",
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
+    if args.keep_rows:
+        block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
     for j, col in enumerate(used):
         if col < nb:
             a, b = bonds[col]
-            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, "bond %d-%d" % (a, b), inc[j], sl[j], 999.0))
+            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)), inc[j], sl[j], 999.0))
     for j, col in enumerate(used):
         if col >= nb:
             k = strct[col - nb]
-            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, "struct %d:%d %d %d %d" % k, inc[j], 0.0))
+            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k), inc[j], 0.0))
     block.append("# --- end of heat-of-formation increments ---")
     print("\n".join(block))
     if args.write:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/filestate.h"
 #include "base/log.h"
@@ -149,10 +150,18 @@ TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
         }
     }
     ASSERT_EQ(rows, 1);
+    // The carbon's structural row (centre 1, its neighbours' types 5 5 5 12
+    // sorted), if the file has one, still counts: only the bond lacks its row.
+    char key[16];
+    std::snprintf(key, sizeof key, "%3d%3d%3d%3d", 5, 5, 5, 12);
+    float carbon = 0.0f;
+    for (int r = 0; r < hfprm.strct.count; ++r)
+        if (hfprm.strct.row[r].lead == 1 && std::string(hfprm.strct.row[r].key) == key)
+            carbon += hfprm.strct.row[r].v[0];
     EXPECT_EQ(molprops.hfmissing, 1);
     EXPECT_TRUE(std::isfinite(energies.total));
     EXPECT_LT(std::fabs(energies.total), 5.0);
-    EXPECT_NEAR(molprops.heatform, energies.total + 3.0 * ch + 2.4, 1e-3);
+    EXPECT_NEAR(molprops.heatform, energies.total + 3.0 * ch + carbon + 2.4, 1e-3);
     EXPECT_NE(text.find("Error - bond 2 1 does not have programmed enthalpy increments\n"), std::string::npos) << text;
     const std::size_t caution = text.find("CAUTION - delta hf is not correct because of missing parameters\n");
     ASSERT_NE(caution, std::string::npos);
@@ -190,6 +199,94 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         EXPECT_EQ(text.find("pople pi energy (eppi)") != std::string::npos, c.pi);
         EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
         EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
+    }
+}
+
+// Every molecule of the fit's set (the closed-shell G2 species of C, H, N, O,
+// F, Cl and S that the force fields can set up), with its G2 enthalpy. Made
+// by: fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
+const std::string G2_SDF = std::string(VX_TEST_DATA) + "/calc/heat_g2_all.sdf";
+
+struct G2Record {
+    std::string name;
+    double exp;
+};
+
+std::vector<G2Record> g2_records()
+{
+    std::vector<G2Record> out;
+    const std::string text = slurp(G2_SDF);
+    const std::string tag = "> <G2_ENTHALPY_KCAL>\n";
+    std::size_t from = 0, end;
+    while ((end = text.find("$$$$\n", from)) != std::string::npos) {
+        const std::string rec = text.substr(from, end - from);
+        const std::size_t at = rec.find(tag);
+        out.push_back({rec.substr(0, rec.find('\n')),
+                       at == std::string::npos ? 0.0 : std::stod(rec.substr(at + tag.size()))});
+        from = end + 5;
+    }
+    return out;
+}
+
+// The rows of the shipped files are read with the values written in them.
+// An increment whose name filled more than its 20 characters ran into the
+// value, and the reader took the name's last digit for it: the spiro and
+// shared three-ring row "22 22 22 22" was read as 2.0 instead of its value.
+TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
+{
+    for (const int ff : {FF_QFX, FF_MM3}) {
+        const std::string file = ff == FF_QFX ? "qfxconst.prm" : "mm3.prm";
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(load_ff_params(ff).ok());
+        std::istringstream in(slurp(DATA_DIR + "/" + file));
+        std::string line;
+        int nb = 0, ns = 0;
+        while (std::getline(in, line)) {
+            const bool bond = line.rfind("BDHF ", 0) == 0, strct = line.rfind("EVHF ", 0) == 0;
+            if (!bond && !strct)
+                continue;
+            std::istringstream w(line);
+            std::vector<std::string> tok;
+            for (std::string t; w >> t;)
+                tok.push_back(t);
+            SCOPED_TRACE(line);
+            if (bond) {
+                ASSERT_LT(nb, hfprm.bond.count);
+                const BdhfPrm& r = hfprm.bond.row[nb++];
+                EXPECT_EQ(r.key, std::stoi(tok[1]) * 100 + std::stoi(tok[2]));
+                EXPECT_NEAR(r.v[0], std::stod(tok[tok.size() - 3]), 5e-4);
+                EXPECT_NEAR(r.v[1], std::stod(tok[tok.size() - 2]), 5e-4);
+            } else {
+                ASSERT_LT(ns, hfprm.strct.count);
+                const EvhfPrm& r = hfprm.strct.row[ns++];
+                EXPECT_EQ(r.lead, std::stoi(tok[1]));
+                EXPECT_NEAR(r.v[0], std::stod(tok[tok.size() - 2]), 5e-4);
+            }
+        }
+        EXPECT_EQ(nb, hfprm.bond.count);
+        EXPECT_EQ(ns, hfprm.strct.count);
+        EXPECT_GT(nb, 50);
+    }
+}
+
+// Every molecule of the set gets a heat of formation without the caution
+// line under QFX and under MM3 (no bond lacks its row), and the shipped rows
+// reproduce the G2 enthalpies with the mean error they reach (measured with
+// this program: QFX 1.917, MM3 1.132 kcal/mol over 95 molecules).
+TEST_F(ShippedIncrements, EveryG2SpeciesGetsAHeatOfFormationWithoutCaution)
+{
+    const std::vector<G2Record> recs = g2_records();
+    ASSERT_EQ(recs.size(), 95u);
+    for (const int ff : {FF_QFX, FF_MM3}) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            SCOPED_TRACE(recs[i].name + (ff == FF_QFX ? " QFX" : " MM3"));
+            const std::string text = minimize_record(static_cast<int>(i) + 1, ff, G2_SDF);
+            EXPECT_EQ(molprops.hfmissing, 0) << text;
+            EXPECT_EQ(text.find("CAUTION"), std::string::npos);
+            sum += std::fabs(molprops.heatform - recs[i].exp);
+        }
+        EXPECT_LE(sum / recs.size(), ff == FF_QFX ? 1.92 : 1.14) << (ff == FF_QFX ? "QFX" : "MM3");
     }
 }
 
