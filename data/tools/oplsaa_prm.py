@@ -124,6 +124,14 @@ EXTRA_TYPES = [
     (96, "NZ", "azide terminal N", 1, "opls_753"),
 ]
 OWN_CLASS = {t for t, *_ in EXTRA_TYPES}
+# The inner carbons of a conjugated diene: GROMACS's diene carbon (bond type
+# C=, opls_150 for =CH-, opls_178 for =CR-, the same Lennard-Jones values as
+# the alkene carbon), so the single bond between the two double bonds takes
+# the C=-C= row (1.46 A) and the double bonds CM-C= (1.34 A). Written after
+# the types above, with its own class.
+DIENE_TYPES = [
+    (97, "C=", "diene inner carbon", 3, "opls_178"),
+]
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
                (336, 74), (337, 78)]
@@ -144,7 +152,9 @@ IMPROPER = [
     (5, "improper_O_C_X_Y", 43.932,
      {1, 5, 7, 10, 24, 32, 44, 46, 47, 49, 50, 52, 53, 54, 55}, {49, 50}, 1),
     (10, "improper_Z_CM_X_Y", 62.760,
-     {1, 5, 7, 10, 24, 30, 44, 47, 53, 54, 55, 62, 63, 64, 65, 69}, None, 0),
+     {1, 5, 7, 10, 24, 30, 44, 47, 53, 54, 55, 62, 63, 64, 65, 69, 97}, None, 0),
+    # the diene carbon, planar as the alkene carbon it is
+    (97, "improper_Z_CM_X_Y", 62.760, {1, 10, 30, 97}, None, 0),
     (7, "improper_Z_CA_X_Y", 4.6024, RING6 | SUBST, RING6, 2),
     (55, "improper_Z_N_X_Y", 4.184, {1, 5, 7, 10, 39}, {5}, 1),
     (57, "improper_Z_N_X_Y", 4.184, {1, 5, 7, 8, 9, 10, 38, 39, 40}, {8, 9}, 1),
@@ -231,15 +241,55 @@ RING_SYMBOLS = [(z, f) for z, forms in sorted(PI_FORMS.items()) for f in forms]
 SUBST_SYMBOLS = RING_SYMBOLS + [(9, "F"), (17, "Cl"), (35, "Br"), (53, "I")]
 
 
-def alkene_patterns():
+def alkene_patterns(t=10, sources=("opls_143", "opls_142")):
+    h2, h1 = sources
     rows = []
     for p in PI_FORMS[6]:
         for d in PI_FORMS[6]:
-            rows.append((10, p + "=" + d, "opls_143"))
-            rows += [(10, p + "=" + d + y, "opls_142") for _z, y in SUBST_SYMBOLS]
-        rows += [(10, p + x + y, "opls_142") for zx, x in RING_SYMBOLS for zy, y in RING_SYMBOLS if zx >= zy]
+            if h2 is not None:
+                rows.append((t, p + "=" + d, h2))
+            rows += [(t, p + "=" + d + y, h1) for _z, y in SUBST_SYMBOLS]
+        rows += [(t, p + x + y, h1) for zx, x in RING_SYMBOLS for zy, y in RING_SYMBOLS if zx >= zy]
     return rows
 
+
+# The diene carbon (type 97) always has a carbon besides its double-bond
+# partner: =CR- takes opls_178 (0.000, its "ALL" row), =CH- opls_150
+# (-0.115), whose neighbours are then two carbons: P "=" D Q outside 5- and
+# 6-rings, P X Y (in either order) in them.
+def diene_patterns():
+    cs = PI_FORMS[6]
+    return [(97, p + "=" + d + q, "opls_150") for p in cs for d in cs for q in cs] + \
+        [(97, p + x + y, "opls_150") for p in cs for x in cs for y in cs]
+
+
+# A doubly bonded three-ring carbon (cyclopropene): its pattern is the two
+# other ring members in their stored order, then its neighbour outside the
+# ring; with none, it carries one hydrogen (-0.115, opls_142), with one,
+# none (0, the "ALL" row). Rows for each order of the two members, one of
+# them a carbon (the double-bond partner).
+def ring3_alkene_patterns():
+    cs = PI_FORMS[6]
+    members = [(x, y) for x in cs for _z, y in RING_SYMBOLS]
+    members += [(y, x) for x, y in members if (y, x) not in members]
+    return [(10, p + "[" + x + y + "]", "opls_142") for p in cs for x, y in members]
+
+
+# A saturated carbon (type 1) whose neighbours match no row above (an alkyl
+# carbon on an azide, an amine or an alkene carbon, the inner carbons of
+# branched alkanes) takes, by its number of hydrogens "CHn", OPLS-AA's alkane
+# value (opls_135/136/137/139: -0.06 e per hydrogen, its hydrogens +0.06),
+# so its CHn group is neutral; bonded to an aromatic atom, "CHn(ar)", the
+# toluene and ethylbenzene values (opls_148 CH3 -0.065, opls_149 CH2
+# -0.005), whose group carries the +0.115 of the ring hydrogen it replaces
+# (the ring carbon keeps opls_145's -0.115), continued by the same step to CH
+# (+0.055) and C (+0.115). Marked estimated: a rule for carbons OPLS-AA
+# gives rows of their own where it has the molecule.
+ALKYL_RULE = "alkyl carbon without a row, by its hydrogens (rule)"
+ALKYL_PATTERNS = [(1, "CH3", ("opls_135", ALKYL_RULE)), (1, "CH2", ("opls_136", ALKYL_RULE)),
+                  (1, "CH1", ("opls_137", ALKYL_RULE)), (1, "CH0", ("opls_139", ALKYL_RULE)),
+                  (1, "CH3(ar)", ("opls_148", ALKYL_RULE)), (1, "CH2(ar)", ("opls_149", ALKYL_RULE)),
+                  (1, "CH1(ar)", (0.055, ALKYL_RULE)), (1, "CH0(ar)", (0.115, ALKYL_RULE))]
 
 # The centre of a cumulated C=C (type 92): no hydrogen, so an allene's or a
 # butatriene's centre takes opls_141's 0.000 (the row only spells it out); a
@@ -359,7 +409,7 @@ def fourier_energy(f, phi):
 #    bond to t that nothing above matches: a threefold 0.2 kcal/mol about a
 #    bond to a four-bond centre, no barrier otherwise.
 CLASS_ANALOGUES = {
-    92: [24], 93: [24], 94: [57, 59, 60],
+    92: [24], 93: [24], 94: [57, 59, 60], 97: [10, 6, 5],
     1: [21, 28], 21: [1], 28: [1], 5: [10, 6], 6: [10, 12, 5], 10: [6, 5], 11: [6, 17], 12: [22, 13, 6],
     13: [12, 6], 15: [19, 6], 17: [11, 22, 6], 19: [15, 6], 22: [12, 17, 6], 24: [10],
     29: [34], 34: [29], 36: [41, 38], 37: [36], 38: [40, 36], 40: [38], 41: [36],
@@ -367,11 +417,13 @@ CLASS_ANALOGUES = {
     53: [56, 55, 57], 55: [57, 58, 53], 56: [53], 57: [55, 58], 58: [55, 57], 59: [60, 58], 60: [59, 58],
     68: [69], 69: [68], 80: [60, 59],
 }
-PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60}
+PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60, 97}
 # Classes whose published rows stand in for no other class and take no part
 # in the fitted radii: the nitro nitrogen and oxygen (NO, ON) bond only
-# within their group.
-OWN_ONLY = {81, 82}
+# within their group; the diene carbon (C=) is an alkene carbon, which has
+# rows of its own.
+OWN_ONLY = {81, 82, 97}
+DIENE_CLASSES = {97}
 HALOGENS = {9, 17, 35, 53}
 # Linear centres other than the sp carbon: the middle nitrogen of an azide.
 LINEAR = {24, 95}
@@ -558,7 +610,10 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
         # a class of its own with no analogue class goes by its bonds
         own_alone = cls_of[t] in OWN_CLASS and cls_of[t] not in CLASS_ANALOGUES
         for x in [] if own_alone else chain(cls_of[t]):
-            rows_c = [(k, v) for k, v in angles.items() if k[1] == x]
+            # (the diene carbon's rows count only for its own centre: the
+            # alkene centres' medians are those of the alkene's rows)
+            rows_c = [(k, v) for k, v in angles.items() if k[1] == x and (x in DIENE_CLASSES
+                                                                          or not set(k) & DIENE_CLASSES)]
             if not rows_c:
                 continue
             heavy = [(k, v) for k, v in rows_c if atnum[k[0]] > 1 and atnum[k[2]] > 1] or rows_c
@@ -672,6 +727,7 @@ def main():
           if sec == "atomtypes"}
     add_protein_types(nb)
     TYPES.extend(EXTRA_TYPES)
+    TYPES.extend(DIENE_TYPES)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -920,7 +976,8 @@ def main():
         return [pc.num(q, "%.3f"), "! estimated: " + note]
 
     azide = azide_charges()
-    patterns = PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide)
+    patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
+                + ring3_alkene_patterns() + ALKYL_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -957,6 +1014,10 @@ def main():
         "aldehyde carbonyl carbon's +0.45 (CUMULATED_PATTERNS). Azide nitrogens, no",
         "OPLS-AA source, a rule (estimated): 0 on the nitrogen on R, MMFF94's 47-53",
         "bond charge increment (mmffchg.par) on the terminal N=N, group neutral.",
+        "Type 97, a diene's inner carbon, is GROMACS's C= (opls_178 =CR-, opls_150",
+        "=CH-; diene_patterns), with its own class and GROMACS's rows. A saturated",
+        "carbon no pattern serves takes the alkane value by its hydrogens (CHn,",
+        "ALKYL_PATTERNS, estimated), next to an aromatic atom toluene's (CHn(ar)).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

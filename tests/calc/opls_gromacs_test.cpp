@@ -251,28 +251,35 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 }
 
 // Alkenes: every atom's charge is GROMACS's (alkene carbons -0.115 per
-// hydrogen: opls_143, 142, 141, the diene's inner opls_150; hydrogens
-// opls_144), so each molecule is neutral, and the Coulomb and van der Waals
-// energies are OpenMM's on the topology. Measured
-// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
-// opls_ethylene opls_propene opls_isobutylene opls_tbutene opls_cyclohexene
-// opls_butadiene opls_hexene): charges within 7e-9, Coulomb within 7.8e-7,
-// van der Waals within 6.4e-7 kcal/mol (before the alkene rows the Coulomb
-// energies were 2.3 to 11.6 kcal/mol off, ethylene's alone equal). Where
-// oplsaa.ff has a row for every dihedral (the first four) the bonded terms are
-// compared too; cyclohexene and 1-hexene lack H-CM-CT-CT, butadiene
-// H-CM-C=-C= (written with zero constants in their topologies), and
-// butadiene's inner carbons have GROMACS's diene bond type C=, where the
-// program keeps CM and its rows, so only its non-bonded terms are compared.
+// hydrogen: opls_143, 142, 141, a diene's inner carbons opls_150 and 178;
+// hydrogens opls_144), so each molecule is neutral, and the Coulomb and van
+// der Waals energies are OpenMM's on the topology. A diene's inner carbons
+// have GROMACS's diene bond type C=, so the single bond between its double
+// bonds takes the C=-C= row. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_ethylene opls_propene
+// opls_isobutylene opls_tbutene opls_cyclohexene opls_butadiene opls_hexene
+// opls_isoprene opls_dimethylbutadiene opls_pentadiene opls_cyclohexadiene):
+// charges within 7e-9, Coulomb within 8.3e-7, van der Waals within 6.4e-7
+// kcal/mol, bond and angle energies within 3.1e-5 (before the diene type
+// the five dienes' bond energies were 3.4 to 89 kcal/mol off, butadiene's
+// 17.0, their Coulomb energies up to 12.2). Where oplsaa.ff has a row for
+// every dihedral (the first four and butadiene) the torsion energy is
+// compared too; the others lack rows such as H-CM-CT-CT or CM-C=-CT-H
+// (written with zero constants in their topologies) for which the program
+// has estimated rows. With those rows set to zero (the same command with
+// --published-torsions) every torsion energy here is GROMACS's within
+// 7.4e-6 kcal/mol.
 TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
 {
     struct Case {
         const char* stem;
-        bool bonded;   // every bond, angle and dihedral has an oplsaa.ff row and the same types
+        bool torsions;   // every dihedral has an oplsaa.ff row
     };
     for (const Case c : {Case{"opls_ethylene", true}, Case{"opls_propene", true}, Case{"opls_isobutylene", true},
-                         Case{"opls_tbutene", true}, Case{"opls_cyclohexene", false}, Case{"opls_butadiene", false},
-                         Case{"opls_hexene", false}}) {
+                         Case{"opls_tbutene", true}, Case{"opls_cyclohexene", false}, Case{"opls_butadiene", true},
+                         Case{"opls_hexene", false}, Case{"opls_isoprene", false},
+                         Case{"opls_dimethylbutadiene", false}, Case{"opls_pentadiene", false},
+                         Case{"opls_cyclohexadiene", false}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         read_and_setup(c.stem);
@@ -281,19 +288,17 @@ TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
         double total = 0.0;
         for (int i = 1; i <= natom; ++i) {
             EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+            EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
             total += atoms[i].charge;
         }
         EXPECT_NEAR(total, 0.0, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
         EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        if (c.bonded) {
-            for (int i = 1; i <= natom; ++i)
-                EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
-            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        if (c.torsions)
             EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
-        }
         end_calculation();
         headless::clear();
     }

@@ -4,20 +4,26 @@ parameters and per-term energies with the GROMACS/OpenMM numbers recorded in
 tests/data/gromacs/STEM.ref (tests/tools/gromacs_energies.py), and prints the
 agreement.
 
-usage: tests/tools/gromacs_compare.py VXCALC FF STEM [STEM ...]
+usage: tests/tools/gromacs_compare.py [--published-torsions] VXCALC FF STEM [STEM ...]
    e.g. tests/tools/gromacs_compare.py build/release/vxcalc amber tripeptide peptide2
 
 The van der Waals energy is compared with "vdw_cut", the oracle's sum over
 the pairs within the program's 10 A cut-off ("vdw", over all pairs, is
-printed beside it). Types are compared as GROMACS bond type names (the last column of the .ref's
+printed beside it). With --published-torsions the program runs on a copy of data/ in a
+temporary folder whose estimated torsion rows ("! estimated") have zero
+barriers, as the hand-written topologies give the dihedrals oplsaa.ff has no
+row for ("; no oplsaa.ff row"): the torsion energies then compare the
+published rows alone. Types are compared as GROMACS bond type names (the last column of the .ref's
 "atom" lines) against the symbol of the program's type in the "atom" lines of
 data/FF.prm (the third column). STEM.pdb is read, or STEM.sdf where there is
 no STEM.pdb.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -57,7 +63,31 @@ def type_symbols(ff):
     return sym
 
 
+def published_torsions_data(folder):
+    """A copy of data/ in folder whose estimated torsion rows have zero barriers."""
+    shutil.copytree(os.path.join(ROOT, "data"), folder, ignore=shutil.ignore_patterns("tools"))
+    for name in os.listdir(folder):
+        if not name.endswith(".prm"):
+            continue
+        path = os.path.join(folder, name)
+        out = []
+        for line in open(path):
+            if line.startswith("torsion") and "! estimated" in line:
+                body, note = line.split("!", 1)
+                f = body.split()
+                vals = f[5:]
+                vals[0::2] = ["0.0000"] * len(vals[0::2])
+                line = " ".join(f[:5] + vals) + " !" + note
+            out.append(line)
+        open(path, "w").writelines(out)
+
+
 def main(argv):
+    if len(argv) > 1 and argv[1] == "--published-torsions":
+        with tempfile.TemporaryDirectory() as tmp:
+            os.environ["VORANEX_DATA"] = os.path.join(tmp, "data")
+            published_torsions_data(os.environ["VORANEX_DATA"])
+            return main(argv[:1] + argv[2:])
     vxcalc, ff, stems = argv[1], argv[2], argv[3:]
     symbols = type_symbols(ff)
     worst = 0.0

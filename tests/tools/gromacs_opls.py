@@ -80,6 +80,18 @@ MOLECULES = [
     ("butadiene", "C=CC=C", ["opls_143", "opls_150", "opls_150", "opls_143"], ["opls_144"] * 4),
     ("hexene", "C=CCCCC", ["opls_143", "opls_142", "opls_136", "opls_136", "opls_136", "opls_135"],
      ["opls_144", "opls_144"] + ["opls_140"] * 4),
+    # Conjugated dienes beyond butadiene, with the diene's inner carbons
+    # opls_150 (=CH-) and opls_178 (=CR-): isoprene, 2,3-dimethylbutadiene,
+    # trans-1,3-pentadiene and 1,3-cyclohexadiene (a cross-conjugated
+    # triene has no oplsaa.ff row for its C=-C=-C= angle).
+    ("isoprene", "C=C(C)C=C", ["opls_143", "opls_178", "opls_135", "opls_150", "opls_143"],
+     ["opls_144", None, "opls_140", "opls_144", "opls_144"]),
+    ("dimethylbutadiene", "C=C(C)C(C)=C", ["opls_143", "opls_178", "opls_135", "opls_178", "opls_135", "opls_143"],
+     ["opls_144", None, "opls_140", None, "opls_140", "opls_144"]),
+    ("pentadiene", "C=C/C=C/C", ["opls_143", "opls_150", "opls_150", "opls_142", "opls_135"],
+     ["opls_144", "opls_144", "opls_144", "opls_144", "opls_140"]),
+    ("cyclohexadiene", "C1=CC=CCC1", ["opls_142", "opls_150", "opls_150", "opls_142", "opls_136", "opls_136"],
+     ["opls_144"] * 4 + ["opls_140"] * 2),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -184,6 +184,22 @@ std::string with_second_shells(int v, const Shell& n1, std::size_t limit)
     return out;
 }
 
+// The last resort of a saturated carbon: its hydrogens as "H" and their
+// number, "(ar)" after them when it is bonded to an aromatic atom.
+std::string hydrogen_count(int v)
+{
+    int h = 0;
+    bool aromatic = false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y == 0 || atom(v).bo[k] == 9)
+            continue;
+        h += atom(y).atnum == 1;
+        aromatic = aromatic || (atom(y).flags & AF_AROM) != 0;
+    }
+    return "H" + std::to_string(h) + (aromatic ? "(ar)" : "");
+}
+
 void carbon(int v, int t)
 {
     const std::string p = lower(v);
@@ -219,8 +235,9 @@ void carbon(int v, int t)
             if (n.order != 2)
                 s += lower(n.atom);
         find_opls_charge(v, t, s);
-    } else if (!find_opls_charge(v, t, p + with_second_shells(v, n1, MAXNEIGHBORS))) {
-        find_opls_charge(v, t, p + lower_all(n1));
+    } else if (!find_opls_charge(v, t, p + with_second_shells(v, n1, MAXNEIGHBORS)) &&
+               !find_opls_charge(v, t, p + lower_all(n1))) {
+        find_opls_charge(v, t, p + hydrogen_count(v));
     }
 }
 

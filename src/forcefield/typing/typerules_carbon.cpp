@@ -39,6 +39,47 @@ void amidine_checks(int t, int d, Vals& v)
 
 bool is_o_or_s(int a) { return el(a) == 8 || el(a) == 16; }
 
+// The carbon x is double-bonded to, when x is a carbon with exactly one
+// double bond, to a carbon, and neither is aromatic; 0 otherwise.
+int alkene_partner(int x)
+{
+    if (el(x) != 6 || arom(x))
+        return 0;
+    int partner = 0, doubles = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[x].iat[k];
+        if (y == 0 || atoms[x].bo[k] < 2 || atoms[x].bo[k] == ORDER_COORD)
+            continue;
+        if (atoms[x].bo[k] != 2 || ++doubles > 1)
+            return 0;
+        partner = y;
+    }
+    return el(partner) == 6 && !arom(partner) ? partner : 0;
+}
+
+// True when x has a single bond to an alkene carbon other than skip.
+bool conjugated_single(int x, int skip)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[x].iat[k];
+        if (y != 0 && y != skip && atoms[x].bo[k] == 1 && alkene_partner(y) != 0)
+            return true;
+    }
+    return false;
+}
+
+// An alkene carbon single-bonded to another alkene carbon (the inner carbons
+// of a 1,3-diene, either carbon of a cross-conjugated branch) has OPLS-AA's
+// diene type, so the single bond between the two double bonds takes the
+// diene's single-bond row and not that of C=C. Only where its own double-bond
+// partner ends the conjugated chain: the inner double bond of a triene would
+// otherwise join two diene carbons and take the single-bond row.
+bool diene_inner_carbon(int t)
+{
+    const int d = alkene_partner(t);
+    return d != 0 && conjugated_single(t, 0) && !conjugated_single(d, t);
+}
+
 // A ring atom that gives its lone pair to an aromatic five-ring.
 bool lone_pair_donor(int a) { return is_o_or_s(a) || (el(a) == 7 && plain(a) && sum_ordinary(a) == 3); }
 
@@ -378,7 +419,7 @@ void type_carbon(int t, const Vals& cur, Vals& v)
                     amidine_checks(t, d, v);
                 break;
             case 6:
-                v.q = 2, v.m = 2, v.f = 2, v.a = 10;
+                v.q = 2, v.m = 2, v.f = 2, v.a = diene_inner_carbon(t) ? 97 : 10;
                 if (ring3_through(t, ring))
                     v.m = 38;
                 else if (ring4_through(t, ring))
@@ -418,12 +459,12 @@ void type_carbon(int t, const Vals& cur, Vals& v)
     if (d2 > 0) {
         for (int s = 0; s < MAXIAT; ++s)
             if (at.iat[s] != 0 && at.bo[s] == 2 && atoms[at.iat[s]].atnum == 8) {
-                v.q = 3, v.m = 67, v.f = 3;
+                v.q = 3, v.m = 67, v.f = 3, v.a = 5;
                 return;
             }
         // A doubly bonded three-ring carbon (cyclopropene, radialene) is
-        // an alkene carbon for MMFF94.
-        v.m = 38, v.f = 2;
+        // an alkene carbon for MMFF94 and OPLS-AA.
+        v.m = 38, v.f = 2, v.a = 10;
     } else {
         // A saturated three-ring carbon has the cyclopropane OPLS-AA type too.
         v.a = 28;
