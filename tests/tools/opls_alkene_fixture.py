@@ -43,6 +43,23 @@ MOLECULES = [
     ("4-azidopyridine", "[N-]=[N+]=Nc1ccncc1"),
     ("vinyl azide", "C=CN=[N+]=[N-]"),
     ("phenyl azide", "[N-]=[N+]=Nc1ccccc1"),
+    # conjugated dienes and trienes (the diene carbon type), doubly bonded
+    # three-ring carbons, alkyl azides and alkyl carbons without rows of their own
+    ("1,3-cyclohexadiene", "C1=CC=CCC1"),
+    ("2,3-dimethylbutadiene", "C=C(C)C(C)=C"),
+    ("1,3,5-hexatriene", "C=CC=CC=C"),
+    ("3-methylene-1,4-pentadiene", "C=CC(=C)C=C"),
+    ("1-vinylcyclohexene", "C=CC1=CCCCC1"),
+    ("cyclopropene", "C1=CC1"),
+    ("1-methylcyclopropene", "CC1=CC1"),
+    ("methylenecyclopropane", "C=C1CC1"),
+    ("methyl azide", "CN=[N+]=[N-]"),
+    ("isopropyl azide", "CC(C)N=[N+]=[N-]"),
+    ("tert-butyl azide", "CC(C)(C)N=[N+]=[N-]"),
+    ("benzyl azide", "[N-]=[N+]=NCc1ccccc1"),
+    ("isobutane", "CC(C)C"),
+    ("toluene", "Cc1ccccc1"),
+    ("ethylbenzene", "CCc1ccccc1"),
 ]
 
 

@@ -13,7 +13,8 @@ without charged or hypervalent groups other than carboxylate and ammonium);
 printed with its sum, its formal charge and the groups it holds among
 non-aromatic C=C, cumulated C=C=C or C=C=O, and azide; the last lines count
 the records off, with and without such groups, and the groups themselves:
-each alkene carbon (OPLS-AA type 10 double-bonded to a carbon, or a cumulated
+each alkene carbon (OPLS-AA type 10 or the diene type 97 double-bonded to a
+carbon, or a cumulated
 centre, type 92) with its hydrogens, a ketene's centre with its oxygen, and
 an azide's three nitrogens (types 94 to 96), counted as off when their
 charges do not add up to 0 within --tol.
@@ -41,7 +42,7 @@ def charge_groups(m, types):
         out.append(azide)
     for a in m.GetAtoms():
         i = a.GetIdx()
-        if types[i] not in (10, 92):
+        if types[i] not in (10, 92, 97):
             continue
         dbl = [b.GetOtherAtom(a) for b in a.GetBonds() if b.GetBondTypeAsDouble() == 2.0]
         if not any(x.GetAtomicNum() == 6 for x in dbl):

@@ -211,42 +211,64 @@ int double_partner(int v, int z)
 // their hydrogens +0.115, so every CHn group of a C=C is neutral, in chains,
 // rings, conjugated and cumulated systems and next to any substituent; an
 // allene's centre is 0 and a ketene's +0.45 against its oxygen's -0.45. The
-// azide's nitrogens are 0 (on R), +0.370 and -0.370 (the rule of
-// data/tools/oplsaa_prm.py), whichever way it is drawn and whatever its
-// atoms' order. Molecules made only of such groups and alkyl groups are
-// neutral; the others keep the charge their other groups' rows give
-// (aromatic rings, ethers, nitriles, an alkyl carbon on nitrogen or on a
-// pi carbon). Molecules from tests/tools/opls_alkene_fixture.py, none used
-// to write the rows.
+// inner carbons of a conjugated diene have the diene type (97, GROMACS's C=)
+// with the same charges (opls_150/178); in a triene only those whose double
+// bond ends the chain, so that no double bond joins two diene carbons. A
+// doubly bonded three-ring carbon is an alkene carbon. The azide's nitrogens
+// are 0 (on R), +0.370 and -0.370 (the rule of data/tools/oplsaa_prm.py),
+// whichever way it is drawn and whatever its atoms' order. A saturated
+// carbon that no pattern serves (on an azide, in a branched alkane, on a
+// ring) takes the alkane value by its hydrogens, on an aromatic ring
+// toluene's. Molecules made only of such groups are neutral; the others keep
+// the charge their other groups' rows give (aromatic rings bearing a pi or
+// hetero substituent, ethers, nitriles, pyridine). Molecules from
+// tests/tools/opls_alkene_fixture.py, none used to write the rows.
 TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 {
     struct Case {
         const char* name;
         bool neutral;   // the whole molecule adds up to 0
+        int dienes;     // carbons of the diene type
+        bool groups = true;   // holds an alkene, cumulated or azide group
     };
     const Case cases[] = {
-        {"allene", true},
-        {"ketene", true},
-        {"isoprene", false},   // its methyl on a pi carbon has no row
-        {"vinylallene", true},
-        {"1,2-butadiene", true},
-        {"dimethylketene", true},
-        {"cyclopentadiene", true},
-        {"1,4-cyclohexadiene", true},
-        {"methylenecyclohexane", true},
-        {"cyclobutene", true},
-        {"styrene", false},   // the ring carbon bearing the vinyl group
-        {"acrolein", true},
-        {"methyl vinyl ether", false},   // the ether's rows
-        {"3,4-dihydro-2H-pyran", false},
-        {"vinyl chloride", true},
-        {"acrylonitrile", false},   // the nitrile's rows
-        {"ethyl azide", false},     // the carbon on nitrogen has no row
-        {"ethyl azide, from the end", false},
-        {"ethyl azide, N(-)-N(+)#N", false},
-        {"4-azidopyridine", false},   // the pyridine's rows
-        {"vinyl azide", true},
-        {"phenyl azide", false},
+        {"allene", true, 0},
+        {"ketene", true, 0},
+        {"isoprene", true, 2},
+        {"vinylallene", true, 2},
+        {"1,2-butadiene", true, 0},
+        {"dimethylketene", true, 0},
+        {"cyclopentadiene", true, 2},
+        {"1,4-cyclohexadiene", true, 0},
+        {"methylenecyclohexane", true, 0},
+        {"cyclobutene", true, 0},
+        {"styrene", false, 0},   // the ring carbon bearing the vinyl group
+        {"acrolein", true, 0},
+        {"methyl vinyl ether", false, 0},   // the ether's rows
+        {"3,4-dihydro-2H-pyran", false, 0},
+        {"vinyl chloride", true, 0},
+        {"acrylonitrile", false, 0},   // the nitrile's rows
+        {"ethyl azide", true, 0},
+        {"ethyl azide, from the end", true, 0},
+        {"ethyl azide, N(-)-N(+)#N", true, 0},
+        {"4-azidopyridine", false, 0},   // the pyridine's rows
+        {"vinyl azide", true, 0},
+        {"phenyl azide", false, 0},   // the ring carbon bearing the azide
+        {"1,3-cyclohexadiene", true, 2},
+        {"2,3-dimethylbutadiene", true, 2},
+        {"1,3,5-hexatriene", true, 2},
+        {"3-methylene-1,4-pentadiene", true, 3},
+        {"1-vinylcyclohexene", true, 2},
+        {"cyclopropene", true, 0},
+        {"1-methylcyclopropene", true, 0},
+        {"methylenecyclopropane", true, 0},
+        {"methyl azide", true, 0},
+        {"isopropyl azide", true, 0},
+        {"tert-butyl azide", true, 0},
+        {"benzyl azide", true, 0},
+        {"isobutane", true, 0, false},
+        {"toluene", true, 0, false},
+        {"ethylbenzene", true, 0, false},
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -255,7 +277,7 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         ASSERT_STREQ(title, c.name);
         run_shown(kcharge);
         double total = 0.0, azide = 0.0;
-        int groups = 0, nazide = 0;
+        int groups = 0, nazide = 0, dienes = 0;
         for (int v = 1; v <= natom; ++v) {
             total += atoms[v].charge;
             const int t = atoms[v].type;
@@ -264,7 +286,12 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
                 azide += atoms[v].charge;
                 ++nazide;
             }
-            if ((t != 10 && t != 92) || double_partner(v, 6) == 0)
+            dienes += t == 97;
+            if (atoms[v].atnum == 6 && double_partner(v, 6) != 0) {
+                EXPECT_NE(t, 1) << "C=C carbon typed sp3, atom " << v;
+                EXPECT_NE(t, 28) << "C=C carbon typed sp3, atom " << v;
+            }
+            if ((t != 10 && t != 92 && t != 97) || double_partner(v, 6) == 0)
                 continue;
             const int oxygen = t == 92 ? double_partner(v, 8) : 0;
             EXPECT_NEAR(atoms[v].charge, oxygen != 0 ? 0.45 : -0.115 * hydrogens_on(v), 1e-6) << "atom " << v;
@@ -275,7 +302,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
             EXPECT_NEAR(group, 0.0, 1e-6) << "group of atom " << v;
             ++groups;
         }
-        EXPECT_TRUE(groups > 0 || nazide == 3);
+        EXPECT_EQ(groups > 0 || nazide == 3, c.groups);
+        EXPECT_EQ(dienes, c.dienes);
         EXPECT_NEAR(azide, 0.0, 1e-6);
         if (c.neutral) {
             EXPECT_NEAR(total, 0.0, 1e-6);
@@ -283,5 +311,5 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
             EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
         }
     }
-    EXPECT_EQ(record, 22);
+    EXPECT_EQ(record, 37);
 }
