@@ -276,20 +276,53 @@ def ring3_alkene_patterns():
 
 
 # A saturated carbon (type 1) whose neighbours match no row above (an alkyl
-# carbon on an azide, an amine or an alkene carbon, the inner carbons of
-# branched alkanes) takes, by its number of hydrogens "CHn", OPLS-AA's alkane
+# carbon on an azide or an alkene carbon, the inner carbons of branched
+# alkanes) takes, by its number of hydrogens "CHn", OPLS-AA's alkane
 # value (opls_135/136/137/139: -0.06 e per hydrogen, its hydrogens +0.06),
 # so its CHn group is neutral; bonded to an aromatic atom, "CHn(ar)", the
 # toluene and ethylbenzene values (opls_148 CH3 -0.065, opls_149 CH2
 # -0.005), whose group carries the +0.115 of the ring hydrogen it replaces
 # (the ring carbon keeps opls_145's -0.115), continued by the same step to CH
 # (+0.055) and C (+0.115). Marked estimated: a rule for carbons OPLS-AA
-# gives rows of their own where it has the molecule.
+# gives rows of their own where it has the molecule. A carbon bonded to a
+# heteroatom other than an azide's nitrogen ("CHn(x)") has no row: OPLS-AA
+# gives it a share of the heteroatom group's charge, which no rule here
+# writes.
 ALKYL_RULE = "alkyl carbon without a row, by its hydrogens (rule)"
 ALKYL_PATTERNS = [(1, "CH3", ("opls_135", ALKYL_RULE)), (1, "CH2", ("opls_136", ALKYL_RULE)),
                   (1, "CH1", ("opls_137", ALKYL_RULE)), (1, "CH0", ("opls_139", ALKYL_RULE)),
                   (1, "CH3(ar)", ("opls_148", ALKYL_RULE)), (1, "CH2(ar)", ("opls_149", ALKYL_RULE)),
-                  (1, "CH1(ar)", (0.055, ALKYL_RULE)), (1, "CH0(ar)", (0.115, ALKYL_RULE))]
+                  (1, "CH1(ar)", (0.055, ALKYL_RULE)), (1, "CH0(ar)", (0.115, ALKYL_RULE)),
+                  ] + [(t, "CH%d(cn)" % n, src) for t, n, src in
+                       ((25, 3, "opls_755"), (25, 2, "opls_756"), (26, 1, "opls_757"),
+                        (27, 0, (0.100, ALKYL_RULE)))]
+
+# Nitriles: GROMACS's nitrile carbon (opls_754, +0.46; type 24, its pattern
+# P "#" N and its other neighbour) against the nitrogen's -0.56 (type 80, its
+# "ALL" row), and on the carbon bonded to it (types 25 to 27 as for an
+# alkyne's neighbour), "CHn(cn)" above, the
+# acetonitrile, propionitrile and isobutyronitrile values (opls_755 CH3
+# -0.08, 756 CH2 -0.02, 757 CH +0.04; C +0.10 by the same step, estimated),
+# whose CHn group carries the +0.10 that leaves the nitrile neutral.
+NITRILE_PATTERNS = [(24, p + "#" + n + o, "opls_754") for p in "Cc" for n in "Nn" for o in "Cc"]
+
+
+# Halogens on a benzene ring: GROMACS's halobenzene pairs, the ring carbon
+# (type 7, its ring of five aromatic carbons and the halogen outside) and the
+# halogen (its carbon and that carbon's neighbours in lower case, the
+# halogen first): fluoro- opls_718/719, chloro- 263/264, bromo- 729/730,
+# iodobenzene 731/732 (iodine's pattern is itself and its carbon).
+ARYL_HALIDE_PATTERNS = [
+    (7, "c[ccccc]F", "opls_718"), (62, "FcFcc", "opls_719"),
+    (7, "c[ccccc]Cl", "opls_263"), (63, "ClcClcc", "opls_264"),
+    (7, "c[ccccc]Br", "opls_729"), (64, "BrcBrcc", "opls_730"),
+    (7, "c[ccccc]I", "opls_731"), (65, "Ic", "opls_732"),
+]
+# Phenols: GROMACS's phenol ring carbon (opls_166), oxygen (167) and hydroxyl
+# hydrogen (168); the oxygen's and the hydrogen's patterns name the ring
+# carbon in lower case, the oxygen as the conjugation finder leaves it.
+PHENOL_PATTERNS = [(7, "c[ccccc]" + o, "opls_166") for o in "Oo"] + \
+    [(44, o + "c", "opls_167") for o in "Oo"] + [(36, "H" + o + "c", "opls_168") for o in "Oo"]
 
 # The centre of a cumulated C=C (type 92): no hydrogen, so an allene's or a
 # butatriene's centre takes opls_141's 0.000 (the row only spells it out); a
@@ -977,7 +1010,8 @@ def main():
 
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
-                + ring3_alkene_patterns() + ALKYL_PATTERNS)
+                + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
+                + NITRILE_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1018,6 +1052,9 @@ def main():
         "=CH-; diene_patterns), with its own class and GROMACS's rows. A saturated",
         "carbon no pattern serves takes the alkane value by its hydrogens (CHn,",
         "ALKYL_PATTERNS, estimated), next to an aromatic atom toluene's (CHn(ar)).",
+        "Halobenzenes and phenols: GROMACS's ring carbon and halogen pairs",
+        "(ARYL_HALIDE_PATTERNS), its phenol C, O and H (PHENOL_PATTERNS). Nitriles:",
+        "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -184,7 +184,9 @@ namespace {
 TEST_F(OplsGromacs, BondedTermsOfUnseenMoleculesAreOpenmms)
 {
     for (const char* stem : {"opls_toluene", "opls_pyridine", "opls_methylamine", "opls_phenol", "opls_chlorobenzene",
-                             "opls_nitromethane", "opls_nitrobenzene", "opls_nitroethane", "opls_nitropropane"}) {
+                             "opls_nitromethane", "opls_nitrobenzene", "opls_nitroethane", "opls_nitropropane",
+                             "opls_fluorobenzene", "opls_bromobenzene", "opls_iodobenzene", "opls_ethylbenzene",
+                             "opls_acetonitrile", "opls_propionitrile"}) {
         SCOPED_TRACE(stem);
         const OplsRef ref = read_ref(stem);
         read_and_setup(stem);
@@ -297,8 +299,56 @@ TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
         EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
         EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-        if (c.torsions)
+        if (c.torsions) {
             EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
+        end_calculation();
+        headless::clear();
+    }
+}
+
+// Substituted benzenes and nitriles take GROMACS's charges for their groups:
+// the halobenzene ring carbon and halogen pairs, phenol's C, O and H, the
+// toluene and ethylbenzene carbons on the ring (their CHn groups carry the
+// +0.115 of the ring hydrogen they replace), the nitrile's C and N and its
+// neighbour's carbon, so each molecule is neutral and its Coulomb energy is
+// OpenMM's on the topology; van der Waals too where the program's types
+// carry the Lennard-Jones values of GROMACS's own (its phenol oxygen and
+// fluorine, and the CH2 of propionitrile, take those of the alcohol oxygen,
+// the alkyl fluoride and the alkyne's neighbour). Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_toluene opls_chlorobenzene opls_phenol opls_fluorobenzene
+// opls_bromobenzene opls_iodobenzene opls_ethylbenzene opls_acetonitrile
+// opls_propionitrile): charges within 2.1e-8, Coulomb within 8.5e-7 and van
+// der Waals within 9.7e-7 kcal/mol where compared (before, with the same
+// command: the halobenzenes' and phenol's charges up to 0.34 e off,
+// toluene's 0.065, the nitriles' 0.46).
+TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool vdw;   // the program's types carry GROMACS's Lennard-Jones values
+    };
+    for (const Case c : {Case{"opls_toluene", true}, Case{"opls_chlorobenzene", true}, Case{"opls_phenol", false},
+                         Case{"opls_fluorobenzene", false}, Case{"opls_bromobenzene", true},
+                         Case{"opls_iodobenzene", true}, Case{"opls_ethylbenzene", true},
+                         Case{"opls_acetonitrile", true}, Case{"opls_propionitrile", false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        read_and_setup(c.stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+            total += atoms[i].charge;
+        }
+        EXPECT_NEAR(total, 0.0, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        if (c.vdw) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
         end_calculation();
         headless::clear();
     }

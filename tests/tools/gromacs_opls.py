@@ -92,6 +92,17 @@ MOLECULES = [
      ["opls_144", "opls_144", "opls_144", "opls_144", "opls_140"]),
     ("cyclohexadiene", "C1=CC=CCC1", ["opls_142", "opls_150", "opls_150", "opls_142", "opls_136", "opls_136"],
      ["opls_144"] * 4 + ["opls_140"] * 2),
+    # Halobenzenes, an alkylbenzene and nitriles with GROMACS's own types for
+    # their groups: fluoro- (718/719), bromo- (729/730) and iodobenzene
+    # (731/732), ethylbenzene (CH2 opls_149), acetonitrile (754 C, 753 N, 755
+    # CH3) and propionitrile (756 CH2).
+    ("fluorobenzene", "Fc1ccccc1", ["opls_719", "opls_718"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
+    ("bromobenzene", "Brc1ccccc1", ["opls_730", "opls_729"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
+    ("iodobenzene", "Ic1ccccc1", ["opls_732", "opls_731"] + ["opls_145"] * 5, [None, None] + ["opls_146"] * 5),
+    ("ethylbenzene", "CCc1ccccc1", ["opls_135", "opls_149"] + ["opls_145"] * 6,
+     ["opls_140", "opls_140", None] + ["opls_146"] * 5),
+    ("acetonitrile", "CC#N", ["opls_755", "opls_754", "opls_753"], ["opls_140", None, None]),
+    ("propionitrile", "CCC#N", ["opls_135", "opls_756", "opls_754", "opls_753"], ["opls_140", "opls_140", None, None]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -60,6 +60,7 @@ MOLECULES = [
     ("isobutane", "CC(C)C"),
     ("toluene", "Cc1ccccc1"),
     ("ethylbenzene", "CCc1ccccc1"),
+    ("propionitrile", "CCC#N"),
 ]
 
 

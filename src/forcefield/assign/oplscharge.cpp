@@ -2,7 +2,8 @@
 // written as a short text (element symbols, lower case for pi atoms; "[...]"
 // ring members in canonical order; "=" and "#" before double and triple
 // partners; "(...)" the second shell) and the pair (type, pattern) looked up
-// in oplschrgprm, from the most detailed pattern down to "ALL".
+// in oplschrgprm, from the most detailed pattern down to "ALL"; a saturated
+// carbon's last pattern is its number of hydrogens.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -184,20 +185,42 @@ std::string with_second_shells(int v, const Shell& n1, std::size_t limit)
     return out;
 }
 
+// True when x is a carbon triple-bonded to a nitrogen.
+bool nitrile_carbon(int x)
+{
+    if (atom(x).atnum != 6)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y != 0 && atom(x).bo[k] == 3 && atom(y).atnum == 7)
+            return true;
+    }
+    return false;
+}
+
+// The OPLS-AA type of the nitrogen an azide binds to its substituent: it
+// carries no charge, so its carbon keeps the hydrocarbon value.
+constexpr int AZIDE_N_ON_R = 94;
+
 // The last resort of a saturated carbon: its hydrogens as "H" and their
-// number, "(ar)" after them when it is bonded to an aromatic atom.
+// number, then "(x)" when it is bonded to a heteroatom other than an azide's
+// (whose group's charge its carbons would share), else "(cn)" when bonded
+// to a nitrile carbon, else "(ar)" when bonded to an aromatic atom.
 std::string hydrogen_count(int v)
 {
     int h = 0;
-    bool aromatic = false;
+    bool hetero = false, aromatic = false, nitrile = false;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(v).iat[k];
         if (y == 0 || atom(v).bo[k] == 9)
             continue;
-        h += atom(y).atnum == 1;
+        const int z = atom(y).atnum;
+        h += z == 1;
+        hetero = hetero || (z != 1 && z != 6 && atom(y).type != AZIDE_N_ON_R);
         aromatic = aromatic || (atom(y).flags & AF_AROM) != 0;
+        nitrile = nitrile || nitrile_carbon(y);
     }
-    return "H" + std::to_string(h) + (aromatic ? "(ar)" : "");
+    return "H" + std::to_string(h) + (hetero ? "(x)" : nitrile ? "(cn)" : aromatic ? "(ar)" : "");
 }
 
 void carbon(int v, int t)
@@ -309,14 +332,20 @@ void hydrogen(int v, int t)
                 if (n.order != 2)
                     s += plain(n.atom);
         } else {
+            // pi neighbours in lower case first (a phenol's hydroxyl)
+            const std::string pi_form = s + lower_all(n1);
             for (const Neighbor& n : n1)
                 s += plain(n.atom);
+            if (pi_form != s && find_opls_charge(v, t, pi_form))
+                return;
         }
         if (!find_opls_charge(v, t, s) && !find_opls_charge(v, t, p))
             find_opls_charge(v, t, "ALL");
     }
 }
 
+// The halogen, its atom and that atom's first shell, pi atoms in lower case
+// (a halogen on an aromatic ring), else all in their plain symbols.
 void halogen(int v, int t)
 {
     const int x = atom(v).iat[0];
@@ -324,10 +353,12 @@ void halogen(int v, int t)
         find_opls_charge(v, t, "ALL");
         return;
     }
+    const Shell n1 = first_shell(x);
     std::string s = plain(v) + plain(x);
-    for (const Neighbor& n : first_shell(x))
+    for (const Neighbor& n : n1)
         s += plain(n.atom);
-    find_opls_charge(v, t, s);
+    if (!find_opls_charge(v, t, plain(v) + lower(x) + lower_all(n1)))
+        find_opls_charge(v, t, s);
 }
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and

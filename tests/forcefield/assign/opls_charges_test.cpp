@@ -219,10 +219,11 @@ int double_partner(int v, int z)
 // whichever way it is drawn and whatever its atoms' order. A saturated
 // carbon that no pattern serves (on an azide, in a branched alkane, on a
 // ring) takes the alkane value by its hydrogens, on an aromatic ring
-// toluene's. Molecules made only of such groups are neutral; the others keep
-// the charge their other groups' rows give (aromatic rings bearing a pi or
-// hetero substituent, ethers, nitriles, pyridine). Molecules from
-// tests/tools/opls_alkene_fixture.py, none used to write the rows.
+// toluene's, on a nitrile carbon the nitrile's. Molecules made only of such
+// groups are neutral; the others keep the charge their other groups' rows
+// give (aromatic rings bearing a pi or hetero substituent, ethers, a nitrile
+// on a pi carbon, pyridine). Molecules from tests/tools/opls_alkene_fixture.py,
+// none used to write the rows.
 TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 {
     struct Case {
@@ -269,6 +270,7 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         {"isobutane", true, 0, false},
         {"toluene", true, 0, false},
         {"ethylbenzene", true, 0, false},
+        {"propionitrile", true, 0, false},
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -311,5 +313,5 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
             EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
         }
     }
-    EXPECT_EQ(record, 37);
+    EXPECT_EQ(record, 38);
 }
