@@ -309,15 +309,13 @@ NITRILE_PATTERNS = [(24, p + "#" + n + o, "opls_754") for p in "Cc" for n in "Nn
 
 # Halogens on a benzene ring: GROMACS's halobenzene pairs, the ring carbon
 # (type 7, its ring of five aromatic carbons and the halogen outside) and the
-# halogen (its carbon and that carbon's neighbours in lower case, the
-# halogen first): fluoro- opls_718/719, chloro- 263/264, bromo- 729/730,
-# iodobenzene 731/732 (iodine's pattern is itself and its carbon).
-ARYL_HALIDE_PATTERNS = [
-    (7, "c[ccccc]F", "opls_718"), (62, "FcFcc", "opls_719"),
-    (7, "c[ccccc]Cl", "opls_263"), (63, "ClcClcc", "opls_264"),
-    (7, "c[ccccc]Br", "opls_729"), (64, "BrcBrcc", "opls_730"),
-    (7, "c[ccccc]I", "opls_731"), (65, "Ic", "opls_732"),
-]
+# halogen (itself, its carbon and that carbon's ring, so that both take their
+# rows or neither): fluoro- opls_718/719, chloro- 263/264, bromo- 729/730,
+# iodobenzene 731/732.
+ARYL_HALIDE_PATTERNS = [row for x, c, h in (("F", "opls_718", "opls_719"), ("Cl", "opls_263", "opls_264"),
+                                            ("Br", "opls_729", "opls_730"), ("I", "opls_731", "opls_732"))
+                        for row in ((7, "c[ccccc]" + x, c), ({"F": 62, "Cl": 63, "Br": 64, "I": 65}[x],
+                                                              x + "c[ccccc]", h))]
 # Phenols: GROMACS's phenol ring carbon (opls_166), oxygen (167) and hydroxyl
 # hydrogen (168); the oxygen's and the hydrogen's patterns name the ring
 # carbon in lower case, the oxygen as the conjugation finder leaves it.

@@ -344,8 +344,18 @@ void hydrogen(int v, int t)
     }
 }
 
-// The halogen, its atom and that atom's first shell, pi atoms in lower case
-// (a halogen on an aromatic ring), else all in their plain symbols.
+// A terminal atom on a 6-ring atom x: the atom, x and x's ring as the ring
+// atom's own pattern writes it (so the two take their rows together); ""
+// when x is in no 6-ring.
+std::string on_ring6(int v, int x)
+{
+    if (x == 0 || count_atom_rings(6, x) == 0)
+        return "";
+    return plain(v) + lower(x) + ring_members(x, 6);
+}
+
+// The halogen on a 6-ring, else its atom and that atom's first shell in
+// their plain symbols.
 void halogen(int v, int t)
 {
     const int x = atom(v).iat[0];
@@ -353,18 +363,23 @@ void halogen(int v, int t)
         find_opls_charge(v, t, "ALL");
         return;
     }
-    const Shell n1 = first_shell(x);
+    const std::string ring = on_ring6(v, x);
+    if (!ring.empty() && find_opls_charge(v, t, ring))
+        return;
     std::string s = plain(v) + plain(x);
-    for (const Neighbor& n : n1)
+    for (const Neighbor& n : first_shell(x))
         s += plain(n.atom);
-    if (!find_opls_charge(v, t, plain(v) + lower(x) + lower_all(n1)))
-        find_opls_charge(v, t, s);
+    find_opls_charge(v, t, s);
 }
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
-// its first shell, else the type's first row.
+// its first shell, else the type's first row; iodine on a 6-ring first as
+// the halogens.
 void other_element(int v, int t)
 {
+    const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
+    if (!ring.empty() && find_opls_charge(v, t, ring))
+        return;
     if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))
         find_opls_charge(v, t, "ALL");
 }
