@@ -81,6 +81,27 @@ protected:
         ASSERT_EQ(run_setup(), 1);
     }
 
+    // The molecule set up, each atom's charge GROMACS's (and, with types,
+    // its type GROMACS's bond type), the molecule neutral, the terms
+    // evaluated and the Coulomb energy OpenMM's.
+    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types)
+    {
+        read_and_setup(stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+            if (types) {
+                EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
+            }
+            total += atoms[i].charge;
+        }
+        EXPECT_NEAR(total, 0.0, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+    }
+
     static std::string symbol(int type)
     {
         char name[8] = "";
@@ -284,18 +305,7 @@ TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
                          Case{"opls_cyclohexadiene", false}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
-        read_and_setup(c.stem);
-        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
-        double total = 0.0;
-        for (int i = 1; i <= natom; ++i) {
-            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
-            EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
-            total += atoms[i].charge;
-        }
-        EXPECT_NEAR(total, 0.0, 1e-6);
-        terms_energy();
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        expect_gromacs_charges(c.stem, ref, true);
         EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
         EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
@@ -335,17 +345,7 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
                          Case{"opls_acetonitrile", true}, Case{"opls_propionitrile", false}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
-        read_and_setup(c.stem);
-        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
-        double total = 0.0;
-        for (int i = 1; i <= natom; ++i) {
-            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
-            total += atoms[i].charge;
-        }
-        EXPECT_NEAR(total, 0.0, 1e-6);
-        terms_energy();
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        expect_gromacs_charges(c.stem, ref, false);
         if (c.vdw) {
             EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         }
