@@ -61,6 +61,7 @@ MOLECULES = [
     ("toluene", "Cc1ccccc1"),
     ("ethylbenzene", "CCc1ccccc1"),
     ("propionitrile", "CCC#N"),
+    ("cyclopropanone", "O=C1CC1"),
 ]
 
 

@@ -214,7 +214,8 @@ int double_partner(int v, int z)
 // inner carbons of a conjugated diene have the diene type (97, GROMACS's C=)
 // with the same charges (opls_150/178); in a triene only those whose double
 // bond ends the chain, so that no double bond joins two diene carbons. A
-// doubly bonded three-ring carbon is an alkene carbon. The azide's nitrogens
+// doubly bonded three-ring carbon is an alkene or carbonyl carbon, never an
+// sp3 one. The azide's nitrogens
 // are 0 (on R), +0.370 and -0.370 (the rule of data/tools/oplsaa_prm.py),
 // whichever way it is drawn and whatever its atoms' order. A saturated
 // carbon that no pattern serves (on an azide, in a branched alkane, on a
@@ -271,6 +272,7 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         {"toluene", true, 0, false},
         {"ethylbenzene", true, 0, false},
         {"propionitrile", true, 0, false},
+        {"cyclopropanone", false, 0, false},   // ketone oxygen -0.47 against the carbonyl carbon's +0.50
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -289,9 +291,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
                 ++nazide;
             }
             dienes += t == 97;
-            if (atoms[v].atnum == 6 && double_partner(v, 6) != 0) {
-                EXPECT_NE(t, 1) << "C=C carbon typed sp3, atom " << v;
-                EXPECT_NE(t, 28) << "C=C carbon typed sp3, atom " << v;
+            if (atoms[v].atnum == 6 && (double_partner(v, 6) != 0 || double_partner(v, 8) != 0)) {
+                EXPECT_NE(t, 1) << "C=C or C=O carbon typed sp3, atom " << v;
+                EXPECT_NE(t, 28) << "C=C or C=O carbon typed sp3, atom " << v;
             }
             if ((t != 10 && t != 92 && t != 97) || double_partner(v, 6) == 0)
                 continue;
@@ -313,5 +315,5 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
             EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
         }
     }
-    EXPECT_EQ(record, 38);
+    EXPECT_EQ(record, 39);
 }
