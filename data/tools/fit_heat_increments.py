@@ -698,16 +698,26 @@ def report_mixed(args, rows, train, test, bonds, strct, lam):
              "# Strainless increments are fitted to the molecules without small rings;",
              "# entropy increments are not fitted (999.0: none). Regenerate with the script;",
              "# do not edit by hand."]
-    for c in cols:
+    emit_rows(args, block, [(c, shipped[c], slv[c]) for c in cols], bonds, strct)
+
+
+def emit_rows(args, block, values, bonds, strct):
+    """Prints the header lines of block and the rows of values ((column,
+    increment, strainless) in column order), and with --write puts them at
+    the end of the force field's parameter file in place of the earlier
+    ones."""
+    nb = len(bonds)
+    block = list(block)
+    for c, inc, sl in values:
         if c < nb:
             a, b = bonds[c]
             block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)),
-                                                                    shipped[c], slv[c], 999.0))
-    for c in cols:
+                                                                    inc, sl, 999.0))
+    for c, inc, _ in values:
         if c >= nb:
             k = strct[c - nb]
             block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k),
-                                                                          shipped[c], 0.0))
+                                                                          inc, 0.0))
     block.append("# --- end of heat-of-formation increments ---")
     print("\n".join(block))
     if args.write:
@@ -862,23 +872,7 @@ def main():
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
     if args.keep_rows:
         block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
-    for j, col in enumerate(used):
-        if col < nb:
-            a, b = bonds[col]
-            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)), inc[j], sl[j], 999.0))
-    for j, col in enumerate(used):
-        if col >= nb:
-            k = strct[col - nb]
-            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k), inc[j], 0.0))
-    block.append("# --- end of heat-of-formation increments ---")
-    print("\n".join(block))
-    if args.write:
-        prm = os.path.join(DATA, PRM[args.ff])
-        text = open(prm).read()
-        text = re.sub(r"\n# --- heat-of-formation increments.*?# --- end of heat-of-formation increments ---\n",
-                      "\n", text, flags=re.S)
-        open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
-        print("wrote %s" % prm)
+    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct)
     shutil.rmtree(work)
 
 
