@@ -42,6 +42,7 @@ Usage: fit_heat_increments.py --vxcalc build/native/bench/vxcalc [--ff qfx]
        fit_heat_increments.py --vxcalc X --test-sdf tests/data/calc/heat_g2_heldout.sdf
        fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
        fit_heat_increments.py --vxcalc X [--ff mm3] --keep-rows --write
+       fit_heat_increments.py --vxcalc X [--ff mm3] --mixed --write
 
 --keep-rows keeps every row already in the parameter file at its value and
 fits only the bond rows it lacks (bonds of molecules added to the set after
@@ -53,6 +54,22 @@ hydrazine, N2 and N2O; the rows of the bonds only those have (O-O, N-N,
 N#N, the bonds of ozone and N2O, and under MM3 CO2's C=O) were added this
 way, so the earlier rows, and every heat of formation they gave, stay as
 they were.
+
+--mixed (the rows shipped now) holds the rows the hydrocarbons count at the
+values in the file (the least-squares rows above: the heats of benzene,
+butadiene, styrene and naphthalene with and without the pi calculation rest
+on them alone, and a fit that moved them made those much worse) and fits
+every other row, the nitrogen, oxygen, halogen and sulfur bonds and the
+structural rows no hydrocarbon counts, over them by the Huber loss (a
+molecule the rows cannot describe, such as acrylonitrile, whose C(sp2)-C(sp)
+single bond takes the allene C=C row, or cyanogen, whose single bond takes
+the C#C row, pulls them linearly, not quadratically) with a prior toward the
+plain least-squares rows. The Huber width and the prior weights are chosen
+by leave-one-out over the training molecules. Its held-out error is that of
+the same two stages run on the training molecules only (the hydrocarbon rows
+then from the least-squares fit of the training molecules); it also prints
+the error with the file's hydrocarbon rows, which flatters it, since those
+rows were fitted with the held-out molecules in the set.
 """
 import argparse
 import json
@@ -464,6 +481,254 @@ def keep_rows(ff, rows, bonds, strct):
     return np.array(cols)[order], inc[order], sl[order]
 
 
+HYDROCARBON = ("alkane", "alkene", "aromatic")
+
+
+def held_columns(rows):
+    """The rows the hydrocarbons count (bond rows between carbon and hydrogen
+    types, the per-carbon, ring and path rows they use): the mixed fit holds
+    them. The heats of the conjugated hydrocarbons with and without the pi
+    calculation rest on these alone."""
+    A = np.array([r[4] for r in rows if r[1] in HYDROCARBON])
+    return set(np.nonzero(A.sum(axis=0) > 0)[0].tolist())
+
+
+def huber_fit(X, y, prior, lam, delta):
+    """Minimizes the Huber loss of the residuals (quadratic up to delta
+    kcal/mol, linear beyond) plus lam x (value - prior)^2 per column, by
+    iteratively reweighted least squares."""
+    w = np.ones(len(y))
+    x = prior.copy()
+    for _ in range(100):
+        sw = np.sqrt(w)
+        A = np.vstack([X * sw[:, None], np.diag(np.sqrt(lam))])
+        b = np.concatenate([y * sw, np.sqrt(lam) * prior])
+        xn = np.linalg.lstsq(A, b, rcond=None)[0]
+        r = np.abs(X @ xn - y)
+        w = np.where(r <= delta, 1.0, delta / np.maximum(r, 1e-12))
+        done = np.max(np.abs(xn - x)) < 1e-7
+        x = xn
+        if done:
+            break
+    return x
+
+
+def mixed_fit(data, base, held, nb, setting):
+    """The held columns keep their values in base ({column: value}; a
+    structural row base lacks counts 0); every other column that a run of
+    data counts is fitted with the Huber loss and a prior toward its base
+    value (0 where base has none). setting = (delta, bond prior weight,
+    structural prior weight). Returns {column: value}. A run that counts a
+    held bond row base lacks cannot be used."""
+    delta, lb, ls = setting
+    A = np.array([r[4] for r in data])
+    usable = [i for i, r in enumerate(data)
+              if not any(r[4][c] > 0 and c < nb and c not in base for c in held)]
+    data = [data[i] for i in usable]
+    A = A[usable]
+    hcols = sorted(c for c in held if c in base)
+    free = [c for c in range(A.shape[1]) if c not in held and A[:, c].sum() > 0]
+    y = target(data) - A[:, hcols] @ np.array([base[c] for c in hcols])
+    prior = np.array([base.get(c, 0.0) for c in free])
+    lam = np.array([lb if c < nb else ls for c in free])
+    x = huber_fit(A[:, free], y, prior, lam, delta)
+    out = {c: base[c] for c in hcols}
+    out.update(zip(free, x))
+    return out
+
+
+def predict_from(r, values, nb):
+    """The heat of formation from {column: value}; None when the molecule
+    has a bond whose row has no value."""
+    c = r[4]
+    if any(c[k] > 0 and k not in values for k in range(nb)):
+        return None
+    return r[3] + sum(c[k] * v for k, v in values.items())
+
+
+MIXED_GRID = [(d, lb, ls) for d in (1.0, 2.0, 4.0) for lb in (0.01, 0.1, 1.0) for ls in (0.01, 0.1, 1.0)]
+
+
+def stage_one(train, nb, lam):
+    """The plain least-squares rows over the given runs (as the full fit
+    makes them): {column: value}."""
+    T = np.array([r[4] for r in train])
+    seen = (T > 0).sum(axis=0)
+    used = np.array([c for c in range(T.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
+    v = fit(np.array([r[4][used] for r in train]), target(train), ridge_vector(used, nb, lam))
+    return dict(zip(used.tolist(), v))
+
+
+def choose_mixed(train, held, nb, lam):
+    """The setting of MIXED_GRID with the lowest leave-one-out median absolute
+    error over the training runs of molecules with N, O, F, Cl or S (the
+    setting does not change the hydrocarbons); each molecule left out of both
+    stages."""
+    best = None
+    folds = []
+    for name in sorted({r[0] for r in train}):
+        rest = [q for q in train if q[0] != name]
+        folds.append((name, rest, stage_one(rest, nb, lam)))
+    for setting in MIXED_GRID:
+        errs = []
+        for name, rest, base in folds:
+            vals = mixed_fit(rest, base, held, nb, setting)
+            for r in train:
+                if r[0] == name and r[1] not in HYDROCARBON:
+                    p = predict_from(r, vals, nb)
+                    if p is not None:
+                        errs.append(abs(p - r[2]))
+        m = np.median(errs)
+        if best is None or m < best[0]:
+            best = (m, setting)
+    return best[1]
+
+
+def heat_class(name):
+    """C/H, N, O, F, Cl or S: the element classes the errors are stated by
+    (a molecule with F is F; with Cl but no F, Cl; then S, N, O)."""
+    el = set(re.findall(r"Cl|[A-Z]", MOLECULES[name][0].replace("[nH]", "N").upper().replace("CL", "Cl")))
+    for e in ("F", "Cl", "S", "N", "O"):
+        if e in el:
+            return e
+    return "C/H"
+
+
+def file_base(ff, bonds, strct):
+    """The rows of the parameter file as {column: (increment, strainless)}."""
+    fb, fs = file_rows(ff)
+    out = {}
+    for i, b in enumerate(bonds):
+        if tuple(sorted(b)) in fb:
+            out[i] = fb[tuple(sorted(b))]
+    for i, k in enumerate(strct):
+        if k in fs:
+            out[len(bonds) + i] = (fs[k], 0.0)
+    if len(out) != len(fb) + len(fs):
+        raise SystemExit("the file has rows whose keys no molecule of the set counts")
+    return out
+
+
+def class_table(title, groups, nb):
+    """MAE by element class of each (label, runs, values)."""
+    print("\n%s" % title)
+    print("| fit | way | " + " | ".join(CLASSES + ("all",)) + " |")
+    print("|---|---|" + "---|" * (len(CLASSES) + 1))
+    for label, runs, vals in groups:
+        for way in ("sigma", "pi"):
+            cells = []
+            for cls in CLASSES + ("all",):
+                g = [r for r in runs if r[7] == way and cls in (heat_class(r[0]), "all")]
+                e = [abs(p - r[2]) for r in g for p in [predict_from(r, vals, nb)] if p is not None]
+                cells.append("%.2f (%d of %d)" % (np.mean(e), len(e), len(g)) if e else ("-" if not g else
+                                                                                        "- (0 of %d)" % len(g)))
+            if any(c != "-" for c in cells):
+                print("| %s | %s | %s |" % (label, way, " | ".join(cells)))
+
+
+CLASSES = ("C/H", "N", "O", "F", "Cl", "S")
+
+
+def report_mixed(args, rows, train, test, bonds, strct, lam):
+    """The mixed fit (--mixed): the rows the hydrocarbons count stay as they
+    are; the nitrogen, oxygen, halogen and sulfur rows (bonds and structural
+    rows no hydrocarbon counts) are fitted by the Huber loss with a prior
+    toward the plain least-squares rows. Its error on the held-out molecules:
+    both stages on the training runs only (the plain least-squares rows of
+    the training runs held in place of the file's); also shown with the
+    file's hydrocarbon rows held, which were fitted when the held-out
+    molecules were in the set and so flatter it. The shipped rows: the file's
+    hydrocarbon rows held, the others fitted over every run with the prior
+    toward the plain least-squares rows over every run (so a second run of
+    the script writes the same rows)."""
+    nb = len(bonds)
+    held = held_columns(rows)
+    fbase = file_base(args.ff, bonds, strct)
+
+    def with_file_held(base):
+        out = {c: v for c, v in base.items() if c not in held}
+        out.update((c, v[0]) for c, v in fbase.items() if c in held)
+        return out
+
+    base1 = stage_one(train, nb, lam)
+    setting = choose_mixed(train, held, nb, lam)
+    vals = mixed_fit(train, base1, held, nb, setting)
+    vals_file = mixed_fit(train, with_file_held(base1), held, nb, setting)
+    shipped = mixed_fit(rows, with_file_held(stage_one(rows, nb, lam)), held, nb, setting)
+    print("\nmixed fit: Huber delta %g, prior weights (bond rows, structural rows) %g, %g; %d rows held"
+          % (setting + (len(held),)))
+    print("%-22s %-5s %-4s %8s %8s %8s %8s %8s" % ("molecule", "way", "cls", "exp", "steric", "heldout",
+                                                 "filebase", "shipped"))
+    for tag, group in (("training", train), ("held out", test)):
+        print("-- %s" % tag)
+        for r in group:
+            cells = []
+            for v in (vals, vals_file, shipped):
+                p = predict_from(r, v, nb)
+                cells.append("-" if p is None else "%.2f" % (p - r[2]))
+            print("%-22s %-5s %-4s %8.2f %8.2f %8s %8s %8s" % (r[0], r[7], heat_class(r[0]), r[2], r[6], *cells))
+    class_table("Held-out MAE by class (kcal/mol), mean (predicted of runs)",
+                [("training runs only", test, vals), ("file's hydrocarbon rows", test, vals_file)], nb)
+    class_table("Training MAE by class (kcal/mol)", [("training runs only", train, vals)], nb)
+    class_table("Shipped rows over every run (kcal/mol)", [("shipped", rows, shipped)], nb)
+
+    # Strainless increments of the refitted bond rows: the molecules without
+    # small rings carry no strain (SL = BE + steric), with a small ridge
+    # toward 0; the held rows keep the file's.
+    cols = sorted(shipped)
+    fitted = [c for c in cols if c < nb and c not in held]
+    slv = {c: fbase[c][1] if c in fbase and c in held else 0.0 for c in cols}
+    unstr = [r for r in rows if not r[5] and r[7] == "sigma" and r[4][fitted].sum() > 0]
+    if fitted and unstr:
+        X = np.array([r[4][fitted] for r in unstr])
+        be = np.array([predict_from(r, shipped, nb) - r[3] + r[6] - sum(r[4][c] * slv[c] for c in cols
+                                                                         if c < nb and c not in fitted)
+                       for r in unstr])
+        prior = np.array([slv[c] for c in fitted])
+        A = np.vstack([X, np.diag(np.full(len(fitted), np.sqrt(0.1)))])
+        slv.update(zip(fitted, np.linalg.lstsq(A, np.concatenate([be, np.sqrt(0.1) * prior]), rcond=None)[0]))
+    block = ["# --- heat-of-formation increments (data/tools/fit_heat_increments.py) ---",
+             "# This program's own parameterisation: bond and structural increments fitted",
+             "# to experimental gas-phase enthalpies of formation at 298 K of the G2",
+             "# molecule sets (python3-ase, ase.data.g2_1 and g2_2) over the program's own",
+             "# minimized %s steric energies, with and without the pi calculation (with it," % args.ff.upper(),
+             "# over the pi part's built-in terms). The rows the hydrocarbons count are the",
+             "# earlier least-squares rows; the nitrogen, oxygen, halogen and sulfur rows are",
+             "# fitted over them (--mixed: Huber loss, prior toward the least-squares rows).",
+             "# Strainless increments are fitted to the molecules without small rings;",
+             "# entropy increments are not fitted (999.0: none). Regenerate with the script;",
+             "# do not edit by hand."]
+    emit_rows(args, block, [(c, shipped[c], slv[c]) for c in cols], bonds, strct)
+
+
+def emit_rows(args, block, values, bonds, strct):
+    """Prints the header lines of block and the rows of values ((column,
+    increment, strainless) in column order), and with --write puts them at
+    the end of the force field's parameter file in place of the earlier
+    ones."""
+    nb = len(bonds)
+    block = list(block)
+    for c, inc, sl in values:
+        if c < nb:
+            a, b = bonds[c]
+            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)),
+                                                                    inc, sl, 999.0))
+    for c, inc, _ in values:
+        if c >= nb:
+            k = strct[c - nb]
+            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k),
+                                                                          inc, 0.0))
+    block.append("# --- end of heat-of-formation increments ---")
+    print("\n".join(block))
+    if args.write:
+        prm = os.path.join(DATA, PRM[args.ff])
+        text = open(prm).read()
+        text = re.sub(r"\n# --- heat-of-formation increments.*?# --- end of heat-of-formation increments ---\n",
+                      "\n", text, flags=re.S)
+        open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
+        print("wrote %s" % prm)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vxcalc", required=True)
@@ -474,6 +739,8 @@ def main():
                                      "file and stop")
     ap.add_argument("--keep-rows", action="store_true",
                     help="keep the rows already in the parameter file and fit only the bond rows it lacks")
+    ap.add_argument("--mixed", action="store_true",
+                    help="hold the hydrocarbon rows of the file and refit the others robustly (see mixed_fit)")
     args = ap.parse_args()
     if args.g2_sdf:
         write_g2_sdf(args.g2_sdf)
@@ -535,6 +802,10 @@ def main():
     seen = (T > 0).sum(axis=0)
     used = np.array([c for c in range(T.shape[1]) if (c < nb and seen[c] > 0) or (c >= nb and seen[c] >= 2)])
     lam = choose_ridge(train, used, nb)
+    if args.mixed:
+        report_mixed(args, rows, train, test, bonds, strct, lam)
+        shutil.rmtree(work)
+        return
     inc = fit(np.array([r[4][used] for r in train]), target(train), ridge_vector(used, nb, lam))
     # Strainless increments: the same rows fitted so that the training
     # molecules without small rings have SL = BE + steric (no strain).
@@ -601,23 +872,7 @@ def main():
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
     if args.keep_rows:
         block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
-    for j, col in enumerate(used):
-        if col < nb:
-            a, b = bonds[col]
-            block.append("BDHF %3d %3d %-20s %9.3f %9.3f %9.3f" % (a, b, row_name("bond", "%d-%d" % (a, b)), inc[j], sl[j], 999.0))
-    for j, col in enumerate(used):
-        if col >= nb:
-            k = strct[col - nb]
-            block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k), inc[j], 0.0))
-    block.append("# --- end of heat-of-formation increments ---")
-    print("\n".join(block))
-    if args.write:
-        prm = os.path.join(DATA, PRM[args.ff])
-        text = open(prm).read()
-        text = re.sub(r"\n# --- heat-of-formation increments.*?# --- end of heat-of-formation increments ---\n",
-                      "\n", text, flags=re.S)
-        open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
-        print("wrote %s" % prm)
+    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct)
     shutil.rmtree(work)
 
 

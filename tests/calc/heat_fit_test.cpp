@@ -93,7 +93,9 @@ protected:
 // that each has the rows of its bonds. The rows are fitted to the runs with
 // and without the pi calculation at once, which costs the runs without it
 // some accuracy. Each case carries its own bound on the error: QFX
-// acetonitrile is 4.8 off.
+// acetonitrile is 3.2 off. The script's error on all 18 held-out molecules
+// (fit_heat_increments.py --vxcalc X --ff qfx|mm3 --mixed, "training runs
+// only"): QFX 2.60 kcal/mol over the 15 it can predict, MM3 2.07 over 14.
 TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
 {
     const struct {
@@ -102,11 +104,11 @@ TEST_F(ShippedIncrements, HeldOutMoleculesNearExperiment)
         double exp, fit, tol;
     } cases[] = {
         {FF_QFX, 1, "propane", -25.0, -25.31, 2.0},    {FF_QFX, 2, "propene", 4.8, 3.04, 2.0},
-        {FF_QFX, 3, "ethanol", -56.2, -56.65, 2.0},    {FF_QFX, 4, "acetaldehyde", -39.7, -39.68, 2.0},
-        {FF_QFX, 5, "acetonitrile", 18.0, 13.18, 5.0}, {FF_QFX, 6, "chloromethane", -19.6, -16.67, 3.5},
+        {FF_QFX, 3, "ethanol", -56.2, -57.18, 2.0},    {FF_QFX, 4, "acetaldehyde", -39.7, -40.11, 2.0},
+        {FF_QFX, 5, "acetonitrile", 18.0, 14.77, 4.0}, {FF_QFX, 6, "chloromethane", -19.6, -18.12, 2.0},
         {FF_MM3, 1, "propane", -25.0, -25.78, 2.0},    {FF_MM3, 2, "propene", 4.8, 3.41, 2.0},
-        {FF_MM3, 3, "ethanol", -56.2, -56.83, 2.0},    {FF_MM3, 4, "acetaldehyde", -39.7, -39.92, 2.0},
-        {FF_MM3, 5, "acetonitrile", 18.0, 19.49, 2.0}, {FF_MM3, 6, "chloromethane", -19.6, -17.86, 2.0},
+        {FF_MM3, 3, "ethanol", -56.2, -57.31, 2.0},    {FF_MM3, 4, "acetaldehyde", -39.7, -39.78, 2.0},
+        {FF_MM3, 5, "acetonitrile", 18.0, 19.37, 2.0}, {FF_MM3, 6, "chloromethane", -19.6, -19.44, 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ff == FF_QFX ? " QFX" : " MM3"));
@@ -187,7 +189,7 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
     } cases[] = {
         {1, "benzene", false, 19.7, 23.34, 4.0},      {1, "benzene", true, 19.7, 16.16, 4.0},
         {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 31.00, 5.0},
-        {4, "pyridine", false, 33.6, 33.58, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
+        {4, "pyridine", false, 33.6, 33.61, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
         {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 30.73, 5.0},
         {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.12, 11.5},
     };
@@ -272,7 +274,8 @@ TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
 // Every molecule of the set gets a heat of formation without the caution
 // line under QFX and under MM3 (no bond lacks its row), and the shipped rows
 // reproduce the G2 enthalpies with the mean error they reach (measured with
-// this program: QFX 1.917, MM3 1.132 kcal/mol over 95 molecules).
+// this program: QFX 1.917, MM3 0.838 kcal/mol over 95 molecules; made by
+// fit_heat_increments.py --vxcalc X --ff qfx|mm3 --mixed, "Shipped rows").
 TEST_F(ShippedIncrements, EveryG2SpeciesGetsAHeatOfFormationWithoutCaution)
 {
     const std::vector<G2Record> recs = g2_records();
@@ -286,7 +289,7 @@ TEST_F(ShippedIncrements, EveryG2SpeciesGetsAHeatOfFormationWithoutCaution)
             EXPECT_EQ(text.find("CAUTION"), std::string::npos);
             sum += std::fabs(molprops.heatform - recs[i].exp);
         }
-        EXPECT_LE(sum / recs.size(), ff == FF_QFX ? 1.92 : 1.14) << (ff == FF_QFX ? "QFX" : "MM3");
+        EXPECT_LE(sum / recs.size(), ff == FF_QFX ? 1.92 : 0.85) << (ff == FF_QFX ? "QFX" : "MM3");
     }
 }
 
