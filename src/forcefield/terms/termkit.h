@@ -211,6 +211,47 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
     return true;
 }
 
+// bend_angle's results by angle entry, kept so that two terms of one angle
+// (the bend and the stretch-bend of one gradient) compute it once. An entry
+// is taken only for the very coordinates it was made from: bend_angle is a
+// function of them alone, so a hit gives its bits.
+struct BendAngleMemo {
+    struct Entry {
+        Vec<double> x[3];
+        double theta = 0.0;
+        Vec<double> g[3];
+        bool made = false;
+    };
+    std::vector<Entry> entries;
+    void keep(int e, const Vec<double>* x, double theta, const Vec<double>* g)
+    {
+        if (e < 0)
+            return;
+        if (entries.size() <= static_cast<std::size_t>(e))
+            entries.resize(static_cast<std::size_t>(e) + 1);
+        Entry& m = entries[static_cast<std::size_t>(e)];
+        for (int k = 0; k < 3; ++k) {
+            m.x[k] = x[k];
+            m.g[k] = g[k];
+        }
+        m.theta = theta;
+        m.made = true;
+    }
+    bool find(int e, const Vec<double>* x, double& theta, Vec<double>* g) const
+    {
+        if (e < 0 || static_cast<std::size_t>(e) >= entries.size())
+            return false;
+        const Entry& m = entries[static_cast<std::size_t>(e)];
+        if (!m.made || m.x[0] != x[0] || m.x[1] != x[1] || m.x[2] != x[2])
+            return false;
+        theta = m.theta;
+        for (int k = 0; k < 3; ++k)
+            g[k] = m.g[k];
+        return true;
+    }
+};
+BendAngleMemo& bend_angle_memo();
+
 // The slope dE/dtheta that acts as a force at an angle bend_angle gave.
 // An exactly straight angle (pi) can only bend to a smaller one and a folded
 // one (0) only to a larger: there the slope is a force when it points that
