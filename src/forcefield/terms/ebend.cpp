@@ -158,9 +158,8 @@ struct BendTerm {
             }
             if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
                 return false;
-            if constexpr (std::is_same_v<T, double>)
-                if (g != nullptr)
-                    bend_angle_memo().keep(e, x, theta, gt);
+            if (g != nullptr)
+                bend_angle_memo<T>().keep(e, x, theta, gt);
             // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
             en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
             de = edge_slope(theta, de * DEG);
@@ -378,12 +377,6 @@ int resolve_badangle()
 }
 
 } // namespace
-
-BendAngleMemo& bend_angle_memo()
-{
-    static BendAngleMemo memo;
-    return memo;
-}
 
 int badangle()
 {

@@ -40,9 +40,7 @@ struct StbTerm {
         using std::sqrt;
         T theta;
         Vec<T> gt[3];
-        bool known = false;
-        if constexpr (std::is_same_v<T, double>)
-            known = g != nullptr && bend_angle_memo().find(st.angle[e], x, theta, gt);
+        const bool known = g != nullptr && bend_angle_memo<T>().find(st.angle[e], x, theta, gt);
         if (!known && !bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
             return false;
         const Vec<T> u = x[0] - x[1], v = x[2] - x[1];

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -212,18 +213,20 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
 }
 
 // bend_angle's results by angle entry, kept so that two terms of one angle
-// (the bend and the stretch-bend of one gradient) compute it once. An entry
-// is taken only for the very coordinates it was made from: bend_angle is a
-// function of them alone, so a hit gives its bits.
+// (the bend and the stretch-bend of one gradient or Hessian row) compute it
+// once. An entry is taken only for inputs equal to the bit to those it was
+// made from (for a row, the seeded directions too): bend_angle is a function
+// of them alone, so a hit gives its bits.
+template <class T>
 struct BendAngleMemo {
     struct Entry {
-        Vec<double> x[3];
-        double theta = 0.0;
-        Vec<double> g[3];
+        Vec<T> x[3];
+        T theta;
+        Vec<T> g[3];
         bool made = false;
     };
     std::vector<Entry> entries;
-    void keep(int e, const Vec<double>* x, double theta, const Vec<double>* g)
+    void keep(int e, const Vec<T>* x, const T& theta, const Vec<T>* g)
     {
         if (e < 0)
             return;
@@ -237,12 +240,12 @@ struct BendAngleMemo {
         m.theta = theta;
         m.made = true;
     }
-    bool find(int e, const Vec<double>* x, double& theta, Vec<double>* g) const
+    bool find(int e, const Vec<T>* x, T& theta, Vec<T>* g) const
     {
         if (e < 0 || static_cast<std::size_t>(e) >= entries.size())
             return false;
         const Entry& m = entries[static_cast<std::size_t>(e)];
-        if (!m.made || m.x[0] != x[0] || m.x[1] != x[1] || m.x[2] != x[2])
+        if (!m.made || std::memcmp(m.x, x, sizeof m.x) != 0)
             return false;
         theta = m.theta;
         for (int k = 0; k < 3; ++k)
@@ -250,7 +253,12 @@ struct BendAngleMemo {
         return true;
     }
 };
-BendAngleMemo& bend_angle_memo();
+template <class T>
+BendAngleMemo<T>& bend_angle_memo()
+{
+    static BendAngleMemo<T> memo;
+    return memo;
+}
 
 // The slope dE/dtheta that acts as a force at an angle bend_angle gave.
 // An exactly straight angle (pi) can only bend to a smaller one and a folded
