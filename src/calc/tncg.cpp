@@ -98,12 +98,11 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
         if (alpha > 2.1)
             return false;
         bool stable = true;
-        // seen[m] == i marks the rows m of column i, li[m] their factor
-        // element: the product over the rows two columns share then walks
-        // only column j, in the same ascending row order.
-        ic.seen.assign(un, -1);
+        // li[m] holds the factor element of row m in column i, and 0 for a
+        // row not in column i: the product over the rows two columns share
+        // then walks only column j, in the same ascending row order, and a
+        // row column i lacks subtracts a zero, which leaves the sum as it is.
         ic.li.assign(un, 0.0);
-        int* seen = ic.seen.data();
         double* li = ic.li.data();
         double* f = ic.f.data();
         double* lc = ic.lc.data();
@@ -114,7 +113,6 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
                 const int m = crow[e];
                 const double lmi = lc[e];
                 fi -= lmi * lmi * f[m];
-                seen[m] = i;
                 li[m] = lmi;
             }
             if (!(fi > 0.0)) {
@@ -132,13 +130,13 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
                     const int mb = crow[b];
                     if (mb >= i)
                         break;
-                    if (seen[mb] != i)
-                        continue;
                     lij -= li[mb] * lc[b] * f[mb];
                 }
                 ic.l[static_cast<std::size_t>(e)] = lij;
                 lc[slot[e]] = lij;
             }
+            for (int e = c.cstart[ui]; e < c.cend[ui]; ++e)
+                li[crow[e]] = 0.0;
         }
         if (stable) {
             ic.shift = alpha;

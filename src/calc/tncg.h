@@ -28,7 +28,7 @@ struct IncompleteCholesky {
     SparseColumns cols;
     bool ok = false;
     double shift = 0.0;   // the diagonal shift that succeeded
-    std::vector<int> seen, slot;   // scratch of the factorisation
+    std::vector<int> slot;         // scratch of the factorisation
     std::vector<double> li, lc;    // scratch of the factorisation
     std::vector<double> dinv;    // scratch of the Gauss-Seidel sweeps: 1 / diagonal
 };

@@ -287,11 +287,11 @@ bool minimize_search_structure()
 {
     KqfxRun& r = kqfxrun;
     r.hybridflag = 0;
-    badangle = 0;
+    clear_badangle();
     set_minimizer_stop();
     minimize_structure(min_settings());
     const bool escaped = get_abort_flag() != 0;
-    r.hybridflag = badangle;
+    r.hybridflag = badangle();
     measure_conformer();
     r.nminimized += 1;
     return escaped;

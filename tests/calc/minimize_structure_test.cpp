@@ -31,6 +31,7 @@
 #include "forcefield/setup/ffrings.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/ebend.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -560,6 +561,82 @@ TEST_F(MinimizeStructure, EscapeUnknownMethodAndNothingToMove)
     EXPECT_EQ(r.energy, here);
     EXPECT_EQ(r.bfgs_iterations + r.tn_iterations, 0);
     set_all_active();
+}
+
+// The searches' bad-angle flag describes the last angle evaluation, also
+// after the atoms moved on without one, until it is cleared.
+TEST_F(MinimizeStructure, BadAngleFlagDescribesTheLastAngleEvaluation)
+{
+    ASSERT_TRUE(set_up(1));
+    // An ordinary angle a-b-c at a centre that can raise the flag.
+    int a = 0, b = 0, c = 0;
+    for (int e = 0; e < angles.nangle && a == 0; ++e)
+        if (atoms[angles.a[e][1]].type_qfx != 80 && angles.a[e][3] == 0) {
+            a = angles.a[e][0];
+            b = angles.a[e][1];
+            c = angles.a[e][2];
+        }
+    ASSERT_NE(a, 0);
+    const double start[3] = {atoms[a].x, atoms[a].y, atoms[a].z};
+    // a moved to about 11 degrees from b-c at its bond length.
+    auto close_angle = [&]() {
+        const double u[3] = {start[0] - atoms[b].x, start[1] - atoms[b].y, start[2] - atoms[b].z};
+        const double v[3] = {atoms[c].x - atoms[b].x, atoms[c].y - atoms[b].y, atoms[c].z - atoms[b].z};
+        const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        // w: the part of u perpendicular to v, as a unit vector.
+        const double uv = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lv * lv);
+        double w[3] = {u[0] - uv * v[0], u[1] - uv * v[1], u[2] - uv * v[2]};
+        const double lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        double p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = v[k] / lv + 0.2 * w[k] / lw;
+        const double lp = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        atoms[a].x = atoms[b].x + lu * p[0] / lp;
+        atoms[a].y = atoms[b].y + lu * p[1] / lp;
+        atoms[a].z = atoms[b].z + lu * p[2] / lp;
+    };
+    auto put_back = [&]() {
+        atoms[a].x = start[0];
+        atoms[a].y = start[1];
+        atoms[a].z = start[2];
+    };
+    struct Case {
+        const char* what;
+        bool closed;
+        bool gradient;   // else the energy
+        bool moved_back; // atoms put back after the evaluation, without another
+        bool cleared;
+        int flag;
+    };
+    const Case cases[] = {
+        {"open, gradient", false, true, false, false, 0},
+        {"closed, gradient", true, true, false, false, 1},
+        {"closed, energy", true, false, false, false, 1},
+        {"closed, gradient, moved back", true, true, true, false, 1},
+        {"closed, energy, moved back", true, false, true, false, 1},
+        {"closed, gradient, cleared", true, true, false, true, 0},
+        {"open, energy", false, false, false, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.closed)
+            close_angle();
+        else
+            put_back();
+        if (k.gradient)
+            terms_gradient();
+        else
+            terms_energy();
+        if (k.moved_back)
+            put_back();
+        if (k.cleared)
+            clear_badangle();
+        EXPECT_EQ(badangle(), k.flag);
+        // Reading it again gives the same.
+        EXPECT_EQ(badangle(), k.flag);
+    }
+    put_back();
 }
 
 } // namespace

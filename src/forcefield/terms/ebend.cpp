@@ -158,6 +158,8 @@ struct BendTerm {
             }
             if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
                 return false;
+            if (g != nullptr)
+                bend_angle_memo<T>().keep(e, x, theta, gt);
             // E = U k D^2 (1 + c3 D + ... + c6 D^4), D = theta(deg) - theta0
             en = bend_poly(u, ang.k[e], theta * DEG - static_cast<double>(ang.theta0[e]), de);
             de = edge_slope(theta, de * DEG);
@@ -308,10 +310,29 @@ FixAngles current_fixang()
     return FixAngles{fixang.a, fixang.b, fixang.c, fixang.theta0, fixang.k, fixang.count};
 }
 
-// badangle from the current coordinates of the ordinary angle entries.
+// The bad-angle flag is read once per minimized conformer but would cost an
+// angle per entry on every evaluation: an evaluation keeps the entries that
+// can raise it (ordinary, with an active atom, at a centre not of QFX type
+// 80) and the coordinates it saw, and the flag is worked out from them when
+// it is read.
+struct BadAngleCandidate {
+    int a, b, c;
+    float theta0;
+};
+struct BadAngleState {
+    bool pending = false;
+    int flag = 0;
+    std::vector<BadAngleCandidate> cand;
+    std::vector<double> xyz;   // 3 per atom, atoms 0..natom
+};
+BadAngleState bad_angle_state;
+
 void set_badangle(const BendAngles& ang, const int* active)
 {
-    badangle = 0;
+    BadAngleState& st = bad_angle_state;
+    st.pending = true;
+    st.flag = 0;
+    st.cand.clear();
     for (int e = 0; e < ang.n; ++e) {
         if ((ang.inplane[e] != 0 && ang.atoms[e][3] != 0) || ang.kind[e] != ANGLE_POLY)
             continue;
@@ -320,21 +341,53 @@ void set_badangle(const BendAngles& ang, const int* active)
             continue;
         if (atoms[b].type_qfx == 80)
             continue;
-        const Vec3 pa{atoms[a].x, atoms[a].y, atoms[a].z}, pb{atoms[b].x, atoms[b].y, atoms[b].z},
-            pc{atoms[c].x, atoms[c].y, atoms[c].z};
+        st.cand.push_back({a, b, c, ang.theta0[e]});
+    }
+    st.xyz.resize(3 * (static_cast<std::size_t>(natom) + 1));
+    for (int i = 1; i <= natom; ++i) {
+        const auto u = 3 * static_cast<std::size_t>(i);
+        st.xyz[u] = atoms[i].x;
+        st.xyz[u + 1] = atoms[i].y;
+        st.xyz[u + 2] = atoms[i].z;
+    }
+}
+
+int resolve_badangle()
+{
+    BadAngleState& st = bad_angle_state;
+    if (!st.pending)
+        return st.flag;
+    st.pending = false;
+    st.flag = 0;
+    auto at = [&](int i) {
+        const auto u = 3 * static_cast<std::size_t>(i);
+        return Vec3{st.xyz[u], st.xyz[u + 1], st.xyz[u + 2]};
+    };
+    for (const BadAngleCandidate& k : st.cand) {
+        const Vec3 pa = at(k.a), pb = at(k.b), pc = at(k.c);
         if (norm(pa - pb) == 0.0 || norm(pc - pb) == 0.0)
             continue;
         const double theta = angle_rad(pa, pb, pc) * DEG;
-        if (0.75 * static_cast<double>(ang.theta0[e]) > theta) {
-            badangle = 1;
-            return;
+        if (0.75 * static_cast<double>(k.theta0) > theta) {
+            st.flag = 1;
+            break;
         }
     }
+    return st.flag;
 }
 
 } // namespace
 
-int badangle = 0;
+int badangle()
+{
+    return resolve_badangle();
+}
+
+void clear_badangle()
+{
+    bad_angle_state.pending = false;
+    bad_angle_state.flag = 0;
+}
 
 double ebend()
 {

@@ -67,8 +67,10 @@ void efixang_hess_kernel(Xyz xyz, int i, const FixAngles& fa, double angleunit, 
 // The bad-angle flag of the conformer searches: 1 when the last ebend or
 // ebend_grad found an ordinary angle (any of its atoms active) closed below
 // three quarters of its reference angle at a centre whose QFX type is not
-// 80; in-plane and Fourier entries never raise it.
-extern int badangle;
+// 80; in-plane and Fourier entries never raise it. clear_badangle sets it
+// to 0 until the next ebend or ebend_grad.
+int badangle();
+void clear_badangle();
 
 // Angle terms and restraints: returns the family total; atoms.energy gets
 // the angle terms' shares; the "Angle Terms" listing when printlevel is set.

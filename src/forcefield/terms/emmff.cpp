@@ -6,7 +6,9 @@
 // hessrowx/y/z, the log.
 #include "forcefield/terms/emmff.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/log.h"
 #include "forcefield/ffield.h"
@@ -21,16 +23,30 @@ const double C7 = std::pow(1.07, 7);
 const double DELTA = 1.07 - 1.0;
 const double GAMMA = 1.12 - 1.0;
 
-// The radial functions, inlined into the pair loops.
-[[gnu::always_inline]] inline void vdw_radial(double r, double R, double eps, int order, Radial& out)
+// The constants of the buffered 14-7 function that depend on the type pair
+// alone, as vdw_radial forms them from R* and eps.
+struct VdwConst {
+    double dR;    // DELTA R*
+    double gR7;   // GAMMA R*^7
+    double kR7;   // 1.12 R*^7
+    double aR7;   // C7 eps R*^7
+};
+
+VdwConst vdw_const(double R, double eps)
 {
     const double R2 = R * R, R7 = R2 * R2 * R2 * R;
-    const double G = r + DELTA * R;
+    return {DELTA * R, GAMMA * R7, 1.12 * R7, C7 * eps * R7};
+}
+
+// The radial functions, inlined into the pair loops.
+[[gnu::always_inline]] inline void vdw_radial(double r, const VdwConst& c, int order, Radial& out)
+{
+    const double G = r + c.dR;
     const double r2 = r * r, r6 = r2 * r2 * r2, r7 = r6 * r;
-    const double J = r7 + GAMMA * R7;
-    const double K = 1.12 * R7 / J;
+    const double J = r7 + c.gR7;
+    const double K = c.kR7 / J;
     const double G2 = G * G, G7 = G2 * G2 * G2 * G;
-    const double A = C7 * eps * R7 / G7;   // the buffered repulsion factor
+    const double A = c.aR7 / G7;   // the buffered repulsion factor
     out.e = A * (K - 2.0);
     if (order < 1)
         return;
@@ -77,16 +93,65 @@ struct MmffVdw : PairFamily {
     PairTable t;
     const int* type;
     double scale14;
-    std::vector<int> types;
+    // The atoms' types, and the same numbered 0..nt-1 in order of first
+    // appearance with the constants of every pair of them (normal pairs,
+    // then 1-4 pairs). Kept through a minimization run, whose atom types
+    // and parameters stay as they are; made anew for every other call.
+    struct Tables {
+        int run = 0;
+        int natoms = -1;
+        std::vector<int> types, local;
+        int nt = 0;
+        std::vector<VdwConst> consts;
+    };
+    std::shared_ptr<const Tables> tab;
+    const int* local;
+    const VdwConst* consts;
+    int nt;
 
     MmffVdw()
     {
         t.load();
-        types.assign(static_cast<std::size_t>(natom + 1), 0);
-        for (int i = 1; i <= natom; ++i)
-            types[i] = atoms[i].type;
-        type = types.data();
         scale14 = ffunits.vdw14scale != 0.0 ? ffunits.vdw14scale : 1.0;
+        static std::shared_ptr<const Tables> kept;
+        const int run = pair_plan_run();
+        if (run == 0 || !kept || kept->run != run || kept->natoms != natom)
+            kept = make_tables(run);
+        tab = kept;
+        type = tab->types.data();
+        local = tab->local.data();
+        consts = tab->consts.data();
+        nt = tab->nt;
+    }
+    std::shared_ptr<const Tables> make_tables(int run) const
+    {
+        auto m = std::make_shared<Tables>();
+        m->run = run;
+        m->natoms = natom;
+        m->types.assign(static_cast<std::size_t>(natom + 1), 0);
+        m->local.assign(static_cast<std::size_t>(natom + 1), 0);
+        std::vector<int> distinct;
+        for (int i = 1; i <= natom; ++i) {
+            const int ti = atoms[i].type;
+            m->types[static_cast<std::size_t>(i)] = ti;
+            const auto at = std::find(distinct.begin(), distinct.end(), ti);
+            m->local[static_cast<std::size_t>(i)] = static_cast<int>(at - distinct.begin());
+            if (at == distinct.end())
+                distinct.push_back(ti);
+        }
+        const int n = static_cast<int>(distinct.size());
+        m->nt = n;
+        m->consts.resize(2 * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        for (int k = 0; k < 2; ++k)
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b) {
+                    const int ta = distinct[static_cast<std::size_t>(a)], tb = distinct[static_cast<std::size_t>(b)];
+                    double eps = t.e(ta, tb);
+                    if (k == 1)
+                        eps /= scale14;
+                    m->consts[static_cast<std::size_t>((k * n + a) * n + b)] = vdw_const(t.r(ta, tb), eps);
+                }
+        return m;
     }
     void params(int i, int j, PairKind k, double& R, double& eps) const
     {
@@ -97,9 +162,8 @@ struct MmffVdw : PairFamily {
     }
     void radial(int i, int j, PairKind k, double r, int order, Radial& out) const
     {
-        double R, eps;
-        params(i, j, k, R, eps);
-        vdw_radial(r, R, eps, order, out);
+        const int kk = k == PAIR_14 ? 1 : 0;
+        vdw_radial(r, consts[static_cast<std::size_t>((kk * nt + local[i]) * nt + local[j])], order, out);
     }
     void list(int i, int j, PairKind k, double r, double e) const
     {
@@ -174,7 +238,7 @@ double vdw_energy(PairSelect sel)
 
 void mmff_vdw_radial(double r, double R, double eps, int order, Radial& out)
 {
-    vdw_radial(r, R, eps, order, out);
+    vdw_radial(r, vdw_const(R, eps), order, out);
 }
 
 void mmff_qq_radial(double r, double e, int order, Radial& out) { qq_radial(r, e, order, out); }

@@ -40,7 +40,8 @@ struct StbTerm {
         using std::sqrt;
         T theta;
         Vec<T> gt[3];
-        if (!bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
+        const bool known = g != nullptr && bend_angle_memo<T>().find(st.angle[e], x, theta, gt);
+        if (!known && !bend_angle(x[0], x[1], x[2], theta, g != nullptr ? gt : nullptr))
             return false;
         const Vec<T> u = x[0] - x[1], v = x[2] - x[1];
         const T r1 = sqrt(dot(u, u)), r2 = sqrt(dot(v, v));

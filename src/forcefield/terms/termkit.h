@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -209,6 +210,54 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
         g[1] = Vec<T>{-(g[0][0] + g[2][0]), -(g[0][1] + g[2][1]), -(g[0][2] + g[2][2])};
     }
     return true;
+}
+
+// bend_angle's results by angle entry, kept so that two terms of one angle
+// (the bend and the stretch-bend of one gradient or Hessian row) compute it
+// once. An entry is taken only for inputs equal to the bit to those it was
+// made from (for a row, the seeded directions too): bend_angle is a function
+// of them alone, so a hit gives its bits.
+template <class T>
+struct BendAngleMemo {
+    struct Entry {
+        Vec<T> x[3];
+        T theta;
+        Vec<T> g[3];
+        bool made = false;
+    };
+    std::vector<Entry> entries;
+    void keep(int e, const Vec<T>* x, const T& theta, const Vec<T>* g)
+    {
+        if (e < 0)
+            return;
+        if (entries.size() <= static_cast<std::size_t>(e))
+            entries.resize(static_cast<std::size_t>(e) + 1);
+        Entry& m = entries[static_cast<std::size_t>(e)];
+        for (int k = 0; k < 3; ++k) {
+            m.x[k] = x[k];
+            m.g[k] = g[k];
+        }
+        m.theta = theta;
+        m.made = true;
+    }
+    bool find(int e, const Vec<T>* x, T& theta, Vec<T>* g) const
+    {
+        if (e < 0 || static_cast<std::size_t>(e) >= entries.size())
+            return false;
+        const Entry& m = entries[static_cast<std::size_t>(e)];
+        if (!m.made || std::memcmp(m.x, x, sizeof m.x) != 0)
+            return false;
+        theta = m.theta;
+        for (int k = 0; k < 3; ++k)
+            g[k] = m.g[k];
+        return true;
+    }
+};
+template <class T>
+BendAngleMemo<T>& bend_angle_memo()
+{
+    static BendAngleMemo<T> memo;
+    return memo;
 }
 
 // The slope dE/dtheta that acts as a force at an angle bend_angle gave.
