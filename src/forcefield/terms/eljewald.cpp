@@ -20,6 +20,7 @@
 #include "forcefield/terms/ewaldsum.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
+#include "forcefield/terms/screened.h"
 #include "model/atoms.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct PassWork {
     std::vector<double> g;   // the gradient routine's rows
     std::vector<PassShare> shares;
     std::vector<int> first;  // first atom of each share; first[nshare] = natom
+    ScreenedTable screened;
 };
 
 PassWork& work()
@@ -72,6 +74,7 @@ struct PassInput {
     bool image;
     bool deriv;
     const NeighbourList* list;
+    const ScreenedTable* screened;
 };
 
 // The pairs of first atoms i0 .. i1 - 1. marks: the share's marker; g: its
@@ -132,11 +135,19 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
             // bare Coulomb term is taken off by the corrections).
             const double qq = in.qscale * qi * in.q[j];
             if (qq != 0.0 && inq && r2 > 0.0) {
-                double gauss;
-                const double ec = erfc_gauss(in.alpha * r, &gauss);
-                qq_sum += qq * ec / r;
-                if (in.deriv)
-                    a += (-qq * (ec / r2 + in.two_a_sqrtpi * gauss / r)) / r;
+                double f, fp;
+                if (!in.deriv && in.screened->eval(r, f)) {
+                    qq_sum += qq * f;
+                } else if (in.deriv && in.screened->eval(r, f, fp)) {
+                    qq_sum += qq * f;
+                    a += qq * fp / r;
+                } else {
+                    double gauss;
+                    const double ec = erfc_gauss(in.alpha * r, &gauss);
+                    qq_sum += qq * ec / r;
+                    if (in.deriv)
+                        a += (-qq * (ec / r2 + in.two_a_sqrtpi * gauss / r)) / r;
+                }
             }
             if (a != 0.0) {
                 const double g0 = a * d0, g1 = a * d1, g2 = a * d2;
@@ -212,6 +223,8 @@ bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
     }
     in.deriv = gr != nullptr || vir != nullptr;
     in.list = &cx.list;
+    w.screened.prepare(in.alpha, qcut);
+    in.screened = &w.screened;
 
     // Shares: one per thread, none for fewer than 2,000 pairs a share; the
     // per-atom energies (a float each, added in pair order) take one.
