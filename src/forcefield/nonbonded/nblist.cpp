@@ -176,8 +176,14 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
     // The runs of first atoms i0 .. i1 - 1 into out, each run's offset in
     // out into start. Without a skip test the atoms go in parts over the
     // threads set for the pair sums, and the parts are joined in order.
+    // A cell whose box lies farther from the atom than the list cut-off
+    // (with a margin for rounding) holds no partner and is not walked.
+    const double prune2 = lc2 + 1e-6;
     auto runs = [&](int i0, int i1, std::vector<int>& out) {
         std::vector<int> run, tmp;
+        std::vector<double> gap2[3];
+        for (int k = 0; k < 3; ++k)
+            gap2[k].assign(2 * static_cast<std::size_t>(span[k]) + 1, 0.0);
         for (int i = i0; i < i1; ++i) {
             start[static_cast<std::size_t>(i)] = static_cast<int>(out.size());
             run.clear();
@@ -185,9 +191,25 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
             const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
             const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
                                   w[3 * static_cast<std::size_t>(i) + 2]};
+            // Squared gap along each axis between the atom and the cells
+            // a = -span .. span away (0 where the atom is over the cell).
+            for (int k = 0; k < 3; ++k) {
+                const double cw = len[k] / nc[k];
+                const double u = xi[k] - lo[k] - ci[k] * cw;   // from the own cell's lower face
+                for (int a = -span[k]; a <= span[k]; ++a) {
+                    double g = a > 0 ? a * cw - u : a < 0 ? u - (a + 1) * cw : 0.0;
+                    if (!(g > 0.0))
+                        g = 0.0;
+                    gap2[k][static_cast<std::size_t>(a + span[k])] = g * g;
+                }
+            }
             for (int a = -span[0]; a <= span[0]; ++a)
                 for (int b = -span[1]; b <= span[1]; ++b)
                     for (int c = -span[2]; c <= span[2]; ++c) {
+                        if (gap2[0][static_cast<std::size_t>(a + span[0])] + gap2[1][static_cast<std::size_t>(b + span[1])] +
+                                gap2[2][static_cast<std::size_t>(c + span[2])] >
+                            prune2)
+                            continue;
                         int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
                         double shift[3] = {0.0, 0.0, 0.0};
                         bool out = false;
