@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kAlpha = 0.420009;   // the water box's coefficient for a 9 A cut-off
+constexpr double kSqrtPi = 1.77245385090551602729;
 
 TEST(ScreenedTable, EqualsTheErrorFunctionBetweenTheNodes)
 {
@@ -34,7 +35,7 @@ TEST(ScreenedTable, EqualsTheErrorFunctionBetweenTheNodes)
         double gauss;
         const double ec = erfc_gauss(kAlpha * c.r, &gauss);
         const double want = ec / c.r;
-        const double dwant = -(ec / (c.r * c.r) + 2.0 * kAlpha / std::sqrt(M_PI) * gauss / c.r);
+        const double dwant = -(ec / (c.r * c.r) + 2.0 * kAlpha / kSqrtPi * gauss / c.r);
         EXPECT_NEAR(f, want, c.tol * std::fabs(want)) << c.r;
         EXPECT_NEAR(fp, dwant, c.tol * std::fabs(dwant)) << c.r;
     }
