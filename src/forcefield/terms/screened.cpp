@@ -22,7 +22,7 @@ namespace {
 // Coefficients a[0..5] of the quintic in t on [0, 1] with value y, first
 // derivative d and second derivative s (both per unit of t) given at t = 0
 // and t = 1.
-void quintic(double y0, double d0, double s0, double y1, double d1, double s1, double* a)
+void hermite_quintic(double y0, double d0, double s0, double y1, double d1, double s1, double* a)
 {
     const double A = y1 - (y0 + d0 + 0.5 * s0), B = d1 - (d0 + s0), C = s1 - s0;
     a[0] = y0;
@@ -52,8 +52,8 @@ void ScreenedTable::prepare(double alpha, double rmax)
         double f1, d1[3];
         screened_kernel(alpha, kRmin + (k + 1) * h, f1, d1);
         double* c = coef_.data() + 12 * static_cast<std::size_t>(k);
-        quintic(f0, h * d0[0], h * h * d0[1], f1, h * d1[0], h * h * d1[1], c);
-        quintic(d0[0], h * d0[1], h * h * d0[2], d1[0], h * d1[1], h * h * d1[2], c + 6);
+        hermite_quintic(f0, h * d0[0], h * h * d0[1], f1, h * d1[0], h * h * d1[1], c);
+        hermite_quintic(d0[0], h * d0[1], h * h * d0[2], d1[0], h * d1[1], h * h * d1[2], c + 6);
         f0 = f1;
         for (int m = 0; m < 3; ++m)
             d0[m] = d1[m];

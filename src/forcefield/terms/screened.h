@@ -25,26 +25,22 @@ public:
     // the table (f and fp then untouched).
     bool eval(double r, double& f, double& fp) const
     {
-        const double s = (r - kRmin) * kPerAngstrom;
-        if (!(s >= 0.0 && s < top_))
+        double t;
+        const double* c = interval(r, t);
+        if (c == nullptr)
             return false;
-        const int k = static_cast<int>(s);
-        const double t = s - k;
-        const double* c = coef_.data() + 12 * static_cast<std::size_t>(k);
-        f = c[0] + t * (c[1] + t * (c[2] + t * (c[3] + t * (c[4] + t * c[5]))));
-        fp = c[6] + t * (c[7] + t * (c[8] + t * (c[9] + t * (c[10] + t * c[11]))));
+        f = quintic(c, t);
+        fp = quintic(c + 6, t);
         return true;
     }
     // f alone.
     bool eval(double r, double& f) const
     {
-        const double s = (r - kRmin) * kPerAngstrom;
-        if (!(s >= 0.0 && s < top_))
+        double t;
+        const double* c = interval(r, t);
+        if (c == nullptr)
             return false;
-        const int k = static_cast<int>(s);
-        const double t = s - k;
-        const double* c = coef_.data() + 12 * static_cast<std::size_t>(k);
-        f = c[0] + t * (c[1] + t * (c[2] + t * (c[3] + t * (c[4] + t * c[5]))));
+        f = quintic(c, t);
         return true;
     }
 
@@ -52,6 +48,22 @@ public:
     static constexpr double kPerAngstrom = 128.0;
 
 private:
+    // The coefficients of the interval holding r and the fraction t of it;
+    // null outside the table.
+    const double* interval(double r, double& t) const
+    {
+        const double s = (r - kRmin) * kPerAngstrom;
+        if (!(s >= 0.0 && s < top_))
+            return nullptr;
+        const int k = static_cast<int>(s);
+        t = s - k;
+        return coef_.data() + 12 * static_cast<std::size_t>(k);
+    }
+    static double quintic(const double* c, double t)
+    {
+        return c[0] + t * (c[1] + t * (c[2] + t * (c[3] + t * (c[4] + t * c[5]))));
+    }
+
     double alpha_ = -1.0, rmax_ = -1.0;
     double top_ = 0.0;           // intervals in the table
     std::vector<double> coef_;   // 12 per interval: the quintic of f, then of f'
