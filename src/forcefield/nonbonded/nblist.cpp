@@ -8,6 +8,43 @@
 #include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/pbcbox.h"
 
+namespace {
+
+// Puts a run of partner numbers (each in 1 .. 2^bits - 1) in ascending
+// order: a least-significant-digit radix sort in passes of at most 8 bits
+// (two passes up to 65,535 atoms), for runs of hundreds of partners where
+// comparisons would cost several times more. Short runs are sorted directly.
+void sort_run(std::vector<int>& run, std::vector<int>& tmp, int bits)
+{
+    const std::size_t m = run.size();
+    if (m < 64) {
+        std::sort(run.begin(), run.end());
+        return;
+    }
+    tmp.resize(m);
+    const int passes = (bits + 7) / 8;
+    const int width = (bits + passes - 1) / passes;
+    const unsigned mask = (1u << width) - 1u;
+    std::size_t count[257];
+    int* src = run.data();
+    int* dst = tmp.data();
+    for (int p = 0; p < passes; ++p) {
+        const int shift = p * width;
+        std::fill(count, count + mask + 2, std::size_t{0});
+        for (std::size_t i = 0; i < m; ++i)
+            ++count[((static_cast<unsigned>(src[i]) >> shift) & mask) + 1];
+        for (unsigned b = 1; b <= mask + 1; ++b)
+            count[b] += count[b - 1];
+        for (std::size_t i = 0; i < m; ++i)
+            dst[count[(static_cast<unsigned>(src[i]) >> shift) & mask]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != run.data())
+        std::copy(src, src + m, run.data());
+}
+
+} // namespace
+
 void NeighbourList::clear()
 {
     start.clear();
@@ -34,6 +71,9 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
         return;
     }
     const double lc2 = listcut * listcut;
+    int bits = 1;
+    while (bits < 31 && (n >> bits) != 0)
+        ++bits;
 
     // Cell grid: the box (wrapped positions) or the bounding box of the atoms.
     double lo[3], len[3];
@@ -51,20 +91,42 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
             lo[k] = mn;
             len[k] = std::max(mx - mn, 1e-6);
         }
-        double cells = std::floor(len[k] / listcut);
+        // Cells half the list cut-off wide: the cells within reach of an
+        // atom then hold about a third of the volume that cells a cut-off
+        // wide would give.
+        double cells = std::floor(len[k] / (0.5 * listcut));
         if (!(cells >= 1.0))
             cells = 1.0;
         cells = std::min(cells, 1024.0);   // non-finite or absurd spans
         nc[k] = static_cast<int>(cells);
-        // A periodic axis of fewer than three cells would visit a cell twice;
-        // one cell then holds the whole axis and every pair is tested.
-        if (periodic && nc[k] < 3)
-            nc[k] = 1;
     }
     limit_cells(nc, n);
-    for (int k = 0; k < 3; ++k)
-        if (periodic && nc[k] < 3)
-            nc[k] = 1;
+    // Cells an atom's partners can lie in: span cells either side along
+    // each axis. A periodic axis must hold the 2 span + 1 cells without
+    // visiting one twice: else cells a cut-off wide (span 1), and below
+    // three of those one cell holds the whole axis and every pair is tested.
+    int span[3];
+    for (int k = 0; k < 3; ++k) {
+        span[k] = 0;
+        if (nc[k] == 1)
+            continue;
+        const double cw = len[k] / nc[k];
+        double sd = std::ceil(listcut / cw);
+        if (!(sd >= 1.0))
+            sd = 1.0;   // non-finite spans: at least the next cell
+        int s = static_cast<int>(std::min(sd, static_cast<double>(nc[k])));
+        while (s < nc[k] && s * cw < listcut)
+            ++s;
+        if (periodic && 2 * s + 1 > nc[k]) {
+            nc[k] = static_cast<int>(std::min(std::floor(len[k] / listcut), static_cast<double>(nc[k])));
+            s = 1;
+            if (nc[k] < 3) {
+                nc[k] = 1;
+                s = 0;
+            }
+        }
+        span[k] = std::min(s, nc[k] - 1);
+    }
     const long ncell = static_cast<long>(nc[0]) * nc[1] * nc[2];
     // Atoms sorted by cell (counting sort), with their wrapped positions
     // side by side, so a cell's atoms are read in one run.
@@ -114,8 +176,14 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
     // The runs of first atoms i0 .. i1 - 1 into out, each run's offset in
     // out into start. Without a skip test the atoms go in parts over the
     // threads set for the pair sums, and the parts are joined in order.
+    // A cell whose box lies farther from the atom than the list cut-off
+    // (with a margin for rounding) holds no partner and is not walked.
+    const double prune2 = lc2 + 1e-6;
     auto runs = [&](int i0, int i1, std::vector<int>& out) {
-        std::vector<int> run;
+        std::vector<int> run, tmp;
+        std::vector<double> gap2[3];
+        for (int k = 0; k < 3; ++k)
+            gap2[k].assign(2 * static_cast<std::size_t>(span[k]) + 1, 0.0);
         for (int i = i0; i < i1; ++i) {
             start[static_cast<std::size_t>(i)] = static_cast<int>(out.size());
             run.clear();
@@ -123,12 +191,25 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
             const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
             const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
                                   w[3 * static_cast<std::size_t>(i) + 2]};
-            int span[3];
-            for (int k = 0; k < 3; ++k)
-                span[k] = nc[k] == 1 ? 0 : 1;
+            // Squared gap along each axis between the atom and the cells
+            // a = -span .. span away (0 where the atom is over the cell).
+            for (int k = 0; k < 3; ++k) {
+                const double cw = len[k] / nc[k];
+                const double u = xi[k] - lo[k] - ci[k] * cw;   // from the own cell's lower face
+                for (int a = -span[k]; a <= span[k]; ++a) {
+                    double g = a > 0 ? a * cw - u : a < 0 ? u - (a + 1) * cw : 0.0;
+                    if (!(g > 0.0))
+                        g = 0.0;
+                    gap2[k][static_cast<std::size_t>(a + span[k])] = g * g;
+                }
+            }
             for (int a = -span[0]; a <= span[0]; ++a)
                 for (int b = -span[1]; b <= span[1]; ++b)
                     for (int c = -span[2]; c <= span[2]; ++c) {
+                        if (gap2[0][static_cast<std::size_t>(a + span[0])] + gap2[1][static_cast<std::size_t>(b + span[1])] +
+                                gap2[2][static_cast<std::size_t>(c + span[2])] >
+                            prune2)
+                            continue;
                         int cc[3] = {ci[0] + a, ci[1] + b, ci[2] + c};
                         double shift[3] = {0.0, 0.0, 0.0};
                         bool out = false;
@@ -183,7 +264,7 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
                             run.push_back(j);
                         }
                     }
-            std::sort(run.begin(), run.end());
+            sort_run(run, tmp, bits);
             out.insert(out.end(), run.begin(), run.end());
         }
     };

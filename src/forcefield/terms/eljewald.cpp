@@ -20,6 +20,7 @@
 #include "forcefield/terms/ewaldsum.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
+#include "forcefield/terms/screened.h"
 #include "model/atoms.h"
 
 namespace {
@@ -35,6 +36,10 @@ struct PassShare {
     std::vector<double> g;
     double vdw = 0.0, vdw14 = 0.0, qq = 0.0;
     double vir[3] = {0.0, 0.0, 0.0};
+    // One first atom's partners within reach: number, difference vector
+    // and squared distance, 4 doubles each.
+    std::vector<int> near_j;
+    std::vector<double> near_d;
 };
 
 // Work arrays kept from call to call, so a dynamics step allocates nothing
@@ -45,6 +50,7 @@ struct PassWork {
     std::vector<double> g;   // the gradient routine's rows
     std::vector<PassShare> shares;
     std::vector<int> first;  // first atom of each share; first[nshare] = natom
+    ScreenedTable screened;
 };
 
 PassWork& work()
@@ -72,7 +78,20 @@ struct PassInput {
     bool image;
     bool deriv;
     const NeighbourList* list;
+    const ScreenedTable* screened;
 };
+
+// std::nearbyint in the default rounding mode (halves to even), without the
+// library call: adding and taking away 1.5 * 2^52 leaves the nearest whole
+// number in SSE2 double arithmetic (the builds ask for SSE2, never the x87,
+// and never allow reassociation). Beyond 2^51 the library rounds.
+inline double nearest_whole(double x)
+{
+    constexpr double kShift = 6755399441055744.0;   // 1.5 * 2^52
+    if (!(std::fabs(x) < 2251799813685248.0))      // 2^51, NaN and infinities too
+        return std::nearbyint(x);
+    return (x + kShift) - kShift;
+}
 
 // The pairs of first atoms i0 .. i1 - 1. marks: the share's marker; g: its
 // gradient rows (null without derivatives); atom_energy only for a single
@@ -84,6 +103,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
     const double* x = in.xyz;
     double vdw = 0.0, vdw14 = 0.0, qq_sum = 0.0;
     double v0 = 0.0, v1 = 0.0, v2 = 0.0;
+    const double reach2 = std::max(in.vcut2, in.qcut2);
     for (int i = i0; i < i1; ++i) {
         marks.mark(i);
         const double qi = in.q[i];
@@ -91,19 +111,41 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         const int ti = in.type[i] * in.cols;
         const bool acti = in.act[i] != 0;
         double gi0 = 0.0, gi1 = 0.0, gi2 = 0.0;
+        // First the listed partners within reach of either cut-off, in list
+        // order, each written and kept by the count (no branch on the
+        // distance); then the pair terms over those alone.
+        const int nlisted = list.start[i + 1] - list.start[i];
+        if (out.near_j.size() < static_cast<std::size_t>(nlisted)) {
+            out.near_j.resize(static_cast<std::size_t>(nlisted));
+            out.near_d.resize(4 * static_cast<std::size_t>(nlisted));
+        }
+        int* nj = out.near_j.data();
+        double* nd = out.near_d.data();
+        int nnear = 0;
         for (int n = list.start[i]; n < list.start[i + 1]; ++n) {
             const int j = list.pair[n];
             double d0 = xi0 - x[3 * j], d1 = xi1 - x[3 * j + 1], d2 = xi2 - x[3 * j + 2];
             if (in.image) {
-                d0 -= in.L[0] * std::nearbyint(d0 * in.invL[0]);
-                d1 -= in.L[1] * std::nearbyint(d1 * in.invL[1]);
-                d2 -= in.L[2] * std::nearbyint(d2 * in.invL[2]);
+                d0 -= in.L[0] * nearest_whole(d0 * in.invL[0]);
+                d1 -= in.L[1] * nearest_whole(d1 * in.invL[1]);
+                d2 -= in.L[2] * nearest_whole(d2 * in.invL[2]);
             }
             const double r2 = d0 * d0 + d1 * d1 + d2 * d2;
+            nj[nnear] = j;
+            double* slot = nd + 4 * nnear;
+            slot[0] = d0;
+            slot[1] = d1;
+            slot[2] = d2;
+            slot[3] = r2;
+            nnear += r2 < reach2;
+        }
+        for (int m = 0; m < nnear; ++m) {
+            const int j = nj[m];
+            const double* slot = nd + 4 * m;
+            const double d0 = slot[0], d1 = slot[1], d2 = slot[2], r2 = slot[3];
             const bool inv = r2 < in.vcut2, inq = r2 < in.qcut2;
-            if (!inv && !inq)
-                continue;
             const double r = std::sqrt(r2);
+            const double rinv = 1.0 / r, rinv2 = rinv * rinv;
             double a = 0.0;   // (dE/dr) / r of the pair, both terms
             // Lennard-Jones: as the Lennard-Jones rows take the pair.
             const PairKind kind = marks.kind(i, j);
@@ -116,7 +158,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                     const double eps = kind == PAIR_14 ? in.eps[at] / in.scale14 : in.eps[at];
                     if (eps != 0.0) {
                         const double R = in.rad[at];
-                        const double t = R * R / (r * r), t3 = t * t * t, t6 = t3 * t3;
+                        const double t = R * R * rinv2, t3 = t * t * t, t6 = t3 * t3;
                         const double e = eps * (t6 - 2.0 * t3);
                         (kind == PAIR_14 ? vdw14 : vdw) += e;
                         if (atom_energy != nullptr) {
@@ -124,7 +166,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                             atom_energy[j] = static_cast<float>(atom_energy[j] + e);
                         }
                         if (in.deriv)
-                            a += (-12.0 * eps * (t6 - t3) / r) / r;
+                            a += -12.0 * eps * (t6 - t3) * rinv2;
                     }
                 }
             }
@@ -132,11 +174,19 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
             // bare Coulomb term is taken off by the corrections).
             const double qq = in.qscale * qi * in.q[j];
             if (qq != 0.0 && inq && r2 > 0.0) {
-                double gauss;
-                const double ec = erfc_gauss(in.alpha * r, &gauss);
-                qq_sum += qq * ec / r;
-                if (in.deriv)
-                    a += (-qq * (ec / r2 + in.two_a_sqrtpi * gauss / r)) / r;
+                double f, fp;
+                if (!in.deriv && in.screened->eval(r, f)) {
+                    qq_sum += qq * f;
+                } else if (in.deriv && in.screened->eval(r, f, fp)) {
+                    qq_sum += qq * f;
+                    a += qq * fp * rinv;
+                } else {
+                    double gauss;
+                    const double ec = erfc_gauss(in.alpha * r, &gauss);
+                    qq_sum += qq * ec / r;
+                    if (in.deriv)
+                        a += (-qq * (ec / r2 + in.two_a_sqrtpi * gauss / r)) / r;
+                }
             }
             if (a != 0.0) {
                 const double g0 = a * d0, g1 = a * d1, g2 = a * d2;
@@ -212,6 +262,8 @@ bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
     }
     in.deriv = gr != nullptr || vir != nullptr;
     in.list = &cx.list;
+    w.screened.prepare(in.alpha, qcut);
+    in.screened = &w.screened;
 
     // Shares: one per thread, none for fewer than 2,000 pairs a share; the
     // per-atom energies (a float each, added in pair order) take one.

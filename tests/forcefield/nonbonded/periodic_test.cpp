@@ -255,15 +255,29 @@ TEST(NeighbourList, EqualsTheBruteForcePairSet)
         int n;
         double span[3];
         bool periodic;
+        double lattice;   // 0: random atoms; else atoms on a grid of this spacing from the box's corner
     };
     const Case cases[] = {
-        {1000, {32.0, 33.0, 34.0}, true},    // three or more cells per axis
-        {600, {22.0, 40.0, 22.0}, true},     // axes too short for three cells
-        {800, {45.0, 30.0, 25.0}, false},
+        {1000, {32.0, 33.0, 34.0}, true, 0.0},    // three or more cells per axis
+        {600, {22.0, 40.0, 22.0}, true, 0.0},     // axes too short for three cells
+        {800, {45.0, 30.0, 25.0}, false, 0.0},
+        // Atoms on the cell faces, pairs at exactly the list cut-off
+        // (4 spacings), the cells exactly half the list cut-off wide.
+        {1728, {31.5, 31.5, 31.5}, true, 2.625},
+        {1728, {31.5, 31.5, 31.5}, false, 2.625},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        const std::vector<double> x = random_atoms(c.n, c.span, 17u + c.n);
+        std::vector<double> x = random_atoms(c.n, c.span, 17u + c.n);
+        if (c.lattice > 0.0) {
+            const int side = static_cast<int>(std::lround(c.span[0] / c.lattice));
+            ASSERT_EQ(side * side * side, c.n);
+            for (int i = 1; i <= c.n; ++i) {
+                const int m[3] = {(i - 1) % side, ((i - 1) / side) % side, (i - 1) / (side * side)};
+                for (int k = 0; k < 3; ++k)
+                    x[3 * i + k] = -0.5 * c.span[k] + m[k] * c.lattice;
+            }
+        }
         NeighbourList nl;
         nl.build(c.n, x.data(), 10.0, 0.5, c.periodic ? c.span : nullptr, nullptr);
         const PairSet want = brute_pairs(c.n, x, 10.5, c.periodic ? c.span : nullptr);
