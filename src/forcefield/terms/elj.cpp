@@ -262,7 +262,7 @@ RowParts lj_parts(const PairContext& cx, int natoms)
     for (int i = 1; i < natoms; ++i)
         cost[static_cast<std::size_t>(i)] =
             cx.list.start[static_cast<std::size_t>(i) + 1] - cx.list.start[static_cast<std::size_t>(i)];
-    return split_rows(natoms, cost, ROW_PART_PAIRS, ROW_PART_MAX);
+    return split_rows(natoms, cost, row_part_sizes());
 }
 
 double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, double vir[3])
@@ -405,7 +405,7 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
     std::vector<long> cost(static_cast<std::size_t>(natoms) + 1, 0);
     for (int i = 1; i < natoms; ++i)
         cost[static_cast<std::size_t>(i)] = f.skip(i) ? 1 : natoms - i;
-    const RowParts parts = split_rows(natoms, cost, ROW_PART_PAIRS, ROW_PART_MAX);
+    const RowParts parts = split_rows(natoms, cost, row_part_sizes());
     if (parts.count() > 1)
         return sum_row_parts(parts, f.style, natoms, g, vir,
                              [&](int i, PairMarks& pm, GradRows rows, double* v, double& total,

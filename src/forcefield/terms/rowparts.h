@@ -26,15 +26,22 @@ struct RowParts {
     int count() const { return static_cast<int>(first.size()) - 1; }
 };
 
-// Splits first atoms 1 .. natoms - 1 into runs of about equal cost (cost[i]
-// the pairs first atom i looks at; cost has natoms + 1 entries): one part
-// per `per_part` of the whole cost, at most `max_parts`, at least one.
-RowParts split_rows(int natoms, const std::vector<long>& cost, long per_part, int max_parts);
+// How a sum is cut: parts of about `per_part` pairs, at most `max_parts`;
+// a sum of fewer than `min_split` pairs stays whole (one part: the one-part
+// loop, whose bits structures of a few hundred atoms keep).
+struct RowPartSizes {
+    long per_part = 32768;
+    long min_split = 131072;
+    int max_parts = 32;
+};
 
-// Pair work of one part between parts adds: cut-off-wide sums take parts
-// of about this many pairs, at most this many parts.
-constexpr long ROW_PART_PAIRS = 32768;
-constexpr int ROW_PART_MAX = 32;
+// The sizes the pair families cut their sums by (tests may shrink them).
+RowPartSizes& row_part_sizes();
+
+// Splits first atoms 1 .. natoms - 1 into runs of about equal cost (cost[i]
+// the pairs first atom i looks at; cost has natoms + 1 entries) as `sizes`
+// says; at least one part.
+RowParts split_rows(int natoms, const std::vector<long>& cost, const RowPartSizes& sizes);
 
 // What one part sums, kept between calls.
 struct PartSums {

@@ -29,41 +29,46 @@ TEST(SplitRows, PartsCoverEveryFirstAtomOnceInOrder)
         const char* name;
         int natoms;
         std::vector<long> cost;   // by first atom 1 .. natoms - 1
-        long per_part;
-        int max_parts;
+        RowPartSizes sizes;       // pairs per part, least pairs to cut, most parts
         std::vector<int> want;    // first atoms of the parts, then natoms
     };
     const Case cases[] = {
-        {"below one part's work", 5, {4, 3, 2, 1}, 100, 8, {1, 5}},
-        {"even costs", 9, {1, 1, 1, 1, 1, 1, 1, 1}, 2, 8, {1, 3, 5, 7, 9}},
-        {"capped", 9, {1, 1, 1, 1, 1, 1, 1, 1}, 1, 2, {1, 5, 9}},
-        {"falling costs (all pairs)", 7, {6, 5, 4, 3, 2, 1}, 7, 8, {1, 3, 4, 7}},
-        {"a heavy first atom: one part each after it", 6, {1, 40, 1, 1, 1}, 11, 8, {1, 3, 4, 5, 6}},
-        {"one atom", 1, {}, 1, 8, {1, 1}},
-        {"two atoms", 2, {3}, 1, 8, {1, 2}},
+        {"below one part's work", 5, {4, 3, 2, 1}, {100, 0, 8}, {1, 5}},
+        {"even costs", 9, {1, 1, 1, 1, 1, 1, 1, 1}, {2, 0, 8}, {1, 3, 5, 7, 9}},
+        {"even costs at the least to cut", 9, {1, 1, 1, 1, 1, 1, 1, 1}, {2, 8, 8}, {1, 3, 5, 7, 9}},
+        {"even costs below the least to cut", 9, {1, 1, 1, 1, 1, 1, 1, 1}, {2, 9, 8}, {1, 9}},
+        {"capped", 9, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 0, 2}, {1, 5, 9}},
+        {"falling costs (all pairs)", 7, {6, 5, 4, 3, 2, 1}, {7, 0, 8}, {1, 3, 4, 7}},
+        {"a heavy first atom: one part each after it", 6, {1, 40, 1, 1, 1}, {11, 0, 8}, {1, 3, 4, 5, 6}},
+        {"one atom", 1, {}, {1, 0, 8}, {1, 1}},
+        {"two atoms", 2, {3}, {1, 0, 8}, {1, 2}},
     };
     for (const Case& c : cases) {
         std::vector<long> cost{0};
         cost.insert(cost.end(), c.cost.begin(), c.cost.end());
         cost.push_back(0);
-        const RowParts p = split_rows(c.natoms, cost, c.per_part, c.max_parts);
+        const RowParts p = split_rows(c.natoms, cost, c.sizes);
         EXPECT_EQ(c.want, p.first) << c.name;
-        EXPECT_LE(p.count(), c.max_parts) << c.name;
+        EXPECT_LE(p.count(), c.sizes.max_parts) << c.name;
     }
 }
 
 // 640 atoms on a jittered lattice 1.55 A apart (every pair inside the
 // charge cut-off, most inside the van der Waals one), bonded in chains of
 // eight, so there are excluded and 1-4 pairs; some atoms uncharged, some
-// inactive, and one pair coincident (refused with a log line).
+// inactive, and one pair coincident (refused with a log line). The parts
+// are made small, so each sum is cut into many.
 class RowPartSums : public ::testing::Test {
 protected:
     vxtest::StateGuard state;
     int keep_threads = 1;
+    RowPartSizes keep_sizes;
 
     void SetUp() override
     {
         keep_threads = pair_threads();
+        keep_sizes = row_part_sizes();
+        row_part_sizes() = RowPartSizes{1024, 4096, 32};
         std::vector<termfix::TAtom> at;
         std::vector<termfix::TBond> bonds;
         for (int k = 0; k < 10; ++k)
@@ -97,6 +102,7 @@ protected:
     void TearDown() override
     {
         set_pair_threads(keep_threads);
+        row_part_sizes() = keep_sizes;
         pbcbox.nmol = 0;
         ffterms.use_minimage = 0;
         termfix::unload();
@@ -123,15 +129,14 @@ protected:
 
 TEST_F(RowPartSums, ThreadsGiveTheOneThreadSum)
 {
-    // Enough pairs for several parts in each family.
+    // Enough pairs for many parts in each family.
     long within10 = 0;
     for (int i = 1; i <= natom; ++i)
         for (int j = i + 1; j <= natom; ++j) {
             const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
             within10 += dx * dx + dy * dy + dz * dz < 100.0;
         }
-    ASSERT_GT(within10, 2 * ROW_PART_PAIRS);
-    ASSERT_GT(static_cast<long>(natom) * (natom - 1) / 2, 4 * ROW_PART_PAIRS);
+    ASSERT_GT(within10, 16 * row_part_sizes().per_part);
 
     struct Family {
         const char* name;
