@@ -258,7 +258,7 @@ void lj_row(const Lj& f, const PairContext& cx, int i, PairMarks& pm, GradRows g
 // Pair work of the Lennard-Jones rows: the list entries of each first atom.
 RowParts lj_parts(const PairContext& cx, int natoms)
 {
-    std::vector<long> cost(static_cast<std::size_t>(natoms) + 1, 0);
+    std::vector<long long> cost(static_cast<std::size_t>(natoms) + 1, 0);
     for (int i = 1; i < natoms; ++i)
         cost[static_cast<std::size_t>(i)] =
             cx.list.start[static_cast<std::size_t>(i) + 1] - cx.list.start[static_cast<std::size_t>(i)];
@@ -402,7 +402,7 @@ void coulomb_row(const Coulomb& f, const PairContext& cx, int natoms, int i, Pai
 double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, GradRows g, double vir[3])
 {
     // Every charged first atom looks at every higher atom.
-    std::vector<long> cost(static_cast<std::size_t>(natoms) + 1, 0);
+    std::vector<long long> cost(static_cast<std::size_t>(natoms) + 1, 0);
     for (int i = 1; i < natoms; ++i)
         cost[static_cast<std::size_t>(i)] = f.skip(i) ? 1 : natoms - i;
     const RowParts parts = split_rows(natoms, cost, row_part_sizes());

@@ -9,16 +9,16 @@ RowPartSizes& row_part_sizes()
     return sizes;
 }
 
-RowParts split_rows(int natoms, const std::vector<long>& cost, const RowPartSizes& sizes)
+RowParts split_rows(int natoms, const std::vector<long long>& cost, const RowPartSizes& sizes)
 {
     RowParts parts;
-    long whole = 0;
+    long long whole = 0;
     for (int i = 1; i < natoms; ++i)
         whole += cost[static_cast<std::size_t>(i)];
-    const long want = sizes.per_part > 0 && whole >= sizes.min_split ? whole / sizes.per_part : 1;
-    const int np = static_cast<int>(std::clamp<long>(want, 1, std::max(1, sizes.max_parts)));
+    const long long want = sizes.per_part > 0 && whole >= sizes.min_split ? whole / sizes.per_part : 1;
+    const int np = static_cast<int>(std::clamp<long long>(want, 1, std::max(1, sizes.max_parts)));
     parts.first.push_back(1);
-    long sum = 0;
+    long long sum = 0;
     int p = 1;
     for (int i = 1; i < natoms && p < np; ++i) {
         sum += cost[static_cast<std::size_t>(i)];

@@ -30,8 +30,8 @@ struct RowParts {
 // a sum of fewer than `min_split` pairs stays whole (one part: the one-part
 // loop, whose bits structures of a few hundred atoms keep).
 struct RowPartSizes {
-    long per_part = 32768;
-    long min_split = 131072;
+    long long per_part = 32768;
+    long long min_split = 131072;
     int max_parts = 32;
 };
 
@@ -41,7 +41,7 @@ RowPartSizes& row_part_sizes();
 // Splits first atoms 1 .. natoms - 1 into runs of about equal cost (cost[i]
 // the pairs first atom i looks at; cost has natoms + 1 entries) as `sizes`
 // says; at least one part.
-RowParts split_rows(int natoms, const std::vector<long>& cost, const RowPartSizes& sizes);
+RowParts split_rows(int natoms, const std::vector<long long>& cost, const RowPartSizes& sizes);
 
 // What one part sums, kept between calls.
 struct PartSums {

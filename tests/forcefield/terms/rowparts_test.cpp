@@ -28,7 +28,7 @@ TEST(SplitRows, PartsCoverEveryFirstAtomOnceInOrder)
     struct Case {
         const char* name;
         int natoms;
-        std::vector<long> cost;   // by first atom 1 .. natoms - 1
+        std::vector<long long> cost;   // by first atom 1 .. natoms - 1
         RowPartSizes sizes;       // pairs per part, least pairs to cut, most parts
         std::vector<int> want;    // first atoms of the parts, then natoms
     };
@@ -42,9 +42,11 @@ TEST(SplitRows, PartsCoverEveryFirstAtomOnceInOrder)
         {"a heavy first atom: one part each after it", 6, {1, 40, 1, 1, 1}, {11, 0, 8}, {1, 3, 4, 5, 6}},
         {"one atom", 1, {}, {1, 0, 8}, {1, 1}},
         {"two atoms", 2, {3}, {1, 0, 8}, {1, 2}},
+        // A running sum times the part count past 32 bits (20,000 atoms hold 2e8 pairs).
+        {"pair counts past 32 bits", 3, {100000000, 100000000}, {6250000, 0, 32}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
-        std::vector<long> cost{0};
+        std::vector<long long> cost{0};
         cost.insert(cost.end(), c.cost.begin(), c.cost.end());
         cost.push_back(0);
         const RowParts p = split_rows(c.natoms, cost, c.sizes);
@@ -130,7 +132,7 @@ protected:
 TEST_F(RowPartSums, ThreadsGiveTheOneThreadSum)
 {
     // Enough pairs for many parts in each family.
-    long within10 = 0;
+    long long within10 = 0;
     for (int i = 1; i <= natom; ++i)
         for (int j = i + 1; j <= natom; ++j) {
             const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
