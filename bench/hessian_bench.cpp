@@ -11,6 +11,7 @@
 //   5  MMFF94 without solvation (its buffered charges reach 100 A)
 //   6  AMBER (its charges reach 100 A)
 // BM_StructureGradient times one energy + gradient under kinds 5 and 6.
+// VX_THREADS (when set) gives the threads the pair sums may use.
 // The counters give the element count, the trace of the diagonal and a
 // digest of every stored element, so two builds can be seen to assemble the
 // same matrix.
@@ -27,6 +28,7 @@
 
 #include "base/filestate.h"
 #include "base/log.h"
+#include "base/parallel.h"
 #include "calc/calc.h"
 #include "calc/setup.h"
 #include "calc/sparsehess.h"
@@ -44,6 +46,8 @@ bool set_up(int kind)
     const char* path = std::getenv("VX_HESS_PDB");
     if (path == nullptr)
         return false;
+    if (const char* t = std::getenv("VX_THREADS"))
+        set_pair_threads(std::max(1, std::atoi(t)));
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     show_status(load_ff_params(FF_QFX));
     copy_qfx_types();

@@ -16,6 +16,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/frame.h"
+#include "forcefield/terms/rowparts.h"
 #include "model/atoms.h"
 
 namespace {
@@ -140,14 +141,17 @@ struct PairBlock {
 // into gi (the first atom's running row) and g[j], virial into vir.
 template <class Partner>
 void add_block(const PairBlock& b, int m, int i, double cut2, Partner&& partner, GradRows g, double gi[3],
-               double vir[3], double& total)
+               double vir[3], double& total, std::vector<PartWarning>* warn)
 {
     for (int t = 0; t < m; ++t) {
         const int j = partner(t);
         if (j == 0 || !(b.r2[t] < cut2))
             continue;
         if (b.r2[t] < COINCIDENT_R2) {
-            pair_warning(WARN_COINCIDENT, i, j, std::sqrt(b.r2[t]));
+            if (warn != nullptr)
+                warn->push_back({i, j, std::sqrt(b.r2[t])});
+            else
+                pair_warning(WARN_COINCIDENT, i, j, std::sqrt(b.r2[t]));
             continue;
         }
         total += b.e[t];
@@ -170,18 +174,20 @@ void add_block(const PairBlock& b, int m, int i, double cut2, Partner&& partner,
 // outside a periodic box, over the neighbour list in blocks: the same pairs
 // and the same operations in each as the general loop, summed in the list's
 // order, so the sums are that loop's to the bit.
-double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, double vir[3])
+//
+// lj_row adds the pairs of first atom i (marks of i written into `pm`).
+void lj_row(const Lj& f, const PairContext& cx, int i, PairMarks& pm, GradRows g, double vir[3], double& total,
+            std::vector<PartWarning>* warn)
 {
     const double* x = cx.sites.xyz.data();
     const int* act = cx.active.data();
-    const int* marks = cx.marks.marks();
+    const int* marks = pm.marks();
     const int* type = f.type.data();
     const int* list = cx.list.pair.data();
-    double total = 0.0;
     PairBlock blk;
     alignas(64) double Rs[kBlock], eps[kBlock];
-    for (int i = 1; i < natoms; ++i) {
-        cx.marks.mark(i);
+    {
+        pm.mark(i);
         const double xi = x[3 * i], yi = x[3 * i + 1], zi = x[3 * i + 2];
         const int row = type[i] * f.cols;
         double* gi = g[i];
@@ -242,11 +248,33 @@ double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, doub
                           const int j = js[u];
                           return (act[i] == 0 && act[j] == 0) || marks[j] == i || marks[j] == -i ? 0 : j;
                       },
-                      g, gr, vir, total);
+                      g, gr, vir, total, warn);
         }
         for (int k = 0; k < 3; ++k)
             gi[k] = gr[k];
     }
+}
+
+// Pair work of the Lennard-Jones rows: the list entries of each first atom.
+RowParts lj_parts(const PairContext& cx, int natoms)
+{
+    std::vector<long long> cost(static_cast<std::size_t>(natoms) + 1, 0);
+    for (int i = 1; i < natoms; ++i)
+        cost[static_cast<std::size_t>(i)] =
+            cx.list.start[static_cast<std::size_t>(i) + 1] - cx.list.start[static_cast<std::size_t>(i)];
+    return split_rows(natoms, cost, row_part_sizes());
+}
+
+double lj_grad_listed(const Lj& f, PairContext& cx, int natoms, GradRows g, double vir[3])
+{
+    const RowParts parts = lj_parts(cx, natoms);
+    if (parts.count() > 1)
+        return sum_row_parts(parts, f.style, natoms, g, vir,
+                             [&](int i, PairMarks& pm, GradRows rows, double* v, double& total,
+                                 std::vector<PartWarning>* warn) { lj_row(f, cx, i, pm, rows, v, total, warn); });
+    double total = 0.0;
+    for (int i = 1; i < natoms; ++i)
+        lj_row(f, cx, i, cx.marks, g, vir, total, nullptr);
     return total;
 }
 
@@ -300,18 +328,18 @@ namespace {
 // computed without branches, so the compiler can use vector instructions,
 // and the energy, gradient and virial are then summed pair by pair in the
 // order of the general loop, so the sums are the same to the bit.
-double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, GradRows g, double vir[3])
+//
+// coulomb_row adds the pairs of first atom i (marks of i written into `pm`).
+void coulomb_row(const Coulomb& f, const PairContext& cx, int natoms, int i, PairMarks& pm, GradRows g, double vir[3],
+                 double& total, std::vector<PartWarning>* warn)
 {
     const double* x = cx.sites.xyz.data();
     const int* act = cx.active.data();
-    const int* marks = cx.marks.marks();
+    const int* marks = pm.marks();
     const double* q = f.q.data();
-    double total = 0.0;
     PairBlock blk;
-    for (int i = 1; i < natoms; ++i) {
-        if (f.skip(i))
-            continue;
-        cx.marks.mark(i);
+    if (!f.skip(i)) {
+        pm.mark(i);
         const double xi = x[3 * i], yi = x[3 * i + 1], zi = x[3 * i + 2];
         const double fq = f.f * q[i];
         const double s14 = f.s14;
@@ -364,11 +392,29 @@ double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, Gra
                           const int j = j0 + u;
                           return (act[i] == 0 && act[j] == 0) || marks[j] == i || q[j] == 0.0 ? 0 : j;
                       },
-                      g, gr, vir, total);
+                      g, gr, vir, total, warn);
         }
         for (int k = 0; k < 3; ++k)
             gi[k] = gr[k];
     }
+}
+
+double coulomb_grad_all_pairs(const Coulomb& f, PairContext& cx, int natoms, GradRows g, double vir[3])
+{
+    // Every charged first atom looks at every higher atom.
+    std::vector<long long> cost(static_cast<std::size_t>(natoms) + 1, 0);
+    for (int i = 1; i < natoms; ++i)
+        cost[static_cast<std::size_t>(i)] = f.skip(i) ? 1 : natoms - i;
+    const RowParts parts = split_rows(natoms, cost, row_part_sizes());
+    if (parts.count() > 1)
+        return sum_row_parts(parts, f.style, natoms, g, vir,
+                             [&](int i, PairMarks& pm, GradRows rows, double* v, double& total,
+                                 std::vector<PartWarning>* warn) {
+                                 coulomb_row(f, cx, natoms, i, pm, rows, v, total, warn);
+                             });
+    double total = 0.0;
+    for (int i = 1; i < natoms; ++i)
+        coulomb_row(f, cx, natoms, i, cx.marks, g, vir, total, nullptr);
     return total;
 }
 
