@@ -297,6 +297,34 @@ ALKYL_PATTERNS = [(1, "CH3", ("opls_135", ALKYL_RULE)), (1, "CH2", ("opls_136", 
                        ((25, 3, "opls_755"), (25, 2, "opls_756"), (26, 1, "opls_757"),
                         (27, 0, (0.100, ALKYL_RULE)))]
 
+# Saturated carbons on one heteroatom of an alcohol, a dialkyl ether, a
+# thiol, a dialkyl sulfide or an alkyl amine (no ring, no pi neighbour):
+# "CHn(g)" by the carbon's hydrogens n and the group g, GROMACS's rows for
+# each (alcohols opls_157/158/159, methanol's hydrogens 156; ethers
+# 181-184, their hydrogens 185; thiols 217 (methanethiol), 206-208;
+# sulfides 209-212; primary, secondary and tertiary amines 903-915, their
+# hydrogens 911), so that each group with its carbons is neutral. A
+# quaternary carbon on a secondary or tertiary amine has no row: it takes
+# the group's share (+0.20, +0.21), estimated. The amine nitrogen and its
+# hydrogen by the same groups, "N(g)" and "HN(g)" (opls_900/909, 901/910,
+# 902).
+HETERO_RULE = "carbon on an amine with no row: the group's share (rule)"
+HETERO_ALPHA = {
+    "oh": (("opls_157", "opls_156"), ("opls_157", "opls_140"), ("opls_158", "opls_140"), ("opls_159", None)),
+    "or": (("opls_181", "opls_185"), ("opls_182", "opls_185"), ("opls_183", "opls_185"), ("opls_184", None)),
+    "sh": (("opls_217", "opls_140"), ("opls_206", "opls_140"), ("opls_207", "opls_140"), ("opls_208", None)),
+    "sr": (("opls_209", "opls_140"), ("opls_210", "opls_140"), ("opls_211", "opls_140"), ("opls_212", None)),
+    "nh2": (("opls_903", "opls_911"), ("opls_906", "opls_911"), ("opls_912", "opls_911"), ("opls_913", None)),
+    "nh": (("opls_904", "opls_911"), ("opls_907", "opls_911"), ("opls_914", "opls_911"),
+           ((0.200, HETERO_RULE), None)),
+    "n": (("opls_905", "opls_911"), ("opls_908", "opls_911"), ("opls_915", "opls_911"),
+          ((0.210, HETERO_RULE), None)),
+}
+HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
+                         for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h else [])] + \
+    [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
+     (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
+
 # Nitriles: GROMACS's nitrile carbon (opls_754, +0.46; type 24, its pattern
 # P "#" N and its other neighbour) against the nitrogen's -0.56 (type 80, its
 # "ALL" row), and on the carbon bonded to it (types 25 to 27 as for an
@@ -1009,7 +1037,7 @@ def main():
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
-                + NITRILE_PATTERNS)
+                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1052,7 +1080,9 @@ def main():
         "ALKYL_PATTERNS, estimated), next to an aromatic atom toluene's (CHn(ar)).",
         "Halobenzenes and phenols: GROMACS's ring carbon and halogen pairs",
         "(ARYL_HALIDE_PATTERNS), its phenol C, O and H (PHENOL_PATTERNS). Nitriles:",
-        "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)).",
+        "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)). Carbons on",
+        "alcohols, ethers, thiols, sulfides and amines: GROMACS's rows by their",
+        "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -354,6 +354,46 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
     }
 }
 
+// A saturated carbon on the oxygen of an alcohol or an ether, the sulfur of
+// a thiol or a sulfide, or an amine nitrogen takes GROMACS's charge for its
+// number of hydrogens (and an ether's hydrogens 0.03, a secondary amine's
+// nitrogen and hydrogen opls_901 and 910), so that each group is neutral;
+// types, charges, Coulomb and the bonded terms are OpenMM's on the topology.
+// The amines' van der Waals is not: GROMACS gives the hydrogens on their
+// carbons (opls_911) half the depth of the program's one alkyl hydrogen.
+// Measured (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_diethylether opls_isopropanol opls_tbutanol opls_ethanethiol
+// opls_ethylmethylsulfide opls_isopropylamine opls_diethylamine
+// opls_trimethylamine): charges within 2.9e-8 e, Coulomb within 1.7e-6,
+// bonded terms within 2.8e-5 and, for the others, van der Waals within
+// 2.5e-6 kcal/mol (the amines' 0.019 to 0.54); before, with the same
+// command, charges up to 0.265 e off (tert-butanol's carbon; diethylamine's
+// nitrogen 0.15) and Coulomb up to 3.6 kcal/mol (diethyl ether; 1.8
+// trimethylamine).
+TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
+{
+    struct Case {
+        const char* stem;
+        bool vdw;   // the program's types carry GROMACS's Lennard-Jones values
+    };
+    for (const Case c : {Case{"opls_diethylether", true}, Case{"opls_isopropanol", true},
+                         Case{"opls_tbutanol", true}, Case{"opls_ethanethiol", true},
+                         Case{"opls_ethylmethylsulfide", true}, Case{"opls_isopropylamine", false},
+                         Case{"opls_diethylamine", false}, Case{"opls_trimethylamine", false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        expect_gromacs_charges(c.stem, ref, true);
+        if (c.vdw) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        end_calculation();
+        headless::clear();
+    }
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -103,6 +103,26 @@ MOLECULES = [
      ["opls_140", "opls_140", None] + ["opls_146"] * 5),
     ("acetonitrile", "CC#N", ["opls_755", "opls_754", "opls_753"], ["opls_140", None, None]),
     ("propionitrile", "CCC#N", ["opls_135", "opls_756", "opls_754", "opls_753"], ["opls_140", "opls_140", None, None]),
+    # Saturated carbons on a heteroatom, with GROMACS's rows by their
+    # hydrogens: diethyl ether (182, H 185), isopropanol (158), tert-butanol
+    # (159), ethanethiol (206, S 200, H(S) 204), ethyl methyl sulfide (210,
+    # 209), isopropylamine (912, H(C) 911), diethylamine (907, N 901, H(N)
+    # 910) and trimethylamine (905, N 902).
+    ("diethylether", "CCOCC", ["opls_135", "opls_182", "opls_180", "opls_182", "opls_135"],
+     ["opls_140", "opls_185", None, "opls_185", "opls_140"]),
+    ("isopropanol", "CC(C)O", ["opls_135", "opls_158", "opls_135", "opls_154"],
+     ["opls_140", "opls_140", "opls_140", "opls_155"]),
+    ("tbutanol", "CC(C)(C)O", ["opls_135", "opls_159", "opls_135", "opls_135", "opls_154"],
+     ["opls_140", None, "opls_140", "opls_140", "opls_155"]),
+    ("ethanethiol", "CCS", ["opls_135", "opls_206", "opls_200"], ["opls_140", "opls_140", "opls_204"]),
+    ("ethylmethylsulfide", "CCSC", ["opls_135", "opls_210", "opls_202", "opls_209"],
+     ["opls_140", "opls_140", None, "opls_140"]),
+    ("isopropylamine", "CC(C)N", ["opls_135", "opls_912", "opls_135", "opls_900"],
+     ["opls_140", "opls_911", "opls_140", "opls_909"]),
+    ("diethylamine", "CCNCC", ["opls_135", "opls_907", "opls_901", "opls_907", "opls_135"],
+     ["opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
+    ("trimethylamine", "CN(C)C", ["opls_905", "opls_902", "opls_905", "opls_905"],
+     ["opls_911", None, "opls_911", "opls_911"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

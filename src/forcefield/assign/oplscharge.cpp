@@ -223,8 +223,72 @@ std::string hydrogen_count(int v)
     return "H" + std::to_string(h) + (hetero ? "(x)" : nitrile ? "(cn)" : aromatic ? "(ar)" : "");
 }
 
+// OPLS-AA types of the heteroatoms whose saturated carbons carry a share of
+// their group's charge by the carbon's number of hydrogens.
+constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, THIOL_S = 68, SULFIDE_S = 69;
+
+// True when x is a carbon with no pi bond.
+bool saturated_carbon(int x) { return atom(x).atnum == 6 && (atom(x).flags & AF_PI) == 0; }
+
+// The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
+// dialkyl ether, "sh" a thiol, "sr" a dialkyl sulfide, "nh2", "nh" and "n"
+// the primary, secondary and tertiary alkyl amines; empty for any other
+// (y bonded to anything but hydrogens and saturated carbons).
+std::string hetero_group(int y)
+{
+    int h = 0, c = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int z = atom(y).iat[k];
+        if (z == 0 || atom(y).bo[k] == 9)
+            continue;
+        if (atom(y).bo[k] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z)))
+            return "";
+        h += atom(z).atnum == 1;
+        c += atom(z).atnum == 6;
+    }
+    switch (atom(y).type) {
+    case ALCOHOL_O: return h == 1 && c == 1 ? "oh" : "";
+    case ETHER_O: return h == 0 && c == 2 ? "or" : "";
+    case THIOL_S: return h == 1 && c == 1 ? "sh" : "";
+    case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
+    case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";
+    default: return "";
+    }
+}
+
+// A saturated carbon outside small rings bonded to hydrogens, saturated
+// carbons and one heteroatom of a group above: "H" and its number of
+// hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
+std::string alpha_group(int v)
+{
+    if (!saturated_carbon(v) || count_atom_rings(3, v) + count_atom_rings(5, v) + count_atom_rings(6, v) > 0)
+        return "";
+    int h = 0;
+    std::string group;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y == 0 || atom(v).bo[k] == 9)
+            continue;
+        const int z = atom(y).atnum;
+        if (z == 1) {
+            ++h;
+        } else if (z != 6) {
+            if (!group.empty())
+                return "";
+            group = hetero_group(y);
+            if (group.empty())
+                return "";
+        } else if (!saturated_carbon(y)) {
+            return "";
+        }
+    }
+    return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")";
+}
+
 void carbon(int v, int t)
 {
+    if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) > 0) {
@@ -267,6 +331,8 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;
     std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) == 0) {
@@ -309,6 +375,11 @@ void hydrogen(int v, int t)
     }
     const std::string p = "H" + lower(h);
     const Shell n1 = first_shell(h);
+    if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;
+    if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
+        find_opls_charge(v, t, "HN(" + g + ")"))
+        return;
     if (count_atom_rings(3, h) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
             find_opls_charge(v, t, "ALL");
