@@ -320,6 +320,18 @@ HETERO_ALPHA = {
     "n": (("opls_905", "opls_911"), ("opls_908", "opls_911"), ("opls_915", "opls_911"),
           ((0.210, HETERO_RULE), None)),
 }
+# Esters, carboxylates and carboxylic acids: an ester's carbonyl carbon,
+# its oxygens and its alkoxy carbon by its hydrogens, "CHn(ocor)" (GROMACS's
+# opls_465/466/467, 468 and its hydrogens 469, 490-492, so the group with
+# its alkyl part on the carbonyl, 135-139, is neutral); a carboxylate's
+# carbon and oxygens (opls_271, 272) and its alpha carbon by its hydrogens
+# (273-276, the group then -1); a carboxylic acid's hydroxyl hydrogen
+# (opls_270).
+HETERO_ALPHA["ocor"] = (("opls_468", "opls_469"), ("opls_490", "opls_469"), ("opls_491", "opls_469"),
+                        ("opls_492", None))
+ACID_PATTERNS = [(5, "C(coor)", "opls_465"), (49, "O(coor)", "opls_466"), (47, "O(coor)", "opls_467"),
+                 (5, "C(coo)", "opls_271"), (50, "O(coo)", "opls_272"), (36, "HO(cooh)", "opls_270")] + \
+    [(1, "CH%d(coo)" % n, src) for n, src in ((3, "opls_273"), (2, "opls_274"), (1, "opls_275"), (0, "opls_276"))]
 HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
                          for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h else [])] + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
@@ -1037,7 +1049,7 @@ def main():
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
-                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS)
+                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1082,7 +1094,8 @@ def main():
         "(ARYL_HALIDE_PATTERNS), its phenol C, O and H (PHENOL_PATTERNS). Nitriles:",
         "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)). Carbons on",
         "alcohols, ethers, thiols, sulfides and amines: GROMACS's rows by their",
-        "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)).",
+        "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)); esters, carboxylates and",
+        "carboxylic acids: GROMACS's groups (ACID_PATTERNS).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -394,6 +394,62 @@ TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
     }
 }
 
+// Esters, carboxylates and a carboxylic acid take GROMACS's group charges:
+// the ester's carbonyl carbon and oxygens and its alkoxy carbon by its
+// hydrogens, the carboxylate's carbon, oxygens and alpha carbon (the group
+// then -1), the acid's hydroxyl hydrogen. Charges, Coulomb and bond energies
+// are OpenMM's on the topologies; van der Waals is compared where the
+// program's types carry GROMACS's Lennard-Jones values (not the ester's
+// alkoxy oxygen, opls_467, which the program types as an ether oxygen) and
+// the types and angle energy where its carbonyl carbon is GROMACS's (not
+// the carboxylates', whose carbon and oxygens GROMACS gives the classes C_3
+// and O2, nor the acid's, whose carbonyl angles differ). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_methylacetate opls_ethylacetate
+// opls_acetate opls_propanoate opls_aceticacid): charges within 2.9e-8 e,
+// Coulomb within 1.2e-6, bonds within 2.6e-5 and, where compared, van der
+// Waals within 1.9e-6 and angles within 5.8e-6 kcal/mol; before, with the
+// same command, charges up to 0.18 e off and Coulomb up to 1.8 kcal/mol.
+TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
+        bool angle;   // and GROMACS's bond types and angle rows
+    };
+    for (const Case c : {Case{"opls_methylacetate", false, true}, Case{"opls_ethylacetate", false, true},
+                         Case{"opls_acetate", true, false}, Case{"opls_propanoate", true, false},
+                         Case{"opls_aceticacid", true, false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        read_and_setup(c.stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0, ref_total = 0.0;
+        for (int a = 1; a <= natom; ++a) {
+            const std::size_t r = static_cast<std::size_t>(a - 1);
+            EXPECT_NEAR(atoms[a].charge, ref.charge[r], 1e-6) << "atom " << a;
+            if (c.angle) {
+                EXPECT_EQ(symbol(atoms[a].type), gromacs_class(ref.bondtype[r])) << "atom " << a;
+            }
+            total += atoms[a].charge;
+            ref_total += ref.charge[r];
+        }
+        EXPECT_NEAR(total, ref_total, 1e-6);
+        EXPECT_NEAR(std::round(ref_total), ref_total, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        if (c.vdw) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
+        if (c.angle) {
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        }
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        end_calculation();
+        headless::clear();
+    }
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -123,6 +123,19 @@ MOLECULES = [
      ["opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
     ("trimethylamine", "CN(C)C", ["opls_905", "opls_902", "opls_905", "opls_905"],
      ["opls_911", None, "opls_911", "opls_911"]),
+    # Esters, carboxylates and a carboxylic acid with GROMACS's groups (no
+    # impropers written on their carbonyl carbons): methyl acetate (465 C,
+    # 466 =O, 467 -O-, 468 CH3, 469 its H), ethyl acetate (490 CH2),
+    # acetate (271 C, 272 O, 273 CH3), propanoate (274 CH2) and acetic
+    # acid (267 C, 269 =O, 268 OH, 270 H).
+    ("methylacetate", "CC(=O)OC", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_468"],
+     ["opls_140", None, None, None, "opls_469"]),
+    ("ethylacetate", "CC(=O)OCC", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_490", "opls_135"],
+     ["opls_140", None, None, None, "opls_469", "opls_140"]),
+    ("acetate", "CC(=O)[O-]", ["opls_273", "opls_271", "opls_272", "opls_272"], ["opls_140", None, None, None]),
+    ("propanoate", "CCC(=O)[O-]", ["opls_135", "opls_274", "opls_271", "opls_272", "opls_272"],
+     ["opls_140", "opls_140", None, None, None]),
+    ("aceticacid", "CC(=O)O", ["opls_135", "opls_267", "opls_269", "opls_268"], ["opls_140", None, None, "opls_270"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
