@@ -332,6 +332,11 @@ HETERO_ALPHA["ocor"] = (("opls_468", "opls_469"), ("opls_490", "opls_469"), ("op
 ACID_PATTERNS = [(5, "C(coor)", "opls_465"), (49, "O(coor)", "opls_466"), (47, "O(coor)", "opls_467"),
                  (5, "C(coo)", "opls_271"), (50, "O(coo)", "opls_272"), (36, "HO(cooh)", "opls_270")] + \
     [(1, "CH%d(coo)" % n, src) for n, src in ((3, "opls_273"), (2, "opls_274"), (1, "opls_275"), (0, "opls_276"))]
+# Pyridine: GROMACS's ring carbons and hydrogens by their place from the
+# nitrogen (opls_521/524 next to it, 522/525, 523/526 opposite), for ring
+# carbons with no substituent; the nitrogen is its type's "ALL" row (520).
+PYRIDINE_PATTERNS = [(7, "c[ncccc]", "opls_521"), (7, "c[cnccc]", "opls_522"), (7, "c[ccncc]", "opls_523"),
+                     (34, "Hc[ncccc]", "opls_524"), (34, "Hc[cnccc]", "opls_525"), (34, "Hc[ccncc]", "opls_526")]
 HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
                          for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h else [])] + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
@@ -1049,7 +1054,8 @@ def main():
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
-                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS)
+                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
+                + PYRIDINE_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1095,7 +1101,8 @@ def main():
         "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)). Carbons on",
         "alcohols, ethers, thiols, sulfides and amines: GROMACS's rows by their",
         "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)); esters, carboxylates and",
-        "carboxylic acids: GROMACS's groups (ACID_PATTERNS).",
+        "carboxylic acids: GROMACS's groups (ACID_PATTERNS). Pyridine's unsubstituted",
+        "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

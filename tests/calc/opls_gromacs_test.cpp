@@ -358,57 +358,49 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
 // a thiol or a sulfide, or an amine nitrogen takes GROMACS's charge for its
 // number of hydrogens (and an ether's hydrogens 0.03, a secondary amine's
 // nitrogen and hydrogen opls_901 and 910), so that each group is neutral;
-// types, charges, Coulomb and the bonded terms are OpenMM's on the topology.
-// The amines' van der Waals is not: GROMACS gives the hydrogens on their
-// carbons (opls_911) half the depth of the program's one alkyl hydrogen.
-// Measured (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
-// opls_diethylether opls_isopropanol opls_tbutanol opls_ethanethiol
-// opls_ethylmethylsulfide opls_isopropylamine opls_diethylamine
-// opls_trimethylamine): charges within 2.9e-8 e, Coulomb within 1.7e-6,
-// bonded terms within 2.8e-5 and, for the others, van der Waals within
-// 2.5e-6 kcal/mol (the amines' 0.019 to 0.54); before, with the same
-// command, charges up to 0.265 e off (tert-butanol's carbon; diethylamine's
-// nitrogen 0.15) and Coulomb up to 3.6 kcal/mol (diethyl ether; 1.8
-// trimethylamine).
+// in chains and in rings; types, charges, Coulomb and the bonded terms are
+// OpenMM's on the topology. The amines' van der Waals is not: GROMACS gives
+// the hydrogens on their carbons (opls_911) half the depth of the program's
+// one alkyl hydrogen; nor are piperidine's types (its nitrogen takes the
+// ring N-H type, NA, not the amine's NT), so its charges and Coulomb alone
+// are compared. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_diethylether opls_isopropanol
+// opls_tbutanol opls_ethanethiol opls_ethylmethylsulfide opls_isopropylamine
+// opls_diethylamine opls_trimethylamine, then opls_cyclohexanol opls_piperidine
+// opls_tetrahydropyran): charges within 2.9e-8 e, Coulomb within 1.7e-6,
+// bonded terms within 2.8e-5 where compared and van der Waals within 2.5e-6
+// kcal/mol (the amines' 0.019 to 0.54); before, with the same commands,
+// charges up to 0.325 e off (cyclohexanol's CH; tert-butanol's carbon 0.265)
+// and Coulomb up to 7.1 kcal/mol (piperidine; diethyl ether 3.6).
 TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
 {
     struct Case {
         const char* stem;
-        bool vdw;   // the program's types carry GROMACS's Lennard-Jones values
+        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
+        bool types;   // and GROMACS's bond types
     };
-    for (const Case c : {Case{"opls_diethylether", true}, Case{"opls_isopropanol", true},
-                         Case{"opls_tbutanol", true}, Case{"opls_ethanethiol", true},
-                         Case{"opls_ethylmethylsulfide", true}, Case{"opls_isopropylamine", false},
-                         Case{"opls_diethylamine", false}, Case{"opls_trimethylamine", false}}) {
+    for (const Case c : {Case{"opls_diethylether", true, true}, Case{"opls_isopropanol", true, true},
+                         Case{"opls_tbutanol", true, true}, Case{"opls_ethanethiol", true, true},
+                         Case{"opls_ethylmethylsulfide", true, true}, Case{"opls_isopropylamine", false, true},
+                         Case{"opls_diethylamine", false, true}, Case{"opls_trimethylamine", false, true},
+                         Case{"opls_cyclohexanol", true, true}, Case{"opls_tetrahydropyran", true, true},
+                         Case{"opls_piperidine", false, false}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, true);
+        expect_gromacs_charges(c.stem, ref, c.types);
         if (c.vdw) {
             EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
         }
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        if (c.types) {
+            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
         end_calculation();
         headless::clear();
     }
 }
 
-// Esters, carboxylates and a carboxylic acid take GROMACS's group charges:
-// the ester's carbonyl carbon and oxygens and its alkoxy carbon by its
-// hydrogens, the carboxylate's carbon, oxygens and alpha carbon (the group
-// then -1), the acid's hydroxyl hydrogen. Charges, Coulomb and bond energies
-// are OpenMM's on the topologies; van der Waals is compared where the
-// program's types carry GROMACS's Lennard-Jones values (not the ester's
-// alkoxy oxygen, opls_467, which the program types as an ether oxygen) and
-// the types and angle energy where its carbonyl carbon is GROMACS's (not
-// the carboxylates', whose carbon and oxygens GROMACS gives the classes C_3
-// and O2, nor the acid's, whose carbonyl angles differ). Measured (tests/tools/gromacs_compare.py
-// build/release/bench/vxcalc oplsaa opls_methylacetate opls_ethylacetate
-// opls_acetate opls_propanoate opls_aceticacid): charges within 2.9e-8 e,
-// Coulomb within 1.2e-6, bonds within 2.6e-5 and, where compared, van der
-// Waals within 1.9e-6 and angles within 5.8e-6 kcal/mol; before, with the
-// same command, charges up to 0.18 e off and Coulomb up to 1.8 kcal/mol.
 TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
 {
     struct Case {
@@ -448,6 +440,23 @@ TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
         end_calculation();
         headless::clear();
     }
+}
+
+// Pyridine's ring carbons and hydrogens take GROMACS's charges by their
+// place from the nitrogen, so the ring is neutral. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_pyridine): charges within 2.7e-8 e, Coulomb 1.2e-6, van der Waals
+// 4.5e-7, bonds 2.9e-5, angles 2.2e-6 and torsions 7.9e-7 kcal/mol; before,
+// with the same command, charges 0.588 e off and Coulomb 26 kcal/mol.
+TEST_F(OplsGromacs, PyridineRingChargesAreGromacss)
+{
+    const OplsRef ref = read_ref("opls_pyridine");
+    expect_gromacs_charges("opls_pyridine", ref, true);
+    EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+    EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+    EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+    EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+    end_calculation();
 }
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)

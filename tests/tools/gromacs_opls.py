@@ -136,6 +136,13 @@ MOLECULES = [
     ("propanoate", "CCC(=O)[O-]", ["opls_135", "opls_274", "opls_271", "opls_272", "opls_272"],
      ["opls_140", "opls_140", None, None, None]),
     ("aceticacid", "CC(=O)O", ["opls_135", "opls_267", "opls_269", "opls_268"], ["opls_140", None, None, "opls_270"]),
+    # The same groups in rings: cyclohexanol (ring CH 158), piperidine (ring
+    # CH2 907, N 901, H 910) and tetrahydropyran (ring CH2 182, O 180, H 185).
+    ("cyclohexanol", "OC1CCCCC1", ["opls_154", "opls_158"] + ["opls_136"] * 5, ["opls_155", "opls_140"] + ["opls_140"] * 5),
+    ("piperidine", "C1CCNCC1", ["opls_136", "opls_136", "opls_907", "opls_901", "opls_907", "opls_136"],
+     ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
+    ("tetrahydropyran", "C1CCOCC1", ["opls_136", "opls_136", "opls_182", "opls_180", "opls_182", "opls_136"],
+     ["opls_140", "opls_140", "opls_185", None, "opls_185", "opls_140"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

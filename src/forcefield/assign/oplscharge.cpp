@@ -226,7 +226,7 @@ std::string hydrogen_count(int v)
 // OPLS-AA types of the heteroatoms whose saturated carbons carry a share of
 // their group's charge by the carbon's number of hydrogens, and of the
 // oxygens of carboxylic acids, esters and carboxylates.
-constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, THIOL_S = 68, SULFIDE_S = 69;
+constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
 constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50;
 
 // True when x is a carbon with no double, triple or aromatic bond.
@@ -298,16 +298,17 @@ std::string hetero_group(int y)
     case THIOL_S: return h == 1 && c == 1 ? "sh" : "";
     case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
     case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";
+    case RING_AMINE_N: return h + c == 3 && h < 2 ? (h == 1 ? "nh" : "n") : "";
     default: return "";
     }
 }
 
-// A saturated carbon outside small rings bonded to hydrogens, saturated
+// A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons and one heteroatom of a group above: "H" and its number of
 // hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
 std::string alpha_group(int v)
 {
-    if (!saturated_carbon(v) || count_atom_rings(3, v) + count_atom_rings(5, v) + count_atom_rings(6, v) > 0)
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
         return "";
     int h = 0;
     std::string group;
