@@ -337,8 +337,25 @@ ACID_PATTERNS = [(5, "C(coor)", "opls_465"), (49, "O(coor)", "opls_466"), (47, "
 # carbons with no substituent; the nitrogen is its type's "ALL" row (520).
 PYRIDINE_PATTERNS = [(7, "c[ncccc]", "opls_521"), (7, "c[cnccc]", "opls_522"), (7, "c[ccncc]", "opls_523"),
                      (34, "Hc[ncccc]", "opls_524"), (34, "Hc[cnccc]", "opls_525"), (34, "Hc[ccncc]", "opls_526")]
+# Ketones and aldehydes: the carbonyl carbon and oxygen by their group
+# (opls_280/281, 277/278, the aldehyde hydrogen its type's row 279), also in
+# rings and next to a C=C; on a benzene ring, "ar" for each aromatic
+# neighbour, the carbon takes GROMACS's aryl value (benzaldehyde opls_232,
+# acetophenone 233, benzophenone 231, benzoic acid 470, aryl ester 471:
+# the alkyl value plus the +0.115 of the ring hydrogen it replaces), an
+# aryl carboxylate's carbon the same step (+0.815, estimated). The acid's
+# oxygens by the same group (opls_269, 268).
+CARBONYL_RULE = "aryl carboxylate carbon: the carboxylate's plus a ring hydrogen (rule)"
+CARBONYL_PATTERNS = [(5, "C(co)", "opls_280"), (49, "O(co)", "opls_281"), (5, "C(cho)", "opls_277"),
+                     (49, "O(cho)", "opls_278"), (49, "O(cooh)", "opls_269"), (46, "O(cooh)", "opls_268"),
+                     (5, "C(cho)ar", "opls_232"), (5, "C(co)ar", "opls_233"), (5, "C(co)arar", "opls_231"),
+                     (5, "C(cooh)ar", "opls_470"), (5, "C(coor)ar", "opls_471"),
+                     (5, "C(coo)ar", (0.815, CARBONYL_RULE))]
+# Hydrogens whose value is not the alkyl hydrogen's 0.06, which every
+# other hydrogen on these carbons takes from its own rows.
+HC_OWN = ("opls_156", "opls_185", "opls_469")
 HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
-                         for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h else [])] + \
+                         for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h in HC_OWN else [])] + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
      (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
 
@@ -1055,7 +1072,7 @@ def main():
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
-                + PYRIDINE_PATTERNS)
+                + PYRIDINE_PATTERNS + CARBONYL_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1102,7 +1119,8 @@ def main():
         "alcohols, ethers, thiols, sulfides and amines: GROMACS's rows by their",
         "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)); esters, carboxylates and",
         "carboxylic acids: GROMACS's groups (ACID_PATTERNS). Pyridine's unsubstituted",
-        "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS).",
+        "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS). Ketones and",
+        "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -459,6 +459,41 @@ TEST_F(OplsGromacs, PyridineRingChargesAreGromacss)
     end_calculation();
 }
 
+// Ketones and aldehydes take GROMACS's carbonyl charges in rings and on
+// benzene rings too (the aryl carbonyl carbon carries the +0.115 of the ring
+// hydrogen it replaces), so each is neutral; charges, Coulomb, van der Waals
+// and bonds are OpenMM's on the topologies, the types and angles too but
+// for benzoic acid's carbonyl (GROMACS's O_3 oxygen; the torsions are not compared: their topologies zero the
+// dihedrals oplsaa.ff has no row for). Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_cyclohexanone opls_acetophenone opls_benzaldehyde opls_benzoicacid):
+// charges within 2.9e-8 e, Coulomb within 9.0e-7, van der Waals within
+// 9.2e-7, bonds within 3.9e-5 and angles within 9.2e-6 kcal/mol where
+// compared; before, with the same command, charges up to 0.635 e off and
+// Coulomb up to 6.6 kcal/mol.
+TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool angle;   // the program's bond types and carbonyl angles are GROMACS's
+    };
+    for (const Case c : {Case{"opls_cyclohexanone", true}, Case{"opls_acetophenone", true},
+                         Case{"opls_benzaldehyde", true}, Case{"opls_benzoicacid", false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        expect_gromacs_charges(c.stem, ref, false);
+        for (int k = 1; c.angle && k <= natom; ++k)
+            EXPECT_EQ(symbol(atoms[k].type), gromacs_class(ref.bondtype[static_cast<std::size_t>(k - 1)])) << "atom " << k;
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        if (c.angle) {
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        }
+        end_calculation();
+        headless::clear();
+    }
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -143,6 +143,16 @@ MOLECULES = [
      ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
     ("tetrahydropyran", "C1CCOCC1", ["opls_136", "opls_136", "opls_182", "opls_180", "opls_182", "opls_136"],
      ["opls_140", "opls_140", "opls_185", None, "opls_185", "opls_140"]),
+    # Ketones and aldehydes, in a ring and on a benzene ring: cyclohexanone
+    # (280 C, 281 O, alpha CH2 136), acetophenone (233), benzaldehyde (232,
+    # 278 O, 279 H) and benzoic acid (470 C, 269 =O, 268 OH, 270 H).
+    ("cyclohexanone", "O=C1CCCCC1", ["opls_281", "opls_280"] + ["opls_136"] * 5, [None, None] + ["opls_140"] * 5),
+    ("acetophenone", "CC(=O)c1ccccc1", ["opls_135", "opls_233", "opls_281"] + ["opls_145"] * 6,
+     ["opls_140", None, None, None] + ["opls_146"] * 5),
+    ("benzaldehyde", "O=Cc1ccccc1", ["opls_278", "opls_232"] + ["opls_145"] * 6,
+     [None, "opls_279", None] + ["opls_146"] * 5),
+    ("benzoicacid", "OC(=O)c1ccccc1", ["opls_268", "opls_470", "opls_269"] + ["opls_145"] * 6,
+     ["opls_270", None, None, None] + ["opls_146"] * 5),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

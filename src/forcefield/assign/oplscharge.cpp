@@ -240,9 +240,11 @@ bool saturated_carbon(int x)
     return true;
 }
 
-// The acid group of carbon c: "coo" a carboxylate (two carboxylate
-// oxygens), "cooh" a carboxylic acid, "coor" an ester whose alkoxy oxygen
-// binds a saturated carbon; empty for any other carbon.
+// The acid or carbonyl group of carbon c: "coo" a carboxylate (two
+// carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
+// alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
+// aldehyde (a C=O carbon with only carbons and hydrogens besides, by single
+// bonds); empty for any other carbon.
 std::string acyl_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
@@ -268,7 +270,32 @@ std::string acyl_group(int c)
         return "cooh";
     if (carbonyl == 1 && acid == 0 && ester == 1)
         return "coor";
-    return "";
+    if (carbonyl != 1 || acid + ester + anion > 0)
+        return "";
+    // a ketone or an aldehyde: besides its oxygen, only hydrogens and carbons
+    int nh = 0, nc = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8)
+            continue;
+        if (atom(c).bo[k] != 1 || (atom(y).atnum != 1 && atom(y).atnum != 6))
+            return "";
+        nh += atom(y).atnum == 1;
+        nc += atom(y).atnum == 6;
+    }
+    return nh + nc != 2 ? "" : nc == 2 ? "co" : "cho";
+}
+
+// "ar" for each aromatic ring atom bonded to carbon c.
+std::string aryl_marks(int c)
+{
+    std::string out;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y != 0 && atom(c).bo[k] != 9 && (atom(y).flags & AF_AROM) != 0)
+            out += "ar";
+    }
+    return out;
 }
 
 // The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
@@ -343,15 +370,14 @@ bool acid_hydroxyl(int o)
     return false;
 }
 
-// The acid group of a carboxylate or ester oxygen's carbon, else empty.
+// The acid or carbonyl group of an oxygen's carbon, else empty.
 std::string oxygen_acyl_group(int v)
 {
     for (int k = 0; k < MAXIAT; ++k) {
         const int c = atom(v).iat[k];
         if (c == 0 || atom(v).bo[k] == 9)
             continue;
-        const std::string g = acyl_group(c);
-        if (g == "coo" || g == "coor")
+        if (const std::string g = acyl_group(c); !g.empty())
             return g;
     }
     return "";
@@ -361,7 +387,7 @@ void carbon(int v, int t)
 {
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;
-    if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")"))
+    if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
