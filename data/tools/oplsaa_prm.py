@@ -297,6 +297,68 @@ ALKYL_PATTERNS = [(1, "CH3", ("opls_135", ALKYL_RULE)), (1, "CH2", ("opls_136", 
                        ((25, 3, "opls_755"), (25, 2, "opls_756"), (26, 1, "opls_757"),
                         (27, 0, (0.100, ALKYL_RULE)))]
 
+# Saturated carbons on one heteroatom of an alcohol, a dialkyl ether, a
+# thiol, a dialkyl sulfide or an alkyl amine (no ring, no pi neighbour):
+# "CHn(g)" by the carbon's hydrogens n and the group g, GROMACS's rows for
+# each (alcohols opls_157/158/159, methanol's hydrogens 156; ethers
+# 181-184, their hydrogens 185; thiols 217 (methanethiol), 206-208;
+# sulfides 209-212; primary, secondary and tertiary amines 903-915, their
+# hydrogens 911), so that each group with its carbons is neutral. A
+# quaternary carbon on a secondary or tertiary amine has no row: it takes
+# the group's share (+0.20, +0.21), estimated. The amine nitrogen and its
+# hydrogen by the same groups, "N(g)" and "HN(g)" (opls_900/909, 901/910,
+# 902).
+HETERO_RULE = "carbon on an amine with no row: the group's share (rule)"
+HETERO_ALPHA = {
+    "oh": (("opls_157", "opls_156"), ("opls_157", "opls_140"), ("opls_158", "opls_140"), ("opls_159", None)),
+    "or": (("opls_181", "opls_185"), ("opls_182", "opls_185"), ("opls_183", "opls_185"), ("opls_184", None)),
+    "sh": (("opls_217", "opls_140"), ("opls_206", "opls_140"), ("opls_207", "opls_140"), ("opls_208", None)),
+    "sr": (("opls_209", "opls_140"), ("opls_210", "opls_140"), ("opls_211", "opls_140"), ("opls_212", None)),
+    "nh2": (("opls_903", "opls_911"), ("opls_906", "opls_911"), ("opls_912", "opls_911"), ("opls_913", None)),
+    "nh": (("opls_904", "opls_911"), ("opls_907", "opls_911"), ("opls_914", "opls_911"),
+           ((0.200, HETERO_RULE), None)),
+    "n": (("opls_905", "opls_911"), ("opls_908", "opls_911"), ("opls_915", "opls_911"),
+          ((0.210, HETERO_RULE), None)),
+}
+# Esters, carboxylates and carboxylic acids: an ester's carbonyl carbon,
+# its oxygens and its alkoxy carbon by its hydrogens, "CHn(ocor)" (GROMACS's
+# opls_465/466/467, 468 and its hydrogens 469, 490-492, so the group with
+# its alkyl part on the carbonyl, 135-139, is neutral); a carboxylate's
+# carbon and oxygens (opls_271, 272) and its alpha carbon by its hydrogens
+# (273-276, the group then -1); a carboxylic acid's hydroxyl hydrogen
+# (opls_270).
+HETERO_ALPHA["ocor"] = (("opls_468", "opls_469"), ("opls_490", "opls_469"), ("opls_491", "opls_469"),
+                        ("opls_492", None))
+ACID_PATTERNS = [(5, "C(coor)", "opls_465"), (49, "O(coor)", "opls_466"), (47, "O(coor)", "opls_467"),
+                 (5, "C(coo)", "opls_271"), (50, "O(coo)", "opls_272"), (36, "HO(cooh)", "opls_270")] + \
+    [(1, "CH%d(coo)" % n, src) for n, src in ((3, "opls_273"), (2, "opls_274"), (1, "opls_275"), (0, "opls_276"))]
+# Pyridine: GROMACS's ring carbons and hydrogens by their place from the
+# nitrogen (opls_521/524 next to it, 522/525, 523/526 opposite), for ring
+# carbons with no substituent; the nitrogen is its type's "ALL" row (520).
+PYRIDINE_PATTERNS = [(7, "c[ncccc]", "opls_521"), (7, "c[cnccc]", "opls_522"), (7, "c[ccncc]", "opls_523"),
+                     (34, "Hc[ncccc]", "opls_524"), (34, "Hc[cnccc]", "opls_525"), (34, "Hc[ccncc]", "opls_526")]
+# Ketones and aldehydes: the carbonyl carbon and oxygen by their group
+# (opls_280/281, 277/278, the aldehyde hydrogen its type's row 279), also in
+# rings and next to a C=C; on a benzene ring, "ar" for each aromatic
+# neighbour, the carbon takes GROMACS's aryl value (benzaldehyde opls_232,
+# acetophenone 233, benzophenone 231, benzoic acid 470, aryl ester 471:
+# the alkyl value plus the +0.115 of the ring hydrogen it replaces), an
+# aryl carboxylate's carbon the same step (+0.815, estimated). The acid's
+# oxygens by the same group (opls_269, 268).
+CARBONYL_RULE = "aryl carboxylate carbon: the carboxylate's plus a ring hydrogen (rule)"
+CARBONYL_PATTERNS = [(5, "C(co)", "opls_280"), (49, "O(co)", "opls_281"), (5, "C(cho)", "opls_277"),
+                     (49, "O(cho)", "opls_278"), (49, "O(cooh)", "opls_269"), (46, "O(cooh)", "opls_268"),
+                     (5, "C(cho)ar", "opls_232"), (5, "C(co)ar", "opls_233"), (5, "C(co)arar", "opls_231"),
+                     (5, "C(cooh)ar", "opls_470"), (5, "C(coor)ar", "opls_471"),
+                     (5, "C(coo)ar", (0.815, CARBONYL_RULE))]
+# Hydrogens whose value is not the alkyl hydrogen's 0.06, which every
+# other hydrogen on these carbons takes from its own rows.
+HC_OWN = ("opls_156", "opls_185", "opls_469")
+HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
+                         for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h in HC_OWN else [])] + \
+    [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
+     (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
+
 # Nitriles: GROMACS's nitrile carbon (opls_754, +0.46; type 24, its pattern
 # P "#" N and its other neighbour) against the nitrogen's -0.56 (type 80, its
 # "ALL" row), and on the carbon bonded to it (types 25 to 27 as for an
@@ -1009,7 +1071,8 @@ def main():
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
-                + NITRILE_PATTERNS)
+                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
+                + PYRIDINE_PATTERNS + CARBONYL_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1052,7 +1115,12 @@ def main():
         "ALKYL_PATTERNS, estimated), next to an aromatic atom toluene's (CHn(ar)).",
         "Halobenzenes and phenols: GROMACS's ring carbon and halogen pairs",
         "(ARYL_HALIDE_PATTERNS), its phenol C, O and H (PHENOL_PATTERNS). Nitriles:",
-        "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)).",
+        "GROMACS's C, N and alpha carbons (NITRILE_PATTERNS, CHn(cn)). Carbons on",
+        "alcohols, ethers, thiols, sulfides and amines: GROMACS's rows by their",
+        "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)); esters, carboxylates and",
+        "carboxylic acids: GROMACS's groups (ACID_PATTERNS). Pyridine's unsubstituted",
+        "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS). Ketones and",
+        "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

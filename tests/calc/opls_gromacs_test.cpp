@@ -354,6 +354,146 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
     }
 }
 
+// A saturated carbon on the oxygen of an alcohol or an ether, the sulfur of
+// a thiol or a sulfide, or an amine nitrogen takes GROMACS's charge for its
+// number of hydrogens (and an ether's hydrogens 0.03, a secondary amine's
+// nitrogen and hydrogen opls_901 and 910), so that each group is neutral;
+// in chains and in rings; types, charges, Coulomb and the bonded terms are
+// OpenMM's on the topology. The amines' van der Waals is not: GROMACS gives
+// the hydrogens on their carbons (opls_911) half the depth of the program's
+// one alkyl hydrogen; nor are piperidine's types (its nitrogen takes the
+// ring N-H type, NA, not the amine's NT), so its charges and Coulomb alone
+// are compared. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_diethylether opls_isopropanol
+// opls_tbutanol opls_ethanethiol opls_ethylmethylsulfide opls_isopropylamine
+// opls_diethylamine opls_trimethylamine, then opls_cyclohexanol opls_piperidine
+// opls_tetrahydropyran): charges within 2.9e-8 e, Coulomb within 1.7e-6,
+// bonded terms within 2.8e-5 where compared and van der Waals within 2.5e-6
+// kcal/mol (the amines' 0.019 to 0.54); before, with the same commands,
+// charges up to 0.325 e off (cyclohexanol's CH; tert-butanol's carbon 0.265)
+// and Coulomb up to 7.1 kcal/mol (piperidine; diethyl ether 3.6).
+TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
+{
+    struct Case {
+        const char* stem;
+        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
+        bool types;   // and GROMACS's bond types
+    };
+    for (const Case c : {Case{"opls_diethylether", true, true}, Case{"opls_isopropanol", true, true},
+                         Case{"opls_tbutanol", true, true}, Case{"opls_ethanethiol", true, true},
+                         Case{"opls_ethylmethylsulfide", true, true}, Case{"opls_isopropylamine", false, true},
+                         Case{"opls_diethylamine", false, true}, Case{"opls_trimethylamine", false, true},
+                         Case{"opls_cyclohexanol", true, true}, Case{"opls_tetrahydropyran", true, true},
+                         Case{"opls_piperidine", false, false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        expect_gromacs_charges(c.stem, ref, c.types);
+        if (c.vdw) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
+        if (c.types) {
+            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
+        end_calculation();
+        headless::clear();
+    }
+}
+
+TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
+        bool angle;   // and GROMACS's bond types and angle rows
+    };
+    for (const Case c : {Case{"opls_methylacetate", false, true}, Case{"opls_ethylacetate", false, true},
+                         Case{"opls_acetate", true, false}, Case{"opls_propanoate", true, false},
+                         Case{"opls_aceticacid", true, false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        read_and_setup(c.stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0, ref_total = 0.0;
+        for (int a = 1; a <= natom; ++a) {
+            const std::size_t r = static_cast<std::size_t>(a - 1);
+            EXPECT_NEAR(atoms[a].charge, ref.charge[r], 1e-6) << "atom " << a;
+            if (c.angle) {
+                EXPECT_EQ(symbol(atoms[a].type), gromacs_class(ref.bondtype[r])) << "atom " << a;
+            }
+            total += atoms[a].charge;
+            ref_total += ref.charge[r];
+        }
+        EXPECT_NEAR(total, ref_total, 1e-6);
+        EXPECT_NEAR(std::round(ref_total), ref_total, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        if (c.vdw) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
+        if (c.angle) {
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        }
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        end_calculation();
+        headless::clear();
+    }
+}
+
+// Pyridine's ring carbons and hydrogens take GROMACS's charges by their
+// place from the nitrogen, so the ring is neutral. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_pyridine): charges within 2.7e-8 e, Coulomb 1.2e-6, van der Waals
+// 4.5e-7, bonds 2.9e-5, angles 2.2e-6 and torsions 7.9e-7 kcal/mol; before,
+// with the same command, charges 0.588 e off and Coulomb 26 kcal/mol.
+TEST_F(OplsGromacs, PyridineRingChargesAreGromacss)
+{
+    const OplsRef ref = read_ref("opls_pyridine");
+    expect_gromacs_charges("opls_pyridine", ref, true);
+    EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+    EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+    EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+    EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+    end_calculation();
+}
+
+// Ketones and aldehydes take GROMACS's carbonyl charges in rings and on
+// benzene rings too (the aryl carbonyl carbon carries the +0.115 of the ring
+// hydrogen it replaces), so each is neutral; charges, Coulomb, van der Waals
+// and bonds are OpenMM's on the topologies, the types and angles too but
+// for benzoic acid's carbonyl (GROMACS's O_3 oxygen; the torsions are not compared: their topologies zero the
+// dihedrals oplsaa.ff has no row for). Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_cyclohexanone opls_acetophenone opls_benzaldehyde opls_benzoicacid):
+// charges within 2.9e-8 e, Coulomb within 9.0e-7, van der Waals within
+// 9.2e-7, bonds within 3.9e-5 and angles within 9.2e-6 kcal/mol where
+// compared; before, with the same command, charges up to 0.635 e off and
+// Coulomb up to 6.6 kcal/mol.
+TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        bool angle;   // the program's bond types and carbonyl angles are GROMACS's
+    };
+    for (const Case c : {Case{"opls_cyclohexanone", true}, Case{"opls_acetophenone", true},
+                         Case{"opls_benzaldehyde", true}, Case{"opls_benzoicacid", false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        expect_gromacs_charges(c.stem, ref, false);
+        for (int k = 1; c.angle && k <= natom; ++k)
+            EXPECT_EQ(symbol(atoms[k].type), gromacs_class(ref.bondtype[static_cast<std::size_t>(k - 1)])) << "atom " << k;
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        if (c.angle) {
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        }
+        end_calculation();
+        headless::clear();
+    }
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -103,6 +103,56 @@ MOLECULES = [
      ["opls_140", "opls_140", None] + ["opls_146"] * 5),
     ("acetonitrile", "CC#N", ["opls_755", "opls_754", "opls_753"], ["opls_140", None, None]),
     ("propionitrile", "CCC#N", ["opls_135", "opls_756", "opls_754", "opls_753"], ["opls_140", "opls_140", None, None]),
+    # Saturated carbons on a heteroatom, with GROMACS's rows by their
+    # hydrogens: diethyl ether (182, H 185), isopropanol (158), tert-butanol
+    # (159), ethanethiol (206, S 200, H(S) 204), ethyl methyl sulfide (210,
+    # 209), isopropylamine (912, H(C) 911), diethylamine (907, N 901, H(N)
+    # 910) and trimethylamine (905, N 902).
+    ("diethylether", "CCOCC", ["opls_135", "opls_182", "opls_180", "opls_182", "opls_135"],
+     ["opls_140", "opls_185", None, "opls_185", "opls_140"]),
+    ("isopropanol", "CC(C)O", ["opls_135", "opls_158", "opls_135", "opls_154"],
+     ["opls_140", "opls_140", "opls_140", "opls_155"]),
+    ("tbutanol", "CC(C)(C)O", ["opls_135", "opls_159", "opls_135", "opls_135", "opls_154"],
+     ["opls_140", None, "opls_140", "opls_140", "opls_155"]),
+    ("ethanethiol", "CCS", ["opls_135", "opls_206", "opls_200"], ["opls_140", "opls_140", "opls_204"]),
+    ("ethylmethylsulfide", "CCSC", ["opls_135", "opls_210", "opls_202", "opls_209"],
+     ["opls_140", "opls_140", None, "opls_140"]),
+    ("isopropylamine", "CC(C)N", ["opls_135", "opls_912", "opls_135", "opls_900"],
+     ["opls_140", "opls_911", "opls_140", "opls_909"]),
+    ("diethylamine", "CCNCC", ["opls_135", "opls_907", "opls_901", "opls_907", "opls_135"],
+     ["opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
+    ("trimethylamine", "CN(C)C", ["opls_905", "opls_902", "opls_905", "opls_905"],
+     ["opls_911", None, "opls_911", "opls_911"]),
+    # Esters, carboxylates and a carboxylic acid with GROMACS's groups (no
+    # impropers written on their carbonyl carbons): methyl acetate (465 C,
+    # 466 =O, 467 -O-, 468 CH3, 469 its H), ethyl acetate (490 CH2),
+    # acetate (271 C, 272 O, 273 CH3), propanoate (274 CH2) and acetic
+    # acid (267 C, 269 =O, 268 OH, 270 H).
+    ("methylacetate", "CC(=O)OC", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_468"],
+     ["opls_140", None, None, None, "opls_469"]),
+    ("ethylacetate", "CC(=O)OCC", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_490", "opls_135"],
+     ["opls_140", None, None, None, "opls_469", "opls_140"]),
+    ("acetate", "CC(=O)[O-]", ["opls_273", "opls_271", "opls_272", "opls_272"], ["opls_140", None, None, None]),
+    ("propanoate", "CCC(=O)[O-]", ["opls_135", "opls_274", "opls_271", "opls_272", "opls_272"],
+     ["opls_140", "opls_140", None, None, None]),
+    ("aceticacid", "CC(=O)O", ["opls_135", "opls_267", "opls_269", "opls_268"], ["opls_140", None, None, "opls_270"]),
+    # The same groups in rings: cyclohexanol (ring CH 158), piperidine (ring
+    # CH2 907, N 901, H 910) and tetrahydropyran (ring CH2 182, O 180, H 185).
+    ("cyclohexanol", "OC1CCCCC1", ["opls_154", "opls_158"] + ["opls_136"] * 5, ["opls_155", "opls_140"] + ["opls_140"] * 5),
+    ("piperidine", "C1CCNCC1", ["opls_136", "opls_136", "opls_907", "opls_901", "opls_907", "opls_136"],
+     ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
+    ("tetrahydropyran", "C1CCOCC1", ["opls_136", "opls_136", "opls_182", "opls_180", "opls_182", "opls_136"],
+     ["opls_140", "opls_140", "opls_185", None, "opls_185", "opls_140"]),
+    # Ketones and aldehydes, in a ring and on a benzene ring: cyclohexanone
+    # (280 C, 281 O, alpha CH2 136), acetophenone (233), benzaldehyde (232,
+    # 278 O, 279 H) and benzoic acid (470 C, 269 =O, 268 OH, 270 H).
+    ("cyclohexanone", "O=C1CCCCC1", ["opls_281", "opls_280"] + ["opls_136"] * 5, [None, None] + ["opls_140"] * 5),
+    ("acetophenone", "CC(=O)c1ccccc1", ["opls_135", "opls_233", "opls_281"] + ["opls_145"] * 6,
+     ["opls_140", None, None, None] + ["opls_146"] * 5),
+    ("benzaldehyde", "O=Cc1ccccc1", ["opls_278", "opls_232"] + ["opls_145"] * 6,
+     [None, "opls_279", None] + ["opls_146"] * 5),
+    ("benzoicacid", "OC(=O)c1ccccc1", ["opls_268", "opls_470", "opls_269"] + ["opls_145"] * 6,
+     ["opls_270", None, None, None] + ["opls_146"] * 5),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -223,8 +223,172 @@ std::string hydrogen_count(int v)
     return "H" + std::to_string(h) + (hetero ? "(x)" : nitrile ? "(cn)" : aromatic ? "(ar)" : "");
 }
 
+// OPLS-AA types of the heteroatoms whose saturated carbons carry a share of
+// their group's charge by the carbon's number of hydrogens, and of the
+// oxygens of carboxylic acids, esters and carboxylates.
+constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
+constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50;
+
+// True when x is a carbon with no double, triple or aromatic bond.
+bool saturated_carbon(int x)
+{
+    if (atom(x).atnum != 6 || (atom(x).flags & (AF_PI | AF_AROM)) != 0)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atom(x).iat[k] != 0 && (atom(x).bo[k] == 2 || atom(x).bo[k] == 3))
+            return false;
+    return true;
+}
+
+// The acid or carbonyl group of carbon c: "coo" a carboxylate (two
+// carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
+// alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
+// aldehyde (a C=O carbon with only carbons and hydrogens besides, by single
+// bonds); empty for any other carbon.
+std::string acyl_group(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return "";
+    int anion = 0, carbonyl = 0, acid = 0, ester = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int o = atom(c).iat[k];
+        if (o == 0 || atom(o).atnum != 8 || atom(c).bo[k] == 9)
+            continue;
+        const int t = atom(o).type;
+        anion += t == CARBOXYLATE_O;
+        carbonyl += t == CARBONYL_O && atom(c).bo[k] == 2;
+        acid += t == ACID_OH;
+        if (t == ETHER_O && atom(c).bo[k] == 1)
+            for (int j = 0; j < MAXIAT; ++j) {
+                const int r = atom(o).iat[j];
+                ester += r != 0 && r != c && atom(o).bo[j] == 1 && saturated_carbon(r);
+            }
+    }
+    if (anion == 2)
+        return "coo";
+    if (carbonyl == 1 && acid == 1 && ester == 0)
+        return "cooh";
+    if (carbonyl == 1 && acid == 0 && ester == 1)
+        return "coor";
+    if (carbonyl != 1 || acid + ester + anion > 0)
+        return "";
+    // a ketone or an aldehyde: besides its oxygen, only hydrogens and carbons
+    int nh = 0, nc = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8)
+            continue;
+        if (atom(c).bo[k] != 1 || (atom(y).atnum != 1 && atom(y).atnum != 6))
+            return "";
+        nh += atom(y).atnum == 1;
+        nc += atom(y).atnum == 6;
+    }
+    return nh + nc != 2 ? "" : nc == 2 ? "co" : "cho";
+}
+
+// "ar" for each aromatic ring atom bonded to carbon c.
+std::string aryl_marks(int c)
+{
+    std::string out;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y != 0 && atom(c).bo[k] != 9 && (atom(y).flags & AF_AROM) != 0)
+            out += "ar";
+    }
+    return out;
+}
+
+// The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
+// dialkyl ether, "sh" a thiol, "sr" a dialkyl sulfide, "nh2", "nh" and "n"
+// the primary, secondary and tertiary alkyl amines; empty for any other
+// (y bonded to anything but hydrogens and saturated carbons).
+std::string hetero_group(int y)
+{
+    int h = 0, c = 0;
+    bool ester = false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int z = atom(y).iat[k];
+        if (z == 0 || atom(y).bo[k] == 9)
+            continue;
+        if (atom(y).type == ETHER_O && !ester && acyl_group(z) == "coor") {
+            ester = true;
+            continue;
+        }
+        if (atom(y).bo[k] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z)))
+            return "";
+        h += atom(z).atnum == 1;
+        c += atom(z).atnum == 6;
+    }
+    switch (atom(y).type) {
+    case ALCOHOL_O: return h == 1 && c == 1 ? "oh" : "";
+    case ETHER_O: return h == 0 && c == (ester ? 1 : 2) ? (ester ? "ocor" : "or") : "";
+    case THIOL_S: return h == 1 && c == 1 ? "sh" : "";
+    case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
+    case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";
+    case RING_AMINE_N: return h + c == 3 && h < 2 ? (h == 1 ? "nh" : "n") : "";
+    default: return "";
+    }
+}
+
+// A saturated carbon outside three-rings bonded to hydrogens, saturated
+// carbons and one heteroatom of a group above: "H" and its number of
+// hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
+std::string alpha_group(int v)
+{
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
+        return "";
+    int h = 0;
+    std::string group;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y == 0 || atom(v).bo[k] == 9)
+            continue;
+        const int z = atom(y).atnum;
+        if (z == 1) {
+            ++h;
+        } else if (z != 6) {
+            if (!group.empty())
+                return "";
+            group = hetero_group(y);
+            if (group.empty())
+                return "";
+        } else if (!saturated_carbon(y)) {
+            if (!group.empty() || acyl_group(y) != "coo")
+                return "";
+            group = "coo";
+        }
+    }
+    return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")";
+}
+
+// True when oxygen o is bonded to a carboxylic acid's carbon.
+bool acid_hydroxyl(int o)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atom(o).iat[k] != 0 && atom(o).bo[k] != 9 && acyl_group(atom(o).iat[k]) == "cooh")
+            return true;
+    return false;
+}
+
+// The acid or carbonyl group of an oxygen's carbon, else empty.
+std::string oxygen_acyl_group(int v)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(v).iat[k];
+        if (c == 0 || atom(v).bo[k] == 9)
+            continue;
+        if (const std::string g = acyl_group(c); !g.empty())
+            return g;
+    }
+    return "";
+}
+
 void carbon(int v, int t)
 {
+    if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;
+    if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
+        return;
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) > 0) {
@@ -267,6 +431,10 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;
+    if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
+        return;
     std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) == 0) {
@@ -309,6 +477,13 @@ void hydrogen(int v, int t)
     }
     const std::string p = "H" + lower(h);
     const Shell n1 = first_shell(h);
+    if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;
+    if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
+        find_opls_charge(v, t, "HN(" + g + ")"))
+        return;
+    if (atom(h).type == ACID_OH && acid_hydroxyl(h) && find_opls_charge(v, t, "HO(cooh)"))
+        return;
     if (count_atom_rings(3, h) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
             find_opls_charge(v, t, "ALL");

@@ -272,7 +272,7 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         {"toluene", true, 0, false},
         {"ethylbenzene", true, 0, false},
         {"propionitrile", true, 0, false},
-        {"cyclopropanone", false, 0, false},   // ketone oxygen -0.47 against the carbonyl carbon's +0.50
+        {"cyclopropanone", true, 0, false},   // the ketone's C=O pair, +0.47 and -0.47
     };
     int record = 0;
     for (const Case& c : cases) {
