@@ -102,6 +102,24 @@ protected:
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
     }
 
+    // The terms a case compares with OpenMM's energies on its topology.
+    enum Term : unsigned { VDW = 1, BOND = 2, ANGLE = 4, TORSION = 8 };
+    static void expect_gromacs_terms(const OplsRef& ref, unsigned terms)
+    {
+        if (terms & VDW) {
+            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        }
+        if (terms & BOND) {
+            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        }
+        if (terms & ANGLE) {
+            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        }
+        if (terms & TORSION) {
+            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
+    }
+
     static std::string symbol(int type)
     {
         char name[8] = "";
@@ -306,12 +324,7 @@ TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         expect_gromacs_charges(c.stem, ref, true);
-        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-        if (c.torsions) {
-            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
-        }
+        expect_gromacs_terms(ref, VDW | BOND | ANGLE | (c.torsions ? TORSION : 0u));
         end_calculation();
         headless::clear();
     }
@@ -346,9 +359,7 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         expect_gromacs_charges(c.stem, ref, false);
-        if (c.vdw) {
-            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        }
+        expect_gromacs_terms(ref, c.vdw ? VDW : 0u);
         end_calculation();
         headless::clear();
     }
@@ -388,14 +399,7 @@ TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         expect_gromacs_charges(c.stem, ref, c.types);
-        if (c.vdw) {
-            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        }
-        if (c.types) {
-            EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-            EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
-        }
+        expect_gromacs_terms(ref, (c.vdw ? VDW : 0u) | (c.types ? BOND | ANGLE | TORSION : 0u));
         end_calculation();
         headless::clear();
     }
@@ -430,13 +434,7 @@ TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
         EXPECT_NEAR(std::round(ref_total), ref_total, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
-        if (c.vdw) {
-            EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        }
-        if (c.angle) {
-            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-        }
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        expect_gromacs_terms(ref, (c.vdw ? VDW : 0u) | BOND | (c.angle ? ANGLE : 0u));
         end_calculation();
         headless::clear();
     }
@@ -452,10 +450,7 @@ TEST_F(OplsGromacs, PyridineRingChargesAreGromacss)
 {
     const OplsRef ref = read_ref("opls_pyridine");
     expect_gromacs_charges("opls_pyridine", ref, true);
-    EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-    EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-    EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-    EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+    expect_gromacs_terms(ref, VDW | BOND | ANGLE | TORSION);
     end_calculation();
 }
 
@@ -484,11 +479,7 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
         expect_gromacs_charges(c.stem, ref, false);
         for (int k = 1; c.angle && k <= natom; ++k)
             EXPECT_EQ(symbol(atoms[k].type), gromacs_class(ref.bondtype[static_cast<std::size_t>(k - 1)])) << "atom " << k;
-        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
-        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
-        if (c.angle) {
-            EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
-        }
+        expect_gromacs_terms(ref, VDW | BOND | (c.angle ? ANGLE : 0u));
         end_calculation();
         headless::clear();
     }
