@@ -165,7 +165,7 @@ bool saturated_ring_nitrogen(int t)
 
 // The OPLS-AA type of a nitrogen outside the ring rules: ammonium, the
 // azide's nitrogens, a nitrile's, then amide, amidine, enamine or aniline
-// by the first multiple bond on a carbon neighbour, else an amine.
+// by the strongest double bond on a carbon neighbour, else an amine.
 void chain_nitrogen(int t, int f, Vals& v)
 {
     const Atom& at = atoms[t];
@@ -188,6 +188,9 @@ void chain_nitrogen(int t, int f, Vals& v)
             v.a = 80;
             return;
         }
+    // the strongest conjugation wins, whatever the slot order: C=O (an
+    // amide, also an enamide or an anilide), then C=N, then C=C
+    int best = 53;
     for (int k = 0; k < MAXIAT; ++k) {
         int c = at.iat[k];
         if (c == 0 || atoms[c].atnum != 6)
@@ -196,14 +199,16 @@ void chain_nitrogen(int t, int f, Vals& v)
             int y = atoms[c].iat[j];
             if (y == 0 || atoms[c].bo[j] != 2)
                 continue;
-            int e = atoms[y].atnum;
-            if (e == 8 || e == 7 || e == 6) {
-                v.a = e == 8 ? 55 : e == 7 ? 57 : 54;
-                return;
-            }
+            const int e = atoms[y].atnum;
+            if (e == 8)
+                best = 55;
+            else if (e == 7 && best != 55)
+                best = 57;
+            else if (e == 6 && best == 53)
+                best = 54;
         }
     }
-    v.a = 53;
+    v.a = best;
 }
 
 void opls_pass(int t, Vals& v)
