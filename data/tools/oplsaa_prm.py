@@ -132,6 +132,20 @@ OWN_CLASS = {t for t, *_ in EXTRA_TYPES}
 DIENE_TYPES = [
     (97, "C=", "diene inner carbon", 3, "opls_178"),
 ]
+# Group types with GROMACS's own Lennard-Jones values or bond type: the
+# alkoxy oxygen of an ester (opls_467, also a lactone's, a carbonate's and
+# an anhydride's; the ether oxygen's bond type OS, its own sigma and
+# epsilon) and a carboxylate's carbon (opls_271, bond type C_3, whose class
+# has the carboxylate's rows: C_3-O2 bonds, O2-C_3-O2 and CT-C_3-O2
+# angles), and a hydrogen on the ester's alkoxy carbon (opls_469, bond type
+# HC, half the alkyl hydrogen's well depth and a smaller sigma). Written
+# after the diene carbon. The hydrogen on a saturated carbon of an amine is
+# type 35 (opls_911, half the alkyl hydrogen's well depth).
+GROUP_TYPES = [
+    (98, "OS", "ester alkoxy oxygen", 2, "opls_467"),
+    (99, "C", "carboxylate carbon", 3, "opls_271"),
+    (100, "HC", "H on ester alkoxy C", 1, "opls_469"),
+]
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
                (336, 74), (337, 78)]
@@ -143,16 +157,18 @@ METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73),
 # residue, not per type, so the program's type-keyed table lists them for
 # the common neighbour sets of each centre only.
 # Types the typing rules never assign: no wildcard torsion rows are written for them.
-UNASSIGNED = {2, 3, 4, 6, 16, 20, 35, 45}
+UNASSIGNED = {2, 3, 4, 6, 16, 20, 45}
 # Types given only by the amino-acid residue templates (add_protein_types).
 PROTEIN = set()
 RING6 = {7, 19, 60}
-SUBST = {1, 5, 7, 9, 10, 24, 34, 44, 47, 53, 54, 55, 62, 63, 64, 65, 68, 69}
+SUBST = {1, 5, 7, 9, 10, 24, 34, 44, 47, 53, 54, 55, 62, 63, 64, 65, 68, 69, 98}
 IMPROPER = [
     (5, "improper_O_C_X_Y", 43.932,
-     {1, 5, 7, 10, 24, 32, 44, 46, 47, 49, 50, 52, 53, 54, 55}, {49, 50}, 1),
+     {1, 5, 7, 10, 24, 32, 44, 46, 47, 49, 50, 52, 53, 54, 55, 98}, {49, 50}, 1),
+    # a carboxylate's carbon, as GROMACS's C-termini write it (CA O1 C O2)
+    (99, "improper_O_C_X_Y", 43.932, {1, 5, 7, 10, 24, 32, 50}, {50}, 1),
     (10, "improper_Z_CM_X_Y", 62.760,
-     {1, 5, 7, 10, 24, 30, 44, 47, 53, 54, 55, 62, 63, 64, 65, 69, 97}, None, 0),
+     {1, 5, 7, 10, 24, 30, 44, 47, 53, 54, 55, 62, 63, 64, 65, 69, 97, 98}, None, 0),
     # the diene carbon, planar as the alkene carbon it is
     (97, "improper_Z_CM_X_Y", 62.760, {1, 10, 30, 97}, None, 0),
     (7, "improper_Z_CA_X_Y", 4.6024, RING6 | SUBST, RING6, 2),
@@ -161,7 +177,7 @@ IMPROPER = [
     (8, "improper_N2_X_N2_N2", 43.932, {57}, None, 0),
 ]
 # Where the needed neighbour stands in the improper (the others in type order).
-NEED_PLACE = {5: "last", 55: "first", 57: "first"}
+NEED_PLACE = {5: "last", 99: "last", 55: "first", 57: "first"}
 # Centres of OPLS impropers not carried: 5-ring aromatic carbons and ring
 # nitrogens (their rings are held planar by their torsions).
 IMPROPER_LEFT = [9, 11, 12, 13, 14, 15, 17, 18, 19, 22, 23, 58, 61]
@@ -440,6 +456,18 @@ def azide_patterns(q):
     return rows
 
 
+# The charge rows of the groups whose atoms have types of their own
+# (GROUP_TYPES): the ester's alkoxy oxygen, the carboxylate's carbon and the
+# hydrogens on the ester's alkoxy carbon take the rows written above for the
+# types they had before.
+GROUP_TYPE_ROWS = {(47, "O(coor)"): 98, (5, "C(coo)"): 99, (5, "C(coo)ar"): 99,
+                   **{(29, "HCH%d(ocor)" % n): 100 for n in (1, 2, 3)}}
+
+
+def group_type_charges(patterns):
+    return [(GROUP_TYPE_ROWS.get((t, pat), t), pat, src) for t, pat, src in patterns]
+
+
 def itp_rows(path):
     """[(section, tokens)] of a GROMACS .itp file in file order, comments removed."""
     return [(name, tok) for name, block in pc.itp_blocks(path) for tok in block]
@@ -502,7 +530,7 @@ def fourier_energy(f, phi):
 #    bond to t that nothing above matches: a threefold 0.2 kcal/mol about a
 #    bond to a four-bond centre, no barrier otherwise.
 CLASS_ANALOGUES = {
-    92: [24], 93: [24], 94: [57, 59, 60], 97: [10, 6, 5],
+    92: [24], 93: [24], 94: [57, 59, 60], 97: [10, 6, 5], 84: [5],
     1: [21, 28], 21: [1], 28: [1], 5: [10, 6], 6: [10, 12, 5], 10: [6, 5], 11: [6, 17], 12: [22, 13, 6],
     13: [12, 6], 15: [19, 6], 17: [11, 22, 6], 19: [15, 6], 22: [12, 17, 6], 24: [10],
     29: [34], 34: [29], 36: [41, 38], 37: [36], 38: [40, 36], 40: [38], 41: [36],
@@ -510,13 +538,17 @@ CLASS_ANALOGUES = {
     53: [56, 55, 57], 55: [57, 58, 53], 56: [53], 57: [55, 58], 58: [55, 57], 59: [60, 58], 60: [59, 58],
     68: [69], 69: [68], 80: [60, 59],
 }
-PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60, 97}
+PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60, 84, 97}
 # Classes whose published rows stand in for no other class and take no part
 # in the fitted radii: the nitro nitrogen and oxygen (NO, ON) bond only
 # within their group; the diene carbon (C=) is an alkene carbon, which has
-# rows of its own.
-OWN_ONLY = {81, 82, 97}
-DIENE_CLASSES = {97}
+# rows of its own; the carboxylate carbon (C_3) is a carbonyl carbon.
+OWN_ONLY = {81, 82, 84, 97}
+# Classes whose angle rows count only for their own centre: the diene
+# carbon's (the alkene centres' medians are those of the alkene's rows) and
+# the carboxylate carbon's (a residue class, whose rows joined the estimates
+# with the carboxylate type and leave the other centres' medians as they were).
+CENTRE_ONLY = {84, 97}
 HALOGENS = {9, 17, 35, 53}
 # Linear centres other than the sp carbon: the middle nitrogen of an azide.
 LINEAR = {24, 95}
@@ -703,10 +735,7 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
         # a class of its own with no analogue class goes by its bonds
         own_alone = cls_of[t] in OWN_CLASS and cls_of[t] not in CLASS_ANALOGUES
         for x in [] if own_alone else chain(cls_of[t]):
-            # (the diene carbon's rows count only for its own centre: the
-            # alkene centres' medians are those of the alkene's rows)
-            rows_c = [(k, v) for k, v in angles.items() if k[1] == x and (x in DIENE_CLASSES
-                                                                          or not set(k) & DIENE_CLASSES)]
+            rows_c = [(k, v) for k, v in angles.items() if k[1] == x and not set(k) & (CENTRE_ONLY - {x})]
             if not rows_c:
                 continue
             heavy = [(k, v) for k, v in rows_c if atnum[k[0]] > 1 and atnum[k[2]] > 1] or rows_c
@@ -782,7 +811,7 @@ def residue_rows(rows, cls_of):
     in either direction)."""
     import oplsaa_residues as R
     own_cls = {c for t, c in cls_of.items() if t not in PROTEIN}
-    only = set(PROTEIN) | ({cls_of[t] for t in PROTEIN} - own_cls)
+    only = (set(PROTEIN) | {cls_of[t] for t in PROTEIN}) - own_cls
     need = R.template_torsions()
 
     def serves(key, q):
@@ -821,6 +850,7 @@ def main():
     add_protein_types(nb)
     TYPES.extend(EXTRA_TYPES)
     TYPES.extend(DIENE_TYPES)
+    TYPES.extend(GROUP_TYPES)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -1014,8 +1044,8 @@ def main():
                              {k: v for k, v in angles.items() if set(k) <= own_cls},
                              {k: v for k, v in exact.items() if set(k) <= own_cls},
                              [(k, c) for k, c in rows if set(k) <= own_cls | set(own)], own, losses,
-                             {t: int(nb[src][2]) for t, *_, src in TYPES if t not in PROTEIN},
-                             {t: v for t, _s, _d, v, _src in TYPES if t not in PROTEIN})
+                             {t: int(nb[src][2]) for t, *_, src in TYPES if t not in PROTEIN or t in own_cls},
+                             {t: v for t, _s, _d, v, _src in TYPES if t not in PROTEIN or t in own_cls})
 
     # Improper torsions: keyed by types (the improper list matches types, not
     # classes), centre third; one row per centre type and set of neighbour types.
@@ -1073,6 +1103,7 @@ def main():
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS)
+    patterns = group_type_charges(patterns)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -1121,6 +1152,11 @@ def main():
         "carboxylic acids: GROMACS's groups (ACID_PATTERNS). Pyridine's unsubstituted",
         "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS). Ketones and",
         "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS).",
+        "Type 98, an ester's alkoxy oxygen, is GROMACS's opls_467 (bond type OS, its",
+        "own Lennard-Jones values); type 99, a carboxylate's carbon, opls_271 (bond",
+        "type C_3, the class of the residue type with it); type 100, a hydrogen on an",
+        "ester's alkoxy carbon, opls_469; type 35, a hydrogen on a saturated carbon of",
+        "an amine, opls_911 (GROUP_TYPES).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -138,10 +138,11 @@ const char* const STEMS[] = {"opls_ethanol", "opls_acetone", "opls_nma", "opls_d
 
 // GROMACS gives ketone carbonyls bond types of their own (C_2, O_2) whose
 // rows carry the carbonyl values of C and O; the program's table has the one
-// carbonyl type pair. The bonded parameters are compared one by one below.
+// carbonyl type pair. A carboxylate's carbon (C_3) has a class of its own
+// under the symbol C. The bonded parameters are compared one by one below.
 std::string gromacs_class(const std::string& bondtype)
 {
-    if (bondtype == "C_2")
+    if (bondtype == "C_2" || bondtype == "C_3")
         return "C";
     if (bondtype == "O_2")
         return "O";
@@ -369,52 +370,82 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
 // a thiol or a sulfide, or an amine nitrogen takes GROMACS's charge for its
 // number of hydrogens (and an ether's hydrogens 0.03, a secondary amine's
 // nitrogen and hydrogen opls_901 and 910), so that each group is neutral;
-// in chains and in rings; types, charges, Coulomb and the bonded terms are
-// OpenMM's on the topology. The amines' van der Waals is not: GROMACS gives
-// the hydrogens on their carbons (opls_911) half the depth of the program's
-// one alkyl hydrogen; nor are piperidine's types (its nitrogen takes the
-// ring N-H type, NA, not the amine's NT), so its charges and Coulomb alone
-// are compared. Measured (tests/tools/gromacs_compare.py
-// build/release/bench/vxcalc oplsaa opls_diethylether opls_isopropanol
-// opls_tbutanol opls_ethanethiol opls_ethylmethylsulfide opls_isopropylamine
-// opls_diethylamine opls_trimethylamine, then opls_cyclohexanol opls_piperidine
+// in chains and in rings; types, charges, Coulomb, van der Waals and the
+// bonded terms are OpenMM's on the topology. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_diethylether opls_isopropanol opls_tbutanol opls_ethanethiol
+// opls_ethylmethylsulfide opls_isopropylamine opls_diethylamine
+// opls_trimethylamine, then opls_cyclohexanol opls_piperidine
 // opls_tetrahydropyran): charges within 2.9e-8 e, Coulomb within 1.7e-6,
 // bonded terms within 2.8e-5 where compared and van der Waals within 2.5e-6
-// kcal/mol (the amines' 0.019 to 0.54); before, with the same commands,
-// charges up to 0.325 e off (cyclohexanol's CH; tert-butanol's carbon 0.265)
-// and Coulomb up to 7.1 kcal/mol (piperidine; diethyl ether 3.6).
+// kcal/mol; before, with the same commands, charges up to 0.325 e off
+// (cyclohexanol's CH; tert-butanol's carbon 0.265) and Coulomb up to 7.1
+// kcal/mol (piperidine; diethyl ether 3.6).
+// The nitrogens of saturated rings are amine nitrogens (NT), as in a
+// chain, and the hydrogens on an amine's carbons GROMACS's opls_911, with
+// half the alkyl hydrogen's well depth; the ring amines and propylamine
+// were not used in making the rules. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_diethylamine opls_isopropylamine
+// opls_trimethylamine opls_piperidine opls_pyrrolidine opls_morpholine
+// opls_piperazine opls_methylpiperidine opls_propylamine): types equal,
+// charges within 2.9e-8 e, Coulomb within 9.7e-7, van der Waals within
+// 8.4e-7, bonds within 3.1e-5, angles within 2.0e-5 and torsions within
+// 1.1e-5 kcal/mol (morpholine's O-C-C-N torsions have no oplsaa.ff row and
+// are not compared); before, with the same command, the amines' van der
+// Waals 0.012 to 0.54 kcal/mol off, the ring nitrogens typed NA (angles up
+// to 28.5 kcal/mol off, morpholine) and N-methylpiperidine's charges 0.39 e.
 TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
 {
     struct Case {
         const char* stem;
-        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
-        bool types;   // and GROMACS's bond types
+        bool torsions;   // every torsion has an oplsaa.ff row
     };
-    for (const Case c : {Case{"opls_diethylether", true, true}, Case{"opls_isopropanol", true, true},
-                         Case{"opls_tbutanol", true, true}, Case{"opls_ethanethiol", true, true},
-                         Case{"opls_ethylmethylsulfide", true, true}, Case{"opls_isopropylamine", false, true},
-                         Case{"opls_diethylamine", false, true}, Case{"opls_trimethylamine", false, true},
-                         Case{"opls_cyclohexanol", true, true}, Case{"opls_tetrahydropyran", true, true},
-                         Case{"opls_piperidine", false, false}}) {
+    for (const Case c : {Case{"opls_diethylether", true}, Case{"opls_isopropanol", true}, Case{"opls_tbutanol", true},
+                         Case{"opls_ethanethiol", true}, Case{"opls_ethylmethylsulfide", true},
+                         Case{"opls_isopropylamine", true}, Case{"opls_diethylamine", true},
+                         Case{"opls_trimethylamine", true}, Case{"opls_cyclohexanol", true},
+                         Case{"opls_tetrahydropyran", true}, Case{"opls_piperidine", true},
+                         Case{"opls_pyrrolidine", true}, Case{"opls_morpholine", false},
+                         Case{"opls_piperazine", true}, Case{"opls_methylpiperidine", true},
+                         Case{"opls_propylamine", true}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, c.types);
-        expect_gromacs_terms(ref, (c.vdw ? VDW : 0u) | (c.types ? BOND | ANGLE | TORSION : 0u));
+        expect_gromacs_charges(c.stem, ref, true);
+        expect_gromacs_terms(ref, VDW | BOND | ANGLE | (c.torsions ? TORSION : 0u));
         end_calculation();
         headless::clear();
     }
 }
 
+// Esters, carboxylates and a carboxylic acid take GROMACS's group charges;
+// an ester's alkoxy oxygen (opls_467) and the hydrogens on its alkoxy carbon
+// (opls_469) their own Lennard-Jones values, a carboxylate's carbon the
+// bond type C_3 with its angles; methyl propanoate, isopropyl acetate,
+// isobutyrate and butanoate were not used in making the rules. Types (but
+// for the acid's carbonyl oxygen, GROMACS's O_3), charges, Coulomb, van
+// der Waals, bonds and angles are OpenMM's on the topologies, the
+// carboxylates' torsions too (the esters' take rows of GROMACS's ester
+// carbonyl bond types C_2 and O_2 that the program's one carbonyl class
+// lacks). Measured (tests/tools/gromacs_compare.py build/release/bench/vxcalc
+// oplsaa opls_methylacetate opls_ethylacetate opls_acetate opls_propanoate
+// opls_aceticacid opls_methylpropanoate opls_isopropylacetate
+// opls_isobutyrate opls_butanoate): charges within 2.9e-8 e, Coulomb within
+// 1.2e-6, van der Waals within 2.8e-6, bonds within 2.9e-5 and angles
+// within 1.6e-5 kcal/mol where compared, the carboxylates' torsions within
+// 1.9e-6; before, with the same command, the esters' van der Waals 0.13 to
+// 0.60 kcal/mol off and the carboxylates' angles 0.47 to 10.4.
 TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
 {
     struct Case {
         const char* stem;
-        bool vdw;     // the program's types carry GROMACS's Lennard-Jones values
-        bool angle;   // and GROMACS's bond types and angle rows
+        bool angle;     // GROMACS's bond types and angle rows
+        bool torsions;  // and torsion rows
     };
-    for (const Case c : {Case{"opls_methylacetate", false, true}, Case{"opls_ethylacetate", false, true},
-                         Case{"opls_acetate", true, false}, Case{"opls_propanoate", true, false},
-                         Case{"opls_aceticacid", true, false}}) {
+    for (const Case c : {Case{"opls_methylacetate", true, false}, Case{"opls_ethylacetate", true, false},
+                         Case{"opls_acetate", true, true}, Case{"opls_propanoate", true, true},
+                         Case{"opls_aceticacid", false, false}, Case{"opls_methylpropanoate", true, false},
+                         Case{"opls_isopropylacetate", true, false}, Case{"opls_isobutyrate", true, true},
+                         Case{"opls_butanoate", true, true}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         read_and_setup(c.stem);
@@ -434,7 +465,7 @@ TEST_F(OplsGromacs, EsterAndCarboxylateChargesAreGromacss)
         EXPECT_NEAR(std::round(ref_total), ref_total, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
-        expect_gromacs_terms(ref, (c.vdw ? VDW : 0u) | BOND | (c.angle ? ANGLE : 0u));
+        expect_gromacs_terms(ref, VDW | BOND | (c.angle ? ANGLE : 0u) | (c.torsions ? TORSION : 0u));
         end_calculation();
         headless::clear();
     }

@@ -3,7 +3,9 @@
 // numbering: 1 CH3, 2 CH2, 3 CH, 4 C, 5-7 alkene, 8 C=O, 9 aromatic,
 // 10 C#, 16 CH#, 23 =C=, 11 ether O, 12 OH, 13 O=, 14 amine N, 15 amide N,
 // 17 ammonium N, 20 N#, 21 H, 22 H on N, 29 F, 30 Cl, 31 Br, 32 I) and OPLS-AA.
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -513,6 +515,179 @@ TEST(TypingCases, PiMarksOnlyForTheTyping)
     EXPECT_NE(atoms[c].flags & AF_PI, 0u);
     // One pi mark only: the ring is not all pi, so its carbons are type 2.
     EXPECT_EQ(atoms[c + 1].type_mmff, 2);
+    reset();
+}
+
+// OPLS-AA's group types, by element, bonds and rings: the nitrogen of a
+// ring that holds a saturated carbon is an amine or amide nitrogen as in a
+// chain, while rings of conjugated atoms keep the ring nitrogen types; an
+// oxygen single-bonded to a carbonyl carbon is the ester oxygen, a carbonyl
+// carbon with a charged oxygen the carboxylate carbon; a hydrogen on a
+// saturated carbon of an amine or an ester's alkoxy carbon has a type of its
+// own.
+int first_h(int x)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[x].iat[k] != 0 && atoms[atoms[x].iat[k]].atnum == 1)
+            return atoms[x].iat[k];
+    return 0;
+}
+
+// A ring of single bonds with the elements given, its first atom first;
+// each carbon gets two hydrogens, a nitrogen one unless told otherwise.
+int saturated_ring(std::initializer_list<int> elements, bool nh = true)
+{
+    std::vector<int> r;
+    for (int e : elements)
+        r.push_back(atom(e));
+    for (std::size_t k = 0; k < r.size(); ++k)
+        bond(r[k], r[(k + 1) % r.size()]);
+    for (int a : r)
+        hydrogens(a, atoms[a].atnum == 6 ? 2 : atoms[a].atnum == 7 && nh ? 1 : 0);
+    return r[0];
+}
+
+int piperidine_n() { return saturated_ring({7, 6, 6, 6, 6, 6}); }
+int pyrrolidine_n() { return saturated_ring({7, 6, 6, 6, 6}); }
+int morpholine_o() { return saturated_ring({8, 6, 6, 7, 6, 6}); }
+int morpholine_n() { return morpholine_o() + 3; }
+int piperidine_h_on_c2() { return first_h(piperidine_n() + 1); }
+int piperidine_h_on_c3() { return first_h(piperidine_n() + 2); }
+
+// N-acetylpiperidine: the ring nitrogen carries a C(=O)CH3.
+int acetylpiperidine_n()
+{
+    int n = saturated_ring({7, 6, 6, 6, 6, 6}, false);
+    int c = atom(6), o = atom(8), m = atom(6);
+    bond(n, c);
+    bond(c, o, 2);
+    bond(c, m);
+    hydrogens(m, 3);
+    return n;
+}
+
+// 2-Pyrrolidinone: N1H C2(=O) C3H2 C4H2 C5H2.
+int pyrrolidinone_n()
+{
+    int r[5] = {atom(7), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 1, 1, 1, 1};
+    ring(r, o, 5);
+    bond(r[1], atom(8), 2);
+    hydrogens(r[0], 1);
+    for (int k = 2; k < 5; ++k)
+        hydrogens(r[k], 2);
+    return r[0];
+}
+
+// 2-Pyridone in its lactam form: N1H C2(=O) C3=C4 C5=C6, no saturated carbon.
+int pyridone_n()
+{
+    int r[6] = {atom(7), atom(6), atom(6), atom(6), atom(6), atom(6)};
+    int o[6] = {1, 1, 2, 1, 2, 1};
+    ring(r, o, 6);
+    bond(r[1], atom(8), 2);
+    hydrogens(r[0], 1);
+    for (int k = 2; k < 6; ++k)
+        hydrogens(r[k], 1);
+    return r[0];
+}
+
+// Methyl acetate CH3-C(=O)-O-CH3; returns the alkoxy oxygen.
+int methyl_acetate_o()
+{
+    int c1 = atom(6), c2 = atom(6), o1 = atom(8), o2 = atom(8), c3 = atom(6);
+    bond(c1, c2);
+    bond(c2, o1, 2);
+    bond(c2, o2);
+    bond(o2, c3);
+    hydrogens(c1, 3);
+    hydrogens(c3, 3);
+    return o2;
+}
+int methyl_acetate_c() { return methyl_acetate_o() - 2; }
+int methyl_acetate_h_on_methoxy() { return first_h(methyl_acetate_o() + 1); }
+int methyl_acetate_h_on_acyl() { return first_h(methyl_acetate_o() - 3); }
+
+// Gamma-butyrolactone: O1 C2(=O) C3H2 C4H2 C5H2; returns the ring oxygen.
+int butyrolactone_o()
+{
+    int r[5] = {atom(8), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 1, 1, 1, 1};
+    ring(r, o, 5);
+    bond(r[1], atom(8), 2);
+    for (int k = 2; k < 5; ++k)
+        hydrogens(r[k], 2);
+    return r[0];
+}
+
+// Acetate drawn CH3-C(=O)-O- (the charged oxygen QFX 42); returns the carbon.
+int acetate_c()
+{
+    int c1 = atom(6), c2 = atom(6), o1 = atom(8), o2 = atom(8, 42);
+    bond(c1, c2);
+    bond(c2, o1, 2);
+    bond(c2, o2);
+    hydrogens(c1, 3);
+    return c2;
+}
+
+int methylamine_h_on_c()
+{
+    int c = atom(6), n = atom(7);
+    bond(c, n);
+    hydrogens(c, 3);
+    hydrogens(n, 2);
+    return c + 2;
+}
+int trimethylamine_h_on_c() { return first_h(trimethylamine_n() + 1); }
+int methanol_h_on_c()
+{
+    int c = atom(6), o = atom(8);
+    bond(c, o);
+    hydrogens(c, 3);
+    hydrogens(o, 1);
+    return c + 2;
+}
+int acetamide_h_on_methyl()
+{
+    int c1 = atom(6), c2 = atom(6), o = atom(8), n = atom(7);
+    bond(c1, c2);
+    bond(c2, o, 2);
+    bond(c2, n);
+    hydrogens(c1, 3);
+    hydrogens(n, 2);
+    return c1 + 4;
+}
+
+TEST(TypingCases, OplsAaGroupTypes)
+{
+    struct Group {
+        const char* what;
+        int (*build)();
+        int want;   // OPLS-AA type
+    };
+    for (const Group& g : {Group{"piperidine N", piperidine_n, 53}, Group{"pyrrolidine N", pyrrolidine_n, 53},
+                           Group{"morpholine N", morpholine_n, 53}, Group{"morpholine O", morpholine_o, 47},
+                           Group{"N-acetylpiperidine N", acetylpiperidine_n, 55},
+                           Group{"2-pyrrolidinone N", pyrrolidinone_n, 55}, Group{"2-pyridone N", pyridone_n, 58},
+                           Group{"pyrrole N", pyrrole_n, 58}, Group{"piperidine H on C2", piperidine_h_on_c2, 35},
+                           Group{"piperidine H on C3", piperidine_h_on_c3, 29},
+                           Group{"methylamine H on C", methylamine_h_on_c, 35},
+                           Group{"trimethylamine H on C", trimethylamine_h_on_c, 35},
+                           Group{"methanol H on C", methanol_h_on_c, 29},
+                           Group{"acetamide H on the methyl", acetamide_h_on_methyl, 29},
+                           Group{"methyl acetate alkoxy O", methyl_acetate_o, 98},
+                           Group{"methyl acetate carbonyl C", methyl_acetate_c, 5},
+                           Group{"methyl acetate H on the methoxy C", methyl_acetate_h_on_methoxy, 100},
+                           Group{"methyl acetate H on the acyl methyl", methyl_acetate_h_on_acyl, 29},
+                           Group{"butyrolactone ring O", butyrolactone_o, 98},
+                           Group{"dimethyl ether O", dimethyl_ether_o, 47}, Group{"acetate C", acetate_c, 99},
+                           Group{"acetic acid carbonyl O", acetic_co, 49}, Group{"acetone C", acetone_c, 5}}) {
+        reset();
+        const int a = g.build();
+        apply_typing_rules();
+        EXPECT_EQ(atoms[a].type_oplsaa, g.want) << g.what;
+    }
     reset();
 }
 

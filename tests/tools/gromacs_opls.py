@@ -143,6 +143,34 @@ MOLECULES = [
      ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
     ("tetrahydropyran", "C1CCOCC1", ["opls_136", "opls_136", "opls_182", "opls_180", "opls_182", "opls_136"],
      ["opls_140", "opls_140", "opls_185", None, "opls_185", "opls_140"]),
+    # Saturated ring amines with GROMACS's amine types (N opls_901
+    # secondary, 902 tertiary, H(N) 910; ring CH2 on N 907 or 908, CH3 on N
+    # 905, their hydrogens 911): pyrrolidine, morpholine (CH2 on O 182, H
+    # 185, O 180), piperazine and N-methylpiperidine; propylamine (906, N
+    # 900, H(N) 909) for the hydrogens on an amine's carbon.
+    ("pyrrolidine", "C1CCNC1", ["opls_136", "opls_136", "opls_907", "opls_901", "opls_907"],
+     ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911"]),
+    ("morpholine", "C1COCCN1", ["opls_907", "opls_182", "opls_180", "opls_182", "opls_907", "opls_901"],
+     ["opls_911", "opls_185", None, "opls_185", "opls_911", "opls_910"]),
+    ("piperazine", "C1CNCCN1", ["opls_907", "opls_907", "opls_901", "opls_907", "opls_907", "opls_901"],
+     ["opls_911", "opls_911", "opls_910", "opls_911", "opls_911", "opls_910"]),
+    ("methylpiperidine", "CN1CCCCC1", ["opls_905", "opls_902", "opls_908", "opls_136", "opls_136", "opls_136",
+                                      "opls_908"],
+     ["opls_911", None, "opls_911", "opls_140", "opls_140", "opls_140", "opls_911"]),
+    ("propylamine", "CCCN", ["opls_135", "opls_136", "opls_906", "opls_900"],
+     ["opls_140", "opls_140", "opls_911", "opls_909"]),
+    # Esters and carboxylates beyond the ones above: methyl propanoate and
+    # isopropyl acetate (CH 491, its H 469), and isobutyrate (CH 275) and
+    # butanoate.
+    ("methylpropanoate", "CCC(=O)OC", ["opls_135", "opls_136", "opls_465", "opls_466", "opls_467", "opls_468"],
+     ["opls_140", "opls_140", None, None, None, "opls_469"]),
+    ("isopropylacetate", "CC(=O)OC(C)C", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_491", "opls_135",
+                                         "opls_135"],
+     ["opls_140", None, None, None, "opls_469", "opls_140", "opls_140"]),
+    ("isobutyrate", "CC(C)C(=O)[O-]", ["opls_135", "opls_275", "opls_135", "opls_271", "opls_272", "opls_272"],
+     ["opls_140", "opls_140", "opls_140", None, None, None]),
+    ("butanoate", "CCCC(=O)[O-]", ["opls_135", "opls_136", "opls_274", "opls_271", "opls_272", "opls_272"],
+     ["opls_140", "opls_140", "opls_140", None, None, None]),
     # Ketones and aldehydes, in a ring and on a benzene ring: cyclohexanone
     # (280 C, 281 O, alpha CH2 136), acetophenone (233), benzaldehyde (232,
     # 278 O, 279 H) and benzoic acid (470 C, 269 =O, 268 OH, 270 H).
@@ -227,7 +255,10 @@ def main(names):
         bonds = sorted((min(b.GetBeginAtomIdx(), b.GetEndAtomIdx()), max(b.GetBeginAtomIdx(), b.GetEndAtomIdx()))
                        for b in m.GetBonds())
         angles, dihed = angles_and_dihedrals(n, bonds, nbr)
-        pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed})
+        # 1-4 pairs, less those also 1-2 or 1-3 (across a 5-ring), as
+        # pdb2gmx leaves them out
+        near = {(min(a, b), max(a, b)) for a, b in bonds} | {(min(i, k), max(i, k)) for i, j, k in angles}
+        pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed} - near)
         impro = []
         for c in range(n):
             if types[c] in IMPROPER and len(nbr[c]) == 3:

@@ -227,7 +227,7 @@ std::string hydrogen_count(int v)
 // their group's charge by the carbon's number of hydrogens, and of the
 // oxygens of carboxylic acids, esters and carboxylates.
 constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
-constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50;
+constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50, ESTER_O = 98;
 
 // True when x is a carbon with no double, triple or aromatic bond.
 bool saturated_carbon(int x)
@@ -258,7 +258,7 @@ std::string acyl_group(int c)
         anion += t == CARBOXYLATE_O;
         carbonyl += t == CARBONYL_O && atom(c).bo[k] == 2;
         acid += t == ACID_OH;
-        if (t == ETHER_O && atom(c).bo[k] == 1)
+        if ((t == ETHER_O || t == ESTER_O) && atom(c).bo[k] == 1)
             for (int j = 0; j < MAXIAT; ++j) {
                 const int r = atom(o).iat[j];
                 ester += r != 0 && r != c && atom(o).bo[j] == 1 && saturated_carbon(r);
@@ -310,7 +310,7 @@ std::string hetero_group(int y)
         const int z = atom(y).iat[k];
         if (z == 0 || atom(y).bo[k] == 9)
             continue;
-        if (atom(y).type == ETHER_O && !ester && acyl_group(z) == "coor") {
+        if ((atom(y).type == ETHER_O || atom(y).type == ESTER_O) && !ester && acyl_group(z) == "coor") {
             ester = true;
             continue;
         }
@@ -321,7 +321,8 @@ std::string hetero_group(int y)
     }
     switch (atom(y).type) {
     case ALCOHOL_O: return h == 1 && c == 1 ? "oh" : "";
-    case ETHER_O: return h == 0 && c == (ester ? 1 : 2) ? (ester ? "ocor" : "or") : "";
+    case ETHER_O:
+    case ESTER_O: return h == 0 && c == (ester ? 1 : 2) ? (ester ? "ocor" : "or") : "";
     case THIOL_S: return h == 1 && c == 1 ? "sh" : "";
     case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
     case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";

@@ -79,6 +79,13 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
                 v.a = 34;
         } else if (c == 3 && e == 0)
             v.a = 34;
+        // On a saturated carbon of an amine or on an ester's alkoxy carbon
+        // (the heteroatom is typed before its hydrogens).
+        else if (c == 4 && e == 1 && atoms[elast].atnum == 7 &&
+                 (atoms[elast].type_oplsaa == 53 || atoms[elast].type_oplsaa == 54))
+            v.a = 35;
+        else if (c == 4 && e == 1 && atoms[elast].atnum == 8 && atoms[elast].type_oplsaa == 98)
+            v.a = 100;
         return;
     }
     if (ex == 7) {

@@ -409,7 +409,7 @@ void type_carbon(int t, const Vals& cur, Vals& v)
                         for (int j = 0; j < MAXIAT; ++j)
                             n += atoms[y].iat[j] != 0 && !is_lone_pair(atoms[y].iat[j]);
                         if (n == 1)
-                            v.f = 41, v.a = 5;
+                            v.f = 41, v.a = 99;   // a carboxylate's carbon
                     }
                 }
                 break;

@@ -141,6 +141,76 @@ bool azide_end(int t)
     return false;
 }
 
+// A nitrogen with single bonds only, outside aromatic rings, in a 5- or
+// 6-ring that holds a saturated carbon: the ring of pyrrolidine, piperidine,
+// morpholine, piperazine or a lactam, whose nitrogen is an amine, amide or
+// enamine nitrogen as in a chain. Rings of conjugated atoms only (a
+// pyridone, uracil) keep the ring nitrogen types.
+bool saturated_ring_nitrogen(int t)
+{
+    if (arom(t) || slot_with_order(t, 2) >= 0 || slot_with_order(t, 3) >= 0)
+        return false;
+    for (int size : {5, 6}) {
+        const int n = count_atom_rings(size, t);
+        for (int k = 0; k < n; ++k) {
+            int ring[6] = {};
+            get_atom_ring(t, size, k, ring);
+            for (int j = 0; j < size; ++j)
+                if (el(ring[j]) == 6 && bonds(ring[j]) == 4 && !has_order2(ring[j]) && slot_with_order(ring[j], 3) < 0)
+                    return true;
+        }
+    }
+    return false;
+}
+
+// The OPLS-AA type of a nitrogen outside the ring rules: ammonium, the
+// azide's nitrogens, a nitrile's, then amide, amidine, enamine or aniline
+// by the strongest double bond on a carbon neighbour, else an amine.
+void chain_nitrogen(int t, int f, Vals& v)
+{
+    const Atom& at = atoms[t];
+    if (f == 4) {
+        v.a = 56;
+        return;
+    }
+    // an azide: the substituted nitrogen, the middle one, the terminal one
+    if (azide_middle(t)) {
+        v.a = 95;
+        return;
+    }
+    if (azide_end(t)) {
+        v.a = f == 1 ? 96 : 94;
+        return;
+    }
+    // the nitrogen of a nitrile
+    for (int k = 0; k < MAXIAT; ++k)
+        if (f == 1 && at.iat[k] != 0 && at.bo[k] == 3 && atoms[at.iat[k]].atnum == 6) {
+            v.a = 80;
+            return;
+        }
+    // the strongest conjugation wins, whatever the slot order: C=O (an
+    // amide, also an enamide or an anilide), then C=N, then C=C
+    int best = 53;
+    for (int k = 0; k < MAXIAT; ++k) {
+        int c = at.iat[k];
+        if (c == 0 || atoms[c].atnum != 6)
+            continue;
+        for (int j = 0; j < MAXIAT; ++j) {
+            int y = atoms[c].iat[j];
+            if (y == 0 || atoms[c].bo[j] != 2)
+                continue;
+            const int e = atoms[y].atnum;
+            if (e == 8)
+                best = 55;
+            else if (e == 7 && best != 55)
+                best = 57;
+            else if (e == 6 && best == 53)
+                best = 54;
+        }
+    }
+    v.a = best;
+}
+
 void opls_pass(int t, Vals& v)
 {
     const Atom& at = atoms[t];
@@ -157,48 +227,16 @@ void opls_pass(int t, Vals& v)
     // (a ring nitrogen between two nitrogens, as in triazoles and tetrazoles,
     // counts with those between carbons)
     const bool between_n = cc == 0 && f == 2 + h;
-    if (r5 >= 1 && h == 0 && (cc == 1 || cc == 2 || between_n)) {
+    if ((r5 >= 1 || r6 >= 1) && saturated_ring_nitrogen(t)) {
+        chain_nitrogen(t, f, v);
+    } else if (r5 >= 1 && h == 0 && (cc == 1 || cc == 2 || between_n)) {
         v.a = 59;
     } else if (r5 >= 1 && h == 1 && (cc == 1 || cc == 2 || between_n)) {
         v.a = carbon_nbr_has_co(t, true) ? 53 : 58;
     } else if (r5 >= 1 && h == 0 && cc == 3) {
         v.a = carbon_nbr_has_co(t, false) ? 55 : 61;
     } else if (r6 == 0) {
-        if (f == 4) {
-            v.a = 56;
-            return;
-        }
-        // an azide: the substituted nitrogen, the middle one, the terminal one
-        if (azide_middle(t)) {
-            v.a = 95;
-            return;
-        }
-        if (azide_end(t)) {
-            v.a = f == 1 ? 96 : 94;
-            return;
-        }
-        // the nitrogen of a nitrile
-        for (int k = 0; k < MAXIAT; ++k)
-            if (f == 1 && at.iat[k] != 0 && at.bo[k] == 3 && atoms[at.iat[k]].atnum == 6) {
-                v.a = 80;
-                return;
-            }
-        for (int k = 0; k < MAXIAT; ++k) {
-            int c = at.iat[k];
-            if (c == 0 || atoms[c].atnum != 6)
-                continue;
-            for (int j = 0; j < MAXIAT; ++j) {
-                int y = atoms[c].iat[j];
-                if (y == 0 || atoms[c].bo[j] != 2)
-                    continue;
-                int e = atoms[y].atnum;
-                if (e == 8 || e == 7 || e == 6) {
-                    v.a = e == 8 ? 55 : e == 7 ? 57 : 54;
-                    return;
-                }
-            }
-        }
-        v.a = 53;
+        chain_nitrogen(t, f, v);
     } else if (h == 1) {
         v.a = 58;
     } else if (h == 0 && cc == 3) {

@@ -100,6 +100,10 @@ void single_bonded(int t, const Vals& cur, Vals& v)
         if (s0 == 2 || s0 == 3 || s1 == 2 || s1 == 3)
             v.a = 48;
         int k0 = partner_kind(y0), k1 = partner_kind(y1);
+        // the alkoxy oxygen of an ester, a lactone, a carbonate or an
+        // anhydride: single-bonded to a carbonyl carbon
+        if ((k0 == 3 && el(y0) == 6) || (k1 == 3 && el(y1) == 6))
+            v.a = 98;
         if (k0 == 3 && k1 == 3)
             v.m = 148;
         else if (k0 == 3 || k1 == 3)
