@@ -573,15 +573,18 @@ struct RingStep {
 
 // Depth-first walk over the neighbour slots from path[depth - 1]; the ring
 // closes when the size-th atom is bonded to the start. Atoms already on the
-// path are never revisited.
+// path are never revisited. Under the shortcut an atom on no cycle is not
+// stepped on: no closed path goes through it, so the walk finds the same
+// ring, in the same order, without the dead branches.
 bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps)
 {
     const Atom& from = atoms[path[depth - 1]];
     const RingStep& step = steps[depth - 1];
+    const bool prune = shortcut_users > 0;
     for (int s = 0; s < MAXIAT; ++s) {
         int x = from.iat[s];
         if (!valid_atom(x) || (step.skip_coord && from.bo[s] == ORDER_COORD) ||
-            (step.skip_hydrogen && atoms[x].atnum == 1))
+            (step.skip_hydrogen && atoms[x].atnum == 1) || (prune && on_no_cycle(x)))
             continue;
         if (std::find(path.begin(), path.begin() + depth - 1, x) != path.begin() + depth - 1)
             continue;
