@@ -498,7 +498,18 @@ void build_index(FILE* f, RecordIndex& idx)
     size_t got;
     std::rewind(f);
     while ((got = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+        // Without a CR in the block, the rest of a line that does not start
+        // a separator is passed over to its LF in one step.
+        const bool no_cr = std::memchr(buf.data(), '\r', got) == nullptr;
         for (size_t k = 0; k < got; ++k, ++pos) {
+            if (no_cr && !at_line_start) {
+                const void* lf = std::memchr(buf.data() + k, '\n', got - k);
+                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.data()) : got;
+                pos += static_cast<long>(to - k);
+                k = to;
+                if (k == got)
+                    break;
+            }
             char c = buf[k];
             if (c == '\n' && last_cr) {
                 // The LF of a CR LF pair: the record starts after it.
