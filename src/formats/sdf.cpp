@@ -543,6 +543,7 @@ void build_index(FILE* f, RecordIndex& idx)
 
 // The input file a SdfReadSession keeps open.
 struct HeldInput {
+    std::vector<char> buffer;   // the stream's buffer: made before, and gone after, the stream
     int sessions = 0;
     std::string path;
     FilePtr file;
@@ -576,7 +577,13 @@ int read_sdf(int n, int merge)
         if (n <= 1 && std::fseek(f, held.first, SEEK_SET) != 0)
             f = nullptr;
     } else {
-        own = open_input_file(CAPTION);
+        if (held.sessions > 0) {
+            held.file.reset();   // the buffer is the old stream's until it is closed
+            held.buffer.resize(std::size_t{1} << 16);
+            own = open_input_file(CAPTION, held.buffer.data(), held.buffer.size());
+        } else {
+            own = open_input_file(CAPTION);
+        }
         if (!own)
             return 0;
         f = own.get();
