@@ -45,7 +45,7 @@ constexpr std::size_t MAPPED_BLOCK_BYTES = std::size_t{64} << 10;
 
 void* zeroed_block(std::size_t bytes)
 {
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(_WIN32)
     if (bytes >= MAPPED_BLOCK_BYTES) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return p == MAP_FAILED ? nullptr : p;
@@ -58,7 +58,7 @@ void free_zeroed_block(void* p, std::size_t bytes)
 {
     if (p == nullptr)
         return;
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(_WIN32)
     if (bytes >= MAPPED_BLOCK_BYTES) {
         munmap(p, bytes);
         return;
