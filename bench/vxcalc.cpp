@@ -771,6 +771,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::snprintf(workdir, sizeof workdir, "%s", work);
+    PendingFile::folder_is_private = true;   // made above for this run alone
     // The search's job files go to --outdir, else to the work folder.
     std::snprintf(outdir, sizeof outdir, "%s", o.outdir.empty() ? work : o.outdir.c_str());
     const char* data = std::getenv("VORANEX_DATA");
@@ -822,6 +823,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vxcalc: cannot write the standard output\n");
         return 2;
     }
+    static char records_buffer[1 << 16];   // the records in few writes
+    std::setvbuf(records, records_buffer, _IOFBF, sizeof records_buffer);
     int failures = 0;
     const SdfReadSession held_input;   // an SD file is opened once for all its records
     quietly([&] {

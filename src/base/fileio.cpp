@@ -99,7 +99,9 @@ InputLoan::~InputLoan()
     lent_path.clear();
 }
 
-FilePtr open_input_file(const char* caption)
+FilePtr open_input_file(const char* caption) { return open_input_file(caption, nullptr, 0); }
+
+FilePtr open_input_file(const char* caption, char* buffer, std::size_t size)
 {
     if (lent_input != nullptr) {
         char path[520];
@@ -112,6 +114,8 @@ FilePtr open_input_file(const char* caption)
     // Binary, so that the offsets the SD-file index remembers are the ones
     // fseek takes on Windows too; read_line deals with CR LF itself.
     FilePtr f = open_reported(indir, inname, "rb", caption);
+    if (f && buffer != nullptr)
+        std::setvbuf(f.get(), buffer, _IOFBF, size);
     skip_byte_order_mark(f.get());
     return f;
 }
@@ -317,6 +321,13 @@ int count_file_lines(const char* path)
 } // namespace
 #endif
 
+bool PendingFile::folder_is_private = false;
+
+namespace {
+// The file the last empty finish removed (POSIX: a private folder only).
+std::string removed_pending_file;
+} // namespace
+
 PendingFile::PendingFile(const char* dir, const char* name)
 {
     char path[600];
@@ -334,6 +345,7 @@ PendingFile::PendingFile(const char* dir, const char* name)
             return;
         std::fclose(probe);
         checked_dir = d;
+        removed_pending_file.clear();   // the probe made the file
     }
     stream_ = open_memstream(&text_, &size_);
 #endif
@@ -373,8 +385,13 @@ long PendingFile::finish(bool keep_empty)
         if (text_[k] == '\n')
             ++lines_;
     if (size_ == 0 && !keep_empty) {
-        std::remove(path_.c_str());
+        if (!folder_is_private || removed_pending_file != path_) {
+            std::remove(path_.c_str());
+            removed_pending_file = folder_is_private ? path_ : std::string();
+        }
     } else {
+        if (removed_pending_file == path_)
+            removed_pending_file.clear();
         SaveFile f("", path_.c_str(), false);
         if (!f || std::fwrite(text_, 1, size_, f.get()) != size_ || !f.commit())
             length = -1;

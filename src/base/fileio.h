@@ -44,6 +44,9 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // read_line, which takes LF, CR and CR LF); when it cannot be opened the user is told
 // (a box with the given caption) and the result is empty.
 FilePtr open_input_file(const char* caption);
+// The same, reading through buffer (size bytes, which must outlive the
+// stream): a large file in few reads.
+FilePtr open_input_file(const char* caption, char* buffer, std::size_t size);
 // While one lives, open_input_file gives the readers this file, already open
 // (binary) on the input path, rewound, instead of opening the path again: a
 // structure read opens its file once for the count, the titles and the read.
@@ -112,6 +115,12 @@ SaveFile open_new_output_file(const char* caption);
 // there (creating and removing it).
 class PendingFile {
 public:
+    // Set by a program whose work folder is its own (made for the run,
+    // written by nothing else): a file that finish() removed is then known
+    // to stay absent until a PendingFile writes it again, and is not removed
+    // again at every empty finish.
+    static bool folder_is_private;
+
     PendingFile(const char* dir, const char* name);
     ~PendingFile();   // as finish(false) when finish was not called
     PendingFile(const PendingFile&) = delete;

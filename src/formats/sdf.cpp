@@ -498,7 +498,18 @@ void build_index(FILE* f, RecordIndex& idx)
     size_t got;
     std::rewind(f);
     while ((got = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+        // Without a CR in the block, the rest of a line that does not start
+        // a separator is passed over to its LF in one step.
+        const bool no_cr = std::memchr(buf.data(), '\r', got) == nullptr;
         for (size_t k = 0; k < got; ++k, ++pos) {
+            if (no_cr && !at_line_start) {
+                const void* lf = std::memchr(buf.data() + k, '\n', got - k);
+                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.data()) : got;
+                pos += static_cast<long>(to - k);
+                k = to;
+                if (k == got)
+                    break;
+            }
             char c = buf[k];
             if (c == '\n' && last_cr) {
                 // The LF of a CR LF pair: the record starts after it.
@@ -532,6 +543,7 @@ void build_index(FILE* f, RecordIndex& idx)
 
 // The input file a SdfReadSession keeps open.
 struct HeldInput {
+    std::vector<char> buffer;   // the stream's buffer: made before, and gone after, the stream
     int sessions = 0;
     std::string path;
     FilePtr file;
@@ -565,7 +577,13 @@ int read_sdf(int n, int merge)
         if (n <= 1 && std::fseek(f, held.first, SEEK_SET) != 0)
             f = nullptr;
     } else {
-        own = open_input_file(CAPTION);
+        if (held.sessions > 0) {
+            held.file.reset();   // the buffer is the old stream's until it is closed
+            held.buffer.resize(std::size_t{1} << 16);
+            own = open_input_file(CAPTION, held.buffer.data(), held.buffer.size());
+        } else {
+            own = open_input_file(CAPTION);
+        }
         if (!own)
             return 0;
         f = own.get();

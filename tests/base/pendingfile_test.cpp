@@ -112,6 +112,45 @@ TEST(PendingFile, AFolderThatCannotHoldTheFileGivesNoStream)
 }
 
 #ifndef _WIN32
+// A private work folder (the batch driver's): an empty finish after the file
+// is gone leaves the folder alone, but lines written since are never left
+// behind by the next empty finish, and the flag off removes as always.
+TEST(PendingFile, APrivateFolderRemovesOnlyWhatItWrote)
+{
+    struct Step {
+        const char* text;   // written to the stream
+        bool exists;        // afterwards
+    };
+    const Step steps[] = {{"", false}, {"", false}, {"a missing row\n", true}, {"", false}, {"", false},
+                          {"two\nlines\n", true}, {"", false}};
+    vxtest::ScratchDir dir("pending");
+    const bool saved = PendingFile::folder_is_private;
+    PendingFile::folder_is_private = true;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.text);
+        PendingFile p(dir.str().c_str(), "voran.err");
+        ASSERT_NE(p.stream(), nullptr);
+        std::fputs(st.text, p.stream());
+        p.finish(false);
+        EXPECT_EQ(std::filesystem::exists(dir.file("voran.err")), st.exists);
+    }
+    // Made behind its back, the file is left in a private folder...
+    dir.write("voran.err", "old\n");
+    {
+        PendingFile p(dir.str().c_str(), "voran.err");
+        p.finish(false);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("voran.err")));
+    // ...and removed as always in a shared one.
+    PendingFile::folder_is_private = false;
+    {
+        PendingFile p(dir.str().c_str(), "voran.err");
+        p.finish(false);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("voran.err")));
+    PendingFile::folder_is_private = saved;
+}
+
 // The folder goes after its check: the lines cannot be written, finish says
 // so, and what was written is still counted (the set-up warns of it).
 TEST(PendingFile, AFolderGoneAfterItsCheckLosesTheFileNotTheCount)

@@ -167,7 +167,9 @@ TEST_F(WorkArrays, KeptStorageStartsClearedForTheNextStructure)
     // one made in the storage it leaves: every entry starts 0 again.
     struct Case {
         std::initializer_list<int> types;
-    } cases[] = {{{1, 5, 22, 40, 40, 7}}, {{3, 2}}, {{1, 99, 6, 12, 30, 31, 32, 8}}, {{64}}};
+    } cases[] = {{{1, 5, 22, 40, 40, 7}}, {{3, 2}}, {{1, 99, 6, 12, 30, 31, 32, 8}}, {{64}},
+                 // pair tables large enough to be mapped from the system, then kept storage again
+                 {{1, 316, 6, 301}}, {{5, 2}}, {{312, 4}}};
     for (const Case& c : cases) {
         empty_structure_tables();
         atoms_of_types(c.types);

@@ -91,13 +91,18 @@ private:
     PKey k_[17];
 };
 
-// First row of table whose key equals any of keys first..last.
+// First row of table whose key equals any of keys first..last (as
+// first_row_of over them, with the table's index looked up once).
 template <typename T>
 int search(const T& table, TorsionKeys& K, int first, int last)
 {
+    const FlatKeyMap& index = index_table(table).first;
     int best = -1;
     for (int n = first; n <= last; ++n) {
-        const int r = first_row_of(table, {&K[n]});
+        const PKey& k = K[n];
+        if (!k.ok())
+            continue;
+        const int r = index.find(index_key_of(static_cast<const char*>(k.s)));
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }

@@ -315,7 +315,8 @@ bool apply_param_image(std::string_view body)
         ffterms.use_mmffvdw = 1;
     if (fx.use_bgauss)
         ffterms.use_bgauss = 1;
-    build_param_indexes();
+    // The key indexes were dropped with the old rows; each table's is made
+    // at its first look-up, so tables a run never searches cost nothing.
     return true;
 }
 

@@ -56,6 +56,15 @@ public:
             ++used_;
         }
     }
+    // Room for n keys without growing.
+    void reserve(std::size_t n)
+    {
+        std::size_t want = slots_.empty() ? 64 : slots_.size();
+        while (want < 2 * n)
+            want *= 2;
+        if (want != slots_.size())
+            rehash(want);
+    }
     // The row of k, or -1.
     int find(const IndexKey& k) const { return slots_.empty() ? -1 : slots_[probe(k)].row; }
 
@@ -72,11 +81,12 @@ private:
             i = (i + 1) & mask;
         return i;
     }
-    void grow()
+    void grow() { rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
+    void rehash(std::size_t nslots)
     {
         std::vector<Slot> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        slots_.assign(nslots, Slot{});
         used_ = 0;
         for (const Slot& s : old)
             if (s.row >= 0) {
@@ -197,6 +207,8 @@ KeyIndex& index_table(const ParamTable<Row, Cap>& t)
         ix.first.clear();
         ix.built = 0;
     }
+    if (t.count > ix.built)
+        ix.first.reserve(ix.first.size() + static_cast<std::size_t>(t.count - ix.built));
     for (int i = ix.built; i < t.count; ++i)
         ix.first.emplace(index_key(t.row[i]), i);   // keeps the earlier row of a repeated key
     ix.built = t.count;

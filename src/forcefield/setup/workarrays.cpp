@@ -15,6 +15,10 @@
 #include "model/atoms.h"
 #include "base/fatal.h"
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
 Gradients gradients;
 std::vector<int> nbmark;
 std::vector<double> dbrad;
@@ -30,6 +34,38 @@ WorkMatrix<int> partners13;
 WorkMatrix<int> partners14;
 PmeArrays pmework;
 GbsaArrays gbsawork;
+
+namespace {
+
+// From this size a block is mapped from the system rather than taken
+// from the heap (which clears it, touching every page).
+constexpr std::size_t MAPPED_BLOCK_BYTES = std::size_t{64} << 10;
+
+} // namespace
+
+void* zeroed_block(std::size_t bytes)
+{
+#if !defined(_WIN32)
+    if (bytes >= MAPPED_BLOCK_BYTES) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+#endif
+    return std::calloc(bytes == 0 ? 1 : bytes, 1);
+}
+
+void free_zeroed_block(void* p, std::size_t bytes)
+{
+    if (p == nullptr)
+        return;
+#if !defined(_WIN32)
+    if (bytes >= MAPPED_BLOCK_BYTES) {
+        munmap(p, bytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
 
 namespace {
 

@@ -24,6 +24,13 @@
 #define VX_WORK_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// bytes of zero storage (nullptr when there is none), and back. A large
+// block comes straight from the system: its pages stay unmapped until
+// written, so a table of which a set-up uses a few rows costs those rows
+// only, where a cleared heap block would cost every page.
+void* zeroed_block(std::size_t bytes);
+void free_zeroed_block(void* p, std::size_t bytes);
+
 // A matrix of rows 0..rows()-1 and columns 0..cols()-1 in one block.
 template <typename T>
 class WorkMatrix {
@@ -48,8 +55,8 @@ public:
     // cleared).
     void make(int rows, int cols)
     {
-        shape(rows, cols);
-        std::fill_n(data_.get(), size(), T{});
+        if (!shape(rows, cols))
+            std::fill_n(data_.get(), size(), T{});
     }
     // rows x cols entries, T{} in fresh storage; kept storage is left as
     // it is, for a user that clears what it wrote.
@@ -92,7 +99,7 @@ public:
 
 private:
     std::size_t size() const { return static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_); }
-    // True when the storage is fresh (every entry T{}, from calloc: pages
+    // True when the storage is fresh (every entry T{}, from zeroed_block: pages
     // the system hands out zero are not touched until written).
     bool shape(int rows, int cols)
     {
@@ -102,11 +109,12 @@ private:
         if (n > capacity_) {
             drop();   // the old block goes before the new one is made
             static_assert(std::is_trivial_v<T>, "work arrays hold numbers");
-            void* p = std::calloc(n, sizeof(T));
+            void* p = zeroed_block(n * sizeof(T));
             if (p == nullptr)
                 throw std::bad_alloc();
             data_.reset(static_cast<T*>(p));
             capacity_ = n;
+            data_.get_deleter().bytes = n * sizeof(T);
             fresh = true;
         }
         // Entries past this shape's are stale: address checking reports any
@@ -136,7 +144,8 @@ private:
         rows_ = cols_ = 0;
     }
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        std::size_t bytes = 0;
+        void operator()(T* p) const { free_zeroed_block(p, bytes); }
     };
     std::unique_ptr<T[], Free> data_;
     std::size_t capacity_ = 0;

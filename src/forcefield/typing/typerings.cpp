@@ -320,7 +320,8 @@ Status find_small_rings(int /*unused*/)
     // ring has room: once they are full, nothing it finds could be stored,
     // so the tables come out as a walk to the end would leave them, and a
     // densely bonded structure costs no more than its tables hold.
-    // is_ff_bonded(p, x) is read from a mark on p's neighbours.
+    // is_ff_bonded(p, x) is read from a mark on p's neighbours. An atom on
+    // no cycle is never stepped on: no ring passes through it.
     // Marks go only to neighbours of atoms 1..natom: the table reaches the
     // highest of them, not the whole atom table.
     int top = natom;
@@ -345,12 +346,12 @@ Status find_small_rings(int /*unused*/)
                 mark[static_cast<size_t>(ap.iat[s])] = p;
         for (int s1 = 0; s1 < MAXIAT; ++s1) {
             int r = ap.iat[s1];
-            if (!valid_atom(r))
+            if (!valid_atom(r) || on_no_cycle(r))
                 continue;
             const Atom& ar = atoms[r];
             for (int s2 = 0; s2 < MAXIAT; ++s2) {
                 int v = ar.iat[s2];
-                if (!valid_atom(v) || v == p || ar.bo[s2] == ORDER_COORD)
+                if (!valid_atom(v) || v == p || ar.bo[s2] == ORDER_COORD || on_no_cycle(v))
                     continue;
                 if (bonded_to_p(p, v)) {
                     int c[3] = {p, r, v};
@@ -362,7 +363,7 @@ Status find_small_rings(int /*unused*/)
                 const Atom& av = atoms[v];
                 for (int s3 = 0; s3 < MAXIAT; ++s3) {
                     int a = av.iat[s3];
-                    if (!valid_atom(a) || av.bo[s3] == ORDER_COORD || a == r || a == p)
+                    if (!valid_atom(a) || av.bo[s3] == ORDER_COORD || a == r || a == p || on_no_cycle(a))
                         continue;
                     if (bonded_to_p(p, a)) {
                         int c[4] = {p, r, v, a};
@@ -374,7 +375,8 @@ Status find_small_rings(int /*unused*/)
                     const Atom& aa = atoms[a];
                     for (int s4 = 0; s4 < MAXIAT; ++s4) {
                         int x = aa.iat[s4];
-                        if (!valid_atom(x) || aa.bo[s4] == ORDER_COORD || x == v || x == r || x == p)
+                        if (!valid_atom(x) || aa.bo[s4] == ORDER_COORD || x == v || x == r || x == p ||
+                            on_no_cycle(x))
                             continue;
                         if (bonded_to_p(p, x)) {
                             int c[5] = {p, r, v, a, x};
@@ -573,15 +575,18 @@ struct RingStep {
 
 // Depth-first walk over the neighbour slots from path[depth - 1]; the ring
 // closes when the size-th atom is bonded to the start. Atoms already on the
-// path are never revisited.
+// path are never revisited. Under the shortcut an atom on no cycle is not
+// stepped on: no closed path goes through it, so the walk finds the same
+// ring, in the same order, without the dead branches.
 bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps)
 {
     const Atom& from = atoms[path[depth - 1]];
     const RingStep& step = steps[depth - 1];
+    const bool prune = shortcut_users > 0;
     for (int s = 0; s < MAXIAT; ++s) {
         int x = from.iat[s];
         if (!valid_atom(x) || (step.skip_coord && from.bo[s] == ORDER_COORD) ||
-            (step.skip_hydrogen && atoms[x].atnum == 1))
+            (step.skip_hydrogen && atoms[x].atnum == 1) || (prune && on_no_cycle(x)))
             continue;
         if (std::find(path.begin(), path.begin() + depth - 1, x) != path.begin() + depth - 1)
             continue;
