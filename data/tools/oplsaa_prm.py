@@ -373,6 +373,11 @@ CARBONYL_PATTERNS = [(5, "C(co)", "opls_280"), (49, "O(co)", "opls_281"), (5, "C
 # on a dialkyl ether's (181-184, hydrogens 185), whose +0.20 leaves the
 # group neutral.
 AMIDE_RULE = "carbon on an amide N with no row: the N group's share (rule)"
+# A benzene-ring carbon bonded to an aromatic carbon outside its ring, a
+# fusion carbon or a biaryl's, carries no hydrogen: naphthalene's fusion
+# carbon (opls_147, 0.000), so each ring stays neutral (estimated for the
+# biaryl bond and for other fused rings, which GROMACS does not give).
+FUSED_RULE = "fusion or biaryl carbon as naphthalene's opls_147 (rule)"
 HETERO_ALPHA["nhco"] = (("opls_242", "opls_140"), ("opls_244", "opls_140"), ("opls_224", "opls_140"),
                         ((0.200, AMIDE_RULE), None))
 HETERO_ALPHA["nco"] = (("opls_243", "opls_140"), ("opls_245", "opls_140"), ("opls_246", "opls_140"),
@@ -390,7 +395,8 @@ AMIDE_PATTERNS = [(5, "C(con)", "opls_235"), (5, "C(con)ar", "opls_234"), (49, "
                   (54, "N(anh2)", "opls_900"), (54, "N(anh)", "opls_901"), (54, "N(an)", "opls_902"),
                   (38, "HN(anh2)", "opls_909"), (38, "HN(anh)", "opls_910"),
                   (7, "c(anh2)", "opls_916"), (7, "c(anh)", "opls_917"), (7, "c(an)", "opls_918"),
-                  (47, "O(oar)", "opls_179"), (7, "c(oar)", "opls_199")]
+                  (47, "O(oar)", "opls_179"), (7, "c(oar)", "opls_199"),
+                  (7, "c(ar)", ("opls_147", FUSED_RULE))]
 # Sulfonamides and sulfones: the sulfur and its oxygens (opls_474/475,
 # 493/494); a sulfonamide's nitrogen and its hydrogens (primary 478/479,
 # secondary 480/481) and the saturated carbon on the nitrogen (CH3 482

@@ -203,6 +203,9 @@ MOLECULES = [
                                                   "opls_484", "opls_486"],
      ["opls_477", None, None, None, "opls_481", "opls_485", "opls_487"]),
     ("methylcyclohexane", "CC1CCCCC1", ["opls_135", "opls_137"] + ["opls_136"] * 5, ["opls_140"] * 7),
+    # naphthalene (fusion carbons opls_147)
+    ("naphthalene", "c1ccc2ccccc2c1", ["opls_145"] * 3 + ["opls_147"] + ["opls_145"] * 4 + ["opls_147", "opls_145"],
+     ["opls_146"] * 3 + [None] + ["opls_146"] * 4 + [None, "opls_146"]),
     # Molecules the charge rows were not tuned on: propanamide,
     # N-methylformamide (formyl H 279), 4-methoxyaniline
     # and N-ethyl-N-methylacetamide (CH2 on the amide N 245, bond type

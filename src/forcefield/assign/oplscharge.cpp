@@ -608,8 +608,9 @@ std::string substituent_group(int y)
 }
 
 // A benzene-ring carbon with one exocyclic heteroatom of those groups:
-// "c(" the group ")", e.g. an anilide's or an anisole's ring carbon; else
-// empty.
+// "c(" the group ")", e.g. an anilide's or an anisole's ring carbon; "c(ar)"
+// for a carbon of an all-carbon ring bonded to an aromatic carbon outside
+// it (a fusion carbon, a biaryl's); else empty.
 std::string aryl_substituent(int v)
 {
     if (atom(v).type != AROMATIC_C || !aryl_carbon(v))
@@ -623,7 +624,10 @@ std::string aryl_substituent(int v)
             continue;
         if (!group.empty())
             return "";
-        group = substituent_group(y);
+        // an aromatic carbon of another ring: a fusion or a biaryl bond
+        group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 && ring_members(v, 6) == "[ccccc]"
+                    ? "ar"
+                    : substituent_group(y);
         if (group.empty())
             return "";
     }
