@@ -489,10 +489,11 @@ def hetero_ring_patterns(nb):
 # A ring carbon of these rings (and pyridine's) with an alkyl group in its
 # hydrogen's place: the ring written with its exocyclic atom, "C", takes
 # the sum of its C-H pair less the alkyl group's +0.115 (the toluene rule
-# above, CHn(ar)), so that the ring stays neutral (estimated: GROMACS has no
+# above, CHn(ar), which also serves a carbon on an aromatic ring's
+# nitrogen), so that the ring stays neutral (estimated: GROMACS has no
 # alkyl heteroaromatics). (type, ring pattern, C, H); thiophene and
 # thiazole as furan and oxazole.
-ALKYL_RING_RULE = "alkyl on a heteroaromatic ring carbon: its C-H pair less +0.115 (rule)"
+ALKYL_RING_RULE = "alkyl on a heteroaromatic ring atom: its X-H pair less +0.115 (rule)"
 ALKYL_RING_POSITIONS = [
     (7, "c[ncccc]", "opls_521", "opls_524"), (7, "c[cnccc]", "opls_522", "opls_525"),
     (7, "c[ccncc]", "opls_523", "opls_526"),
@@ -514,10 +515,17 @@ ALKYL_RING_POSITIONS = [
 ]
 
 
+# The ring nitrogens that carry a hydrogen, with an alkyl group in its
+# place (type 61, the ring N with three heavy neighbours): pyrrole's,
+# imidazole's and pyrazole's N1 by the same rule.
+ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]", "opls_557", "opls_562"),
+                          (61, "n[nccc]", "opls_548", "opls_553")]
+
+
 def alkyl_ring_patterns(nb):
     q = lambda src: float(nb[src][4])  # noqa: E731
     return [(t, pat + "C", (round(q(c) + q(h) - 0.115, 4), ALKYL_RING_RULE))
-            for t, pat, c, h in ALKYL_RING_POSITIONS]
+            for t, pat, c, h in ALKYL_RING_POSITIONS + ALKYL_RING_POSITIONS_N]
 
 
 # Hydrogens whose value is not the alkyl hydrogen's 0.06, which every

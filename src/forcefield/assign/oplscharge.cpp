@@ -211,8 +211,9 @@ constexpr int AZIDE_N_ON_R = 94;
 
 // The last resort of a saturated carbon: its hydrogens as "H" and their
 // number, then "(x)" when it is bonded to a heteroatom other than an azide's
-// (whose group's charge its carbons would share), else "(cn)" when bonded
-// to a nitrile carbon, else "(ar)" when bonded to an aromatic atom.
+// (whose group's charge its carbons would share) or an aromatic ring's, else
+// "(cn)" when bonded to a nitrile carbon, else "(ar)" when bonded to an
+// aromatic atom.
 std::string hydrogen_count(int v)
 {
     int h = 0;
@@ -223,8 +224,9 @@ std::string hydrogen_count(int v)
             continue;
         const int z = atom(y).atnum;
         h += z == 1;
-        hetero = hetero || (z != 1 && z != 6 && atom(y).type != AZIDE_N_ON_R);
-        aromatic = aromatic || (atom(y).flags & AF_AROM) != 0;
+        const bool arom = (atom(y).flags & AF_AROM) != 0;
+        hetero = hetero || (z != 1 && z != 6 && atom(y).type != AZIDE_N_ON_R && !arom);
+        aromatic = aromatic || arom;
         nitrile = nitrile || nitrile_carbon(y);
     }
     return "H" + std::to_string(h) + (hetero ? "(x)" : nitrile ? "(cn)" : aromatic ? "(ar)" : "");
@@ -724,9 +726,11 @@ void nitrogen_or_oxygen(int v, int t)
     if (count_atom_rings(3, v) == 0) {
         const int size = count_atom_rings(5, v) > 0 ? 5 : count_atom_rings(6, v) > 0 ? 6 : 0;
         // A pi ring member (a heteroaromatic ring's nitrogen or oxygen) whose
-        // ring has a row keeps it: the chain part below would end in the
-        // type's first row.
-        if (size != 0 && (atom(v).flags & AF_PI) != 0 && find_opls_charge(v, t, p + ring_members(v, size)))
+        // ring, with its exocyclic atoms or without, has a row keeps it: the
+        // chain part below would end in the type's first row.
+        if (size != 0 && (atom(v).flags & AF_PI) != 0 &&
+            (find_opls_charge(v, t, p + ring_members(v, size) + exocyclic(v, n1, size)) ||
+             find_opls_charge(v, t, p + ring_members(v, size))))
             return;
         if (size != 0 && !find_opls_charge(v, t, p + ring_members(v, size))) {
             p += lower_all(n1);
