@@ -609,13 +609,13 @@ std::string substituent_group(int y)
     return aryl_ether_group(y);
 }
 
-// A benzene-ring carbon with one exocyclic heteroatom of those groups:
-// "c(" the group ")", e.g. an anilide's or an anisole's ring carbon; "c(ar)"
-// for a carbon of an all-carbon ring bonded to an aromatic carbon outside
-// it (a fusion carbon, a biaryl's); else empty.
+// A carbon of an all-carbon aromatic 6-ring with one exocyclic heteroatom of
+// those groups: "c(" the group ")", e.g. an anilide's or an anisole's ring
+// carbon; "c(ar)" when bonded to an aromatic carbon outside the ring (a
+// fusion carbon, a biaryl's); else empty.
 std::string aryl_substituent(int v)
 {
-    if (atom(v).type != AROMATIC_C || !aryl_carbon(v))
+    if (atom(v).type != AROMATIC_C || !aryl_carbon(v) || ring_members(v, 6) != "[ccccc]")
         return "";
     int r[6] = {};
     get_atom_ring(v, 6, 0, r);
@@ -627,9 +627,7 @@ std::string aryl_substituent(int v)
         if (!group.empty())
             return "";
         // an aromatic carbon of another ring: a fusion or a biaryl bond
-        group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 && ring_members(v, 6) == "[ccccc]"
-                    ? "ar"
-                    : substituent_group(y);
+        group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 ? "ar" : substituent_group(y);
         if (group.empty())
             return "";
     }

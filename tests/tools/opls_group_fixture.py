@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Writes tests/data/assign/opls_groups.sdf, the molecules of the OPLS-AA
+estimated group charge test (tests/forcefield/assign/opls_charges_test.cpp):
+groups whose charges data/tools/oplsaa_prm.py makes by a rule, GROMACS's
+oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
+heteroaromatic rings, biaryl carbons, sulfones, substituted small and
+six-membered rings, a tertiary anilide, a quaternary carbon on an amide
+nitrogen, a halide ion).
+
+    /usr/bin/python3 tests/tools/opls_group_fixture.py
+
+Each molecule is embedded by RDKit (python3-rdkit, seed 7) and minimized with
+MMFF94, written with Kekule bonds, atoms in SMILES order with the hydrogens
+last.
+"""
+import os
+
+from rdkit import Chem
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "data", "assign", "opls_groups.sdf")
+
+MOLECULES = [
+    ("thiophene", "s1cccc1"),
+    ("thiazole", "s1cncc1"),
+    ("2-methylthiophene", "Cc1cccs1"),
+    ("2-methylpyridine", "Cc1ccccn1"),
+    ("4-ethylpyrimidine", "CCc1ccncn1"),
+    ("1-methylpyrrole", "Cn1cccc1"),
+    ("1-ethylimidazole", "CCn1ccnc1"),
+    ("biphenyl", "c1ccc(-c2ccccc2)cc1"),
+    ("dimethyl sulfone", "CS(C)(=O)=O"),
+    ("methyl phenyl sulfone", "CS(=O)(=O)c1ccccc1"),
+    ("methylcyclopropane", "CC1CC1"),
+    ("isopropylcyclohexane", "CC(C)C1CCCCC1"),
+    ("N-methylacetanilide", "CC(=O)N(C)c1ccccc1"),
+    ("N-tert-butylacetamide", "CC(=O)NC(C)(C)C"),
+    ("chloride in water", "O.[Cl-]"),
+]
+
+
+def main():
+    w = Chem.SDWriter(OUT)
+    w.SetKekulize(True)
+    for name, smi in MOLECULES:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        AllChem.EmbedMolecule(m, randomSeed=7)
+        AllChem.MMFFOptimizeMolecule(m)
+        m.SetProp("_Name", name)
+        w.write(m)
+    w.close()
+
+
+if __name__ == "__main__":
+    main()
