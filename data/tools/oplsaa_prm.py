@@ -522,10 +522,33 @@ ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]
                           (61, "n[nccc]", "opls_548", "opls_553")]
 
 
+# The same rule for the benzene-ring groups above on a heteroaromatic ring
+# carbon, "c[ncccc](anh2)": the ring carbon takes its C-H pair plus the
+# benzene ring carbon's value for the group (aniline's 0.18 for NH2; a
+# fusion or biaryl carbon's 0), the group its own rows; and a halogen on a
+# six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
+# halobenzene pair's values with the same sum. Estimated.
+HETERO_ARYL_RULE = "group on a heteroaromatic ring carbon: its C-H pair plus the benzene value (rule)"
+ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar"]
+HALOBENZENE = [("F", 62, "opls_718", "opls_719"), ("Cl", 63, "opls_263", "opls_264"),
+               ("Br", 64, "opls_729", "opls_730"), ("I", 65, "opls_731", "opls_732")]
+
+
 def alkyl_ring_patterns(nb):
     q = lambda src: float(nb[src][4])  # noqa: E731
-    return [(t, pat + "C", (round(q(c) + q(h) - 0.115, 4), ALKYL_RING_RULE))
+    rows = [(t, pat + "C", (round(q(c) + q(h) - 0.115, 4), ALKYL_RING_RULE))
             for t, pat, c, h in ALKYL_RING_POSITIONS + ALKYL_RING_POSITIONS_N]
+    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS if row[1].startswith("c(")}
+    for t, pat, c, h in ALKYL_RING_POSITIONS:
+        for g in ARYL_GROUPS:
+            b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
+            b = q(b) if isinstance(b, str) else b
+            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + b, 4), HETERO_ARYL_RULE)))
+        if pat.count("c") + pat.count("n") == 6:   # six-membered: the halogens too
+            for x, tx, cx, hx in HALOBENZENE:
+                rows.append((t, pat + x, (round(q(c) + q(h) + q(cx), 4), HETERO_ARYL_RULE)))
+                rows.append((tx, x + pat, (q(hx), HETERO_ARYL_RULE)))
+    return rows
 
 
 # Hydrogens whose value is not the alkyl hydrogen's 0.06, which every

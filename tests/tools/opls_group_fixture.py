@@ -5,7 +5,7 @@ groups whose charges data/tools/oplsaa_prm.py makes by a rule, GROMACS's
 oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
-nitrogen, a halide ion).
+nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -37,6 +37,10 @@ MOLECULES = [
     ("N-methylacetanilide", "CC(=O)N(C)c1ccccc1"),
     ("N-tert-butylacetamide", "CC(=O)NC(C)(C)C"),
     ("chloride in water", "O.[Cl-]"),
+    ("2-aminopyridine", "Nc1ccccn1"),
+    ("2-chloropyridine", "Clc1ccccn1"),
+    ("2-phenylpyridine", "c1ccc(-c2ccccn2)cc1"),
+    ("2-methoxythiophene", "COc1cccs1"),
 ]
 
 

@@ -412,10 +412,11 @@ bool carbonyl_carbon(int c)
     return false;
 }
 
-// True when x is an aromatic carbon in a 6-ring.
+// True when x is an aromatic carbon in a 5- or 6-ring.
 bool aryl_carbon(int x)
 {
-    return atom(x).atnum == 6 && (atom(x).flags & AF_AROM) != 0 && count_atom_rings(6, x) > 0;
+    return atom(x).atnum == 6 && (atom(x).flags & AF_AROM) != 0 &&
+           count_atom_rings(6, x) + count_atom_rings(5, x) > 0;
 }
 
 // The group of an amide nitrogen n (one carbonyl carbon, besides it only
@@ -609,29 +610,47 @@ std::string substituent_group(int y)
     return aryl_ether_group(y);
 }
 
-// A carbon of an all-carbon aromatic 6-ring with one exocyclic heteroatom of
-// those groups: "c(" the group ")", e.g. an anilide's or an anisole's ring
-// carbon; "c(ar)" when bonded to an aromatic carbon outside the ring (a
-// fusion carbon, a biaryl's); else empty.
-std::string aryl_substituent(int v)
+// The group of an aromatic ring carbon's one exocyclic heavy neighbour: a
+// heteroatom of those groups (an anilide's, an anisole's), or "ar" for an
+// aromatic carbon outside the ring (a fusion carbon, a biaryl's); empty for
+// any other carbon. `size` is the ring's, 6 before 5.
+std::string aryl_group(int v, int& size)
 {
-    if (atom(v).type != AROMATIC_C || !aryl_carbon(v) || ring_members(v, 6) != "[ccccc]")
+    size = count_atom_rings(6, v) > 0 ? 6 : count_atom_rings(5, v) > 0 ? 5 : 0;
+    if (size == 0 || !aryl_carbon(v))
         return "";
     int r[6] = {};
-    get_atom_ring(v, 6, 0, r);
+    get_atom_ring(v, size, 0, r);
     std::string group;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(v).iat[k];
-        if (y == 0 || atom(v).bo[k] == 9 || atom(y).atnum == 1 || in_ring(y, r, 6))
+        if (y == 0 || atom(v).bo[k] == 9 || atom(y).atnum == 1 || in_ring(y, r, size))
             continue;
         if (!group.empty())
             return "";
-        // an aromatic carbon of another ring: a fusion or a biaryl bond
         group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 ? "ar" : substituent_group(y);
         if (group.empty())
             return "";
     }
-    return group.empty() ? "" : "c(" + group + ")";
+    return group;
+}
+
+// The charge of an aromatic ring carbon with such a group: on a benzene ring
+// (an all-carbon 6-ring) "c(" the group ")", e.g. "c(anh2)" an aniline's;
+// on another ring the carbon, its ring (for a 5-ring first with the
+// hydrogen-bearing nitrogen marked) and the group, e.g. "c[ncccc](anh2)".
+bool aryl_substituent(int v, int t)
+{
+    int size = 0;
+    const std::string g = aryl_group(v, size);
+    if (g.empty())
+        return false;
+    const std::string ring = ring_members(v, size);
+    if (size == 6 && ring == "[ccccc]")
+        return atom(v).type == AROMATIC_C && find_opls_charge(v, t, "c(" + g + ")");
+    const std::string marked = ring_members(v, size, true);
+    return (marked != ring && find_opls_charge(v, t, lower(v) + marked + "(" + g + ")")) ||
+           find_opls_charge(v, t, lower(v) + ring + "(" + g + ")");
 }
 
 // The amide group of an oxygen's carbonyl carbon, else empty.
@@ -650,7 +669,7 @@ void carbon(int v, int t)
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
-    if (const std::string g = aryl_substituent(v); !g.empty() && find_opls_charge(v, t, g))
+    if (aryl_substituent(v, t))
         return;
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;

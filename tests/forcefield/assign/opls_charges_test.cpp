@@ -326,7 +326,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // carbon as naphthalene's fusion carbon (0); a sulfone's carbons the alkane
 // values; a substituted cyclopropane or cyclohexane carbon by its
 // hydrogens; a tertiary anilide's ring carbon and a quaternary carbon on an
-// amide nitrogen the nitrogen group's share; a halide ion -1. Molecules
+// amide nitrogen the nitrogen group's share; a halide ion -1; a benzene
+// ring's groups on a heteroaromatic ring carbon its C-H pair plus the
+// benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
+// group). Molecules
 // from tests/tools/opls_group_fixture.py, none used to write the rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
 {
@@ -352,6 +355,10 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"N-methylacetanilide", 0, 6, 0.070},
         {"N-tert-butylacetamide", 0, 5, 0.200},
         {"chloride in water", -1, 2, -1.0},
+        {"2-aminopyridine", 0, 2, 0.665},             // 0.473 + 0.012 + aniline's 0.18
+        {"2-chloropyridine", 0, 2, 0.665},            // 0.473 + 0.012 + chlorobenzene's 0.18
+        {"2-phenylpyridine", 0, 5, 0.485},            // 0.473 + 0.012 + 0
+        {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -365,5 +372,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 15);
+    EXPECT_EQ(record, 19);
 }
