@@ -414,6 +414,30 @@ HETERO_ALPHA["so2n"] = (("opls_476", "opls_477"), ((-0.360, SULFONYL_RULE), "opl
 SULFONE_RULE = "carbon on a sulfone: the alkane value, the S and O summing to 0 (rule)"
 HETERO_ALPHA["so2"] = ((("opls_135", SULFONE_RULE), "opls_140"), (("opls_136", SULFONE_RULE), "opls_140"),
                        (("opls_137", SULFONE_RULE), "opls_140"), (("opls_139", SULFONE_RULE), None))
+# Alkyl halides, one halogen on a saturated carbon with no other
+# heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
+# and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF
+# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153), "CHn(br)";
+# the carbons GROMACS does not give take the group's remainder
+# (estimated): CH3F, CH3Cl, R2CHCl and R3CCl with the hydrogens named, a
+# bromide's carbon with the alkyl hydrogen's 0.06.
+HALIDE_RULE = "alkyl halide carbon with no row: the halogen's charge less its hydrogens' (rule)"
+
+
+def alkyl_halide_alpha(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    def est(x, h, n):
+        return (round(-q(x) - n * q(h), 4), HALIDE_RULE)
+    groups = {}
+    groups["f"] = ((est("opls_956", "opls_958", 3), "opls_958"), ("opls_957", "opls_958"),
+                         ("opls_959", "opls_958"), ("opls_960", None))
+    groups["cl"] = ((est("opls_151", "opls_153", 3), "opls_153"), ("opls_152", "opls_153"),
+                          (est("opls_151", "opls_153", 1), "opls_153"), (est("opls_151", "opls_153", 0), None))
+    groups["br"] = tuple(((est("opls_722", "opls_140", n), "opls_140") if n else (est("opls_722", "opls_140", 0), None))
+                               for n in (3, 2, 1, 0))
+    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722")] + alpha_rows(groups)
+
+
 # A halogen atom bonded to nothing: GROMACS's halide ions (opls_400-402).
 HALIDE_PATTERNS = [(62, "F-", "opls_400"), (63, "Cl-", "opls_401"), (64, "Br-", "opls_402")]
 SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (49, "O(so2n)", "opls_475"),
@@ -553,11 +577,18 @@ def alkyl_ring_patterns(nb):
 
 # Hydrogens whose value is not the alkyl hydrogen's 0.06, which every
 # other hydrogen on these carbons takes from its own rows.
-HC_OWN = ("opls_156", "opls_185", "opls_469", "opls_477", "opls_483", "opls_485")
-HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
-                         for row in [(1, "CH%d(%s)" % (n, g), c)] +
-                         # a hydrogen on an estimated carbon is marked with the carbon's rule
-                         ([(29, "HCH%d(%s)" % (n, g), h if isinstance(c, str) else (h, c[1]))] if h in HC_OWN else [])] + \
+HC_OWN = ("opls_156", "opls_185", "opls_469", "opls_477", "opls_483", "opls_485", "opls_153", "opls_958")
+
+
+def alpha_rows(groups):
+    """The CHn(g) rows of the carbons (and their own hydrogens) of `groups`."""
+    return [row for g, by_h in groups.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
+            for row in [(1, "CH%d(%s)" % (n, g), c)] +
+            # a hydrogen on an estimated carbon is marked with the carbon's rule
+            ([(29, "HCH%d(%s)" % (n, g), h if isinstance(c, str) else (h, c[1]))] if h in HC_OWN else [])]
+
+
+HETERO_ALPHA_PATTERNS = alpha_rows(HETERO_ALPHA) + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
      (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
 
@@ -1276,7 +1307,7 @@ def main():
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
-                + SULFONYL_PATTERNS + HALIDE_PATTERNS)
+                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb))
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

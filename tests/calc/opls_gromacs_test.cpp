@@ -486,8 +486,8 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 }
 
 // Amides and urea, five-membered heteroaromatic rings and diazines,
-// anisoles, anilines, sulfonamides, substituted saturated rings and
-// naphthalene's fusion carbons take
+// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides,
+// substituted saturated rings and naphthalene's fusion carbons take
 // GROMACS's charges for their groups, so each molecule is neutral and its
 // Coulomb energy is OpenMM's on the topology within 1e-5 kcal/mol; the
 // other terms are compared where the program's types are GROMACS's (the
@@ -523,6 +523,8 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                          Case{"opls_methanesulfonamide", 0u, false}, Case{"opls_methylmethanesulfonamide", 0u, false},
                          Case{"opls_ethylmethanesulfonamide", 0u, false}, Case{"opls_methylcyclohexane", all, true},
                          Case{"opls_naphthalene", all, true},
+                         Case{"opls_chlorobutane", all, true}, Case{"opls_fluoroethane", all, true},
+                         Case{"opls_fluoropropane", all, true},
                          Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
                          Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, true}}) {
         SCOPED_TRACE(c.stem);

@@ -203,6 +203,13 @@ MOLECULES = [
                                                   "opls_484", "opls_486"],
      ["opls_477", None, None, None, "opls_481", "opls_485", "opls_487"]),
     ("methylcyclohexane", "CC1CCCCC1", ["opls_135", "opls_137"] + ["opls_136"] * 5, ["opls_140"] * 7),
+    # alkyl halides: 1-chlorobutane (Cl 151, CH2Cl 152, its H 153),
+    # fluoroethane (F 956, CH2F 957, its H 958) and 2-fluoropropane (CHF 959)
+    ("chlorobutane", "CCCCCl", ["opls_135", "opls_136", "opls_136", "opls_152", "opls_151"],
+     ["opls_140", "opls_140", "opls_140", "opls_153", None]),
+    ("fluoroethane", "CCF", ["opls_135", "opls_957", "opls_956"], ["opls_140", "opls_958", None]),
+    ("fluoropropane", "CC(C)F", ["opls_135", "opls_959", "opls_135", "opls_956"],
+     ["opls_140", "opls_958", "opls_140", None]),
     # naphthalene (fusion carbons opls_147)
     ("naphthalene", "c1ccc2ccccc2c1", ["opls_145"] * 3 + ["opls_147"] + ["opls_145"] * 4 + ["opls_147", "opls_145"],
      ["opls_146"] * 3 + [None] + ["opls_146"] * 4 + [None, "opls_146"]),

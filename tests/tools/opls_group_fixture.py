@@ -5,7 +5,8 @@ groups whose charges data/tools/oplsaa_prm.py makes by a rule, GROMACS's
 oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
-nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings).
+nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
+halide carbons).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -41,6 +42,8 @@ MOLECULES = [
     ("2-chloropyridine", "Clc1ccccn1"),
     ("2-phenylpyridine", "c1ccc(-c2ccccn2)cc1"),
     ("2-methoxythiophene", "COc1cccs1"),
+    ("bromoethane", "CCBr"),
+    ("chloromethane", "CCl"),
 ]
 
 

@@ -594,9 +594,29 @@ std::string oxygen_sulfonyl_group(int v)
     return n1.size() == 1 ? sulfonyl_group(n1[0].atom) : "";
 }
 
+// A halogen on a saturated carbon that bears no other heteroatom: "f",
+// "cl" or "br" (an alkyl fluoride's, chloride's or bromide's); else empty.
+std::string alkyl_halide_group(int x)
+{
+    const int z = x > 0 ? atom(x).atnum : 0;
+    if (z != 9 && z != 17 && z != 35)
+        return "";
+    const Shell n1 = first_shell(x);
+    if (n1.size() != 1 || !saturated_carbon(n1[0].atom))
+        return "";
+    const int c = n1[0].atom;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y != 0 && y != x && atom(c).bo[k] != 9 && atom(y).atnum != 1 && atom(y).atnum != 6)
+            return "";
+    }
+    return z == 9 ? "f" : z == 17 ? "cl" : "br";
+}
+
 // The group of a heteroatom substituent that shares its charge with the
 // carbon it is bonded to: an amide's, an aniline's or a sulfonamide's
-// nitrogen, a sulfonyl sulfur or an anisole's oxygen.
+// nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or an anisole's
+// oxygen.
 std::string substituent_group(int y)
 {
     if (const std::string g = amide_group(y); !g.empty())
@@ -606,6 +626,8 @@ std::string substituent_group(int y)
     if (const std::string g = sulfonamide_group(y); !g.empty())
         return g;
     if (const std::string g = sulfonyl_group(y); !g.empty())
+        return g;
+    if (const std::string g = alkyl_halide_group(y); !g.empty())
         return g;
     return aryl_ether_group(y);
 }
@@ -842,8 +864,9 @@ std::string on_ring6(int v, int x)
     return plain(v) + lower(x) + ring_members(x, 6);
 }
 
-// The halogen on a 6-ring, else its atom and that atom's first shell in
-// their plain symbols; a halogen bonded to nothing is a halide ion ("Cl-").
+// An alkyl halide's halogen by its group ("Cl(cl)"), the halogen on a
+// 6-ring, else its atom and that atom's first shell in their plain symbols;
+// a halogen bonded to nothing is a halide ion ("Cl-").
 void halogen(int v, int t)
 {
     const int x = atom(v).iat[0];
@@ -852,6 +875,8 @@ void halogen(int v, int t)
             find_opls_charge(v, t, "ALL");
         return;
     }
+    if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
+        return;
     const std::string ring = on_ring6(v, x);
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;

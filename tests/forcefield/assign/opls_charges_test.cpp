@@ -329,8 +329,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // amide nitrogen the nitrogen group's share; a halide ion -1; a benzene
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
-// group). Molecules
-// from tests/tools/opls_group_fixture.py, none used to write the rows.
+// group); an alkyl halide's carbon without a GROMACS row the halogen's
+// charge less its hydrogens'. Molecules from tests/tools/opls_group_fixture.py,
+// none used to write the rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
 {
     struct Case {
@@ -359,6 +360,8 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-chloropyridine", 0, 2, 0.665},            // 0.473 + 0.012 + chlorobenzene's 0.18
         {"2-phenylpyridine", 0, 5, 0.485},            // 0.473 + 0.012 + 0
         {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
+        {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
+        {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -372,5 +375,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 19);
+    EXPECT_EQ(record, 21);
 }
