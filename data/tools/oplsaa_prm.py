@@ -390,6 +390,7 @@ AMIDE_PATTERNS = [(5, "C(con)", "opls_235"), (5, "C(con)ar", "opls_234"), (49, "
                   (39, "HN(nh2co)", "opls_240"), (39, "HN(nhco)", "opls_241"),
                   (5, "C(urea)", "opls_247"), (49, "O(urea)", "opls_248"), (55, "N(urea)", "opls_249"),
                   (39, "HN(urea)", "opls_250"),
+                  (58, "N(nhco)", "opls_238"), (38, "HN(nhco)", "opls_241"),   # a lactam's N-H
                   (55, "N(nhcoar)", "opls_265"), (39, "HN(nhcoar)", "opls_241"), (7, "c(nhcoar)", "opls_266"),
                   (7, "c(nco)", (0.070, AMIDE_RULE)),
                   (54, "N(anh2)", "opls_900"), (54, "N(anh)", "opls_901"), (54, "N(an)", "opls_902"),

@@ -426,7 +426,9 @@ bool aryl_carbon(int x)
 // other nitrogen (imides, lactams in small rings included).
 std::string amide_group(int n)
 {
-    if (n <= 0 || atom(n).type != AMIDE_N || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
+    // a lactam's N-H may carry the ring N-H nitrogen's type
+    const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
+    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh) || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
         return "";
     int h = 0, acyl = 0, other = 0, aryl = 0;
     for (int k = 0; k < MAXIAT; ++k) {
