@@ -491,7 +491,8 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // GROMACS's charges for their groups, so each molecule is neutral and its
 // Coulomb energy is OpenMM's on the topology within 1e-5 kcal/mol; the
 // other terms are compared where the program's types are GROMACS's (the
-// five-rings' CS/CV/CU carbons and the sulfonyl SY/OY are typed otherwise;
+// five-rings' CS/CV/CU carbons, a lactam's nitrogen and the sulfonyl SY/OY
+// are typed otherwise;
 // a dimethylaniline's and the sulfonamides' hydrogens on carbon next to N
 // have half the well depth in GROMACS; the CT_3 carbon of an N-ethyl amide
 // has torsion rows of its own). Propanamide, N-methylformamide,
@@ -525,6 +526,7 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                          Case{"opls_naphthalene", all, true},
                          Case{"opls_chlorobutane", all, true}, Case{"opls_fluoroethane", all, true},
                          Case{"opls_fluoropropane", all, true},
+                         Case{"opls_pyrrolidinone", VDW, false},
                          Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
                          Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, true}}) {
         SCOPED_TRACE(c.stem);

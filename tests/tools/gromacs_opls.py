@@ -210,6 +210,9 @@ MOLECULES = [
     ("fluoroethane", "CCF", ["opls_135", "opls_957", "opls_956"], ["opls_140", "opls_958", None]),
     ("fluoropropane", "CC(C)F", ["opls_135", "opls_959", "opls_135", "opls_956"],
      ["opls_140", "opls_958", "opls_140", None]),
+    # 2-pyrrolidinone (a lactam: N 238, H 241, ring CH2 on N 244)
+    ("pyrrolidinone", "O=C1CCCN1", ["opls_236", "opls_235", "opls_136", "opls_136", "opls_244", "opls_238"],
+     [None, None, "opls_140", "opls_140", "opls_140", "opls_241"]),
     # naphthalene (fusion carbons opls_147)
     ("naphthalene", "c1ccc2ccccc2c1", ["opls_145"] * 3 + ["opls_147"] + ["opls_145"] * 4 + ["opls_147", "opls_145"],
      ["opls_146"] * 3 + [None] + ["opls_146"] * 4 + [None, "opls_146"]),
