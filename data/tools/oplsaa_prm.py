@@ -208,8 +208,8 @@ PATTERNS = [
     # nitroalkanes (760 N, 761 O, 762/764/765/766 the carbon with 0 to 3 carbon
     # neighbours) and nitrobenzene (767 N), drawn N+(=O)O- (either oxygen
     # first) or N(=O)=O; the nitrogen of nitrobenzene is conjugated with its
-    # ring (lower case). Nitrobenzene's ring carbon (768) keeps the aromatic
-    # carbon's charge: its pattern, c[ccccc]n, is also that of an aniline's.
+    # ring (lower case). The nitro group's own keys (NITRO_GROUP_PATTERNS)
+    # come first and give nitrobenzene's ring carbon its 768.
 ] + [(81, "N=O" + o + cs, "opls_760") for o in ("", "O") for cs in ("", "C", "CC", "CCC")] + \
     [(81, "n=o" + o + "cc", "opls_767") for o in ("", "o")] + \
     [(82, "O=N(O)(C)", "opls_761"), (82, "o=n(o)(c)", "opls_761")] + \
@@ -439,6 +439,11 @@ def alkyl_halide_alpha(nb):
     return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722")] + alpha_rows(groups)
 
 
+# Nitro groups by their group: the nitrogen on an aromatic ring carbon
+# (opls_767) or on another carbon (760), the oxygens (761), the benzene
+# ring carbon bearing it (768), whatever way the group is drawn.
+NITRO_GROUP_PATTERNS = [(81, "N(no2ar)", "opls_767"), (81, "N(no2)", "opls_760"), (82, "O(no2ar)", "opls_761"),
+                        (82, "O(no2)", "opls_761"), (7, "c(no2ar)", "opls_768")]
 # A halogen atom bonded to nothing: GROMACS's halide ions (opls_400-402).
 HALIDE_PATTERNS = [(62, "F-", "opls_400"), (63, "Cl-", "opls_401"), (64, "Br-", "opls_402")]
 SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (49, "O(so2n)", "opls_475"),
@@ -554,7 +559,7 @@ ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]
 # six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
 # halobenzene pair's values with the same sum. Estimated.
 HETERO_ARYL_RULE = "group on a heteroaromatic ring carbon: its C-H pair plus the benzene value (rule)"
-ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar"]
+ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar", "no2ar"]
 HALOBENZENE = [("F", 62, "opls_718", "opls_719"), ("Cl", 63, "opls_263", "opls_264"),
                ("Br", 64, "opls_729", "opls_730"), ("I", 65, "opls_731", "opls_732")]
 
@@ -563,7 +568,8 @@ def alkyl_ring_patterns(nb):
     q = lambda src: float(nb[src][4])  # noqa: E731
     rows = [(t, pat + "C", (round(q(c) + q(h) - 0.115, 4), ALKYL_RING_RULE))
             for t, pat, c, h in ALKYL_RING_POSITIONS + ALKYL_RING_POSITIONS_N]
-    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS if row[1].startswith("c(")}
+    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS + NITRO_GROUP_PATTERNS
+               if row[1].startswith("c(")}
     for t, pat, c, h in ALKYL_RING_POSITIONS:
         for g in ARYL_GROUPS:
             b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
@@ -1308,7 +1314,7 @@ def main():
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
-                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb))
+                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

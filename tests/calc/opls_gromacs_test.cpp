@@ -486,8 +486,9 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 }
 
 // Amides and urea, five-membered heteroaromatic rings and diazines,
-// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides,
-// substituted saturated rings and naphthalene's fusion carbons take
+// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides, a nitro
+// group on a benzene ring, substituted saturated rings and naphthalene's
+// fusion carbons take
 // GROMACS's charges for their groups, so each molecule is neutral and its
 // Coulomb energy is OpenMM's on the topology within 1e-5 kcal/mol; the
 // other terms are compared where the program's types are GROMACS's (the
@@ -527,6 +528,7 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                          Case{"opls_chlorobutane", all, true}, Case{"opls_fluoroethane", all, true},
                          Case{"opls_fluoropropane", all, true},
                          Case{"opls_pyrrolidinone", VDW, false},
+                         Case{"opls_nitrobenzene", all, true},
                          Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
                          Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, true}}) {
         SCOPED_TRACE(c.stem);

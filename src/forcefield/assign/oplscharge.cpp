@@ -340,6 +340,7 @@ std::string hetero_group(int y)
 }
 
 std::string substituent_group(int y);
+std::string nitro_group(int n);
 
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons and one heteroatom of a group above: "H" and its number of
@@ -589,11 +590,15 @@ std::string sulfonamide_group(int n)
     return h == 2 ? "nh2so2" : h == 1 ? "nhso2" : "";
 }
 
-// The sulfonyl group of a terminal oxygen's sulfur, else empty.
+// The sulfonyl or nitro group of a terminal oxygen's sulfur or nitrogen,
+// else empty.
 std::string oxygen_sulfonyl_group(int v)
 {
     const Shell n1 = first_shell(v);
-    return n1.size() == 1 ? sulfonyl_group(n1[0].atom) : "";
+    if (n1.size() != 1)
+        return "";
+    const std::string g = sulfonyl_group(n1[0].atom);
+    return g.empty() ? nitro_group(n1[0].atom) : g;
 }
 
 // A halogen on a saturated carbon that bears no other heteroatom: "f",
@@ -615,10 +620,32 @@ std::string alkyl_halide_group(int x)
     return z == 9 ? "f" : z == 17 ? "cl" : "br";
 }
 
+// A nitro group's nitrogen (two oxygens bonded to it alone and one
+// carbon): "no2ar" on an aromatic ring carbon, "no2" on any other; else
+// empty.
+std::string nitro_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    int o = 0, c = 0, ar = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || atom(n).bo[k] == 9)
+            continue;
+        if (atom(y).atnum == 8 && first_shell(y).size() == 1)
+            ++o;
+        else if (atom(y).atnum == 6 && atom(n).bo[k] == 1)
+            ++c, ar += aryl_carbon(y);
+        else
+            return "";
+    }
+    return o != 2 || c != 1 ? "" : ar == 1 ? "no2ar" : "no2";
+}
+
 // The group of a heteroatom substituent that shares its charge with the
-// carbon it is bonded to: an amide's, an aniline's or a sulfonamide's
-// nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or an anisole's
-// oxygen.
+// carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
+// nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
+// an anisole's oxygen.
 std::string substituent_group(int y)
 {
     if (const std::string g = amide_group(y); !g.empty())
@@ -628,6 +655,8 @@ std::string substituent_group(int y)
     if (const std::string g = sulfonamide_group(y); !g.empty())
         return g;
     if (const std::string g = sulfonyl_group(y); !g.empty())
+        return g;
+    if (const std::string g = nitro_group(y); !g.empty())
         return g;
     if (const std::string g = alkyl_halide_group(y); !g.empty())
         return g;
