@@ -10,16 +10,15 @@ halide carbons).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
-Each molecule is embedded by RDKit (python3-rdkit, seed 7) and minimized with
-MMFF94, written with Kekule bonds, atoms in SMILES order with the hydrogens
-last.
+Each molecule is made as tests/tools/opls_alkene_fixture.py makes its own
+(RDKit, seed 7, MMFF94-minimized, Kekule bonds, hydrogens last).
 """
 import os
-
-from rdkit import Chem
-from rdkit.Chem import AllChem
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from opls_alkene_fixture import write  # noqa: E402
 OUT = os.path.join(HERE, "..", "data", "assign", "opls_groups.sdf")
 
 MOLECULES = [
@@ -47,17 +46,5 @@ MOLECULES = [
 ]
 
 
-def main():
-    w = Chem.SDWriter(OUT)
-    w.SetKekulize(True)
-    for name, smi in MOLECULES:
-        m = Chem.AddHs(Chem.MolFromSmiles(smi))
-        AllChem.EmbedMolecule(m, randomSeed=7)
-        AllChem.MMFFOptimizeMolecule(m)
-        m.SetProp("_Name", name)
-        w.write(m)
-    w.close()
-
-
 if __name__ == "__main__":
-    main()
+    write(OUT, MOLECULES)

@@ -535,6 +535,35 @@ std::string aniline_group(int n)
     return h == 2 ? "anh2" : h == 1 ? "anh" : "an";
 }
 
+// The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
+// to x alone, nitrogens and saturated or aromatic carbons by single bonds
+// (aromatic ones counted also apart); `other` counts any other neighbour.
+struct OxoCentre {
+    int o = 0, n = 0, c = 0, aryl = 0, other = 0;
+};
+
+OxoCentre oxo_centre(int x)
+{
+    OxoCentre r;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || atom(x).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        const int z = atom(y).atnum;
+        if (z == 8 && first_shell(y).size() == 1) {
+            ++r.o;
+        } else if (z == 7 && atom(x).bo[k] == 1) {
+            ++r.n;
+        } else if (z == 6 && atom(x).bo[k] == 1 && (saturated_carbon(y) || aryl_carbon(y))) {
+            ++r.c;
+            r.aryl += aryl_carbon(y);
+        } else {
+            ++r.other;
+        }
+    }
+    return r;
+}
+
 // A sulfonyl sulfur (two oxygens bonded to it alone): "so2n" with one
 // nitrogen and one carbon besides (a sulfonamide's), "so2" with two
 // carbons (a sulfone's); else empty.
@@ -542,24 +571,10 @@ std::string sulfonyl_group(int x)
 {
     if (x <= 0 || atom(x).atnum != 16)
         return "";
-    int o = 0, n = 0, c = 0;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(x).iat[k];
-        if (y == 0 || atom(x).bo[k] == 9 || atom(y).atnum == 0)
-            continue;
-        const int z = atom(y).atnum;
-        if (z == 8 && first_shell(y).size() == 1)
-            ++o;
-        else if (z == 7 && atom(x).bo[k] == 1)
-            ++n;
-        else if (z == 6 && atom(x).bo[k] == 1 && (saturated_carbon(y) || aryl_carbon(y)))
-            ++c;
-        else
-            return "";
-    }
-    if (o != 2)
+    const OxoCentre r = oxo_centre(x);
+    if (r.o != 2 || r.other != 0)
         return "";
-    return n == 1 && c == 1 ? "so2n" : n == 0 && c == 2 ? "so2" : "";
+    return r.n == 1 && r.c == 1 ? "so2n" : r.n == 0 && r.c == 2 ? "so2" : "";
 }
 
 // A sulfonamide's nitrogen (on a sulfonyl sulfur, besides it hydrogens and
@@ -627,19 +642,10 @@ std::string nitro_group(int n)
 {
     if (n <= 0 || atom(n).atnum != 7)
         return "";
-    int o = 0, c = 0, ar = 0;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(n).iat[k];
-        if (y == 0 || atom(n).bo[k] == 9)
-            continue;
-        if (atom(y).atnum == 8 && first_shell(y).size() == 1)
-            ++o;
-        else if (atom(y).atnum == 6 && atom(n).bo[k] == 1)
-            ++c, ar += aryl_carbon(y);
-        else
-            return "";
-    }
-    return o != 2 || c != 1 ? "" : ar == 1 ? "no2ar" : "no2";
+    const OxoCentre r = oxo_centre(n);
+    if (r.o != 2 || r.c != 1 || r.n + r.other != 0)
+        return "";
+    return r.aryl == 1 ? "no2ar" : "no2";
 }
 
 // The group of a heteroatom substituent that shares its charge with the
