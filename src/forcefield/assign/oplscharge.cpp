@@ -420,6 +420,40 @@ bool aryl_carbon(int x)
            count_atom_rings(6, x) + count_atom_rings(5, x) > 0;
 }
 
+std::string sulfonyl_group(int x);
+
+// The neighbours of a nitrogen n by single bonds: hydrogens, carbonyl
+// carbons, sulfonamide sulfurs, saturated carbons and aromatic ring carbons;
+// `other` counts any other neighbour or bond.
+struct NitrogenCensus {
+    int h = 0, acyl = 0, sulfonyl = 0, alkyl = 0, aryl = 0, other = 0;
+};
+
+NitrogenCensus nitrogen_census(int n)
+{
+    NitrogenCensus r;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || atom(n).bo[k] == 9)
+            continue;
+        if (atom(n).bo[k] != 1)
+            ++r.other;
+        else if (atom(y).atnum == 1)
+            ++r.h;
+        else if (carbonyl_carbon(y))
+            ++r.acyl;
+        else if (sulfonyl_group(y) == "so2n")
+            ++r.sulfonyl;
+        else if (saturated_carbon(y))
+            ++r.alkyl;
+        else if (aryl_carbon(y))
+            ++r.aryl;
+        else
+            ++r.other;
+    }
+    return r;
+}
+
 // The group of an amide nitrogen n (one carbonyl carbon, besides it only
 // hydrogens, saturated carbons and benzene-ring carbons, by single bonds):
 // "nh2co", "nhco" and "nco" the primary, secondary and tertiary amide,
@@ -431,25 +465,10 @@ std::string amide_group(int n)
     const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
     if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh) || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
         return "";
-    int h = 0, acyl = 0, other = 0, aryl = 0;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(n).iat[k];
-        if (y == 0 || atom(n).bo[k] == 9)
-            continue;
-        if (atom(n).bo[k] != 1)
-            return "";
-        if (atom(y).atnum == 1)
-            ++h;
-        else if (carbonyl_carbon(y))
-            ++acyl;
-        else if (saturated_carbon(y) || aryl_carbon(y))
-            ++other, aryl += aryl_carbon(y);
-        else
-            return "";
-    }
-    if (acyl != 1 || h + acyl + other != 3)
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.acyl != 1 || r.sulfonyl + r.other != 0 || r.h + r.acyl + r.alkyl + r.aryl != 3)
         return "";
-    return h == 2 ? "nh2co" : h == 0 ? "nco" : aryl == 1 ? "nhcoar" : "nhco";
+    return r.h == 2 ? "nh2co" : r.h == 0 ? "nco" : r.aryl == 1 ? "nhcoar" : "nhco";
 }
 
 // The amide group of carbonyl carbon c: "urea" for urea itself (two
@@ -519,20 +538,10 @@ std::string aniline_group(int n)
 {
     if (n <= 0 || atom(n).type != ANILINE_N)
         return "";
-    int h = 0, aryl = 0, alkyl = 0;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(n).iat[k];
-        if (y == 0 || atom(n).bo[k] == 9)
-            continue;
-        if (atom(n).bo[k] != 1)
-            return "";
-        h += atom(y).atnum == 1;
-        aryl += aryl_carbon(y);
-        alkyl += saturated_carbon(y);
-    }
-    if (aryl != 1 || h + aryl + alkyl != 3)
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
         return "";
-    return h == 2 ? "anh2" : h == 1 ? "anh" : "an";
+    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
 }
 
 // The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
@@ -584,25 +593,10 @@ std::string sulfonamide_group(int n)
 {
     if (n <= 0 || atom(n).atnum != 7)
         return "";
-    int h = 0, s = 0, alkyl = 0;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(n).iat[k];
-        if (y == 0 || atom(n).bo[k] == 9)
-            continue;
-        if (atom(n).bo[k] != 1)
-            return "";
-        if (atom(y).atnum == 1)
-            ++h;
-        else if (sulfonyl_group(y) == "so2n")
-            ++s;
-        else if (saturated_carbon(y))
-            ++alkyl;
-        else
-            return "";
-    }
-    if (s != 1 || h + s + alkyl != 3)
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.sulfonyl != 1 || r.acyl + r.aryl + r.other != 0 || r.h == 0 || r.h + r.sulfonyl + r.alkyl != 3)
         return "";
-    return h == 2 ? "nh2so2" : h == 1 ? "nhso2" : "";
+    return r.h == 2 ? "nh2so2" : "nhso2";
 }
 
 // The sulfonyl or nitro group of a terminal oxygen's sulfur or nitrogen,
