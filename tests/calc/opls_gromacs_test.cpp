@@ -486,19 +486,18 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 }
 
 // Amides and urea, five-membered heteroaromatic rings and diazines,
-// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides, a nitro
-// group on a benzene ring, substituted saturated rings and naphthalene's
-// fusion carbons take
-// GROMACS's charges for their groups, so each molecule is neutral and its
-// Coulomb energy is OpenMM's on the topology within 1e-5 kcal/mol; the
-// other terms are compared where the program's types are GROMACS's (the
-// five-rings' CS/CV/CU carbons, a lactam's nitrogen and the sulfonyl SY/OY
-// are typed otherwise;
-// a dimethylaniline's and the sulfonamides' hydrogens on carbon next to N
-// have half the well depth in GROMACS; the CT_3 carbon of an N-ethyl amide
-// has torsion rows of its own). Propanamide, N-methylformamide,
-// 4-methoxyaniline and N-ethyl-N-methylacetamide were not used in making
-// the rows. Measured (tests/tools/gromacs_compare.py
+// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides, a lactam,
+// a nitro group on a benzene ring, substituted saturated rings and
+// naphthalene's fusion carbons take GROMACS's charges for their groups, so
+// each molecule is neutral and its Coulomb energy is OpenMM's on the
+// topology within 1e-5 kcal/mol. The other terms are compared where the
+// program's types are GROMACS's: the five-rings' CS/CV/CU carbons, a
+// lactam's nitrogen and the sulfonyl SY/OY are typed otherwise; the
+// hydrogens on carbon next to N of a dimethylaniline and of the
+// sulfonamides have half the well depth in GROMACS; the CT_3 carbon of an
+// N-ethyl amide has torsion rows of its own. Propanamide,
+// N-methylformamide, 4-methoxyaniline and N-ethyl-N-methylacetamide were not
+// used in making the rows. Measured (tests/tools/gromacs_compare.py
 // build/release/bench/vxcalc oplsaa with the stems below): charges within
 // 2.6e-8 e, Coulomb within 2.4e-6 kcal/mol, van der Waals within 6.4e-6,
 // bonds within 4.7e-5, angles within 1.9e-5 and torsions within 6.6e-6
@@ -530,7 +529,7 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                          Case{"opls_pyrrolidinone", VDW, false},
                          Case{"opls_nitrobenzene", all, true},
                          Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
-                         Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, true}}) {
+                         Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, false}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         expect_gromacs_charges(c.stem, ref, c.types);
