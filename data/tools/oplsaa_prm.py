@@ -224,8 +224,8 @@ PATTERNS = [
     # nitroalkanes (760 N, 761 O, 762/764/765/766 the carbon with 0 to 3 carbon
     # neighbours) and nitrobenzene (767 N), drawn N+(=O)O- (either oxygen
     # first) or N(=O)=O; the nitrogen of nitrobenzene is conjugated with its
-    # ring (lower case). Nitrobenzene's ring carbon (768) keeps the aromatic
-    # carbon's charge: its pattern, c[ccccc]n, is also that of an aniline's.
+    # ring (lower case). The nitro group's own keys (NITRO_GROUP_PATTERNS)
+    # come first and give nitrobenzene's ring carbon its 768.
 ] + [(81, "N=O" + o + cs, "opls_760") for o in ("", "O") for cs in ("", "C", "CC", "CCC")] + \
     [(81, "n=o" + o + "cc", "opls_767") for o in ("", "o")] + \
     [(82, "O=N(O)(C)", "opls_761"), (82, "o=n(o)(c)", "opls_761")] + \
@@ -293,7 +293,8 @@ def ring3_alkene_patterns():
 
 # A saturated carbon (type 1) whose neighbours match no row above (an alkyl
 # carbon on an azide or an alkene carbon, the inner carbons of branched
-# alkanes) takes, by its number of hydrogens "CHn", OPLS-AA's alkane
+# alkanes, substituted ring carbons; a cyclopropane carbon, type 28, by
+# GROMACS's opls_711-713) takes, by its number of hydrogens "CHn", OPLS-AA's alkane
 # value (opls_135/136/137/139: -0.06 e per hydrogen, its hydrogens +0.06),
 # so its CHn group is neutral; bonded to an aromatic atom, "CHn(ar)", the
 # toluene and ethylbenzene values (opls_148 CH3 -0.065, opls_149 CH2
@@ -309,6 +310,8 @@ ALKYL_PATTERNS = [(1, "CH3", ("opls_135", ALKYL_RULE)), (1, "CH2", ("opls_136", 
                   (1, "CH1", ("opls_137", ALKYL_RULE)), (1, "CH0", ("opls_139", ALKYL_RULE)),
                   (1, "CH3(ar)", ("opls_148", ALKYL_RULE)), (1, "CH2(ar)", ("opls_149", ALKYL_RULE)),
                   (1, "CH1(ar)", (0.055, ALKYL_RULE)), (1, "CH0(ar)", (0.115, ALKYL_RULE)),
+                  (28, "CH2", ("opls_711", ALKYL_RULE)), (28, "CH1", ("opls_712", ALKYL_RULE)),
+                  (28, "CH0", ("opls_713", ALKYL_RULE)),
                   ] + [(t, "CH%d(cn)" % n, src) for t, n, src in
                        ((25, 3, "opls_755"), (25, 2, "opls_756"), (26, 1, "opls_757"),
                         (27, 0, (0.100, ALKYL_RULE)))]
@@ -367,11 +370,248 @@ CARBONYL_PATTERNS = [(5, "C(co)", "opls_280"), (49, "O(co)", "opls_281"), (5, "C
                      (5, "C(cho)ar", "opls_232"), (5, "C(co)ar", "opls_233"), (5, "C(co)arar", "opls_231"),
                      (5, "C(cooh)ar", "opls_470"), (5, "C(coor)ar", "opls_471"),
                      (5, "C(coo)ar", (0.815, CARBONYL_RULE))]
+# Amides: the carbonyl carbon and oxygen (opls_235, 236; on a benzene ring
+# the benzamide carbon 234, +0.115 for the ring hydrogen it replaces), the
+# primary, secondary and tertiary nitrogen (237, 238, 239) and the
+# hydrogens on it (240, 241), so that the C=O and each N group are neutral;
+# urea's C, O, N and H (247-250). A saturated carbon on a secondary or
+# tertiary amide nitrogen takes GROMACS's value by its hydrogens,
+# "CHn(nhco)" and "CHn(nco)" (N-methyl 242/243, N-CH2R 244/245, N-CHR2 224
+# and 246; a quaternary carbon the group's share, +0.20 and +0.07,
+# estimated), so that the nitrogen's group is neutral; an anilide's
+# nitrogen and ring carbon GROMACS's N-phenylacetamide (265, 266), a
+# tertiary one's ring carbon the tertiary share (estimated). Anilines: the
+# nitrogen, its hydrogens and the ring carbon by the nitrogen's hydrogens
+# (aniline 900/909/916, N-methylaniline 901/910/917, N,N-dimethylaniline
+# 902/918), a saturated carbon on the nitrogen as on a secondary or
+# tertiary amine's. An anisole's oxygen (opls_179),
+# ring carbon (199) and the saturated carbon on the oxygen, "CHn(oar)", as
+# on a dialkyl ether's (181-184, hydrogens 185), whose +0.20 leaves the
+# group neutral.
+AMIDE_RULE = "carbon on an amide N with no row: the N group's share (rule)"
+# A benzene-ring carbon bonded to an aromatic carbon outside its ring, a
+# fusion carbon or a biaryl's, carries no hydrogen: naphthalene's fusion
+# carbon (opls_147, 0.000), so each ring stays neutral (estimated for the
+# biaryl bond and for other fused rings, which GROMACS does not give).
+FUSED_RULE = "fusion or biaryl carbon as naphthalene's opls_147 (rule)"
+HETERO_ALPHA["nhco"] = (("opls_242", "opls_140"), ("opls_244", "opls_140"), ("opls_224", "opls_140"),
+                        ((0.200, AMIDE_RULE), None))
+HETERO_ALPHA["nco"] = (("opls_243", "opls_140"), ("opls_245", "opls_140"), ("opls_246", "opls_140"),
+                       ((0.070, AMIDE_RULE), None))
+HETERO_ALPHA["oar"] = HETERO_ALPHA["or"]
+HETERO_ALPHA["anh"] = HETERO_ALPHA["nh"]
+HETERO_ALPHA["an"] = HETERO_ALPHA["n"]
+AMIDE_PATTERNS = [(5, "C(con)", "opls_235"), (5, "C(con)ar", "opls_234"), (49, "O(con)", "opls_236"),
+                  (55, "N(nh2co)", "opls_237"), (55, "N(nhco)", "opls_238"), (55, "N(nco)", "opls_239"),
+                  (39, "HN(nh2co)", "opls_240"), (39, "HN(nhco)", "opls_241"),
+                  (5, "C(urea)", "opls_247"), (49, "O(urea)", "opls_248"), (55, "N(urea)", "opls_249"),
+                  (39, "HN(urea)", "opls_250"),
+                  (58, "N(nhco)", "opls_238"), (38, "HN(nhco)", "opls_241"),   # a lactam's N-H
+                  (55, "N(nhcoar)", "opls_265"), (39, "HN(nhcoar)", "opls_241"), (7, "c(nhcoar)", "opls_266"),
+                  (7, "c(nco)", (0.070, AMIDE_RULE)),
+                  (54, "N(anh2)", "opls_900"), (54, "N(anh)", "opls_901"), (54, "N(an)", "opls_902"),
+                  (38, "HN(anh2)", "opls_909"), (38, "HN(anh)", "opls_910"),
+                  (7, "c(anh2)", "opls_916"), (7, "c(anh)", "opls_917"), (7, "c(an)", "opls_918"),
+                  (47, "O(oar)", "opls_179"), (7, "c(oar)", "opls_199"),
+                  (7, "c(ar)", ("opls_147", FUSED_RULE))]
+# Sulfonamides and sulfones: the sulfur and its oxygens (opls_474/475,
+# 493/494); a sulfonamide's nitrogen and its hydrogens (primary 478/479,
+# secondary 480/481) and the saturated carbon on the nitrogen (CH3 482
+# with hydrogens 483, CH2 484 with 485; CH and C estimated, so that the
+# group keeps the CH3's +0.27); the carbon on the sulfur: a sulfonamide's
+# CH3 476 (hydrogens 477; CH2, CH and C estimated by the same -0.18 per
+# hydrogen), a sulfone's the alkane values (its S and O sum to 0; GROMACS
+# gives no sulfone carbon, so these are marked estimated), a
+# benzene-ring carbon opls_488 (0.000, a sulfone's the same, estimated).
+SULFONYL_RULE = "carbon on a sulfonyl group with no row: the group's share (rule)"
+HETERO_ALPHA["nhso2"] = (("opls_482", "opls_483"), ("opls_484", "opls_485"), ((0.330, SULFONYL_RULE), "opls_485"),
+                         ((0.270, SULFONYL_RULE), None))
+HETERO_ALPHA["so2n"] = (("opls_476", "opls_477"), ((-0.360, SULFONYL_RULE), "opls_477"),
+                        ((-0.180, SULFONYL_RULE), "opls_477"), ((0.0, SULFONYL_RULE), None))
+SULFONE_RULE = "carbon on a sulfone: the alkane value, the S and O summing to 0 (rule)"
+HETERO_ALPHA["so2"] = ((("opls_135", SULFONE_RULE), "opls_140"), (("opls_136", SULFONE_RULE), "opls_140"),
+                       (("opls_137", SULFONE_RULE), "opls_140"), (("opls_139", SULFONE_RULE), None))
+# Alkyl halides, one halogen on a saturated carbon with no other
+# heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
+# and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF
+# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153), "CHn(br)";
+# the carbons GROMACS does not give take the group's remainder
+# (estimated): CH3F, CH3Cl, R2CHCl and R3CCl with the hydrogens named, a
+# bromide's carbon with the alkyl hydrogen's 0.06.
+HALIDE_RULE = "alkyl halide carbon with no row: the halogen's charge less its hydrogens' (rule)"
+
+
+def alkyl_halide_alpha(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    def est(x, h, n):
+        return (round(-q(x) - n * q(h), 4), HALIDE_RULE)
+    groups = {}
+    groups["f"] = ((est("opls_956", "opls_958", 3), "opls_958"), ("opls_957", "opls_958"),
+                         ("opls_959", "opls_958"), ("opls_960", None))
+    groups["cl"] = ((est("opls_151", "opls_153", 3), "opls_153"), ("opls_152", "opls_153"),
+                          (est("opls_151", "opls_153", 1), "opls_153"), (est("opls_151", "opls_153", 0), None))
+    groups["br"] = tuple(((est("opls_722", "opls_140", n), "opls_140") if n else (est("opls_722", "opls_140", 0), None))
+                               for n in (3, 2, 1, 0))
+    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722")] + alpha_rows(groups)
+
+
+# Nitro groups by their group: the nitrogen on an aromatic ring carbon
+# (opls_767) or on another carbon (760), the oxygens (761), the benzene
+# ring carbon bearing it (768), whatever way the group is drawn.
+NITRO_GROUP_PATTERNS = [(81, "N(no2ar)", "opls_767"), (81, "N(no2)", "opls_760"), (82, "O(no2ar)", "opls_761"),
+                        (82, "O(no2)", "opls_761"), (7, "c(no2ar)", "opls_768")]
+# A halogen atom bonded to nothing: GROMACS's halide ions (opls_400-402).
+HALIDE_PATTERNS = [(62, "F-", "opls_400"), (63, "Cl-", "opls_401"), (64, "Br-", "opls_402")]
+SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (49, "O(so2n)", "opls_475"),
+                     (69, "S(so2)", "opls_493"), (50, "O(so2)", "opls_494"), (49, "O(so2)", "opls_494"),
+                     (53, "N(nh2so2)", "opls_478"), (53, "N(nhso2)", "opls_480"),
+                     (38, "HN(nh2so2)", "opls_479"), (38, "HN(nhso2)", "opls_481"),
+                     (7, "c(so2n)", "opls_488"), (7, "c(so2)", ("opls_488", SULFONYL_RULE))]
+
+
+# Five-membered heteroaromatic rings and the diazines: GROMACS's ring atoms
+# and hydrogens by their place (the ring from the atom in canonical order)
+# for ring atoms with no substituent: pyrrole (542-547), furan (566-570),
+# imidazole (557-565), oxazole (571-578), isoxazole (579-586), pyrazole
+# (548-556), pyrimidine (530-536) and pyrazine (527-529). GROMACS has no
+# thiophene or thiazole: they take furan's and oxazole's charges with S in
+# O's place (estimated). Imidazole's C4 and C5 and pyrazole's C3 and C5
+# are told apart by their ring written with the hydrogen-bearing nitrogen
+# as "h" ("c[hcnc]" is imidazole's C5); where the ring is written without
+# it, each pair takes the mean of its two values (estimated), so that the
+# ring stays neutral.
+HETERO_RING_RULE = "thiophene/thiazole: furan/oxazole with S for O (rule)"
+IMIDAZOLE_RULE = "imidazole C4/C5: mean of opls_560 and opls_561 (rule)"
+PYRAZOLE_RULE = "pyrazole C3/C5: mean of opls_550 and opls_552 (rule)"
+
+
+def hetero_ring_patterns(nb):
+    def est(src, note):
+        return (src, note)
+    rows = [
+        # pyrrole: N-H, C2, C3 and their hydrogens
+        (58, "n[cccc]", "opls_542"), (23, "c[nccc]", "opls_543"), (7, "c[cncc]", "opls_544"),
+        (38, "Hn[cccc]", "opls_545"), (42, "Hc[nccc]", "opls_546"), (34, "Hc[cncc]", "opls_547"),
+        # furan
+        (47, "o[cccc]", "opls_566"), (14, "c[occc]", "opls_567"), (22, "c[cocc]", "opls_568"),
+        (34, "Hc[occc]", "opls_569"), (34, "Hc[cocc]", "opls_570"),
+        # thiophene as furan
+        (69, "s[cccc]", est("opls_566", HETERO_RING_RULE)), (14, "c[sccc]", est("opls_567", HETERO_RING_RULE)),
+        (22, "c[cscc]", est("opls_568", HETERO_RING_RULE)),
+        (34, "Hc[sccc]", est("opls_569", HETERO_RING_RULE)), (34, "Hc[cscc]", est("opls_570", HETERO_RING_RULE)),
+        # imidazole
+        (58, "n[cncc]", "opls_557"), (15, "c[nccn]", "opls_558"), (59, "n[cncc]", "opls_559"),
+        (23, "c[nchc]", "opls_560"), (23, "c[hcnc]", "opls_561"),
+        (23, "c[ncnc]", ((float(nb["opls_560"][4]) + float(nb["opls_561"][4])) / 2, IMIDAZOLE_RULE)),
+        (38, "Hn[cncc]", "opls_562"), (43, "Hc[nccn]", "opls_563"), (34, "Hc[ncnc]", "opls_564"),
+        (42, "Hc[ncnc]", "opls_565"),
+        # oxazole, and thiazole as oxazole
+        (47, "o[cncc]", "opls_571"), (14, "c[occn]", "opls_572"), (59, "n[cocc]", "opls_573"),
+        (7, "c[ncoc]", "opls_574"), (14, "c[ocnc]", "opls_575"),
+        (43, "Hc[occn]", "opls_576"), (34, "Hc[ncoc]", "opls_577"), (34, "Hc[ocnc]", "opls_578"),
+        (69, "s[cncc]", est("opls_571", HETERO_RING_RULE)), (14, "c[sccn]", est("opls_572", HETERO_RING_RULE)),
+        (59, "n[cscc]", est("opls_573", HETERO_RING_RULE)), (7, "c[ncsc]", est("opls_574", HETERO_RING_RULE)),
+        (14, "c[scnc]", est("opls_575", HETERO_RING_RULE)), (43, "Hc[sccn]", est("opls_576", HETERO_RING_RULE)),
+        (34, "Hc[ncsc]", est("opls_577", HETERO_RING_RULE)), (34, "Hc[scnc]", est("opls_578", HETERO_RING_RULE)),
+        # isoxazole
+        (47, "o[nccc]", "opls_579"), (59, "n[occc]", "opls_580"), (7, "c[nocc]", "opls_581"),
+        (7, "c[conc]", "opls_582"), (14, "c[oncc]", "opls_583"),
+        (34, "Hc[nocc]", "opls_584"), (34, "Hc[conc]", "opls_585"), (34, "Hc[oncc]", "opls_586"),
+        # pyrazole (C3 and C5 share a pattern as imidazole's C4 and C5)
+        (58, "n[nccc]", "opls_548"), (59, "n[nccc]", "opls_549"), (7, "c[cnnc]", "opls_551"),
+        (23, "c[nhcc]", "opls_550"), (23, "c[hncc]", "opls_552"),
+        (23, "c[nncc]", ((float(nb["opls_550"][4]) + float(nb["opls_552"][4])) / 2, PYRAZOLE_RULE)),
+        (38, "Hn[nccc]", "opls_553"), (34, "Hc[nncc]", "opls_554"), (34, "Hc[cnnc]", "opls_555"),
+        (42, "Hc[nncc]", "opls_556"),
+        # pyrimidine and pyrazine
+        (60, "n[cnccc]", "opls_530"), (19, "c[ncccn]", "opls_531"), (7, "c[ncncc]", "opls_532"),
+        (7, "c[cncnc]", "opls_533"), (43, "Hc[ncccn]", "opls_534"), (34, "Hc[ncncc]", "opls_535"),
+        (34, "Hc[cncnc]", "opls_536"),
+        (60, "n[ccncc]", "opls_527"), (7, "c[nccnc]", "opls_528"), (34, "Hc[nccnc]", "opls_529"),
+    ]
+    return rows + alkyl_ring_patterns(nb)
+
+
+# A ring carbon of these rings (and pyridine's) with an alkyl group in its
+# hydrogen's place: the ring written with its exocyclic atom, "C", takes
+# the sum of its C-H pair less the alkyl group's +0.115 (the toluene rule
+# above, CHn(ar), which also serves a carbon on an aromatic ring's
+# nitrogen), so that the ring stays neutral (estimated: GROMACS has no
+# alkyl heteroaromatics). (type, ring pattern, C, H); thiophene and
+# thiazole as furan and oxazole.
+ALKYL_RING_RULE = "alkyl on a heteroaromatic ring atom: its X-H pair less +0.115 (rule)"
+ALKYL_RING_POSITIONS = [
+    (7, "c[ncccc]", "opls_521", "opls_524"), (7, "c[cnccc]", "opls_522", "opls_525"),
+    (7, "c[ccncc]", "opls_523", "opls_526"),
+    (19, "c[ncccn]", "opls_531", "opls_534"), (7, "c[ncncc]", "opls_532", "opls_535"),
+    (7, "c[cncnc]", "opls_533", "opls_536"), (7, "c[nccnc]", "opls_528", "opls_529"),
+    (23, "c[nccc]", "opls_543", "opls_546"), (7, "c[cncc]", "opls_544", "opls_547"),
+    (14, "c[occc]", "opls_567", "opls_569"), (22, "c[cocc]", "opls_568", "opls_570"),
+    (14, "c[sccc]", "opls_567", "opls_569"), (22, "c[cscc]", "opls_568", "opls_570"),
+    (15, "c[nccn]", "opls_558", "opls_563"), (23, "c[nchc]", "opls_560", "opls_564"),
+    (23, "c[hcnc]", "opls_561", "opls_565"),
+    (14, "c[occn]", "opls_572", "opls_576"), (7, "c[ncoc]", "opls_574", "opls_577"),
+    (14, "c[ocnc]", "opls_575", "opls_578"),
+    (14, "c[sccn]", "opls_572", "opls_576"), (7, "c[ncsc]", "opls_574", "opls_577"),
+    (14, "c[scnc]", "opls_575", "opls_578"),
+    (7, "c[nocc]", "opls_581", "opls_584"), (7, "c[conc]", "opls_582", "opls_585"),
+    (14, "c[oncc]", "opls_583", "opls_586"),
+    (7, "c[cnnc]", "opls_551", "opls_555"), (23, "c[nhcc]", "opls_550", "opls_554"),
+    (23, "c[hncc]", "opls_552", "opls_556"),
+]
+
+
+# The ring nitrogens that carry a hydrogen, with an alkyl group in its
+# place (type 61, the ring N with three heavy neighbours): pyrrole's,
+# imidazole's and pyrazole's N1 by the same rule.
+ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]", "opls_557", "opls_562"),
+                          (61, "n[nccc]", "opls_548", "opls_553")]
+
+
+# The same rule for the benzene-ring groups above on a heteroaromatic ring
+# carbon, "c[ncccc](anh2)": the ring carbon takes its C-H pair plus the
+# benzene ring carbon's value for the group (aniline's 0.18 for NH2; a
+# fusion or biaryl carbon's 0), the group its own rows; and a halogen on a
+# six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
+# halobenzene pair's values with the same sum. Estimated.
+HETERO_ARYL_RULE = "group on a heteroaromatic ring carbon: its C-H pair plus the benzene value (rule)"
+ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar", "no2ar"]
+HALOBENZENE = [("F", 62, "opls_718", "opls_719"), ("Cl", 63, "opls_263", "opls_264"),
+               ("Br", 64, "opls_729", "opls_730"), ("I", 65, "opls_731", "opls_732")]
+
+
+def alkyl_ring_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = [(t, pat + "C", (round(q(c) + q(h) - 0.115, 4), ALKYL_RING_RULE))
+            for t, pat, c, h in ALKYL_RING_POSITIONS + ALKYL_RING_POSITIONS_N]
+    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS + NITRO_GROUP_PATTERNS
+               if row[1].startswith("c(")}
+    for t, pat, c, h in ALKYL_RING_POSITIONS:
+        for g in ARYL_GROUPS:
+            b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
+            b = q(b) if isinstance(b, str) else b
+            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + b, 4), HETERO_ARYL_RULE)))
+        if pat.count("c") + pat.count("n") == 6:   # six-membered: the halogens too
+            for x, tx, cx, hx in HALOBENZENE:
+                rows.append((t, pat + x, (round(q(c) + q(h) + q(cx), 4), HETERO_ARYL_RULE)))
+                rows.append((tx, x + pat, (q(hx), HETERO_ARYL_RULE)))
+    return rows
+
+
 # Hydrogens whose value is not the alkyl hydrogen's 0.06, which every
 # other hydrogen on these carbons takes from its own rows.
-HC_OWN = ("opls_156", "opls_185", "opls_469")
-HETERO_ALPHA_PATTERNS = [row for g, by_h in HETERO_ALPHA.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
-                         for row in [(1, "CH%d(%s)" % (n, g), c)] + ([(29, "HCH%d(%s)" % (n, g), h)] if h in HC_OWN else [])] + \
+HC_OWN = ("opls_156", "opls_185", "opls_469", "opls_477", "opls_483", "opls_485", "opls_153", "opls_958")
+
+
+def alpha_rows(groups):
+    """The CHn(g) rows of the carbons (and their own hydrogens) of `groups`."""
+    return [row for g, by_h in groups.items() for n, (c, h) in zip((3, 2, 1, 0), by_h)
+            for row in [(1, "CH%d(%s)" % (n, g), c)] +
+            # a hydrogen on an estimated carbon is marked with the carbon's rule
+            ([(29, "HCH%d(%s)" % (n, g), h if isinstance(c, str) else (h, c[1]))] if h in HC_OWN else [])]
+
+
+HETERO_ALPHA_PATTERNS = alpha_rows(HETERO_ALPHA) + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
      (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
 
@@ -1096,13 +1336,15 @@ def main():
             return [pc.num(float(nb[src][4]), "%.3f")]
         value, note = src
         q = float(nb[value][4]) if isinstance(value, str) else value
-        return [pc.num(q, "%.3f"), "! estimated: " + note]
+        # a mean of two published values may need a fourth decimal
+        return [pc.num(q, "%.3f" if abs(q * 1000 - round(q * 1000)) < 1e-6 else "%.4f"), "! estimated: " + note]
 
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
-                + PYRIDINE_PATTERNS + CARBONYL_PATTERNS)
+                + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
+                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS)
     patterns = group_type_charges(patterns)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1151,7 +1393,13 @@ def main():
         "hydrogens (HETERO_ALPHA_PATTERNS, CHn(g)); esters, carboxylates and",
         "carboxylic acids: GROMACS's groups (ACID_PATTERNS). Pyridine's unsubstituted",
         "ring carbons and hydrogens: GROMACS's (PYRIDINE_PATTERNS). Ketones and",
-        "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS).",
+        "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS). Amides,",
+        "urea, anilides, anilines and anisoles with the carbons on their N or O:",
+        "GROMACS's groups (AMIDE_PATTERNS, CHn(g)). Pyrrole, furan, imidazole,",
+        "oxazole, isoxazole, pyrazole, pyrimidine and pyrazine ring atoms: GROMACS's",
+        "(hetero_ring_patterns); thiophene and thiazole as furan and oxazole, an",
+        "alkyl group on these rings by the toluene rule (estimated). Sulfonamides",
+        "and sulfones: GROMACS's S, O, N and H (SULFONYL_PATTERNS). Halide ions.",
         "Type 98, an ester's alkoxy oxygen, is GROMACS's opls_467 (bond type OS, its",
         "own Lennard-Jones values); type 99, a carboxylate's carbon, opls_271 (bond",
         "type C_3, the class of the residue type with it); type 100, a hydrogen on an",

@@ -516,6 +516,61 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
     }
 }
 
+// Amides and urea, five-membered heteroaromatic rings and diazines,
+// anisoles, anilines, sulfonamides, alkyl chlorides and fluorides, a lactam,
+// a nitro group on a benzene ring, substituted saturated rings and
+// naphthalene's fusion carbons take GROMACS's charges for their groups, so
+// each molecule is neutral and its Coulomb energy is OpenMM's on the
+// topology within 1e-5 kcal/mol. The other terms are compared where the
+// program's types are GROMACS's: the five-rings' CS/CV/CU carbons, a
+// lactam's nitrogen and the sulfonyl SY/OY are typed otherwise; the
+// hydrogens on carbon next to N of a dimethylaniline and of the
+// sulfonamides have half the well depth in GROMACS; the CT_3 carbon of an
+// N-ethyl amide has torsion rows of its own. Propanamide,
+// N-methylformamide, 4-methoxyaniline and N-ethyl-N-methylacetamide were not
+// used in making the rows. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa with the stems below): charges within
+// 2.6e-8 e, Coulomb within 2.4e-6 kcal/mol, van der Waals within 6.4e-6,
+// bonds within 4.7e-5, angles within 1.9e-5 and torsions within 6.6e-6
+// where compared; before, with the same command, charges up to 1.82 e off
+// (N-methylmethanesulfonamide) and Coulomb up to 132 kcal/mol
+// (methanesulfonamide; pyrimidine 111).
+TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
+{
+    struct Case {
+        const char* stem;
+        unsigned terms;   // the terms compared besides charges and Coulomb
+        bool types;       // the program's types are GROMACS's bond types
+    };
+    const unsigned all = VDW | BOND | ANGLE | TORSION;
+    for (const Case c : {Case{"opls_acetamide", all, true}, Case{"opls_dimethylacetamide", all, true},
+                         Case{"opls_urea", all, true}, Case{"opls_benzamide", all, true},
+                         Case{"opls_acetanilide", all, true}, Case{"opls_ethylacetamide", all, true},
+                         Case{"opls_pyrrole", VDW, false}, Case{"opls_furan", all, true},
+                         Case{"opls_imidazole", VDW, false}, Case{"opls_oxazole", VDW, false},
+                         Case{"opls_isoxazole", VDW, false}, Case{"opls_pyrimidine", all, true},
+                         Case{"opls_pyrazine", all, true}, Case{"opls_anisole", all, true},
+                         Case{"opls_phenetole", all, true}, Case{"opls_aniline", all, true},
+                         Case{"opls_dimethylaniline", BOND | ANGLE | TORSION, true},
+                         Case{"opls_methanesulfonamide", 0u, false}, Case{"opls_methylmethanesulfonamide", 0u, false},
+                         Case{"opls_ethylmethanesulfonamide", 0u, false}, Case{"opls_methylcyclohexane", all, true},
+                         Case{"opls_naphthalene", all, true},
+                         Case{"opls_chlorobutane", all, true}, Case{"opls_fluoroethane", all, true},
+                         Case{"opls_fluoropropane", all, true},
+                         Case{"opls_pyrrolidinone", VDW, false},
+                         Case{"opls_nitrobenzene", all, true},
+                         Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
+                         Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, false}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        expect_gromacs_charges(c.stem, ref, c.types);
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-5);
+        expect_gromacs_terms(ref, c.terms);
+        end_calculation();
+        headless::clear();
+    }
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

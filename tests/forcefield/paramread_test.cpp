@@ -375,7 +375,7 @@ TEST_F(ParamRead, FullTableEndsTheReading)
         {"charge", 1000, "Error - Too many atom charges",
          "Maximum number of atom charge constants exceeded. Others will be ignored\n",
          [](int i) { return types_line("charge", 1, i, "0.1"); }, [] { return chargeprm.count; }},
-        {"oplschrg", 600, "Error - Too many opls charges",
+        {"oplschrg", MAXOPLSCHRGPRM, "Error - Too many opls charges",
          "Maximum number of opls charge constants exceeded. Others will be ignored\n",
          [](int i) { return types_line("oplschrg", 1, i, "0.1 C(H)"); }, [] { return oplschrgprm.count; }},
         {"amberchrg", 1000, "Error - Too many amber charges",

@@ -15,7 +15,7 @@ The topology includes GROMACS's oplsaa.ff (Debian gromacs-data 2022.5) and
 names the OPLS type of each atom by hand (the types GROMACS's own ethanol.itp
 and aminoacids.rtp give the same groups); bonds, angles, 1-4 pairs and
 Ryckaert-Bellemans proper dihedrals (function 3) are every one of the
-molecule graph, with GROMACS looking their parameters up by bond type
+molecule graph (1-4 pairs that are also 1-2 or 1-3 left out), with GROMACS looking their parameters up by bond type
 (gen-pairs, fudgeLJ 0.5, fudgeQQ 0.5). Improper dihedrals (function 1, the
 ffbonded.itp defines) are written as aminoacids.rtp writes them: the two
 other neighbours, the centre third, the carbonyl oxygen or the hydrogen
@@ -143,34 +143,6 @@ MOLECULES = [
      ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911", "opls_140"]),
     ("tetrahydropyran", "C1CCOCC1", ["opls_136", "opls_136", "opls_182", "opls_180", "opls_182", "opls_136"],
      ["opls_140", "opls_140", "opls_185", None, "opls_185", "opls_140"]),
-    # Saturated ring amines with GROMACS's amine types (N opls_901
-    # secondary, 902 tertiary, H(N) 910; ring CH2 on N 907 or 908, CH3 on N
-    # 905, their hydrogens 911): pyrrolidine, morpholine (CH2 on O 182, H
-    # 185, O 180), piperazine and N-methylpiperidine; propylamine (906, N
-    # 900, H(N) 909) for the hydrogens on an amine's carbon.
-    ("pyrrolidine", "C1CCNC1", ["opls_136", "opls_136", "opls_907", "opls_901", "opls_907"],
-     ["opls_140", "opls_140", "opls_911", "opls_910", "opls_911"]),
-    ("morpholine", "C1COCCN1", ["opls_907", "opls_182", "opls_180", "opls_182", "opls_907", "opls_901"],
-     ["opls_911", "opls_185", None, "opls_185", "opls_911", "opls_910"]),
-    ("piperazine", "C1CNCCN1", ["opls_907", "opls_907", "opls_901", "opls_907", "opls_907", "opls_901"],
-     ["opls_911", "opls_911", "opls_910", "opls_911", "opls_911", "opls_910"]),
-    ("methylpiperidine", "CN1CCCCC1", ["opls_905", "opls_902", "opls_908", "opls_136", "opls_136", "opls_136",
-                                      "opls_908"],
-     ["opls_911", None, "opls_911", "opls_140", "opls_140", "opls_140", "opls_911"]),
-    ("propylamine", "CCCN", ["opls_135", "opls_136", "opls_906", "opls_900"],
-     ["opls_140", "opls_140", "opls_911", "opls_909"]),
-    # Esters and carboxylates beyond the ones above: methyl propanoate and
-    # isopropyl acetate (CH 491, its H 469), and isobutyrate (CH 275) and
-    # butanoate.
-    ("methylpropanoate", "CCC(=O)OC", ["opls_135", "opls_136", "opls_465", "opls_466", "opls_467", "opls_468"],
-     ["opls_140", "opls_140", None, None, None, "opls_469"]),
-    ("isopropylacetate", "CC(=O)OC(C)C", ["opls_135", "opls_465", "opls_466", "opls_467", "opls_491", "opls_135",
-                                         "opls_135"],
-     ["opls_140", None, None, None, "opls_469", "opls_140", "opls_140"]),
-    ("isobutyrate", "CC(C)C(=O)[O-]", ["opls_135", "opls_275", "opls_135", "opls_271", "opls_272", "opls_272"],
-     ["opls_140", "opls_140", "opls_140", None, None, None]),
-    ("butanoate", "CCCC(=O)[O-]", ["opls_135", "opls_136", "opls_274", "opls_271", "opls_272", "opls_272"],
-     ["opls_140", "opls_140", "opls_140", None, None, None]),
     # Ketones and aldehydes, in a ring and on a benzene ring: cyclohexanone
     # (280 C, 281 O, alpha CH2 136), acetophenone (233), benzaldehyde (232,
     # 278 O, 279 H) and benzoic acid (470 C, 269 =O, 268 OH, 270 H).
@@ -181,6 +153,83 @@ MOLECULES = [
      [None, "opls_279", None] + ["opls_146"] * 5),
     ("benzoicacid", "OC(=O)c1ccccc1", ["opls_268", "opls_470", "opls_269"] + ["opls_145"] * 6,
      ["opls_270", None, None, None] + ["opls_146"] * 5),
+    # Amides, ureas, heteroaromatic rings, anisoles, anilines, sulfonamides
+    # and sulfones with GROMACS's types for their groups: acetamide (237 N,
+    # 240 H), N,N-dimethylacetamide (239 N, 243 CH3), urea (247-250),
+    # benzamide (234 C), acetanilide (265 N, 266 ring C), N-ethylacetamide
+    # (244 CH2); pyrrole (542-547), furan (566-570), imidazole (557-565),
+    # oxazole (571-578), isoxazole (579-586), pyrimidine (530-536), pyrazine
+    # (527-529); anisole (179 O, 199 ring C, 181 CH3) and phenetole (182
+    # CH2); aniline (900, 909, 916) and N,N-dimethylaniline (902, 905, 918);
+    # methanesulfonamide (474-479), N-methylmethanesulfonamide (480-483)
+    # and N-ethylmethanesulfonamide (484-487); methylcyclohexane (ring CH
+    # 137).
+    ("acetamide", "CC(N)=O", ["opls_135", "opls_235", "opls_237", "opls_236"], ["opls_140", None, "opls_240", None]),
+    ("dimethylacetamide", "CC(=O)N(C)C", ["opls_135", "opls_235", "opls_236", "opls_239", "opls_243", "opls_243"],
+     ["opls_140", None, None, None, "opls_140", "opls_140"]),
+    ("urea", "NC(N)=O", ["opls_249", "opls_247", "opls_249", "opls_248"], ["opls_250", None, "opls_250", None]),
+    ("benzamide", "NC(=O)c1ccccc1", ["opls_237", "opls_234", "opls_236"] + ["opls_145"] * 6,
+     ["opls_240", None, None, None] + ["opls_146"] * 5),
+    ("acetanilide", "CC(=O)Nc1ccccc1", ["opls_135", "opls_235", "opls_236", "opls_265", "opls_266"] + ["opls_145"] * 5,
+     ["opls_140", None, None, "opls_241", None] + ["opls_146"] * 5),
+    ("ethylacetamide", "CC(=O)NCC", ["opls_135", "opls_235", "opls_236", "opls_238", "opls_244", "opls_135"],
+     ["opls_140", None, None, "opls_241", "opls_140", "opls_140"]),
+    ("pyrrole", "[nH]1cccc1", ["opls_542", "opls_543", "opls_544", "opls_544", "opls_543"],
+     ["opls_545", "opls_546", "opls_547", "opls_547", "opls_546"]),
+    ("furan", "o1cccc1", ["opls_566", "opls_567", "opls_568", "opls_568", "opls_567"],
+     [None, "opls_569", "opls_570", "opls_570", "opls_569"]),
+    ("imidazole", "[nH]1cncc1", ["opls_557", "opls_558", "opls_559", "opls_560", "opls_561"],
+     ["opls_562", "opls_563", None, "opls_564", "opls_565"]),
+    ("oxazole", "o1cncc1", ["opls_571", "opls_572", "opls_573", "opls_574", "opls_575"],
+     [None, "opls_576", None, "opls_577", "opls_578"]),
+    ("isoxazole", "o1nccc1", ["opls_579", "opls_580", "opls_581", "opls_582", "opls_583"],
+     [None, None, "opls_584", "opls_585", "opls_586"]),
+    ("pyrimidine", "n1cnccc1", ["opls_530", "opls_531", "opls_530", "opls_532", "opls_533", "opls_532"],
+     [None, "opls_534", None, "opls_535", "opls_536", "opls_535"]),
+    ("pyrazine", "n1ccncc1", ["opls_527", "opls_528", "opls_528", "opls_527", "opls_528", "opls_528"],
+     [None, "opls_529", "opls_529", None, "opls_529", "opls_529"]),
+    ("anisole", "COc1ccccc1", ["opls_181", "opls_179", "opls_199"] + ["opls_145"] * 5,
+     ["opls_185", None, None] + ["opls_146"] * 5),
+    ("phenetole", "CCOc1ccccc1", ["opls_135", "opls_182", "opls_179", "opls_199"] + ["opls_145"] * 5,
+     ["opls_140", "opls_185", None, None] + ["opls_146"] * 5),
+    ("aniline", "Nc1ccccc1", ["opls_900", "opls_916"] + ["opls_145"] * 5, ["opls_909", None] + ["opls_146"] * 5),
+    ("dimethylaniline", "CN(C)c1ccccc1", ["opls_905", "opls_902", "opls_905", "opls_918"] + ["opls_145"] * 5,
+     ["opls_911", None, "opls_911", None] + ["opls_146"] * 5),
+    ("methanesulfonamide", "CS(N)(=O)=O", ["opls_476", "opls_474", "opls_478", "opls_475", "opls_475"],
+     ["opls_477", None, "opls_479", None, None]),
+    ("methylmethanesulfonamide", "CS(=O)(=O)NC", ["opls_476", "opls_474", "opls_475", "opls_475", "opls_480",
+                                                  "opls_482"], ["opls_477", None, None, None, "opls_481", "opls_483"]),
+    ("ethylmethanesulfonamide", "CS(=O)(=O)NCC", ["opls_476", "opls_474", "opls_475", "opls_475", "opls_480",
+                                                  "opls_484", "opls_486"],
+     ["opls_477", None, None, None, "opls_481", "opls_485", "opls_487"]),
+    ("methylcyclohexane", "CC1CCCCC1", ["opls_135", "opls_137"] + ["opls_136"] * 5, ["opls_140"] * 7),
+    # alkyl halides: 1-chlorobutane (Cl 151, CH2Cl 152, its H 153),
+    # fluoroethane (F 956, CH2F 957, its H 958) and 2-fluoropropane (CHF 959)
+    ("chlorobutane", "CCCCCl", ["opls_135", "opls_136", "opls_136", "opls_152", "opls_151"],
+     ["opls_140", "opls_140", "opls_140", "opls_153", None]),
+    ("fluoroethane", "CCF", ["opls_135", "opls_957", "opls_956"], ["opls_140", "opls_958", None]),
+    ("fluoropropane", "CC(C)F", ["opls_135", "opls_959", "opls_135", "opls_956"],
+     ["opls_140", "opls_958", "opls_140", None]),
+    # 2-pyrrolidinone (a lactam: N 238, H 241, ring CH2 on N 244)
+    ("pyrrolidinone", "O=C1CCCN1", ["opls_236", "opls_235", "opls_136", "opls_136", "opls_244", "opls_238"],
+     [None, None, "opls_140", "opls_140", "opls_140", "opls_241"]),
+    # naphthalene (fusion carbons opls_147)
+    ("naphthalene", "c1ccc2ccccc2c1", ["opls_145"] * 3 + ["opls_147"] + ["opls_145"] * 4 + ["opls_147", "opls_145"],
+     ["opls_146"] * 3 + [None] + ["opls_146"] * 4 + [None, "opls_146"]),
+    # Molecules the charge rows were not tuned on: propanamide,
+    # N-methylformamide (formyl H 279), 4-methoxyaniline
+    # and N-ethyl-N-methylacetamide (CH2 on the amide N 245, bond type
+    # CT_3). (oplsaa.ff has no CT-SY2 bond row, so a sulfone has no topology.)
+    ("propanamide", "CCC(N)=O", ["opls_135", "opls_136", "opls_235", "opls_237", "opls_236"],
+     ["opls_140", "opls_140", None, "opls_240", None]),
+    ("methylformamide", "CNC=O", ["opls_242", "opls_238", "opls_235", "opls_236"],
+     ["opls_140", "opls_241", "opls_279", None]),
+    ("anisidine", "COc1ccc(N)cc1", ["opls_181", "opls_179", "opls_199", "opls_145", "opls_145", "opls_916", "opls_900",
+                                   "opls_145", "opls_145"],
+     ["opls_185", None, None, "opls_146", "opls_146", None, "opls_909", "opls_146", "opls_146"]),
+    ("ethylmethylacetamide", "CC(=O)N(C)CC", ["opls_135", "opls_235", "opls_236", "opls_239", "opls_243", "opls_245",
+                                              "opls_135"],
+     ["opls_140", None, None, None, "opls_140", "opls_140", "opls_140"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
@@ -255,9 +304,10 @@ def main(names):
         bonds = sorted((min(b.GetBeginAtomIdx(), b.GetEndAtomIdx()), max(b.GetBeginAtomIdx(), b.GetEndAtomIdx()))
                        for b in m.GetBonds())
         angles, dihed = angles_and_dihedrals(n, bonds, nbr)
-        # 1-4 pairs, less those also 1-2 or 1-3 (across a 5-ring), as
+        # 1-4 pairs that are not also 1-2 or 1-3 (in a five-ring the ends of
+        # a dihedral are also two bonds apart the other way round), as
         # pdb2gmx leaves them out
-        near = {(min(a, b), max(a, b)) for a, b in bonds} | {(min(i, k), max(i, k)) for i, j, k in angles}
+        near = {(min(i, k), max(i, k)) for i, j, k in angles} | set(bonds)
         pairs = sorted({(min(i, l), max(i, l)) for i, j, k, l in dihed} - near)
         impro = []
         for c in range(n):

@@ -65,10 +65,11 @@ MOLECULES = [
 ]
 
 
-def main():
-    w = Chem.SDWriter(OUT)
+def write(path, molecules):
+    """Writes (name, SMILES) pairs to an SDF file as described above."""
+    w = Chem.SDWriter(path)
     w.SetKekulize(True)
-    for name, smi in MOLECULES:
+    for name, smi in molecules:
         m = Chem.AddHs(Chem.MolFromSmiles(smi))
         AllChem.EmbedMolecule(m, randomSeed=7)
         AllChem.MMFFOptimizeMolecule(m)
@@ -78,4 +79,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    write(OUT, MOLECULES)

@@ -12,7 +12,8 @@ without charged or hypervalent groups other than carboxylate and ammonium);
 --all counts every record RDKit reads. Each record off by more than --tol is
 printed with its sum, its formal charge and the groups it holds among
 non-aromatic C=C, cumulated C=C=C or C=C=O, and azide; the last lines count
-the records off, with and without such groups, and the groups themselves:
+the records off, with and without such groups, the sum of |sum - formal|
+over the records counted, and the groups themselves:
 each alkene carbon (OPLS-AA type 10 or the diene type 97 double-bonded to a
 carbon, or a cumulated
 centre, type 92) with its hydrogens, a ketene's centre with its oxygen, and
@@ -83,6 +84,7 @@ def main():
     ap.add_argument("files", nargs="+")
     a = ap.parse_args()
     counted = off = off_groups = ngroups = groups_off = 0
+    summed = 0.0
     for f in a.files:
         info = formal_and_groups(f)
         scope = ff_breadth.scope(f)
@@ -102,6 +104,7 @@ def main():
                         groups_off += 1
                         print("    group off: record %d atoms %s sum %+.6f" %
                               (i + 1, ",".join(str(k + 1) for k in g), sum(r["charges"][k] for k in g)))
+            summed += abs(s - q)
             if abs(s - q) > a.tol:
                 off += 1
                 off_groups += bool(groups)
@@ -109,6 +112,7 @@ def main():
     print("records counted: %d; off by more than %g: %d (%d with alkene, cumulated or azide groups, %d without)" %
           (counted, a.tol, off, off_groups, off - off_groups))
     print("alkene CHn, ketene C=O and azide groups: %d; charges not adding up to 0: %d" % (ngroups, groups_off))
+    print("summed |sum - formal| over the records counted: %.1f e" % summed)
 
 
 if __name__ == "__main__":

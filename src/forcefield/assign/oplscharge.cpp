@@ -120,27 +120,34 @@ std::vector<int> canonical_ring(int centre, const int* ring, int size)
     return fwd;
 }
 
-std::string ring_members(int centre, int size)
+// With `mark_nh`, a pi nitrogen with three bonds (a pyrrole-type ring
+// nitrogen) is written "h", so that the carbons on either side of an
+// imidazole's or a pyrazole's hydrogen-bearing nitrogen differ.
+std::string ring_members(int centre, int size, bool mark_nh = false)
 {
     int r[6] = {};
     get_atom_ring(centre, size, 0, r);
     const std::vector<int> c = canonical_ring(centre, r, size);
     std::string out = "[";
-    for (std::size_t k = 1; k < c.size(); ++k)
-        out += lower(c[k]);
+    for (std::size_t k = 1; k < c.size(); ++k) {
+        const int x = c[k];
+        const bool nh = mark_nh && atom(x).atnum == 7 && (atom(x).flags & AF_PI) != 0 &&
+                        std::count_if(atom(x).iat, atom(x).iat + MAXIAT, [](int y) { return y != 0; }) == 3;
+        out += nh ? std::string("h") : lower(x);
+    }
     return out + "]";
 }
 
 bool in_ring(int x, const int* r, int size) { return std::find(r, r + size, x) != r + size; }
 
-// Exocyclic first-shell atoms of a 6-ring centre, "=" before a double partner.
-std::string exocyclic(int centre, const Shell& n1)
+// Exocyclic first-shell atoms of a ring centre, "=" before a double partner.
+std::string exocyclic(int centre, const Shell& n1, int size = 6)
 {
     int r[6] = {};
-    get_atom_ring(centre, 6, 0, r);
+    get_atom_ring(centre, size, 0, r);
     std::string out;
     for (const Neighbor& n : n1)
-        if (!in_ring(n.atom, r, 6))
+        if (!in_ring(n.atom, r, size))
             out += (n.order == 2 ? "=" : "") + lower(n.atom);
     return out;
 }
@@ -204,8 +211,9 @@ constexpr int AZIDE_N_ON_R = 94;
 
 // The last resort of a saturated carbon: its hydrogens as "H" and their
 // number, then "(x)" when it is bonded to a heteroatom other than an azide's
-// (whose group's charge its carbons would share), else "(cn)" when bonded
-// to a nitrile carbon, else "(ar)" when bonded to an aromatic atom.
+// (whose group's charge its carbons would share) or an aromatic ring's, else
+// "(cn)" when bonded to a nitrile carbon, else "(ar)" when bonded to an
+// aromatic atom.
 std::string hydrogen_count(int v)
 {
     int h = 0;
@@ -216,8 +224,9 @@ std::string hydrogen_count(int v)
             continue;
         const int z = atom(y).atnum;
         h += z == 1;
-        hetero = hetero || (z != 1 && z != 6 && atom(y).type != AZIDE_N_ON_R);
-        aromatic = aromatic || (atom(y).flags & AF_AROM) != 0;
+        const bool arom = (atom(y).flags & AF_AROM) != 0;
+        hetero = hetero || (z != 1 && z != 6 && atom(y).type != AZIDE_N_ON_R && !arom);
+        aromatic = aromatic || arom;
         nitrile = nitrile || nitrile_carbon(y);
     }
     return "H" + std::to_string(h) + (hetero ? "(x)" : nitrile ? "(cn)" : aromatic ? "(ar)" : "");
@@ -331,6 +340,9 @@ std::string hetero_group(int y)
     }
 }
 
+std::string substituent_group(int y);
+std::string nitro_group(int n);
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons and one heteroatom of a group above: "H" and its number of
 // hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
@@ -351,6 +363,8 @@ std::string alpha_group(int v)
             if (!group.empty())
                 return "";
             group = hetero_group(y);
+            if (group.empty())
+                group = substituent_group(y);
             if (group.empty())
                 return "";
         } else if (!saturated_carbon(y)) {
@@ -384,24 +398,359 @@ std::string oxygen_acyl_group(int v)
     return "";
 }
 
+// OPLS-AA types of an amide's nitrogen and of an aromatic ring carbon.
+constexpr int AMIDE_N = 55, AROMATIC_C = 7;
+
+// True when c is a carbon double-bonded to a carbonyl oxygen.
+bool carbonyl_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int o = atom(c).iat[k];
+        if (o != 0 && atom(c).bo[k] == 2 && atom(o).type == CARBONYL_O)
+            return true;
+    }
+    return false;
+}
+
+// True when x is an aromatic carbon in a 5- or 6-ring.
+bool aryl_carbon(int x)
+{
+    return atom(x).atnum == 6 && (atom(x).flags & AF_AROM) != 0 &&
+           count_atom_rings(6, x) + count_atom_rings(5, x) > 0;
+}
+
+std::string sulfonyl_group(int x);
+
+// The neighbours of a nitrogen n by single bonds: hydrogens, carbonyl
+// carbons, sulfonamide sulfurs, saturated carbons and aromatic ring carbons;
+// `other` counts any other neighbour or bond.
+struct NitrogenCensus {
+    int h = 0, acyl = 0, sulfonyl = 0, alkyl = 0, aryl = 0, other = 0;
+};
+
+NitrogenCensus nitrogen_census(int n)
+{
+    NitrogenCensus r;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || atom(n).bo[k] == 9)
+            continue;
+        if (atom(n).bo[k] != 1)
+            ++r.other;
+        else if (atom(y).atnum == 1)
+            ++r.h;
+        else if (carbonyl_carbon(y))
+            ++r.acyl;
+        else if (sulfonyl_group(y) == "so2n")
+            ++r.sulfonyl;
+        else if (saturated_carbon(y))
+            ++r.alkyl;
+        else if (aryl_carbon(y))
+            ++r.aryl;
+        else
+            ++r.other;
+    }
+    return r;
+}
+
+// The group of an amide nitrogen n (one carbonyl carbon, besides it only
+// hydrogens, saturated carbons and benzene-ring carbons, by single bonds):
+// "nh2co", "nhco" and "nco" the primary, secondary and tertiary amide,
+// "nhcoar" a secondary one on a benzene ring (an anilide); empty for any
+// other nitrogen (imides, lactams in small rings included).
+std::string amide_group(int n)
+{
+    // a lactam's N-H may carry the ring N-H nitrogen's type
+    const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
+    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh) || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
+        return "";
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.acyl != 1 || r.sulfonyl + r.other != 0 || r.h + r.acyl + r.alkyl + r.aryl != 3)
+        return "";
+    return r.h == 2 ? "nh2co" : r.h == 0 ? "nco" : r.aryl == 1 ? "nhcoar" : "nhco";
+}
+
+// The amide group of carbonyl carbon c: "urea" for urea itself (two
+// primary amide nitrogens), "con" for every other carbonyl carbon with an
+// amide nitrogen whose other neighbours are hydrogens, carbons by single
+// bonds or a second amide nitrogen; empty otherwise.
+std::string amide_carbon_group(int c)
+{
+    if (!carbonyl_carbon(c))
+        return "";
+    int amides = 0, primary = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O))
+            continue;
+        if (atom(c).bo[k] != 1)
+            return "";
+        if (const std::string g = amide_group(y); !g.empty()) {
+            ++amides;
+            primary += g == "nh2co";
+        } else if (atom(y).atnum != 1 && atom(y).atnum != 6) {
+            return "";
+        }
+    }
+    return amides == 0 ? "" : primary == 2 ? "urea" : "con";
+}
+
+// An ether oxygen between a benzene-ring carbon and a saturated carbon (an
+// anisole's): "oar"; else empty.
+std::string aryl_ether_group(int o)
+{
+    if (o <= 0 || atom(o).type != ETHER_O)
+        return "";
+    int aryl = 0, alkyl = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(o).iat[k];
+        if (y == 0 || atom(o).bo[k] == 9)
+            continue;
+        if (atom(o).bo[k] != 1)
+            return "";
+        aryl += aryl_carbon(y);
+        alkyl += saturated_carbon(y);
+    }
+    return aryl == 1 && alkyl == 1 ? "oar" : "";
+}
+
+// The amide group of nitrogen n for its own charge and its hydrogens':
+// urea's nitrogens are "urea", every other its amide group.
+std::string amide_key(int n)
+{
+    const std::string g = amide_group(n);
+    if (g != "nh2co")
+        return g;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(n).iat[k];
+        if (c != 0 && carbonyl_carbon(c) && amide_carbon_group(c) == "urea")
+            return "urea";
+    }
+    return g;
+}
+
+// An aniline's nitrogen (one benzene-ring carbon, besides it hydrogens and
+// saturated carbons by single bonds): "anh2", "anh" and "an" as it carries
+// two, one or no hydrogen; else empty.
+constexpr int ANILINE_N = 54;
+std::string aniline_group(int n)
+{
+    if (n <= 0 || atom(n).type != ANILINE_N)
+        return "";
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
+        return "";
+    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
+}
+
+// The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
+// to x alone, nitrogens and saturated or aromatic carbons by single bonds
+// (aromatic ones counted also apart); `other` counts any other neighbour.
+struct OxoCentre {
+    int o = 0, n = 0, c = 0, aryl = 0, other = 0;
+};
+
+OxoCentre oxo_centre(int x)
+{
+    OxoCentre r;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || atom(x).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        const int z = atom(y).atnum;
+        if (z == 8 && first_shell(y).size() == 1) {
+            ++r.o;
+        } else if (z == 7 && atom(x).bo[k] == 1) {
+            ++r.n;
+        } else if (z == 6 && atom(x).bo[k] == 1 && (saturated_carbon(y) || aryl_carbon(y))) {
+            ++r.c;
+            r.aryl += aryl_carbon(y);
+        } else {
+            ++r.other;
+        }
+    }
+    return r;
+}
+
+// A sulfonyl sulfur (two oxygens bonded to it alone): "so2n" with one
+// nitrogen and one carbon besides (a sulfonamide's), "so2" with two
+// carbons (a sulfone's); else empty.
+std::string sulfonyl_group(int x)
+{
+    if (x <= 0 || atom(x).atnum != 16)
+        return "";
+    const OxoCentre r = oxo_centre(x);
+    if (r.o != 2 || r.other != 0)
+        return "";
+    return r.n == 1 && r.c == 1 ? "so2n" : r.n == 0 && r.c == 2 ? "so2" : "";
+}
+
+// A sulfonamide's nitrogen (on a sulfonyl sulfur, besides it hydrogens and
+// at most one saturated carbon by single bonds): "nh2so2" and "nhso2" as it
+// carries two or one hydrogen; else empty.
+std::string sulfonamide_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.sulfonyl != 1 || r.acyl + r.aryl + r.other != 0 || r.h == 0 || r.h + r.sulfonyl + r.alkyl != 3)
+        return "";
+    return r.h == 2 ? "nh2so2" : "nhso2";
+}
+
+// The sulfonyl or nitro group of a terminal oxygen's sulfur or nitrogen,
+// else empty.
+std::string oxygen_sulfonyl_group(int v)
+{
+    const Shell n1 = first_shell(v);
+    if (n1.size() != 1)
+        return "";
+    const std::string g = sulfonyl_group(n1[0].atom);
+    return g.empty() ? nitro_group(n1[0].atom) : g;
+}
+
+// A halogen on a saturated carbon that bears no other heteroatom: "f",
+// "cl" or "br" (an alkyl fluoride's, chloride's or bromide's); else empty.
+std::string alkyl_halide_group(int x)
+{
+    const int z = x > 0 ? atom(x).atnum : 0;
+    if (z != 9 && z != 17 && z != 35)
+        return "";
+    const Shell n1 = first_shell(x);
+    if (n1.size() != 1 || !saturated_carbon(n1[0].atom))
+        return "";
+    const int c = n1[0].atom;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y != 0 && y != x && atom(c).bo[k] != 9 && atom(y).atnum != 1 && atom(y).atnum != 6)
+            return "";
+    }
+    return z == 9 ? "f" : z == 17 ? "cl" : "br";
+}
+
+// A nitro group's nitrogen (two oxygens bonded to it alone and one
+// carbon): "no2ar" on an aromatic ring carbon, "no2" on any other; else
+// empty.
+std::string nitro_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    const OxoCentre r = oxo_centre(n);
+    if (r.o != 2 || r.c != 1 || r.n + r.other != 0)
+        return "";
+    return r.aryl == 1 ? "no2ar" : "no2";
+}
+
+// The group of a heteroatom substituent that shares its charge with the
+// carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
+// nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
+// an anisole's oxygen.
+std::string substituent_group(int y)
+{
+    if (const std::string g = amide_group(y); !g.empty())
+        return g;
+    if (const std::string g = aniline_group(y); !g.empty())
+        return g;
+    if (const std::string g = sulfonamide_group(y); !g.empty())
+        return g;
+    if (const std::string g = sulfonyl_group(y); !g.empty())
+        return g;
+    if (const std::string g = nitro_group(y); !g.empty())
+        return g;
+    if (const std::string g = alkyl_halide_group(y); !g.empty())
+        return g;
+    return aryl_ether_group(y);
+}
+
+// The group of an aromatic ring carbon's one exocyclic heavy neighbour: a
+// heteroatom of those groups (an anilide's, an anisole's), or "ar" for an
+// aromatic carbon outside the ring (a fusion carbon, a biaryl's); empty for
+// any other carbon. `size` is the ring's, 6 before 5.
+std::string aryl_group(int v, int& size)
+{
+    size = count_atom_rings(6, v) > 0 ? 6 : count_atom_rings(5, v) > 0 ? 5 : 0;
+    if (size == 0 || !aryl_carbon(v))
+        return "";
+    int r[6] = {};
+    get_atom_ring(v, size, 0, r);
+    std::string group;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y == 0 || atom(v).bo[k] == 9 || atom(y).atnum == 1 || in_ring(y, r, size))
+            continue;
+        if (!group.empty())
+            return "";
+        group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 ? "ar" : substituent_group(y);
+        if (group.empty())
+            return "";
+    }
+    return group;
+}
+
+// The charge of an aromatic ring carbon with such a group: on a benzene ring
+// (an all-carbon 6-ring) "c(" the group ")", e.g. "c(anh2)" an aniline's;
+// on another ring the carbon, its ring (for a 5-ring first with the
+// hydrogen-bearing nitrogen marked) and the group, e.g. "c[ncccc](anh2)".
+bool aryl_substituent(int v, int t)
+{
+    int size = 0;
+    const std::string g = aryl_group(v, size);
+    if (g.empty())
+        return false;
+    const std::string ring = ring_members(v, size);
+    if (size == 6 && ring == "[ccccc]")
+        return atom(v).type == AROMATIC_C && find_opls_charge(v, t, "c(" + g + ")");
+    const std::string marked = ring_members(v, size, true);
+    return (marked != ring && find_opls_charge(v, t, lower(v) + marked + "(" + g + ")")) ||
+           find_opls_charge(v, t, lower(v) + ring + "(" + g + ")");
+}
+
+// The amide group of an oxygen's carbonyl carbon, else empty.
+std::string oxygen_amide_group(int v)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(v).iat[k];
+        if (c != 0 && atom(v).bo[k] == 2)
+            return amide_carbon_group(c);
+    }
+    return "";
+}
+
 void carbon(int v, int t)
 {
+    if (const std::string g = amide_carbon_group(v); !g.empty() &&
+        find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
+        return;
+    if (aryl_substituent(v, t))
+        return;
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;
     if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
+    // a saturated ring carbon no pattern serves: by its hydrogens as in a chain
+    const auto last_resort = [&] {
+        if (!saturated_carbon(v) || !find_opls_charge(v, t, p + hydrogen_count(v)))
+            find_opls_charge(v, t, "ALL");
+    };
     if (count_atom_rings(3, v) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(v, n1, lower)))
-            find_opls_charge(v, t, "ALL");
+            last_resort();
     } else if (count_atom_rings(5, v) > 0) {
-        if (!find_opls_charge(v, t, p + ring_members(v, 5)) && !find_opls_charge(v, t, p + lower_all(n1)))
-            find_opls_charge(v, t, "ALL");
+        // the ring with its exocyclic atoms first, then the ring alone
+        const std::string ring = ring_members(v, 5), marked = ring_members(v, 5, true), ex = exocyclic(v, n1, 5);
+        for (const std::string& r : {marked + ex, ring + ex, marked})
+            if (r != ring && find_opls_charge(v, t, p + r))
+                return;
+        if (!find_opls_charge(v, t, p + ring) && !find_opls_charge(v, t, p + lower_all(n1)))
+            last_resort();
     } else if (count_atom_rings(6, v) > 0) {
         if (!find_opls_charge(v, t, p + ring_members(v, 6) + exocyclic(v, n1)) &&
             !find_opls_charge(v, t, p + lower_all(n1)))
-            find_opls_charge(v, t, "ALL");
+            last_resort();
     } else if (any_order(n1, 3)) {
         std::string s = p + "#";
         bool first = true;
@@ -436,10 +785,24 @@ void nitrogen_or_oxygen(int v, int t)
         return;
     if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
         return;
+    if (const std::string g = nitrogen ? "" : oxygen_amide_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
+        return;
+    if (const std::string g = nitrogen ? "" : oxygen_sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
+        return;
+    if (const std::string g = nitrogen && !amide_key(v).empty() ? amide_key(v) : substituent_group(v);
+        !g.empty() && find_opls_charge(v, t, (nitrogen ? "N(" : "O(") + g + ")"))
+        return;
     std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) == 0) {
         const int size = count_atom_rings(5, v) > 0 ? 5 : count_atom_rings(6, v) > 0 ? 6 : 0;
+        // A pi ring member (a heteroaromatic ring's nitrogen or oxygen) whose
+        // ring, with its exocyclic atoms or without, has a row keeps it: the
+        // chain part below would end in the type's first row.
+        if (size != 0 && (atom(v).flags & AF_PI) != 0 &&
+            (find_opls_charge(v, t, p + ring_members(v, size) + exocyclic(v, n1, size)) ||
+             find_opls_charge(v, t, p + ring_members(v, size))))
+            return;
         if (size != 0 && !find_opls_charge(v, t, p + ring_members(v, size))) {
             p += lower_all(n1);
             if (!find_opls_charge(v, t, p))
@@ -484,6 +847,9 @@ void hydrogen(int v, int t)
         find_opls_charge(v, t, "HN(" + g + ")"))
         return;
     if (atom(h).type == ACID_OH && acid_hydroxyl(h) && find_opls_charge(v, t, "HO(cooh)"))
+        return;
+    if (const std::string g = atom(h).atnum != 7 ? "" : amide_key(h).empty() ? substituent_group(h) : amide_key(h);
+        !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
         return;
     if (count_atom_rings(3, h) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
@@ -530,15 +896,19 @@ std::string on_ring6(int v, int x)
     return plain(v) + lower(x) + ring_members(x, 6);
 }
 
-// The halogen on a 6-ring, else its atom and that atom's first shell in
-// their plain symbols.
+// An alkyl halide's halogen by its group ("Cl(cl)"), the halogen on a
+// 6-ring, else its atom and that atom's first shell in their plain symbols;
+// a halogen bonded to nothing is a halide ion ("Cl-").
 void halogen(int v, int t)
 {
     const int x = atom(v).iat[0];
     if (x == 0) {
-        find_opls_charge(v, t, "ALL");
+        if (!find_opls_charge(v, t, plain(v) + "-"))
+            find_opls_charge(v, t, "ALL");
         return;
     }
+    if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
+        return;
     const std::string ring = on_ring6(v, x);
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;
@@ -550,11 +920,15 @@ void halogen(int v, int t)
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
 // its first shell, else the type's first row; iodine on a 6-ring first as
-// the halogens.
+// the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
 void other_element(int v, int t)
 {
+    if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+        return;
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
+        return;
+    if (count_atom_rings(5, v) > 0 && find_opls_charge(v, t, lower(v) + ring_members(v, 5)))
         return;
     if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))
         find_opls_charge(v, t, "ALL");

@@ -317,3 +317,63 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
     }
     EXPECT_EQ(record, 39);
 }
+
+// Groups GROMACS's oplsaa.ff gives no type for take charges by the rules of
+// data/tools/oplsaa_prm.py, each keeping its group neutral, so these
+// molecules add up to their formal charge: thiophene and thiazole as furan
+// and oxazole with S for O; an alkyl group on a heteroaromatic ring atom
+// (the ring atom its X-H pair less the alkyl's +0.115); a biaryl's ring
+// carbon as naphthalene's fusion carbon (0); a sulfone's carbons the alkane
+// values; a substituted cyclopropane or cyclohexane carbon by its
+// hydrogens; a tertiary anilide's ring carbon and a quaternary carbon on an
+// amide nitrogen the nitrogen group's share; a halide ion -1; a benzene
+// ring's groups on a heteroaromatic ring carbon its C-H pair plus the
+// benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
+// group); an alkyl halide's carbon without a GROMACS row the halogen's
+// charge less its hydrogens'. Molecules from tests/tools/opls_group_fixture.py,
+// none used to write the rows.
+TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
+{
+    struct Case {
+        const char* name;
+        double formal;
+        int atom;        // an atom whose charge the rule gives
+        double charge;
+    };
+    const Case cases[] = {
+        {"thiophene", 0, 1, -0.190},                  // furan's O, opls_566
+        {"thiazole", 0, 1, -0.257},                   // oxazole's O, opls_571
+        {"2-methylthiophene", 0, 2, 0.008},           // -0.019 + 0.142 - 0.115
+        {"2-methylpyridine", 0, 2, 0.370},            // 0.473 + 0.012 - 0.115
+        {"4-ethylpyrimidine", 0, 3, 0.549},           // 0.653 + 0.011 - 0.115
+        {"1-methylpyrrole", 0, 2, -0.037},            // -0.239 + 0.317 - 0.115
+        {"1-ethylimidazole", 0, 3, -0.066},           // -0.257 + 0.306 - 0.115
+        {"biphenyl", 0, 4, 0.0},
+        {"dimethyl sulfone", 0, 1, -0.180},
+        {"methyl phenyl sulfone", 0, 5, 0.0},
+        {"methylcyclopropane", 0, 2, -0.060},         // opls_712
+        {"isopropylcyclohexane", 0, 4, -0.060},
+        {"N-methylacetanilide", 0, 6, 0.070},
+        {"N-tert-butylacetamide", 0, 5, 0.200},
+        {"chloride in water", -1, 2, -1.0},
+        {"2-aminopyridine", 0, 2, 0.665},             // 0.473 + 0.012 + aniline's 0.18
+        {"2-chloropyridine", 0, 2, 0.665},            // 0.473 + 0.012 + chlorobenzene's 0.18
+        {"2-phenylpyridine", 0, 5, 0.485},            // 0.473 + 0.012 + 0
+        {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
+        {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
+        {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
+    };
+    int record = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        read("opls_groups.sdf", ++record);
+        ASSERT_STREQ(title, c.name);
+        run_shown(kcharge);
+        double total = 0.0;
+        for (int v = 1; v <= natom; ++v)
+            total += atoms[v].charge;
+        EXPECT_NEAR(total, c.formal, 1e-6);
+        EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
+    }
+    EXPECT_EQ(record, 21);
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""Writes tests/data/assign/opls_groups.sdf, the molecules of the OPLS-AA
+estimated group charge test (tests/forcefield/assign/opls_charges_test.cpp):
+groups whose charges data/tools/oplsaa_prm.py makes by a rule, GROMACS's
+oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
+heteroaromatic rings, biaryl carbons, sulfones, substituted small and
+six-membered rings, a tertiary anilide, a quaternary carbon on an amide
+nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
+halide carbons).
+
+    /usr/bin/python3 tests/tools/opls_group_fixture.py
+
+Each molecule is made as tests/tools/opls_alkene_fixture.py makes its own
+(RDKit, seed 7, MMFF94-minimized, Kekule bonds, hydrogens last).
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from opls_alkene_fixture import write  # noqa: E402
+OUT = os.path.join(HERE, "..", "data", "assign", "opls_groups.sdf")
+
+MOLECULES = [
+    ("thiophene", "s1cccc1"),
+    ("thiazole", "s1cncc1"),
+    ("2-methylthiophene", "Cc1cccs1"),
+    ("2-methylpyridine", "Cc1ccccn1"),
+    ("4-ethylpyrimidine", "CCc1ccncn1"),
+    ("1-methylpyrrole", "Cn1cccc1"),
+    ("1-ethylimidazole", "CCn1ccnc1"),
+    ("biphenyl", "c1ccc(-c2ccccc2)cc1"),
+    ("dimethyl sulfone", "CS(C)(=O)=O"),
+    ("methyl phenyl sulfone", "CS(=O)(=O)c1ccccc1"),
+    ("methylcyclopropane", "CC1CC1"),
+    ("isopropylcyclohexane", "CC(C)C1CCCCC1"),
+    ("N-methylacetanilide", "CC(=O)N(C)c1ccccc1"),
+    ("N-tert-butylacetamide", "CC(=O)NC(C)(C)C"),
+    ("chloride in water", "O.[Cl-]"),
+    ("2-aminopyridine", "Nc1ccccn1"),
+    ("2-chloropyridine", "Clc1ccccn1"),
+    ("2-phenylpyridine", "c1ccc(-c2ccccn2)cc1"),
+    ("2-methoxythiophene", "COc1cccs1"),
+    ("bromoethane", "CCBr"),
+    ("chloromethane", "CCl"),
+]
+
+
+if __name__ == "__main__":
+    write(OUT, MOLECULES)
