@@ -190,7 +190,7 @@ void chain_nitrogen(int t, int f, Vals& v)
         }
     // the strongest conjugation wins, whatever the slot order: C=O (an
     // amide, also an enamide or an anilide), then C=N, then C=C
-    int best = 53;
+    bool amide = false, imine = false, enamine = false;
     for (int k = 0; k < MAXIAT; ++k) {
         int c = at.iat[k];
         if (c == 0 || atoms[c].atnum != 6)
@@ -200,15 +200,12 @@ void chain_nitrogen(int t, int f, Vals& v)
             if (y == 0 || atoms[c].bo[j] != 2)
                 continue;
             const int e = atoms[y].atnum;
-            if (e == 8)
-                best = 55;
-            else if (e == 7 && best != 55)
-                best = 57;
-            else if (e == 6 && best == 53)
-                best = 54;
+            amide = amide || e == 8;
+            imine = imine || e == 7;
+            enamine = enamine || e == 6;
         }
     }
-    v.a = best;
+    v.a = amide ? 55 : imine ? 57 : enamine ? 54 : 53;
 }
 
 void opls_pass(int t, Vals& v)
