@@ -347,9 +347,9 @@ template <class F>
 concept PlannablePairs = F::plannable;
 
 // visit_home_pairs, through the plan when a pair-plan run is open and no
-// image beyond the nearest counts. A current plan is handed to
+// image beyond the nearest counts. A current plan is first offered to
 // walk(plan) when given (a caller's own loop over the same pairs with the
-// same tests), else walked here.
+// same tests, which returns false to leave it to the walk here).
 template <class F, class Visit, class Walk = std::nullptr_t>
 void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, PairPlan& plan, Visit&& visit,
                          Walk&& walk = nullptr)
@@ -391,8 +391,8 @@ void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms
         return;
     }
     if constexpr (!std::is_same_v<std::decay_t<Walk>, std::nullptr_t>) {
-        walk(plan);
-        return;
+        if (walk(plan))
+            return;
     }
     const double* x = cx.sites.xyz.data();
     for (const PlannedPair& p : plan.pairs) {
@@ -500,24 +500,9 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
         // two-pair form (lane by lane the one-pair operations), and the
         // virial is summed apart and added once.
         auto walk = [&](const PairPlan& plan) {
+            if (cx.image.on || st.shifted)
+                return false;
             const double* x = st.xyz.data();
-            if (cx.image.on || st.shifted) {
-                for (const PlannedPair& p : plan.pairs) {
-                    const int i = p.i, j = p.j;
-                    double d[3] = {x[3 * i] - x[3 * j], x[3 * i + 1] - x[3 * j + 1], x[3 * i + 2] - x[3 * j + 2]};
-                    if (cx.image.on)
-                        cx.image.apply(d);
-                    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-                    if (!(r2 < f.cut2))
-                        continue;
-                    if (r2 < COINCIDENT_R2) {
-                        pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2));
-                        continue;
-                    }
-                    pair(i, j, p.kind, d, r2);
-                }
-                return;
-            }
             const PlannedPair* p = plan.pairs.data();
             const PlannedPair* end = p + plan.pairs.size();
             // The pairs of one first atom inside the cut-off, gathered
@@ -590,6 +575,7 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
                 vir[1] += v1;
                 vir[2] += v2;
             }
+            return true;
         };
         visit_planned_pairs(f, sel, cx, natoms, plans[sel], pair, walk);
     } else {

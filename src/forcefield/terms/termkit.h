@@ -288,17 +288,40 @@ T edge_slope(const T& theta, const T& de)
 //   dphi/da = -|G|/A^2 A,  dphi/dd = |G|/B^2 B,
 //   dphi/db = |G|/A^2 A + F.G/(A^2 |G|) A - H.G/(B^2 |G|) B,
 //   dphi/dc = -|G|/B^2 B - F.G/(A^2 |G|) A + H.G/(B^2 |G|) B
+// (dihedral below); dihedral_xy gives the two arguments of that atan2,
+// x = A.B and y = (B x A).G / |G|, with the same gradient of phi, and in
+// rinv (may be null) 1/(|A| |B|) = 1/sqrt(x^2 + y^2).
+//
+// The vectors of those formulas; ok is false when A, B or G has zero length.
+template <class T>
+struct TorsionVectors {
+    Vec<T> f, gv, h, av, bv;
+    T a2, b2, gn;
+    bool ok;
+    TorsionVectors(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d)
+    {
+        using std::sqrt;
+        f = a - b;
+        gv = b - c;
+        h = d - c;
+        av = cross(f, gv);
+        bv = cross(h, gv);
+        a2 = dot(av, av);
+        b2 = dot(bv, bv);
+        gn = sqrt(dot(gv, gv));
+        ok = !(val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0);
+    }
+};
+
 template <class T>
 bool dihedral_xy(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, T& x, T& y, Vec<T>* g,
                  double* rinv = nullptr)
 {
-    using std::sqrt;
-    const Vec<T> f = a - b, gv = b - c, h = d - c;
-    const Vec<T> av = cross(f, gv), bv = cross(h, gv);
-    const T a2 = dot(av, av), b2 = dot(bv, bv);
-    const T gn = sqrt(dot(gv, gv));
-    if (val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0)
+    const TorsionVectors<T> fr(a, b, c, d);
+    if (!fr.ok)
         return false;
+    const Vec<T>&f = fr.f, &gv = fr.gv, &h = fr.h, &av = fr.av, &bv = fr.bv;
+    const T &a2 = fr.a2, &b2 = fr.b2, &gn = fr.gn;
     // 1/A^2, 1/B^2 and 1/|G| from one division.
     const T ab = a2 * b2;
     const T inv = T(1.0) / (ab * gn);
@@ -371,13 +394,11 @@ template <class T>
 bool dihedral(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, T& phi, Vec<T>* g)
 {
     using std::atan2;
-    using std::sqrt;
-    const Vec<T> f = a - b, gv = b - c, h = d - c;
-    const Vec<T> av = cross(f, gv), bv = cross(h, gv);
-    const T a2 = dot(av, av), b2 = dot(bv, bv);
-    const T gn = sqrt(dot(gv, gv));
-    if (val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0)
+    const TorsionVectors<T> fr(a, b, c, d);
+    if (!fr.ok)
         return false;
+    const Vec<T>&f = fr.f, &gv = fr.gv, &h = fr.h, &av = fr.av, &bv = fr.bv;
+    const T &a2 = fr.a2, &b2 = fr.b2, &gn = fr.gn;
     phi = atan2(dot(cross(bv, av), gv) / gn, dot(av, bv));
     if (g != nullptr) {
         const T fg = dot(f, gv) / (a2 * gn), hg = dot(h, gv) / (b2 * gn);
