@@ -24,7 +24,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "forcefield/terms/angleatan.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/termviews.h"
 
@@ -112,17 +111,13 @@ inline Dual cos(const Dual& a) { return chain(std::cos(a.v), -std::sin(a.v), a);
 inline Dual atan2(const Dual& y, const Dual& x)
 {
     const double r2 = x.v * x.v + y.v * y.v;
-    Dual r(angle_atan2(y.v, x.v));
+    Dual r(std::atan2(y.v, x.v));
     if (r2 != 0.0)
         for (int k = 0; k < Dual::K; ++k)
             r.d[k] = (x.v * y.d[k] - y.v * x.d[k]) / r2;
     return r;
 }
 inline Dual fabs(const Dual& a) { return a.v < 0.0 ? -a : a; }
-
-// atan2 of the angle terms: angle_atan2 on values, Dual's atan2 on duals.
-inline double angle_atan(double y, double x) { return angle_atan2(y, x); }
-inline Dual angle_atan(const Dual& y, const Dual& x) { return atan2(y, x); }
 
 inline double val(double x) { return x; }
 inline double val(const Dual& x) { return x.v; }
@@ -185,6 +180,7 @@ inline Vec<double> perpendicular(const Vec<double>& u)
 template <class T>
 bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec<T>* g)
 {
+    using std::atan2;
     using std::sqrt;
     const Vec<T> u = a - b, v = c - b;
     const Vec<T> p = cross(u, v);
@@ -206,7 +202,7 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
             return false;
         }
     }
-    theta = angle_atan(pn, dot(u, v));
+    theta = atan2(pn, dot(u, v));
     if (g != nullptr) {
         const T uu = dot(u, u), vv = dot(v, v);
         const T inv = T(1.0) / (uu * vv * pn);
@@ -422,6 +418,7 @@ template <class T>
 bool plane_angle(const Vec<T>& w, const Vec<T>& e1, const Vec<T>& e2, T& chi, Vec<T>* gw, Vec<T>* ge1,
                  Vec<T>* ge2)
 {
+    using std::atan2;
     using std::sqrt;
     const Vec<T> n = cross(e1, e2);
     const T nn = sqrt(dot(n, n));
@@ -434,7 +431,7 @@ bool plane_angle(const Vec<T>& w, const Vec<T>& e1, const Vec<T>& e2, T& chi, Ve
     const T pn = sqrt(dot(p, p));
     if (val(pn) == 0.0)
         return false;
-    chi = angle_atan(h, pn);
+    chi = atan2(h, pn);
     if (gw != nullptr) {
         const T ipw = T(1.0) / (pn * w2);
         const T s = h * ipw, inn = (w2 * ipw) * inn0;
