@@ -129,12 +129,12 @@ typedef double Lanes2 __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void qq_radial(double r, double e, int order, Radial& out)
 {
-    const double ib = 1.0 / (r + 0.05);
-    out.e = e * ib;
+    const double b = r + 0.05;
+    out.e = e / b;
     if (order >= 1)
-        out.de = -out.e * ib;
+        out.de = -e / (b * b);
     if (order >= 2)
-        out.d2e = -2.0 * out.de * ib;
+        out.d2e = 2.0 * e / (b * b * b);
 }
 
 [[gnu::always_inline]] inline void qq_grad_radial(double r2, double en, double& e, double& der)

@@ -691,8 +691,7 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
         Radial p;
         const double r = std::sqrt(r2);
         f.radial(a < b ? a : b, a < b ? b : a, kind, r, 2, p);
-        const double ir = 1.0 / r;
-        const double al = p.de * ir, be = (p.d2e - al) * (ir * ir);
+        const double al = p.de / r, be = (p.d2e - al) / r2;
         if (!st.shifted) {
             // d = x_a - x_b: the block goes to a with the row's sign and to
             // b with the other.
