@@ -121,22 +121,42 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
             }
             fi = std::max(fi, 1e-7);
             f[i] = 1.0 / fi;
-            for (int e = h.hinit[ui]; e < h.hstop[ui]; ++e) {
-                const auto j = static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)]);
-                double lij = h.hval[static_cast<std::size_t>(e)];
-                // Rows m holding elements in both column i and column j:
-                // column i holds rows below i only.
-                for (int b = c.cstart[j]; b < c.cend[j]; ++b) {
+            // Element (i, j): h_ij less the products over the rows m that
+            // hold elements in both column i and column j. Column i holds
+            // rows below i only, and in column j those are the entries
+            // before row i's own, at slot[e]. The elements of one row do
+            // not read each other, so two run side by side, each summing
+            // in its own ascending row order.
+            const int* hidx = h.hindex.data();
+            const double* hv = h.hval.data();
+            double* lrow = ic.l.data();
+            auto products = [&](int e, double lij, int b, int end) {
+                for (; b < end; ++b) {
                     const int mb = crow[b];
-                    if (mb >= i)
-                        break;
                     lij -= li[mb] * lc[b] * f[mb];
                 }
-                ic.l[static_cast<std::size_t>(e)] = lij;
+                lrow[e] = lij;
                 lc[slot[e]] = lij;
+            };
+            int e = h.hinit[ui];
+            for (; e + 1 < h.hstop[ui]; e += 2) {
+                double l0 = hv[e], l1 = hv[e + 1];
+                int b0 = c.cstart[static_cast<std::size_t>(hidx[e])];
+                int b1 = c.cstart[static_cast<std::size_t>(hidx[e + 1])];
+                const int end0 = slot[e], end1 = slot[e + 1];
+                const int both = std::min(end0 - b0, end1 - b1);
+                for (int t = 0; t < both; ++t, ++b0, ++b1) {
+                    const int m0 = crow[b0], m1 = crow[b1];
+                    l0 -= li[m0] * lc[b0] * f[m0];
+                    l1 -= li[m1] * lc[b1] * f[m1];
+                }
+                products(e, l0, b0, end0);
+                products(e + 1, l1, b1, end1);
             }
-            for (int e = c.cstart[ui]; e < c.cend[ui]; ++e)
-                li[crow[e]] = 0.0;
+            if (e < h.hstop[ui])
+                products(e, hv[e], c.cstart[static_cast<std::size_t>(hidx[e])], slot[e]);
+            for (int k = c.cstart[ui]; k < c.cend[ui]; ++k)
+                li[crow[k]] = 0.0;
         }
         if (stable) {
             ic.shift = alpha;

@@ -38,25 +38,93 @@ VdwConst vdw_const(double R, double eps)
     return {DELTA * R, GAMMA * R7, 1.12 * R7, C7 * eps * R7};
 }
 
-// The radial functions, inlined into the pair loops.
+// The radial functions, inlined into the pair loops. Each takes the
+// reciprocals it needs from one division.
 [[gnu::always_inline]] inline void vdw_radial(double r, const VdwConst& c, int order, Radial& out)
 {
     const double G = r + c.dR;
     const double r2 = r * r, r6 = r2 * r2 * r2, r7 = r6 * r;
     const double J = r7 + c.gR7;
-    const double K = c.kR7 / J;
-    const double G2 = G * G, G7 = G2 * G2 * G2 * G;
-    const double A = c.aR7 / G7;   // the buffered repulsion factor
+    const double inv = 1.0 / (J * G);
+    const double iJ = G * inv, iG = J * inv;
+    const double iG2 = iG * iG, iG7 = iG2 * iG2 * iG2 * iG;
+    const double K = c.kR7 * iJ;
+    const double A = c.aR7 * iG7;   // the buffered repulsion factor
     out.e = A * (K - 2.0);
     if (order < 1)
         return;
     // dE/dr = A (-7 (K - 2) / G - 7 K r^6 / J)
-    const double Kr = K * r6 / J;
-    out.de = A * (-7.0 * (K - 2.0) / G - 7.0 * Kr);
+    const double Kr = K * r6 * iJ;
+    out.de = A * (-7.0 * (K - 2.0) * iG - 7.0 * Kr);
     if (order < 2)
         return;
     // d2E/dr2 = A (56 (K - 2) / G^2 + 98 K r^6 / (G J) + 98 K r^12 / J^2 - 42 K r^5 / J)
-    out.d2e = A * (56.0 * (K - 2.0) / G2 + 98.0 * Kr / G + 98.0 * Kr * r6 / J - 42.0 * K * r2 * r2 * r / J);
+    out.d2e = A * (56.0 * (K - 2.0) * iG2 + 98.0 * Kr * iG + 98.0 * Kr * r6 * iJ - 42.0 * K * r2 * r2 * r * iJ);
+}
+
+// The energy and dE/dr / r of a pair r2 apart, for the gradient loop: the
+// reciprocals of r, G and J from one division.
+[[gnu::always_inline]] inline void vdw_grad_radial(double r2, const VdwConst& c, double& e, double& der)
+{
+    const double r = std::sqrt(r2);
+    const double G = r + c.dR;
+    const double r6 = r2 * r2 * r2;
+    const double J = r6 * r + c.gR7;
+    const double JG = J * G;
+    const double inv = 1.0 / (JG * r);
+    const double ir = JG * inv, rinv = r * inv;
+    const double iJ = G * rinv, iG = J * rinv;
+    const double iG2 = iG * iG, iG7 = iG2 * iG2 * iG2 * iG;
+    const double K = c.kR7 * iJ;
+    const double A = c.aR7 * iG7;
+    e = A * (K - 2.0);
+    der = -7.0 * A * ((K - 2.0) * iG + K * r6 * iJ) * ir;
+}
+
+// Two lanes of double: vdw_grad_radial and qq_grad_radial for two pairs at
+// once, lane by lane the same operations.
+typedef double Lanes2 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline void vdw_grad_radial2(const double r2in[2], const VdwConst& c0, const VdwConst& c1,
+                                                    double e[2], double der[2])
+{
+    const Lanes2 r2 = {r2in[0], r2in[1]};
+    const Lanes2 r = {std::sqrt(r2in[0]), std::sqrt(r2in[1])};
+    const Lanes2 dR = {c0.dR, c1.dR}, gR7 = {c0.gR7, c1.gR7}, kR7 = {c0.kR7, c1.kR7}, aR7 = {c0.aR7, c1.aR7};
+    const Lanes2 one = {1.0, 1.0}, two = {2.0, 2.0}, seven = {-7.0, -7.0};
+    const Lanes2 G = r + dR;
+    const Lanes2 r6 = r2 * r2 * r2;
+    const Lanes2 J = r6 * r + gR7;
+    const Lanes2 JG = J * G;
+    const Lanes2 inv = one / (JG * r);
+    const Lanes2 ir = JG * inv, rinv = r * inv;
+    const Lanes2 iJ = G * rinv, iG = J * rinv;
+    const Lanes2 iG2 = iG * iG, iG7 = iG2 * iG2 * iG2 * iG;
+    const Lanes2 K = kR7 * iJ;
+    const Lanes2 A = aR7 * iG7;
+    const Lanes2 en = A * (K - two);
+    const Lanes2 d = seven * A * ((K - two) * iG + K * r6 * iJ) * ir;
+    e[0] = en[0];
+    e[1] = en[1];
+    der[0] = d[0];
+    der[1] = d[1];
+}
+
+[[gnu::always_inline]] inline void qq_grad_radial2(const double r2in[2], const double qq[2], double e[2],
+                                                   double der[2])
+{
+    const Lanes2 r = {std::sqrt(r2in[0]), std::sqrt(r2in[1])};
+    const Lanes2 q = {qq[0], qq[1]};
+    const Lanes2 one = {1.0, 1.0}, buf = {0.05, 0.05};
+    const Lanes2 b = r + buf;
+    const Lanes2 inv = one / (b * r);
+    const Lanes2 ib = r * inv, ir = b * inv;
+    const Lanes2 en = q * ib;
+    const Lanes2 d = -en * ib * ir;
+    e[0] = en[0];
+    e[1] = en[1];
+    der[0] = d[0];
+    der[1] = d[1];
 }
 
 [[gnu::always_inline]] inline void qq_radial(double r, double e, int order, Radial& out)
@@ -67,6 +135,16 @@ VdwConst vdw_const(double R, double eps)
         out.de = -e / (b * b);
     if (order >= 2)
         out.d2e = 2.0 * e / (b * b * b);
+}
+
+[[gnu::always_inline]] inline void qq_grad_radial(double r2, double en, double& e, double& der)
+{
+    const double r = std::sqrt(r2);
+    const double b = r + 0.05;
+    const double inv = 1.0 / (b * r);
+    const double ib = r * inv, ir = b * inv;
+    e = en * ib;
+    der = -e * ib * ir;
 }
 
 // R* and eps of a type pair, straight from the matrices.
@@ -165,6 +243,20 @@ struct MmffVdw : PairFamily {
         const int kk = k == PAIR_14 ? 1 : 0;
         vdw_radial(r, consts[static_cast<std::size_t>((kk * nt + local[i]) * nt + local[j])], order, out);
     }
+    void grad_radial(int i, int j, PairKind k, double r2, double& e, double& der) const
+    {
+        vdw_grad_radial(r2, pair_const(i, j, k), e, der);
+    }
+    void grad_radial2(int i, const RunPair& p, const RunPair& q, double e[2], double der[2]) const
+    {
+        const double r2[2] = {p.r2, q.r2};
+        vdw_grad_radial2(r2, pair_const(i, p.j, p.kind), pair_const(i, q.j, q.kind), e, der);
+    }
+    const VdwConst& pair_const(int i, int j, PairKind k) const
+    {
+        const int kk = k == PAIR_14 ? 1 : 0;
+        return consts[static_cast<std::size_t>((kk * nt + local[i]) * nt + local[j])];
+    }
     void list(int i, int j, PairKind k, double r, double e) const
     {
         double R, eps;
@@ -208,6 +300,16 @@ struct MmffQq : PairFamily {
     void radial(int i, int j, PairKind k, double r, int order, Radial& out) const
     {
         qq_radial(r, e(i, j, k), order, out);
+    }
+    void grad_radial(int i, int j, PairKind k, double r2, double& en, double& der) const
+    {
+        qq_grad_radial(r2, e(i, j, k), en, der);
+    }
+    void grad_radial2(int i, const RunPair& p, const RunPair& r, double en[2], double der[2]) const
+    {
+        const double r2[2] = {p.r2, r.r2};
+        const double qq[2] = {e(i, p.j, p.kind), e(i, r.j, r.kind)};
+        qq_grad_radial2(r2, qq, en, der);
     }
     void list(int i, int j, PairKind, double r, double e) const
     {

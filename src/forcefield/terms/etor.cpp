@@ -42,32 +42,51 @@ struct TorTerm {
     }
     int nshare(int) const { return 4; }
 
-    // E = torsionunit sum_n Vn (1 + sn cos n phi),  dE/dphi = -torsionunit sum_n n Vn sn sin n phi
+    // E = torsionunit sum_n Vn (1 + sn cos n phi),  dE/dphi = -torsionunit sum_n n Vn sn sin n phi.
+    // cos n phi and sin n phi come from cos phi and sin phi by the angle-sum
+    // recurrences, so the angle itself is never formed.
     template <class T>
     bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
     {
-        using std::cos;
-        using std::sin;
-        T phi;
+        // A term with no barrier adds nothing; only the listing needs its angle.
+        if (shown == nullptr) {
+            bool any = false;
+            for (int n = 0; n < 6; ++n)
+                any = any || tl.v[n][e] != 0.0f;
+            if (!any) {
+                en = T(0.0);
+                for (int k = 0; g != nullptr && k < 4; ++k)
+                    g[k] = {T(0.0), T(0.0), T(0.0)};
+                return true;
+            }
+        }
+        Turn<T> t;
         Vec<T> gp[4];
-        if (!dihedral(x[0], x[1], x[2], x[3], phi, g != nullptr ? gp : nullptr))
+        if (!dihedral_turn(x[0], x[1], x[2], x[3], t, g != nullptr ? gp : nullptr))
             return false;
-        en = T(0.0);
-        T de(0.0);
+        double sum = 0.0, d1 = 0.0, d2 = 0.0;
+        double cn = 1.0, sn = 0.0;   // cos and sin of n phi
         for (int n = 1; n <= 6; ++n) {
+            const double c1 = cn * t.c - sn * t.s;
+            sn = sn * t.c + cn * t.s;
+            cn = c1;
             const double v = static_cast<double>(tl.v[n - 1][e]);
-            const double s = static_cast<double>(tl.s[n - 1][e]);
             if (v == 0.0)
                 continue;
-            en = en + v * (T(1.0) + s * cos(static_cast<double>(n) * phi));
-            de = de - static_cast<double>(n) * v * s * sin(static_cast<double>(n) * phi);
+            const double s = static_cast<double>(tl.s[n - 1][e]);
+            const double nv = static_cast<double>(n) * v * s;
+            sum += v * (1.0 + s * cn);
+            d1 -= nv * sn;
+            d2 -= static_cast<double>(n) * nv * cn;
         }
-        en = unit * en;
-        if (g != nullptr)
+        en = t.lift(unit * sum, unit * d1);
+        if (g != nullptr) {
+            const T de = t.lift(unit * d1, unit * d2);
             for (int k = 0; k < 4; ++k)
-                g[k] = (unit * de) * gp[k];
+                g[k] = de * gp[k];
+        }
         if (shown != nullptr)
-            *shown = val(phi) * DEG;
+            *shown = t.degrees();
         return true;
     }
 };

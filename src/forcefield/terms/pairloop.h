@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "forcefield/nonbonded/nblist.h"
@@ -172,7 +174,10 @@ struct Radial {
 //   MarkStyle style;  double cut2;  SiteRule sites;  double hsite;
 //   void radial(int i, int j, PairKind k, double r, int order, Radial& out) const;
 //   void list(int i, int j, PairKind k, double r, double e) const;   listing line
-// and may replace skip, skip_pair and note; the loops read coordinates,
+// and may replace skip, skip_pair and note, and may add, for the gradient loop,
+//   void grad_radial(int i, int j, PairKind k, double r2, double& e, double& de_over_r) const;
+//   void grad_radial2(int i, const RunPair& p, const RunPair& q, double e[2], double de_over_r[2]) const;
+// the loops read coordinates,
 // activity and the partner tables themselves.
 struct PairFamily {
     bool skip(int) const { return false; }               // atom takes part in no pair
@@ -342,9 +347,12 @@ template <class F>
 concept PlannablePairs = F::plannable;
 
 // visit_home_pairs, through the plan when a pair-plan run is open and no
-// image beyond the nearest counts.
-template <class F, class Visit>
-void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, PairPlan& plan, Visit&& visit)
+// image beyond the nearest counts. A current plan is first offered to
+// walk(plan) when given (a caller's own loop over the same pairs with the
+// same tests, which returns false to leave it to the walk here).
+template <class F, class Visit, class Walk = std::nullptr_t>
+void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms, PairPlan& plan, Visit&& visit,
+                         Walk&& walk = nullptr)
 {
     const int run = pair_plan_run();
     const double cut = std::sqrt(f.cut2);
@@ -381,6 +389,10 @@ void visit_planned_pairs(const F& f, PairSelect sel, PairContext& cx, int natoms
         plan.pairs.clear();
         visit_home_pairs(f, sel, cx, natoms, visit, &plan.pairs);
         return;
+    }
+    if constexpr (!std::is_same_v<std::decay_t<Walk>, std::nullptr_t>) {
+        if (walk(plan))
+            return;
     }
     const double* x = cx.sites.xyz.data();
     for (const PlannedPair& p : plan.pairs) {
@@ -424,6 +436,15 @@ double pair_energy(const F& f, PairSelect sel, int natoms, float* atom_energy, b
     return total;
 }
 
+// A pair of a first atom's run in the gradient loop: partner, class,
+// site difference and its square.
+struct RunPair {
+    int j;
+    PairKind kind;
+    double d[3];
+    double r2;
+};
+
 // Adds the gradient of the selected pairs into g (rows by atom) and the
 // virial (per axis, site difference times pair gradient) into vir; returns
 // their energy.
@@ -435,11 +456,17 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
     const SiteTable& st = cx.sites;
     double total = 0.0;
     auto pair = [&](int i, int j, PairKind kind, const double* d, double r2) {
-        Radial p;
-        const double r = std::sqrt(r2);
-        f.radial(i, j, kind, r, 1, p);
-        total += p.e;
-        const double a = p.de / r;
+        double e, a;   // the pair energy and dE/dr / r
+        if constexpr (requires { f.grad_radial(i, j, kind, r2, e, a); }) {
+            f.grad_radial(i, j, kind, r2, e, a);
+        } else {
+            Radial p;
+            const double r = std::sqrt(r2);
+            f.radial(i, j, kind, r, 1, p);
+            e = p.e;
+            a = p.de / r;
+        }
+        total += e;
         const double gp[3] = {a * d[0], a * d[1], a * d[2]};
         double* gi = g[i];
         double* gj = g[j];
@@ -467,7 +494,90 @@ double pair_gradient(const F& f, PairSelect sel, int natoms, GradRows g, double 
     };
     if constexpr (PlannablePairs<F>) {
         static PairPlan plans[3];   // by selection
-        visit_planned_pairs(f, sel, cx, natoms, plans[sel], pair);
+        // Outside a box and without shifted sites, the plan's pairs of one
+        // first atom come in a run: those inside the cut-off are gathered,
+        // their radial functions run two at a time where the family has a
+        // two-pair form (lane by lane the one-pair operations), and the
+        // virial is summed apart and added once.
+        auto walk = [&](const PairPlan& plan) {
+            if (cx.image.on || st.shifted)
+                return false;
+            const double* x = st.xyz.data();
+            const PlannedPair* p = plan.pairs.data();
+            const PlannedPair* end = p + plan.pairs.size();
+            // The pairs of one first atom inside the cut-off, gathered
+            // before their radial functions run (two at a time where the
+            // family has a two-pair form).
+            thread_local std::vector<RunPair> runbuf;
+            if (runbuf.size() < static_cast<std::size_t>(natoms) + 1)
+                runbuf.resize(static_cast<std::size_t>(natoms) + 1);   // a run has fewer pairs than atoms
+            RunPair* run = runbuf.data();
+            double v0 = 0.0, v1 = 0.0, v2 = 0.0;
+            while (p != end) {
+                const int i = p->i;
+                const double xi = x[3 * i], yi = x[3 * i + 1], zi = x[3 * i + 2];
+                std::size_t m = 0;
+                for (; p != end && p->i == i; ++p) {
+                    const int j = p->j;
+                    const double d0 = xi - x[3 * j], d1 = yi - x[3 * j + 1], d2 = zi - x[3 * j + 2];
+                    const double r2 = d0 * d0 + d1 * d1 + d2 * d2;
+                    if (!(r2 < f.cut2))
+                        continue;
+                    if (r2 < COINCIDENT_R2) {
+                        pair_warning(WARN_COINCIDENT, i, j, std::sqrt(r2));
+                        continue;
+                    }
+                    run[m++] = {j, p->kind, {d0, d1, d2}, r2};
+                }
+                double* gi = g[i];
+                // Each pair adds to both rows as the walk over every pair
+                // does, so a kept plan gives the walk's gradient to the bit.
+                auto add = [&](const RunPair& q, double e, double a) {
+                    total += e;
+                    const double q0 = a * q.d[0], q1 = a * q.d[1], q2 = a * q.d[2];
+                    gi[0] += q0;
+                    gi[1] += q1;
+                    gi[2] += q2;
+                    double* gj = g[q.j];
+                    gj[0] -= q0;
+                    gj[1] -= q1;
+                    gj[2] -= q2;
+                    v0 += q.d[0] * q0;
+                    v1 += q.d[1] * q1;
+                    v2 += q.d[2] * q2;
+                };
+                std::size_t k = 0;
+                if constexpr (requires(double* o) { f.grad_radial2(i, run[0], run[0], o, o); }) {
+                    for (; k + 1 < m; k += 2) {
+                        double e[2], a[2];
+                        f.grad_radial2(i, run[k], run[k + 1], e, a);
+                        add(run[k], e[0], a[0]);
+                        add(run[k + 1], e[1], a[1]);
+                    }
+                }
+                for (; k < m; ++k) {
+                    const RunPair& q = run[k];
+                    double e, a;
+                    if constexpr (requires { f.grad_radial(i, q.j, q.kind, q.r2, e, a); }) {
+                        f.grad_radial(i, q.j, q.kind, q.r2, e, a);
+                    } else {
+                        Radial rp;
+                        const double r = std::sqrt(q.r2);
+                        f.radial(i, q.j, q.kind, r, 1, rp);
+                        e = rp.e;
+                        a = rp.de / r;
+                    }
+                    add(q, e, a);
+                }
+            }
+            if (vir != nullptr) {
+                vir[0] += v0;
+                vir[1] += v1;
+                vir[2] += v2;
+            }
+            return true;
+        };
+        visit_planned_pairs(f, sel, cx, natoms, plans[sel], pair, walk);
     } else {
         visit_home_pairs(f, sel, cx, natoms, pair);
     }
@@ -582,6 +692,26 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
         const double r = std::sqrt(r2);
         f.radial(a < b ? a : b, a < b ? b : a, kind, r, 2, p);
         const double al = p.de / r, be = (p.d2e - al) / r2;
+        if (!st.shifted) {
+            // d = x_a - x_b: the block goes to a with the row's sign and to
+            // b with the other.
+            const double wrow = (a == row ? 1.0 : 0.0) - (b == row ? 1.0 : 0.0);
+            if (wrow == 0.0)
+                return;
+            double blk[3][3];
+            for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v)
+                    blk[u][v] = wrow * (be * d[u] * d[v] + (u == v ? al : 0.0));
+            for (int u = 0; u < 3; ++u) {
+                float* ra = (*rows[u])[a];
+                float* rb = (*rows[u])[b];
+                for (int v = 0; v < 3; ++v) {
+                    add_hess(ra[v], blk[u][v]);
+                    add_hess(rb[v], -blk[u][v]);
+                }
+            }
+            return;
+        }
         // Coefficients of the atoms in d = s_a - s_b.
         int who[4] = {a, st.host[a], b, st.host[b]};
         double w[4] = {st.c[a], 1.0 - st.c[a], -st.c[b], -(1.0 - st.c[b])};

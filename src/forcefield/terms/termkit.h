@@ -204,7 +204,9 @@ bool bend_angle(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, T& theta, Vec
     }
     theta = atan2(pn, dot(u, v));
     if (g != nullptr) {
-        const T su = T(1.0) / (dot(u, u) * pn), sv = T(-1.0) / (dot(v, v) * pn);
+        const T uu = dot(u, u), vv = dot(v, v);
+        const T inv = T(1.0) / (uu * vv * pn);
+        const T su = vv * inv, sv = -(uu * inv);
         g[0] = su * cross(u, p);
         g[2] = sv * cross(v, p);
         g[1] = Vec<T>{-(g[0][0] + g[2][0]), -(g[0][1] + g[2][1]), -(g[0][2] + g[2][2])};
@@ -282,17 +284,117 @@ T edge_slope(const T& theta, const T& de)
 //   dphi/da = -|G|/A^2 A,  dphi/dd = |G|/B^2 B,
 //   dphi/db = |G|/A^2 A + F.G/(A^2 |G|) A - H.G/(B^2 |G|) B,
 //   dphi/dc = -|G|/B^2 B - F.G/(A^2 |G|) A + H.G/(B^2 |G|) B
+// (dihedral below); dihedral_xy gives the two arguments of that atan2,
+// x = A.B and y = (B x A).G / |G|, with the same gradient of phi, and in
+// rinv (may be null) 1/(|A| |B|) = 1/sqrt(x^2 + y^2).
+//
+// The vectors of those formulas; ok is false when A, B or G has zero length.
+template <class T>
+struct TorsionVectors {
+    Vec<T> f, gv, h, av, bv;
+    T a2, b2, gn;
+    bool ok;
+    TorsionVectors(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d)
+    {
+        using std::sqrt;
+        f = a - b;
+        gv = b - c;
+        h = d - c;
+        av = cross(f, gv);
+        bv = cross(h, gv);
+        a2 = dot(av, av);
+        b2 = dot(bv, bv);
+        gn = sqrt(dot(gv, gv));
+        ok = !(val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0);
+    }
+};
+
+template <class T>
+bool dihedral_xy(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, T& x, T& y, Vec<T>* g,
+                 double* rinv = nullptr)
+{
+    const TorsionVectors<T> fr(a, b, c, d);
+    if (!fr.ok)
+        return false;
+    const Vec<T>&f = fr.f, &gv = fr.gv, &h = fr.h, &av = fr.av, &bv = fr.bv;
+    const T &a2 = fr.a2, &b2 = fr.b2, &gn = fr.gn;
+    // 1/A^2, 1/B^2 and 1/|G| from one division.
+    const T ab = a2 * b2;
+    const T inv = T(1.0) / (ab * gn);
+    const T ign = ab * inv, ia2 = b2 * gn * inv, ib2 = a2 * gn * inv;
+    y = dot(cross(bv, av), gv) * ign;
+    x = dot(av, bv);
+    // x^2 + y^2 = A^2 B^2: its inverse square root without a division.
+    if (rinv != nullptr)
+        *rinv = std::sqrt(val(inv) * val(gn));
+    if (g != nullptr) {
+        const T fg = dot(f, gv) * ia2 * ign, hg = dot(h, gv) * ib2 * ign;
+        const T ga = gn * ia2, gb = gn * ib2;
+        for (int k = 0; k < 3; ++k) {
+            g[0][k] = -ga * av[k];
+            g[3][k] = gb * bv[k];
+            g[1][k] = ga * av[k] + fg * av[k] - hg * bv[k];
+            g[2][k] = -gb * bv[k] - fg * av[k] + hg * bv[k];
+        }
+    }
+    return true;
+}
+
+// The dihedral of dihedral_xy as its cosine and sine, without the angle:
+// c = cos phi, s = sin phi (values), and dphi, which under T = Dual carries
+// phi's derivatives (its value is not set). A function of phi then needs
+// only its value and slope in terms of c and s.
+template <class T>
+struct Turn {
+    double c = 1.0, s = 0.0;
+    T dphi{};
+    // f(phi) as T from its value and slope dF/dphi.
+    T lift(double value, double slope) const
+    {
+        if constexpr (std::is_same_v<T, double>) {
+            (void)slope;
+            return value;
+        } else {
+            return chain(value, slope, dphi);
+        }
+    }
+    double degrees() const { return std::atan2(s, c) * DEG; }
+};
+
+template <class T>
+bool dihedral_turn(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, Turn<T>& t, Vec<T>* g)
+{
+    T x, y;
+    double ir = 0.0;
+    if (!dihedral_xy(a, b, c, d, x, y, g, &ir))
+        return false;
+    const double xv = val(x), yv = val(y);
+    if (!(ir > 0.0 && ir < INFINITY)) {
+        t.c = 1.0;
+        t.s = 0.0;
+        t.dphi = T(0.0);
+        return true;
+    }
+    t.c = xv * ir;
+    t.s = yv * ir;
+    if constexpr (!std::is_same_v<T, double>) {
+        // d atan2(y, x) = (x dy - y dx) / (x^2 + y^2)
+        const double ir2 = ir * ir;
+        for (int k = 0; k < Dual::K; ++k)
+            t.dphi.d[k] = (xv * y.d[k] - yv * x.d[k]) * ir2;
+    }
+    return true;
+}
+
 template <class T>
 bool dihedral(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>& d, T& phi, Vec<T>* g)
 {
     using std::atan2;
-    using std::sqrt;
-    const Vec<T> f = a - b, gv = b - c, h = d - c;
-    const Vec<T> av = cross(f, gv), bv = cross(h, gv);
-    const T a2 = dot(av, av), b2 = dot(bv, bv);
-    const T gn = sqrt(dot(gv, gv));
-    if (val(a2) == 0.0 || val(b2) == 0.0 || val(gn) == 0.0)
+    const TorsionVectors<T> fr(a, b, c, d);
+    if (!fr.ok)
         return false;
+    const Vec<T>&f = fr.f, &gv = fr.gv, &h = fr.h, &av = fr.av, &bv = fr.bv;
+    const T &a2 = fr.a2, &b2 = fr.b2, &gn = fr.gn;
     phi = atan2(dot(cross(bv, av), gv) / gn, dot(av, bv));
     if (g != nullptr) {
         const T fg = dot(f, gv) / (a2 * gn), hg = dot(h, gv) / (b2 * gn);
@@ -323,15 +425,17 @@ bool plane_angle(const Vec<T>& w, const Vec<T>& e1, const Vec<T>& e2, T& chi, Ve
     const T w2 = dot(w, w);
     if (val(nn) == 0.0 || val(w2) == 0.0)
         return false;
-    const T h = dot(w, n) / nn;
-    const Vec<T> p = w - (h / nn) * n;
+    const T inn0 = T(1.0) / nn;
+    const T h = dot(w, n) * inn0;
+    const Vec<T> p = w - (h * inn0) * n;
     const T pn = sqrt(dot(p, p));
     if (val(pn) == 0.0)
         return false;
     chi = atan2(h, pn);
     if (gw != nullptr) {
-        const T inv = T(1.0) / pn, s = h / (pn * w2), inn = inv / nn;
-        *gw = (inv / nn) * n - s * w;
+        const T ipw = T(1.0) / (pn * w2);
+        const T s = h * ipw, inn = (w2 * ipw) * inn0;
+        *gw = inn * n - s * w;
         *ge1 = inn * cross(e2, p);
         *ge2 = inn * cross(p, e1);
     }
@@ -404,6 +508,7 @@ template <class Term>
 double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double vir[3])
 {
     double total = 0.0;
+    double v[3] = {0.0, 0.0, 0.0};   // the virial, added to vir at the end
     // dE/dx_k of each atom k of the term; vir_c += sum_k x_kc dE/dx_kc
     for (int e = 0; e < t.nterm(); ++e) {
         int at[Term::N];
@@ -420,13 +525,16 @@ double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double v
             continue;
         total += en;
         for (int k = 0; k < m; ++k) {
+            double* gk = g[at[k]];
             for (int c = 0; c < 3; ++c) {
-                g[at[k]][c] += gt[k][c];
-                if (vir != nullptr)
-                    vir[c] += x[k][c] * gt[k][c];
+                gk[c] += gt[k][c];
+                v[c] += x[k][c] * gt[k][c];
             }
         }
     }
+    if (vir != nullptr)
+        for (int c = 0; c < 3; ++c)
+            vir[c] += v[c];
     return total;
 }
 

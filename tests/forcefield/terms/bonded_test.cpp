@@ -448,6 +448,36 @@ TEST(BondedTerms, TorsionRestraintDeviationIsReducedIntoOneTurn)
     EXPECT_NEAR(torsion_deviation(179.0, -1000.0), 99.0, 1e-12);   // -1000 acts as 80
 }
 
+// The torsion with all six Fourier terms (cos n phi of the higher n from
+// the angle-sum recurrences) against the sum written out, over a sweep that
+// crosses 0 and +-180 degrees; the listing gets the signed angle.
+TEST(BondedTerms, SixFourierTermsEqualTheirSumAtEveryAngle)
+{
+    const TorsionList tl = torsion_list();
+    const std::vector<int> active(5, 1);
+    std::vector<float> ae(5, 0.0f);
+    std::vector<double> phis;
+    for (double phi = -180.0; phi <= 180.0; phi += 7.5)
+        phis.push_back(phi);
+    for (double phi : {-179.999, -0.001, 0.0005, 1e-7, 179.9999, 33.3, -121.7})
+        phis.push_back(phi);
+    for (double phi : phis) {
+        SCOPED_TRACE(phi);
+        double sum = 0.0;
+        for (int n = 1; n <= 6; ++n)
+            sum += tv[n - 1][0] * (1.0 + ts[n - 1][0] * std::cos(n * phi / DEG));
+        const Coords x = torsion_at(phi);
+        double shown = 0.0, each = 0.0;
+        int counted = 0;
+        const double e = etor_energy_kernel(Xyz{x.data(), 3}, tl, 1.0, active.data(), ae.data(), &each, &shown,
+                                            &counted);
+        EXPECT_NEAR(e, sum, 1e-12);
+        EXPECT_EQ(counted, 1);
+        EXPECT_NEAR(std::remainder(shown - phi, 360.0), 0.0, 1e-9);
+        EXPECT_NEAR(energy_of(tor_kernels(1.0), x), sum, 1e-12);
+    }
+}
+
 TEST(BondedTerms, TorsionAndImproperValues)
 {
     // V2 = 1, s2 = -1: E = 0 at phi = 0 and 2 at phi = 90.
