@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -84,7 +85,7 @@ protected:
     // The molecule set up, each atom's charge GROMACS's (and, with types,
     // its type GROMACS's bond type), the molecule neutral, the terms
     // evaluated and the Coulomb energy OpenMM's.
-    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types)
+    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types, double coulomb = 1e-4)
     {
         read_and_setup(stem);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
@@ -99,7 +100,7 @@ protected:
         }
         EXPECT_NEAR(total, 0.0, 1e-6);
         terms_energy();
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), coulomb);
     }
 
     // The terms a case compares with OpenMM's energies on its topology.
@@ -117,6 +118,25 @@ protected:
         }
         if (terms & TORSION) {
             EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        }
+    }
+
+    // One molecule of a case table: the terms compared besides charges and
+    // Coulomb, and whether the program's types are GROMACS's bond types.
+    struct GroupCase {
+        const char* stem;
+        unsigned terms;
+        bool types;
+    };
+    static void expect_group_cases(std::initializer_list<GroupCase> cases, double coulomb = 1e-4)
+    {
+        for (const GroupCase& c : cases) {
+            SCOPED_TRACE(c.stem);
+            const OplsRef ref = read_ref(c.stem);
+            expect_gromacs_charges(c.stem, ref, c.types, coulomb);
+            expect_gromacs_terms(ref, c.terms);
+            end_calculation();
+            headless::clear();
         }
     }
 
@@ -313,22 +333,13 @@ TEST_F(OplsGromacs, PeptideTypesChargesAndTermsArePdb2gmxs)
 // 7.4e-6 kcal/mol.
 TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
 {
-    struct Case {
-        const char* stem;
-        bool torsions;   // every dihedral has an oplsaa.ff row
-    };
-    for (const Case c : {Case{"opls_ethylene", true}, Case{"opls_propene", true}, Case{"opls_isobutylene", true},
-                         Case{"opls_tbutene", true}, Case{"opls_cyclohexene", false}, Case{"opls_butadiene", true},
-                         Case{"opls_hexene", false}, Case{"opls_isoprene", false},
-                         Case{"opls_dimethylbutadiene", false}, Case{"opls_pentadiene", false},
-                         Case{"opls_cyclohexadiene", false}}) {
-        SCOPED_TRACE(c.stem);
-        const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, true);
-        expect_gromacs_terms(ref, VDW | BOND | ANGLE | (c.torsions ? TORSION : 0u));
-        end_calculation();
-        headless::clear();
-    }
+    // TORSION where every dihedral has an oplsaa.ff row
+    const unsigned some = VDW | BOND | ANGLE, all = some | TORSION;
+    expect_group_cases({{"opls_ethylene", all, true}, {"opls_propene", all, true}, {"opls_isobutylene", all, true},
+                        {"opls_tbutene", all, true}, {"opls_cyclohexene", some, true}, {"opls_butadiene", all, true},
+                        {"opls_hexene", some, true}, {"opls_isoprene", some, true},
+                        {"opls_dimethylbutadiene", some, true}, {"opls_pentadiene", some, true},
+                        {"opls_cyclohexadiene", some, true}});
 }
 
 // Substituted benzenes and nitriles take GROMACS's charges for their groups:
@@ -349,21 +360,11 @@ TEST_F(OplsGromacs, AlkeneChargesAndNonbondedTermsAreGromacss)
 // toluene's 0.065, the nitriles' 0.46).
 TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
 {
-    struct Case {
-        const char* stem;
-        bool vdw;   // the program's types carry GROMACS's Lennard-Jones values
-    };
-    for (const Case c : {Case{"opls_toluene", true}, Case{"opls_chlorobenzene", true}, Case{"opls_phenol", false},
-                         Case{"opls_fluorobenzene", false}, Case{"opls_bromobenzene", true},
-                         Case{"opls_iodobenzene", true}, Case{"opls_ethylbenzene", true},
-                         Case{"opls_acetonitrile", true}, Case{"opls_propionitrile", false}}) {
-        SCOPED_TRACE(c.stem);
-        const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, false);
-        expect_gromacs_terms(ref, c.vdw ? VDW : 0u);
-        end_calculation();
-        headless::clear();
-    }
+    // VDW where the program's types carry GROMACS's Lennard-Jones values
+    expect_group_cases({{"opls_toluene", VDW, false}, {"opls_chlorobenzene", VDW, false}, {"opls_phenol", 0u, false},
+                        {"opls_fluorobenzene", 0u, false}, {"opls_bromobenzene", VDW, false},
+                        {"opls_iodobenzene", VDW, false}, {"opls_ethylbenzene", VDW, false},
+                        {"opls_acetonitrile", VDW, false}, {"opls_propionitrile", 0u, false}});
 }
 
 // A saturated carbon on the oxygen of an alcohol or an ether, the sulfur of
@@ -396,25 +397,16 @@ TEST_F(OplsGromacs, SubstituentAndNitrileChargesAreGromacss)
 // to 28.5 kcal/mol off, morpholine) and N-methylpiperidine's charges 0.39 e.
 TEST_F(OplsGromacs, CarbonsOnHeteroatomsTakeGromacsGroupCharges)
 {
-    struct Case {
-        const char* stem;
-        bool torsions;   // every torsion has an oplsaa.ff row
-    };
-    for (const Case c : {Case{"opls_diethylether", true}, Case{"opls_isopropanol", true}, Case{"opls_tbutanol", true},
-                         Case{"opls_ethanethiol", true}, Case{"opls_ethylmethylsulfide", true},
-                         Case{"opls_isopropylamine", true}, Case{"opls_diethylamine", true},
-                         Case{"opls_trimethylamine", true}, Case{"opls_cyclohexanol", true},
-                         Case{"opls_tetrahydropyran", true}, Case{"opls_piperidine", true},
-                         Case{"opls_pyrrolidine", true}, Case{"opls_morpholine", false},
-                         Case{"opls_piperazine", true}, Case{"opls_methylpiperidine", true},
-                         Case{"opls_propylamine", true}}) {
-        SCOPED_TRACE(c.stem);
-        const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, true);
-        expect_gromacs_terms(ref, VDW | BOND | ANGLE | (c.torsions ? TORSION : 0u));
-        end_calculation();
-        headless::clear();
-    }
+    // TORSION where every torsion has an oplsaa.ff row
+    const unsigned some = VDW | BOND | ANGLE, all = some | TORSION;
+    expect_group_cases({{"opls_diethylether", all, true}, {"opls_isopropanol", all, true}, {"opls_tbutanol", all, true},
+                        {"opls_ethanethiol", all, true}, {"opls_ethylmethylsulfide", all, true},
+                        {"opls_isopropylamine", all, true}, {"opls_diethylamine", all, true},
+                        {"opls_trimethylamine", all, true}, {"opls_cyclohexanol", all, true},
+                        {"opls_tetrahydropyran", all, true}, {"opls_piperidine", all, true},
+                        {"opls_pyrrolidine", all, true}, {"opls_morpholine", some, true},
+                        {"opls_piperazine", all, true}, {"opls_methylpiperidine", all, true},
+                        {"opls_propylamine", all, true}});
 }
 
 // Esters, carboxylates and a carboxylic acid take GROMACS's group charges;
@@ -523,10 +515,11 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // each molecule is neutral and its Coulomb energy is OpenMM's on the
 // topology within 1e-5 kcal/mol. The other terms are compared where the
 // program's types are GROMACS's: the five-rings' CS/CV/CU carbons, a
-// lactam's nitrogen and the sulfonyl SY/OY are typed otherwise; the
-// hydrogens on carbon next to N of a dimethylaniline and of the
-// sulfonamides have half the well depth in GROMACS; the CT_3 carbon of an
-// N-ethyl amide has torsion rows of its own. Propanamide,
+// lactam's nitrogen and the sulfonyl SY/OY are typed otherwise (so the
+// sulfonamides' van der Waals differs too); the CT_3 carbon of an N-ethyl
+// amide has torsion rows of its own. The hydrogens on a dimethylaniline's
+// N-methyl carbons are GROMACS's opls_911, so its van der Waals is compared
+// (within 1.6e-6 kcal/mol). Propanamide,
 // N-methylformamide, 4-methoxyaniline and N-ethyl-N-methylacetamide were not
 // used in making the rows. Measured (tests/tools/gromacs_compare.py
 // build/release/bench/vxcalc oplsaa with the stems below): charges within
@@ -537,38 +530,26 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // (methanesulfonamide; pyrimidine 111).
 TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
 {
-    struct Case {
-        const char* stem;
-        unsigned terms;   // the terms compared besides charges and Coulomb
-        bool types;       // the program's types are GROMACS's bond types
-    };
     const unsigned all = VDW | BOND | ANGLE | TORSION;
-    for (const Case c : {Case{"opls_acetamide", all, true}, Case{"opls_dimethylacetamide", all, true},
-                         Case{"opls_urea", all, true}, Case{"opls_benzamide", all, true},
-                         Case{"opls_acetanilide", all, true}, Case{"opls_ethylacetamide", all, true},
-                         Case{"opls_pyrrole", VDW, false}, Case{"opls_furan", all, true},
-                         Case{"opls_imidazole", VDW, false}, Case{"opls_oxazole", VDW, false},
-                         Case{"opls_isoxazole", VDW, false}, Case{"opls_pyrimidine", all, true},
-                         Case{"opls_pyrazine", all, true}, Case{"opls_anisole", all, true},
-                         Case{"opls_phenetole", all, true}, Case{"opls_aniline", all, true},
-                         Case{"opls_dimethylaniline", BOND | ANGLE | TORSION, true},
-                         Case{"opls_methanesulfonamide", 0u, false}, Case{"opls_methylmethanesulfonamide", 0u, false},
-                         Case{"opls_ethylmethanesulfonamide", 0u, false}, Case{"opls_methylcyclohexane", all, true},
-                         Case{"opls_naphthalene", all, true},
-                         Case{"opls_chlorobutane", all, true}, Case{"opls_fluoroethane", all, true},
-                         Case{"opls_fluoropropane", all, true},
-                         Case{"opls_pyrrolidinone", VDW, false},
-                         Case{"opls_nitrobenzene", all, true},
-                         Case{"opls_propanamide", all, true}, Case{"opls_methylformamide", all, true},
-                         Case{"opls_anisidine", all, true}, Case{"opls_ethylmethylacetamide", VDW | BOND | ANGLE, false}}) {
-        SCOPED_TRACE(c.stem);
-        const OplsRef ref = read_ref(c.stem);
-        expect_gromacs_charges(c.stem, ref, c.types);
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-5);
-        expect_gromacs_terms(ref, c.terms);
-        end_calculation();
-        headless::clear();
-    }
+    expect_group_cases({{"opls_acetamide", all, true}, {"opls_dimethylacetamide", all, true},
+                        {"opls_urea", all, true}, {"opls_benzamide", all, true},
+                        {"opls_acetanilide", all, true}, {"opls_ethylacetamide", all, true},
+                        {"opls_pyrrole", VDW, false}, {"opls_furan", all, true},
+                        {"opls_imidazole", VDW, false}, {"opls_oxazole", VDW, false},
+                        {"opls_isoxazole", VDW, false}, {"opls_pyrimidine", all, true},
+                        {"opls_pyrazine", all, true}, {"opls_anisole", all, true},
+                        {"opls_phenetole", all, true}, {"opls_aniline", all, true},
+                        {"opls_dimethylaniline", all, true},
+                        {"opls_methanesulfonamide", 0u, false}, {"opls_methylmethanesulfonamide", 0u, false},
+                        {"opls_ethylmethanesulfonamide", 0u, false}, {"opls_methylcyclohexane", all, true},
+                        {"opls_naphthalene", all, true},
+                        {"opls_chlorobutane", all, true}, {"opls_fluoroethane", all, true},
+                        {"opls_fluoropropane", all, true},
+                        {"opls_pyrrolidinone", VDW, false},
+                        {"opls_nitrobenzene", all, true},
+                        {"opls_propanamide", all, true}, {"opls_methylformamide", all, true},
+                        {"opls_anisidine", all, true}, {"opls_ethylmethylacetamide", VDW | BOND | ANGLE, false}},
+                       1e-5);
 }
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)

@@ -17,20 +17,6 @@
 
 namespace typerules {
 
-namespace {
-
-bool on_sulfur(int n)
-{
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atoms[n].iat[k];
-        if (y != 0 && atoms[y].atnum == 16)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void type_hydrogen(int t, const Vals& cur, Vals& v)
 {
     Atom& at = atoms[t];
@@ -98,7 +84,7 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
         // nitrogen is typed as an amine's, but its alkyl hydrogens keep the
         // plain alkyl type.
         else if (c == 4 && e == 1 && atoms[elast].atnum == 7 &&
-                 (atoms[elast].type_oplsaa == 53 || atoms[elast].type_oplsaa == 54) && !on_sulfur(elast))
+                 (atoms[elast].type_oplsaa == 53 || atoms[elast].type_oplsaa == 54) && count_el(elast, 16) == 0)
             v.a = 35;
         else if (c == 4 && e == 1 && atoms[elast].atnum == 8 && atoms[elast].type_oplsaa == 98)
             v.a = 100;
