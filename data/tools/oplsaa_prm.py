@@ -10,6 +10,7 @@ units and prints a report of every row that could not be carried over.
 
 import math
 import os
+import re
 import sys
 from itertools import combinations_with_replacement
 
@@ -146,6 +147,56 @@ GROUP_TYPES = [
     (99, "C", "carboxylate carbon", 3, "opls_271"),
     (100, "HC", "H on ester alkoxy C", 1, "opls_469"),
 ]
+# ---- Sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----
+# Types with GROMACS's own Lennard-Jones values and bond types for groups the
+# types above gave the values of another group: pyrrole's C3/C4 (opls_544,
+# bond type CS, the class of the furan carbon, its own well depth); the
+# sulfonyl sulfur and oxygens of sulfonamides, sulfones, sulfonates and
+# sulfonyl halides (opls_474/475, bond types SY and OY; a sulfone's opls_493
+# and 494 have the same Lennard-Jones values, GROMACS's sulfone bond type
+# SY2 no bonded rows); a sulfoxide's sulfur and oxygen (opls_496/497, bond
+# types SZ and OY, the oxygen with Lennard-Jones values of its own); the
+# chloride, bromide and iodide ions (opls_401-403; the fluoride ion is type
+# 79); a sulfonamide's nitrogen (opls_478, bond type N, the amide
+# nitrogen's class). Their classes (OWN_ONLY) stand in for no other class in the estimates.
+RETYPED_GROUP_TYPES = [
+    (110, "CS", "pyrrole C3/C4", 3, "opls_544"),
+    (111, "SY", "sulfonyl sulfur", 4, "opls_474"),
+    (112, "OY", "sulfonyl oxygen", 1, "opls_475"),
+    (113, "SZ", "sulfoxide sulfur", 3, "opls_496"),
+    (114, "OY", "sulfoxide oxygen", 1, "opls_497"),
+    (115, "Cl", "Cl- chloride ion", 0, "opls_401"),
+    (116, "Br", "Br- bromide ion", 0, "opls_402"),
+    (117, "I", "I- iodide ion", 0, "opls_403"),
+    (118, "N", "sulfonamide nitrogen", 3, "opls_478"),
+]
+RETYPED_CLASSES = {111, 112, 113, 115, 116, 117}
+# Their charges: the sulfonyl and halide-ion rows above moved to the new
+# types (RETYPED_ROWS), pyrrole's C3/C4 the aromatic carbon's 5-ring rows
+# (retyped_charges), a sulfonamide nitrogen without a row the amine
+# nitrogen's; a sulfoxide's S and O (opls_496/497) and its carbons by
+# their hydrogens, "CHn(so)" (CH3 opls_498, CH2 499; CH and C estimated by
+# the same +0.06 step), a benzene-ring carbon on it the methyl group's
+# share (estimated); a sulfonate's (all three oxygens bare) S opls_474 and
+# oxygens sharing the -1 (estimated), its carbons a sulfonamide's (476/477,
+# the CH3 neutral), a benzene-ring carbon on it 0 as on a sulfonamide.
+RETYPED_ROWS = {(69, "S(so2n)"): 111, (53, "N(nh2so2)"): 118, (53, "N(nhso2)"): 118, (50, "O(so2n)"): 112, (49, "O(so2n)"): 112, (69, "S(so2)"): 111,
+                (50, "O(so2)"): 112, (49, "O(so2)"): 112, (62, "F-"): 79, (63, "Cl-"): 115, (64, "Br-"): 116}
+SULFINYL_RULE = "sulfoxide carbon with no row: the methyl group's +0.145 less its hydrogens' (rule)"
+SULFONATE_RULE = "sulfonate: opls_474's S and the oxygens sharing the group's -1 (rule)"
+RETYPED_PATTERNS = [(117, "I-", "opls_403"), (113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
+                    (7, "c(so)", (0.145, SULFINYL_RULE)),
+                    (111, "S(so3)", (1.481, SULFONATE_RULE)), (112, "O(so3)", (-0.827, SULFONATE_RULE)),
+                    (7, "c(so3)", ("opls_488", SULFONATE_RULE))]
+
+
+def retyped_charges(patterns):
+    """The pattern rows moved to the retyped groups' types, pyrrole's C3/C4
+    given the aromatic carbon's 5-ring rows."""
+    out = [(RETYPED_ROWS.get((t, pat), t), pat, src) for t, pat, src in patterns]
+    return out + [(110, pat, src) for t, pat, src in patterns if t == 7 and re.match(r"c\[[a-z]{4}\]", pat)] + \
+        [(118, pat, src) for t, pat, src in out if t == 53]
+# ---- end of sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
                (336, 74), (337, 78)]
@@ -431,6 +482,9 @@ HETERO_ALPHA["so2n"] = (("opls_476", "opls_477"), ((-0.360, SULFONYL_RULE), "opl
 SULFONE_RULE = "carbon on a sulfone: the alkane value, the S and O summing to 0 (rule)"
 HETERO_ALPHA["so2"] = ((("opls_135", SULFONE_RULE), "opls_140"), (("opls_136", SULFONE_RULE), "opls_140"),
                        (("opls_137", SULFONE_RULE), "opls_140"), (("opls_139", SULFONE_RULE), None))
+HETERO_ALPHA["so"] = (("opls_498", "opls_140"), ("opls_499", "opls_140"), ((0.085, SULFINYL_RULE), "opls_140"),
+                      ((0.145, SULFINYL_RULE), None))
+HETERO_ALPHA["so3"] = HETERO_ALPHA["so2n"]
 # Alkyl halides, one halogen on a saturated carbon with no other
 # heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
 # and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF
@@ -783,12 +837,12 @@ PLANAR = {5, 6, 10, 11, 12, 13, 15, 17, 19, 22, 55, 57, 58, 59, 60, 84, 97}
 # in the fitted radii: the nitro nitrogen and oxygen (NO, ON) bond only
 # within their group; the diene carbon (C=) is an alkene carbon, which has
 # rows of its own; the carboxylate carbon (C_3) is a carbonyl carbon.
-OWN_ONLY = {81, 82, 84, 97}
+OWN_ONLY = {81, 82, 84, 97} | RETYPED_CLASSES
 # Classes whose angle rows count only for their own centre: the diene
 # carbon's (the alkene centres' medians are those of the alkene's rows) and
 # the carboxylate carbon's (a residue class, whose rows joined the estimates
 # with the carboxylate type and leave the other centres' medians as they were).
-CENTRE_ONLY = {84, 97}
+CENTRE_ONLY = {84, 97} | RETYPED_CLASSES
 HALOGENS = {9, 17, 35, 53}
 # Linear centres other than the sp carbon: the middle nitrogen of an azide.
 LINEAR = {24, 95}
@@ -890,7 +944,8 @@ def fill_missing(w, bonds, angles, exact, rows, cls_of, losses, atnum, valence):
     classes = sorted({cls_of[t] for t in types})
     nrows = {}
     for key in list(bonds) + list(angles):
-        for c in set(key):
+        # the retyped groups' rows do not reorder the other classes' analogues
+        for c in set(key) if not set(key) & RETYPED_CLASSES else set(key) & RETYPED_CLASSES:
             nrows[c] = nrows.get(c, 0) + 1
 
     def chain(c):
@@ -1091,6 +1146,7 @@ def main():
     TYPES.extend(EXTRA_TYPES)
     TYPES.extend(DIENE_TYPES)
     TYPES.extend(GROUP_TYPES)
+    TYPES.extend(RETYPED_GROUP_TYPES)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -1345,7 +1401,7 @@ def main():
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS)
-    patterns = group_type_charges(patterns)
+    patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS))
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

@@ -574,14 +574,47 @@ OxoCentre oxo_centre(int x)
     return r;
 }
 
+// ---- Sulfonates and sulfoxides ----
+// OPLS-AA types of a sulfonyl sulfur and its oxygens, a sulfoxide's sulfur
+// and its oxygen (the typing's).
+constexpr int SULFONYL_S = 111, SULFONYL_O = 112, SULFINYL_S = 113;
+
+// True when x is a sulfonyl sulfur whose three oxygens are bare (a
+// sulfonate's, not a sulfonic acid's or a sulfonate ester's).
+bool sulfonate_sulfur(int x)
+{
+    if (atom(x).type != SULFONYL_S)
+        return false;
+    int bare = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        bare += y != 0 && atom(x).bo[k] != 9 && atom(y).type == SULFONYL_O;
+    }
+    return bare == 3;
+}
+
+// A sulfoxide's sulfur (the typing's type, two carbons by single bonds):
+// "so"; else empty.
+std::string sulfinyl_group(int x)
+{
+    if (x <= 0 || atom(x).type != SULFINYL_S)
+        return "";
+    const OxoCentre r = oxo_centre(x);
+    return r.o == 1 && r.c == 2 && r.n + r.other == 0 ? "so" : "";
+}
+// ---- end of sulfonates and sulfoxides ----
+
 // A sulfonyl sulfur (two oxygens bonded to it alone): "so2n" with one
 // nitrogen and one carbon besides (a sulfonamide's), "so2" with two
-// carbons (a sulfone's); else empty.
+// carbons (a sulfone's), "so3" with three bare oxygens and one carbon (a
+// sulfonate's); else empty.
 std::string sulfonyl_group(int x)
 {
     if (x <= 0 || atom(x).atnum != 16)
         return "";
     const OxoCentre r = oxo_centre(x);
+    if (r.o == 3 && r.n + r.other == 0 && r.c == 1 && sulfonate_sulfur(x))
+        return "so3";
     if (r.o != 2 || r.other != 0)
         return "";
     return r.n == 1 && r.c == 1 ? "so2n" : r.n == 0 && r.c == 2 ? "so2" : "";
@@ -607,7 +640,9 @@ std::string oxygen_sulfonyl_group(int v)
     const Shell n1 = first_shell(v);
     if (n1.size() != 1)
         return "";
-    const std::string g = sulfonyl_group(n1[0].atom);
+    std::string g = sulfonyl_group(n1[0].atom);
+    if (g.empty())
+        g = sulfinyl_group(n1[0].atom);
     return g.empty() ? nitro_group(n1[0].atom) : g;
 }
 
@@ -656,6 +691,8 @@ std::string substituent_group(int y)
     if (const std::string g = sulfonamide_group(y); !g.empty())
         return g;
     if (const std::string g = sulfonyl_group(y); !g.empty())
+        return g;
+    if (const std::string g = sulfinyl_group(y); !g.empty())
         return g;
     if (const std::string g = nitro_group(y); !g.empty())
         return g;
@@ -924,6 +961,8 @@ void halogen(int v, int t)
 void other_element(int v, int t)
 {
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+        return;
+    if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))

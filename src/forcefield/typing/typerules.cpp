@@ -452,6 +452,7 @@ Vals decide(int i, const Vals& cur)
         v.a = 81;
     else if (typerules::is_c_nitro_o(i))
         v.a = 82;
+    typerules::oplsaa_group_types(i, v);
     return v;
 }
 

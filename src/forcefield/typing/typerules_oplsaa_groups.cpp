@@ -1,0 +1,131 @@
+// OPLS-AA types of groups whose GROMACS atom types differ from the types the
+// element lists give: the sulfur and oxygens of sulfonyl and sulfinyl
+// groups, a sulfonamide's nitrogen, the halide ions and a pyrrole's C3/C4. Applied to every atom after
+// its element's list.
+#include "forcefield/typing/typerings.h"
+#include "forcefield/typing/typerules_impl.h"
+
+namespace typerules {
+
+namespace {
+
+// Oxygens bonded to sulfur s alone (any order: S=O or S+-O-).
+int terminal_oxygens(int s)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[s].iat[k];
+        if (y != 0 && atoms[s].bo[k] != ORDER_COORD && atoms[y].atnum == 8 && heavy(y) == 1)
+            ++n;
+    }
+    return n;
+}
+
+// A sulfonyl sulfur: four neighbours, two or more of them oxygens bonded to
+// it alone (sulfones, sulfonamides, sulfonates, sulfonyl halides, sulfates).
+bool sulfonyl_s(int s) { return el(s) == 16 && heavyn(s) == 4 && bonds(s) == 4 && terminal_oxygens(s) >= 2; }
+
+// A sulfoxide's sulfur: one oxygen bonded to it alone and two carbons.
+bool sulfinyl_s(int s) { return el(s) == 16 && heavyn(s) == 3 && bonds(s) == 3 && terminal_oxygens(s) == 1 && count_el(s, 6) == 2; }
+
+// A sulfonamide's nitrogen: single bonds only, one of them to a sulfonyl
+// sulfur, not in an aromatic ring.
+bool sulfonamide_n(int n)
+{
+    if (arom(n) || heavyn(n) != 3 || valn(n) != 3)
+        return false;
+    int s = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[n].iat[k];
+        s += y != 0 && atoms[n].bo[k] == 1 && sulfonyl_s(y);
+    }
+    return s == 1;
+}
+
+// The sulfur a terminal oxygen is bonded to, else 0.
+int oxygen_sulfur(int o)
+{
+    if (atoms[o].atnum != 8 || heavy(o) != 1)
+        return 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[o].iat[k];
+        if (y != 0 && atoms[o].bo[k] != ORDER_COORD && !is_lone_pair(y))
+            return atoms[y].atnum == 16 ? y : 0;
+    }
+    return 0;
+}
+
+// A pyrrole's C3 or C4: an aromatic carbon in one 5-ring whose only other
+// element is a nitrogen without a double bond, bonded to no ring nitrogen,
+// the ring fused to no 6-ring (an indole's C3 is another group).
+bool pyrrole_beta_carbon(int c)
+{
+    if (atoms[c].atnum != 6 || !arom(c) || count_atom_rings(5, c) != 1 || count_atom_rings(6, c) != 0)
+        return false;
+    int ring[6] = {};
+    get_atom_ring(c, 5, 0, ring);
+    int nitrogens = 0, others = 0;
+    for (int k = 0; k < 5; ++k) {
+        const int r = ring[k];
+        if (count_atom_rings(6, r) != 0)
+            return false;
+        if (atoms[r].atnum == 7) {
+            if (has_order2(r) || heavyn(r) != 3)
+                return false;
+            for (int j = 0; j < MAXIAT; ++j)
+                if (atoms[c].iat[j] == r)
+                    return false;
+            ++nitrogens;
+        } else if (atoms[r].atnum != 6) {
+            ++others;
+        }
+    }
+    return nitrogens == 1 && others == 0;
+}
+
+} // namespace
+
+void oplsaa_group_types(int t, Vals& v)
+{
+    switch (atoms[t].atnum) {
+    case 16:
+        if (sulfonyl_s(t))
+            v.a = 111;
+        else if (sulfinyl_s(t))
+            v.a = 113;
+        return;
+    case 8:
+        if (const int s = oxygen_sulfur(t); s != 0 && sulfonyl_s(s))
+            v.a = 112;
+        else if (s != 0 && sulfinyl_s(s))
+            v.a = 114;
+        return;
+    case 7:
+        if (sulfonamide_n(t))
+            v.a = 118;
+        return;
+    case 6:
+        if (v.a == 7 && pyrrole_beta_carbon(t))
+            v.a = 110;
+        return;
+    case 9:
+        if (bonds(t) == 0)
+            v.a = 79;
+        return;
+    case 17:
+        if (bonds(t) == 0)
+            v.a = 115;
+        return;
+    case 35:
+        if (bonds(t) == 0)
+            v.a = 116;
+        return;
+    case 53:
+        if (bonds(t) == 0)
+            v.a = 117;
+        return;
+    default: return;
+    }
+}
+
+} // namespace typerules
