@@ -157,8 +157,9 @@ GROUP_TYPES = [
 # SY2 no bonded rows); a sulfoxide's sulfur and oxygen (opls_496/497, bond
 # types SZ and OY, the oxygen with Lennard-Jones values of its own); the
 # chloride, bromide and iodide ions (opls_401-403; the fluoride ion is type
-# 79); a sulfonamide's nitrogen (opls_478, bond type N, the amide
-# nitrogen's class). Their classes (OWN_ONLY) stand in for no other class in the estimates.
+# 79); a sulfonamide's nitrogen (opls_480, bond type N, the amide
+# nitrogen's class; the primary one's opls_478 has the same Lennard-Jones
+# values). Their classes (OWN_ONLY) stand in for no other class in the estimates.
 RETYPED_GROUP_TYPES = [
     (110, "CS", "pyrrole C3/C4", 3, "opls_544"),
     (111, "SY", "sulfonyl sulfur", 4, "opls_474"),
@@ -168,7 +169,7 @@ RETYPED_GROUP_TYPES = [
     (115, "Cl", "Cl- chloride ion", 0, "opls_401"),
     (116, "Br", "Br- bromide ion", 0, "opls_402"),
     (117, "I", "I- iodide ion", 0, "opls_403"),
-    (118, "N", "sulfonamide nitrogen", 3, "opls_478"),
+    (118, "N", "sulfonamide nitrogen", 3, "opls_480"),
 ]
 RETYPED_CLASSES = {111, 112, 113, 115, 116, 117}
 # Their charges: the sulfonyl and halide-ion rows above moved to the new
@@ -179,15 +180,27 @@ RETYPED_CLASSES = {111, 112, 113, 115, 116, 117}
 # the same +0.06 step), a benzene-ring carbon on it the methyl group's
 # share (estimated); a sulfonate's (all three oxygens bare) S opls_474 and
 # oxygens sharing the -1 (estimated), its carbons a sulfonamide's (476/477,
-# the CH3 neutral), a benzene-ring carbon on it 0 as on a sulfonamide.
-RETYPED_ROWS = {(69, "S(so2n)"): 111, (53, "N(nh2so2)"): 118, (53, "N(nhso2)"): 118, (50, "O(so2n)"): 112, (49, "O(so2n)"): 112, (69, "S(so2)"): 111,
-                (50, "O(so2)"): 112, (49, "O(so2)"): 112, (62, "F-"): 79, (63, "Cl-"): 115, (64, "Br-"): 116}
+# the CH3 neutral), a benzene-ring carbon on it 0 as on a sulfonamide; any
+# other sulfonyl sulfur of the typing's (on a vinyl carbon, a halogen, an
+# ester oxygen) and its two oxygens a sulfone's (opls_493/494, summing to 0),
+# its carbons a sulfone's; a tertiary sulfonamide's nitrogen the secondary
+# one's N-H and N-CH3 (-0.12) less two methyls (0.27 each; estimated), its
+# carbons the secondary one's.
+RETYPED_ROWS = {(69, "S(so2n)"): 111, (53, "N(nh2so2)"): 118, (53, "N(nhso2)"): 118, (50, "O(so2n)"): 112,
+                (49, "O(so2n)"): 112, (69, "S(so2)"): 111, (50, "O(so2)"): 112, (49, "O(so2)"): 112,
+                (62, "F-"): 79, (63, "Cl-"): 115, (64, "Br-"): 116}
 SULFINYL_RULE = "sulfoxide carbon with no row: the methyl group's +0.145 less its hydrogens' (rule)"
 SULFONATE_RULE = "sulfonate: opls_474's S and the oxygens sharing the group's -1 (rule)"
+SULFONYL_OTHER_RULE = "other sulfonyl group: a sulfone's S and O, summing to 0 (rule)"
+TERTIARY_SULFONAMIDE_RULE = "tertiary sulfonamide N: the N-H and N-CH3 group's -0.12 less two CH3 (rule)"
 RETYPED_PATTERNS = [(117, "I-", "opls_403"), (113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
                     (7, "c(so)", (0.145, SULFINYL_RULE)),
                     (111, "S(so3)", (1.481, SULFONATE_RULE)), (112, "O(so3)", (-0.827, SULFONATE_RULE)),
-                    (7, "c(so3)", ("opls_488", SULFONATE_RULE))]
+                    (7, "c(so3)", ("opls_488", SULFONATE_RULE)),
+                    (111, "S(so2r)", ("opls_493", SULFONYL_OTHER_RULE)),
+                    (112, "O(so2r)", ("opls_494", SULFONYL_OTHER_RULE)),
+                    (7, "c(so2r)", ("opls_488", SULFONYL_OTHER_RULE)),
+                    (118, "N(nso2)", (-0.660, TERTIARY_SULFONAMIDE_RULE))]
 
 
 def retyped_charges(patterns):
@@ -485,6 +498,8 @@ HETERO_ALPHA["so2"] = ((("opls_135", SULFONE_RULE), "opls_140"), (("opls_136", S
 HETERO_ALPHA["so"] = (("opls_498", "opls_140"), ("opls_499", "opls_140"), ((0.085, SULFINYL_RULE), "opls_140"),
                       ((0.145, SULFINYL_RULE), None))
 HETERO_ALPHA["so3"] = HETERO_ALPHA["so2n"]
+HETERO_ALPHA["so2r"] = HETERO_ALPHA["so2"]
+HETERO_ALPHA["nso2"] = HETERO_ALPHA["nhso2"]
 # Alkyl halides, one halogen on a saturated carbon with no other
 # heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
 # and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF

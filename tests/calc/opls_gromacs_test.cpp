@@ -514,10 +514,11 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // naphthalene's fusion carbons take GROMACS's charges for their groups, so
 // each molecule is neutral and its Coulomb energy is OpenMM's on the
 // topology within 1e-5 kcal/mol. The other terms are compared where the
-// program's types are GROMACS's: the five-rings' CS/CV/CU carbons, a
-// lactam's nitrogen and the sulfonyl SY/OY are typed otherwise (so the
-// sulfonamides' van der Waals differs too); the CT_3 carbon of an N-ethyl
-// amide has torsion rows of its own. The hydrogens on a dimethylaniline's
+// program's types are GROMACS's: the other five-rings' CS/CV/CU carbons and
+// a lactam's nitrogen are typed otherwise; the CT_3 carbon of an N-ethyl
+// amide has torsion rows of its own. Pyrrole's C3/C4 (CS) and the
+// sulfonamides' SY, OY and N are GROMACS's types, so all their terms are
+// compared. The hydrogens on a dimethylaniline's
 // N-methyl carbons are GROMACS's opls_911, so its van der Waals is compared
 // (within 1.6e-6 kcal/mol). Propanamide,
 // N-methylformamide, 4-methoxyaniline and N-ethyl-N-methylacetamide were not
@@ -534,14 +535,14 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
     expect_group_cases({{"opls_acetamide", all, true}, {"opls_dimethylacetamide", all, true},
                         {"opls_urea", all, true}, {"opls_benzamide", all, true},
                         {"opls_acetanilide", all, true}, {"opls_ethylacetamide", all, true},
-                        {"opls_pyrrole", VDW, false}, {"opls_furan", all, true},
+                        {"opls_pyrrole", all, true}, {"opls_furan", all, true},
                         {"opls_imidazole", VDW, false}, {"opls_oxazole", VDW, false},
                         {"opls_isoxazole", VDW, false}, {"opls_pyrimidine", all, true},
                         {"opls_pyrazine", all, true}, {"opls_anisole", all, true},
                         {"opls_phenetole", all, true}, {"opls_aniline", all, true},
                         {"opls_dimethylaniline", all, true},
-                        {"opls_methanesulfonamide", 0u, false}, {"opls_methylmethanesulfonamide", 0u, false},
-                        {"opls_ethylmethanesulfonamide", 0u, false}, {"opls_methylcyclohexane", all, true},
+                        {"opls_methanesulfonamide", all, true}, {"opls_methylmethanesulfonamide", all, true},
+                        {"opls_ethylmethanesulfonamide", all, true}, {"opls_methylcyclohexane", all, true},
                         {"opls_naphthalene", all, true},
                         {"opls_chlorobutane", all, true}, {"opls_fluoroethane", all, true},
                         {"opls_fluoropropane", all, true},
@@ -551,6 +552,45 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                         {"opls_anisidine", all, true}, {"opls_ethylmethylacetamide", VDW | BOND | ANGLE, false}},
                        1e-5);
 }
+
+// ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// Molecules the rules for these groups were not made on: benzenesulfonamide
+// (SY, OY, sulfonamide N, the ring carbon on S), dimethyl and diethyl
+// sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water, and
+// 1-methylpyrrole (pyrrole's CS at C3/C4; GROMACS has no N-alkyl pyrrole
+// charges, so its charges and Coulomb energy are not compared). Types (the
+// ions' GROMACS bond types Cl-, Br-, I-, F- aside), charges, Coulomb, van der
+// Waals, bonds and angles are OpenMM's on the topologies, the torsions too
+// where oplsaa.ff has rows (it has none about a sulfoxide's S). Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_benzenesulfonamide opls_dmso opls_diethylsulfoxide opls_fluoride
+// opls_chloride opls_bromide opls_iodide opls_methylpyrrole): charges
+// within 2.0e-8 e, Coulomb within 9.0e-7, van der Waals within 3.4e-5 (the
+// ions' sigma written to 1e-4 A), bonds within 2.3e-5, angles within
+// 1.2e-5 and torsions within 4.9e-6 kcal/mol where compared; before, with
+// the same command on the base build and its data, charges up to 0.90 e
+// off (iodide), Coulomb up to 8.5 kcal/mol
+// (dimethyl sulfoxide), van der Waals up to 1.2 (iodide), bonds up to 14.8
+// (benzenesulfonamide) and torsions up to 19.2 kcal/mol.
+TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndPyrroleTakeGromacsTypes)
+{
+    const unsigned all = VDW | BOND | ANGLE | TORSION, no_torsion = VDW | BOND | ANGLE;
+    expect_group_cases({{"opls_benzenesulfonamide", all, true}, {"opls_dmso", no_torsion, true},
+                        {"opls_diethylsulfoxide", no_torsion, true}, {"opls_fluoride", no_torsion, false},
+                        {"opls_chloride", no_torsion, false}, {"opls_bromide", no_torsion, false},
+                        {"opls_iodide", no_torsion, false}},
+                       1e-5);
+    const OplsRef ref = read_ref("opls_methylpyrrole");
+    read_and_setup("opls_methylpyrrole");
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
+    terms_energy();
+    expect_gromacs_terms(ref, all);
+}
+
+// ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {

@@ -362,7 +362,7 @@ const std::vector<Case>& cases()
         {"thiophene S", thiophene_s, {15, 42, 44, 18, ANY}},
         {"pyrrole N", pyrrole_n, {9, 9, 39, 15, 58}},
         {"pyrrole C2", pyrrole_c2, {2, 2, 63, 9, 23}},
-        {"pyrrole C3", pyrrole_c3, {2, 2, 64, 9, ANY}},
+        {"pyrrole C3", pyrrole_c3, {2, 2, 64, 9, 110}},
         {"pyridine N-oxide N", pyridine_oxide_n, {41, 143, 69, 17, ANY}},
         {"pyridine N-oxide O", pyridine_oxide_o, {66, 69, 32, 12, 50}},
         {"acetylene C", acetylene_c, {4, 4, 4, ANY, 24}},
@@ -381,8 +381,8 @@ const std::vector<Case>& cases()
         {"acetonitrile C", acetonitrile_c, {4, 4, 4, ANY, 24}},
         {"water O", water_o, {6, 6, 70, 11, 51}},
         {"water H", water_h, {21, 21, 31, 21, 41}},
-        {"chloride ion", chloride, {12, 12, 90, 30, 63}},
-        {"fluoride ion", fluoride, {11, 11, 89, ANY, 62}},
+        {"chloride ion", chloride, {12, 12, 90, 30, 115}},
+        {"fluoride ion", fluoride, {11, 11, 89, ANY, 79}},
         {"zinc", zinc, {305, 305, 305, 305, 305}},
         {"cyclopropane C", cyclopropane_c, {22, 22, 22, 2, 28}},
         {"cyclobutane C", cyclobutane_c, {56, 56, 20, 2, ANY}},
@@ -659,6 +659,103 @@ int acetamide_h_on_methyl()
     return c1 + 4;
 }
 
+// ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// CH3-S(=O)(=O)-X with X as made by `x`; returns the sulfur, its two oxygens
+// and X follow it.
+int methylsulfonyl(int (*x)())
+{
+    int s = atom(16), o1 = atom(8), o2 = atom(8);
+    bond(s, o1, 2);
+    bond(s, o2, 2);
+    const int y = x();
+    bond(s, y);
+    int c = atom(6);
+    bond(s, c);
+    hydrogens(c, 3);
+    return s;
+}
+int methyl_group()
+{
+    int c = atom(6);
+    hydrogens(c, 3);
+    return c;
+}
+int nh2_group()
+{
+    int n = atom(7);
+    hydrogens(n, 2);
+    return n;
+}
+int oxide_group() { return atom(8, 42); }
+int dimethyl_sulfone_s() { return methylsulfonyl(methyl_group); }
+int dimethyl_sulfone_o() { return methylsulfonyl(methyl_group) + 1; }
+int methanesulfonamide_n() { return methylsulfonyl(nh2_group) + 3; }
+int methanesulfonate_s() { return methylsulfonyl(oxide_group); }
+int methanesulfonate_o_minus() { return methylsulfonyl(oxide_group) + 3; }
+// Dimethyl sulfoxide; returns the sulfur, its oxygen follows it.
+int dmso_s()
+{
+    int s = atom(16), o = atom(8);
+    bond(s, o, 2);
+    for (int k = 0; k < 2; ++k)
+        bond(s, methyl_group());
+    return s;
+}
+int dmso_o() { return dmso_s() + 1; }
+// Dimethyl sulfide's sulfur and methanesulfonic acid's hydroxyl oxygen keep
+// their types.
+int dimethyl_sulfide_s()
+{
+    int s = atom(16);
+    for (int k = 0; k < 2; ++k)
+        bond(s, methyl_group());
+    return s;
+}
+int methanesulfonic_oh()
+{
+    const int s = methylsulfonyl([] {
+        int o = atom(8);
+        hydrogens(o, 1);
+        return o;
+    });
+    return s + 3;
+}
+// 1-Methylpyrrole's C3 (its nitrogen carries no hydrogen) and indole's C3
+// (the ring is fused to a benzene ring: not a pyrrole's).
+int methylpyrrole_c3()
+{
+    int r[5] = {atom(7), atom(6), atom(6), atom(6), atom(6)};
+    int o[5] = {1, 2, 1, 2, 1};
+    ring(r, o, 5);
+    bond(r[0], methyl_group());
+    for (int k = 1; k < 5; ++k)
+        hydrogens(r[k], 1);
+    return r[2];
+}
+int indole_c3()
+{
+    // N1 C2 C3 C3a C4 C5 C6 C7 C7a, Kekule
+    int n1 = atom(7), c2 = atom(6), c3 = atom(6), c3a = atom(6), c4 = atom(6), c5 = atom(6), c6 = atom(6),
+        c7 = atom(6), c7a = atom(6);
+    bond(n1, c2);
+    bond(c2, c3, 2);
+    bond(c3, c3a);
+    bond(c3a, c4, 2);
+    bond(c4, c5);
+    bond(c5, c6, 2);
+    bond(c6, c7);
+    bond(c7, c7a, 2);
+    bond(c7a, c3a);
+    bond(c7a, n1);
+    hydrogens(n1, 1);
+    for (int c : {c2, c3, c4, c5, c6, c7})
+        hydrogens(c, 1);
+    return c3;
+}
+int bromide() { return atom(35); }
+int iodide() { return atom(53); }
+// ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+
 TEST(TypingCases, OplsAaGroupTypes)
 {
     struct Group {
@@ -682,7 +779,17 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"methyl acetate H on the acyl methyl", methyl_acetate_h_on_acyl, 29},
                            Group{"butyrolactone ring O", butyrolactone_o, 98},
                            Group{"dimethyl ether O", dimethyl_ether_o, 47}, Group{"acetate C", acetate_c, 99},
-                           Group{"acetic acid carbonyl O", acetic_co, 49}, Group{"acetone C", acetone_c, 5}}) {
+                           Group{"acetic acid carbonyl O", acetic_co, 49}, Group{"acetone C", acetone_c, 5},
+                           Group{"dimethyl sulfone S", dimethyl_sulfone_s, 111},
+                           Group{"dimethyl sulfone O", dimethyl_sulfone_o, 112},
+                           Group{"methanesulfonamide N", methanesulfonamide_n, 118},
+                           Group{"methanesulfonate S", methanesulfonate_s, 111},
+                           Group{"methanesulfonate O-", methanesulfonate_o_minus, 112},
+                           Group{"methanesulfonic acid OH", methanesulfonic_oh, 46},
+                           Group{"dimethyl sulfoxide S", dmso_s, 113}, Group{"dimethyl sulfoxide O", dmso_o, 114},
+                           Group{"dimethyl sulfide S", dimethyl_sulfide_s, 69},
+                           Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
+                           Group{"bromide ion", bromide, 116}, Group{"iodide ion", iodide, 117}}) {
         reset();
         const int a = g.build();
         apply_typing_rules();

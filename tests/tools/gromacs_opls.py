@@ -230,6 +230,26 @@ MOLECULES = [
     ("ethylmethylacetamide", "CC(=O)N(C)CC", ["opls_135", "opls_235", "opls_236", "opls_239", "opls_243", "opls_245",
                                               "opls_135"],
      ["opls_140", None, None, None, "opls_140", "opls_140", "opls_140"]),
+    # ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+    # Molecules the rules for these groups were not made on: benzenesulfonamide
+    # (S 474, O 475, N 478, H 479, ring carbon 488), dimethyl sulfoxide and
+    # diethyl sulfoxide (S 496, O 497, CH3 498, CH2 499), each halide ion
+    # beside a TIP3P water (F- 400, Cl- 401, Br- 402, I- 403; water 111/112)
+    # and 1-methylpyrrole with pyrrole's ring types (its charges are not the
+    # program's: GROMACS has no N-alkyl pyrrole; its bonded and van der Waals
+    # terms are compared).
+    ("benzenesulfonamide", "NS(=O)(=O)c1ccccc1", ["opls_478", "opls_474", "opls_475", "opls_475", "opls_488"]
+     + ["opls_145"] * 5, ["opls_479", None, None, None, None] + ["opls_146"] * 5),
+    ("dmso", "CS(C)=O", ["opls_498", "opls_496", "opls_498", "opls_497"], ["opls_140", None, "opls_140", None]),
+    ("diethylsulfoxide", "CCS(=O)CC", ["opls_135", "opls_499", "opls_496", "opls_497", "opls_499", "opls_135"],
+     ["opls_140", "opls_140", None, None, "opls_140", "opls_140"]),
+    ("fluoride", "O.[F-]", ["opls_111", "opls_400"], ["opls_112", None]),
+    ("chloride", "O.[Cl-]", ["opls_111", "opls_401"], ["opls_112", None]),
+    ("bromide", "O.[Br-]", ["opls_111", "opls_402"], ["opls_112", None]),
+    ("iodide", "O.[I-]", ["opls_111", "opls_403"], ["opls_112", None]),
+    ("methylpyrrole", "Cn1cccc1", ["opls_135", "opls_542", "opls_543", "opls_544", "opls_544", "opls_543"],
+     ["opls_140", None, "opls_546", "opls_547", "opls_547", "opls_546"]),
+    # ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
@@ -283,10 +303,17 @@ def main(names):
             continue
         m = Chem.AddHs(Chem.MolFromSmiles(smi))
         AllChem.EmbedMolecule(m, randomSeed=7)
-        AllChem.MMFFOptimizeMolecule(m)
+        if AllChem.MMFFHasAllMoleculeParams(m):   # MMFF94 has no iodide ion
+            AllChem.MMFFOptimizeMolecule(m)
         Chem.Kekulize(m, clearAromaticFlags=True)
         m.SetProp("_Name", name)
         conf = m.GetConformer()
+        # an ion beside a molecule: 3.5 A from its first atom (the embedding
+        # leaves a fragment anywhere)
+        for a in m.GetAtoms():
+            if a.GetDegree() == 0 and m.GetNumAtoms() > 1:
+                p = conf.GetAtomPosition(0)
+                conf.SetAtomPosition(a.GetIdx(), (p.x + 3.5, p.y + 0.4, p.z - 0.3))
         rng = random.Random(name)
         for i in range(m.GetNumAtoms()):
             p = conf.GetAtomPosition(i)

@@ -579,8 +579,8 @@ OxoCentre oxo_centre(int x)
 // and its oxygen (the typing's).
 constexpr int SULFONYL_S = 111, SULFONYL_O = 112, SULFINYL_S = 113;
 
-// True when x is a sulfonyl sulfur whose three oxygens are bare (a
-// sulfonate's, not a sulfonic acid's or a sulfonate ester's).
+// True when x is a sulfonyl sulfur with three bare oxygens (a sulfonate's,
+// not a sulfonic acid's).
 bool sulfonate_sulfur(int x)
 {
     if (atom(x).type != SULFONYL_S)
@@ -606,31 +606,36 @@ std::string sulfinyl_group(int x)
 
 // A sulfonyl sulfur (two oxygens bonded to it alone): "so2n" with one
 // nitrogen and one carbon besides (a sulfonamide's), "so2" with two
-// carbons (a sulfone's), "so3" with three bare oxygens and one carbon (a
-// sulfonate's); else empty.
+// carbons (a sulfone's), "so3" with three bare oxygens (a sulfonate's,
+// also on a sulfur, a nitrogen or an ester oxygen), "so2r" any other
+// sulfonyl sulfur of the typing's; else empty.
 std::string sulfonyl_group(int x)
 {
     if (x <= 0 || atom(x).atnum != 16)
         return "";
     const OxoCentre r = oxo_centre(x);
-    if (r.o == 3 && r.n + r.other == 0 && r.c == 1 && sulfonate_sulfur(x))
+    if (r.o == 3 && sulfonate_sulfur(x))
         return "so3";
-    if (r.o != 2 || r.other != 0)
-        return "";
-    return r.n == 1 && r.c == 1 ? "so2n" : r.n == 0 && r.c == 2 ? "so2" : "";
+    if (r.o == 2 && r.other == 0 && r.n == 1 && r.c == 1)
+        return "so2n";
+    if (r.o == 2 && r.other == 0 && r.n == 0 && r.c == 2)
+        return "so2";
+    // any other sulfonyl sulfur of the typing's (on a vinyl carbon, a
+    // halogen, an ester oxygen, a hydroxyl, two nitrogens)
+    return atom(x).type == SULFONYL_S ? "so2r" : "";
 }
 
 // A sulfonamide's nitrogen (on a sulfonyl sulfur, besides it hydrogens and
-// at most one saturated carbon by single bonds): "nh2so2" and "nhso2" as it
-// carries two or one hydrogen; else empty.
+// saturated carbons by single bonds): "nh2so2", "nhso2" and "nso2" as it
+// carries two, one or no hydrogen; else empty.
 std::string sulfonamide_group(int n)
 {
     if (n <= 0 || atom(n).atnum != 7)
         return "";
     const NitrogenCensus r = nitrogen_census(n);
-    if (r.sulfonyl != 1 || r.acyl + r.aryl + r.other != 0 || r.h == 0 || r.h + r.sulfonyl + r.alkyl != 3)
+    if (r.sulfonyl != 1 || r.acyl + r.aryl + r.other != 0 || r.h + r.sulfonyl + r.alkyl != 3)
         return "";
-    return r.h == 2 ? "nh2so2" : "nhso2";
+    return r.h == 2 ? "nh2so2" : r.h == 1 ? "nhso2" : "nso2";
 }
 
 // The sulfonyl or nitro group of a terminal oxygen's sulfur or nitrogen,

@@ -28,8 +28,9 @@ bool sulfonyl_s(int s) { return el(s) == 16 && heavyn(s) == 4 && bonds(s) == 4 &
 // A sulfoxide's sulfur: one oxygen bonded to it alone and two carbons.
 bool sulfinyl_s(int s) { return el(s) == 16 && heavyn(s) == 3 && bonds(s) == 3 && terminal_oxygens(s) == 1 && count_el(s, 6) == 2; }
 
-// A sulfonamide's nitrogen: single bonds only, one of them to a sulfonyl
-// sulfur, not in an aromatic ring.
+// A sulfonamide's nitrogen: single bonds only, not in an aromatic ring,
+// one of them to a sulfonyl sulfur and the others to hydrogens and carbons
+// without a double bond (an N-acyl or N-amino sulfonamide is another group).
 bool sulfonamide_n(int n)
 {
     if (arom(n) || heavyn(n) != 3 || valn(n) != 3)
@@ -37,7 +38,12 @@ bool sulfonamide_n(int n)
     int s = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atoms[n].iat[k];
-        s += y != 0 && atoms[n].bo[k] == 1 && sulfonyl_s(y);
+        if (y == 0 || atoms[n].bo[k] == ORDER_COORD || is_lone_pair(y))
+            continue;
+        if (sulfonyl_s(y))
+            ++s;
+        else if (el(y) != 1 && (el(y) != 6 || (has_order2(y) && !arom(y))))
+            return false;
     }
     return s == 1;
 }
