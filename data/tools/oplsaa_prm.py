@@ -185,7 +185,8 @@ RETYPED_CLASSES = {111, 112, 113, 115, 116, 117}
 # ester oxygen) and its two oxygens a sulfone's (opls_493/494, summing to 0),
 # its carbons a sulfone's; a tertiary sulfonamide's nitrogen the secondary
 # one's N-H and N-CH3 (-0.12) less two methyls (0.27 each; estimated), its
-# carbons the secondary one's.
+# carbons the secondary one's. Pyridazine's ring atoms (opls_537-541), its
+# nitrogen typed as pyridine's.
 RETYPED_ROWS = {(69, "S(so2n)"): 111, (53, "N(nh2so2)"): 118, (53, "N(nhso2)"): 118, (50, "O(so2n)"): 112,
                 (49, "O(so2n)"): 112, (69, "S(so2)"): 111, (50, "O(so2)"): 112, (49, "O(so2)"): 112,
                 (62, "F-"): 79, (63, "Cl-"): 115, (64, "Br-"): 116}
@@ -200,15 +201,22 @@ RETYPED_PATTERNS = [(117, "I-", "opls_403"), (113, "S(so)", "opls_496"), (114, "
                     (111, "S(so2r)", ("opls_493", SULFONYL_OTHER_RULE)),
                     (112, "O(so2r)", ("opls_494", SULFONYL_OTHER_RULE)),
                     (7, "c(so2r)", ("opls_488", SULFONYL_OTHER_RULE)),
-                    (118, "N(nso2)", (-0.660, TERTIARY_SULFONAMIDE_RULE))]
+                    (118, "N(nso2)", (-0.660, TERTIARY_SULFONAMIDE_RULE)),
+                    # pyridazine (537 N, 538 C3, 539 C4, 540/541 their H)
+                    (60, "n[ncccc]", "opls_537"), (7, "c[nnccc]", "opls_538"), (7, "c[cnncc]", "opls_539"),
+                    (34, "Hc[nnccc]", "opls_540"), (34, "Hc[cnncc]", "opls_541")]
 
 
 def retyped_charges(patterns):
     """The pattern rows moved to the retyped groups' types, pyrrole's C3/C4
-    given the aromatic carbon's 5-ring rows."""
+    given the aromatic carbon's 5-ring rows, a sulfonamide nitrogen the amine
+    nitrogen's, and a pyrimidine's C2 with a substituent (typed as an
+    aromatic carbon, CA, having no hydrogen) the rows written for its
+    unsubstituted type."""
     out = [(RETYPED_ROWS.get((t, pat), t), pat, src) for t, pat, src in patterns]
     return out + [(110, pat, src) for t, pat, src in patterns if t == 7 and re.match(r"c\[[a-z]{4}\]", pat)] + \
-        [(118, pat, src) for t, pat, src in out if t == 53]
+        [(118, pat, src) for t, pat, src in out if t == 53] + \
+        [(7, pat, src) for t, pat, src in out if t == 19 and pat.startswith("c[ncccn]") and pat != "c[ncccn]"]
 # ---- end of sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),

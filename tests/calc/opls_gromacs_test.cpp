@@ -556,38 +556,56 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
 // ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
 // Molecules the rules for these groups were not made on: benzenesulfonamide
 // (SY, OY, sulfonamide N, the ring carbon on S), dimethyl and diethyl
-// sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water, and
-// 1-methylpyrrole (pyrrole's CS at C3/C4; GROMACS has no N-alkyl pyrrole
-// charges, so its charges and Coulomb energy are not compared). Types (the
+// sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water,
+// pyridazine (its N typed NC, no longer an amine's NT), 1-methylpyrrole
+// (pyrrole's CS at C3/C4) and 1-methylpyrazole (N1 NA, no longer NB; its
+// C3 is still not GROMACS's CU, so only its van der Waals is compared).
+// GROMACS has no N-alkyl pyrrole or pyrazole charges: their charges and
+// Coulomb energies are not compared. Types (the
 // ions' GROMACS bond types Cl-, Br-, I-, F- aside), charges, Coulomb, van der
 // Waals, bonds and angles are OpenMM's on the topologies, the torsions too
 // where oplsaa.ff has rows (it has none about a sulfoxide's S). Measured
 // (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
 // opls_benzenesulfonamide opls_dmso opls_diethylsulfoxide opls_fluoride
-// opls_chloride opls_bromide opls_iodide opls_methylpyrrole): charges
-// within 2.0e-8 e, Coulomb within 9.0e-7, van der Waals within 3.4e-5 (the
-// ions' sigma written to 1e-4 A), bonds within 2.3e-5, angles within
-// 1.2e-5 and torsions within 4.9e-6 kcal/mol where compared; before, with
-// the same command on the base build and its data, charges up to 0.90 e
-// off (iodide), Coulomb up to 8.5 kcal/mol
-// (dimethyl sulfoxide), van der Waals up to 1.2 (iodide), bonds up to 14.8
-// (benzenesulfonamide) and torsions up to 19.2 kcal/mol.
-TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndPyrroleTakeGromacsTypes)
+// opls_chloride opls_bromide opls_iodide opls_pyridazine opls_methylpyrrole
+// opls_methylpyrazole): charges within 2.0e-8 e and Coulomb within 9.0e-7
+// kcal/mol where compared, van der Waals within 3.4e-5 (the ions' and
+// water's sigma written to 1e-4 A), bonds within 4.3e-5, angles within
+// 1.2e-5 and torsions within 4.9e-6 where compared; before, with the same
+// command on the base build and its data, charges up to 0.90 e off
+// (iodide), Coulomb up to 27.1 kcal/mol (pyridazine), van der Waals up to
+// 1.21 (iodide), bonds up to 14.8 (benzenesulfonamide), angles up to 14.6
+// (pyridazine) and torsions up to 19.2 (benzenesulfonamide).
+TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
 {
     const unsigned all = VDW | BOND | ANGLE | TORSION, no_torsion = VDW | BOND | ANGLE;
     expect_group_cases({{"opls_benzenesulfonamide", all, true}, {"opls_dmso", no_torsion, true},
                         {"opls_diethylsulfoxide", no_torsion, true}, {"opls_fluoride", no_torsion, false},
                         {"opls_chloride", no_torsion, false}, {"opls_bromide", no_torsion, false},
-                        {"opls_iodide", no_torsion, false}},
+                        {"opls_iodide", no_torsion, false}, {"opls_pyridazine", all, true}},
                        1e-5);
-    const OplsRef ref = read_ref("opls_methylpyrrole");
-    read_and_setup("opls_methylpyrrole");
-    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-    ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
-    for (int i = 1; i <= natom; ++i)
-        EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
-    terms_energy();
-    expect_gromacs_terms(ref, all);
+    // GROMACS's ring types without its charges: the types (but for
+    // pyrazole's C3, GROMACS's CU) and the terms they decide
+    struct Typed {
+        const char* stem;
+        unsigned terms;
+        int other_type;   // the one atom typed otherwise, or 0
+    };
+    for (const Typed c : {Typed{"opls_methylpyrrole", all, 0}, Typed{"opls_methylpyrazole", VDW, 5}}) {
+        SCOPED_TRACE(c.stem);
+        const OplsRef ref = read_ref(c.stem);
+        read_and_setup(c.stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
+        for (int i = 1; i <= natom; ++i)
+            if (i != c.other_type) {
+                EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
+            }
+        terms_energy();
+        expect_gromacs_terms(ref, c.terms);
+        end_calculation();
+        headless::clear();
+    }
 }
 
 // ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----

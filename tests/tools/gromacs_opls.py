@@ -249,6 +249,12 @@ MOLECULES = [
     ("iodide", "O.[I-]", ["opls_111", "opls_403"], ["opls_112", None]),
     ("methylpyrrole", "Cn1cccc1", ["opls_135", "opls_542", "opls_543", "opls_544", "opls_544", "opls_543"],
      ["opls_140", None, "opls_546", "opls_547", "opls_547", "opls_546"]),
+    # Pyridazine (N 537, C3 538, C4 539, H 540/541) and 1-methylpyrazole with
+    # pyrazole's ring types (548-556; its charges are not the program's).
+    ("pyridazine", "n1ncccc1", ["opls_537", "opls_537", "opls_538", "opls_539", "opls_539", "opls_538"],
+     [None, None, "opls_540", "opls_541", "opls_541", "opls_540"]),
+    ("methylpyrazole", "Cn1cccn1", ["opls_135", "opls_548", "opls_552", "opls_551", "opls_550", "opls_549"],
+     ["opls_140", None, "opls_556", "opls_555", "opls_554", None]),
     # ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
 ]
 
