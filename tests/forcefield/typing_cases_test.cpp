@@ -773,30 +773,6 @@ int methylpyrazole_n1()
         hydrogens(r[k], 1);
     return r[0];
 }
-// 2-Aminothiazole with the ring's C2=N3 double bond at the amino carbon
-// and 2-aminopyrimidine; return the amino nitrogen.
-int aminothiazole_nh2()
-{
-    int r[5] = {atom(16), atom(6), atom(7), atom(6), atom(6)};
-    int o[5] = {1, 2, 1, 2, 1};
-    ring(r, o, 5);
-    hydrogens(r[3], 1);
-    hydrogens(r[4], 1);
-    const int n = nh2_group();
-    bond(r[1], n);
-    return n;
-}
-int aminopyrimidine_nh2()
-{
-    int r[6] = {atom(6), atom(7), atom(6), atom(6), atom(6), atom(7)};
-    int o[6] = {2, 1, 2, 1, 2, 1};
-    ring(r, o, 6);
-    for (int k = 2; k < 5; ++k)
-        hydrogens(r[k], 1);
-    const int n = nh2_group();
-    bond(r[0], n);
-    return n;
-}
 int bromide() { return atom(35); }
 int iodide() { return atom(53); }
 // ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
@@ -836,9 +812,7 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
                            Group{"bromide ion", bromide, 116}, Group{"iodide ion", iodide, 117},
                            Group{"pyridazine N", pyridazine_n, 60},
-                           Group{"1-methylpyrazole N1", methylpyrazole_n1, 61},
-                           Group{"2-aminothiazole NH2", aminothiazole_nh2, 54},
-                           Group{"2-aminopyrimidine NH2", aminopyrimidine_nh2, 54}}) {
+                           Group{"1-methylpyrazole N1", methylpyrazole_n1, 61}}) {
         reset();
         const int a = g.build();
         apply_typing_rules();

@@ -1,7 +1,7 @@
 // OPLS-AA types of groups whose GROMACS atom types differ from the types the
 // element lists give: the sulfur and oxygens of sulfonyl and sulfinyl
 // groups, a sulfonamide's nitrogen, a pyridazine's and an N-substituted
-// pyrazole's ring nitrogens, an amino group on a heteroaromatic carbon, the halide ions and a pyrrole's C3/C4. Applied to every atom after
+// pyrazole's ring nitrogens, the halide ions and a pyrrole's C3/C4. Applied to every atom after
 // its element's list.
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing/typerules_impl.h"
@@ -49,27 +49,24 @@ bool sulfonamide_n(int n)
     return s == 1;
 }
 
-// An amino nitrogen outside rings, single bonds only, on one aromatic ring
-// carbon, its other partners hydrogens and saturated carbons: an aniline's
-// nitrogen, whatever the Kekule form of its ring (a C=N double bond of the
-// ring drawn at its carbon otherwise makes it an amidine's).
-bool amino_on_aromatic_carbon(int n)
+// A nitrogen of an aromatic 5-ring with three neighbours by single bonds,
+// none of them an oxygen bonded to it alone (an N-oxide's), the ring fused
+// to no 6-ring (a purine's or an indazole's N is another group).
+bool substituted_azole_n(int n)
 {
-    if (arom(n) || count_atom_rings(5, n) + count_atom_rings(6, n) > 0 || valn(n) != heavyn(n))
+    if (!arom(n) || count_atom_rings(5, n) != 1 || heavyn(n) != 3 || valn(n) != 3)
         return false;
-    int aryl = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atoms[n].iat[k];
-        if (y == 0 || atoms[n].bo[k] == ORDER_COORD || is_lone_pair(y) || el(y) == 1)
-            continue;
-        if (el(y) != 6)
-            return false;
-        if (arom(y))
-            ++aryl;
-        else if (has_order2(y) || slot_with_order(y, 3) >= 0)
+        if (y != 0 && atoms[n].bo[k] != ORDER_COORD && el(y) == 8 && heavy(y) == 1)
             return false;
     }
-    return aryl == 1;
+    int ring[6] = {};
+    get_atom_ring(n, 5, 0, ring);
+    for (int k = 0; k < 5; ++k)
+        if (count_atom_rings(6, ring[k]) != 0)
+            return false;
+    return true;
 }
 
 // The sulfur a terminal oxygen is bonded to, else 0.
@@ -135,10 +132,8 @@ void oplsaa_group_types(int t, Vals& v)
             v.a = 118;
         else if (v.a == 53 && arom(t) && count_atom_rings(6, t) > 0 && heavyn(t) == 2)
             v.a = 60;   // a pyridazine's (cinnoline's) ring nitrogen, next to another
-        else if (v.a == 59 && arom(t) && count_atom_rings(5, t) > 0 && heavyn(t) == 3 && valn(t) == 3)
-            v.a = 61;   // an N-substituted pyrazole's N1
-        else if (v.a == 57 && amino_on_aromatic_carbon(t))
-            v.a = 54;   // the amino group of a 2-aminothiazole or 2-aminopyrimidine
+        else if (v.a == 59 && substituted_azole_n(t))
+            v.a = 61;   // an N-substituted pyrazole's (triazole's, tetrazole's) N1
         return;
     case 6:
         if (v.a == 7 && pyrrole_beta_carbon(t))
