@@ -580,10 +580,27 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
 {
     const unsigned all = VDW | BOND | ANGLE | TORSION, no_torsion = VDW | BOND | ANGLE;
     expect_group_cases({{"opls_benzenesulfonamide", all, true}, {"opls_dmso", no_torsion, true},
-                        {"opls_diethylsulfoxide", no_torsion, true}, {"opls_fluoride", no_torsion, false},
-                        {"opls_chloride", no_torsion, false}, {"opls_bromide", no_torsion, false},
-                        {"opls_iodide", no_torsion, false}, {"opls_pyridazine", all, true}},
+                        {"opls_diethylsulfoxide", no_torsion, true}, {"opls_pyridazine", all, true}},
                        1e-5);
+    // the ions beside a water: charge -1 in all
+    for (const char* stem : {"opls_fluoride", "opls_chloride", "opls_bromide", "opls_iodide"}) {
+        SCOPED_TRACE(stem);
+        const OplsRef ref = read_ref(stem);
+        read_and_setup(stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+            total += atoms[i].charge;
+        }
+        EXPECT_NEAR(total, -1.0, 1e-6);
+        terms_energy();
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-5);
+        expect_gromacs_terms(ref, no_torsion);
+        end_calculation();
+        headless::clear();
+    }
     // GROMACS's ring types without its charges: the types (but for
     // pyrazole's C3, GROMACS's CU) and the terms they decide
     struct Typed {

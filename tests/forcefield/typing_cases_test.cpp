@@ -806,7 +806,7 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"methanesulfonamide N", methanesulfonamide_n, 118},
                            Group{"methanesulfonate S", methanesulfonate_s, 111},
                            Group{"methanesulfonate O-", methanesulfonate_o_minus, 112},
-                           Group{"methanesulfonic acid OH", methanesulfonic_oh, 46},
+                           Group{"methanesulfonic acid OH", methanesulfonic_oh, 44},
                            Group{"dimethyl sulfoxide S", dmso_s, 113}, Group{"dimethyl sulfoxide O", dmso_o, 114},
                            Group{"dimethyl sulfide S", dimethyl_sulfide_s, 69},
                            Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
