@@ -157,7 +157,8 @@ GROUP_TYPES = [
 # SY2 no bonded rows); a sulfoxide's sulfur and oxygen (opls_496/497, bond
 # types SZ and OY, the oxygen with Lennard-Jones values of its own); the
 # chloride, bromide and iodide ions (opls_401-403; the fluoride ion is type
-# 79); a sulfonamide's nitrogen (opls_480, bond type N, the amide
+# 79); a pyrazole's or an isoxazole's C3 (opls_550/581, bond type CU, the
+# same Lennard-Jones values); a sulfonamide's nitrogen (opls_480, bond type N, the amide
 # nitrogen's class; the primary one's opls_478 has the same Lennard-Jones
 # values). Their classes (OWN_ONLY) stand in for no other class in the estimates.
 RETYPED_GROUP_TYPES = [
@@ -170,8 +171,9 @@ RETYPED_GROUP_TYPES = [
     (116, "Br", "Br- bromide ion", 0, "opls_402"),
     (117, "I", "I- iodide ion", 0, "opls_403"),
     (118, "N", "sulfonamide nitrogen", 3, "opls_480"),
+    (119, "CU", "pyrazole/isoxazole C3", 3, "opls_550"),
 ]
-RETYPED_CLASSES = {111, 112, 113, 115, 116, 117}
+RETYPED_CLASSES = {111, 112, 113, 115, 116, 117, 119}
 # Their charges: the sulfonyl and halide-ion rows above moved to the new
 # types (RETYPED_ROWS), pyrrole's C3/C4 the aromatic carbon's 5-ring rows
 # (retyped_charges), a sulfonamide nitrogen without a row the amine
@@ -209,12 +211,14 @@ RETYPED_PATTERNS = [(117, "I-", "opls_403"), (113, "S(so)", "opls_496"), (114, "
 
 def retyped_charges(patterns):
     """The pattern rows moved to the retyped groups' types, pyrrole's C3/C4
-    given the aromatic carbon's 5-ring rows, a sulfonamide nitrogen the amine
+    given the aromatic carbon's 5-ring rows, a pyrazole's or isoxazole's C3
+    the 5-ring rows of the types it had (CW, CA), a sulfonamide nitrogen the amine
     nitrogen's, and a pyrimidine's C2 with a substituent (typed as an
     aromatic carbon, CA, having no hydrogen) the rows written for its
     unsubstituted type."""
     out = [(RETYPED_ROWS.get((t, pat), t), pat, src) for t, pat, src in patterns]
     return out + [(110, pat, src) for t, pat, src in patterns if t == 7 and re.match(r"c\[[a-z]{4}\]", pat)] + \
+        [(119, pat, src) for t, pat, src in patterns if t in (23, 7) and re.match(r"c\[[a-z]{4}\]", pat)] + \
         [(118, pat, src) for t, pat, src in out if t == 53] + \
         [(7, pat, src) for t, pat, src in out if t == 19 and pat.startswith("c[ncccn]") and pat != "c[ncccn]"]
 # ---- end of sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----

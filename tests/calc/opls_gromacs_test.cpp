@@ -514,11 +514,11 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // naphthalene's fusion carbons take GROMACS's charges for their groups, so
 // each molecule is neutral and its Coulomb energy is OpenMM's on the
 // topology within 1e-5 kcal/mol. The other terms are compared where the
-// program's types are GROMACS's: the other five-rings' CS/CV/CU carbons and
-// a lactam's nitrogen are typed otherwise; the CT_3 carbon of an N-ethyl
-// amide has torsion rows of its own. Pyrrole's C3/C4 (CS) and the
-// sulfonamides' SY, OY and N are GROMACS's types, so all their terms are
-// compared. The hydrogens on a dimethylaniline's
+// program's types are GROMACS's: imidazole's and oxazole's CV/CS carbons
+// and a lactam's nitrogen are typed otherwise; the CT_3 carbon of an
+// N-ethyl amide has torsion rows of its own. Pyrrole's C3/C4 (CS),
+// isoxazole's C3 (CU) and the sulfonamides' SY, OY and N are GROMACS's
+// types, so all their terms are compared. The hydrogens on a dimethylaniline's
 // N-methyl carbons are GROMACS's opls_911, so its van der Waals is compared
 // (within 1.6e-6 kcal/mol). Propanamide,
 // N-methylformamide, 4-methoxyaniline and N-ethyl-N-methylacetamide were not
@@ -537,7 +537,7 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                         {"opls_acetanilide", all, true}, {"opls_ethylacetamide", all, true},
                         {"opls_pyrrole", all, true}, {"opls_furan", all, true},
                         {"opls_imidazole", VDW, false}, {"opls_oxazole", VDW, false},
-                        {"opls_isoxazole", VDW, false}, {"opls_pyrimidine", all, true},
+                        {"opls_isoxazole", all, true}, {"opls_pyrimidine", all, true},
                         {"opls_pyrazine", all, true}, {"opls_anisole", all, true},
                         {"opls_phenetole", all, true}, {"opls_aniline", all, true},
                         {"opls_dimethylaniline", all, true},
@@ -558,8 +558,9 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
 // (SY, OY, sulfonamide N, the ring carbon on S), dimethyl and diethyl
 // sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water,
 // pyridazine (its N typed NC, no longer an amine's NT), 1-methylpyrrole
-// (pyrrole's CS at C3/C4) and 1-methylpyrazole (N1 NA, no longer NB; its
-// C3 is still not GROMACS's CU, so only its van der Waals is compared).
+// (pyrrole's CS at C3/C4) and 1-methylpyrazole (N1 NA, no longer NB; C3
+// CU; its topology zeroes the torsions oplsaa.ff has no row for, so they
+// are not compared).
 // GROMACS has no N-alkyl pyrrole or pyrazole charges: their charges and
 // Coulomb energies are not compared. Types (the
 // ions' GROMACS bond types Cl-, Br-, I-, F- aside), charges, Coulomb, van der
@@ -601,23 +602,20 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
         end_calculation();
         headless::clear();
     }
-    // GROMACS's ring types without its charges: the types (but for
-    // pyrazole's C3, GROMACS's CU) and the terms they decide
+    // GROMACS's ring types without its charges: the types and the terms
+    // they decide
     struct Typed {
         const char* stem;
         unsigned terms;
-        int other_type;   // the one atom typed otherwise, or 0
     };
-    for (const Typed c : {Typed{"opls_methylpyrrole", all, 0}, Typed{"opls_methylpyrazole", VDW, 5}}) {
+    for (const Typed c : {Typed{"opls_methylpyrrole", all}, Typed{"opls_methylpyrazole", no_torsion}}) {
         SCOPED_TRACE(c.stem);
         const OplsRef ref = read_ref(c.stem);
         read_and_setup(c.stem);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
         ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
         for (int i = 1; i <= natom; ++i)
-            if (i != c.other_type) {
-                EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
-            }
+            EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
         terms_energy();
         expect_gromacs_terms(ref, c.terms);
         end_calculation();

@@ -762,7 +762,7 @@ int pyridazine_n()
         hydrogens(r[k], 1);
     return r[0];
 }
-// 1-Methylpyrazole: N1(CH3) N2=C3 C4=C5; returns N1.
+// 1-Methylpyrazole: N1(CH3) N2=C3 C4=C5; returns N1, C3 two after it.
 int methylpyrazole_n1()
 {
     int r[5] = {atom(7), atom(7), atom(6), atom(6), atom(6)};
@@ -812,7 +812,9 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
                            Group{"bromide ion", bromide, 116}, Group{"iodide ion", iodide, 117},
                            Group{"pyridazine N", pyridazine_n, 60},
-                           Group{"1-methylpyrazole N1", methylpyrazole_n1, 61}}) {
+                           Group{"1-methylpyrazole N1", methylpyrazole_n1, 61},
+                           Group{"1-methylpyrazole C3", [] { return methylpyrazole_n1() + 2; }, 119},
+                           Group{"1-methylpyrazole C5", [] { return methylpyrazole_n1() + 4; }, 23}}) {
         reset();
         const int a = g.build();
         apply_typing_rules();
