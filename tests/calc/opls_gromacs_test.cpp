@@ -575,8 +575,8 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
 // 1.2e-5 and torsions within 4.9e-6 where compared; before, with the same
 // command on the base build and its data, charges up to 0.90 e off
 // (iodide), Coulomb up to 27.1 kcal/mol (pyridazine), van der Waals up to
-// 1.21 (iodide), bonds up to 14.8 (benzenesulfonamide), angles up to 14.6
-// (pyridazine) and torsions up to 19.2 (benzenesulfonamide).
+// 1.21 (iodide), bonds up to 27.2 and angles up to 31.3 (1-methylpyrazole)
+// and torsions up to 19.2 (benzenesulfonamide).
 TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
 {
     const unsigned all = VDW | BOND | ANGLE | TORSION, no_torsion = VDW | BOND | ANGLE;
