@@ -643,6 +643,60 @@ std::string nitro_group(int n)
     return r.aryl == 1 ? "no2ar" : "no2";
 }
 
+// ---- polyhalogenated carbons ------------------------------------------
+// A saturated carbon with two or more fluorines, chlorines or bromines and
+// besides them only hydrogens and carbons (a CF3, CF2, CHCl2 or CCl4
+// group): its halogens by element and number, "f3", "cl2", "f2cl1", then
+// "ar" when one of its carbons is an aromatic ring atom; else empty. The
+// group is neutral by its rows, so its neighbours keep their own.
+std::string polyhalo_group(int c)
+{
+    if (c <= 0 || !saturated_carbon(c))
+        return "";
+    int f = 0, cl = 0, br = 0;
+    bool aryl = false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9)
+            continue;
+        const int z = atom(y).atnum;
+        if (atom(c).bo[k] != 1 || (z != 1 && z != 6 && z != 9 && z != 17 && z != 35))
+            return "";
+        f += z == 9;
+        cl += z == 17;
+        br += z == 35;
+        aryl = aryl || (z == 6 && (atom(y).flags & AF_AROM) != 0);
+    }
+    if (f + cl + br < 2)
+        return "";
+    std::string g;
+    if (f > 0)
+        g += "f" + std::to_string(f);
+    if (cl > 0)
+        g += "cl" + std::to_string(cl);
+    if (br > 0)
+        g += "br" + std::to_string(br);
+    return aryl ? g + "ar" : g;
+}
+
+// The number of hydrogens on atom x.
+int hydrogens_on(int x)
+{
+    int h = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        h += atom(x).iat[k] != 0 && atom(x).bo[k] != 9 && atom(atom(x).iat[k]).atnum == 1;
+    return h;
+}
+
+// The polyhalogenated carbon's pattern: "H" and its hydrogens, then the
+// group, e.g. "H0(f3)"; empty for any other carbon.
+std::string polyhalo_carbon(int c)
+{
+    const std::string g = polyhalo_group(c);
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(c)) + "(" + g + ")";
+}
+// ---- end of polyhalogenated carbons --------------------------------------
+
 // The group of a heteroatom substituent that shares its charge with the
 // carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
 // nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
@@ -660,6 +714,8 @@ std::string substituent_group(int y)
     if (const std::string g = nitro_group(y); !g.empty())
         return g;
     if (const std::string g = alkyl_halide_group(y); !g.empty())
+        return g;
+    if (const std::string g = polyhalo_group(y); !g.empty())   // polyhalogenated carbons
         return g;
     return aryl_ether_group(y);
 }
@@ -720,6 +776,8 @@ std::string oxygen_amide_group(int v)
 
 void carbon(int v, int t)
 {
+    if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // polyhalogenated carbons
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
@@ -843,6 +901,8 @@ void hydrogen(int v, int t)
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;
+    if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // polyhalogenated carbons
     if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
         find_opls_charge(v, t, "HN(" + g + ")"))
         return;
@@ -909,6 +969,8 @@ void halogen(int v, int t)
     }
     if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
         return;
+    if (const std::string g = polyhalo_group(x); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
+        return;   // polyhalogenated carbons
     const std::string ring = on_ring6(v, x);
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;
