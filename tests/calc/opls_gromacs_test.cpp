@@ -552,6 +552,22 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                        1e-5);
 }
 
+// Polyhalogenated carbons: perfluorobutane and 4-(trifluoromethyl)toluene,
+// neither used in making the rows, have GROMACS's charges and Coulomb
+// energy, and its bonds, angles and torsions. Their fluorines keep the
+// monoalkyl fluoride's Lennard-Jones values (opls_956, not the
+// perfluoroalkane's 965 or the aryl CF3's 726), so van der Waals is not
+// compared, nor the toluene's impropers. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_perfluorobutane opls_trifluoromethyltoluene): charges within 1.4e-8
+// e, Coulomb within 1.2e-6 kcal/mol, bonds within 2.6e-5, angles within
+// 8.2e-6, torsions within 6.5e-7; van der Waals 0.47 and 0.050 kcal/mol off.
+TEST_F(OplsGromacs, PolyhalogenatedCarbonChargesAreGromacss)
+{
+    const unsigned bonded = BOND | ANGLE | TORSION;
+    expect_group_cases({{"opls_perfluorobutane", bonded, true}, {"opls_trifluoromethyltoluene", bonded, true}}, 1e-5);
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -230,6 +230,17 @@ MOLECULES = [
     ("ethylmethylacetamide", "CC(=O)N(C)CC", ["opls_135", "opls_235", "opls_236", "opls_239", "opls_243", "opls_245",
                                               "opls_135"],
      ["opls_140", None, None, None, "opls_140", "opls_140", "opls_140"]),
+    # Polyhalogenated carbons, molecules not used in making their rows:
+    # perfluorobutane (CF3 opls_961, CF2 962, F 965) and
+    # 4-(trifluoromethyl)toluene (CF3 725, F 726, its ring carbon 724; the
+    # toluene's CH3 148).
+    ("perfluorobutane", "FC(F)(F)C(F)(F)C(F)(F)C(F)(F)F",
+     ["opls_965", "opls_961", "opls_965", "opls_965", "opls_962", "opls_965", "opls_965", "opls_962", "opls_965",
+      "opls_965", "opls_961", "opls_965", "opls_965", "opls_965"], [None] * 14),
+    ("trifluoromethyltoluene", "Cc1ccc(C(F)(F)F)cc1",
+     ["opls_148", "opls_145", "opls_145", "opls_145", "opls_724", "opls_725", "opls_726", "opls_726", "opls_726",
+      "opls_145", "opls_145"], ["opls_140", None, "opls_146", "opls_146", None, None, None, None, None, "opls_146",
+                                "opls_146"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -362,6 +362,13 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
         {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
         {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
+        // polyhalogenated carbons: the carbon the rest of its halogens and hydrogens
+        {"dichloromethane", 0, 2, 0.280},             // 2 x 0.20 - 2 x 0.06
+        {"chloroform", 0, 2, 0.540},                  // 3 x 0.20 - 0.06
+        {"1,1-difluoroethane", 0, 2, 0.180},          // 2 x 0.12 - 0.06
+        {"dichlorodifluoromethane", 0, 2, 0.640},     // 2 x 0.12 + 2 x 0.20
+        {"2-(trifluoromethyl)pyridine", 0, 5, 0.635}, // 0.473 + 0.012 + opls_724's 0.15
+        {"benzal chloride", 0, 4, 0.0},               // a ring carbon as opls_147
     };
     int record = 0;
     for (const Case& c : cases) {
