@@ -469,6 +469,85 @@ SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (
                      (7, "c(so2n)", "opls_488"), (7, "c(so2)", ("opls_488", SULFONYL_RULE))]
 
 
+# ---- fused bicyclic aromatic rings ----
+# Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
+# (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
+# fused rings of pi atoms as the atom, "{" the rim of both rings "}" and
+# its place on the rim, then its exocyclic heavy neighbours (oplscharge.cpp,
+# fused_ring_key): the rim walked from a fusion atom, of the four walks the
+# one whose letters compare highest ("h" a nitrogen with three neighbours),
+# the atom's lowest place among such walks. fused_ring_rows computes the
+# same with RDKit for each molecule below, whose SMILES number the atoms as
+# GROMACS's types do: (SMILES with atom maps, {map: (program type, GROMACS
+# type, program type of its hydrogen, GROMACS type of the hydrogen)}). A
+# ring atom with an alkyl group in its hydrogen's place takes its X-H pair
+# less the alkyl group's +0.115 (the rule of alkyl_ring_patterns,
+# estimated; a nitrogen then has type 61).
+FUSED_RINGS = [
+    ("[nH:1]1[cH:2][cH:3][c:9]2[cH:4][cH:5][cH:6][cH:7][c:8]12",   # indole
+     {1: (58, "opls_587", 38, "opls_596"), 2: (23, "opls_588", 42, "opls_597"), 3: (7, "opls_589", 34, "opls_598"),
+      4: (7, "opls_590", 34, "opls_599"), 5: (7, "opls_591", 34, "opls_600"), 6: (7, "opls_592", 34, "opls_601"),
+      7: (7, "opls_593", 34, "opls_602"), 8: (23, "opls_594", None, None), 9: (7, "opls_595", None, None)}),
+    ("[n:1]1[cH:2][cH:3][cH:4][c:10]2[cH:5][cH:6][cH:7][cH:8][c:9]12",   # quinoline
+     {1: (60, "opls_603", None, None), 2: (7, "opls_604", 34, "opls_613"), 3: (7, "opls_605", 34, "opls_614"),
+      4: (7, "opls_606", 34, "opls_615"), 5: (7, "opls_607", 34, "opls_616"), 6: (7, "opls_608", 34, "opls_617"),
+      7: (7, "opls_609", 34, "opls_618"), 8: (7, "opls_610", 34, "opls_619"), 9: (7, "opls_611", None, None),
+      10: (7, "opls_612", None, None)}),
+    ("[n:1]1[cH:2][n:3][c:4]2[nH:9][cH:8][n:7][c:5]2[cH:6]1",   # purine
+     {1: (60, "opls_620", None, None), 2: (19, "opls_621", 43, "opls_629"), 3: (60, "opls_622", None, None),
+      4: (23, "opls_623", None, None), 5: (23, "opls_624", None, None), 6: (7, "opls_625", 34, "opls_630"),
+      7: (59, "opls_626", None, None), 8: (15, "opls_627", 43, "opls_631"), 9: (58, "opls_628", 38, "opls_632")}),
+]
+
+
+def fused_ring_keys(smiles):
+    """{atom map number: pattern of the ring atom} by fused_ring_key's rule."""
+    from rdkit import Chem
+    m = Chem.MolFromSmiles(smiles)
+    rings = [set(r) for r in m.GetRingInfo().AtomRings()]
+    ring_atoms = set().union(*rings)
+    fusion = sorted(rings[0] & rings[1])
+
+    def letter(a):
+        if a.GetAtomicNum() == 7 and a.GetDegree() + a.GetTotalNumHs() == 3:
+            return "h"
+        return a.GetSymbol()[0].lower()
+
+    walks = []
+    for f in range(2):
+        start, other = fusion[f], fusion[1 - f]
+        first = [n.GetIdx() for n in m.GetAtomWithIdx(start).GetNeighbors()
+                 if n.GetIdx() in ring_atoms and n.GetIdx() != other]
+        for d in range(2):
+            walk, prev, cur = [start], start, first[d]
+            while cur != start:
+                walk.append(cur)
+                nxt = [n.GetIdx() for n in m.GetAtomWithIdx(cur).GetNeighbors()
+                       if n.GetIdx() in ring_atoms and n.GetIdx() != prev and not (cur == other and n.GetIdx() == start)]
+                prev, cur = cur, nxt[0]
+            walks.append(("".join(letter(m.GetAtomWithIdx(i)) for i in walk), walk))
+    best = max(t for t, _w in walks)
+    out = {}
+    for a in m.GetAtoms():
+        place = min(w.index(a.GetIdx()) for t, w in walks if t == best)
+        out[a.GetAtomMapNum()] = a.GetSymbol()[0].lower() + "{" + best + "}" + str(place)
+    return out
+
+
+def fused_ring_rows(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = []
+    for smiles, atoms in FUSED_RINGS:
+        keys = fused_ring_keys(smiles)
+        for n, (t, src, th, hsrc) in sorted(atoms.items()):
+            rows.append((t, keys[n], src))
+            if th is not None:
+                rows.append((th, "H" + keys[n], hsrc))
+                rows.append((61 if t == 58 else t, keys[n] + "C", (round(q(src) + q(hsrc) - 0.115, 4), ALKYL_RING_RULE)))
+    return rows
+# ---- end of fused bicyclic aromatic rings ----
+
+
 # ---- polyhalogenated carbons ----
 # A saturated carbon with two or more fluorines, chlorines or bromines and
 # besides them only hydrogens and carbons (CF3, CF2, CHCl2, CCl4), "CHn(g)"
@@ -1408,7 +1487,7 @@ def main():
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
-                + polyhalo_patterns(nb))
+                + polyhalo_patterns(nb) + fused_ring_rows(nb))
     patterns = group_type_charges(patterns)
     seen = set()
     for t, _sym, _d, _v, src in TYPES:

@@ -643,6 +643,121 @@ std::string nitro_group(int n)
     return r.aryl == 1 ? "no2ar" : "no2";
 }
 
+// ---- fused bicyclic aromatic rings --------------------------------------
+// A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
+// and touch no other such ring (indole, quinoline, purine): the atom, then
+// "{" the nine or ten ring atoms "}" in canonical order, then the atom's
+// place in it, then its exocyclic heavy neighbours, e.g. "c{hcccccccc}1"
+// (indole's C2). The order walks the rim from a fusion atom; of the four
+// walks (two fusion atoms, two directions) the one whose letters (lower(),
+// "h" for a pi nitrogen with three neighbours) compare highest, and the
+// atom's lowest place among such walks, so that equivalent atoms share a
+// pattern. Empty for any other atom.
+std::string fused_ring_key(int v)
+{
+    if ((atom(v).flags & AF_PI) == 0)
+        return "";
+    // the rings of sizes 5 and 6 through an atom, all of pi atoms
+    const auto rings_of = [](int x) {
+        std::vector<std::vector<int>> out;
+        for (int size : {5, 6})
+            for (int k = 0; k < count_atom_rings(size, x); ++k) {
+                std::vector<int> r(static_cast<std::size_t>(size));
+                get_atom_ring(x, size, k, r.data());
+                if (std::all_of(r.begin(), r.end(), [](int y) { return y > 0 && (atom(y).flags & AF_PI) != 0; }))
+                    out.push_back(r);
+            }
+        return out;
+    };
+    const auto same = [](std::vector<int> a, std::vector<int> b) {
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return a == b;
+    };
+    std::vector<std::vector<int>> sys = rings_of(v);
+    if (sys.empty() || sys.size() > 2)
+        return "";
+    // grow the set of rings by shared atoms; a bicycle has two
+    for (std::size_t i = 0; i < sys.size() && sys.size() <= 2; ++i)
+        for (int x : std::vector<int>(sys[i]))
+            for (const std::vector<int>& r : rings_of(x))
+                if (std::none_of(sys.begin(), sys.end(), [&](const std::vector<int>& q) { return same(q, r); }))
+                    sys.push_back(r);
+    if (sys.size() != 2)
+        return "";
+    std::vector<int> fusion, all;
+    for (int x : sys[0])
+        if (std::find(sys[1].begin(), sys[1].end(), x) != sys[1].end())
+            fusion.push_back(x);
+    if (fusion.size() != 2)
+        return "";
+    all = sys[0];
+    for (int x : sys[1])
+        if (std::find(all.begin(), all.end(), x) == all.end())
+            all.push_back(x);
+    const auto member = [&](int x) { return std::find(all.begin(), all.end(), x) != all.end(); };
+    const auto bonded = [](int a, int b) {
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atom(a).iat[k] == b && atom(a).bo[k] != 9)
+                return true;
+        return false;
+    };
+    const auto letter = [](int x) {
+        const bool nh = atom(x).atnum == 7 &&
+                        std::count_if(atom(x).iat, atom(x).iat + MAXIAT, [](int y) { return y != 0; }) == 3;
+        return nh ? std::string("h") : lower(x);
+    };
+    std::string best;
+    int place = -1;
+    for (int f = 0; f < 2; ++f) {
+        const int start = fusion[static_cast<std::size_t>(f)], other = fusion[static_cast<std::size_t>(1 - f)];
+        // the rim neighbours of the fusion atom other than its partner
+        std::vector<int> first;
+        for (int x : all)
+            if (x != other && x != start && bonded(start, x))
+                first.push_back(x);
+        if (first.size() != 2)
+            return "";
+        for (int d = 0; d < 2; ++d) {
+            std::vector<int> walk = {start};
+            int prev = start, cur = first[static_cast<std::size_t>(d)];
+            // around the rim: each atom's one other neighbour in the pair,
+            // the second fusion atom's other than its partner
+            while (cur != start && walk.size() <= all.size()) {
+                walk.push_back(cur);
+                int next = 0, choices = 0;
+                for (int x : all)
+                    if (x != prev && x != cur && bonded(cur, x) && !(cur == other && x == start)) {
+                        next = x;
+                        ++choices;
+                    }
+                if (choices != 1)
+                    return "";
+                prev = cur;
+                cur = next;
+            }
+            if (walk.size() != all.size())
+                return "";
+            std::string text;
+            for (int x : walk)
+                text += letter(x);
+            const int pos = static_cast<int>(std::find(walk.begin(), walk.end(), v) - walk.begin());
+            if (text > best || (text == best && pos < place)) {
+                best = text;
+                place = pos;
+            }
+        }
+    }
+    std::string key = lower(v) + "{" + best + "}" + std::to_string(place);
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y != 0 && atom(v).bo[k] != 9 && heavy(y) && !member(y))
+            key += lower(y);
+    }
+    return key;
+}
+// ---- end of fused bicyclic aromatic rings --------------------------------
+
 // ---- polyhalogenated carbons ------------------------------------------
 // A saturated carbon with two or more fluorines, chlorines or bromines and
 // besides them only hydrogens and carbons (a CF3, CF2, CHCl2 or CCl4
@@ -778,6 +893,8 @@ void carbon(int v, int t)
 {
     if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // polyhalogenated carbons
+    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
+        return;   // fused bicyclic aromatic rings
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
@@ -839,6 +956,8 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
+        return;   // fused bicyclic aromatic rings
     if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;
     if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -903,6 +1022,8 @@ void hydrogen(int v, int t)
         return;
     if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // polyhalogenated carbons
+    if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
+        return;   // fused bicyclic aromatic rings
     if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
         find_opls_charge(v, t, "HN(" + g + ")"))
         return;
