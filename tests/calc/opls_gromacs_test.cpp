@@ -568,6 +568,25 @@ TEST_F(OplsGromacs, PolyhalogenatedCarbonChargesAreGromacss)
     expect_group_cases({{"opls_perfluorobutane", bonded, true}, {"opls_trifluoromethyltoluene", bonded, true}}, 1e-5);
 }
 
+// Fused aromatic rings: indole, quinoline and 9H-purine, numbered otherwise
+// than the molecules their rows were made from, have GROMACS's charges,
+// Coulomb and van der Waals energies; quinoline's types are GROMACS's, so
+// its bonds, angles and torsions too (indole's CN/CB and purine's CB/CK
+// carbons keep the program's own types, whose bonded rows differ; the
+// topologies write no impropers). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_indole opls_quinoline
+// opls_purine): charges within 2.3e-8 e, Coulomb within 1.1e-6 kcal/mol,
+// van der Waals within 4.4e-6, quinoline's bonds 4.0e-5, angles 1.0e-6,
+// torsions 2.9e-6; before, with the same command, indole's and purine's
+// charges did not add up to 0 (-0.124 and -0.434 e).
+TEST_F(OplsGromacs, FusedAromaticRingChargesAreGromacss)
+{
+    expect_group_cases({{"opls_indole", VDW, false},
+                        {"opls_quinoline", VDW | BOND | ANGLE | TORSION, true},
+                        {"opls_purine", VDW, false}},
+                       1e-5);
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

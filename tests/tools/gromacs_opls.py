@@ -241,6 +241,19 @@ MOLECULES = [
      ["opls_148", "opls_145", "opls_145", "opls_145", "opls_724", "opls_725", "opls_726", "opls_726", "opls_726",
       "opls_145", "opls_145"], ["opls_140", None, "opls_146", "opls_146", None, None, None, None, None, "opls_146",
                                 "opls_146"]),
+    # Fused aromatic rings, numbered otherwise than the SMILES the
+    # parameter generator makes their rows from: indole (587-602),
+    # quinoline (603-619) and 9H-purine (620-632).
+    ("indole", "c1ccc2[nH]ccc2c1",
+     ["opls_591", "opls_592", "opls_593", "opls_594", "opls_587", "opls_588", "opls_589", "opls_595", "opls_590"],
+     ["opls_600", "opls_601", "opls_602", None, "opls_596", "opls_597", "opls_598", None, "opls_599"]),
+    ("quinoline", "c1ccc2ncccc2c1",
+     ["opls_608", "opls_609", "opls_610", "opls_611", "opls_603", "opls_604", "opls_605", "opls_606", "opls_612",
+      "opls_607"],
+     ["opls_617", "opls_618", "opls_619", None, None, "opls_613", "opls_614", "opls_615", None, "opls_616"]),
+    ("purine", "c1ncc2nc[nH]c2n1",
+     ["opls_621", "opls_620", "opls_625", "opls_624", "opls_626", "opls_627", "opls_628", "opls_623", "opls_622"],
+     ["opls_629", None, "opls_630", None, None, "opls_631", "opls_632", None, None]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
