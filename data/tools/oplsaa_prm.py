@@ -469,6 +469,32 @@ SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (
                      (7, "c(so2n)", "opls_488"), (7, "c(so2)", ("opls_488", SULFONYL_RULE))]
 
 
+# ---- thiocarbonyls ----
+# A C=S whose sulfur has no other neighbour stands for the C=O group it
+# replaces, S in O's place (estimated: oplsaa.ff has no thiocarbonyl): the
+# carbon (typed as an alkene carbon, 10) and the sulfur (69) take the
+# ketone's, aldehyde's, ester's, acid's, amide's or urea's carbonyl carbon
+# and oxygen, a thioamide's nitrogen (typed as an amine's, 53) the amide
+# nitrogen's; its hydrogens and the carbons on it have the amide's rows
+# already. Each group stays neutral as the C=O group does.
+THIO_RULE = "thiocarbonyl: the C=O group's charges with S for O (rule)"
+THIOCARBONYL_PATTERNS = [(t, pat, (src, THIO_RULE)) for t, pat, src in (
+    (10, "C(co)", "opls_280"), (10, "C(cho)", "opls_277"), (10, "C(coor)", "opls_465"), (10, "C(cooh)", "opls_267"),
+    (10, "C(co)ar", "opls_233"), (10, "C(co)arar", "opls_231"), (10, "C(cho)ar", "opls_232"),
+    (10, "C(coor)ar", "opls_471"), (10, "C(cooh)ar", "opls_470"),
+    (10, "C(con)", "opls_235"), (10, "C(con)ar", "opls_234"), (10, "C(urea)", "opls_247"),
+    (69, "S(co)", "opls_281"), (69, "S(cho)", "opls_278"), (69, "S(coor)", "opls_466"), (69, "S(cooh)", "opls_269"),
+    (69, "S(con)", "opls_236"), (69, "S(urea)", "opls_248"),
+    (53, "N(nh2co)", "opls_237"), (53, "N(nhco)", "opls_238"), (53, "N(nco)", "opls_239"),
+    (53, "N(urea)", "opls_249"), (53, "N(nhcoar)", "opls_265"))]
+# A thionoester's alkoxy oxygen and the hydrogens on its carbon keep the
+# ether's and the alkyl's types (47, 29), so they take the ester's rows
+# under those types; written after the group types' rows.
+THIONOESTER_PATTERNS = [(47, "O(coor)", ("opls_467", THIO_RULE))] + \
+    [(29, "HCH%d(ocor)" % n, ("opls_469", THIO_RULE)) for n in (1, 2, 3)]
+# ---- end of thiocarbonyls ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1487,8 +1513,8 @@ def main():
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
-                + polyhalo_patterns(nb) + fused_ring_rows(nb))
-    patterns = group_type_charges(patterns)
+                + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS)
+    patterns = group_type_charges(patterns) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

@@ -6,7 +6,7 @@ oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
-halide carbons, polyhalogenated carbons).
+halide carbons, polyhalogenated carbons, thiocarbonyls).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -50,6 +50,11 @@ MOLECULES = [
     ("dichlorodifluoromethane", "FC(F)(Cl)Cl"),
     ("2-(trifluoromethyl)pyridine", "FC(F)(F)c1ccccn1"),
     ("benzal chloride", "ClC(Cl)c1ccccc1"),
+    # thiocarbonyls
+    ("thioacetamide", "CC(N)=S"),
+    ("thiourea", "NC(N)=S"),
+    ("N-methylthiobenzamide", "CNC(=S)c1ccccc1"),
+    ("O-methyl thioacetate", "CC(=S)OC"),
 ]
 
 

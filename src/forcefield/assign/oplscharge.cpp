@@ -249,6 +249,17 @@ bool saturated_carbon(int x)
     return true;
 }
 
+// ---- thiocarbonyls -------------------------------------------------------
+// A sulfur double-bonded to carbon c and bonded to nothing else: a
+// thiocarbonyl's, whose C=S takes the charges of the C=O group it stands
+// for (thioketones, thioamides, thioureas, thionoesters).
+bool thiocarbonyl_slot(int c, int k)
+{
+    const int s = atom(c).iat[k];
+    return s != 0 && atom(c).bo[k] == 2 && atom(s).atnum == 16 && first_shell(s).size() == 1;
+}
+// ---- end of thiocarbonyls ------------------------------------------------
+
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
 // carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
 // alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
@@ -261,6 +272,7 @@ std::string acyl_group(int c)
     int anion = 0, carbonyl = 0, acid = 0, ester = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int o = atom(c).iat[k];
+        carbonyl += thiocarbonyl_slot(c, k);   // thiocarbonyls
         if (o == 0 || atom(o).atnum != 8 || atom(c).bo[k] == 9)
             continue;
         const int t = atom(o).type;
@@ -285,7 +297,7 @@ std::string acyl_group(int c)
     int nh = 0, nc = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(c).iat[k];
-        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8)
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8 || thiocarbonyl_slot(c, k))
             continue;
         if (atom(c).bo[k] != 1 || (atom(y).atnum != 1 && atom(y).atnum != 6))
             return "";
@@ -410,6 +422,8 @@ bool carbonyl_carbon(int c)
         const int o = atom(c).iat[k];
         if (o != 0 && atom(c).bo[k] == 2 && atom(o).type == CARBONYL_O)
             return true;
+        if (thiocarbonyl_slot(c, k))   // thiocarbonyls
+            return true;
     }
     return false;
 }
@@ -464,7 +478,10 @@ std::string amide_group(int n)
 {
     // a lactam's N-H may carry the ring N-H nitrogen's type
     const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
-    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh) || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
+    // a thioamide's nitrogen carries the amine type
+    const bool thio = n > 0 && atom(n).type == AMINE_N;
+    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh && !thio) ||
+        count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
         return "";
     const NitrogenCensus r = nitrogen_census(n);
     if (r.acyl != 1 || r.sulfonyl + r.other != 0 || r.h + r.acyl + r.alkyl + r.aryl != 3)
@@ -483,7 +500,8 @@ std::string amide_carbon_group(int c)
     int amides = 0, primary = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(c).iat[k];
-        if (y == 0 || atom(c).bo[k] == 9 || (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O))
+        if (y == 0 || atom(c).bo[k] == 9 || (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O) ||
+            thiocarbonyl_slot(c, k))
             continue;
         if (atom(c).bo[k] != 1)
             return "";
@@ -1108,6 +1126,13 @@ void other_element(int v, int t)
 {
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
+    if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {
+        // thiocarbonyls: the sulfur as its C=O group's oxygen
+        const int c = n1[0].atom;
+        const std::string g = amide_carbon_group(c).empty() ? acyl_group(c) : amide_carbon_group(c);
+        if (!g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+            return;
+    }
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;

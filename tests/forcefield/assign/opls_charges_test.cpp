@@ -369,6 +369,11 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"dichlorodifluoromethane", 0, 2, 0.640},     // 2 x 0.12 + 2 x 0.20
         {"2-(trifluoromethyl)pyridine", 0, 5, 0.635}, // 0.473 + 0.012 + opls_724's 0.15
         {"benzal chloride", 0, 4, 0.0},               // a ring carbon as opls_147
+        // thiocarbonyls: the C=S as the C=O group it stands for
+        {"thioacetamide", 0, 4, -0.500},              // the amide's O, opls_236
+        {"thiourea", 0, 2, 0.142},                    // urea's C, opls_247
+        {"N-methylthiobenzamide", 0, 3, 0.615},       // the benzamide's C, opls_234
+        {"O-methyl thioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
     };
     int record = 0;
     for (const Case& c : cases) {
