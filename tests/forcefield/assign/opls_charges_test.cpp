@@ -330,8 +330,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
-// charge less its hydrogens'. Molecules from tests/tools/opls_group_fixture.py,
-// none used to write the rows.
+// charge less its hydrogens'; a polyhalogenated carbon the rest of its
+// halogens and hydrogens; a C=S the charges of the C=O group it stands for.
+// Molecules from tests/tools/opls_group_fixture.py, none used to write the
+// rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
 {
     struct Case {
