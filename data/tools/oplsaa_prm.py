@@ -495,6 +495,87 @@ THIONOESTER_PATTERNS = [(47, "O(coor)", ("opls_467", THIO_RULE))] + \
 # ---- end of thiocarbonyls ----
 
 
+# ---- phosphoryl groups ----
+# A phosphorus with four neighbours, one or more an oxygen bonded to it
+# alone, besides them hydroxyls, alkoxy oxygens, saturated and aromatic
+# ring carbons (oplscharge.cpp, phosphoryl_key: "p", then the number of
+# each, e.g. "pt2or2"). The group is charged 1 less its terminal oxygens
+# (one P=O neutral, the others O-). Rule (estimated): each part takes
+# GROMACS's dimethylphosphate (opls_440-444) or methylphosphonate values
+# (455, 456): a terminal oxygen -0.92 (441), an alkoxy oxygen -0.60 (442)
+# and its carbon +0.30 for CH3 (443, hydrogens -0.03, 444; the CHn group
+# +0.21), a hydroxyl oxygen -0.60 (442) and its hydrogen an alcohol's
+# +0.418 (155), a carbon on P -0.51 for CH3 (455, hydrogens +0.08, 456;
+# the CHn group -0.27), a benzene ring carbon on P 0 (as the fusion carbon
+# opls_147); the phosphorus the rest. GROMACS's groups take their own rows:
+# the dimethylphosphate anion (440-444, which the rule gives too), the
+# methyl phosphate dianion (445-449) and the methylphosphonate anion
+# (450-456), whose CHn carbons other than CH3 keep the CH3 group's sum.
+PHOSPHORYL_RULE = "phosphoryl group: dimethylphosphate's parts, P the rest (rule)"
+PHOSPHORYL_GROMACS = {
+    # key: (P, terminal O, alkoxy O, C on O, H on it, C on P, H on it)
+    "pt2or2": ("opls_440", "opls_441", "opls_442", "opls_443", "opls_444", None, None),
+    "pt3or1": ("opls_445", "opls_446", "opls_447", "opls_448", "opls_449", None, None),
+    "pt2or1c1": ("opls_450", "opls_451", "opls_452", "opls_453", "opls_454", "opls_455", "opls_456"),
+}
+
+
+def phosphoryl_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = []
+    ring_c = 0.0
+    for t in range(1, 5):
+        for oh in range(5 - t):
+            for alk in range(5 - t - oh):
+                for c in range(5 - t - oh - alk):
+                    a = 4 - t - oh - alk - c
+                    key = "pt%d" % t + "".join("%s%d" % (nm, n) for nm, n in
+                                               (("oh", oh), ("or", alk), ("c", c), ("a", a)) if n)
+                    gro = PHOSPHORYL_GROMACS.get(key)
+                    if gro is not None:
+                        p, ot, oa = gro[0], gro[1], gro[2]
+                        qo = q(gro[3]) + 3 * q(gro[4])
+                        qp = q(gro[5]) + 3 * q(gro[6]) if gro[5] else None
+                    else:
+                        ot, oa = ("opls_441", PHOSPHORYL_RULE), ("opls_442", PHOSPHORYL_RULE)
+                        qo = q("opls_443") + 3 * q("opls_444")
+                        qp = q("opls_455") + 3 * q("opls_456")
+                        unit = t * q("opls_441") + oh * (q("opls_442") + q("opls_155")) + \
+                            alk * (q("opls_442") + qo) + c * qp + a * ring_c
+                        p = (round((1 - t) - unit, 4), PHOSPHORYL_RULE)
+                    rows.append((66, "P(%s)" % key, p))
+                    rows.append((50, "O(%s)" % key, ot))
+                    if alk:
+                        for to in (47, 48):
+                            rows.append((to, "O(%s)" % key, oa))
+                        hs = ("opls_444" if gro is None else gro[4])
+                        for n in (3, 2, 1, 0):
+                            if gro is not None and n == 3:
+                                rows.append((1, "CH3(o%s)" % key, gro[3]))
+                                rows.append((29, "HCH3(o%s)" % key, gro[4]))
+                                continue
+                            rows.append((1, "CH%d(o%s)" % (n, key), (round(qo - n * q(hs), 4), PHOSPHORYL_RULE)))
+                            if n:
+                                rows.append((29, "HCH%d(o%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
+                    if oh:
+                        for to in (44, 46):
+                            rows.append((to, "O(%s)" % key, ("opls_442", PHOSPHORYL_RULE)))
+                        rows.append((36, "HO(%s)" % key, ("opls_155", PHOSPHORYL_RULE)))
+                    if c:
+                        hs = "opls_456"
+                        for n in (3, 2, 1, 0):
+                            if gro is not None and gro[5] and n == 3:
+                                rows.append((1, "CH3(c%s)" % key, gro[5]))
+                                rows.append((29, "HCH3(c%s)" % key, gro[6]))
+                                continue
+                            rows.append((1, "CH%d(c%s)" % (n, key), (round(qp - n * q(hs), 4), PHOSPHORYL_RULE)))
+                            if n:
+                                rows.append((29, "HCH%d(c%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
+    rows.append((7, "c(p)", (ring_c, PHOSPHORYL_RULE)))
+    return rows
+# ---- end of phosphoryl groups ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -588,8 +669,8 @@ def fused_ring_rows(nb):
 # (opls_722), each hydrogen the alkane's +0.06 (opls_140) and the carbon
 # the rest, so that the group is neutral; an aromatic ring carbon bearing
 # it naphthalene's fusion carbon's 0.000 (opls_147), which keeps the ring
-# neutral; on a heteroaromatic ring the ring carbon its C-H pair's sum
-# plus that (the rule of alkyl_ring_patterns).
+# neutral; a CF3 on a heteroaromatic ring carbon that carbon its C-H pair's
+# sum plus opls_724's 0.15 (the rule of alkyl_ring_patterns).
 POLYHALO_RULE = "polyhalogenated carbon: halogens and hydrogens as in their groups, carbon the rest (rule)"
 POLYHALO_HALOGENS = (("f", "F", 62, "opls_965"), ("cl", "Cl", 63, "opls_151"), ("br", "Br", 64, "opls_722"))
 POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962", "opls_965"),
@@ -631,7 +712,7 @@ def polyhalo_patterns(nb):
                         ring_c = "opls_724" if g == "f3ar" else ("opls_147", POLYHALO_RULE)
                         rows.append((7, "c(%s)" % g, ring_c))
                         bq = q(ring_c) if isinstance(ring_c, str) else q(ring_c[0])
-                        for t, pat, c, h in ALKYL_RING_POSITIONS:
+                        for t, pat, c, h in ALKYL_RING_POSITIONS if g == "f3ar" else ():
                             rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + bq, 4), HETERO_ARYL_RULE)))
     return rows
 # ---- end of polyhalogenated carbons ----
@@ -1513,7 +1594,8 @@ def main():
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
-                + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS)
+                + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
+                + phosphoryl_patterns(nb))
     patterns = group_type_charges(patterns) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:

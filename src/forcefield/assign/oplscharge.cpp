@@ -830,6 +830,90 @@ std::string polyhalo_carbon(int c)
 }
 // ---- end of polyhalogenated carbons --------------------------------------
 
+// ---- phosphoryl groups ---------------------------------------------------
+// A phosphorus with four neighbours, one or more of them an oxygen bonded
+// to it alone (phosphates, phosphonates, phosphinates and their esters and
+// acids): "p", then by kind the number of its terminal oxygens "t", of its
+// hydroxyls "oh", of its alkoxy oxygens (on a saturated carbon) "or", of
+// its saturated carbons "c" and aromatic ring carbons "a", e.g. "pt2or2"
+// (a dialkyl phosphate anion); empty for any other phosphorus.
+std::string phosphoryl_key(int p)
+{
+    if (p <= 0 || atom(p).atnum != 15)
+        return "";
+    int t = 0, oh = 0, alkoxy = 0, c = 0, a = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(p).iat[k];
+        if (y == 0 || atom(p).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        const Shell ys = first_shell(y);
+        if (atom(y).atnum == 8 && ys.size() == 1) {
+            const int h = hydrogens_on(y);
+            t += h == 0;
+            oh += h == 1;
+            if (h > 1)
+                return "";
+        } else if (atom(y).atnum == 8 && ys.size() == 2 && atom(p).bo[k] == 1 && hydrogens_on(y) == 0 &&
+                   saturated_carbon(ys[0].atom == p ? ys[1].atom : ys[0].atom)) {
+            ++alkoxy;
+        } else if (atom(y).atnum == 6 && atom(p).bo[k] == 1 && saturated_carbon(y)) {
+            ++c;
+        } else if (atom(y).atnum == 6 && atom(p).bo[k] == 1 && aryl_carbon(y)) {
+            ++a;
+        } else {
+            return "";
+        }
+    }
+    if (t == 0 || t + oh + alkoxy + c + a != 4)
+        return "";
+    std::string key = "pt" + std::to_string(t);
+    for (const auto& [n, name] : {std::pair<int, const char*>{oh, "oh"}, {alkoxy, "or"}, {c, "c"}, {a, "a"}})
+        if (n > 0)
+            key += name + std::to_string(n);
+    return key;
+}
+
+// The phosphoryl group of an oxygen's phosphorus, else empty.
+std::string oxygen_phosphoryl_key(int o)
+{
+    for (const Neighbor& n : first_shell(o))
+        if (n.atnum == 15)
+            return phosphoryl_key(n.atom);
+    return "";
+}
+
+// A saturated carbon on a phosphoryl group, by itself its one heteroatom
+// besides hydrogens and carbons: "H" and its hydrogens, then "(o" and the
+// group ")" on an alkoxy oxygen, "(c" and the group ")" on the phosphorus,
+// e.g. "H3(opt2or2)"; an aromatic ring carbon of a benzene ring on the
+// phosphorus "(p)"; else empty.
+std::string phosphoryl_carbon(int v)
+{
+    if (aryl_carbon(v)) {
+        int ps = 0, other = 0;
+        for (const Neighbor& n : first_shell(v))
+            (n.atnum == 15 && !phosphoryl_key(n.atom).empty() ? ps : other) += n.atnum != 6;
+        return ps == 1 && other == 0 && ring_members(v, 6) == "[ccccc]" ? "(p)" : "";
+    }
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
+        return "";
+    std::string g;
+    for (const Neighbor& n : first_shell(v)) {
+        if (n.atnum == 6)
+            continue;
+        if (!g.empty())
+            return "";
+        if (n.atnum == 15)
+            g = "c" + phosphoryl_key(n.atom);
+        else if (n.atnum == 8 && hydrogens_on(n.atom) == 0)
+            g = "o" + oxygen_phosphoryl_key(n.atom);
+        if (g.size() < 2)
+            return "";
+    }
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+// ---- end of phosphoryl groups --------------------------------------------
+
 // The group of a heteroatom substituent that shares its charge with the
 // carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
 // nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
@@ -913,6 +997,8 @@ void carbon(int v, int t)
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
+    if (const std::string g = phosphoryl_carbon(v); !g.empty() && find_opls_charge(v, t, lower(v) + g))
+        return;   // phosphoryl groups
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
@@ -976,6 +1062,8 @@ void nitrogen_or_oxygen(int v, int t)
     const bool nitrogen = atom(v).atnum == 7;
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
+    if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
+        return;   // phosphoryl groups
     if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;
     if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -1042,6 +1130,11 @@ void hydrogen(int v, int t)
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
         return;   // fused bicyclic aromatic rings
+    if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // phosphoryl groups
+    if (const std::string g = atom(h).atnum == 8 ? oxygen_phosphoryl_key(h) : ""; !g.empty() &&
+        find_opls_charge(v, t, "HO(" + g + ")"))
+        return;   // phosphoryl groups
     if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
         find_opls_charge(v, t, "HN(" + g + ")"))
         return;
@@ -1126,6 +1219,8 @@ void other_element(int v, int t)
 {
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
+    if (const std::string g = phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
+        return;   // phosphoryl groups
     if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {
         // thiocarbonyls: the sulfur as its C=O group's oxygen
         const int c = n1[0].atom;
