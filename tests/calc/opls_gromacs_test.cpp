@@ -587,6 +587,26 @@ TEST_F(OplsGromacs, FusedAromaticRingChargesAreGromacss)
                        1e-5);
 }
 
+// Phosphoryl groups: the dimethylphosphate anion, the methyl phosphate
+// dianion and the methyl methylphosphonate anion, numbered otherwise than
+// the groups their rows were made from, add up to their charge with
+// GROMACS's charges and Coulomb energy, bonds, angles and torsions. Their
+// oxygens keep the program's types (the carboxylate's and the ether's
+// Lennard-Jones values), so van der Waals is not compared. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_dimethylphosphate opls_methylphosphate opls_methylphosphonate):
+// charges within 4.0e-8 e, Coulomb within 3.5e-6 kcal/mol, bonds within
+// 1.8e-5, angles 7.6e-6, torsions 9.3e-6; van der Waals 0.47 to 1.2 kcal/mol
+// off.
+TEST_F(OplsGromacs, PhosphorylGroupChargesAreGromacss)
+{
+    const unsigned bonded = BOND | ANGLE | TORSION;
+    expect_group_cases({{"opls_dimethylphosphate", bonded, true},
+                        {"opls_methylphosphate", bonded, true},
+                        {"opls_methylphosphonate", bonded, true}},
+                       1e-5);
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

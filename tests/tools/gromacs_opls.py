@@ -254,6 +254,17 @@ MOLECULES = [
     ("purine", "c1ncc2nc[nH]c2n1",
      ["opls_621", "opls_620", "opls_625", "opls_624", "opls_626", "opls_627", "opls_628", "opls_623", "opls_622"],
      ["opls_629", None, "opls_630", None, None, "opls_631", "opls_632", None, None]),
+    # Phosphoryl groups, numbered otherwise than the parameter generator
+    # reads them: the dimethylphosphate anion (440-444), the methyl
+    # phosphate dianion (445-449) and the methyl methylphosphonate anion
+    # (450-456).
+    ("dimethylphosphate", "[O-]P(=O)(OC)OC",
+     ["opls_441", "opls_440", "opls_441", "opls_442", "opls_443", "opls_442", "opls_443"],
+     [None, None, None, None, "opls_444", None, "opls_444"]),
+    ("methylphosphate", "[O-]P([O-])(=O)OC", ["opls_446", "opls_445", "opls_446", "opls_446", "opls_447", "opls_448"],
+     [None] * 5 + ["opls_449"]),
+    ("methylphosphonate", "[O-]P(C)(=O)OC", ["opls_451", "opls_450", "opls_455", "opls_451", "opls_452", "opls_453"],
+     [None, None, "opls_456", None, None, "opls_454"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

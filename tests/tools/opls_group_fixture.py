@@ -6,7 +6,8 @@ oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
-halide carbons, polyhalogenated carbons, thiocarbonyls).
+halide carbons, polyhalogenated carbons, thiocarbonyls,
+phosphoryl groups).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -55,6 +56,12 @@ MOLECULES = [
     ("thiourea", "NC(N)=S"),
     ("N-methylthiobenzamide", "CNC(=S)c1ccccc1"),
     ("O-methyl thioacetate", "CC(=S)OC"),
+    # phosphoryl groups
+    ("trimethyl phosphate", "COP(=O)(OC)OC"),
+    ("diethyl hydrogen phosphate", "CCOP(=O)(O)OCC"),
+    ("trimethylphosphine oxide", "CP(C)(C)=O"),
+    ("triphenylphosphine oxide", "O=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
+    ("ethylphosphonic acid", "CCP(=O)(O)O"),
 ]
 
 

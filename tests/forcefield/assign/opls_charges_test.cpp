@@ -331,7 +331,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
 // charge less its hydrogens'; a polyhalogenated carbon the rest of its
-// halogens and hydrogens; a C=S the charges of the C=O group it stands for.
+// halogens and hydrogens; a C=S the charges of the C=O group it stands for;
+// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -376,6 +377,12 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"thiourea", 0, 2, 0.142},                    // urea's C, opls_247
         {"N-methylthiobenzamide", 0, 3, 0.615},       // the benzamide's C, opls_234
         {"O-methyl thioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
+        // phosphoryl groups: the phosphorus the rest of dimethylphosphate's parts
+        {"trimethyl phosphate", 0, 3, 2.090},         // 0.92 + 3 x (0.60 - 0.21)
+        {"diethyl hydrogen phosphate", 0, 4, 1.882},  // 0.92 + 2 x 0.39 + 0.60 - 0.418
+        {"trimethylphosphine oxide", 0, 2, 1.730},    // 0.92 + 3 x 0.27
+        {"triphenylphosphine oxide", 0, 2, 0.920},    // 0.92, the ring carbons 0
+        {"ethylphosphonic acid", 0, 3, 1.554},        // 0.92 + 0.27 + 2 x (0.60 - 0.418)
     };
     int record = 0;
     for (const Case& c : cases) {
