@@ -84,8 +84,10 @@ protected:
 
     // The molecule set up, each atom's charge GROMACS's (and, with types,
     // its type GROMACS's bond type), the molecule neutral, the terms
-    // evaluated and the Coulomb energy OpenMM's.
-    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types, double coulomb = 1e-4)
+    // evaluated and the Coulomb energy OpenMM's; `formal` the molecule's
+    // charge (an anion's -1).
+    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types, double coulomb = 1e-4,
+                                       int formal = 0)
     {
         read_and_setup(stem);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
@@ -98,7 +100,7 @@ protected:
             }
             total += atoms[i].charge;
         }
-        EXPECT_NEAR(total, 0.0, 1e-6);
+        EXPECT_NEAR(total, formal, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), coulomb);
     }
@@ -127,13 +129,14 @@ protected:
         const char* stem;
         unsigned terms;
         bool types;
+        int formal = 0;   // the molecule's charge
     };
     static void expect_group_cases(std::initializer_list<GroupCase> cases, double coulomb = 1e-4)
     {
         for (const GroupCase& c : cases) {
             SCOPED_TRACE(c.stem);
             const OplsRef ref = read_ref(c.stem);
-            expect_gromacs_charges(c.stem, ref, c.types, coulomb);
+            expect_gromacs_charges(c.stem, ref, c.types, coulomb, c.formal);
             expect_gromacs_terms(ref, c.terms);
             end_calculation();
             headless::clear();
@@ -589,10 +592,10 @@ TEST_F(OplsGromacs, FusedAromaticRingChargesAreGromacss)
 
 // Phosphoryl groups: the dimethylphosphate anion, the methyl phosphate
 // dianion and the methyl methylphosphonate anion, numbered otherwise than
-// the groups their rows were made from, add up to their charge with
-// GROMACS's charges and Coulomb energy, bonds, angles and torsions. Their
-// oxygens keep the program's types (the carboxylate's and the ether's
-// Lennard-Jones values), so van der Waals is not compared. Measured
+// the groups their rows were made from, add up to their charge (-1, -2,
+// -1) with GROMACS's charges and Coulomb energy, bonds, angles and
+// torsions. Their oxygens keep the program's types (the carboxylate's and
+// the ether's Lennard-Jones values), so van der Waals is not compared. Measured
 // (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
 // opls_dimethylphosphate opls_methylphosphate opls_methylphosphonate):
 // charges within 4.0e-8 e, Coulomb within 3.5e-6 kcal/mol, bonds within
@@ -601,9 +604,9 @@ TEST_F(OplsGromacs, FusedAromaticRingChargesAreGromacss)
 TEST_F(OplsGromacs, PhosphorylGroupChargesAreGromacss)
 {
     const unsigned bonded = BOND | ANGLE | TORSION;
-    expect_group_cases({{"opls_dimethylphosphate", bonded, true},
-                        {"opls_methylphosphate", bonded, true},
-                        {"opls_methylphosphonate", bonded, true}},
+    expect_group_cases({{"opls_dimethylphosphate", bonded, true, -1},
+                        {"opls_methylphosphate", bonded, true, -2},
+                        {"opls_methylphosphonate", bonded, true, -1}},
                        1e-5);
 }
 
