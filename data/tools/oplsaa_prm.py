@@ -576,6 +576,18 @@ def phosphoryl_patterns(nb):
 # ---- end of phosphoryl groups ----
 
 
+# ---- phenyl esters ----
+# An ester whose alkoxy oxygen is on a benzene ring carbon, "coar": the
+# carbonyl carbon and oxygen the ester's (opls_465, 466), the alkoxy oxygen
+# (type 98) and the ring carbon on it GROMACS's phenyl ester (473, 472),
+# which leaves the group neutral; an aryl carbonyl carbon (a phenyl
+# benzoate's) the aryl ester's Co (471, methyl benzoate's, estimated here).
+PHENYL_ESTER_PATTERNS = [(5, "C(coar)", "opls_465"), (49, "O(coar)", "opls_466"), (98, "O(coar)", "opls_473"),
+                         (7, "c(ocoar)", "opls_472"),
+                         (5, "C(coar)ar", ("opls_471", "phenyl ester on an aryl carbonyl: methyl benzoate's Co (rule)"))]
+# ---- end of phenyl esters ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1595,7 +1607,7 @@ def main():
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
-                + phosphoryl_patterns(nb))
+                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS)
     patterns = group_type_charges(patterns) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:

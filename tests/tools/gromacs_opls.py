@@ -265,6 +265,13 @@ MOLECULES = [
      [None] * 5 + ["opls_449"]),
     ("methylphosphonate", "[O-]P(C)(=O)OC", ["opls_451", "opls_450", "opls_455", "opls_451", "opls_452", "opls_453"],
      [None, None, "opls_456", None, None, "opls_454"]),
+    # A phenyl ester not used in making its rows: p-tolyl acetate (C=O 465,
+    # 466, the alkoxy O 473 and ring carbon 472 of the phenyl ester; the
+    # toluene's CH3 148).
+    ("tolylacetate", "CC(=O)Oc1ccc(C)cc1",
+     ["opls_135", "opls_465", "opls_466", "opls_473", "opls_472", "opls_145", "opls_145", "opls_145", "opls_148",
+      "opls_145", "opls_145"],
+     ["opls_140", None, None, None, None, "opls_146", "opls_146", None, "opls_140", "opls_146", "opls_146"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -260,6 +260,15 @@ bool thiocarbonyl_slot(int c, int k)
 }
 // ---- end of thiocarbonyls ------------------------------------------------
 
+// ---- phenyl esters ------------------------------------------------------
+// True when x is a carbon of a benzene ring (an aromatic 6-ring of carbons).
+bool benzene_carbon(int x)
+{
+    return atom(x).atnum == 6 && (atom(x).flags & AF_AROM) != 0 && count_atom_rings(6, x) > 0 &&
+           ring_members(x, 6) == "[ccccc]";
+}
+// ---- end of phenyl esters -----------------------------------------------
+
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
 // carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
 // alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
@@ -269,7 +278,7 @@ std::string acyl_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
         return "";
-    int anion = 0, carbonyl = 0, acid = 0, ester = 0;
+    int anion = 0, carbonyl = 0, acid = 0, ester = 0, aryl_ester = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int o = atom(c).iat[k];
         carbonyl += thiocarbonyl_slot(c, k);   // thiocarbonyls
@@ -283,6 +292,7 @@ std::string acyl_group(int c)
             for (int j = 0; j < MAXIAT; ++j) {
                 const int r = atom(o).iat[j];
                 ester += r != 0 && r != c && atom(o).bo[j] == 1 && saturated_carbon(r);
+                aryl_ester += r != 0 && r != c && atom(o).bo[j] == 1 && benzene_carbon(r);   // phenyl esters
             }
     }
     if (anion == 2)
@@ -291,6 +301,8 @@ std::string acyl_group(int c)
         return "cooh";
     if (carbonyl == 1 && acid == 0 && ester == 1)
         return "coor";
+    if (carbonyl == 1 && acid == 0 && ester == 0 && aryl_ester == 1 && anion == 0)
+        return "coar";   // phenyl esters
     if (carbonyl != 1 || acid + ester + anion > 0)
         return "";
     // a ketone or an aldehyde: besides its oxygen, only hydrogens and carbons
@@ -934,6 +946,11 @@ std::string substituent_group(int y)
         return g;
     if (const std::string g = polyhalo_group(y); !g.empty())   // polyhalogenated carbons
         return g;
+    if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
+        for (const Neighbor& n : first_shell(y))
+            if (n.order == 0 && acyl_group(n.atom) == "coar")
+                return "ocoar";
+    }
     return aryl_ether_group(y);
 }
 
