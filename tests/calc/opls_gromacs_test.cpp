@@ -612,14 +612,16 @@ TEST_F(OplsGromacs, PhosphorylGroupChargesAreGromacss)
 
 // Phenyl esters: p-tolyl acetate, not used in making the rows, has
 // GROMACS's charges, Coulomb and van der Waals energies, bonds and angles
-// (its torsions about the ester's bonds and its impropers are the
-// program's own rows). Measured (tests/tools/gromacs_compare.py
+// (its carbonyl carbon and oxygen carry the program's C and O types, not
+// GROMACS's ester variants C_2 and O_2, whose Lennard-Jones values and
+// rows are the same; its torsions about the ester's bonds and its
+// impropers are the program's own rows). Measured (tests/tools/gromacs_compare.py
 // build/release/bench/vxcalc oplsaa opls_tolylacetate): charges within
 // 1.0e-8 e, Coulomb 1.4e-7 kcal/mol, van der Waals 6.5e-7, bonds 1.7e-5,
 // angles 2.9e-5; before, the molecule's charges added up to -0.18 e.
 TEST_F(OplsGromacs, PhenylEsterChargesAreGromacss)
 {
-    expect_group_cases({{"opls_tolylacetate", VDW | BOND | ANGLE, true}}, 1e-5);
+    expect_group_cases({{"opls_tolylacetate", VDW | BOND | ANGLE, false}}, 1e-5);
 }
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
