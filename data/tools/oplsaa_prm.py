@@ -147,7 +147,7 @@ GROUP_TYPES = [
     (99, "C", "carboxylate carbon", 3, "opls_271"),
     (100, "HC", "H on ester alkoxy C", 1, "opls_469"),
 ]
-# ---- Sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----
+# ---- Sulfur-oxygen groups and pyrrole's C3/C4 ----
 # Types with GROMACS's own Lennard-Jones values and bond types for groups the
 # types above gave the values of another group: pyrrole's C3/C4 (opls_544,
 # bond type CS, the class of the furan carbon, its own well depth); the
@@ -155,9 +155,7 @@ GROUP_TYPES = [
 # sulfonyl halides (opls_474/475, bond types SY and OY; a sulfone's opls_493
 # and 494 have the same Lennard-Jones values, GROMACS's sulfone bond type
 # SY2 no bonded rows); a sulfoxide's sulfur and oxygen (opls_496/497, bond
-# types SZ and OY, the oxygen with Lennard-Jones values of its own); the
-# chloride, bromide and iodide ions (opls_401-403; the fluoride ion is type
-# 79); a pyrazole's or an isoxazole's C3 (opls_550/581, bond type CU, the
+# types SZ and OY, the oxygen with Lennard-Jones values of its own); a pyrazole's or an isoxazole's C3 (opls_550/581, bond type CU, the
 # same Lennard-Jones values); a sulfonamide's nitrogen (opls_480, bond type N, the amide
 # nitrogen's class; the primary one's opls_478 has the same Lennard-Jones
 # values). Their classes (OWN_ONLY) stand in for no other class in the estimates.
@@ -167,14 +165,11 @@ RETYPED_GROUP_TYPES = [
     (112, "OY", "sulfonyl oxygen", 1, "opls_475"),
     (113, "SZ", "sulfoxide sulfur", 3, "opls_496"),
     (114, "OY", "sulfoxide oxygen", 1, "opls_497"),
-    (115, "Cl", "Cl- chloride ion", 0, "opls_401"),
-    (116, "Br", "Br- bromide ion", 0, "opls_402"),
-    (117, "I", "I- iodide ion", 0, "opls_403"),
     (118, "N", "sulfonamide nitrogen", 3, "opls_480"),
     (119, "CU", "pyrazole/isoxazole C3", 3, "opls_550"),
 ]
-RETYPED_CLASSES = {111, 112, 113, 115, 116, 117, 119}
-# Their charges: the sulfonyl and halide-ion rows above moved to the new
+RETYPED_CLASSES = {111, 112, 113, 119}
+# Their charges: the sulfonyl rows above moved to the new
 # types (RETYPED_ROWS), pyrrole's C3/C4 the aromatic carbon's 5-ring rows
 # (retyped_charges), a sulfonamide nitrogen without a row the amine
 # nitrogen's; a sulfoxide's S and O (opls_496/497) and its carbons by
@@ -190,13 +185,12 @@ RETYPED_CLASSES = {111, 112, 113, 115, 116, 117, 119}
 # carbons the secondary one's. Pyridazine's ring atoms (opls_537-541), its
 # nitrogen typed as pyridine's.
 RETYPED_ROWS = {(69, "S(so2n)"): 111, (53, "N(nh2so2)"): 118, (53, "N(nhso2)"): 118, (50, "O(so2n)"): 112,
-                (49, "O(so2n)"): 112, (69, "S(so2)"): 111, (50, "O(so2)"): 112, (49, "O(so2)"): 112,
-                (62, "F-"): 79, (63, "Cl-"): 115, (64, "Br-"): 116}
+                (49, "O(so2n)"): 112, (69, "S(so2)"): 111, (50, "O(so2)"): 112, (49, "O(so2)"): 112}
 SULFINYL_RULE = "sulfoxide carbon with no row: the methyl group's +0.145 less its hydrogens' (rule)"
 SULFONATE_RULE = "sulfonate: opls_474's S and the oxygens sharing the group's -1 (rule)"
 SULFONYL_OTHER_RULE = "other sulfonyl group: a sulfone's S and O, summing to 0 (rule)"
 TERTIARY_SULFONAMIDE_RULE = "tertiary sulfonamide N: the N-H and N-CH3 group's -0.12 less two CH3 (rule)"
-RETYPED_PATTERNS = [(117, "I-", "opls_403"), (113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
+RETYPED_PATTERNS = [(113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
                     (7, "c(so)", (0.145, SULFINYL_RULE)),
                     (111, "S(so3)", (1.481, SULFONATE_RULE)), (112, "O(so3)", (-0.827, SULFONATE_RULE)),
                     (7, "c(so3)", ("opls_488", SULFONATE_RULE)),
@@ -221,7 +215,7 @@ def retyped_charges(patterns):
         [(119, pat, src) for t, pat, src in patterns if t in (23, 7) and re.match(r"c\[[a-z]{4}\]", pat)] + \
         [(118, pat, src) for t, pat, src in out if t == 53] + \
         [(7, pat, src) for t, pat, src in out if t == 19 and pat.startswith("c[ncccn]") and pat != "c[ncccn]"]
-# ---- end of sulfur-oxygen groups, halide ions and pyrrole's C3/C4 ----
+# ---- end of sulfur-oxygen groups and pyrrole's C3/C4 ----
 # Metal atoms carry their QFX type (300 and above) in every type column.
 METAL_ALIAS = [(301, 70), (303, 71), (304, 75), (305, 72), (306, 76), (320, 73), (321, 77),
                (336, 74), (337, 78)]
@@ -541,13 +535,275 @@ def alkyl_halide_alpha(nb):
 # ring carbon bearing it (768), whatever way the group is drawn.
 NITRO_GROUP_PATTERNS = [(81, "N(no2ar)", "opls_767"), (81, "N(no2)", "opls_760"), (82, "O(no2ar)", "opls_761"),
                         (82, "O(no2)", "opls_761"), (7, "c(no2ar)", "opls_768")]
-# A halogen atom bonded to nothing: GROMACS's halide ions (opls_400-402).
-HALIDE_PATTERNS = [(62, "F-", "opls_400"), (63, "Cl-", "opls_401"), (64, "Br-", "opls_402")]
+# A halogen atom bonded to nothing: GROMACS's halide ions (opls_400-403).
+# The ions keep the halogen's type, and so its Lennard-Jones values.
+HALIDE_PATTERNS = [(62, "F-", "opls_400"), (63, "Cl-", "opls_401"), (64, "Br-", "opls_402"), (65, "I-", "opls_403")]
 SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (49, "O(so2n)", "opls_475"),
                      (69, "S(so2)", "opls_493"), (50, "O(so2)", "opls_494"), (49, "O(so2)", "opls_494"),
                      (53, "N(nh2so2)", "opls_478"), (53, "N(nhso2)", "opls_480"),
                      (38, "HN(nh2so2)", "opls_479"), (38, "HN(nhso2)", "opls_481"),
                      (7, "c(so2n)", "opls_488"), (7, "c(so2)", ("opls_488", SULFONYL_RULE))]
+
+
+# ---- thiocarbonyls ----
+# A C=S whose sulfur has no other neighbour stands for the C=O group it
+# replaces, S in O's place (estimated: oplsaa.ff has no thiocarbonyl): the
+# carbon (typed as an alkene carbon, 10) and the sulfur (69) take the
+# ketone's, aldehyde's, ester's, acid's, amide's or urea's carbonyl carbon
+# and oxygen, a thioamide's nitrogen (typed as an amine's, 53) the amide
+# nitrogen's; its hydrogens and the carbons on it have the amide's rows
+# already. Each group stays neutral as the C=O group does.
+THIO_RULE = "thiocarbonyl: the C=O group's charges with S for O (rule)"
+THIOCARBONYL_PATTERNS = [(t, pat, (src, THIO_RULE)) for t, pat, src in (
+    (10, "C(co)", "opls_280"), (10, "C(cho)", "opls_277"), (10, "C(coor)", "opls_465"), (10, "C(cooh)", "opls_267"),
+    (10, "C(co)ar", "opls_233"), (10, "C(co)arar", "opls_231"), (10, "C(cho)ar", "opls_232"),
+    (10, "C(coor)ar", "opls_471"), (10, "C(cooh)ar", "opls_470"),
+    (10, "C(con)", "opls_235"), (10, "C(con)ar", "opls_234"), (10, "C(urea)", "opls_247"),
+    (69, "S(co)", "opls_281"), (69, "S(cho)", "opls_278"), (69, "S(coor)", "opls_466"), (69, "S(cooh)", "opls_269"),
+    (69, "S(con)", "opls_236"), (69, "S(urea)", "opls_248"),
+    (53, "N(nh2co)", "opls_237"), (53, "N(nhco)", "opls_238"), (53, "N(nco)", "opls_239"),
+    (53, "N(urea)", "opls_249"), (53, "N(nhcoar)", "opls_265"))]
+# A thionoester's alkoxy oxygen and the hydrogens on its carbon keep the
+# ether's and the alkyl's types (47, 29), so they take the ester's rows
+# under those types; written after the group types' rows.
+THIONOESTER_PATTERNS = [(47, "O(coor)", ("opls_467", THIO_RULE))] + \
+    [(29, "HCH%d(ocor)" % n, ("opls_469", THIO_RULE)) for n in (1, 2, 3)]
+# ---- end of thiocarbonyls ----
+
+
+# ---- phosphoryl groups ----
+# A phosphorus with four neighbours, one or more an oxygen bonded to it
+# alone, besides them hydroxyls, alkoxy oxygens, saturated and aromatic
+# ring carbons (oplscharge.cpp, phosphoryl_key: "p", then the number of
+# each, e.g. "pt2or2"). The group is charged 1 less its terminal oxygens
+# (one P=O neutral, the others O-). Rule (estimated): each part takes
+# GROMACS's dimethylphosphate (opls_440-444) or methylphosphonate values
+# (455, 456): a terminal oxygen -0.92 (441), an alkoxy oxygen -0.60 (442)
+# and its carbon +0.30 for CH3 (443, hydrogens -0.03, 444; the CHn group
+# +0.21), a hydroxyl oxygen -0.60 (442) and its hydrogen an alcohol's
+# +0.418 (155), a carbon on P -0.51 for CH3 (455, hydrogens +0.08, 456;
+# the CHn group -0.27), a benzene ring carbon on P 0 (as the fusion carbon
+# opls_147); the phosphorus the rest. GROMACS's groups take their own rows:
+# the dimethylphosphate anion (440-444, which the rule gives too), the
+# methyl phosphate dianion (445-449) and the methylphosphonate anion
+# (450-456), whose CHn carbons other than CH3 keep the CH3 group's sum.
+PHOSPHORYL_RULE = "phosphoryl group: dimethylphosphate's parts, P the rest (rule)"
+PHOSPHORYL_GROMACS = {
+    # key: (P, terminal O, alkoxy O, C on O, H on it, C on P, H on it)
+    "pt2or2": ("opls_440", "opls_441", "opls_442", "opls_443", "opls_444", None, None),
+    "pt3or1": ("opls_445", "opls_446", "opls_447", "opls_448", "opls_449", None, None),
+    "pt2or1c1": ("opls_450", "opls_451", "opls_452", "opls_453", "opls_454", "opls_455", "opls_456"),
+}
+
+
+def phosphoryl_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = []
+    ring_c = 0.0
+    for t in range(1, 5):
+        for oh in range(5 - t):
+            for alk in range(5 - t - oh):
+                for c in range(5 - t - oh - alk):
+                    a = 4 - t - oh - alk - c
+                    key = "pt%d" % t + "".join("%s%d" % (nm, n) for nm, n in
+                                               (("oh", oh), ("or", alk), ("c", c), ("a", a)) if n)
+                    gro = PHOSPHORYL_GROMACS.get(key)
+                    if gro is not None:
+                        p, ot, oa = gro[0], gro[1], gro[2]
+                        qo = q(gro[3]) + 3 * q(gro[4])
+                        qp = q(gro[5]) + 3 * q(gro[6]) if gro[5] else None
+                    else:
+                        ot, oa = ("opls_441", PHOSPHORYL_RULE), ("opls_442", PHOSPHORYL_RULE)
+                        qo = q("opls_443") + 3 * q("opls_444")
+                        qp = q("opls_455") + 3 * q("opls_456")
+                        unit = t * q("opls_441") + oh * (q("opls_442") + q("opls_155")) + \
+                            alk * (q("opls_442") + qo) + c * qp + a * ring_c
+                        p = (round((1 - t) - unit, 4), PHOSPHORYL_RULE)
+                    rows.append((66, "P(%s)" % key, p))
+                    rows.append((50, "O(%s)" % key, ot))
+                    if alk:
+                        for to in (47, 48):
+                            rows.append((to, "O(%s)" % key, oa))
+                        hs = ("opls_444" if gro is None else gro[4])
+                        for n in (3, 2, 1, 0):
+                            if gro is not None and n == 3:
+                                rows.append((1, "CH3(o%s)" % key, gro[3]))
+                                rows.append((29, "HCH3(o%s)" % key, gro[4]))
+                                continue
+                            rows.append((1, "CH%d(o%s)" % (n, key), (round(qo - n * q(hs), 4), PHOSPHORYL_RULE)))
+                            if n:
+                                rows.append((29, "HCH%d(o%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
+                    if oh:
+                        for to in (44, 46):
+                            rows.append((to, "O(%s)" % key, ("opls_442", PHOSPHORYL_RULE)))
+                        rows.append((36, "HO(%s)" % key, ("opls_155", PHOSPHORYL_RULE)))
+                    if c:
+                        hs = "opls_456"
+                        for n in (3, 2, 1, 0):
+                            if gro is not None and gro[5] and n == 3:
+                                rows.append((1, "CH3(c%s)" % key, gro[5]))
+                                rows.append((29, "HCH3(c%s)" % key, gro[6]))
+                                continue
+                            rows.append((1, "CH%d(c%s)" % (n, key), (round(qp - n * q(hs), 4), PHOSPHORYL_RULE)))
+                            if n:
+                                rows.append((29, "HCH%d(c%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
+    rows.append((7, "c(p)", (ring_c, PHOSPHORYL_RULE)))
+    return rows
+# ---- end of phosphoryl groups ----
+
+
+# ---- phenyl esters ----
+# An ester whose alkoxy oxygen is on a benzene ring carbon, "coar": the
+# carbonyl carbon and oxygen the ester's (opls_465, 466), the alkoxy oxygen
+# (type 98) and the ring carbon on it GROMACS's phenyl ester (473, 472),
+# which leaves the group neutral; an aryl carbonyl carbon (a phenyl
+# benzoate's) the aryl ester's Co (471, methyl benzoate's, estimated here).
+PHENYL_ESTER_PATTERNS = [(5, "C(coar)", "opls_465"), (49, "O(coar)", "opls_466"), (98, "O(coar)", "opls_473"),
+                         (7, "c(ocoar)", "opls_472"),
+                         (5, "C(coar)ar", ("opls_471", "phenyl ester on an aryl carbonyl: methyl benzoate's Co (rule)"))]
+# ---- end of phenyl esters ----
+
+
+# ---- fused bicyclic aromatic rings ----
+# Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
+# (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
+# fused rings of pi atoms as the atom, "{" the rim of both rings "}" and
+# its place on the rim, then its exocyclic heavy neighbours (oplscharge.cpp,
+# fused_ring_key): the rim walked from a fusion atom, of the four walks the
+# one whose letters compare highest ("h" a nitrogen with three neighbours),
+# the atom's lowest place among such walks. fused_ring_rows computes the
+# same with RDKit for each molecule below, whose SMILES number the atoms as
+# GROMACS's types do: (SMILES with atom maps, {map: (program type, GROMACS
+# type, program type of its hydrogen, GROMACS type of the hydrogen)}). A
+# ring atom with an alkyl group in its hydrogen's place takes its X-H pair
+# less the alkyl group's +0.115 (the rule of alkyl_ring_patterns,
+# estimated; a nitrogen then has type 61).
+FUSED_RINGS = [
+    ("[nH:1]1[cH:2][cH:3][c:9]2[cH:4][cH:5][cH:6][cH:7][c:8]12",   # indole
+     {1: (58, "opls_587", 38, "opls_596"), 2: (23, "opls_588", 42, "opls_597"), 3: (7, "opls_589", 34, "opls_598"),
+      4: (7, "opls_590", 34, "opls_599"), 5: (7, "opls_591", 34, "opls_600"), 6: (7, "opls_592", 34, "opls_601"),
+      7: (7, "opls_593", 34, "opls_602"), 8: (23, "opls_594", None, None), 9: (7, "opls_595", None, None)}),
+    ("[n:1]1[cH:2][cH:3][cH:4][c:10]2[cH:5][cH:6][cH:7][cH:8][c:9]12",   # quinoline
+     {1: (60, "opls_603", None, None), 2: (7, "opls_604", 34, "opls_613"), 3: (7, "opls_605", 34, "opls_614"),
+      4: (7, "opls_606", 34, "opls_615"), 5: (7, "opls_607", 34, "opls_616"), 6: (7, "opls_608", 34, "opls_617"),
+      7: (7, "opls_609", 34, "opls_618"), 8: (7, "opls_610", 34, "opls_619"), 9: (7, "opls_611", None, None),
+      10: (7, "opls_612", None, None)}),
+    ("[n:1]1[cH:2][n:3][c:4]2[nH:9][cH:8][n:7][c:5]2[cH:6]1",   # purine
+     {1: (60, "opls_620", None, None), 2: (19, "opls_621", 43, "opls_629"), 3: (60, "opls_622", None, None),
+      4: (23, "opls_623", None, None), 5: (23, "opls_624", None, None), 6: (7, "opls_625", 34, "opls_630"),
+      7: (59, "opls_626", None, None), 8: (15, "opls_627", 43, "opls_631"), 9: (58, "opls_628", 38, "opls_632")}),
+]
+
+
+def fused_ring_keys(smiles):
+    """{atom map number: pattern of the ring atom} by fused_ring_key's rule."""
+    from rdkit import Chem
+    m = Chem.MolFromSmiles(smiles)
+    rings = [set(r) for r in m.GetRingInfo().AtomRings()]
+    ring_atoms = set().union(*rings)
+    fusion = sorted(rings[0] & rings[1])
+
+    def letter(a):
+        if a.GetAtomicNum() == 7 and a.GetDegree() + a.GetTotalNumHs() == 3:
+            return "h"
+        return a.GetSymbol()[0].lower()
+
+    walks = []
+    for f in range(2):
+        start, other = fusion[f], fusion[1 - f]
+        first = [n.GetIdx() for n in m.GetAtomWithIdx(start).GetNeighbors()
+                 if n.GetIdx() in ring_atoms and n.GetIdx() != other]
+        for d in range(2):
+            walk, prev, cur = [start], start, first[d]
+            while cur != start:
+                walk.append(cur)
+                nxt = [n.GetIdx() for n in m.GetAtomWithIdx(cur).GetNeighbors()
+                       if n.GetIdx() in ring_atoms and n.GetIdx() != prev and not (cur == other and n.GetIdx() == start)]
+                prev, cur = cur, nxt[0]
+            walks.append(("".join(letter(m.GetAtomWithIdx(i)) for i in walk), walk))
+    best = max(t for t, _w in walks)
+    out = {}
+    for a in m.GetAtoms():
+        place = min(w.index(a.GetIdx()) for t, w in walks if t == best)
+        out[a.GetAtomMapNum()] = a.GetSymbol()[0].lower() + "{" + best + "}" + str(place)
+    return out
+
+
+def fused_ring_rows(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = []
+    for smiles, atoms in FUSED_RINGS:
+        keys = fused_ring_keys(smiles)
+        for n, (t, src, th, hsrc) in sorted(atoms.items()):
+            rows.append((t, keys[n], src))
+            if th is not None:
+                rows.append((th, "H" + keys[n], hsrc))
+                rows.append((61 if t == 58 else t, keys[n] + "C", (round(q(src) + q(hsrc) - 0.115, 4), ALKYL_RING_RULE)))
+    return rows
+# ---- end of fused bicyclic aromatic rings ----
+
+
+# ---- polyhalogenated carbons ----
+# A saturated carbon with two or more fluorines, chlorines or bromines and
+# besides them only hydrogens and carbons (CF3, CF2, CHCl2, CCl4), "CHn(g)"
+# with g its halogens by element and number ("f3", "cl2", "f2cl1") and "ar"
+# when it is bonded to an aromatic ring atom; its halogens "X(g)", its
+# hydrogens "HCHn(g)", the ring carbon bearing it "c(g)". GROMACS's rows
+# where oplsaa.ff has the group: perfluoroalkanes' CF3 and CF2 (opls_961,
+# 962, F 965) and trifluoromethylbenzene's CF3, F and ring carbon (opls_725,
+# 726, 724). Every other such group by a rule (estimated): each fluorine
+# the perfluoroalkane's -0.12 (opls_965), each chlorine the alkyl
+# chloride's -0.20 (opls_151), each bromine the alkyl bromide's -0.22
+# (opls_722), each hydrogen the alkane's +0.06 (opls_140) and the carbon
+# the rest, so that the group is neutral; an aromatic ring carbon bearing
+# it naphthalene's fusion carbon's 0.000 (opls_147), which keeps the ring
+# neutral; a CF3 on a heteroaromatic ring carbon that carbon its C-H pair's
+# sum plus opls_724's 0.15 (the rule of alkyl_ring_patterns).
+POLYHALO_RULE = "polyhalogenated carbon: halogens and hydrogens as in their groups, carbon the rest (rule)"
+POLYHALO_HALOGENS = (("f", "F", 62, "opls_965"), ("cl", "Cl", 63, "opls_151"), ("br", "Br", 64, "opls_722"))
+POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962", "opls_965"),
+                    ("f3ar", 0): ("opls_725", "opls_726")}
+
+
+def polyhalo_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = []
+    seen_ring = set()
+    for nf in range(5):
+        for ncl in range(5 - nf):
+            for nbr in range(5 - nf - ncl):
+                nx = nf + ncl + nbr
+                if nx < 2:
+                    continue
+                counts = (nf, ncl, nbr)
+                base = "".join("%s%d" % (sym, n) for (sym, _x, _t, _s), n in zip(POLYHALO_HALOGENS, counts) if n)
+                for ar in ("", "ar"):
+                    g = base + ar
+                    if ar and nx == 4:
+                        continue
+                    for nh in range(5 - nx - (1 if ar else 0)):
+                        gro = POLYHALO_GROMACS.get((g, nh))
+                        if gro is not None:
+                            rows.append((1, "CH%d(%s)" % (nh, g), gro[0]))
+                            rows.append((62, "F(%s)" % g, gro[1]))
+                        else:
+                            qc = -sum(n * q(src) for (_s, _x, _t, src), n in zip(POLYHALO_HALOGENS, counts)) \
+                                 - nh * q("opls_140")
+                            rows.append((1, "CH%d(%s)" % (nh, g), (round(qc, 4), POLYHALO_RULE)))
+                            for (_s, x, tx, src), n in zip(POLYHALO_HALOGENS, counts):
+                                if n:
+                                    rows.append((tx, "%s(%s)" % (x, g), (src, POLYHALO_RULE)))
+                        if nh:
+                            rows.append((29, "HCH%d(%s)" % (nh, g), ("opls_140", POLYHALO_RULE)))
+                    if ar and g not in seen_ring:
+                        seen_ring.add(g)
+                        ring_c = "opls_724" if g == "f3ar" else ("opls_147", POLYHALO_RULE)
+                        rows.append((7, "c(%s)" % g, ring_c))
+                        bq = q(ring_c) if isinstance(ring_c, str) else q(ring_c[0])
+                        for t, pat, c, h in ALKYL_RING_POSITIONS if g == "f3ar" else ():
+                            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + bq, 4), HETERO_ARYL_RULE)))
+    return rows
+# ---- end of polyhalogenated carbons ----
 
 
 # Five-membered heteroaromatic rings and the diazines: GROMACS's ring atoms
@@ -1427,8 +1683,10 @@ def main():
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
                 + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
-                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS)
-    patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS))
+                + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
+                + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
+                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS)
+    patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

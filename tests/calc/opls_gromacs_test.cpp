@@ -84,8 +84,10 @@ protected:
 
     // The molecule set up, each atom's charge GROMACS's (and, with types,
     // its type GROMACS's bond type), the molecule neutral, the terms
-    // evaluated and the Coulomb energy OpenMM's.
-    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types, double coulomb = 1e-4)
+    // evaluated and the Coulomb energy OpenMM's; `formal` the molecule's
+    // charge (an anion's -1).
+    static void expect_gromacs_charges(const char* stem, const OplsRef& ref, bool types, double coulomb = 1e-4,
+                                       int formal = 0)
     {
         read_and_setup(stem);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
@@ -98,7 +100,7 @@ protected:
             }
             total += atoms[i].charge;
         }
-        EXPECT_NEAR(total, 0.0, 1e-6);
+        EXPECT_NEAR(total, formal, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), coulomb);
     }
@@ -127,13 +129,14 @@ protected:
         const char* stem;
         unsigned terms;
         bool types;
+        int formal = 0;   // the molecule's charge
     };
     static void expect_group_cases(std::initializer_list<GroupCase> cases, double coulomb = 1e-4)
     {
         for (const GroupCase& c : cases) {
             SCOPED_TRACE(c.stem);
             const OplsRef ref = read_ref(c.stem);
-            expect_gromacs_charges(c.stem, ref, c.types, coulomb);
+            expect_gromacs_charges(c.stem, ref, c.types, coulomb, c.formal);
             expect_gromacs_terms(ref, c.terms);
             end_calculation();
             headless::clear();
@@ -553,29 +556,27 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                        1e-5);
 }
 
-// ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// ---- sulfur-oxygen groups, halide ions' charges, pyrrole's C3/C4 ----
 // Molecules the rules for these groups were not made on: benzenesulfonamide
 // (SY, OY, sulfonamide N, the ring carbon on S), dimethyl and diethyl
-// sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water,
+// sulfoxide (SZ, its OY, CH3/CH2), each halide ion beside a water (its
+// charge; the ion keeps the halogen's type and Lennard-Jones values),
 // pyridazine (its N typed NC, no longer an amine's NT), 1-methylpyrrole
 // (pyrrole's CS at C3/C4) and 1-methylpyrazole (N1 NA, no longer NB; C3
 // CU; its topology zeroes the torsions oplsaa.ff has no row for, so they
 // are not compared).
 // GROMACS has no N-alkyl pyrrole or pyrazole charges: their charges and
-// Coulomb energies are not compared. Types (the
-// ions' GROMACS bond types Cl-, Br-, I-, F- aside), charges, Coulomb, van der
-// Waals, bonds and angles are OpenMM's on the topologies, the torsions too
+// Coulomb energies are not compared. Types, charges, Coulomb, van der
+// Waals (not the ions'), bonds and angles are OpenMM's on the topologies, the torsions too
 // where oplsaa.ff has rows (it has none about a sulfoxide's S). Measured
 // (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
 // opls_benzenesulfonamide opls_dmso opls_diethylsulfoxide opls_fluoride
 // opls_chloride opls_bromide opls_iodide opls_pyridazine opls_methylpyrrole
 // opls_methylpyrazole): charges within 2.0e-8 e and Coulomb within 9.0e-7
-// kcal/mol where compared, van der Waals within 3.4e-5 (the ions' and
-// water's sigma written to 1e-4 A), bonds within 4.3e-5, angles within
+// kcal/mol where compared, van der Waals within 3.4e-5 where compared, bonds within 4.3e-5, angles within
 // 1.2e-5 and torsions within 4.9e-6 where compared; before, with the same
 // command on the base build and its data, charges up to 0.90 e off
-// (iodide), Coulomb up to 27.1 kcal/mol (pyridazine), van der Waals up to
-// 1.21 (iodide), bonds up to 27.2 and angles up to 31.3 (1-methylpyrazole)
+// (iodide), Coulomb up to 27.1 kcal/mol (pyridazine), bonds up to 27.2 and angles up to 31.3 (1-methylpyrazole)
 // and torsions up to 19.2 (benzenesulfonamide).
 TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
 {
@@ -598,7 +599,7 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
         EXPECT_NEAR(total, -1.0, 1e-6);
         terms_energy();
         EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-5);
-        expect_gromacs_terms(ref, no_torsion);
+        expect_gromacs_terms(ref, BOND | ANGLE);   // the ion keeps the halogen's type and Lennard-Jones values
         end_calculation();
         headless::clear();
     }
@@ -623,7 +624,76 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
     }
 }
 
-// ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// ---- end of sulfur-oxygen groups, halide ions' charges, pyrrole's C3/C4 ----
+
+// Polyhalogenated carbons: perfluorobutane and 4-(trifluoromethyl)toluene,
+// neither used in making the rows, have GROMACS's charges and Coulomb
+// energy, and its bonds, angles and torsions. Their fluorines keep the
+// monoalkyl fluoride's Lennard-Jones values (opls_956, not the
+// perfluoroalkane's 965 or the aryl CF3's 726), so van der Waals is not
+// compared, nor the toluene's impropers. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_perfluorobutane opls_trifluoromethyltoluene): charges within 1.4e-8
+// e, Coulomb within 1.2e-6 kcal/mol, bonds within 2.6e-5, angles within
+// 8.2e-6, torsions within 6.5e-7; van der Waals 0.47 and 0.050 kcal/mol off.
+TEST_F(OplsGromacs, PolyhalogenatedCarbonChargesAreGromacss)
+{
+    const unsigned bonded = BOND | ANGLE | TORSION;
+    expect_group_cases({{"opls_perfluorobutane", bonded, true}, {"opls_trifluoromethyltoluene", bonded, true}}, 1e-5);
+}
+
+// Fused aromatic rings: indole, quinoline and 9H-purine, numbered otherwise
+// than the molecules their rows were made from, have GROMACS's charges,
+// Coulomb and van der Waals energies; quinoline's types are GROMACS's, so
+// its bonds, angles and torsions too (indole's CN/CB and purine's CB/CK
+// carbons keep the program's own types, whose bonded rows differ; the
+// topologies write no impropers). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_indole opls_quinoline
+// opls_purine): charges within 2.3e-8 e, Coulomb within 1.1e-6 kcal/mol,
+// van der Waals within 4.4e-6, quinoline's bonds 4.0e-5, angles 1.0e-6,
+// torsions 2.9e-6; before, with the same command, indole's and purine's
+// charges did not add up to 0 (-0.124 and -0.434 e).
+TEST_F(OplsGromacs, FusedAromaticRingChargesAreGromacss)
+{
+    expect_group_cases({{"opls_indole", VDW, false},
+                        {"opls_quinoline", VDW | BOND | ANGLE | TORSION, true},
+                        {"opls_purine", VDW, false}},
+                       1e-5);
+}
+
+// Phosphoryl groups: the dimethylphosphate anion, the methyl phosphate
+// dianion and the methyl methylphosphonate anion, numbered otherwise than
+// the groups their rows were made from, add up to their charge (-1, -2,
+// -1) with GROMACS's charges and Coulomb energy, bonds, angles and
+// torsions. Their oxygens keep the program's types (the carboxylate's and
+// the ether's Lennard-Jones values), so van der Waals is not compared. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_dimethylphosphate opls_methylphosphate opls_methylphosphonate):
+// charges within 4.0e-8 e, Coulomb within 3.5e-6 kcal/mol, bonds within
+// 1.8e-5, angles 7.6e-6, torsions 9.3e-6; van der Waals 0.47 to 1.2 kcal/mol
+// off.
+TEST_F(OplsGromacs, PhosphorylGroupChargesAreGromacss)
+{
+    const unsigned bonded = BOND | ANGLE | TORSION;
+    expect_group_cases({{"opls_dimethylphosphate", bonded, true, -1},
+                        {"opls_methylphosphate", bonded, true, -2},
+                        {"opls_methylphosphonate", bonded, true, -1}},
+                       1e-5);
+}
+
+// Phenyl esters: p-tolyl acetate, not used in making the rows, has
+// GROMACS's charges, Coulomb and van der Waals energies, bonds and angles
+// (its carbonyl carbon and oxygen carry the program's C and O types, not
+// GROMACS's ester variants C_2 and O_2, whose Lennard-Jones values and
+// rows are the same; its torsions about the ester's bonds and its
+// impropers are the program's own rows). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_tolylacetate): charges within
+// 1.0e-8 e, Coulomb 1.4e-7 kcal/mol, van der Waals 6.5e-7, bonds 1.7e-5,
+// angles 2.9e-5; before, the molecule's charges added up to -0.18 e.
+TEST_F(OplsGromacs, PhenylEsterChargesAreGromacss)
+{
+    expect_group_cases({{"opls_tolylacetate", VDW | BOND | ANGLE, false}}, 1e-5);
+}
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {

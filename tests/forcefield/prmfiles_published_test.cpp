@@ -143,6 +143,26 @@ TEST_F(ShippedPrm, EachFileLoadsWholeWithTheRowsItsScriptWrote)
     }
 }
 
+// The OPLS-AA file's group charge rows fill a table of their own: every row
+// the script writes must fit (a full table drops the rest, and molecules
+// then fall to their types' default charges).
+TEST_F(ShippedPrm, OplsAaFileLoadsEveryRowItsScriptWrote)
+{
+    load("oplsaa.prm");
+    EXPECT_TRUE(headless::shown().empty()) << headless::shown().front().text;
+    std::map<std::string, int> written = rows_written(shipped("oplsaa.prm"));
+    const std::pair<const char*, int> loaded[] = {
+        {"atom", ntypes},          {"vdw", nvdw},           {"bond", bondprm.count},
+        {"angle", angleprm.count}, {"torsion", torsionprm.count}, {"imptors", improperprm.count},
+        {"oplschrg", oplschrgprm.count},
+    };
+    for (const auto& [table, n] : loaded) {
+        EXPECT_GT(written[table], 0) << table;
+        EXPECT_EQ(n, written[table]) << table;
+    }
+    EXPECT_LT(written["oplschrg"], MAXOPLSCHRGPRM);
+}
+
 TEST_F(ShippedPrm, EveryTypeTheTypingAssignsHasAtomAndVdwRows)
 {
     struct Set {

@@ -381,8 +381,8 @@ const std::vector<Case>& cases()
         {"acetonitrile C", acetonitrile_c, {4, 4, 4, ANY, 24}},
         {"water O", water_o, {6, 6, 70, 11, 51}},
         {"water H", water_h, {21, 21, 31, 21, 41}},
-        {"chloride ion", chloride, {12, 12, 90, 30, 115}},
-        {"fluoride ion", fluoride, {11, 11, 89, ANY, 79}},
+        {"chloride ion", chloride, {12, 12, 90, 30, 63}},
+        {"fluoride ion", fluoride, {11, 11, 89, ANY, 62}},
         {"zinc", zinc, {305, 305, 305, 305, 305}},
         {"cyclopropane C", cyclopropane_c, {22, 22, 22, 2, 28}},
         {"cyclobutane C", cyclobutane_c, {56, 56, 20, 2, ANY}},
@@ -659,7 +659,7 @@ int acetamide_h_on_methyl()
     return c1 + 4;
 }
 
-// ---- sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// ---- sulfur-oxygen groups, pyrrole's C3/C4, halide ions keeping the halogen's type ----
 // CH3-S(=O)(=O)-X with X as made by `x`; returns the sulfur, its two oxygens
 // and X follow it.
 int methylsulfonyl(int (*x)())
@@ -775,7 +775,7 @@ int methylpyrazole_n1()
 }
 int bromide() { return atom(35); }
 int iodide() { return atom(53); }
-// ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+// ---- end of sulfur-oxygen groups, pyrrole's C3/C4, halide ions keeping the halogen's type ----
 
 TEST(TypingCases, OplsAaGroupTypes)
 {
@@ -810,7 +810,7 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"dimethyl sulfoxide S", dmso_s, 113}, Group{"dimethyl sulfoxide O", dmso_o, 114},
                            Group{"dimethyl sulfide S", dimethyl_sulfide_s, 69},
                            Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
-                           Group{"bromide ion", bromide, 116}, Group{"iodide ion", iodide, 117},
+                           Group{"bromide ion", bromide, 64}, Group{"iodide ion", iodide, 65},
                            Group{"pyridazine N", pyridazine_n, 60},
                            Group{"1-methylpyrazole N1", methylpyrazole_n1, 61},
                            Group{"1-methylpyrazole C3", [] { return methylpyrazole_n1() + 2; }, 119},

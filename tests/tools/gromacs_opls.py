@@ -256,6 +256,48 @@ MOLECULES = [
     ("methylpyrazole", "Cn1cccn1", ["opls_135", "opls_548", "opls_552", "opls_551", "opls_550", "opls_549"],
      ["opls_140", None, "opls_556", "opls_555", "opls_554", None]),
     # ---- end of sulfur-oxygen groups, halide ions, pyrrole's C3/C4 ----
+    # Polyhalogenated carbons, molecules not used in making their rows:
+    # perfluorobutane (CF3 opls_961, CF2 962, F 965) and
+    # 4-(trifluoromethyl)toluene (CF3 725, F 726, its ring carbon 724; the
+    # toluene's CH3 148).
+    ("perfluorobutane", "FC(F)(F)C(F)(F)C(F)(F)C(F)(F)F",
+     ["opls_965", "opls_961", "opls_965", "opls_965", "opls_962", "opls_965", "opls_965", "opls_962", "opls_965",
+      "opls_965", "opls_961", "opls_965", "opls_965", "opls_965"], [None] * 14),
+    ("trifluoromethyltoluene", "Cc1ccc(C(F)(F)F)cc1",
+     ["opls_148", "opls_145", "opls_145", "opls_145", "opls_724", "opls_725", "opls_726", "opls_726", "opls_726",
+      "opls_145", "opls_145"], ["opls_140", None, "opls_146", "opls_146", None, None, None, None, None, "opls_146",
+                                "opls_146"]),
+    # Fused aromatic rings, numbered otherwise than the SMILES the
+    # parameter generator makes their rows from: indole (587-602),
+    # quinoline (603-619) and 9H-purine (620-632).
+    ("indole", "c1ccc2[nH]ccc2c1",
+     ["opls_591", "opls_592", "opls_593", "opls_594", "opls_587", "opls_588", "opls_589", "opls_595", "opls_590"],
+     ["opls_600", "opls_601", "opls_602", None, "opls_596", "opls_597", "opls_598", None, "opls_599"]),
+    ("quinoline", "c1ccc2ncccc2c1",
+     ["opls_608", "opls_609", "opls_610", "opls_611", "opls_603", "opls_604", "opls_605", "opls_606", "opls_612",
+      "opls_607"],
+     ["opls_617", "opls_618", "opls_619", None, None, "opls_613", "opls_614", "opls_615", None, "opls_616"]),
+    ("purine", "c1ncc2nc[nH]c2n1",
+     ["opls_621", "opls_620", "opls_625", "opls_624", "opls_626", "opls_627", "opls_628", "opls_623", "opls_622"],
+     ["opls_629", None, "opls_630", None, None, "opls_631", "opls_632", None, None]),
+    # Phosphoryl groups, numbered otherwise than the parameter generator
+    # reads them: the dimethylphosphate anion (440-444), the methyl
+    # phosphate dianion (445-449) and the methyl methylphosphonate anion
+    # (450-456).
+    ("dimethylphosphate", "[O-]P(=O)(OC)OC",
+     ["opls_441", "opls_440", "opls_441", "opls_442", "opls_443", "opls_442", "opls_443"],
+     [None, None, None, None, "opls_444", None, "opls_444"]),
+    ("methylphosphate", "[O-]P([O-])(=O)OC", ["opls_446", "opls_445", "opls_446", "opls_446", "opls_447", "opls_448"],
+     [None] * 5 + ["opls_449"]),
+    ("methylphosphonate", "[O-]P(C)(=O)OC", ["opls_451", "opls_450", "opls_455", "opls_451", "opls_452", "opls_453"],
+     [None, None, "opls_456", None, None, "opls_454"]),
+    # A phenyl ester not used in making its rows: p-tolyl acetate (C=O 465,
+    # 466, the alkoxy O 473 and ring carbon 472 of the phenyl ester; the
+    # toluene's CH3 148).
+    ("tolylacetate", "CC(=O)Oc1ccc(C)cc1",
+     ["opls_135", "opls_465", "opls_466", "opls_473", "opls_472", "opls_145", "opls_145", "opls_145", "opls_148",
+      "opls_145", "opls_145"],
+     ["opls_140", None, None, None, None, "opls_146", "opls_146", None, "opls_140", "opls_146", "opls_146"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -6,7 +6,8 @@ oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
-halide carbons).
+halide carbons, polyhalogenated carbons, thiocarbonyls,
+phosphoryl groups).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -43,6 +44,24 @@ MOLECULES = [
     ("2-methoxythiophene", "COc1cccs1"),
     ("bromoethane", "CCBr"),
     ("chloromethane", "CCl"),
+    # polyhalogenated carbons
+    ("dichloromethane", "ClCCl"),
+    ("chloroform", "ClC(Cl)Cl"),
+    ("1,1-difluoroethane", "CC(F)F"),
+    ("dichlorodifluoromethane", "FC(F)(Cl)Cl"),
+    ("2-(trifluoromethyl)pyridine", "FC(F)(F)c1ccccn1"),
+    ("benzal chloride", "ClC(Cl)c1ccccc1"),
+    # thiocarbonyls
+    ("thioacetamide", "CC(N)=S"),
+    ("thiourea", "NC(N)=S"),
+    ("N-methylthiobenzamide", "CNC(=S)c1ccccc1"),
+    ("O-methyl thioacetate", "CC(=S)OC"),
+    # phosphoryl groups
+    ("trimethyl phosphate", "COP(=O)(OC)OC"),
+    ("diethyl hydrogen phosphate", "CCOP(=O)(O)OCC"),
+    ("trimethylphosphine oxide", "CP(C)(C)=O"),
+    ("triphenylphosphine oxide", "O=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
+    ("ethylphosphonic acid", "CCP(=O)(O)O"),
 ]
 
 

@@ -249,6 +249,26 @@ bool saturated_carbon(int x)
     return true;
 }
 
+// ---- thiocarbonyls -------------------------------------------------------
+// A sulfur double-bonded to carbon c and bonded to nothing else: a
+// thiocarbonyl's, whose C=S takes the charges of the C=O group it stands
+// for (thioketones, thioamides, thioureas, thionoesters).
+bool thiocarbonyl_slot(int c, int k)
+{
+    const int s = atom(c).iat[k];
+    return s != 0 && atom(c).bo[k] == 2 && atom(s).atnum == 16 && first_shell(s).size() == 1;
+}
+// ---- end of thiocarbonyls ------------------------------------------------
+
+// ---- phenyl esters ------------------------------------------------------
+// True when x is a carbon of a benzene ring (an aromatic 6-ring of carbons).
+bool benzene_carbon(int x)
+{
+    return atom(x).atnum == 6 && (atom(x).flags & AF_AROM) != 0 && count_atom_rings(6, x) > 0 &&
+           ring_members(x, 6) == "[ccccc]";
+}
+// ---- end of phenyl esters -----------------------------------------------
+
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
 // carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
 // alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
@@ -258,9 +278,10 @@ std::string acyl_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
         return "";
-    int anion = 0, carbonyl = 0, acid = 0, ester = 0;
+    int anion = 0, carbonyl = 0, acid = 0, ester = 0, aryl_ester = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int o = atom(c).iat[k];
+        carbonyl += thiocarbonyl_slot(c, k);   // thiocarbonyls
         if (o == 0 || atom(o).atnum != 8 || atom(c).bo[k] == 9)
             continue;
         const int t = atom(o).type;
@@ -271,6 +292,7 @@ std::string acyl_group(int c)
             for (int j = 0; j < MAXIAT; ++j) {
                 const int r = atom(o).iat[j];
                 ester += r != 0 && r != c && atom(o).bo[j] == 1 && saturated_carbon(r);
+                aryl_ester += r != 0 && r != c && atom(o).bo[j] == 1 && benzene_carbon(r);   // phenyl esters
             }
     }
     if (anion == 2)
@@ -279,13 +301,15 @@ std::string acyl_group(int c)
         return "cooh";
     if (carbonyl == 1 && acid == 0 && ester == 1)
         return "coor";
+    if (carbonyl == 1 && acid == 0 && ester == 0 && aryl_ester == 1 && anion == 0)
+        return "coar";   // phenyl esters
     if (carbonyl != 1 || acid + ester + anion > 0)
         return "";
     // a ketone or an aldehyde: besides its oxygen, only hydrogens and carbons
     int nh = 0, nc = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(c).iat[k];
-        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8)
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 8 || thiocarbonyl_slot(c, k))
             continue;
         if (atom(c).bo[k] != 1 || (atom(y).atnum != 1 && atom(y).atnum != 6))
             return "";
@@ -410,6 +434,8 @@ bool carbonyl_carbon(int c)
         const int o = atom(c).iat[k];
         if (o != 0 && atom(c).bo[k] == 2 && atom(o).type == CARBONYL_O)
             return true;
+        if (thiocarbonyl_slot(c, k))   // thiocarbonyls
+            return true;
     }
     return false;
 }
@@ -464,7 +490,10 @@ std::string amide_group(int n)
 {
     // a lactam's N-H may carry the ring N-H nitrogen's type
     const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
-    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh) || count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
+    // a thioamide's nitrogen carries the amine type
+    const bool thio = n > 0 && atom(n).type == AMINE_N;
+    if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh && !thio) ||
+        count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
         return "";
     const NitrogenCensus r = nitrogen_census(n);
     if (r.acyl != 1 || r.sulfonyl + r.other != 0 || r.h + r.acyl + r.alkyl + r.aryl != 3)
@@ -483,7 +512,8 @@ std::string amide_carbon_group(int c)
     int amides = 0, primary = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(c).iat[k];
-        if (y == 0 || atom(c).bo[k] == 9 || (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O))
+        if (y == 0 || atom(c).bo[k] == 9 || (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O) ||
+            thiocarbonyl_slot(c, k))
             continue;
         if (atom(c).bo[k] != 1)
             return "";
@@ -683,6 +713,259 @@ std::string nitro_group(int n)
     return r.aryl == 1 ? "no2ar" : "no2";
 }
 
+// ---- fused bicyclic aromatic rings --------------------------------------
+// A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
+// and touch no other such ring (indole, quinoline, purine): the atom, then
+// "{" the nine or ten ring atoms "}" in canonical order, then the atom's
+// place in it, then its exocyclic heavy neighbours, e.g. "c{hcccccccc}1"
+// (indole's C2). The order walks the rim from a fusion atom; of the four
+// walks (two fusion atoms, two directions) the one whose letters (lower(),
+// "h" for a pi nitrogen with three neighbours) compare highest, and the
+// atom's lowest place among such walks, so that equivalent atoms share a
+// pattern. Empty for any other atom.
+std::string fused_ring_key(int v)
+{
+    if ((atom(v).flags & AF_PI) == 0)
+        return "";
+    // the rings of sizes 5 and 6 through an atom, all of pi atoms
+    const auto rings_of = [](int x) {
+        std::vector<std::vector<int>> out;
+        for (int size : {5, 6})
+            for (int k = 0; k < count_atom_rings(size, x); ++k) {
+                std::vector<int> r(static_cast<std::size_t>(size));
+                get_atom_ring(x, size, k, r.data());
+                if (std::all_of(r.begin(), r.end(), [](int y) { return y > 0 && (atom(y).flags & AF_PI) != 0; }))
+                    out.push_back(r);
+            }
+        return out;
+    };
+    const auto same = [](std::vector<int> a, std::vector<int> b) {
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return a == b;
+    };
+    std::vector<std::vector<int>> sys = rings_of(v);
+    if (sys.empty() || sys.size() > 2)
+        return "";
+    // grow the set of rings by shared atoms; a bicycle has two
+    for (std::size_t i = 0; i < sys.size() && sys.size() <= 2; ++i)
+        for (int x : std::vector<int>(sys[i]))
+            for (const std::vector<int>& r : rings_of(x))
+                if (std::none_of(sys.begin(), sys.end(), [&](const std::vector<int>& q) { return same(q, r); }))
+                    sys.push_back(r);
+    if (sys.size() != 2)
+        return "";
+    std::vector<int> fusion, all;
+    for (int x : sys[0])
+        if (std::find(sys[1].begin(), sys[1].end(), x) != sys[1].end())
+            fusion.push_back(x);
+    if (fusion.size() != 2)
+        return "";
+    all = sys[0];
+    for (int x : sys[1])
+        if (std::find(all.begin(), all.end(), x) == all.end())
+            all.push_back(x);
+    const auto member = [&](int x) { return std::find(all.begin(), all.end(), x) != all.end(); };
+    const auto bonded = [](int a, int b) {
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atom(a).iat[k] == b && atom(a).bo[k] != 9)
+                return true;
+        return false;
+    };
+    const auto letter = [](int x) {
+        const bool nh = atom(x).atnum == 7 &&
+                        std::count_if(atom(x).iat, atom(x).iat + MAXIAT, [](int y) { return y != 0; }) == 3;
+        return nh ? std::string("h") : lower(x);
+    };
+    std::string best;
+    int place = -1;
+    for (int f = 0; f < 2; ++f) {
+        const int start = fusion[static_cast<std::size_t>(f)], other = fusion[static_cast<std::size_t>(1 - f)];
+        // the rim neighbours of the fusion atom other than its partner
+        std::vector<int> first;
+        for (int x : all)
+            if (x != other && x != start && bonded(start, x))
+                first.push_back(x);
+        if (first.size() != 2)
+            return "";
+        for (int d = 0; d < 2; ++d) {
+            std::vector<int> walk = {start};
+            int prev = start, cur = first[static_cast<std::size_t>(d)];
+            // around the rim: each atom's one other neighbour in the pair,
+            // the second fusion atom's other than its partner
+            while (cur != start && walk.size() <= all.size()) {
+                walk.push_back(cur);
+                int next = 0, choices = 0;
+                for (int x : all)
+                    if (x != prev && x != cur && bonded(cur, x) && !(cur == other && x == start)) {
+                        next = x;
+                        ++choices;
+                    }
+                if (choices != 1)
+                    return "";
+                prev = cur;
+                cur = next;
+            }
+            if (walk.size() != all.size())
+                return "";
+            std::string text;
+            for (int x : walk)
+                text += letter(x);
+            const int pos = static_cast<int>(std::find(walk.begin(), walk.end(), v) - walk.begin());
+            if (text > best || (text == best && pos < place)) {
+                best = text;
+                place = pos;
+            }
+        }
+    }
+    std::string key = lower(v) + "{" + best + "}" + std::to_string(place);
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y != 0 && atom(v).bo[k] != 9 && heavy(y) && !member(y))
+            key += lower(y);
+    }
+    return key;
+}
+// ---- end of fused bicyclic aromatic rings --------------------------------
+
+// ---- polyhalogenated carbons ------------------------------------------
+// A saturated carbon with two or more fluorines, chlorines or bromines and
+// besides them only hydrogens and carbons (a CF3, CF2, CHCl2 or CCl4
+// group): its halogens by element and number, "f3", "cl2", "f2cl1", then
+// "ar" when one of its carbons is an aromatic ring atom; else empty. The
+// group is neutral by its rows, so its neighbours keep their own.
+std::string polyhalo_group(int c)
+{
+    if (c <= 0 || !saturated_carbon(c))
+        return "";
+    int f = 0, cl = 0, br = 0;
+    bool aryl = false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9)
+            continue;
+        const int z = atom(y).atnum;
+        if (atom(c).bo[k] != 1 || (z != 1 && z != 6 && z != 9 && z != 17 && z != 35))
+            return "";
+        f += z == 9;
+        cl += z == 17;
+        br += z == 35;
+        aryl = aryl || (z == 6 && (atom(y).flags & AF_AROM) != 0);
+    }
+    if (f + cl + br < 2)
+        return "";
+    std::string g;
+    if (f > 0)
+        g += "f" + std::to_string(f);
+    if (cl > 0)
+        g += "cl" + std::to_string(cl);
+    if (br > 0)
+        g += "br" + std::to_string(br);
+    return aryl ? g + "ar" : g;
+}
+
+// The number of hydrogens on atom x.
+int hydrogens_on(int x)
+{
+    int h = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        h += atom(x).iat[k] != 0 && atom(x).bo[k] != 9 && atom(atom(x).iat[k]).atnum == 1;
+    return h;
+}
+
+// The polyhalogenated carbon's pattern: "H" and its hydrogens, then the
+// group, e.g. "H0(f3)"; empty for any other carbon.
+std::string polyhalo_carbon(int c)
+{
+    const std::string g = polyhalo_group(c);
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(c)) + "(" + g + ")";
+}
+// ---- end of polyhalogenated carbons --------------------------------------
+
+// ---- phosphoryl groups ---------------------------------------------------
+// A phosphorus with four neighbours, one or more of them an oxygen bonded
+// to it alone (phosphates, phosphonates, phosphinates and their esters and
+// acids): "p", then by kind the number of its terminal oxygens "t", of its
+// hydroxyls "oh", of its alkoxy oxygens (on a saturated carbon) "or", of
+// its saturated carbons "c" and aromatic ring carbons "a", e.g. "pt2or2"
+// (a dialkyl phosphate anion); empty for any other phosphorus.
+std::string phosphoryl_key(int p)
+{
+    if (p <= 0 || atom(p).atnum != 15)
+        return "";
+    int t = 0, oh = 0, alkoxy = 0, c = 0, a = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(p).iat[k];
+        if (y == 0 || atom(p).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        const Shell ys = first_shell(y);
+        if (atom(y).atnum == 8 && ys.size() == 1) {
+            const int h = hydrogens_on(y);
+            t += h == 0;
+            oh += h == 1;
+            if (h > 1)
+                return "";
+        } else if (atom(y).atnum == 8 && ys.size() == 2 && atom(p).bo[k] == 1 && hydrogens_on(y) == 0 &&
+                   saturated_carbon(ys[0].atom == p ? ys[1].atom : ys[0].atom)) {
+            ++alkoxy;
+        } else if (atom(y).atnum == 6 && atom(p).bo[k] == 1 && saturated_carbon(y)) {
+            ++c;
+        } else if (atom(y).atnum == 6 && atom(p).bo[k] == 1 && aryl_carbon(y)) {
+            ++a;
+        } else {
+            return "";
+        }
+    }
+    if (t == 0 || t + oh + alkoxy + c + a != 4)
+        return "";
+    std::string key = "pt" + std::to_string(t);
+    for (const auto& [n, name] : {std::pair<int, const char*>{oh, "oh"}, {alkoxy, "or"}, {c, "c"}, {a, "a"}})
+        if (n > 0)
+            key += name + std::to_string(n);
+    return key;
+}
+
+// The phosphoryl group of an oxygen's phosphorus, else empty.
+std::string oxygen_phosphoryl_key(int o)
+{
+    for (const Neighbor& n : first_shell(o))
+        if (n.atnum == 15)
+            return phosphoryl_key(n.atom);
+    return "";
+}
+
+// A saturated carbon on a phosphoryl group, by itself its one heteroatom
+// besides hydrogens and carbons: "H" and its hydrogens, then "(o" and the
+// group ")" on an alkoxy oxygen, "(c" and the group ")" on the phosphorus,
+// e.g. "H3(opt2or2)"; an aromatic ring carbon of a benzene ring on the
+// phosphorus "(p)"; else empty.
+std::string phosphoryl_carbon(int v)
+{
+    if (aryl_carbon(v)) {
+        int ps = 0, other = 0;
+        for (const Neighbor& n : first_shell(v))
+            (n.atnum == 15 && !phosphoryl_key(n.atom).empty() ? ps : other) += n.atnum != 6;
+        return ps == 1 && other == 0 && ring_members(v, 6) == "[ccccc]" ? "(p)" : "";
+    }
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
+        return "";
+    std::string g;
+    for (const Neighbor& n : first_shell(v)) {
+        if (n.atnum == 6)
+            continue;
+        if (!g.empty())
+            return "";
+        if (n.atnum == 15)
+            g = "c" + phosphoryl_key(n.atom);
+        else if (n.atnum == 8 && hydrogens_on(n.atom) == 0)
+            g = "o" + oxygen_phosphoryl_key(n.atom);
+        if (g.size() < 2)
+            return "";
+    }
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+// ---- end of phosphoryl groups --------------------------------------------
+
 // The group of a heteroatom substituent that shares its charge with the
 // carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
 // nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
@@ -703,6 +986,13 @@ std::string substituent_group(int y)
         return g;
     if (const std::string g = alkyl_halide_group(y); !g.empty())
         return g;
+    if (const std::string g = polyhalo_group(y); !g.empty())   // polyhalogenated carbons
+        return g;
+    if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
+        for (const Neighbor& n : first_shell(y))
+            if (n.order == 0 && acyl_group(n.atom) == "coar")
+                return "ocoar";
+    }
     return aryl_ether_group(y);
 }
 
@@ -762,6 +1052,12 @@ std::string oxygen_amide_group(int v)
 
 void carbon(int v, int t)
 {
+    if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // polyhalogenated carbons
+    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
+        return;   // fused bicyclic aromatic rings
+    if (const std::string g = phosphoryl_carbon(v); !g.empty() && find_opls_charge(v, t, lower(v) + g))
+        return;   // phosphoryl groups
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
@@ -823,6 +1119,10 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
+        return;   // fused bicyclic aromatic rings
+    if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
+        return;   // phosphoryl groups
     if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;
     if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -885,6 +1185,15 @@ void hydrogen(int v, int t)
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;
+    if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // polyhalogenated carbons
+    if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
+        return;   // fused bicyclic aromatic rings
+    if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // phosphoryl groups
+    if (const std::string g = atom(h).atnum == 8 ? oxygen_phosphoryl_key(h) : ""; !g.empty() &&
+        find_opls_charge(v, t, "HO(" + g + ")"))
+        return;   // phosphoryl groups
     if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
         find_opls_charge(v, t, "HN(" + g + ")"))
         return;
@@ -951,6 +1260,8 @@ void halogen(int v, int t)
     }
     if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
         return;
+    if (const std::string g = polyhalo_group(x); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
+        return;   // polyhalogenated carbons
     const std::string ring = on_ring6(v, x);
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;
@@ -969,6 +1280,15 @@ void other_element(int v, int t)
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
+    if (const std::string g = phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
+        return;   // phosphoryl groups
+    if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {
+        // thiocarbonyls: the sulfur as its C=O group's oxygen
+        const int c = n1[0].atom;
+        const std::string g = amide_carbon_group(c).empty() ? acyl_group(c) : amide_carbon_group(c);
+        if (!g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+            return;
+    }
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;

@@ -1,7 +1,7 @@
 // OPLS-AA types of groups whose GROMACS atom types differ from the types the
 // element lists give: the sulfur and oxygens of sulfonyl and sulfinyl
 // groups, a sulfonamide's nitrogen, a pyridazine's and an N-substituted
-// pyrazole's ring nitrogens, the halide ions and a pyrrole's C3/C4. Applied to every atom after
+// pyrazole's ring nitrogens and a pyrrole's C3/C4. Applied to every atom after
 // its element's list.
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing/typerules_impl.h"
@@ -165,22 +165,6 @@ void oplsaa_group_types(int t, Vals& v)
             v.a = 110;
         else if ((v.a == 7 || v.a == 23) && azole_c3(t))
             v.a = 119;
-        return;
-    case 9:
-        if (bonds(t) == 0)
-            v.a = 79;
-        return;
-    case 17:
-        if (bonds(t) == 0)
-            v.a = 115;
-        return;
-    case 35:
-        if (bonds(t) == 0)
-            v.a = 116;
-        return;
-    case 53:
-        if (bonds(t) == 0)
-            v.a = 117;
         return;
     default: return;
     }

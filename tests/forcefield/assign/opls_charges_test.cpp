@@ -330,8 +330,11 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
-// charge less its hydrogens'. Molecules from tests/tools/opls_group_fixture.py,
-// none used to write the rows.
+// charge less its hydrogens'; a polyhalogenated carbon the rest of its
+// halogens and hydrogens; a C=S the charges of the C=O group it stands for;
+// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts.
+// Molecules from tests/tools/opls_group_fixture.py, none used to write the
+// rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
 {
     struct Case {
@@ -362,6 +365,24 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
         {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
         {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
+        // polyhalogenated carbons: the carbon the rest of its halogens and hydrogens
+        {"dichloromethane", 0, 2, 0.280},             // 2 x 0.20 - 2 x 0.06
+        {"chloroform", 0, 2, 0.540},                  // 3 x 0.20 - 0.06
+        {"1,1-difluoroethane", 0, 2, 0.180},          // 2 x 0.12 - 0.06
+        {"dichlorodifluoromethane", 0, 2, 0.640},     // 2 x 0.12 + 2 x 0.20
+        {"2-(trifluoromethyl)pyridine", 0, 5, 0.635}, // 0.473 + 0.012 + opls_724's 0.15
+        {"benzal chloride", 0, 4, 0.0},               // a ring carbon as opls_147
+        // thiocarbonyls: the C=S as the C=O group it stands for
+        {"thioacetamide", 0, 4, -0.500},              // the amide's O, opls_236
+        {"thiourea", 0, 2, 0.142},                    // urea's C, opls_247
+        {"N-methylthiobenzamide", 0, 3, 0.615},       // the benzamide's C, opls_234
+        {"O-methyl thioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
+        // phosphoryl groups: the phosphorus the rest of dimethylphosphate's parts
+        {"trimethyl phosphate", 0, 3, 2.090},         // 0.92 + 3 x (0.60 - 0.21)
+        {"diethyl hydrogen phosphate", 0, 4, 1.882},  // 0.92 + 2 x 0.39 + 0.60 - 0.418
+        {"trimethylphosphine oxide", 0, 2, 1.730},    // 0.92 + 3 x 0.27
+        {"triphenylphosphine oxide", 0, 2, 0.920},    // 0.92, the ring carbons 0
+        {"ethylphosphonic acid", 0, 3, 1.554},        // 0.92 + 0.27 + 2 x (0.60 - 0.418)
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -375,5 +396,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 21);
+    EXPECT_EQ(record, 36);
 }
