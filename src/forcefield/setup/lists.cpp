@@ -362,7 +362,6 @@ int build_coord_bonds(Status& st)
 void build_13_14_lists()
 {
     assert(static_cast<int>(count13.size()) >= natom + 1 && static_cast<int>(count14.size()) >= natom + 1);
-    int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
     // Marks per partner atom, stamped with the atom whose partners are being
     // made (so nothing is cleared between atoms): held as a 1-3 partner,
     // as a 1-4 partner, in a neighbour slot.
@@ -370,7 +369,30 @@ void build_13_14_lists()
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k)
             top = std::max(top, atoms[i].iat[k]);
-    std::vector<int> is13(static_cast<std::size_t>(top) + 1, 0), is14(is13), slot(is13);
+    const auto utop = static_cast<std::size_t>(top);
+    // The ordinary neighbours of every atom 0..top in slot order (first[a]
+    // up to first[a + 1] in nbr), and which atoms are metals: read once
+    // here instead of from the atom records at every step of the walks.
+    static std::vector<int> first, nbr, is13, is14, slot;
+    static std::vector<char> metal;
+    first.resize(utop + 2);
+    nbr.clear();
+    metal.resize(utop + 1);
+    for (int a = 0; a <= top; ++a) {
+        const Atom& at = atoms[a];
+        first[static_cast<std::size_t>(a)] = static_cast<int>(nbr.size());
+        for (int k = 0; k < MAXIAT; ++k)
+            if (at.iat[k] != 0 && at.bo[k] != 9)
+                nbr.push_back(at.iat[k]);
+        metal[static_cast<std::size_t>(a)] = is_metal(a) ? 1 : 0;
+    }
+    first[utop + 1] = static_cast<int>(nbr.size());
+    is13.assign(utop + 1, 0);
+    is14.assign(utop + 1, 0);
+    slot.assign(utop + 1, 0);
+    const int* const nb = nbr.data();
+    const int* const at_first = first.data();
+    const char* const is_metal_atom = metal.data();
     // A partner reached along two paths (across a ring) is stored once.
     auto store = [](WorkMatrix<int>& table, std::vector<int>& count, std::vector<int>& held, int last, int i, int d) {
         if (held[static_cast<std::size_t>(d)] == i)
@@ -383,17 +405,15 @@ void build_13_14_lists()
     };
     for (int i = 1; i <= natom; ++i) {
         count13[i] = 0;
-        int n = ordinary_neighbours(i, nb);
-        for (int x = 0; x < n; ++x) {
-            int b = nb[x];
-            if (is_metal(b))
+        for (int x = at_first[i]; x < at_first[i + 1]; ++x) {
+            const int b = nb[x];
+            if (is_metal_atom[b])
                 continue;
-            int m = ordinary_neighbours(b, nc);
-            if (m >= 7)
+            if (at_first[b + 1] - at_first[b] >= 7)
                 continue;
-            for (int y = 0; y < m; ++y)
-                if (nc[y] != i)
-                    store(partners13, count13, is13, MAXPARTNER13, i, nc[y]);
+            for (int y = at_first[b]; y < at_first[b + 1]; ++y)
+                if (nb[y] != i)
+                    store(partners13, count13, is13, MAXPARTNER13, i, nb[y]);
         }
     }
     for (int i = 1; i <= natom; ++i) {
@@ -405,19 +425,16 @@ void build_13_14_lists()
         }
         for (int k = 0; k < count13[i]; ++k)
             is13[static_cast<std::size_t>(partners13[k][i])] = i;
-        int n = ordinary_neighbours(i, nb);
-        for (int x = 0; x < n; ++x) {
-            int b = nb[x];
-            if (is_metal(b))
+        for (int x = at_first[i]; x < at_first[i + 1]; ++x) {
+            const int b = nb[x];
+            if (is_metal_atom[b])
                 continue;
-            int m = ordinary_neighbours(b, nc);
-            for (int y = 0; y < m; ++y) {
-                int c = nc[y];
-                if (is_metal(c))
+            for (int y = at_first[b]; y < at_first[b + 1]; ++y) {
+                const int c = nb[y];
+                if (is_metal_atom[c])
                     continue;
-                int l = ordinary_neighbours(c, nd);
-                for (int z = 0; z < l; ++z) {
-                    int d = nd[z];
+                for (int z = at_first[c]; z < at_first[c + 1]; ++z) {
+                    const int d = nb[z];
                     if (d == i)
                         continue;
                     const bool near = slot[static_cast<std::size_t>(d)] == i || is13[static_cast<std::size_t>(d)] == i;
