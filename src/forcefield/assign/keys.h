@@ -4,10 +4,7 @@
 // these keys" answered through the parameter index.
 #pragma once
 
-#include <cstddef>
-#include <cstring>
 #include <initializer_list>
-#include <type_traits>
 
 #include "forcefield/params/paramindex.h"
 #include "forcefield/params/params.h"
@@ -39,20 +36,6 @@ PKey angle_key(int end1, int centre, int end3);
 // Torsion key: the four fields in the order given (nothing is sorted).
 PKey torsion_key(int t1, int t2, int t3, int t4);
 
-// The index key of a made key: its characters up to the NUL, the rest zero
-// (index_key_of of its text, without the character loop).
-inline IndexKey index_key_of(const PKey& k)
-{
-    static_assert(sizeof k.s <= 16, "index keys hold at most 16 characters");
-    char b[16] = {};
-    std::memcpy(b, k.s, sizeof k.s);
-    if (void* nul = std::memchr(b, '\0', sizeof k.s))
-        std::memset(nul, 0, static_cast<std::size_t>(b + sizeof b - static_cast<char*>(nul)));
-    IndexKey key;
-    std::memcpy(key.w, b, sizeof b);
-    return key;
-}
-
 // Index of the first row of t, in file order, whose key equals one of keys;
 // -1 when none does. Empty keys are passed over.
 template <typename Row, int Cap>
@@ -62,8 +45,7 @@ int first_row_of(const ParamTable<Row, Cap>& t, std::initializer_list<const PKey
     for (const PKey* k : keys) {
         if (!k->ok())
             continue;
-        static_assert(std::is_array_v<decltype(Row::key)>, "made keys for string-keyed tables");
-        int r = index_table(t).first.find(index_key_of(*k));
+        int r = lookup_key_row(t, static_cast<const char*>(k->s));
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }
