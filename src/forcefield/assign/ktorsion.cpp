@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "forcefield/assign/bondprm.h"
@@ -92,20 +91,6 @@ private:
     PKey k_[17];
 };
 
-// The index key of a made key: its characters up to the NUL, the rest zero
-// (as index_key_of gives it, without the character loop).
-inline IndexKey key_of(const PKey& k)
-{
-    static_assert(sizeof k.s <= 16, "index keys hold at most 16 characters");
-    char b[16] = {};
-    std::memcpy(b, k.s, sizeof k.s);
-    if (void* nul = std::memchr(b, '\0', sizeof k.s))
-        std::memset(nul, 0, static_cast<std::size_t>(b + sizeof b - static_cast<char*>(nul)));
-    IndexKey key;
-    std::memcpy(key.w, b, sizeof b);
-    return key;
-}
-
 // First row of table whose key equals any of keys first..last (as
 // first_row_of over them, with the table's index looked up once).
 template <typename T>
@@ -117,7 +102,7 @@ int search(const T& table, TorsionKeys& K, int first, int last)
         const PKey& k = K[n];
         if (!k.ok())
             continue;
-        const int r = index.find(key_of(k));
+        const int r = index.find(index_key_of(static_cast<const char*>(k.s)));
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }
