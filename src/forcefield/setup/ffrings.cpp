@@ -120,16 +120,18 @@ void ring_setup(Status& st)
             continue;
         const Atom& ap = atoms[p];
         for (int s1 = 0; s1 < MAXIAT; ++s1) {
+            // p, a, b and c are four atoms of one closed path: an atom on no
+            // cycle is none of them.
             int a = ap.iat[s1];
-            if (a == 0 || ap.bo[s1] == 9)
+            if (a == 0 || ap.bo[s1] == 9 || atom_on_no_ring(a))
                 continue;
             for (int s2 = 0; s2 < MAXIAT; ++s2) {
                 int b = atoms[a].iat[s2];
-                if (b == 0 || b == p || atoms[a].bo[s2] == 9 || is_ff_bonded(b, p))
+                if (b == 0 || b == p || atoms[a].bo[s2] == 9 || atom_on_no_ring(b) || is_ff_bonded(b, p))
                     continue;
                 for (int s3 = 0; s3 < MAXIAT; ++s3) {
                     int c = atoms[b].iat[s3];
-                    if (c == 0 || c == a || atoms[b].bo[s3] == 9 || !is_ff_bonded(c, p))
+                    if (c == 0 || c == a || atoms[b].bo[s3] == 9 || atom_on_no_ring(c) || !is_ff_bonded(c, p))
                         continue;
                     int r[4] = {p, a, b, c};
                     append(4, r);
@@ -142,12 +144,19 @@ void ring_setup(Status& st)
     for (int k = 0; k < ntors && k < torsions.rows(); ++k) {
         auto t = torsions[k];
         int t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3];
-        if (atom_on_no_ring(t1) || is_ff_bonded(t1, t4))
+        // The five atoms of a ring found over an ordinary torsion (not an
+        // allene row, whose middle atoms are not bonded) are the atoms of
+        // one simple cycle: a torsion with an atom on no cycle closes none.
+        const bool ordinary =
+            nallene == 0 || std::find(allenetors.begin(), allenetors.begin() + nallene, k) == allenetors.begin() + nallene;
+        if (atom_on_no_ring(t1) || is_ff_bonded(t1, t4) ||
+            (ordinary && (atom_on_no_ring(t2) || atom_on_no_ring(t3) || atom_on_no_ring(t4))))
             continue;
         const Atom& a1 = atoms[t1];
         for (int s = 0; s < MAXIAT; ++s) {
             int c = a1.iat[s];
-            if (c == 0 || c == t2 || c == t3 || c == t4 || a1.bo[s] == 9 || !is_ff_bonded(c, t4))
+            if (c == 0 || c == t2 || c == t3 || c == t4 || a1.bo[s] == 9 || (ordinary && atom_on_no_ring(c)) ||
+                !is_ff_bonded(c, t4))
                 continue;
             int r[5] = {c, t1, t2, t3, t4};
             append(5, r);

@@ -53,6 +53,44 @@ int ordinary_neighbours(int a, int* out)
     return n;
 }
 
+// The ordinary neighbours of atoms 0..top in slot order (first[a] up to
+// first[a + 1] in nbr), read once from the atom records for the walks of a
+// list build instead of at every step. top reaches the neighbours of the
+// structure's atoms and theirs (records past the structure are empty, but
+// a walk may step on them).
+struct NeighbourTable {
+    std::vector<int> first, nbr;
+    int top = 0;
+    int slot_top = 0;   // the highest atom held in a slot of atoms 1..natom
+    void build()
+    {
+        auto highest = [](int from, int to, int t) {
+            for (int i = from; i <= to; ++i)
+                for (int k = 0; k < MAXIAT; ++k)
+                    t = std::max(t, atoms[i].iat[k]);
+            return std::min(t, MAXATOM - 1);
+        };
+        slot_top = highest(1, natom, natom);
+        top = highest(natom + 1, slot_top, slot_top);
+        first.resize(static_cast<std::size_t>(top) + 2);
+        nbr.clear();
+        for (int a = 0; a <= top; ++a) {
+            const Atom& at = atoms[a];
+            first[static_cast<std::size_t>(a)] = static_cast<int>(nbr.size());
+            for (int k = 0; k < MAXIAT; ++k)
+                if (at.iat[k] != 0 && at.bo[k] != 9)
+                    nbr.push_back(at.iat[k]);
+        }
+        first[static_cast<std::size_t>(top) + 1] = static_cast<int>(nbr.size());
+    }
+    // Atom a's neighbours, a in 0..top.
+    const int* begin(int a) const { return nbr.data() + first[static_cast<std::size_t>(a)]; }
+    const int* end(int a) const { return nbr.data() + first[static_cast<std::size_t>(a) + 1]; }
+    int count(int a) const { return first[static_cast<std::size_t>(a) + 1] - first[static_cast<std::size_t>(a)]; }
+};
+
+NeighbourTable neighbour_table;
+
 bool has_coordinated(int a)
 {
     for (int k = 0; k < MAXIAT; ++k)
@@ -267,21 +305,24 @@ int torsion_setup(Status& st)
         overflow("Too many torsions. VORANEX will now exit", "Torsion Setup", "Too many torsions in torsion setup.\n", st);
         return 0;
     };
-    int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
+    NeighbourTable& nt = neighbour_table;
+    nt.build();
+    // Atoms no torsion passes through as a middle atom.
+    static std::vector<char> not_middle;
+    not_middle.resize(static_cast<std::size_t>(nt.top) + 1);
+    for (int x = 0; x <= nt.top; ++x)
+        not_middle[static_cast<std::size_t>(x)] = is_metal(x) || is_linear_atom(x) ? 1 : 0;
     for (int a = 1; a <= natom; ++a) {
-        int na = ordinary_neighbours(a, nb);
-        for (int x = 0; x < na; ++x) {
-            int b = nb[x];
-            if (is_metal(b) || is_linear_atom(b))
+        for (const int* pb = nt.begin(a); pb != nt.end(a); ++pb) {
+            const int b = *pb;
+            if (not_middle[static_cast<std::size_t>(b)])
                 continue;
-            int nnb = ordinary_neighbours(b, nc);
-            for (int y = 0; y < nnb; ++y) {
-                int c = nc[y];
-                if (c == a || is_metal(c) || is_linear_atom(c))
+            for (const int* pc = nt.begin(b); pc != nt.end(b); ++pc) {
+                const int c = *pc;
+                if (c == a || not_middle[static_cast<std::size_t>(c)])
                     continue;
-                int nnc = ordinary_neighbours(c, nd);
-                for (int z = 0; z < nnc; ++z) {
-                    int d = nd[z];
+                for (const int* pd = nt.begin(c); pd != nt.end(c); ++pd) {
+                    const int d = *pd;
                     if (d == b || a >= d || !torsion_allowed(a, b, c, d))
                         continue;
                     if (ntors >= cap)
@@ -362,15 +403,21 @@ int build_coord_bonds(Status& st)
 void build_13_14_lists()
 {
     assert(static_cast<int>(count13.size()) >= natom + 1 && static_cast<int>(count14.size()) >= natom + 1);
-    int nb[MAXIAT], nc[MAXIAT], nd[MAXIAT];
+    NeighbourTable& nt = neighbour_table;
+    nt.build();
     // Marks per partner atom, stamped with the atom whose partners are being
     // made (so nothing is cleared between atoms): held as a 1-3 partner,
     // as a 1-4 partner, in a neighbour slot.
-    int top = natom;
-    for (int i = 1; i <= natom; ++i)
-        for (int k = 0; k < MAXIAT; ++k)
-            top = std::max(top, atoms[i].iat[k]);
-    std::vector<int> is13(static_cast<std::size_t>(top) + 1, 0), is14(is13), slot(is13);
+    const auto utop = static_cast<std::size_t>(nt.slot_top);
+    static std::vector<int> is13, is14, slot;
+    static std::vector<char> metal;
+    is13.assign(utop + 1, 0);
+    is14.assign(utop + 1, 0);
+    slot.assign(utop + 1, 0);
+    metal.resize(static_cast<std::size_t>(nt.top) + 1);
+    for (int x = 0; x <= nt.top; ++x)
+        metal[static_cast<std::size_t>(x)] = is_metal(x) ? 1 : 0;
+    const char* const is_metal_atom = metal.data();
     // A partner reached along two paths (across a ring) is stored once.
     auto store = [](WorkMatrix<int>& table, std::vector<int>& count, std::vector<int>& held, int last, int i, int d) {
         if (held[static_cast<std::size_t>(d)] == i)
@@ -383,17 +430,13 @@ void build_13_14_lists()
     };
     for (int i = 1; i <= natom; ++i) {
         count13[i] = 0;
-        int n = ordinary_neighbours(i, nb);
-        for (int x = 0; x < n; ++x) {
-            int b = nb[x];
-            if (is_metal(b))
+        for (const int* pb = nt.begin(i); pb != nt.end(i); ++pb) {
+            const int b = *pb;
+            if (is_metal_atom[b] || nt.count(b) >= 7)
                 continue;
-            int m = ordinary_neighbours(b, nc);
-            if (m >= 7)
-                continue;
-            for (int y = 0; y < m; ++y)
-                if (nc[y] != i)
-                    store(partners13, count13, is13, MAXPARTNER13, i, nc[y]);
+            for (const int* pc = nt.begin(b); pc != nt.end(b); ++pc)
+                if (*pc != i)
+                    store(partners13, count13, is13, MAXPARTNER13, i, *pc);
         }
     }
     for (int i = 1; i <= natom; ++i) {
@@ -405,19 +448,16 @@ void build_13_14_lists()
         }
         for (int k = 0; k < count13[i]; ++k)
             is13[static_cast<std::size_t>(partners13[k][i])] = i;
-        int n = ordinary_neighbours(i, nb);
-        for (int x = 0; x < n; ++x) {
-            int b = nb[x];
-            if (is_metal(b))
+        for (const int* pb = nt.begin(i); pb != nt.end(i); ++pb) {
+            const int b = *pb;
+            if (is_metal_atom[b])
                 continue;
-            int m = ordinary_neighbours(b, nc);
-            for (int y = 0; y < m; ++y) {
-                int c = nc[y];
-                if (is_metal(c))
+            for (const int* pc = nt.begin(b); pc != nt.end(b); ++pc) {
+                const int c = *pc;
+                if (is_metal_atom[c])
                     continue;
-                int l = ordinary_neighbours(c, nd);
-                for (int z = 0; z < l; ++z) {
-                    int d = nd[z];
+                for (const int* pd = nt.begin(c); pd != nt.end(c); ++pd) {
+                    const int d = *pd;
                     if (d == i)
                         continue;
                     const bool near = slot[static_cast<std::size_t>(d)] == i || is13[static_cast<std::size_t>(d)] == i;

@@ -573,12 +573,34 @@ struct RingStep {
     bool not_by_start;    // atoms already bonded to the start (a shortcut)
 };
 
+// The start of a walk: its partners by ordinary (not coordinated) slots, so
+// that is_ff_bonded(start, x) is a look at a few numbers.
+struct WalkStart {
+    int partner[MAXIAT];
+    int n = 0;
+    explicit WalkStart(int atom)
+    {
+        const Atom& a = atoms[atom];
+        for (int k = 0; k < MAXIAT; ++k)
+            if (a.iat[k] != 0 && a.bo[k] != ORDER_COORD)
+                partner[n++] = a.iat[k];
+    }
+    // is_ff_bonded(start, x) for an atom x (x != 0).
+    bool bonded(int x) const
+    {
+        for (int k = 0; k < n; ++k)
+            if (partner[k] == x)
+                return true;
+        return false;
+    }
+};
+
 // Depth-first walk over the neighbour slots from path[depth - 1]; the ring
 // closes when the size-th atom is bonded to the start. Atoms already on the
 // path are never revisited. Under the shortcut an atom on no cycle is not
 // stepped on: no closed path goes through it, so the walk finds the same
 // ring, in the same order, without the dead branches.
-bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps)
+bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* steps, const WalkStart& start)
 {
     const Atom& from = atoms[path[depth - 1]];
     const RingStep& step = steps[depth - 1];
@@ -590,10 +612,10 @@ bool walk_ring(std::array<int, 6>& path, int depth, int size, const RingStep* st
             continue;
         if (std::find(path.begin(), path.begin() + depth - 1, x) != path.begin() + depth - 1)
             continue;
-        if (step.not_by_start && is_ff_bonded(path[0], x))
+        if (step.not_by_start && start.bonded(x))
             continue;
         path[depth] = x;
-        if (depth + 1 == size ? is_ff_bonded(path[0], x) != 0 : walk_ring(path, depth + 1, size, steps))
+        if (depth + 1 == size ? start.bonded(x) : walk_ring(path, depth + 1, size, steps, start))
             return true;
     }
     return false;
@@ -609,7 +631,8 @@ bool ring_through(int atom, int size, const RingStep* steps, int* out)
         return false;
     std::array<int, 6> path{};
     path[0] = atom;
-    if (!walk_ring(path, 1, size, steps))
+    const WalkStart start(atom);
+    if (!walk_ring(path, 1, size, steps, start))
         return false;
     std::copy(path.begin(), path.begin() + size, out);
     return true;
