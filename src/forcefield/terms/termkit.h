@@ -42,6 +42,10 @@ struct Dual {
     Dual(double x) : v(x) {}   // NOLINT: constants mix freely
 };
 
+// A loop over the derivative directions, written out in full: each
+// direction's arithmetic is that of the loop, without the loop's counting.
+#define DUAL_EACH(k) _Pragma("GCC unroll 3") for (int k = 0; k < Dual::K; ++k)
+
 // Value v with derivative 1 along direction q (the others 0).
 inline Dual seeded(double v, int q)
 {
@@ -53,28 +57,28 @@ inline Dual seeded(double v, int q)
 inline Dual operator+(const Dual& a, const Dual& b)
 {
     Dual r(a.v + b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] + b.d[k];
     return r;
 }
 inline Dual operator-(const Dual& a, const Dual& b)
 {
     Dual r(a.v - b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] - b.d[k];
     return r;
 }
 inline Dual operator-(const Dual& a)
 {
     Dual r(-a.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = -a.d[k];
     return r;
 }
 inline Dual operator*(const Dual& a, const Dual& b)
 {
     Dual r(a.v * b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] * b.v + a.v * b.d[k];
     return r;
 }
@@ -82,7 +86,7 @@ inline Dual operator/(const Dual& a, const Dual& b)
 {
     Dual r(a.v / b.v);
     const double bb = b.v * b.v;
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = (a.d[k] * b.v - a.v * b.d[k]) / bb;
     return r;
 }
@@ -93,7 +97,7 @@ inline Dual& operator*=(Dual& a, const Dual& b) { return a = a * b; }
 inline Dual chain(double v, double slope, const Dual& a)
 {
     Dual r(v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = slope * a.d[k];
     return r;
 }
@@ -102,7 +106,7 @@ inline Dual sqrt(const Dual& a)
     const double s = std::sqrt(a.v);
     Dual r(s);
     if (s != 0.0)
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             r.d[k] = a.d[k] / (2.0 * s);
     return r;
 }
@@ -113,7 +117,7 @@ inline Dual atan2(const Dual& y, const Dual& x)
     const double r2 = x.v * x.v + y.v * y.v;
     Dual r(std::atan2(y.v, x.v));
     if (r2 != 0.0)
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             r.d[k] = (x.v * y.d[k] - y.v * x.d[k]) / r2;
     return r;
 }
@@ -380,7 +384,7 @@ bool dihedral_turn(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<
     if constexpr (!std::is_same_v<T, double>) {
         // d atan2(y, x) = (x dy - y dx) / (x^2 + y^2)
         const double ir2 = ir * ir;
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             t.dphi.d[k] = (xv * y.d[k] - yv * x.d[k]) * ir2;
     }
     return true;
