@@ -169,7 +169,7 @@ double terms_gradient()
         energies.*t.slot += t.gradient(energies.vir);
         WorkMatrix<double>& rows = gradients.*t.grad;
         for (int i = 1; i <= natom; ++i)
-            for (int c = 0; c < 3; ++c)
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
                 g[i][c] += rows[i][c];
     }
     energies.total = sum_totals();

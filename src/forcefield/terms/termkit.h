@@ -530,7 +530,7 @@ double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double v
         total += en;
         for (int k = 0; k < m; ++k) {
             double* gk = g[at[k]];
-            for (int c = 0; c < 3; ++c) {
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c) {
                 gk[c] += gt[k][c];
                 v[c] += x[k][c] * gt[k][c];
             }
@@ -607,7 +607,7 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
         Vec<Dual> x[Term::N], gt[Term::N];
         for (int k = 0; k < m; ++k) {
             const double* p = xyz[at[k]];
-            for (int c = 0; c < 3; ++c)
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
                 x[k][c] = at[k] == i ? seeded(p[c], c) : Dual(p[c]);
             gt[k] = {Dual(0.0), Dual(0.0), Dual(0.0)};
         }
@@ -616,7 +616,7 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
             return;
         for (int q = 0; q < 3; ++q)
             for (int k = 0; k < m; ++k)
-                for (int c = 0; c < 3; ++c)
+                _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
                     add_hess((*rows[q])[at[k]][c], gt[k][c].d[q]);
     };
     const int sweep = hess_sweep();
