@@ -615,9 +615,11 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
         if (!t.eval(e, x, en, gt, nullptr))
             return;
         for (int q = 0; q < 3; ++q)
-            for (int k = 0; k < m; ++k)
+            for (int k = 0; k < m; ++k) {
+                float* hk = (*rows[q])[at[k]];
                 _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
-                    add_hess((*rows[q])[at[k]][c], gt[k][c].d[q]);
+                    add_hess(hk[c], gt[k][c].d[q]);
+            }
     };
     const int sweep = hess_sweep();
     if constexpr (!PerRowTerms<Term>) {
