@@ -334,7 +334,7 @@ bool dihedral_xy(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>
     if (g != nullptr) {
         const T fg = dot(f, gv) * ia2 * ign, hg = dot(h, gv) * ib2 * ign;
         const T ga = gn * ia2, gb = gn * ib2;
-        for (int k = 0; k < 3; ++k) {
+        _Pragma("GCC unroll 3") for (int k = 0; k < 3; ++k) {
             g[0][k] = -ga * av[k];
             g[3][k] = gb * bv[k];
             g[1][k] = ga * av[k] + fg * av[k] - hg * bv[k];
