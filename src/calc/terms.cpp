@@ -3,6 +3,7 @@
 #include "calc/terms.h"
 
 #include <cassert>
+#include <vector>
 
 #include "forcefield/ffield.h"
 #include "forcefield/terms/ebend.h"
@@ -117,14 +118,22 @@ void zero_totals()
 // Each distinct slot once.
 double sum_totals()
 {
+    // The table's totals, each once, in table order (several terms may add
+    // to one total); the table is fixed, so the list is made once.
+    static const std::vector<double Energies::*> slots = [] {
+        std::vector<double Energies::*> v;
+        for (int k = 0; k < nenergy_terms; ++k) {
+            bool first = true;
+            for (int j = 0; j < k; ++j)
+                first = first && energy_terms[j].slot != energy_terms[k].slot;
+            if (first)
+                v.push_back(energy_terms[k].slot);
+        }
+        return v;
+    }();
     double total = 0.0;
-    for (int k = 0; k < nenergy_terms; ++k) {
-        bool first = true;
-        for (int j = 0; j < k; ++j)
-            first = first && energy_terms[j].slot != energy_terms[k].slot;
-        if (first)
-            total += energies.*energy_terms[k].slot;
-    }
+    for (double Energies::*slot : slots)
+        total += energies.*slot;
     return total;
 }
 
@@ -169,7 +178,7 @@ double terms_gradient()
         energies.*t.slot += t.gradient(energies.vir);
         WorkMatrix<double>& rows = gradients.*t.grad;
         for (int i = 1; i <= natom; ++i)
-            for (int c = 0; c < 3; ++c)
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
                 g[i][c] += rows[i][c];
     }
     energies.total = sum_totals();

@@ -48,12 +48,14 @@ struct TorTerm {
     template <class T>
     bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
     {
+        // The highest fold with a barrier: the folds above it add nothing.
+        int top = 0;
+        for (int n = 1; n <= 6; ++n)
+            if (tl.v[n - 1][e] != 0.0f)
+                top = n;
         // A term with no barrier adds nothing; only the listing needs its angle.
         if (shown == nullptr) {
-            bool any = false;
-            for (int n = 0; n < 6; ++n)
-                any = any || tl.v[n][e] != 0.0f;
-            if (!any) {
+            if (top == 0) {
                 en = T(0.0);
                 for (int k = 0; g != nullptr && k < 4; ++k)
                     g[k] = {T(0.0), T(0.0), T(0.0)};
@@ -66,7 +68,7 @@ struct TorTerm {
             return false;
         double sum = 0.0, d1 = 0.0, d2 = 0.0;
         double cn = 1.0, sn = 0.0;   // cos and sin of n phi
-        for (int n = 1; n <= 6; ++n) {
+        for (int n = 1; n <= top; ++n) {
             const double c1 = cn * t.c - sn * t.s;
             sn = sn * t.c + cn * t.s;
             cn = c1;

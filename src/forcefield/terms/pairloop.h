@@ -699,13 +699,13 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
             if (wrow == 0.0)
                 return;
             double blk[3][3];
-            for (int u = 0; u < 3; ++u)
-                for (int v = 0; v < 3; ++v)
+            _Pragma("GCC unroll 3") for (int u = 0; u < 3; ++u)
+                _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v)
                     blk[u][v] = wrow * (be * d[u] * d[v] + (u == v ? al : 0.0));
-            for (int u = 0; u < 3; ++u) {
+            _Pragma("GCC unroll 3") for (int u = 0; u < 3; ++u) {
                 float* ra = (*rows[u])[a];
                 float* rb = (*rows[u])[b];
-                for (int v = 0; v < 3; ++v) {
+                _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v) {
                     add_hess(ra[v], blk[u][v]);
                     add_hess(rb[v], -blk[u][v]);
                 }
@@ -730,8 +730,8 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
             if (who[q] == 0 || w[q] == 0.0)
                 continue;
             const double sc = wrow * w[q];
-            for (int u = 0; u < 3; ++u)
-                for (int v = 0; v < 3; ++v)
+            _Pragma("GCC unroll 3") for (int u = 0; u < 3; ++u)
+                _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v)
                     add_hess((*rows[u])[who[q]][v], sc * (be * d[u] * d[v] + (u == v ? al : 0.0)));
         }
     };

@@ -42,6 +42,10 @@ struct Dual {
     Dual(double x) : v(x) {}   // NOLINT: constants mix freely
 };
 
+// A loop over the derivative directions, written out in full: each
+// direction's arithmetic is that of the loop, without the loop's counting.
+#define DUAL_EACH(k) _Pragma("GCC unroll 3") for (int k = 0; k < Dual::K; ++k)
+
 // Value v with derivative 1 along direction q (the others 0).
 inline Dual seeded(double v, int q)
 {
@@ -53,28 +57,28 @@ inline Dual seeded(double v, int q)
 inline Dual operator+(const Dual& a, const Dual& b)
 {
     Dual r(a.v + b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] + b.d[k];
     return r;
 }
 inline Dual operator-(const Dual& a, const Dual& b)
 {
     Dual r(a.v - b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] - b.d[k];
     return r;
 }
 inline Dual operator-(const Dual& a)
 {
     Dual r(-a.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = -a.d[k];
     return r;
 }
 inline Dual operator*(const Dual& a, const Dual& b)
 {
     Dual r(a.v * b.v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = a.d[k] * b.v + a.v * b.d[k];
     return r;
 }
@@ -82,7 +86,7 @@ inline Dual operator/(const Dual& a, const Dual& b)
 {
     Dual r(a.v / b.v);
     const double bb = b.v * b.v;
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = (a.d[k] * b.v - a.v * b.d[k]) / bb;
     return r;
 }
@@ -93,7 +97,7 @@ inline Dual& operator*=(Dual& a, const Dual& b) { return a = a * b; }
 inline Dual chain(double v, double slope, const Dual& a)
 {
     Dual r(v);
-    for (int k = 0; k < Dual::K; ++k)
+    DUAL_EACH(k)
         r.d[k] = slope * a.d[k];
     return r;
 }
@@ -102,7 +106,7 @@ inline Dual sqrt(const Dual& a)
     const double s = std::sqrt(a.v);
     Dual r(s);
     if (s != 0.0)
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             r.d[k] = a.d[k] / (2.0 * s);
     return r;
 }
@@ -113,7 +117,7 @@ inline Dual atan2(const Dual& y, const Dual& x)
     const double r2 = x.v * x.v + y.v * y.v;
     Dual r(std::atan2(y.v, x.v));
     if (r2 != 0.0)
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             r.d[k] = (x.v * y.d[k] - y.v * x.d[k]) / r2;
     return r;
 }
@@ -330,7 +334,7 @@ bool dihedral_xy(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<T>
     if (g != nullptr) {
         const T fg = dot(f, gv) * ia2 * ign, hg = dot(h, gv) * ib2 * ign;
         const T ga = gn * ia2, gb = gn * ib2;
-        for (int k = 0; k < 3; ++k) {
+        _Pragma("GCC unroll 3") for (int k = 0; k < 3; ++k) {
             g[0][k] = -ga * av[k];
             g[3][k] = gb * bv[k];
             g[1][k] = ga * av[k] + fg * av[k] - hg * bv[k];
@@ -380,7 +384,7 @@ bool dihedral_turn(const Vec<T>& a, const Vec<T>& b, const Vec<T>& c, const Vec<
     if constexpr (!std::is_same_v<T, double>) {
         // d atan2(y, x) = (x dy - y dx) / (x^2 + y^2)
         const double ir2 = ir * ir;
-        for (int k = 0; k < Dual::K; ++k)
+        DUAL_EACH(k)
             t.dphi.d[k] = (xv * y.d[k] - yv * x.d[k]) * ir2;
     }
     return true;
@@ -526,7 +530,7 @@ double term_grad(const Term& t, Xyz xyz, const int* active, GradRows g, double v
         total += en;
         for (int k = 0; k < m; ++k) {
             double* gk = g[at[k]];
-            for (int c = 0; c < 3; ++c) {
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c) {
                 gk[c] += gt[k][c];
                 v[c] += x[k][c] * gt[k][c];
             }
@@ -603,7 +607,7 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
         Vec<Dual> x[Term::N], gt[Term::N];
         for (int k = 0; k < m; ++k) {
             const double* p = xyz[at[k]];
-            for (int c = 0; c < 3; ++c)
+            _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
                 x[k][c] = at[k] == i ? seeded(p[c], c) : Dual(p[c]);
             gt[k] = {Dual(0.0), Dual(0.0), Dual(0.0)};
         }
@@ -611,9 +615,11 @@ void term_hess_row(const Term& t, Xyz xyz, int i, HessRowSet h)
         if (!t.eval(e, x, en, gt, nullptr))
             return;
         for (int q = 0; q < 3; ++q)
-            for (int k = 0; k < m; ++k)
-                for (int c = 0; c < 3; ++c)
-                    add_hess((*rows[q])[at[k]][c], gt[k][c].d[q]);
+            for (int k = 0; k < m; ++k) {
+                float* hk = (*rows[q])[at[k]];
+                _Pragma("GCC unroll 3") for (int c = 0; c < 3; ++c)
+                    add_hess(hk[c], gt[k][c].d[q]);
+            }
     };
     const int sweep = hess_sweep();
     if constexpr (!PerRowTerms<Term>) {
