@@ -1272,8 +1272,8 @@ void halogen(int v, int t)
 }
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
-// its first shell, else the type's first row; iodine on a 6-ring first as
-// the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
+// its first shell, else the type's first row; an iodide ion and iodine on a
+// 6-ring first as the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
 void other_element(int v, int t)
 {
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
@@ -1289,6 +1289,8 @@ void other_element(int v, int t)
         if (!g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
             return;
     }
+    if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, plain(v) + "-"))
+        return;   // the iodide ion, as the other halide ions
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;
