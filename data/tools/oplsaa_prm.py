@@ -664,6 +664,46 @@ PHENYL_ESTER_PATTERNS = [(5, "C(coar)", "opls_465"), (49, "O(coar)", "opls_466")
 # ---- end of phenyl esters ----
 
 
+# ---- imines ----
+# An imine C=N (oplscharge.cpp, imine_group: the nitrogen, type 57, with one
+# hydrogen "nhim" or one saturated or aromatic ring carbon "nim", the carbon
+# with hydrogens and such carbons alone; amidines, guanidines, oximes and
+# hydrazones are left out). oplsaa.ff has no imine; rule (estimated): the
+# nitrogen and its hydrogen take neutral arginine's HN=CZ pair (ARGN in
+# aminoacids.rtp: NH1 opls_750 -0.785, HH1 +0.34), an N-alkyl imine's
+# nitrogen that pair's -0.445, the hydrogens on the imine carbon the
+# alkene hydrogen's +0.115 (opls_144) and the imine carbon the rest, so the
+# C=N group with its hydrogens is neutral; alkyl carbons on the nitrogen
+# or the carbon, "CHn(nim)" and "CHn(cim)", the alkane values by their
+# hydrogens (opls_135-139 with opls_140), and a benzene-ring carbon on
+# either "c(nim)", "c(cim)" 0 (as the fusion carbon opls_147), so that each
+# keeps its group neutral.
+IMINE_RULE = "imine: neutral arginine's HN=C N and H, the C=N carbon the rest (rule)"
+ARGN_HH1 = 0.34   # aminoacids.rtp, ARGN HH1
+# the typing's types of the imine carbon, its hydrogens and the N-H hydrogen
+IMINE_C_TYPES, IMINE_HC_TYPES, IMINE_H_TYPES = (10,), (31,), (38,)
+
+
+def imine_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    pair = round(q("opls_750") + ARGN_HH1, 4)
+    hc = q("opls_144")
+    rows = [(57, "N(nhim)", ("opls_750", IMINE_RULE)), (57, "N(nim)", (pair, IMINE_RULE))]
+    rows += [(t, "HN(nhim)", (ARGN_HH1, IMINE_RULE)) for t in IMINE_H_TYPES]
+    for t in IMINE_C_TYPES:
+        for n in (0, 1, 2):
+            rows.append((t, "CH%d(im)" % n, (round(-pair - n * hc, 4), IMINE_RULE)))
+    rows += [(t, "HCH%d(im)" % n, ("opls_144", IMINE_RULE)) for t in IMINE_HC_TYPES for n in (1, 2)]
+    for g in ("nim", "cim"):
+        for n, c in zip((3, 2, 1, 0), ("opls_135", "opls_136", "opls_137", "opls_139")):
+            rows.append((1, "CH%d(%s)" % (n, g), (c, IMINE_RULE)))
+            if n:
+                rows += [(t, "HCH%d(%s)" % (n, g), ("opls_140", IMINE_RULE)) for t in (29, 35)]
+        rows += [(t, "c(%s)" % g, ("opls_147", IMINE_RULE)) for t in (7, 20)]
+    return rows
+# ---- end of imines ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1685,7 +1725,7 @@ def main():
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
-                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS)
+                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1746,6 +1786,9 @@ def main():
         "type C_3, the class of the residue type with it); type 100, a hydrogen on an",
         "ester's alkoxy carbon, opls_469; type 35, a hydrogen on a saturated carbon of",
         "an amine, opls_911 (GROUP_TYPES).",
+        "Imines C=N with hydrogens, alkyl or aryl groups (imine_patterns, estimated):",
+        "N and N-H neutral arginine's HN=CZ pair (opls_750, ARGN's HH1 +0.34 in",
+        "aminoacids.rtp), the C=N carbon the rest, the group neutral.",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -7,7 +7,7 @@ heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
-phosphoryl groups).
+phosphoryl groups, imines).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -62,6 +62,10 @@ MOLECULES = [
     ("trimethylphosphine oxide", "CP(C)(C)=O"),
     ("triphenylphosphine oxide", "O=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
     ("ethylphosphonic acid", "CCP(=O)(O)O"),
+    # imines
+    ("N-ethylpropan-2-imine", "CC(C)=NCC"),
+    ("acetaldimine", "CC=N"),
+    ("N-benzylideneaniline", "C(=Nc1ccccc1)c1ccccc1"),
 ]
 
 

@@ -365,6 +365,7 @@ std::string hetero_group(int y)
 }
 
 std::string substituent_group(int y);
+std::string imine_carbon(int c);   // imines
 std::string nitro_group(int n);
 
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
@@ -392,9 +393,14 @@ std::string alpha_group(int v)
             if (group.empty())
                 return "";
         } else if (!saturated_carbon(y)) {
-            if (!group.empty() || acyl_group(y) != "coo")
+            if (!group.empty())
                 return "";
-            group = "coo";
+            if (acyl_group(y) == "coo")
+                group = "coo";
+            else if (!imine_carbon(y).empty())
+                group = "cim";   // imines
+            else
+                return "";
         }
     }
     return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")";
@@ -713,6 +719,74 @@ std::string nitro_group(int n)
     return r.aryl == 1 ? "no2ar" : "no2";
 }
 
+// ---- imines --------------------------------------------------------------
+// OPLS-AA type of an imine's (and an amidine's) nitrogen, the typing's.
+constexpr int IMINE_N = 57;
+
+int hydrogens_on(int x);
+
+// The carbon that nitrogen n is double-bonded to, else 0.
+int imine_partner(int n)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atom(n).iat[k] != 0 && atom(n).bo[k] == 2 && atom(atom(n).iat[k]).atnum == 6)
+            return atom(n).iat[k];
+    return 0;
+}
+
+// An imine's nitrogen n (the typing's type, outside 3-rings, a double bond
+// to a carbon whose other neighbours are hydrogens and saturated or
+// aromatic ring carbons by single bonds, besides it one hydrogen or one such
+// carbon by a single bond): "nhim" with the hydrogen, "nim" with the carbon;
+// else empty (amidines, guanidines, oximes, hydrazones).
+std::string imine_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7 || atom(n).type != IMINE_N || count_atom_rings(3, n) > 0)
+        return "";
+    const int c = imine_partner(n);
+    if (c == 0 || count_atom_rings(3, c) > 0)
+        return "";
+    const auto plain_neighbour = [](int x, int k, bool hydrogen) {
+        const int y = atom(x).iat[k];
+        return atom(x).bo[k] == 1 &&
+               ((hydrogen && atom(y).atnum == 1) || saturated_carbon(y) || aryl_carbon(y));
+    };
+    int h = 0, rest = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || y == c || atom(n).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (!plain_neighbour(n, k, true))
+            return "";
+        h += atom(y).atnum == 1;
+        ++rest;
+    }
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || y == n || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (!plain_neighbour(c, k, true))
+            return "";
+    }
+    if (rest != 1)
+        return "";
+    return h == 1 ? "nhim" : "nim";
+}
+
+// An imine's carbon: "H" and its number of hydrogens, "(im)"; else empty.
+std::string imine_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return "";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int n = atom(c).iat[k];
+        if (n != 0 && atom(c).bo[k] == 2 && atom(n).atnum == 7 && imine_partner(n) == c && !imine_group(n).empty())
+            return "H" + std::to_string(hydrogens_on(c)) + "(im)";
+    }
+    return "";
+}
+// ---- end of imines -------------------------------------------------------
+
 // ---- fused bicyclic aromatic rings --------------------------------------
 // A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
 // and touch no other such ring (indole, quinoline, purine): the atom, then
@@ -988,6 +1062,10 @@ std::string substituent_group(int y)
         return g;
     if (const std::string g = polyhalo_group(y); !g.empty())   // polyhalogenated carbons
         return g;
+    if (const std::string g = imine_group(y); !g.empty())   // imines
+        return g;
+    if (!imine_carbon(y).empty())   // imines: a ring carbon on the imine carbon
+        return "cim";
     if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
         for (const Neighbor& n : first_shell(y))
             if (n.order == 0 && acyl_group(n.atom) == "coar")
@@ -1052,6 +1130,8 @@ std::string oxygen_amide_group(int v)
 
 void carbon(int v, int t)
 {
+    if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // imines
     if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
@@ -1187,6 +1267,8 @@ void hydrogen(int v, int t)
         return;
     if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // polyhalogenated carbons
+    if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // imines
     if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -332,7 +333,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
 // charge less its hydrogens'; a polyhalogenated carbon the rest of its
 // halogens and hydrogens; a C=S the charges of the C=O group it stands for;
-// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts.
+// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
+// an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -383,11 +385,20 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"trimethylphosphine oxide", 0, 2, 1.730},    // 0.92 + 3 x 0.27
         {"triphenylphosphine oxide", 0, 2, 0.920},    // 0.92, the ring carbons 0
         {"ethylphosphonic acid", 0, 3, 1.554},        // 0.92 + 0.27 + 2 x (0.60 - 0.418)
+        // imines: neutral arginine's HN=C pair, the C=N carbon the rest
+        {"N-ethylpropan-2-imine", 0, 4, -0.445},      // the N-H pair, -0.785 + 0.34
+        {"N-ethylpropan-2-imine", 0, 2, 0.445},       // ketimine carbon
+        {"acetaldimine", 0, 3, -0.785},               // opls_750
+        {"acetaldimine", 0, 2, 0.330},                // 0.445 - 0.115
+        {"N-benzylideneaniline", 0, 3, 0.0},          // a ring carbon as opls_147
     };
     int record = 0;
+    const char* last = "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        read("opls_groups.sdf", ++record);
+        if (std::strcmp(c.name, last) != 0)
+            read("opls_groups.sdf", ++record);
+        last = c.name;
         ASSERT_STREQ(title, c.name);
         run_shown(kcharge);
         double total = 0.0;
@@ -396,5 +407,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 36);
+    EXPECT_EQ(record, 39);
 }
