@@ -1355,9 +1355,12 @@ void halogen(int v, int t)
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
 // its first shell, else the type's first row; iodine on a 6-ring first as
-// the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
+// the halogens (an iodide ion "I-"), a 5-ring member (thiophene's sulfur) first by its ring.
 void other_element(int v, int t)
 {
+    // an iodine bonded to nothing is an iodide ion, as the other halides
+    if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, "I-"))
+        return;
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
