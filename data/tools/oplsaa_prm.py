@@ -704,6 +704,59 @@ def imine_patterns(nb):
 # ---- end of imines ----
 
 
+# ---- guanidinium ----
+# A guanidinium cation (oplscharge.cpp, guanidinium_carbon: a carbon with
+# three nitrogens outside small rings, each with hydrogens and saturated
+# carbons alone) takes GROMACS's arginine and alkylguanidinium types: the
+# carbon opls_302 (type 8, and 9 where the typing gives the amidine's), an
+# NH2 nitrogen opls_300 with its hydrogens opls_301, an NHR nitrogen opls_303
+# with its hydrogen opls_304, a CH3 on it opls_305 (methylguanidinium), a
+# CH2 with one chain carbon beyond opls_307 (arginine's CD, ethylguanidinium)
+# and that beta carbon opls_306 as CH3 or opls_308 as CH2 (arginine's CG),
+# the hydrogens on both opls_140; "N(guahn)", "CHn(guab)", "CHn(bgua)" by the
+# hydrogens n and the number of beta carbons b (saturated carbons whose
+# other neighbours are hydrogens and saturated carbons). Rule (estimated) for the
+# others: the alkyl group on the nitrogen carries +0.38 as methylguanidinium's
+# (0.20 + 3 x 0.06) less the +0.07 each beta carbon carries (ethyl-
+# guanidinium's CH3, -0.11 + 3 x 0.06; arginine's CG, -0.05 + 2 x 0.06), its
+# hydrogens 0.06 each, plus the +0.115 of the ring hydrogen an aromatic
+# ring carbon on it replaces (the toluene rule, "ar" each; the ring keeps
+# its -0.115 carbon); a beta CH and C the same +0.07; an NR2 nitrogen the
+# NHR pair (-0.26) less one alkyl group's +0.38. So every such cation sums
+# to +1.
+GUA_RULE = "guanidinium: the alkyl group +0.38 less +0.07 per beta carbon, NR2 the NH pair less one alkyl (rule)"
+GUA_C_TYPES, GUA_N_TYPES, GUA_H_TYPES, GUA_HC_TYPES = (8, 9), (57,), (38, 40), (29, 35)
+
+
+def guanidinium_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    hc = q("opls_140")
+    alkyl = round(q("opls_305") + 3 * hc, 4)                 # +0.38
+    beta = round(q("opls_306") + 3 * hc, 4)                  # +0.07
+    rows = [(t, "C(gua)", "opls_302") for t in GUA_C_TYPES]
+    for t in GUA_N_TYPES:
+        rows += [(t, "N(guah2)", "opls_300"), (t, "N(guah1)", "opls_303"),
+                 (t, "N(guah0)", (round(q("opls_303") + q("opls_304") - alkyl, 4), GUA_RULE))]
+    for t in GUA_H_TYPES:
+        rows += [(t, "HN(guah2)", "opls_301"), (t, "HN(guah1)", "opls_304")]
+    gromacs = {(3, 0, 0): "opls_305", (2, 1, 0): "opls_307"}
+    ring_h = q("opls_146")                                   # +0.115
+    for n in (3, 2, 1, 0):
+        for b in range(0, 4 - n):
+            for a in range(0, 4 - n - b):
+                src = gromacs.get((n, b, a), (round(alkyl - n * hc - b * beta + a * ring_h, 4), GUA_RULE))
+                key = "CH%d(gua%d%s)" % (n, b, "ar" * a)
+                rows.append((1, key, src))
+                if n:
+                    rows += [(t, "H" + key, "opls_140") for t in GUA_HC_TYPES]
+    for n, src in ((3, "opls_306"), (2, "opls_308"), (1, (round(beta - hc, 4), GUA_RULE)), (0, (beta, GUA_RULE))):
+        rows.append((1, "CH%d(bgua)" % n, src))
+        if n:
+            rows += [(t, "HCH%d(bgua)" % n, "opls_140") for t in GUA_HC_TYPES]
+    return rows
+# ---- end of guanidinium ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1725,7 +1778,8 @@ def main():
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
-                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb))
+                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
+                + guanidinium_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1789,6 +1843,8 @@ def main():
         "Imines C=N with hydrogens, alkyl or aryl groups (imine_patterns, estimated):",
         "N and N-H neutral arginine's HN=CZ pair (opls_750, ARGN's HH1 +0.34 in",
         "aminoacids.rtp), the C=N carbon the rest, the group neutral.",
+        "Guanidinium cations: GROMACS's arginine and alkylguanidinium types",
+        "(opls_300-308), other alkyl groups by a rule (guanidinium_patterns, estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

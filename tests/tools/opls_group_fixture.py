@@ -7,7 +7,7 @@ heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
-phosphoryl groups, imines).
+phosphoryl groups, imines, guanidinium cations).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -66,6 +66,10 @@ MOLECULES = [
     ("N-ethylpropan-2-imine", "CC(C)=NCC"),
     ("acetaldimine", "CC=N"),
     ("N-benzylideneaniline", "C(=Nc1ccccc1)c1ccccc1"),
+    # guanidinium cations with alkyl groups GROMACS gives no rows for
+    ("isopropylguanidinium", "CC(C)NC(N)=[NH2+]"),
+    ("N,N-dimethylguanidinium", "CN(C)C(N)=[NH2+]"),
+    ("benzylguanidinium", "NC(=[NH2+])NCc1ccccc1"),
 ]
 
 

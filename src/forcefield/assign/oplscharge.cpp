@@ -787,6 +787,95 @@ std::string imine_carbon(int c)
 }
 // ---- end of imines -------------------------------------------------------
 
+// ---- guanidinium --------------------------------------------------------
+// A guanidinium carbon c: three nitrogens outside 3- to 6-rings, one of them by a
+// double bond, each with besides c only hydrogens and saturated carbons by
+// single bonds, the doubly bonded one with two of them (the cation, however
+// its double bond is drawn).
+bool guanidinium_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    int n = 0, doubles = 0, cation = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(y).atnum != 7 || (atom(c).bo[k] != 1 && atom(c).bo[k] != 2) || count_atom_rings(3, y) + count_atom_rings(4, y) + count_atom_rings(5, y) +
+                                                                                         count_atom_rings(6, y) > 0)
+            return false;
+        int others = 0;
+        for (int j = 0; j < MAXIAT; ++j) {
+            const int z = atom(y).iat[j];
+            if (z == 0 || z == c || atom(y).bo[j] == 9 || atom(z).atnum == 0)
+                continue;
+            if (atom(y).bo[j] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z)))
+                return false;
+            ++others;
+        }
+        ++n;
+        if (atom(c).bo[k] == 2) {
+            ++doubles;
+            cation += others == 2;
+        }
+    }
+    return n == 3 && doubles == 1 && cation == 1;
+}
+
+// A nitrogen of a guanidinium group: "guah" and its number of hydrogens,
+// e.g. "guah2"; else empty.
+std::string guanidinium_n(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    for (const Neighbor& y : first_shell(n))
+        if (guanidinium_carbon(y.atom))
+            return "guah" + std::to_string(hydrogens_on(n));
+    return "";
+}
+
+// A saturated carbon outside 3-rings whose only neighbours besides
+// hydrogens are saturated carbons and, with `nitrogen`, one guanidinium
+// nitrogen and aromatic ring carbons (a benzyl group's).
+bool guanidinium_chain(int c, bool nitrogen)
+{
+    if (!saturated_carbon(c) || count_atom_rings(3, c) > 0)
+        return false;
+    int ns = 0;
+    for (const Neighbor& y : first_shell(c)) {
+        if (y.atnum == 7 && !guanidinium_n(y.atom).empty())
+            ++ns;
+        else if (y.atnum != 6 || !(saturated_carbon(y.atom) || (nitrogen && aryl_carbon(y.atom))))
+            return false;
+    }
+    return ns == (nitrogen ? 1 : 0);
+}
+
+// The pattern of a carbon on a guanidinium nitrogen, "H" and its hydrogens,
+// "(gua" and its number of beta carbons, then "ar" for each aromatic ring
+// carbon, ")", e.g. "H2(gua1)"; of a beta carbon (a chain carbon bonded to
+// one such carbon) "H" and its hydrogens, "(bgua)"; else empty.
+std::string guanidinium_alkyl(int c)
+{
+    if (guanidinium_chain(c, true)) {
+        int beta = 0;
+        std::string aryl;
+        for (const Neighbor& y : first_shell(c)) {
+            beta += y.atnum == 6 && guanidinium_chain(y.atom, false);
+            if (y.atnum == 6 && aryl_carbon(y.atom))
+                aryl += "ar";
+        }
+        return "H" + std::to_string(hydrogens_on(c)) + "(gua" + std::to_string(beta) + aryl + ")";
+    }
+    if (!guanidinium_chain(c, false))
+        return "";
+    int alpha = 0;
+    for (const Neighbor& y : first_shell(c))
+        alpha += guanidinium_chain(y.atom, true);
+    return alpha == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(bgua)" : "";
+}
+// ---- end of guanidinium --------------------------------------------------
+
 // ---- fused bicyclic aromatic rings --------------------------------------
 // A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
 // and touch no other such ring (indole, quinoline, purine): the atom, then
@@ -1132,6 +1221,10 @@ void carbon(int v, int t)
 {
     if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // imines
+    if (guanidinium_carbon(v) && find_opls_charge(v, t, "C(gua)"))
+        return;   // guanidinium
+    if (const std::string g = guanidinium_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // guanidinium
     if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
@@ -1199,6 +1292,8 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;   // guanidinium
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -1269,6 +1364,10 @@ void hydrogen(int v, int t)
         return;   // polyhalogenated carbons
     if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // imines
+    if (const std::string g = guanidinium_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
+        return;   // guanidinium
+    if (const std::string g = guanidinium_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // guanidinium
     if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))

@@ -334,7 +334,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // charge less its hydrogens'; a polyhalogenated carbon the rest of its
 // halogens and hydrogens; a C=S the charges of the C=O group it stands for;
 // a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
-// an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest.
+// an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
+// a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -391,6 +392,11 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"acetaldimine", 0, 3, -0.785},               // opls_750
         {"acetaldimine", 0, 2, 0.330},                // 0.445 - 0.115
         {"N-benzylideneaniline", 0, 3, 0.0},          // a ring carbon as opls_147
+        // guanidinium: an alkyl group on N +0.38 less +0.07 per beta carbon
+        {"isopropylguanidinium", 1, 2, 0.180},        // 0.38 - 0.06 - 2 x 0.07
+        {"isopropylguanidinium", 1, 1, -0.110},       // a beta CH3, opls_306
+        {"N,N-dimethylguanidinium", 1, 2, -0.640},    // -0.70 + 0.44 - 0.38
+        {"benzylguanidinium", 1, 5, 0.375},           // 0.38 - 2 x 0.06 + 0.115
     };
     int record = 0;
     const char* last = "";
@@ -407,5 +413,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 39);
+    EXPECT_EQ(record, 42);
 }
