@@ -757,6 +757,74 @@ def guanidinium_patterns(nb):
 # ---- end of guanidinium ----
 
 
+# ---- neutral amidines and guanidines ----
+# A neutral amidine or guanidine (oplscharge.cpp, neutral_amidine_carbon:
+# one =N with a hydrogen or a carbon, one or two singly bonded nitrogens
+# with hydrogens and saturated carbons alone): neutral arginine's charges
+# (ARGN in aminoacids.rtp, GROMACS's opls_748-752 with the hydrogens the
+# .rtp gives): =NH opls_750 -0.785 with H +0.34, NH2 opls_751 -0.785 with
+# H +0.36, NHR opls_749 -0.62 with H +0.35, the carbon on NHR opls_748
+# (+0.04) and the beta carbon opls_308, the carbon opls_752 (+0.55) in
+# neutral arginine's group. Rule (estimated) for the others: a group's
+# parts carry what they carry in ARGN: the =N with its hydrogen or its
+# alkyl group -0.445 (an =NR nitrogen that sum, its alkyl carbon the alkane
+# value, a ring carbon on it or on the carbon 0, as the imines'), an NH2
+# -0.065, an NHR with its alkyl group -0.04 (the alkyl group +0.23 less
+# +0.07 per beta carbon, plus +0.115 per aromatic ring carbon, as the
+# guanidinium's), an NR2 the same -0.04 (the nitrogen -0.50), a hydrogen
+# on the carbon the alkene hydrogen's +0.115; the carbon the rest, so that
+# the group is neutral ("(amd:" the singly bonded nitrogens' hydrogens ")H"
+# the carbon's).
+AMD_RULE = "neutral amidine/guanidine: neutral arginine's parts, the carbon the rest (rule)"
+ARGN_H = {"=h1": 0.34, "h2": 0.36, "h1": 0.35}   # aminoacids.rtp, ARGN HH1, HH21, HE
+
+
+def amidine_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    hc, ring_h = q("opls_140"), q("opls_146")
+    beta = round(q("opls_306") + 3 * hc, 4)                            # +0.07
+    double = round(q("opls_750") + ARGN_H["=h1"], 4)                   # -0.445
+    nh2 = round(q("opls_751") + 2 * ARGN_H["h2"], 4)                   # -0.065
+    alkyl = round(q("opls_748") + 2 * hc + beta, 4)                    # +0.23
+    nhr = round(q("opls_749") + ARGN_H["h1"] + alkyl, 4)              # -0.04
+    unit = {2: nh2, 1: nhr, 0: nhr}
+    rows = [(57, "N(amd=h1)", "opls_750"), (57, "N(amd=h0)", (double, AMD_RULE)),
+            (57, "N(amdh2)", "opls_751"), (57, "N(amdh1)", "opls_749"),
+            (57, "N(amdh0)", (round(nhr - 2 * alkyl, 4), AMD_RULE))]
+    # the hydrogens: the .rtp's values, which it marks as guessed
+    rows += [(38, "HN(amd%s)" % k, (v, "neutral arginine's H, ARGN in aminoacids.rtp")) for k, v in ARGN_H.items()]
+    for singles in ("2", "1", "0", "22", "21", "20", "11", "10", "00"):
+        for m in (0, 1) if len(singles) == 1 else (0,):
+            c = round(-double - sum(unit[int(x)] for x in singles) - m * q("opls_144"), 4)
+            src = "opls_752" if (singles, m) == ("21", 0) else (c, AMD_RULE)
+            for t in (8, 9):
+                rows.append((t, "C(amd:%s)H%d" % (singles, m), src))
+            if m:
+                rows.append((31, "HC(amd:%s)H%d" % (singles, m), ("opls_144", AMD_RULE)))
+    for n in (3, 2, 1, 0):
+        for b in range(0, 4 - n):
+            for a in range(0, 4 - n - b):
+                key = "CH%d(amd%d%s)" % (n, b, "ar" * a)
+                src = "opls_748" if (n, b, a) == (2, 1, 0) else \
+                    (round(alkyl - n * hc - b * beta + a * ring_h, 4), AMD_RULE)
+                rows.append((1, key, src))
+                if n:
+                    rows += [(t, "H" + key, "opls_140") for t in (29, 35)]
+    for n, src in ((3, ("opls_306", AMD_RULE)), (2, ("opls_308", AMD_RULE)), (1, (round(beta - hc, 4), AMD_RULE)),
+                   (0, (beta, AMD_RULE))):
+        rows.append((1, "CH%d(bamd)" % n, src))
+        if n:
+            rows += [(t, "HCH%d(bamd)" % n, "opls_140") for t in (29, 35)]
+    for n, c in zip((3, 2, 1, 0), ("opls_135", "opls_136", "opls_137", "opls_139")):
+        for g in ("amd=h0", "camd"):
+            rows.append((1, "CH%d(%s)" % (n, g), (c, AMD_RULE)))
+            if n:
+                rows += [(t, "HCH%d(%s)" % (n, g), ("opls_140", AMD_RULE)) for t in (29, 35)]
+    rows += [(t, "c(%s)" % g, ("opls_147", AMD_RULE)) for t in (7, 20) for g in ("amd=h0", "camd")]
+    return rows
+# ---- end of neutral amidines and guanidines ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1779,7 +1847,7 @@ def main():
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
                 + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
-                + guanidinium_patterns(nb))
+                + guanidinium_patterns(nb) + amidine_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1845,6 +1913,8 @@ def main():
         "aminoacids.rtp), the C=N carbon the rest, the group neutral.",
         "Guanidinium cations: GROMACS's arginine and alkylguanidinium types",
         "(opls_300-308), other alkyl groups by a rule (guanidinium_patterns, estimated).",
+        "Neutral amidines and guanidines: neutral arginine's parts (ARGN, opls_748-752),",
+        "the carbon the rest (amidine_patterns, estimated but for ARGN's own rows).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -366,6 +366,8 @@ std::string hetero_group(int y)
 
 std::string substituent_group(int y);
 std::string imine_carbon(int c);   // imines
+bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
+std::string amidine_n(int n);
 std::string nitro_group(int n);
 
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
@@ -399,6 +401,8 @@ std::string alpha_group(int v)
                 group = "coo";
             else if (!imine_carbon(y).empty())
                 group = "cim";   // imines
+            else if (neutral_amidine_carbon(y))
+                group = "camd";   // neutral amidines
             else
                 return "";
         }
@@ -835,15 +839,16 @@ std::string guanidinium_n(int n)
 }
 
 // A saturated carbon outside 3-rings whose only neighbours besides
-// hydrogens are saturated carbons and, with `nitrogen`, one guanidinium
-// nitrogen and aromatic ring carbons (a benzyl group's).
-bool guanidinium_chain(int c, bool nitrogen)
+// hydrogens are saturated carbons and, with `nitrogen`, one nitrogen of the
+// group (`group_n`: a guanidinium's unless another test is given) and
+// aromatic ring carbons (a benzyl group's).
+bool guanidinium_chain(int c, bool nitrogen, bool (*group_n)(int) = [](int n) { return !guanidinium_n(n).empty(); })
 {
     if (!saturated_carbon(c) || count_atom_rings(3, c) > 0)
         return false;
     int ns = 0;
     for (const Neighbor& y : first_shell(c)) {
-        if (y.atnum == 7 && !guanidinium_n(y.atom).empty())
+        if (y.atnum == 7 && group_n(y.atom))
             ++ns;
         else if (y.atnum != 6 || !(saturated_carbon(y.atom) || (nitrogen && aryl_carbon(y.atom))))
             return false;
@@ -855,26 +860,118 @@ bool guanidinium_chain(int c, bool nitrogen)
 // "(gua" and its number of beta carbons, then "ar" for each aromatic ring
 // carbon, ")", e.g. "H2(gua1)"; of a beta carbon (a chain carbon bonded to
 // one such carbon) "H" and its hydrogens, "(bgua)"; else empty.
-std::string guanidinium_alkyl(int c)
+std::string guanidinium_alkyl(int c, bool (*group_n)(int) = [](int n) { return !guanidinium_n(n).empty(); },
+                              const std::string& name = "gua")
 {
-    if (guanidinium_chain(c, true)) {
+    if (guanidinium_chain(c, true, group_n)) {
         int beta = 0;
         std::string aryl;
         for (const Neighbor& y : first_shell(c)) {
-            beta += y.atnum == 6 && guanidinium_chain(y.atom, false);
+            beta += y.atnum == 6 && guanidinium_chain(y.atom, false, group_n);
             if (y.atnum == 6 && aryl_carbon(y.atom))
                 aryl += "ar";
         }
-        return "H" + std::to_string(hydrogens_on(c)) + "(gua" + std::to_string(beta) + aryl + ")";
+        return "H" + std::to_string(hydrogens_on(c)) + "(" + name + std::to_string(beta) + aryl + ")";
     }
-    if (!guanidinium_chain(c, false))
+    if (!guanidinium_chain(c, false, group_n))
         return "";
     int alpha = 0;
     for (const Neighbor& y : first_shell(c))
-        alpha += guanidinium_chain(y.atom, true);
-    return alpha == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(bgua)" : "";
+        alpha += guanidinium_chain(y.atom, true, group_n);
+    return alpha == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(b" + name + ")" : "";
 }
 // ---- end of guanidinium --------------------------------------------------
+
+// ---- neutral amidines and guanidines -------------------------------------
+// Every neighbour of x but `but` a hydrogen or a saturated carbon (with
+// `aryl` also an aromatic ring carbon) by a single bond; their number in n.
+bool plain_substituents(int x, int but, bool aryl, int& n)
+{
+    n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || y == but || atom(x).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(x).bo[k] != 1 || !(atom(y).atnum == 1 || saturated_carbon(y) || (aryl && aryl_carbon(y))))
+            return false;
+        ++n;
+    }
+    return true;
+}
+
+bool small_ring_atom(int x)
+{
+    return count_atom_rings(3, x) + count_atom_rings(4, x) + count_atom_rings(5, x) + count_atom_rings(6, x) > 0;
+}
+
+// A neutral amidine's or guanidine's carbon c: one nitrogen by a double
+// bond with one other neighbour (a hydrogen, a saturated or an aromatic
+// ring carbon), one or two nitrogens by single bonds with only hydrogens
+// and saturated carbons besides c, nitrogens outside 3- to 6-rings; the
+// rest hydrogens, saturated and aromatic ring carbons.
+bool neutral_amidine_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    int doubled = 0, single = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        int n = 0;
+        if (atom(y).atnum == 7 && atom(c).bo[k] == 2) {
+            if (small_ring_atom(y) || !plain_substituents(y, c, true, n) || n != 1)
+                return false;
+            ++doubled;
+        } else if (atom(y).atnum == 7 && atom(c).bo[k] == 1) {
+            if (small_ring_atom(y) || !plain_substituents(y, c, false, n))
+                return false;
+            ++single;
+        } else if (atom(c).bo[k] != 1 || !(atom(y).atnum == 1 || saturated_carbon(y) || aryl_carbon(y))) {
+            return false;
+        }
+    }
+    return doubled == 1 && single >= 1 && single <= 2;
+}
+
+// A nitrogen of such a group: "amd=h" and its hydrogens for the doubly
+// bonded one, "amdh" and its hydrogens for the others; else empty.
+std::string amidine_n(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(n).iat[k];
+        if (c != 0 && atom(n).bo[k] != 9 && neutral_amidine_carbon(c))
+            return (atom(n).bo[k] == 2 ? "amd=h" : "amdh") + std::to_string(hydrogens_on(n));
+    }
+    return "";
+}
+
+bool amidine_single_n(int n) { return amidine_n(n).rfind("amdh", 0) == 0; }
+
+// The carbon's pattern: "(amd:" the hydrogens of its singly bonded
+// nitrogens, most first, ")H" and its own hydrogens, e.g. "(amd:21)H0"
+// (neutral arginine's); else empty.
+std::string amidine_carbon_key(int c)
+{
+    if (!neutral_amidine_carbon(c))
+        return "";
+    std::string hs;
+    for (const Neighbor& y : first_shell(c))
+        if (y.atnum == 7 && y.order == 0)
+            hs += std::to_string(hydrogens_on(y.atom));
+    std::sort(hs.rbegin(), hs.rend());
+    return "(amd:" + hs + ")H" + std::to_string(hydrogens_on(c));
+}
+
+// An alkyl carbon on a singly bonded nitrogen and the beta carbon beyond,
+// as on a guanidinium's: "H2(amd1)", "H2(bamd)".
+std::string amidine_alkyl(int c)
+{
+    return guanidinium_alkyl(c, amidine_single_n, "amd");
+}
+// ---- end of neutral amidines and guanidines ------------------------------
 
 // ---- fused bicyclic aromatic rings --------------------------------------
 // A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
@@ -1155,6 +1252,10 @@ std::string substituent_group(int y)
         return g;
     if (!imine_carbon(y).empty())   // imines: a ring carbon on the imine carbon
         return "cim";
+    if (const std::string g = amidine_n(y); g.rfind("amd=", 0) == 0)   // neutral amidines and guanidines
+        return g;
+    if (neutral_amidine_carbon(y))   // neutral amidines: a ring carbon on the carbon
+        return "camd";
     if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
         for (const Neighbor& n : first_shell(y))
             if (n.order == 0 && acyl_group(n.atom) == "coar")
@@ -1225,6 +1326,10 @@ void carbon(int v, int t)
         return;   // guanidinium
     if (const std::string g = guanidinium_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // guanidinium
+    if (const std::string g = amidine_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // neutral amidines and guanidines
     if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
@@ -1294,6 +1399,8 @@ void nitrogen_or_oxygen(int v, int t)
     const bool nitrogen = atom(v).atnum == 7;
     if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;   // guanidinium
+    if (const std::string g = nitrogen ? amidine_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;   // neutral amidines and guanidines
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -1368,6 +1475,12 @@ void hydrogen(int v, int t)
         return;   // guanidinium
     if (const std::string g = guanidinium_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // guanidinium
+    if (const std::string g = amidine_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // neutral amidines and guanidines
     if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))

@@ -335,7 +335,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // halogens and hydrogens; a C=S the charges of the C=O group it stands for;
 // a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
 // an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
-// a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon.
+// a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon; a
+// neutral amidine's or guanidine's parts neutral arginine's, its carbon the
+// rest.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -397,6 +399,14 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"isopropylguanidinium", 1, 1, -0.110},       // a beta CH3, opls_306
         {"N,N-dimethylguanidinium", 1, 2, -0.640},    // -0.70 + 0.44 - 0.38
         {"benzylguanidinium", 1, 5, 0.375},           // 0.38 - 2 x 0.06 + 0.115
+        // neutral amidines and guanidines: neutral arginine's parts, the carbon the rest
+        {"N-butylguanidine", 0, 6, 0.550},            // neutral arginine's CZ, opls_752
+        {"N-butylguanidine", 0, 4, 0.040},            // its CD, opls_748
+        {"N,N-dimethylbenzamidine", 0, 2, -0.500},    // -0.04 - 2 x 0.23
+        {"N,N-dimethylbenzamidine", 0, 4, 0.485},     // 0.445 + 0.04
+        {"tetramethylguanidine", 0, 4, 0.525},        // 0.445 + 2 x 0.04
+        {"N'-phenylacetamidine", 0, 4, -0.445},       // =NH's -0.785 + 0.34
+        {"N'-phenylacetamidine", 0, 2, 0.510},        // 0.445 + 0.065
     };
     int record = 0;
     const char* last = "";
@@ -413,5 +423,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 42);
+    EXPECT_EQ(record, 46);
 }
