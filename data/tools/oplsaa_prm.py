@@ -664,6 +664,167 @@ PHENYL_ESTER_PATTERNS = [(5, "C(coar)", "opls_465"), (49, "O(coar)", "opls_466")
 # ---- end of phenyl esters ----
 
 
+# ---- imines ----
+# An imine C=N (oplscharge.cpp, imine_group: the nitrogen, type 57, with one
+# hydrogen "nhim" or one saturated or aromatic ring carbon "nim", the carbon
+# with hydrogens and such carbons alone; amidines, guanidines, oximes and
+# hydrazones are left out). oplsaa.ff has no imine; rule (estimated): the
+# nitrogen and its hydrogen take neutral arginine's HN=CZ pair (ARGN in
+# aminoacids.rtp: NH1 opls_750 -0.785, HH1 +0.34), an N-alkyl imine's
+# nitrogen that pair's -0.445, the hydrogens on the imine carbon the
+# alkene hydrogen's +0.115 (opls_144) and the imine carbon the rest, so the
+# C=N group with its hydrogens is neutral; alkyl carbons on the nitrogen
+# or the carbon, "CHn(nim)" and "CHn(cim)", the alkane values by their
+# hydrogens (opls_135-139 with opls_140), and a benzene-ring carbon on
+# either "c(nim)", "c(cim)" 0 (as the fusion carbon opls_147), so that each
+# keeps its group neutral.
+IMINE_RULE = "imine: neutral arginine's HN=C N and H, the C=N carbon the rest (rule)"
+ARGN_HH1 = 0.34   # aminoacids.rtp, ARGN HH1
+# the typing's types of the imine carbon, its hydrogens and the N-H hydrogen
+IMINE_C_TYPES, IMINE_HC_TYPES, IMINE_H_TYPES = (10,), (31,), (38,)
+
+
+def imine_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    pair = round(q("opls_750") + ARGN_HH1, 4)
+    hc = q("opls_144")
+    rows = [(57, "N(nhim)", ("opls_750", IMINE_RULE)), (57, "N(nim)", (pair, IMINE_RULE))]
+    rows += [(t, "HN(nhim)", (ARGN_HH1, IMINE_RULE)) for t in IMINE_H_TYPES]
+    for t in IMINE_C_TYPES:
+        for n in (0, 1, 2):
+            rows.append((t, "CH%d(im)" % n, (round(-pair - n * hc, 4), IMINE_RULE)))
+    rows += [(t, "HCH%d(im)" % n, ("opls_144", IMINE_RULE)) for t in IMINE_HC_TYPES for n in (1, 2)]
+    for g in ("nim", "cim"):
+        for n, c in zip((3, 2, 1, 0), ("opls_135", "opls_136", "opls_137", "opls_139")):
+            rows.append((1, "CH%d(%s)" % (n, g), (c, IMINE_RULE)))
+            if n:
+                rows += [(t, "HCH%d(%s)" % (n, g), ("opls_140", IMINE_RULE)) for t in (29, 35)]
+        rows += [(t, "c(%s)" % g, ("opls_147", IMINE_RULE)) for t in (7, 20)]
+    return rows
+# ---- end of imines ----
+
+
+# ---- guanidinium ----
+# A guanidinium cation (oplscharge.cpp, guanidinium_carbon: a carbon with
+# three nitrogens outside small rings, each with hydrogens and saturated
+# carbons alone) takes GROMACS's arginine and alkylguanidinium types: the
+# carbon opls_302 (type 8, and 9 where the typing gives the amidine's), an
+# NH2 nitrogen opls_300 with its hydrogens opls_301, an NHR nitrogen opls_303
+# with its hydrogen opls_304, a CH3 on it opls_305 (methylguanidinium), a
+# CH2 with one chain carbon beyond opls_307 (arginine's CD, ethylguanidinium)
+# and that beta carbon opls_306 as CH3 or opls_308 as CH2 (arginine's CG),
+# the hydrogens on both opls_140; "N(guahn)", "CHn(guab)", "CHn(bgua)" by the
+# hydrogens n and the number of beta carbons b (saturated carbons whose
+# other neighbours are hydrogens and saturated carbons). Rule (estimated) for the
+# others: the alkyl group on the nitrogen carries +0.38 as methylguanidinium's
+# (0.20 + 3 x 0.06) less the +0.07 each beta carbon carries (ethyl-
+# guanidinium's CH3, -0.11 + 3 x 0.06; arginine's CG, -0.05 + 2 x 0.06), its
+# hydrogens 0.06 each, plus the +0.115 of the ring hydrogen an aromatic
+# ring carbon on it replaces (the toluene rule, "ar" each; the ring keeps
+# its -0.115 carbon); a beta CH and C the same +0.07; an NR2 nitrogen the
+# NHR pair (-0.26) less one alkyl group's +0.38. So every such cation sums
+# to +1.
+GUA_RULE = "guanidinium: the alkyl group +0.38 less +0.07 per beta carbon, NR2 the NH pair less one alkyl (rule)"
+GUA_C_TYPES, GUA_N_TYPES, GUA_H_TYPES, GUA_HC_TYPES = (8, 9), (57,), (38, 40), (29, 35)
+
+
+def guanidinium_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    hc = q("opls_140")
+    alkyl = round(q("opls_305") + 3 * hc, 4)                 # +0.38
+    beta = round(q("opls_306") + 3 * hc, 4)                  # +0.07
+    rows = [(t, "C(gua)", "opls_302") for t in GUA_C_TYPES]
+    for t in GUA_N_TYPES:
+        rows += [(t, "N(guah2)", "opls_300"), (t, "N(guah1)", "opls_303"),
+                 (t, "N(guah0)", (round(q("opls_303") + q("opls_304") - alkyl, 4), GUA_RULE))]
+    for t in GUA_H_TYPES:
+        rows += [(t, "HN(guah2)", "opls_301"), (t, "HN(guah1)", "opls_304")]
+    gromacs = {(3, 0, 0): "opls_305", (2, 1, 0): "opls_307"}
+    ring_h = q("opls_146")                                   # +0.115
+    for n in (3, 2, 1, 0):
+        for b in range(0, 4 - n):
+            for a in range(0, 4 - n - b):
+                src = gromacs.get((n, b, a), (round(alkyl - n * hc - b * beta + a * ring_h, 4), GUA_RULE))
+                key = "CH%d(gua%d%s)" % (n, b, "ar" * a)
+                rows.append((1, key, src))
+                if n:
+                    rows += [(t, "H" + key, "opls_140") for t in GUA_HC_TYPES]
+    for n, src in ((3, "opls_306"), (2, "opls_308"), (1, (round(beta - hc, 4), GUA_RULE)), (0, (beta, GUA_RULE))):
+        rows.append((1, "CH%d(bgua)" % n, src))
+        if n:
+            rows += [(t, "HCH%d(bgua)" % n, "opls_140") for t in GUA_HC_TYPES]
+    return rows
+# ---- end of guanidinium ----
+
+
+# ---- neutral amidines and guanidines ----
+# A neutral amidine or guanidine (oplscharge.cpp, neutral_amidine_carbon:
+# one =N with a hydrogen or a carbon, one or two singly bonded nitrogens
+# with hydrogens and saturated carbons alone): neutral arginine's charges
+# (ARGN in aminoacids.rtp, GROMACS's opls_748-752 with the hydrogens the
+# .rtp gives): =NH opls_750 -0.785 with H +0.34, NH2 opls_751 -0.785 with
+# H +0.36, NHR opls_749 -0.62 with H +0.35, the carbon on NHR opls_748
+# (+0.04) and the beta carbon opls_308, the carbon opls_752 (+0.55) in
+# neutral arginine's group. Rule (estimated) for the others: a group's
+# parts carry what they carry in ARGN: the =N with its hydrogen or its
+# alkyl group -0.445 (an =NR nitrogen that sum, its alkyl carbon the alkane
+# value, a ring carbon on it or on the carbon 0, as the imines'), an NH2
+# -0.065, an NHR with its alkyl group -0.04 (the alkyl group +0.23 less
+# +0.07 per beta carbon, plus +0.115 per aromatic ring carbon, as the
+# guanidinium's), an NR2 the same -0.04 (the nitrogen -0.50), a hydrogen
+# on the carbon the alkene hydrogen's +0.115; the carbon the rest, so that
+# the group is neutral ("(amd:" the singly bonded nitrogens' hydrogens ")H"
+# the carbon's).
+AMD_RULE = "neutral amidine/guanidine: neutral arginine's parts, the carbon the rest (rule)"
+ARGN_H = {"=h1": 0.34, "h2": 0.36, "h1": 0.35}   # aminoacids.rtp, ARGN HH1, HH21, HE
+
+
+def amidine_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    hc, ring_h = q("opls_140"), q("opls_146")
+    beta = round(q("opls_306") + 3 * hc, 4)                            # +0.07
+    double = round(q("opls_750") + ARGN_H["=h1"], 4)                   # -0.445
+    nh2 = round(q("opls_751") + 2 * ARGN_H["h2"], 4)                   # -0.065
+    alkyl = round(q("opls_748") + 2 * hc + beta, 4)                    # +0.23
+    nhr = round(q("opls_749") + ARGN_H["h1"] + alkyl, 4)              # -0.04
+    unit = {2: nh2, 1: nhr, 0: nhr}
+    rows = [(57, "N(amd=h1)", "opls_750"), (57, "N(amd=h0)", (double, AMD_RULE)),
+            (57, "N(amdh2)", "opls_751"), (57, "N(amdh1)", "opls_749"),
+            (57, "N(amdh0)", (round(nhr - 2 * alkyl, 4), AMD_RULE))]
+    # the hydrogens: the .rtp's values, which it marks as guessed
+    rows += [(38, "HN(amd%s)" % k, (v, "neutral arginine's H, ARGN in aminoacids.rtp")) for k, v in ARGN_H.items()]
+    for singles in ("2", "1", "0", "22", "21", "20", "11", "10", "00"):
+        for m in (0, 1) if len(singles) == 1 else (0,):
+            c = round(-double - sum(unit[int(x)] for x in singles) - m * q("opls_144"), 4)
+            src = "opls_752" if (singles, m) == ("21", 0) else (c, AMD_RULE)
+            for t in (8, 9):
+                rows.append((t, "C(amd:%s)H%d" % (singles, m), src))
+            if m:
+                rows.append((31, "HC(amd:%s)H%d" % (singles, m), ("opls_144", AMD_RULE)))
+    for n in (3, 2, 1, 0):
+        for b in range(0, 4 - n):
+            for a in range(0, 4 - n - b):
+                key = "CH%d(amd%d%s)" % (n, b, "ar" * a)
+                src = "opls_748" if (n, b, a) == (2, 1, 0) else \
+                    (round(alkyl - n * hc - b * beta + a * ring_h, 4), AMD_RULE)
+                rows.append((1, key, src))
+                if n:
+                    rows += [(t, "H" + key, "opls_140") for t in (29, 35)]
+    for n, src in ((3, ("opls_306", AMD_RULE)), (2, ("opls_308", AMD_RULE)), (1, (round(beta - hc, 4), AMD_RULE)),
+                   (0, (beta, AMD_RULE))):
+        rows.append((1, "CH%d(bamd)" % n, src))
+        if n:
+            rows += [(t, "HCH%d(bamd)" % n, "opls_140") for t in (29, 35)]
+    for n, c in zip((3, 2, 1, 0), ("opls_135", "opls_136", "opls_137", "opls_139")):
+        for g in ("amd=h0", "camd"):
+            rows.append((1, "CH%d(%s)" % (n, g), (c, AMD_RULE)))
+            if n:
+                rows += [(t, "HCH%d(%s)" % (n, g), ("opls_140", AMD_RULE)) for t in (29, 35)]
+    rows += [(t, "c(%s)" % g, ("opls_147", AMD_RULE)) for t in (7, 20) for g in ("amd=h0", "camd")]
+    return rows
+# ---- end of neutral amidines and guanidines ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1685,7 +1846,8 @@ def main():
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
-                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS)
+                + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
+                + guanidinium_patterns(nb) + amidine_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1746,6 +1908,13 @@ def main():
         "type C_3, the class of the residue type with it); type 100, a hydrogen on an",
         "ester's alkoxy carbon, opls_469; type 35, a hydrogen on a saturated carbon of",
         "an amine, opls_911 (GROUP_TYPES).",
+        "Imines C=N with hydrogens, alkyl or aryl groups (imine_patterns, estimated):",
+        "N and N-H neutral arginine's HN=CZ pair (opls_750, ARGN's HH1 +0.34 in",
+        "aminoacids.rtp), the C=N carbon the rest, the group neutral.",
+        "Guanidinium cations: GROMACS's arginine and alkylguanidinium types",
+        "(opls_300-308), other alkyl groups by a rule (guanidinium_patterns, estimated).",
+        "Neutral amidines and guanidines: neutral arginine's parts (ARGN, opls_748-752),",
+        "the carbon the rest (amidine_patterns, estimated but for ARGN's own rows).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

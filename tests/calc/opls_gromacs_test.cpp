@@ -695,6 +695,21 @@ TEST_F(OplsGromacs, PhenylEsterChargesAreGromacss)
     expect_group_cases({{"opls_tolylacetate", VDW | BOND | ANGLE, false}}, 1e-5);
 }
 
+// A guanidinium cation: n-butylguanidinium, not used in making the rows,
+// has GROMACS's charges (arginine's guanidinium, CD and CG on a propyl
+// chain) adding up to +1, its Coulomb and van der Waals energies and bonds
+// (the =NH2+ hydrogens carry the ammonium hydrogen's type, whose symbol is
+// not GROMACS's; angles and impropers about the guanidinium carbon are the
+// program's own rows). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_butylguanidinium): charges within
+// 1.4e-8 e, Coulomb 2.8e-6 kcal/mol, van der Waals 4.1e-8, bonds 1.0e-5;
+// before, with the base build and its data, charges up to 0.80 e off and
+// Coulomb 14.5 kcal/mol off.
+TEST_F(OplsGromacs, GuanidiniumChargesAreGromacss)
+{
+    expect_group_cases({{"opls_butylguanidinium", VDW | BOND, false, 1}}, 1e-5);
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

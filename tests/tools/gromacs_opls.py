@@ -298,6 +298,12 @@ MOLECULES = [
      ["opls_135", "opls_465", "opls_466", "opls_473", "opls_472", "opls_145", "opls_145", "opls_145", "opls_148",
       "opls_145", "opls_145"],
      ["opls_140", None, None, None, None, "opls_146", "opls_146", None, "opls_140", "opls_146", "opls_146"]),
+    # A guanidinium cation not used in making its rows: n-butylguanidinium
+    # (arginine's side chain on a propyl group: C 302, NHR 303 with H 304,
+    # NH2 300 with H 301, CD 307, CG 308, then an alkane's CH2 136 and CH3 135).
+    ("butylguanidinium", "CCCCNC(N)=[NH2+]",
+     ["opls_135", "opls_136", "opls_308", "opls_307", "opls_303", "opls_302", "opls_300", "opls_300"],
+     ["opls_140", "opls_140", "opls_140", "opls_140", "opls_304", None, "opls_301", "opls_301"]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

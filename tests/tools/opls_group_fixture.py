@@ -7,7 +7,8 @@ heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
-phosphoryl groups).
+phosphoryl groups, imines, guanidinium cations, neutral amidines and
+guanidines).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -62,6 +63,19 @@ MOLECULES = [
     ("trimethylphosphine oxide", "CP(C)(C)=O"),
     ("triphenylphosphine oxide", "O=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
     ("ethylphosphonic acid", "CCP(=O)(O)O"),
+    # imines
+    ("N-ethylpropan-2-imine", "CC(C)=NCC"),
+    ("acetaldimine", "CC=N"),
+    ("N-benzylideneaniline", "C(=Nc1ccccc1)c1ccccc1"),
+    # guanidinium cations with alkyl groups GROMACS gives no rows for
+    ("isopropylguanidinium", "CC(C)NC(N)=[NH2+]"),
+    ("N,N-dimethylguanidinium", "CN(C)C(N)=[NH2+]"),
+    ("benzylguanidinium", "NC(=[NH2+])NCc1ccccc1"),
+    # neutral amidines and guanidines
+    ("N-butylguanidine", "CCCCNC(N)=N"),
+    ("N,N-dimethylbenzamidine", "CN(C)C(=N)c1ccccc1"),
+    ("tetramethylguanidine", "CN(C)C(=N)N(C)C"),
+    ("N'-phenylacetamidine", "CC(N)=Nc1ccccc1"),
 ]
 
 

@@ -365,6 +365,9 @@ std::string hetero_group(int y)
 }
 
 std::string substituent_group(int y);
+std::string imine_carbon(int c);   // imines
+bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
+std::string amidine_n(int n);
 std::string nitro_group(int n);
 
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
@@ -392,9 +395,16 @@ std::string alpha_group(int v)
             if (group.empty())
                 return "";
         } else if (!saturated_carbon(y)) {
-            if (!group.empty() || acyl_group(y) != "coo")
+            if (!group.empty())
                 return "";
-            group = "coo";
+            if (acyl_group(y) == "coo")
+                group = "coo";
+            else if (!imine_carbon(y).empty())
+                group = "cim";   // imines
+            else if (neutral_amidine_carbon(y))
+                group = "camd";   // neutral amidines
+            else
+                return "";
         }
     }
     return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")";
@@ -713,6 +723,256 @@ std::string nitro_group(int n)
     return r.aryl == 1 ? "no2ar" : "no2";
 }
 
+// ---- imines --------------------------------------------------------------
+// OPLS-AA type of an imine's (and an amidine's) nitrogen, the typing's.
+constexpr int IMINE_N = 57;
+
+int hydrogens_on(int x);
+
+// The carbon that nitrogen n is double-bonded to, else 0.
+int imine_partner(int n)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atom(n).iat[k] != 0 && atom(n).bo[k] == 2 && atom(atom(n).iat[k]).atnum == 6)
+            return atom(n).iat[k];
+    return 0;
+}
+
+// An imine's nitrogen n (the typing's type, outside 3-rings, a double bond
+// to a carbon whose other neighbours are hydrogens and saturated or
+// aromatic ring carbons by single bonds, besides it one hydrogen or one such
+// carbon by a single bond): "nhim" with the hydrogen, "nim" with the carbon;
+// else empty (amidines, guanidines, oximes, hydrazones).
+std::string imine_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7 || atom(n).type != IMINE_N || count_atom_rings(3, n) > 0)
+        return "";
+    const int c = imine_partner(n);
+    if (c == 0 || count_atom_rings(3, c) > 0)
+        return "";
+    const auto plain_neighbour = [](int x, int k, bool hydrogen) {
+        const int y = atom(x).iat[k];
+        return atom(x).bo[k] == 1 &&
+               ((hydrogen && atom(y).atnum == 1) || saturated_carbon(y) || aryl_carbon(y));
+    };
+    int h = 0, rest = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || y == c || atom(n).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (!plain_neighbour(n, k, true))
+            return "";
+        h += atom(y).atnum == 1;
+        ++rest;
+    }
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || y == n || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (!plain_neighbour(c, k, true))
+            return "";
+    }
+    if (rest != 1)
+        return "";
+    return h == 1 ? "nhim" : "nim";
+}
+
+// An imine's carbon: "H" and its number of hydrogens, "(im)"; else empty.
+std::string imine_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return "";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int n = atom(c).iat[k];
+        if (n != 0 && atom(c).bo[k] == 2 && atom(n).atnum == 7 && imine_partner(n) == c && !imine_group(n).empty())
+            return "H" + std::to_string(hydrogens_on(c)) + "(im)";
+    }
+    return "";
+}
+// ---- end of imines -------------------------------------------------------
+
+// ---- guanidinium --------------------------------------------------------
+// A guanidinium carbon c: three nitrogens outside 3- to 6-rings, one of them by a
+// double bond, each with besides c only hydrogens and saturated carbons by
+// single bonds, the doubly bonded one with two of them (the cation, however
+// its double bond is drawn).
+bool guanidinium_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    int n = 0, doubles = 0, cation = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(y).atnum != 7 || (atom(c).bo[k] != 1 && atom(c).bo[k] != 2) || count_atom_rings(3, y) + count_atom_rings(4, y) + count_atom_rings(5, y) +
+                                                                                         count_atom_rings(6, y) > 0)
+            return false;
+        int others = 0;
+        for (int j = 0; j < MAXIAT; ++j) {
+            const int z = atom(y).iat[j];
+            if (z == 0 || z == c || atom(y).bo[j] == 9 || atom(z).atnum == 0)
+                continue;
+            if (atom(y).bo[j] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z)))
+                return false;
+            ++others;
+        }
+        ++n;
+        if (atom(c).bo[k] == 2) {
+            ++doubles;
+            cation += others == 2;
+        }
+    }
+    return n == 3 && doubles == 1 && cation == 1;
+}
+
+// A nitrogen of a guanidinium group: "guah" and its number of hydrogens,
+// e.g. "guah2"; else empty.
+std::string guanidinium_n(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    for (const Neighbor& y : first_shell(n))
+        if (guanidinium_carbon(y.atom))
+            return "guah" + std::to_string(hydrogens_on(n));
+    return "";
+}
+
+// A saturated carbon outside 3-rings whose only neighbours besides
+// hydrogens are saturated carbons and, with `nitrogen`, one nitrogen of the
+// group (`group_n`: a guanidinium's unless another test is given) and
+// aromatic ring carbons (a benzyl group's).
+bool guanidinium_chain(int c, bool nitrogen, bool (*group_n)(int) = [](int n) { return !guanidinium_n(n).empty(); })
+{
+    if (!saturated_carbon(c) || count_atom_rings(3, c) > 0)
+        return false;
+    int ns = 0;
+    for (const Neighbor& y : first_shell(c)) {
+        if (y.atnum == 7 && group_n(y.atom))
+            ++ns;
+        else if (y.atnum != 6 || !(saturated_carbon(y.atom) || (nitrogen && aryl_carbon(y.atom))))
+            return false;
+    }
+    return ns == (nitrogen ? 1 : 0);
+}
+
+// The pattern of a carbon on a guanidinium nitrogen, "H" and its hydrogens,
+// "(gua" and its number of beta carbons, then "ar" for each aromatic ring
+// carbon, ")", e.g. "H2(gua1)"; of a beta carbon (a chain carbon bonded to
+// one such carbon) "H" and its hydrogens, "(bgua)"; else empty.
+std::string guanidinium_alkyl(int c, bool (*group_n)(int) = [](int n) { return !guanidinium_n(n).empty(); },
+                              const std::string& name = "gua")
+{
+    if (guanidinium_chain(c, true, group_n)) {
+        int beta = 0;
+        std::string aryl;
+        for (const Neighbor& y : first_shell(c)) {
+            beta += y.atnum == 6 && guanidinium_chain(y.atom, false, group_n);
+            if (y.atnum == 6 && aryl_carbon(y.atom))
+                aryl += "ar";
+        }
+        return "H" + std::to_string(hydrogens_on(c)) + "(" + name + std::to_string(beta) + aryl + ")";
+    }
+    if (!guanidinium_chain(c, false, group_n))
+        return "";
+    int alpha = 0;
+    for (const Neighbor& y : first_shell(c))
+        alpha += guanidinium_chain(y.atom, true, group_n);
+    return alpha == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(b" + name + ")" : "";
+}
+// ---- end of guanidinium --------------------------------------------------
+
+// ---- neutral amidines and guanidines -------------------------------------
+// Every neighbour of x but `but` a hydrogen or a saturated carbon (with
+// `aryl` also an aromatic ring carbon) by a single bond; their number in n.
+bool plain_substituents(int x, int but, bool aryl, int& n)
+{
+    n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || y == but || atom(x).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(x).bo[k] != 1 || !(atom(y).atnum == 1 || saturated_carbon(y) || (aryl && aryl_carbon(y))))
+            return false;
+        ++n;
+    }
+    return true;
+}
+
+bool small_ring_atom(int x)
+{
+    return count_atom_rings(3, x) + count_atom_rings(4, x) + count_atom_rings(5, x) + count_atom_rings(6, x) > 0;
+}
+
+// A neutral amidine's or guanidine's carbon c: one nitrogen by a double
+// bond with one other neighbour (a hydrogen, a saturated or an aromatic
+// ring carbon), one or two nitrogens by single bonds with only hydrogens
+// and saturated carbons besides c, nitrogens outside 3- to 6-rings; the
+// rest hydrogens, saturated and aromatic ring carbons.
+bool neutral_amidine_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    int doubled = 0, single = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        int n = 0;
+        if (atom(y).atnum == 7 && atom(c).bo[k] == 2) {
+            if (small_ring_atom(y) || !plain_substituents(y, c, true, n) || n != 1)
+                return false;
+            ++doubled;
+        } else if (atom(y).atnum == 7 && atom(c).bo[k] == 1) {
+            if (small_ring_atom(y) || !plain_substituents(y, c, false, n))
+                return false;
+            ++single;
+        } else if (atom(c).bo[k] != 1 || !(atom(y).atnum == 1 || saturated_carbon(y) || aryl_carbon(y))) {
+            return false;
+        }
+    }
+    return doubled == 1 && single >= 1 && single <= 2;
+}
+
+// A nitrogen of such a group: "amd=h" and its hydrogens for the doubly
+// bonded one, "amdh" and its hydrogens for the others; else empty.
+std::string amidine_n(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7)
+        return "";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(n).iat[k];
+        if (c != 0 && atom(n).bo[k] != 9 && neutral_amidine_carbon(c))
+            return (atom(n).bo[k] == 2 ? "amd=h" : "amdh") + std::to_string(hydrogens_on(n));
+    }
+    return "";
+}
+
+bool amidine_single_n(int n) { return amidine_n(n).rfind("amdh", 0) == 0; }
+
+// The carbon's pattern: "(amd:" the hydrogens of its singly bonded
+// nitrogens, most first, ")H" and its own hydrogens, e.g. "(amd:21)H0"
+// (neutral arginine's); else empty.
+std::string amidine_carbon_key(int c)
+{
+    if (!neutral_amidine_carbon(c))
+        return "";
+    std::string hs;
+    for (const Neighbor& y : first_shell(c))
+        if (y.atnum == 7 && y.order == 0)
+            hs += std::to_string(hydrogens_on(y.atom));
+    std::sort(hs.rbegin(), hs.rend());
+    return "(amd:" + hs + ")H" + std::to_string(hydrogens_on(c));
+}
+
+// An alkyl carbon on a singly bonded nitrogen and the beta carbon beyond,
+// as on a guanidinium's: "H2(amd1)", "H2(bamd)".
+std::string amidine_alkyl(int c)
+{
+    return guanidinium_alkyl(c, amidine_single_n, "amd");
+}
+// ---- end of neutral amidines and guanidines ------------------------------
+
 // ---- fused bicyclic aromatic rings --------------------------------------
 // A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
 // and touch no other such ring (indole, quinoline, purine): the atom, then
@@ -988,6 +1248,14 @@ std::string substituent_group(int y)
         return g;
     if (const std::string g = polyhalo_group(y); !g.empty())   // polyhalogenated carbons
         return g;
+    if (const std::string g = imine_group(y); !g.empty())   // imines
+        return g;
+    if (!imine_carbon(y).empty())   // imines: a ring carbon on the imine carbon
+        return "cim";
+    if (const std::string g = amidine_n(y); g.rfind("amd=", 0) == 0)   // neutral amidines and guanidines
+        return g;
+    if (neutral_amidine_carbon(y))   // neutral amidines: a ring carbon on the carbon
+        return "camd";
     if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
         for (const Neighbor& n : first_shell(y))
             if (n.order == 0 && acyl_group(n.atom) == "coar")
@@ -1052,6 +1320,16 @@ std::string oxygen_amide_group(int v)
 
 void carbon(int v, int t)
 {
+    if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // imines
+    if (guanidinium_carbon(v) && find_opls_charge(v, t, "C(gua)"))
+        return;   // guanidinium
+    if (const std::string g = guanidinium_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // guanidinium
+    if (const std::string g = amidine_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // neutral amidines and guanidines
     if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
@@ -1119,6 +1397,10 @@ void carbon(int v, int t)
 void nitrogen_or_oxygen(int v, int t)
 {
     const bool nitrogen = atom(v).atnum == 7;
+    if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;   // guanidinium
+    if (const std::string g = nitrogen ? amidine_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
+        return;   // neutral amidines and guanidines
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -1187,6 +1469,18 @@ void hydrogen(int v, int t)
         return;
     if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // polyhalogenated carbons
+    if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // imines
+    if (const std::string g = guanidinium_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
+        return;   // guanidinium
+    if (const std::string g = guanidinium_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // guanidinium
+    if (const std::string g = amidine_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // neutral amidines and guanidines
+    if (const std::string g = amidine_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // neutral amidines and guanidines
     if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))
@@ -1276,6 +1570,9 @@ void halogen(int v, int t)
 // 6-ring first as the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
 void other_element(int v, int t)
 {
+    // an iodine bonded to nothing is an iodide ion, as the other halides
+    if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, "I-"))
+        return;
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
@@ -1289,8 +1586,6 @@ void other_element(int v, int t)
         if (!g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
             return;
     }
-    if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, plain(v) + "-"))
-        return;   // the iodide ion, as the other halide ions
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -332,7 +333,11 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
 // charge less its hydrogens'; a polyhalogenated carbon the rest of its
 // halogens and hydrogens; a C=S the charges of the C=O group it stands for;
-// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts.
+// a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
+// an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
+// a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon; a
+// neutral amidine's or guanidine's parts neutral arginine's, its carbon the
+// rest.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -383,11 +388,33 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"trimethylphosphine oxide", 0, 2, 1.730},    // 0.92 + 3 x 0.27
         {"triphenylphosphine oxide", 0, 2, 0.920},    // 0.92, the ring carbons 0
         {"ethylphosphonic acid", 0, 3, 1.554},        // 0.92 + 0.27 + 2 x (0.60 - 0.418)
+        // imines: neutral arginine's HN=C pair, the C=N carbon the rest
+        {"N-ethylpropan-2-imine", 0, 4, -0.445},      // the N-H pair, -0.785 + 0.34
+        {"N-ethylpropan-2-imine", 0, 2, 0.445},       // ketimine carbon
+        {"acetaldimine", 0, 3, -0.785},               // opls_750
+        {"acetaldimine", 0, 2, 0.330},                // 0.445 - 0.115
+        {"N-benzylideneaniline", 0, 3, 0.0},          // a ring carbon as opls_147
+        // guanidinium: an alkyl group on N +0.38 less +0.07 per beta carbon
+        {"isopropylguanidinium", 1, 2, 0.180},        // 0.38 - 0.06 - 2 x 0.07
+        {"isopropylguanidinium", 1, 1, -0.110},       // a beta CH3, opls_306
+        {"N,N-dimethylguanidinium", 1, 2, -0.640},    // -0.70 + 0.44 - 0.38
+        {"benzylguanidinium", 1, 5, 0.375},           // 0.38 - 2 x 0.06 + 0.115
+        // neutral amidines and guanidines: neutral arginine's parts, the carbon the rest
+        {"N-butylguanidine", 0, 6, 0.550},            // neutral arginine's CZ, opls_752
+        {"N-butylguanidine", 0, 4, 0.040},            // its CD, opls_748
+        {"N,N-dimethylbenzamidine", 0, 2, -0.500},    // -0.04 - 2 x 0.23
+        {"N,N-dimethylbenzamidine", 0, 4, 0.485},     // 0.445 + 0.04
+        {"tetramethylguanidine", 0, 4, 0.525},        // 0.445 + 2 x 0.04
+        {"N'-phenylacetamidine", 0, 4, -0.445},       // =NH's -0.785 + 0.34
+        {"N'-phenylacetamidine", 0, 2, 0.510},        // 0.445 + 0.065
     };
     int record = 0;
+    const char* last = "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        read("opls_groups.sdf", ++record);
+        if (std::strcmp(c.name, last) != 0)
+            read("opls_groups.sdf", ++record);
+        last = c.name;
         ASSERT_STREQ(title, c.name);
         run_shown(kcharge);
         double total = 0.0;
@@ -396,5 +423,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 36);
+    EXPECT_EQ(record, 46);
 }
