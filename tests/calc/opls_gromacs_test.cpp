@@ -584,25 +584,13 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
     expect_group_cases({{"opls_benzenesulfonamide", all, true}, {"opls_dmso", no_torsion, true},
                         {"opls_diethylsulfoxide", no_torsion, true}, {"opls_pyridazine", all, true}},
                        1e-5);
-    // the ions beside a water: charge -1 in all
-    for (const char* stem : {"opls_fluoride", "opls_chloride", "opls_bromide", "opls_iodide"}) {
-        SCOPED_TRACE(stem);
-        const OplsRef ref = read_ref(stem);
-        read_and_setup(stem);
-        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
-        ASSERT_EQ(natom, static_cast<int>(ref.charge.size()));
-        double total = 0.0;
-        for (int i = 1; i <= natom; ++i) {
-            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
-            total += atoms[i].charge;
-        }
-        EXPECT_NEAR(total, -1.0, 1e-6);
-        terms_energy();
-        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-5);
-        expect_gromacs_terms(ref, BOND | ANGLE);   // the ion keeps the halogen's type and Lennard-Jones values
-        end_calculation();
-        headless::clear();
-    }
+    // the ions beside a water, charge -1 each; an ion keeps its halogen's
+    // type and Lennard-Jones values, so only the water's terms are compared
+    expect_group_cases({{"opls_fluoride", BOND | ANGLE, false, -1},
+                        {"opls_chloride", BOND | ANGLE, false, -1},
+                        {"opls_bromide", BOND | ANGLE, false, -1},
+                        {"opls_iodide", BOND | ANGLE, false, -1}},
+                       1e-5);
     // GROMACS's ring types without its charges: the types and the terms
     // they decide
     struct Typed {
