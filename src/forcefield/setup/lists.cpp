@@ -74,12 +74,10 @@ struct NeighbourTable {
         top = highest(natom + 1, slot_top, slot_top);
         first.resize(static_cast<std::size_t>(top) + 2);
         nbr.clear();
+        int nb[MAXIAT];
         for (int a = 0; a <= top; ++a) {
-            const Atom& at = atoms[a];
             first[static_cast<std::size_t>(a)] = static_cast<int>(nbr.size());
-            for (int k = 0; k < MAXIAT; ++k)
-                if (at.iat[k] != 0 && at.bo[k] != 9)
-                    nbr.push_back(at.iat[k]);
+            nbr.insert(nbr.end(), nb, nb + ordinary_neighbours(a, nb));
         }
         first[static_cast<std::size_t>(top) + 1] = static_cast<int>(nbr.size());
     }

@@ -173,8 +173,9 @@ void type_nitrogen(int t, const Vals& cur, Vals& v);
 void type_oxygen(int t, const Vals& cur, Vals& v);
 void type_other(int t, const Vals& cur, Vals& v);
 
-// OPLS-AA's own types for sulfonyl and sulfinyl groups, halide ions and a
-// pyrrole's C3/C4, applied after the element's list.
+// OPLS-AA's own types for sulfonyl and sulfinyl groups, sulfonamide, pyridazine
+// and substituted-azole nitrogens and a pyrrole's C3/C4, applied after the
+// element's list.
 void oplsaa_group_types(int t, Vals& v);
 
 } // namespace typerules
