@@ -2,11 +2,13 @@
 // dismissal and screen capture.
 #include "win32/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace gui {
 
@@ -177,11 +179,31 @@ void key(HWND w, int vk)
     PostMessageA(w, WM_KEYUP, vk, 0xC0000001);
 }
 
+namespace {
+
+// The dialogs of the process that are up with their owner enabled: modeless
+// palettes, never boxes.
+BOOL CALLBACK list_modeless(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<std::pair<DWORD, std::vector<HWND>*>*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HWND owner = GetWindow(w, GW_OWNER);
+    if (IsWindowVisible(w) && class_name(w) == "#32770" && (s->first == 0 || pid == s->first) && owner != nullptr &&
+        IsWindowEnabled(owner))
+        s->second->push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
 BoxCloser::BoxCloser(DWORD pid) : BoxCloser(pid, std::string()) {}
 
 BoxCloser::BoxCloser(DWORD pid, std::string leave_caption) : pid_(pid), leave_(std::move(leave_caption))
 {
     InitializeCriticalSection(&lock_);
+    std::pair<DWORD, std::vector<HWND>*> list{pid_, &modeless_};
+    EnumWindows(list_modeless, reinterpret_cast<LPARAM>(&list));
     thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
 }
 
@@ -215,12 +237,16 @@ struct BoxSearch {
     DWORD pid;   // 0 = any process
     const std::string* leave;
     HWND found;
+    const std::vector<HWND>* modeless;
 };
+
 
 // A message box has no owner or keeps its owner disabled while it is up; a
 // modeless palette (also of class #32770) leaves its owner enabled. While a
-// modal dialog is up the palette's owner is disabled too, but the palette is
-// then not the owner's last active popup.
+// modal dialog is up the palette's owner is disabled too, and the palette is
+// then not the owner's last active popup, except for a moment while a dialog
+// opens or closes: palettes already up when the closer starts are never
+// taken for boxes.
 BOOL CALLBACK find_box(HWND w, LPARAM p)
 {
     auto* s = reinterpret_cast<BoxSearch*>(p);
@@ -232,6 +258,8 @@ BOOL CALLBACK find_box(HWND w, LPARAM p)
         return TRUE;
     HWND owner = GetWindow(w, GW_OWNER);
     if (owner != nullptr && (IsWindowEnabled(owner) || GetLastActivePopup(owner) != w))
+        return TRUE;
+    if (std::find(s->modeless->begin(), s->modeless->end(), w) != s->modeless->end())
         return TRUE;
     if (!s->leave->empty() && window_text(w) == *s->leave)
         return TRUE;
@@ -245,7 +273,7 @@ DWORD WINAPI BoxCloser::run(void* self)
 {
     BoxCloser* b = static_cast<BoxCloser*>(self);
     while (!b->stop_) {
-        BoxSearch search{b->pid_, &b->leave_, nullptr};
+        BoxSearch search{b->pid_, &b->leave_, nullptr, &b->modeless_};
         EnumWindows(find_box, reinterpret_cast<LPARAM>(&search));
         HWND box = search.found;
         if (box != nullptr) {
@@ -253,6 +281,7 @@ DWORD WINAPI BoxCloser::run(void* self)
             // between systems): take the first static child with text.
             // The box may be found before its controls are filled: wait a
             // little for the text.
+            const std::string caption = window_text(box);
             std::string text;
             for (int tries = 0; tries < 40 && text.empty(); ++tries) {
                 for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
@@ -262,7 +291,7 @@ DWORD WINAPI BoxCloser::run(void* self)
                     Sleep(25);
             }
             EnterCriticalSection(&b->lock_);
-            b->captions_.push_back(window_text(box));
+            b->captions_.push_back(caption);
             b->texts_.push_back(text);
             LeaveCriticalSection(&b->lock_);
             PostMessageA(box, WM_COMMAND, IDOK, 0);

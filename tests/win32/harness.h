@@ -69,6 +69,7 @@ private:
     static DWORD WINAPI run(void* self);
     DWORD pid_;
     std::string leave_;
+    std::vector<HWND> modeless_;   // palettes up when the closer started
     HANDLE thread_ = nullptr;
     volatile LONG stop_ = 0;
     CRITICAL_SECTION lock_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
@@ -68,11 +69,16 @@ TEST_F(LammpsGui, SaveWritesUnitedAtomsAndKeepsTheStructure)
     const double x1 = atoms[1].x;
     const std::string path = gui::make_work_dir("lammps_save") + "\\ethanol.in";
     outfmt = FMT_LAMMPS;   // the Save dialog opens on the LAMMPS filter
-    gui::BoxCloser boxes(GetCurrentProcessId());
-    command_with(CMD_SAVE, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path); });
-    // No message box (the file dialog itself is seen with no text).
-    for (const std::string& t : boxes.texts())
-        EXPECT_TRUE(t.empty()) << t;
+    // The closer leaves the Save As dialog to the test: closing it itself
+    // could press Save before the name is typed, and nothing would be saved.
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Save As");
+    bool filled = false;
+    command_with(CMD_SAVE, [&] { filled = gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path); });
+    EXPECT_TRUE(filled);
+    // No message box.
+    const std::vector<std::string> captions = boxes.captions(), texts = boxes.texts();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ADD_FAILURE() << "box \"" << captions[i] << "\": " << texts[i];
     const std::string text = slurp(path);
     EXPECT_NE(text.find("     4 atoms\n"), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("Dihedral Coeffs"), std::string::npos);
