@@ -1328,7 +1328,8 @@ std::string oxygen_amide_group(int v)
 // nitrogen or an oxygen and a polyhalogenated carbon (CF3O, CF2N): each
 // such heteroatom is described by its group with its partner counted as an
 // alkyl carbon (an amine's "nh2", an amide's "nhco", an imine's "nim", an
-// alcohol's "oh"), so that its other neighbours take that group's rows, and
+// alcohol's "oh"; a sulfonate ester's oxygen, its neutral sulfonyl group
+// the partner), so that its other neighbours take that group's rows, and
 // takes the group's charge plus the share the alkyl carbon would carry for
 // each partner, "N(nh2-1)", so that each side of the bond is neutral. A
 // heteroatom joins only when its partner's group has a row too. The
@@ -1405,8 +1406,8 @@ std::string hetero_polyhalo_group(int c, int* anchor = nullptr)
     return g;
 }
 
-// The number of x's partners: paired heteroatoms by single bonds and
-// polyhalogenated carbons it anchors.
+// The number of x's partners: paired heteroatoms by single bonds (a
+// sulfonate ester's sulfur too) and polyhalogenated carbons it anchors.
 int pair_partners(int x)
 {
     int n = 0;
@@ -1465,11 +1466,32 @@ void find_heteroatom_pairs()
             if (y != 0 && atom(v).bo[k] == 1 && pair_candidate(y))
                 paired[static_cast<std::size_t>(v)] = 1;
         }
+    // a sulfonyl sulfur of the typing's other sulfonyl groups (its S and O
+    // summing to 0, a sulfonate ester's) pairs with its ester oxygen
+    const auto ester_oxygen = [](int s, int k) {
+        const int o = atom(s).iat[k];
+        return o != 0 && atom(s).bo[k] == 1 && atom(o).atnum == 8 && first_shell(o).size() == 2;
+    };
+    for (int v = 1; v <= natom; ++v)
+        if (atom(v).atnum == 16 && sulfonyl_group(v) == "so2r")
+            for (int k = 0; k < MAXIAT; ++k)
+                if (ester_oxygen(v, k) && pair_candidate(atom(v).iat[k]))
+                    paired[static_cast<std::size_t>(v)] = paired[static_cast<std::size_t>(atom(v).iat[k])] = 1;
     for (bool changed = true; changed;) {
         changed = false;
         for (int v = 1; v <= natom; ++v) {
             if (!paired_heteroatom(v))
                 continue;
+            if (atom(v).atnum == 16) {
+                bool kept = false;
+                for (int k = 0; k < MAXIAT; ++k)
+                    kept = kept || (ester_oxygen(v, k) && paired_heteroatom(atom(v).iat[k]));
+                if (!kept) {
+                    paired[static_cast<std::size_t>(v)] = 0;
+                    changed = true;
+                }
+                continue;
+            }
             const std::string key = pair_key(v);
             if (key.empty() || !has_opls_row(atom(v).type, key)) {
                 paired[static_cast<std::size_t>(v)] = 0;
