@@ -825,6 +825,79 @@ def amidine_patterns(nb):
 # ---- end of neutral amidines and guanidines ----
 
 
+# ---- bonds between heteroatoms and N-oxides ----
+# A nitrogen or an oxygen single-bonded to another one (hydrazines,
+# hydrazides, hydrazones, oximes and their ethers, hydroxylamines) or
+# bearing a polyhalogenated carbon (CF3O, CF2N) is described by its group
+# with the partner counted as an alkyl carbon (oplscharge.cpp, pair_key:
+# "N(nh2-1)", the group and the number of partners). oplsaa.ff has none of
+# these groups; rule (estimated): the heteroatom takes its group's charge
+# (GROMACS's amine, amide, aniline, sulfonamide, alcohol, ether, ester and
+# anisole types, the imine rule's N) plus, for each partner, the share the
+# group's CH3 carbon carries with its hydrogens (methylamine's opls_903 and
+# 3 x 911 +0.18, N-methylacetamide's 242 and 3 x 140 +0.20, methanol's 157
+# and 3 x 156 +0.265, ...), so that each side of the bond is neutral; its
+# hydrogens and its other neighbours keep the group's rows (a hydroxyl's
+# H opls_155). The polyhalogenated carbon keeps its group's rows.
+# An N-oxide's oxygen takes MMFF94's bond charge increment of the N-oxide
+# bond (types 32-68 of Open Babel's mmffchg.par, the oxygen -0.75) and its
+# nitrogen the same +0.75 on top of the amine's or the ring nitrogen's own
+# charge (trimethylamine N-oxide as trimethylamine, pyridine N-oxide as
+# pyridine), so that the group keeps its charge; the amine's carbons and
+# hydrogens keep the amine's rows.
+PAIR_RULE = "heteroatom on a heteroatom or CF3: its group's charge plus the CH3 share per partner (rule)"
+NOXIDE_RULE = "N-oxide: MMFF94 32-68 bond increment on the N-O, the amine or ring N's charge (rule)"
+NOXIDE_MMFF_TYPES = (32, 68)
+# group: (types of the heteroatom, its charge, the CH3 carbon on it and that carbon's hydrogen)
+PAIR_GROUPS = {
+    "nh2": ((53,), "opls_900", "opls_903", "opls_911"),
+    "nh": ((53, 58), "opls_901", "opls_904", "opls_911"),
+    "n": ((53, 58, 61), "opls_902", "opls_905", "opls_911"),
+    "nhco": ((55, 58, 53), "opls_238", "opls_242", "opls_140"),
+    "nco": ((55, 53, 61), "opls_239", "opls_243", "opls_140"),
+    "anh": ((54,), "opls_901", "opls_904", "opls_911"),
+    "an": ((54,), "opls_902", "opls_905", "opls_911"),
+    "nhso2": ((53, 118), "opls_480", "opls_482", "opls_483"),
+    "nso2": ((53, 118), (-0.660, TERTIARY_SULFONAMIDE_RULE), "opls_482", "opls_483"),
+    "nim": ((57,), None, "opls_135", "opls_140"),     # the imine rule's N(nim)
+    "oh": ((44,), "opls_154", "opls_157", "opls_156"),
+    "or": ((47, 48), "opls_180", "opls_181", "opls_185"),
+    "ocor": ((47, 98), "opls_467", "opls_468", "opls_469"),
+    "oar": ((47,), "opls_179", "opls_181", "opls_185"),
+}
+# Pyridine-type ring nitrogens (pyridine, pyrimidine, pyrazine, pyridazine)
+# with the N-oxide's oxygen outside the ring, however it is drawn.
+NOXIDE_RINGS = [("n[ccccc]", "opls_520"), ("n[cnccc]", "opls_530"), ("n[ccncc]", "opls_527"),
+                ("n[ncccc]", "opls_537")]
+
+
+def hetero_pair_patterns(nb):
+    q = lambda src: src[0] if isinstance(src, tuple) else float(nb[src][4])  # noqa: E731
+    rows = []
+    for g, (types, base, c, h) in PAIR_GROUPS.items():
+        share = q(c) + 3 * q(h)
+        qn = q(base) if base is not None else round(q("opls_750") + ARGN_HH1, 4)
+        sym = "O" if g.startswith("o") else "N"
+        for t in types:
+            for n in (1, 2):
+                rows.append((t, "%s(%s-%d)" % (sym, g, n), (round(qn + n * share, 4), PAIR_RULE)))
+    rows.append((36, "HO(oh)", ("opls_155", PAIR_RULE)))
+    bci = mmff_bci(*NOXIDE_MMFF_TYPES)
+    rows += [(t, "O(nox)", (-bci, NOXIDE_RULE)) for t in (50, 49, 52)]
+    for g, src in (("nh2", "opls_900"), ("nh", "opls_901"), ("n", "opls_902")):
+        rows += [(t, "N(%sox)" % g, (round(q(src) + bci, 4), NOXIDE_RULE)) for t in (56, 53)]
+    for pat, src in NOXIDE_RINGS:
+        rows += [(60, pat + o, (round(q(src) + bci, 4), NOXIDE_RULE)) for o in ("O", "o", "=O", "=o")]
+    # the ring hydrogens next to the N-oxide's nitrogen, which the typing gives
+    # the type of a hydrogen next to a ring N-H (42): pyridine's and the
+    # diazines', "Hc[ncccc](nox)"
+    rows += [(t, pat + "(nox)", src) for pat, src in (("Hc[ncccc]", "opls_524"), ("Hc[ncncc]", "opls_535"),
+                                                      ("Hc[nccnc]", "opls_529"), ("Hc[nnccc]", "opls_540"),
+                                                      ("Hc[ncccn]", "opls_534")) for t in (42, 34, 43)]
+    return rows
+# ---- end of bonds between heteroatoms and N-oxides ----
+
+
 # ---- fused bicyclic aromatic rings ----
 # Indole, quinoline and purine (9H): GROMACS's ring atoms and hydrogens
 # (opls_587-602, 603-619, 620-632). The program writes a ring atom of two
@@ -1847,7 +1920,8 @@ def main():
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
                 + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
-                + guanidinium_patterns(nb) + amidine_patterns(nb))
+                + guanidinium_patterns(nb) + amidine_patterns(nb)
+                + hetero_pair_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:

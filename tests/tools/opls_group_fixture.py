@@ -8,7 +8,7 @@ six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
 phosphoryl groups, imines, guanidinium cations, neutral amidines and
-guanidines).
+guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -76,6 +76,19 @@ MOLECULES = [
     ("N,N-dimethylbenzamidine", "CN(C)C(=N)c1ccccc1"),
     ("tetramethylguanidine", "CN(C)C(=N)N(C)C"),
     ("N'-phenylacetamidine", "CC(N)=Nc1ccccc1"),
+    # bonds between heteroatoms, CF3 on O and N-oxides
+    ("hydrazine", "NN"),
+    ("acetohydrazide", "CC(=O)NN"),
+    ("phenylhydrazine", "NNc1ccccc1"),
+    ("benzenesulfonohydrazide", "NNS(=O)(=O)c1ccccc1"),
+    ("acetone oxime", "CC(C)=NO"),
+    ("acetone O-methyloxime", "CC(C)=NOC"),
+    ("N-methoxy-N-methylacetamide", "CC(=O)N(C)OC"),
+    ("O-phenylhydroxylamine", "NOc1ccccc1"),
+    ("trimethylamine N-oxide", "C[N+](C)(C)[O-]"),
+    ("pyridine N-oxide", "[O-][n+]1ccccc1"),
+    ("(trifluoromethoxy)benzene", "FC(F)(F)Oc1ccccc1"),
+    ("phenyl triflate", "FC(F)(F)S(=O)(=O)Oc1ccccc1"),
 ]
 
 

@@ -238,9 +238,13 @@ std::string hydrogen_count(int v)
 constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
 constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50, ESTER_O = 98;
 
+bool paired_heteroatom(int x);   // bonds between heteroatoms
+
 // True when x is a carbon with no double, triple or aromatic bond.
 bool saturated_carbon(int x)
 {
+    if (paired_heteroatom(x))   // bonds between heteroatoms: the partner seen as an alkyl carbon
+        return true;
     if (atom(x).atnum != 6 || (atom(x).flags & (AF_PI | AF_AROM)) != 0)
         return false;
     for (int k = 0; k < MAXIAT; ++k)
@@ -350,7 +354,7 @@ std::string hetero_group(int y)
         if (atom(y).bo[k] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z)))
             return "";
         h += atom(z).atnum == 1;
-        c += atom(z).atnum == 6;
+        c += atom(z).atnum == 6 || paired_heteroatom(z);   // bonds between heteroatoms
     }
     switch (atom(y).type) {
     case ALCOHOL_O: return h == 1 && c == 1 ? "oh" : "";
@@ -1318,8 +1322,340 @@ std::string oxygen_amide_group(int v)
     return "";
 }
 
+// ---- bonds between heteroatoms and N-oxides ------------------------------
+// A single bond between two nitrogens or oxygens (hydrazines, hydrazides,
+// hydrazones, oximes and their ethers, hydroxylamines) or between a
+// nitrogen or an oxygen and a polyhalogenated carbon (CF3O, CF2N): each
+// such heteroatom is described by its group with its partner counted as an
+// alkyl carbon (an amine's "nh2", an amide's "nhco", an imine's "nim", an
+// alcohol's "oh"; a sulfonate ester's oxygen, its neutral sulfonyl group
+// the partner), so that its other neighbours take that group's rows, and
+// takes the group's charge plus the share the alkyl carbon would carry for
+// each partner, "N(nh2-1)", so that each side of the bond is neutral. A
+// heteroatom joins only when its partner's group has a row too. The
+// polyhalogenated carbon takes its group's rows as on a carbon.
+
+constexpr int ACETAL_O = 48;   // the typing's acetal oxygen
+
+std::vector<char> paired;   // per atom: counted as an alkyl carbon by its heteroatom partners
+
+bool paired_heteroatom(int x)
+{
+    return x > 0 && static_cast<std::size_t>(x) < paired.size() && paired[static_cast<std::size_t>(x)] != 0;
+}
+
+bool has_opls_row(int type, const std::string& pattern)
+{
+    for (int r = 0; r < oplschrgprm.count; ++r) {
+        const OplsChrgPrm& row = oplschrgprm.row[static_cast<std::size_t>(r)];
+        if (row.type == type && pattern == row.pattern)
+            return true;
+    }
+    return false;
+}
+
+// True when x is a nitrogen or an oxygen outside aromatic rings and not a
+// terminal oxygen (an N-oxide's): bonded to something besides one atom.
+bool pair_candidate(int x)
+{
+    if (x <= 0 || (atom(x).atnum != 7 && atom(x).atnum != 8) || (atom(x).flags & AF_AROM) != 0)
+        return false;
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atom(x).iat[k] != 0 && atom(x).bo[k] != 9 && atom(atom(x).iat[k]).atnum > 0;
+    return atom(x).atnum == 7 || n >= 2;
+}
+
+// The halogens of a saturated carbon with two or more fluorines, chlorines
+// or bromines, one nitrogen, oxygen or sulfur by a single bond and besides
+// them only hydrogens and carbons, as polyhalo_group writes them ("f3"),
+// the heteroatom in `anchor`; else empty.
+std::string hetero_polyhalo_group(int c, int* anchor = nullptr)
+{
+    if (c <= 0 || atom(c).atnum != 6 || (atom(c).flags & (AF_PI | AF_AROM)) != 0)
+        return "";
+    int f = 0, cl = 0, br = 0, het = 0, at = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        const int z = atom(y).atnum;
+        if (atom(c).bo[k] != 1)
+            return "";
+        f += z == 9;
+        cl += z == 17;
+        br += z == 35;
+        if (z == 7 || z == 8 || z == 16) {
+            ++het;
+            at = y;
+        } else if (z != 1 && z != 6 && z != 9 && z != 17 && z != 35) {
+            return "";
+        }
+    }
+    if (f + cl + br < 2 || het != 1)
+        return "";
+    if (anchor != nullptr)
+        *anchor = at;
+    std::string g;
+    if (f > 0)
+        g += "f" + std::to_string(f);
+    if (cl > 0)
+        g += "cl" + std::to_string(cl);
+    if (br > 0)
+        g += "br" + std::to_string(br);
+    return g;
+}
+
+// The number of x's partners: paired heteroatoms by single bonds (a
+// sulfonate ester's sulfur too) and polyhalogenated carbons it anchors.
+int pair_partners(int x)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y == 0 || atom(x).bo[k] != 1)
+            continue;
+        int at = 0;
+        if (paired_heteroatom(y) && pair_candidate(x))
+            ++n;
+        else if (!hetero_polyhalo_group(y, &at).empty() && at == x)
+            ++n;
+    }
+    return n;
+}
+
+// The group of heteroatom x with its partners counted as alkyl carbons.
+std::string pair_group(int x)
+{
+    if (atom(x).atnum == 7) {
+        for (const std::string& g : {amide_key(x), aniline_group(x), sulfonamide_group(x), hetero_group(x),
+                                     imine_group(x)})
+            if (!g.empty())
+                return g;
+        return "";
+    }
+    if (atom(x).atnum == 8) {
+        const std::string g = hetero_group(x);
+        if (!g.empty())
+            return g;
+        // an ether oxygen the typing gives the acetal type (on a nitrogen)
+        int c = 0;
+        for (const Neighbor& y : first_shell(x))
+            c += y.order == 0 && saturated_carbon(y.atom);
+        return atom(x).type == ACETAL_O && c == 2 && hydrogens_on(x) == 0 ? "or" : aryl_ether_group(x);
+    }
+    return "";
+}
+
+std::string pair_key(int x)
+{
+    const int n = pair_partners(x);
+    const std::string g = n > 0 ? pair_group(x) : "";
+    return g.empty() ? "" : plain(x) + "(" + g + "-" + std::to_string(n) + ")";
+}
+
+// Marks the nitrogens and oxygens single-bonded to another one, then drops
+// those whose key has no row and those left without a partner, until none
+// changes.
+void find_heteroatom_pairs()
+{
+    paired.assign(static_cast<std::size_t>(natom) + 2, 0);
+    for (int v = 1; v <= natom; ++v)
+        for (int k = 0; k < MAXIAT && pair_candidate(v); ++k) {
+            const int y = atom(v).iat[k];
+            if (y != 0 && atom(v).bo[k] == 1 && pair_candidate(y))
+                paired[static_cast<std::size_t>(v)] = 1;
+        }
+    // a sulfonyl sulfur of the typing's other sulfonyl groups (its S and O
+    // summing to 0, a sulfonate ester's) pairs with its ester oxygen
+    const auto ester_oxygen = [](int s, int k) {
+        const int o = atom(s).iat[k];
+        return o != 0 && atom(s).bo[k] == 1 && atom(o).atnum == 8 && first_shell(o).size() == 2;
+    };
+    for (int v = 1; v <= natom; ++v)
+        if (atom(v).atnum == 16 && sulfonyl_group(v) == "so2r")
+            for (int k = 0; k < MAXIAT; ++k)
+                if (ester_oxygen(v, k) && pair_candidate(atom(v).iat[k]))
+                    paired[static_cast<std::size_t>(v)] = paired[static_cast<std::size_t>(atom(v).iat[k])] = 1;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int v = 1; v <= natom; ++v) {
+            if (!paired_heteroatom(v))
+                continue;
+            if (atom(v).atnum == 16) {
+                bool kept = false;
+                for (int k = 0; k < MAXIAT; ++k)
+                    kept = kept || (ester_oxygen(v, k) && paired_heteroatom(atom(v).iat[k]));
+                if (!kept) {
+                    paired[static_cast<std::size_t>(v)] = 0;
+                    changed = true;
+                }
+                continue;
+            }
+            const std::string key = pair_key(v);
+            if (key.empty() || !has_opls_row(atom(v).type, key)) {
+                paired[static_cast<std::size_t>(v)] = 0;
+                changed = true;
+            }
+        }
+    }
+}
+
+// An N-oxide's nitrogen for its oxygen o (bonded to the nitrogen alone,
+// without hydrogens; the nitrogen not a nitro group's), else 0.
+int n_oxide_nitrogen(int o)
+{
+    if (o <= 0 || atom(o).atnum != 8)
+        return 0;
+    const Shell s = first_shell(o);
+    if (s.size() != 1 || s[0].atnum != 7 || hydrogens_on(o) != 0 || !nitro_group(s[0].atom).empty())
+        return 0;
+    const int n = s[0].atom;
+    int others = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || y == o || atom(n).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(y).atnum == 8 && first_shell(y).size() == 1)
+            return 0;   // a second bare oxygen: a nitro or nitrite group
+        ++others;
+    }
+    const bool ring = (atom(n).flags & AF_AROM) != 0 && others == 2;
+    return ring || others == 3 ? n : 0;
+}
+
+// An amine oxide's nitrogen (besides its oxygen hydrogens and saturated
+// carbons by single bonds): the amine's group by its hydrogens, "nh2", "nh"
+// or "n"; else empty.
+std::string amine_oxide_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7 || (atom(n).flags & AF_AROM) != 0)
+        return "";
+    int h = 0, c = 0, o = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || atom(n).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(y).atnum == 8 && n_oxide_nitrogen(y) == n)
+            ++o;
+        else if (atom(n).bo[k] == 1 && atom(y).atnum == 1)
+            ++h;
+        else if (atom(n).bo[k] == 1 && saturated_carbon(y))
+            ++c;
+        else
+            return "";
+    }
+    if (o != 1 || h + c != 3 || h == 3)
+        return "";
+    return h == 2 ? "nh2" : h == 1 ? "nh" : "n";
+}
+
+// A saturated carbon whose only heteroatom is an amine oxide's nitrogen,
+// besides it hydrogens and saturated carbons: "H" and its hydrogens, then
+// the amine's group, e.g. "H3(n)", so that it takes the amine's rows; else
+// empty.
+std::string amine_oxide_alpha(int v)
+{
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
+        return "";
+    std::string g;
+    for (const Neighbor& y : first_shell(v)) {
+        if (y.atnum == 6 && saturated_carbon(y.atom))
+            continue;
+        const std::string a = y.atnum == 7 ? amine_oxide_group(y.atom) : "";
+        if (a.empty() || !g.empty())
+            return "";
+        g = a;
+    }
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+
+// A saturated carbon outside 3-rings whose only heteroatom is a paired
+// one that alpha_group does not describe (an ether oxygen the typing gives
+// the acetal type): "H" and its hydrogens, then the pair's group, e.g.
+// "H3(or)"; else empty.
+std::string pair_alpha(int v)
+{
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0 || !alpha_group(v).empty())
+        return "";
+    std::string g;
+    for (const Neighbor& y : first_shell(v)) {
+        if (y.atnum == 6 && saturated_carbon(y.atom))
+            continue;
+        if (!g.empty() || y.atnum != 8 || pair_key(y.atom).empty())
+            return "";
+        g = pair_group(y.atom);
+    }
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+
+// The charge of a carbon of these groups: a polyhalogenated carbon on a
+// heteroatom by its group's rows, a carbon on an amine oxide's nitrogen by
+// the amine's, on a paired oxygen by the oxygen's group.
+bool hetero_pair_carbon(int v, int t)
+{
+    if (const std::string g = hetero_polyhalo_group(v); !g.empty())
+        return find_opls_charge(v, t, "CH" + std::to_string(hydrogens_on(v)) + "(" + g + ")");
+    if (const std::string g = amine_oxide_alpha(v); !g.empty())
+        return find_opls_charge(v, t, "C" + g);
+    if (const std::string g = pair_alpha(v); !g.empty())
+        return find_opls_charge(v, t, "C" + g);
+    return false;
+}
+
+// The charge of a nitrogen or an oxygen of these groups: an N-oxide's
+// oxygen "O(nox)", an amine oxide's nitrogen "N(nhox)", a paired heteroatom
+// or an anchor of a polyhalogenated carbon by its key.
+bool hetero_pair_n_or_o(int v, int t)
+{
+    if (n_oxide_nitrogen(v) != 0 && find_opls_charge(v, t, "O(nox)"))
+        return true;
+    if (const std::string g = amine_oxide_group(v); !g.empty() && find_opls_charge(v, t, "N(" + g + "ox)"))
+        return true;
+    const std::string key = pair_key(v);
+    return !key.empty() && find_opls_charge(v, t, key);
+}
+
+// A hydrogen on such a heteroatom by the group ("HN(nh2)"), on an amine
+// oxide's nitrogen by the amine's, on a polyhalogenated carbon by its
+// group's rows.
+bool hetero_pair_hydrogen(int v, int t, int h)
+{
+    if (atom(h).atnum == 6) {
+        if (const std::string g = hetero_polyhalo_group(h); !g.empty())
+            return find_opls_charge(v, t, "HCH" + std::to_string(hydrogens_on(h)) + "(" + g + ")");
+        if (const std::string a = amine_oxide_alpha(h); !a.empty())
+            return find_opls_charge(v, t, "HC" + a);
+        if (const std::string a = pair_alpha(h); !a.empty())
+            return find_opls_charge(v, t, "HC" + a);
+        if ((atom(h).flags & AF_AROM) == 0 || count_atom_rings(6, h) == 0)
+            return false;
+        // a ring hydrogen next to a pyridine N-oxide's nitrogen
+        for (const Neighbor& y : first_shell(h))
+            for (const Neighbor& o : first_shell(y.atom))
+                if (y.atnum == 7 && n_oxide_nitrogen(o.atom) == y.atom)
+                    return find_opls_charge(v, t, "H" + lower(h) + ring_members(h, 6) + "(nox)");
+        return false;
+    }
+    if (const std::string a = amine_oxide_group(h); !a.empty())
+        return find_opls_charge(v, t, "HN(" + a + ")");
+    if (pair_key(h).empty())
+        return false;
+    return find_opls_charge(v, t, "H" + plain(h) + "(" + pair_group(h) + ")");
+}
+
+// A halogen of a polyhalogenated carbon on a heteroatom by its group.
+bool hetero_pair_halogen(int v, int t, int x)
+{
+    const std::string g = hetero_polyhalo_group(x);
+    return !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")");
+}
+// ---- end of bonds between heteroatoms and N-oxides -----------------------
+
 void carbon(int v, int t)
 {
+    if (hetero_pair_carbon(v, t))
+        return;   // bonds between heteroatoms and N-oxides
     if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // imines
     if (guanidinium_carbon(v) && find_opls_charge(v, t, "C(gua)"))
@@ -1396,6 +1732,8 @@ void carbon(int v, int t)
 
 void nitrogen_or_oxygen(int v, int t)
 {
+    if (hetero_pair_n_or_o(v, t))
+        return;   // bonds between heteroatoms and N-oxides
     const bool nitrogen = atom(v).atnum == 7;
     if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;   // guanidinium
@@ -1463,6 +1801,8 @@ void hydrogen(int v, int t)
         find_opls_charge(v, t, "ALL");
         return;
     }
+    if (hetero_pair_hydrogen(v, t, h))
+        return;   // bonds between heteroatoms and N-oxides
     const std::string p = "H" + lower(h);
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
@@ -1552,6 +1892,8 @@ void halogen(int v, int t)
             find_opls_charge(v, t, "ALL");
         return;
     }
+    if (hetero_pair_halogen(v, t, x))
+        return;   // bonds between heteroatoms and N-oxides
     if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
         return;
     if (const std::string g = polyhalo_group(x); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
@@ -1618,6 +1960,7 @@ Status opls_charges()
         saved[static_cast<std::size_t>(i)] = atom(i).flags;
     find_pi_atoms();
     st.take(find_small_rings(0));
+    find_heteroatom_pairs();   // bonds between heteroatoms
     for (int v = 1; v <= natom; ++v) {
         const int t = atom(v).type;
         switch (atom(v).atnum) {
@@ -1632,6 +1975,7 @@ Status opls_charges()
         default: other_element(v, t); break;
         }
     }
+    paired.clear();   // bonds between heteroatoms
     st.take(find_small_rings(0));
     for (int i = 1; i <= natom; ++i)
         atom(i).flags = saved[static_cast<std::size_t>(i)];

@@ -337,7 +337,11 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
 // a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon; a
 // neutral amidine's or guanidine's parts neutral arginine's, its carbon the
-// rest.
+// rest; a nitrogen or oxygen on another one (hydrazines, hydrazides, oximes,
+// hydroxylamines), on a CF3 group or on a sulfonate ester's sulfur its
+// group's charge plus the share of the alkyl carbon its partner stands for;
+// an N-oxide's oxygen MMFF94's bond increment, its nitrogen the amine's or
+// the ring's charge plus the same.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -407,6 +411,24 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"tetramethylguanidine", 0, 4, 0.525},        // 0.445 + 2 x 0.04
         {"N'-phenylacetamidine", 0, 4, -0.445},       // =NH's -0.785 + 0.34
         {"N'-phenylacetamidine", 0, 2, 0.510},        // 0.445 + 0.065
+        // bonds between heteroatoms: each side its group's charge plus the
+        // CH3 share its partner takes; CF3 on O; N-oxides by MMFF94's 0.75
+        {"hydrazine", 0, 1, -0.720},                  // -0.90 + 0.18
+        {"acetohydrazide", 0, 4, -0.300},             // the amide N -0.50 + 0.20
+        {"acetohydrazide", 0, 2, 0.500},              // the amide's C, opls_235
+        {"phenylhydrazine", 0, 2, -0.580},            // the aniline N -0.78 + 0.20
+        {"benzenesulfonohydrazide", 0, 2, -0.530},    // the sulfonamide N -0.80 + 0.27
+        {"acetone oxime", 0, 5, -0.418},              // the alcohol O -0.683 + 0.265
+        {"acetone oxime", 0, 4, -0.445},              // the imine rule's N, its CH3 share 0
+        {"acetone O-methyloxime", 0, 5, -0.200},      // the ether O -0.40 + 0.20
+        {"N-methoxy-N-methylacetamide", 0, 4, -0.070},// the tertiary amide N -0.14 + 0.07
+        {"O-phenylhydroxylamine", 0, 2, -0.085},      // the anisole O -0.285 + 0.20
+        {"trimethylamine N-oxide", 0, 2, 0.120},      // -0.63 + 0.75
+        {"trimethylamine N-oxide", 0, 5, -0.750},
+        {"pyridine N-oxide", 0, 2, 0.072},            // -0.678 + 0.75
+        {"(trifluoromethoxy)benzene", 0, 2, 0.360},   // opls_961
+        {"(trifluoromethoxy)benzene", 0, 5, -0.085},  // the anisole O -0.285 + 0.20
+        {"phenyl triflate", 0, 8, -0.085},            // the sulfonyl group neutral
     };
     int record = 0;
     const char* last = "";
@@ -423,5 +445,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 46);
+    EXPECT_EQ(record, 58);
 }
