@@ -977,6 +977,47 @@ def fused_ring_rows(nb):
 # ---- end of fused bicyclic aromatic rings ----
 
 
+# ---- amino groups on heteroaromatic rings ----
+# An amino group on an aromatic ring carbon whose nitrogen the typing gives
+# the amidine type (57, when the ring carbon is drawn with a C=N bond: an
+# aminopyrimidine, a 2-aminothiazole; oplscharge.cpp,
+# heteroaryl_amine_group) takes the aniline group's keys, "anh2", "anh" and
+# "an", so that its charges are those of the same group whose nitrogen is
+# typed as an aniline's (54, the ring carbon drawn without one): the
+# nitrogen aniline's, N-methylaniline's and N,N-dimethylaniline's (opls_900,
+# 901, 902), its hydrogens and alkyl carbons their rows above, the ring
+# carbon its C-H pair plus the benzene ring carbon's value for the group
+# (alkyl_ring_patterns), so that the group is neutral. Estimated: GROMACS's
+# heteroaryl amines are whole molecules (diaminopyridine, the nucleic
+# acid bases).
+HETARYL_AMINE_RULE = "amino group on a heteroaromatic ring: the aniline group's N (rule)"
+
+
+# A ring atom of the fused bicycles above (FUSED_RINGS) with an amino
+# group in its hydrogen's place (an adenine's C6, oplscharge.cpp,
+# fused_amine_key: the bicycle's key, then the group) takes its C-H pair
+# plus the aniline ring carbon's value for the group (opls_916-918), as on
+# a single ring; typed CA when the bare atom is CQ.
+ANILINE_RING_C = (("anh2", "opls_916"), ("anh", "opls_917"), ("an", "opls_918"))
+
+
+def heteroaryl_amine_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    rows = [(57, "N(%s)" % g, (src, HETARYL_AMINE_RULE))
+            for g, src in (("anh2", "opls_900"), ("anh", "opls_901"), ("an", "opls_902"))]
+    for smiles, atoms in FUSED_RINGS:
+        keys = fused_ring_keys(smiles)
+        for n, (t, src, th, hsrc) in sorted(atoms.items()):
+            if th is None or t not in (7, 19, 23, 15):
+                continue
+            for g, ring_c in ANILINE_RING_C:
+                for tt in sorted({t, 7}):
+                    rows.append((tt, "%s(%s)" % (keys[n], g),
+                                 (round(q(src) + q(hsrc) + q(ring_c), 4), HETARYL_AMINE_RULE)))
+    return rows
+# ---- end of amino groups on heteroaromatic rings ----
+
+
 # ---- polyhalogenated carbons ----
 # A saturated carbon with two or more fluorines, chlorines or bromines and
 # besides them only hydrogens and carbons (CF3, CF2, CHCl2, CCl4), "CHn(g)"
@@ -1044,14 +1085,14 @@ def polyhalo_patterns(nb):
 # and hydrogens by their place (the ring from the atom in canonical order)
 # for ring atoms with no substituent: pyrrole (542-547), furan (566-570),
 # imidazole (557-565), oxazole (571-578), isoxazole (579-586), pyrazole
-# (548-556), pyrimidine (530-536) and pyrazine (527-529). GROMACS has no
-# thiophene or thiazole: they take furan's and oxazole's charges with S in
-# O's place (estimated). Imidazole's C4 and C5 and pyrazole's C3 and C5
+# (548-556), pyrimidine (530-536), pyrazine (527-529), thiazole (633-640)
+# and 1,3,5-triazine (641-643). GROMACS has no thiophene: it takes furan's
+# charges with S in O's place (estimated). Imidazole's C4 and C5 and pyrazole's C3 and C5
 # are told apart by their ring written with the hydrogen-bearing nitrogen
 # as "h" ("c[hcnc]" is imidazole's C5); where the ring is written without
 # it, each pair takes the mean of its two values (estimated), so that the
 # ring stays neutral.
-HETERO_RING_RULE = "thiophene/thiazole: furan/oxazole with S for O (rule)"
+HETERO_RING_RULE = "thiophene: furan with S for O (rule)"
 IMIDAZOLE_RULE = "imidazole C4/C5: mean of opls_560 and opls_561 (rule)"
 PYRAZOLE_RULE = "pyrazole C3/C5: mean of opls_550 and opls_552 (rule)"
 
@@ -1076,14 +1117,14 @@ def hetero_ring_patterns(nb):
         (23, "c[ncnc]", ((float(nb["opls_560"][4]) + float(nb["opls_561"][4])) / 2, IMIDAZOLE_RULE)),
         (38, "Hn[cncc]", "opls_562"), (43, "Hc[nccn]", "opls_563"), (34, "Hc[ncnc]", "opls_564"),
         (42, "Hc[ncnc]", "opls_565"),
-        # oxazole, and thiazole as oxazole
+        # oxazole
         (47, "o[cncc]", "opls_571"), (14, "c[occn]", "opls_572"), (59, "n[cocc]", "opls_573"),
         (7, "c[ncoc]", "opls_574"), (14, "c[ocnc]", "opls_575"),
         (43, "Hc[occn]", "opls_576"), (34, "Hc[ncoc]", "opls_577"), (34, "Hc[ocnc]", "opls_578"),
-        (69, "s[cncc]", est("opls_571", HETERO_RING_RULE)), (14, "c[sccn]", est("opls_572", HETERO_RING_RULE)),
-        (59, "n[cscc]", est("opls_573", HETERO_RING_RULE)), (7, "c[ncsc]", est("opls_574", HETERO_RING_RULE)),
-        (14, "c[scnc]", est("opls_575", HETERO_RING_RULE)), (43, "Hc[sccn]", est("opls_576", HETERO_RING_RULE)),
-        (34, "Hc[ncsc]", est("opls_577", HETERO_RING_RULE)), (34, "Hc[scnc]", est("opls_578", HETERO_RING_RULE)),
+        # thiazole
+        (69, "s[cncc]", "opls_633"), (14, "c[sccn]", "opls_634"), (59, "n[cscc]", "opls_635"),
+        (7, "c[ncsc]", "opls_636"), (14, "c[scnc]", "opls_637"),
+        (43, "Hc[sccn]", "opls_638"), (34, "Hc[ncsc]", "opls_639"), (34, "Hc[scnc]", "opls_640"),
         # isoxazole
         (47, "o[nccc]", "opls_579"), (59, "n[occc]", "opls_580"), (7, "c[nocc]", "opls_581"),
         (7, "c[conc]", "opls_582"), (14, "c[oncc]", "opls_583"),
@@ -1099,6 +1140,8 @@ def hetero_ring_patterns(nb):
         (7, "c[cncnc]", "opls_533"), (43, "Hc[ncccn]", "opls_534"), (34, "Hc[ncncc]", "opls_535"),
         (34, "Hc[cncnc]", "opls_536"),
         (60, "n[ccncc]", "opls_527"), (7, "c[nccnc]", "opls_528"), (34, "Hc[nccnc]", "opls_529"),
+        # 1,3,5-triazine
+        (60, "n[cncnc]", "opls_641"), (19, "c[ncncn]", "opls_642"), (43, "Hc[ncncn]", "opls_643"),
     ]
     return rows + alkyl_ring_patterns(nb)
 
@@ -1108,8 +1151,7 @@ def hetero_ring_patterns(nb):
 # the sum of its C-H pair less the alkyl group's +0.115 (the toluene rule
 # above, CHn(ar), which also serves a carbon on an aromatic ring's
 # nitrogen), so that the ring stays neutral (estimated: GROMACS has no
-# alkyl heteroaromatics). (type, ring pattern, C, H); thiophene and
-# thiazole as furan and oxazole.
+# alkyl heteroaromatics). (type, ring pattern, C, H); thiophene as furan.
 ALKYL_RING_RULE = "alkyl on a heteroaromatic ring atom: its X-H pair less +0.115 (rule)"
 ALKYL_RING_POSITIONS = [
     (7, "c[ncccc]", "opls_521", "opls_524"), (7, "c[cnccc]", "opls_522", "opls_525"),
@@ -1123,8 +1165,10 @@ ALKYL_RING_POSITIONS = [
     (23, "c[hcnc]", "opls_561", "opls_565"),
     (14, "c[occn]", "opls_572", "opls_576"), (7, "c[ncoc]", "opls_574", "opls_577"),
     (14, "c[ocnc]", "opls_575", "opls_578"),
-    (14, "c[sccn]", "opls_572", "opls_576"), (7, "c[ncsc]", "opls_574", "opls_577"),
-    (14, "c[scnc]", "opls_575", "opls_578"),
+    (14, "c[sccn]", "opls_634", "opls_638"), (7, "c[ncsc]", "opls_636", "opls_639"),
+    (14, "c[scnc]", "opls_637", "opls_640"),
+    # 1,3,5-triazine, its ring carbon with a substituent typed CA
+    (19, "c[ncncn]", "opls_642", "opls_643"), (7, "c[ncncn]", "opls_642", "opls_643"),
     (7, "c[nocc]", "opls_581", "opls_584"), (7, "c[conc]", "opls_582", "opls_585"),
     (14, "c[oncc]", "opls_583", "opls_586"),
     (7, "c[cnnc]", "opls_551", "opls_555"), (23, "c[nhcc]", "opls_550", "opls_554"),
@@ -1921,7 +1965,7 @@ def main():
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
                 + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
                 + guanidinium_patterns(nb) + amidine_patterns(nb)
-                + hetero_pair_patterns(nb))
+                + hetero_pair_patterns(nb) + heteroaryl_amine_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
@@ -1973,8 +2017,8 @@ def main():
         "aldehydes, also on benzene rings: GROMACS's (CARBONYL_PATTERNS). Amides,",
         "urea, anilides, anilines and anisoles with the carbons on their N or O:",
         "GROMACS's groups (AMIDE_PATTERNS, CHn(g)). Pyrrole, furan, imidazole,",
-        "oxazole, isoxazole, pyrazole, pyrimidine and pyrazine ring atoms: GROMACS's",
-        "(hetero_ring_patterns); thiophene and thiazole as furan and oxazole, an",
+        "oxazole, isoxazole, pyrazole, thiazole, pyrimidine, pyrazine and 1,3,5-",
+        "triazine ring atoms: GROMACS's (hetero_ring_patterns); thiophene as furan, an",
         "alkyl group on these rings by the toluene rule (estimated). Sulfonamides",
         "and sulfones: GROMACS's S, O, N and H (SULFONYL_PATTERNS). Halide ions.",
         "Type 98, an ester's alkoxy oxygen, is GROMACS's opls_467 (bond type OS, its",
@@ -1989,6 +2033,8 @@ def main():
         "(opls_300-308), other alkyl groups by a rule (guanidinium_patterns, estimated).",
         "Neutral amidines and guanidines: neutral arginine's parts (ARGN, opls_748-752),",
         "the carbon the rest (amidine_patterns, estimated but for ARGN's own rows).",
+        "Amino groups on heteroaromatic rings typed as amidine N: the aniline",
+        "group's (heteroaryl_amine_patterns, estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

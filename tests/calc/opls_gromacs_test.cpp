@@ -698,6 +698,25 @@ TEST_F(OplsGromacs, GuanidiniumChargesAreGromacss)
     expect_group_cases({{"opls_butylguanidinium", VDW | BOND, false, 1}}, 1e-5);
 }
 
+// Thiazole and 1,3,5-triazine, numbered otherwise than their rows'
+// patterns, have GROMACS's charges (opls_633-640, 641-643) and Coulomb
+// energy; the triazine's types are GROMACS's, so its van der Waals, bond,
+// angle and torsion energies too. Thiazole's C2 and C4 keep the program's
+// types (CW and CA, not GROMACS's CR and CV) and its sulfur a sulfide's
+// Lennard-Jones values, so its other terms are not compared. Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_thiazole opls_triazine): charges within 2.6e-8 e, Coulomb 5.4e-7
+// and 1.2e-5 kcal/mol, the triazine's van der Waals 1.8e-6, bonds 4.9e-6,
+// angles 3.3e-7, torsions 9.0e-7; thiazole's van der Waals 7.3e-3, bonds
+// 8.4 and angles 12.0 kcal/mol off. Before, with the same command on the
+// base build and its data, thiazole's charges (oxazole's with S for O)
+// were up to 0.269 e off and the triazine's up to 0.273 e, adding up to
+// +0.822 e.
+TEST_F(OplsGromacs, ThiazoleAndTriazineChargesAreGromacss)
+{
+    expect_group_cases({{"opls_thiazole", 0, false}, {"opls_triazine", VDW | BOND | ANGLE | TORSION, true}}, 1e-4);
+}
+
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)
 {
     show_status(load_ff_params(FF_QFX));

@@ -304,6 +304,13 @@ MOLECULES = [
     ("butylguanidinium", "CCCCNC(N)=[NH2+]",
      ["opls_135", "opls_136", "opls_308", "opls_307", "opls_303", "opls_302", "opls_300", "opls_300"],
      ["opls_140", "opls_140", "opls_140", "opls_140", "opls_304", None, "opls_301", "opls_301"]),
+    # Rings whose GROMACS types give their rows, numbered otherwise than
+    # the rows' patterns: thiazole (S 633, C2 634, N 635, C4 636, C5 637,
+    # their H 638-640) from C4, and 1,3,5-triazine (N 641, C 642, H 643)
+    # from a nitrogen.
+    ("thiazole", "c1cscn1", ["opls_636", "opls_637", "opls_633", "opls_634", "opls_635"],
+     ["opls_639", "opls_640", None, "opls_638", None]),
+    ("triazine", "n1cncnc1", ["opls_641", "opls_642"] * 3, [None, "opls_643"] * 3),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

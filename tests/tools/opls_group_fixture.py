@@ -2,13 +2,14 @@
 """Writes tests/data/assign/opls_groups.sdf, the molecules of the OPLS-AA
 estimated group charge test (tests/forcefield/assign/opls_charges_test.cpp):
 groups whose charges data/tools/oplsaa_prm.py makes by a rule, GROMACS's
-oplsaa.ff having no type for them (thiophene and thiazole, alkyl groups on
+oplsaa.ff having no type for them (thiophene, thiazole's substituted ring, alkyl groups on
 heteroaromatic rings, biaryl carbons, sulfones, substituted small and
 six-membered rings, a tertiary anilide, a quaternary carbon on an amide
 nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
 phosphoryl groups, imines, guanidinium cations, neutral amidines and
-guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides).
+guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides, amino groups
+on heteroaromatic rings, azole ring carbons typed otherwise than their rows).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -89,6 +90,15 @@ MOLECULES = [
     ("pyridine N-oxide", "[O-][n+]1ccccc1"),
     ("(trifluoromethoxy)benzene", "FC(F)(F)Oc1ccccc1"),
     ("phenyl triflate", "FC(F)(F)S(=O)(=O)Oc1ccccc1"),
+    # amino groups on heteroaromatic rings (the amidine-typed N) and
+    # five-membered ring carbons typed otherwise than their rows
+    ("2-aminopyrimidine", "Nc1ncccn1"),
+    ("2-aminothiazole", "Nc1nccs1"),
+    ("N-methylpyrimidin-2-amine", "CNc1ncccn1"),
+    ("9-methyladenine", "Cn1cnc2c(N)ncnc21"),
+    ("1-methylimidazole", "Cn1ccnc1"),
+    ("2-methylimidazole", "Cc1ncc[nH]1"),
+    ("2-methyl-1,3,5-triazine", "Cc1ncncn1"),
 ]
 
 

@@ -1230,6 +1230,91 @@ std::string phosphoryl_carbon(int v)
 }
 // ---- end of phosphoryl groups --------------------------------------------
 
+// ---- amino groups on heteroaromatic rings --------------------------------
+// An amino group on an aromatic ring carbon whose nitrogen the typing gives
+// the amidine type (the ring carbon drawn with a C=N bond, as in an
+// aminopyrimidine or a 2-aminothiazole): one aromatic ring carbon, besides
+// it hydrogens and saturated carbons by single bonds. It takes an
+// aniline's group keys, "anh2", "anh" and "an" as it carries two, one or
+// no hydrogen, so that its charges do not depend on which Kekule structure
+// was drawn; else empty.
+std::string heteroaryl_amine_group(int n)
+{
+    if (n <= 0 || atom(n).atnum != 7 || atom(n).type != IMINE_N || count_atom_rings(3, n) > 0)
+        return "";
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
+        return "";
+    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
+}
+
+// A ring atom of a fused bicycle (fused_ring_key) with an amino group in
+// its hydrogen's place (an adenine's C6): the bicycle's key without its
+// exocyclic atoms, then the group in parentheses, e.g.
+// "c{cncnccnch}4(anh2)"; else empty.
+std::string fused_amine_key(int v)
+{
+    std::string key = fused_ring_key(v);
+    if (key.empty())
+        return "";
+    std::string group;   // a ring member is no such group: it has two ring carbons
+    for (const Neighbor& y : first_shell(v)) {
+        const std::string g = substituent_group(y.atom);
+        if (g == "anh2" || g == "anh" || g == "an")
+            group = g;
+    }
+    if (group.empty())
+        return "";
+    while (!key.empty() && std::isalpha(static_cast<unsigned char>(key.back())))
+        key.pop_back();
+    return key + "(" + group + ")";
+}
+
+bool aryl_substituent(int v, int t);
+
+// The OPLS-AA types the typing gives carbons of five-membered aromatic
+// rings (CA, CW, CV, C*, CR, CS, CU), by the place and the substituents of
+// the carbon: an imidazole's C2 is CR with an N-H or an N-alkyl beside it
+// and CA with a substituent of its own.
+constexpr int AZOLE_C_TYPES[] = {7, 12, 13, 14, 15, 17, 18, 22, 23, 110, 119};
+
+// A carbon of an aromatic five-membered ring whose own type has no row for
+// its ring: the rows its ring's patterns have under another type of such
+// carbons, since the pattern names the carbon's place. The patterns as the
+// ring carbon's own (fused bicycle, group on the ring, the ring with its
+// exocyclic atoms and without); true when one was found.
+bool azole_carbon_other_type(int v, int t)
+{
+    const int* const end = AZOLE_C_TYPES + sizeof AZOLE_C_TYPES / sizeof AZOLE_C_TYPES[0];
+    if ((atom(v).flags & AF_AROM) == 0 || count_atom_rings(5, v) == 0 || count_atom_rings(3, v) > 0 ||
+        std::find(AZOLE_C_TYPES, end, t) == end)
+        return false;
+    const Shell n1 = first_shell(v);
+    const std::string p = lower(v), ring = ring_members(v, 5), marked = ring_members(v, 5, true),
+                      ex = exocyclic(v, n1, 5), fused = fused_ring_key(v);
+    std::vector<std::string> pats;
+    for (const std::string& r : {marked + ex, ring + ex, marked})
+        if (r != ring)
+            pats.push_back(p + r);
+    pats.push_back(p + ring);
+    for (const std::string& q : pats)
+        if (find_opls_charge(v, t, q))
+            return true;
+    for (const int* other = AZOLE_C_TYPES; other != end; ++other) {
+        if (*other == t)
+            continue;
+        if (!fused.empty() && find_opls_charge(v, *other, fused))
+            return true;
+        if (aryl_substituent(v, *other))
+            return true;
+        for (const std::string& q : pats)
+            if (find_opls_charge(v, *other, q))
+                return true;
+    }
+    return false;
+}
+// ---- end of amino groups on heteroaromatic rings -------------------------
+
 // The group of a heteroatom substituent that shares its charge with the
 // carbon it is bonded to: an amide's, an aniline's, a sulfonamide's or a
 // nitro group's nitrogen, a sulfonyl sulfur, an alkyl halide's halogen or
@@ -1239,6 +1324,8 @@ std::string substituent_group(int y)
     if (const std::string g = amide_group(y); !g.empty())
         return g;
     if (const std::string g = aniline_group(y); !g.empty())
+        return g;
+    if (const std::string g = heteroaryl_amine_group(y); !g.empty())   // amino groups on heteroaromatic rings
         return g;
     if (const std::string g = sulfonamide_group(y); !g.empty())
         return g;
@@ -1670,6 +1757,8 @@ void carbon(int v, int t)
         return;   // polyhalogenated carbons
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
+    if (const std::string g = fused_amine_key(v); !g.empty() && find_opls_charge(v, t, g))
+        return;   // amino groups on heteroaromatic rings
     if (const std::string g = phosphoryl_carbon(v); !g.empty() && find_opls_charge(v, t, lower(v) + g))
         return;   // phosphoryl groups
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
@@ -1681,6 +1770,8 @@ void carbon(int v, int t)
         return;
     if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
+    if (azole_carbon_other_type(v, t))
+        return;   // five-membered aromatic rings
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
     // a saturated ring carbon no pattern serves: by its hydrogens as in a chain

@@ -321,8 +321,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 
 // Groups GROMACS's oplsaa.ff gives no type for take charges by the rules of
 // data/tools/oplsaa_prm.py, each keeping its group neutral, so these
-// molecules add up to their formal charge: thiophene and thiazole as furan
-// and oxazole with S for O; an alkyl group on a heteroaromatic ring atom
+// molecules add up to their formal charge: thiophene as furan with S for
+// O (thiazole is GROMACS's own); an alkyl group on a heteroaromatic ring atom
 // (the ring atom its X-H pair less the alkyl's +0.115); a biaryl's ring
 // carbon as naphthalene's fusion carbon (0); a sulfone's carbons the alkane
 // values; a substituted cyclopropane or cyclohexane carbon by its
@@ -341,7 +341,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // hydroxylamines), on a CF3 group or on a sulfonate ester's sulfur its
 // group's charge plus the share of the alkyl carbon its partner stands for;
 // an N-oxide's oxygen MMFF94's bond increment, its nitrogen the amine's or
-// the ring's charge plus the same.
+// the ring's charge plus the same; an amino group on a heteroaromatic ring
+// whose N the typing gives the amidine type the aniline group's charges,
+// and on a fused bicycle's atom too; a five-membered ring carbon whose type has no row for its ring
+// the row its ring has under another such type.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -354,7 +357,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
     };
     const Case cases[] = {
         {"thiophene", 0, 1, -0.190},                  // furan's O, opls_566
-        {"thiazole", 0, 1, -0.257},                   // oxazole's O, opls_571
+        {"thiazole", 0, 1, -0.030},                   // GROMACS's thiazole S, opls_633
         {"2-methylthiophene", 0, 2, 0.008},           // -0.019 + 0.142 - 0.115
         {"2-methylpyridine", 0, 2, 0.370},            // 0.473 + 0.012 - 0.115
         {"4-ethylpyrimidine", 0, 3, 0.549},           // 0.653 + 0.011 - 0.115
@@ -429,6 +432,20 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"(trifluoromethoxy)benzene", 0, 2, 0.360},   // opls_961
         {"(trifluoromethoxy)benzene", 0, 5, -0.085},  // the anisole O -0.285 + 0.20
         {"phenyl triflate", 0, 8, -0.085},            // the sulfonyl group neutral
+        // amino groups on heteroaromatic rings, the N typed as an amidine's
+        // (or an aniline's) by the Kekule structure drawn: the aniline's
+        // group, the ring carbon its C-H pair plus the aniline ring carbon's
+        {"2-aminopyrimidine", 0, 1, -0.900},          // aniline's N, opls_900
+        {"2-aminopyrimidine", 0, 2, 1.022},           // 0.874 - 0.032 + 0.18
+        {"2-aminothiazole", 0, 2, 0.523},             // 0.242 + 0.101 + 0.18
+        {"N-methylpyrimidin-2-amine", 0, 2, -0.780},  // N-methylaniline's N, opls_901
+        {"N-methylpyrimidin-2-amine", 0, 3, 1.042},   // 0.874 - 0.032 + 0.20
+        {"9-methyladenine", 0, 6, 0.624},             // purine's C6-H 0.343 + 0.101 + 0.18
+        // five-membered ring carbons typed otherwise than their rows: the
+        // row of their ring pattern under another such type
+        {"1-methylimidazole", 0, 6, 0.275},           // imidazole's C2, opls_558
+        {"2-methylimidazole", 0, 2, 0.238},           // 0.275 + 0.078 - 0.115
+        {"2-methyl-1,3,5-triazine", 0, 2, 0.836},     // 0.965 - 0.014 - 0.115
     };
     int record = 0;
     const char* last = "";
@@ -445,5 +462,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 58);
+    EXPECT_EQ(record, 65);
 }
