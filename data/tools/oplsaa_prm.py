@@ -1697,6 +1697,147 @@ def add_protein_types(nb):
     UNASSIGNED.difference_update(R.type_map().values())
 
 
+# ---- azoles ----
+# Types with GROMACS's own atom types for the azoles whose ring atoms the
+# types above gave other bond types or Lennard-Jones values: the sulfur of an
+# aromatic 5-ring holding a nitrogen (thiazole's opls_633, bond type S, its
+# own Lennard-Jones values), the C2 between a ring oxygen or sulfur and a
+# pyridine-type nitrogen (oxazole's opls_572, thiazole's 634, bond type CR)
+# and the C4 of imidazole, oxazole and thiazole (opls_560, 574, 636, bond
+# type CV). Their classes are those of GROMACS's bond types already there.
+# Their charges: the rows of the types they had, by their rings' patterns
+# (the sulfur's here, the carbons' through the ring carbons' other types).
+AZOLE_TYPES = [
+    (120, "S", "thiazole S", 2, "opls_633"),
+    (121, "CR", "oxazole/thiazole C2", 3, "opls_634"),
+    (122, "CV", "imidazole/azole C4", 3, "opls_636"),
+]
+
+
+def azole_sulfur_rows(patterns):
+    return [(120, pat, src) for t, pat, src in patterns if t == 69 and re.match(r"s\[[a-z]{4}\]$", pat)]
+
+
+# Triazoles, tetrazoles, oxadiazoles, thiadiazoles and isothiazoles, which
+# GROMACS has no types for (estimated): every ring atom takes the value of
+# the atom of the same element and place in the nearest GROMACS azole
+# (azole_source: a pyrrole-type N-H or N-R by its neighbours pyrazole's or
+# imidazole's N1, a pyridine-type N isoxazole's, pyrazole's N2 or the
+# N3 of the azole with the ring's O, S or NH, the oxygen isoxazole's or
+# oxazole's, the sulfur thiazole's, a carbon by its ring neighbours the
+# C2, C3, C4 or C5 of those azoles), a hydrogen on it that atom's hydrogen;
+# what the ring and its hydrogens then lack of 0 is shared by its carbons.
+# The rows are keyed by one type per element (7 C, 59 N, 47 O, 69 S, 34 H)
+# and the atom's ring with the pyrrole-type nitrogen written "h", e.g.
+# "c[nnnh](azole)"; a substituent in a hydrogen's place adds "C" (a
+# saturated carbon: the C-H pair less +0.115, as the alkyl rule above), the
+# group of a benzene ring's substituent (the C-H pair plus the benzene
+# carbon's value), else "X" (the C-H pair).
+AZOLE_RULE = "azole GROMACS lacks: nearest GROMACS azole's atoms, the ring made neutral on its carbons (rule)"
+AZOLE_ROW_TYPE = {"c": 7, "n": 59, "h": 59, "o": 47, "s": 69, "H": 34}
+GROMACS_AZOLES = {"hcncc", "hnccc", "ocncc", "onccc", "scncc", "hcccc", "occcc", "scccc"}
+ATNUM = {"c": 6, "n": 7, "h": 7, "o": 8, "s": 16}
+
+
+def azole_source(ring, i):
+    """GROMACS atom and hydrogen types for ring atom i (letters h n o s c)."""
+    x = ring[i]
+    a, b = ring[i - 1], ring[(i + 1) % 5]
+    donor = next(y for y in ring if y in "hos")
+    if x == "h":
+        return ("opls_548", "opls_553") if "n" in (a, b) or "h" in (a, b) else ("opls_557", "opls_562")
+    if x == "n":
+        if "o" in (a, b) or "s" in (a, b):
+            return ("opls_580", None)
+        if "n" in (a, b) or "h" in (a, b):
+            return ("opls_549", None)
+        return ({"o": "opls_573", "s": "opls_635", "h": "opls_559"}[donor], None)
+    if x == "o":
+        return ("opls_579" if "n" in (a, b) else "opls_571", None)
+    if x == "s":
+        return ("opls_633", None)
+    het = [(y, k) for y, k in ((a, i - 1), (b, i + 1)) if y != "c"]
+    if len(het) == 2:
+        return {"o": ("opls_572", "opls_576"), "s": ("opls_634", "opls_638")}.get(
+            "o" if "o" in (a, b) else "s" if "s" in (a, b) else "", ("opls_558", "opls_563"))
+    if not het:
+        return ("opls_582", "opls_585") if donor in "os" else ("opls_551", "opls_555")
+    y, k = het[0]
+    beyond = ring[(k + (k - i)) % 5]
+    if y == "n":
+        if beyond != "c":
+            return ("opls_581", "opls_584") if donor in "os" else ("opls_550", "opls_554")
+        return {"o": ("opls_574", "opls_577"), "s": ("opls_636", "opls_639"), "h": ("opls_560", "opls_564")}[donor]
+    if y == "h":
+        return ("opls_552", "opls_556") if beyond != "c" else ("opls_561", "opls_565")
+    if y == "o":
+        return ("opls_583", "opls_586") if beyond != "c" else ("opls_575", "opls_578")
+    return ("opls_637", "opls_640")
+
+
+def azole_ring_strings(ring, i):
+    """The ring as the charge code writes it from atom i: the direction with
+    the higher atomic number at the first difference (both on a tie)."""
+    fwd = [ring[(i + k) % 5] for k in range(1, 5)]
+    rev = [ring[(i - k) % 5] for k in range(1, 5)]
+    for p, q in zip(fwd, rev):
+        if ATNUM[p] != ATNUM[q]:
+            return ["[" + "".join(fwd if ATNUM[p] > ATNUM[q] else rev) + "]"]
+    return sorted({"[" + "".join(fwd) + "]", "[" + "".join(rev) + "]"})
+
+
+def azole_rings():
+    """Every aromatic 5-ring of one N-H (N-R), O or S and four ring N or C,
+    two or more heteroatoms and one carbon or more, up to rotation and
+    reflection, that GROMACS has no types for."""
+    seen, out = set(), []
+    for donor in "hos":
+        for rest in range(16):
+            ring = donor + "".join("n" if rest >> k & 1 else "c" for k in range(4))
+            forms = {ring[k:] + ring[:k] for k in range(5)} | {ring[::-1][k:] + ring[::-1][:k] for k in range(5)}
+            key = min(forms)
+            if key in seen or "c" not in ring or sum(y != "c" for y in ring) < 2 or forms & GROMACS_AZOLES:
+                continue
+            seen.add(key)
+            out.append(ring)
+    return out
+
+
+def estimated_azole_rows(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS + NITRO_GROUP_PATTERNS
+               if row[1].startswith("c(")}
+    rows = []
+    for ring in azole_rings():
+        src = [azole_source(ring, i) for i in range(5)]
+        vals = [q(a) for a, _h in src]
+        hs = [q(h) if h else None for _a, h in src]
+        carbons = [i for i in range(5) if ring[i] == "c"]
+        rest = -(sum(vals) + sum(h for h in hs if h is not None))
+        share = round(rest / len(carbons), 4)
+        for i in carbons:
+            vals[i] += share
+        vals[carbons[-1]] += rest - share * len(carbons)
+        for i in range(5):
+            x = ring[i]
+            for r in azole_ring_strings(ring, i):
+                key = x + r + "(azole)"
+                rows.append((AZOLE_ROW_TYPE[x], key, (round(vals[i], 4), AZOLE_RULE)))
+                if hs[i] is None:
+                    continue
+                pair = vals[i] + hs[i]
+                rows.append((34, "H" + key, (round(hs[i], 4), AZOLE_RULE)))
+                rows.append((AZOLE_ROW_TYPE[x], key + "C", (round(pair - 0.115, 4), AZOLE_RULE)))
+                rows.append((AZOLE_ROW_TYPE[x], key + "X", (round(pair, 4), AZOLE_RULE)))
+                if x == "c":
+                    for g in ARYL_GROUPS:
+                        b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
+                        b = q(b) if isinstance(b, str) else b
+                        rows.append((7, key + "(" + g + ")", (round(pair + b, 4), AZOLE_RULE)))
+    return rows
+# ---- end of azoles ----
+
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -1708,6 +1849,7 @@ def main():
     TYPES.extend(DIENE_TYPES)
     TYPES.extend(GROUP_TYPES)
     TYPES.extend(RETYPED_GROUP_TYPES)
+    TYPES.extend(AZOLE_TYPES)
     bonded = itp_rows(os.path.join(SRC, "ffbonded.itp"))
 
     # One class per GROMACS bond type: the lowest of the program's types that has it.
@@ -1967,6 +2109,7 @@ def main():
                 + guanidinium_patterns(nb) + amidine_patterns(nb)
                 + hetero_pair_patterns(nb) + heteroaryl_amine_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
+    patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

@@ -517,9 +517,13 @@ TEST_F(OplsGromacs, CarbonylChargesAreGromacss)
 // naphthalene's fusion carbons take GROMACS's charges for their groups, so
 // each molecule is neutral and its Coulomb energy is OpenMM's on the
 // topology within 1e-5 kcal/mol. The other terms are compared where the
-// program's types are GROMACS's: imidazole's and oxazole's CV/CS carbons
-// and a lactam's nitrogen are typed otherwise; the CT_3 carbon of an
-// N-ethyl amide has torsion rows of its own. Pyrrole's C3/C4 (CS),
+// program's types are GROMACS's: a lactam's nitrogen is typed otherwise;
+// the CT_3 carbon of an N-ethyl amide has torsion rows of its own.
+// Imidazole's C4 and oxazole's C2 and C4 are GROMACS's CV and CR
+// (tests/tools/gromacs_compare.py on opls_imidazole and opls_oxazole: bonds
+// within 2.6e-5, angles 8.4e-6 and torsions 8.0e-7 kcal/mol; before, with
+// the same command, bonds 0.27 and 15.6, angles 11.8 and 0.87, torsions 1.04
+// and 2.01 kcal/mol off). Pyrrole's C3/C4 (CS),
 // isoxazole's C3 (CU) and the sulfonamides' SY, OY and N are GROMACS's
 // types, so all their terms are compared. The hydrogens on a dimethylaniline's
 // N-methyl carbons are GROMACS's opls_911, so its van der Waals is compared
@@ -539,7 +543,7 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                         {"opls_urea", all, true}, {"opls_benzamide", all, true},
                         {"opls_acetanilide", all, true}, {"opls_ethylacetamide", all, true},
                         {"opls_pyrrole", all, true}, {"opls_furan", all, true},
-                        {"opls_imidazole", VDW, false}, {"opls_oxazole", VDW, false},
+                        {"opls_imidazole", all, true}, {"opls_oxazole", all, true},
                         {"opls_isoxazole", all, true}, {"opls_pyrimidine", all, true},
                         {"opls_pyrazine", all, true}, {"opls_anisole", all, true},
                         {"opls_phenetole", all, true}, {"opls_aniline", all, true},
@@ -700,21 +704,23 @@ TEST_F(OplsGromacs, GuanidiniumChargesAreGromacss)
 
 // Thiazole and 1,3,5-triazine, numbered otherwise than their rows'
 // patterns, have GROMACS's charges (opls_633-640, 641-643) and Coulomb
-// energy; the triazine's types are GROMACS's, so its van der Waals, bond,
-// angle and torsion energies too. Thiazole's C2 and C4 keep the program's
-// types (CW and CA, not GROMACS's CR and CV) and its sulfur a sulfide's
-// Lennard-Jones values, so its other terms are not compared. Measured
-// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
-// opls_thiazole opls_triazine): charges within 2.6e-8 e, Coulomb 5.4e-7
-// and 1.2e-5 kcal/mol, the triazine's van der Waals 1.8e-6, bonds 4.9e-6,
-// angles 3.3e-7, torsions 9.0e-7; thiazole's van der Waals 7.3e-3, bonds
-// 8.4 and angles 12.0 kcal/mol off. Before, with the same command on the
+// energy; the types of both are GROMACS's (thiazole's S, C2 and C4 its
+// opls_633, CR and CV), so their van der Waals, bond, angle and torsion
+// energies too. Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_thiazole opls_triazine): charges
+// within 2.6e-8 e, Coulomb 5.4e-7 and 1.2e-5 kcal/mol, the triazine's van
+// der Waals 1.8e-6, bonds 4.9e-6, angles 3.3e-7, torsions 9.0e-7;
+// thiazole's van der Waals 1.8e-7, bonds 1.8e-6, angles 1.3e-6, torsions
+// 8.0e-7 (with the sulfide's Lennard-Jones values and the CW and CA types
+// for C2 and C4 before: van der Waals 7.3e-3, bonds 8.4, angles 12.0 and
+// torsions 0.78 kcal/mol off). Before, with the same command on the
 // base build and its data, thiazole's charges (oxazole's with S for O)
 // were up to 0.269 e off and the triazine's up to 0.273 e, adding up to
 // +0.822 e.
 TEST_F(OplsGromacs, ThiazoleAndTriazineChargesAreGromacss)
 {
-    expect_group_cases({{"opls_thiazole", 0, false}, {"opls_triazine", VDW | BOND | ANGLE | TORSION, true}}, 1e-4);
+    expect_group_cases({{"opls_thiazole", VDW | BOND | ANGLE | TORSION, true},
+                        {"opls_triazine", VDW | BOND | ANGLE | TORSION, true}}, 1e-4);
 }
 
 TEST_F(OplsGromacs, SmallAmidesKeepTheirPatternTypes)

@@ -9,7 +9,9 @@ nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
 phosphoryl groups, imines, guanidinium cations, neutral amidines and
 guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides, amino groups
-on heteroaromatic rings, azole ring carbons typed otherwise than their rows).
+on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
+substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
+thiadiazoles and isothiazole).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -99,6 +101,15 @@ MOLECULES = [
     ("1-methylimidazole", "Cn1ccnc1"),
     ("2-methylimidazole", "Cc1ncc[nH]1"),
     ("2-methyl-1,3,5-triazine", "Cc1ncncn1"),
+    ("4-methylthiazole", "Cc1cscn1"),
+    ("2-methyloxazole", "Cc1ncco1"),
+    ("1H-1,2,4-triazole", "c1nc[nH]n1"),
+    ("1-methyl-1,2,3-triazole", "Cn1ccnn1"),
+    ("5-methyltetrazole", "Cc1nn[nH]n1"),
+    ("2-phenyl-1,3,4-oxadiazole", "c1ccc(-c2nnco2)cc1"),
+    ("2-methyl-1,3,4-thiadiazole", "Cc1nncs1"),
+    ("3-methyl-1,2,4-oxadiazole", "Cc1ncon1"),
+    ("isothiazole", "c1ccsn1"),
 ]
 
 

@@ -1276,7 +1276,7 @@ bool aryl_substituent(int v, int t);
 // rings (CA, CW, CV, C*, CR, CS, CU), by the place and the substituents of
 // the carbon: an imidazole's C2 is CR with an N-H or an N-alkyl beside it
 // and CA with a substituent of its own.
-constexpr int AZOLE_C_TYPES[] = {7, 12, 13, 14, 15, 17, 18, 22, 23, 110, 119};
+constexpr int AZOLE_C_TYPES[] = {7, 12, 13, 14, 15, 17, 18, 22, 23, 110, 119, 121, 122};
 
 // A carbon of an aromatic five-membered ring whose own type has no row for
 // its ring: the rows its ring's patterns have under another type of such
@@ -1408,6 +1408,94 @@ std::string oxygen_amide_group(int v)
     }
     return "";
 }
+
+// ---- azoles without rows of their own ------------------------------------
+// Triazoles, tetrazoles, oxadiazoles, thiadiazoles and isothiazoles: their
+// rows are written under one type per element (AZOLE_ROW_TYPE), keyed by the
+// atom and its ring, both with a pyrrole-type nitrogen written "h", and
+// "(azole)"; a ring carbon or nitrogen with a substituent adds "C" for a
+// saturated carbon, the group of a benzene ring's substituent in
+// parentheses, else "X".
+int azole_row_type(int x)
+{
+    switch (atom(x).atnum) {
+    case 1: return 34;
+    case 6: return 7;
+    case 7: return 59;
+    case 8: return 47;
+    case 16: return 69;
+    default: return 0;
+    }
+}
+
+bool pyrrole_type_n(int x)
+{
+    return atom(x).atnum == 7 && (atom(x).flags & AF_PI) != 0 &&
+           std::count_if(atom(x).iat, atom(x).iat + MAXIAT, [](int y) { return y != 0; }) == 3;
+}
+
+// The key of an atom of an aromatic 5-ring fused to no 6-ring whose members
+// are carbons, nitrogens, oxygens and sulfurs, two or more of them not
+// carbons; else empty.
+std::string azole_ring_key(int x)
+{
+    if (x <= 0 || (atom(x).flags & AF_AROM) == 0 || count_atom_rings(5, x) != 1 || count_atom_rings(6, x) != 0 ||
+        count_atom_rings(3, x) != 0)
+        return "";
+    int r[6] = {};
+    get_atom_ring(x, 5, 0, r);
+    int het = 0;
+    for (int k = 0; k < 5; ++k) {
+        const int z = atom(r[k]).atnum;
+        if (count_atom_rings(6, r[k]) != 0 || (z != 6 && z != 7 && z != 8 && z != 16) ||
+            (atom(r[k]).flags & AF_PI) == 0)
+            return "";
+        het += z != 6;
+    }
+    if (het < 2)
+        return "";
+    return (pyrrole_type_n(x) ? std::string("h") : lower(x)) + ring_members(x, 5, true) + "(azole)";
+}
+
+// The substituent part of a ring carbon's or nitrogen's key.
+std::string azole_substituent(int v)
+{
+    int r[6] = {};
+    get_atom_ring(v, 5, 0, r);
+    int y = 0, n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int z = atom(v).iat[k];
+        if (z != 0 && atom(v).bo[k] != 9 && heavy(z) && !in_ring(z, r, 5)) {
+            y = z;
+            ++n;
+        }
+    }
+    if (n == 0)
+        return "";
+    if (n == 1 && saturated_carbon(y))
+        return "C";
+    int size = 0;
+    if (const std::string g = atom(v).atnum == 6 ? aryl_group(v, size) : ""; !g.empty())
+        return "(" + g + ")";
+    return "X";
+}
+
+// The charge of such an atom or of a hydrogen on one; true when a row was found.
+bool estimated_azole(int v)
+{
+    if (atom(v).atnum == 1) {
+        const int h = atom(v).iat[0];
+        const std::string key = azole_ring_key(h);
+        return !key.empty() && find_opls_charge(v, azole_row_type(v), "H" + key);
+    }
+    const std::string key = azole_ring_key(v);
+    if (key.empty())
+        return false;
+    const std::string sub = atom(v).atnum == 6 || atom(v).atnum == 7 ? azole_substituent(v) : "";
+    return find_opls_charge(v, azole_row_type(v), key + sub) ||
+           (sub.size() > 1 && find_opls_charge(v, azole_row_type(v), key + "X"));
+}
+// ---- end of azoles without rows of their own -----------------------------
 
 // ---- bonds between heteroatoms and N-oxides ------------------------------
 // A single bond between two nitrogens or oxygens (hydrazines, hydrazides,
@@ -1764,6 +1852,8 @@ void carbon(int v, int t)
     if (const std::string g = amide_carbon_group(v); !g.empty() &&
         find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
+    if (estimated_azole(v))
+        return;   // azoles without rows of their own
     if (aryl_substituent(v, t))
         return;
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
@@ -1845,6 +1935,8 @@ void nitrogen_or_oxygen(int v, int t)
     if (const std::string g = nitrogen && !amide_key(v).empty() ? amide_key(v) : substituent_group(v);
         !g.empty() && find_opls_charge(v, t, (nitrogen ? "N(" : "O(") + g + ")"))
         return;
+    if (estimated_azole(v))
+        return;   // azoles without rows of their own
     std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) == 0) {
@@ -1927,6 +2019,8 @@ void hydrogen(int v, int t)
     if (const std::string g = atom(h).atnum != 7 ? "" : amide_key(h).empty() ? substituent_group(h) : amide_key(h);
         !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
         return;
+    if (estimated_azole(v))
+        return;   // azoles without rows of their own
     if (count_atom_rings(3, h) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
             find_opls_charge(v, t, "ALL");
@@ -2022,6 +2116,8 @@ void other_element(int v, int t)
     const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
     if (!ring.empty() && find_opls_charge(v, t, ring))
         return;
+    if (estimated_azole(v))
+        return;   // azoles without rows of their own
     if (count_atom_rings(5, v) > 0 && find_opls_charge(v, t, lower(v) + ring_members(v, 5)))
         return;
     if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))

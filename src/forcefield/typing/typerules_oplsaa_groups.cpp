@@ -135,6 +135,65 @@ bool azole_c3(int c)
     return false;
 }
 
+// ---- azoles with a pyridine-type nitrogen (imidazole, oxazole, thiazole) ----
+// The members of c's only 5-ring, c at place 0, when c is an aromatic atom
+// in one 5-ring fused to no 6-ring (no member in a 6-ring); else false.
+bool lone_ring5(int c, int out[5])
+{
+    if (!arom(c) || count_atom_rings(5, c) != 1 || count_atom_rings(6, c) != 0)
+        return false;
+    int ring[6] = {};
+    get_atom_ring(c, 5, 0, ring);
+    int p = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (count_atom_rings(6, ring[k]) != 0)
+            return false;
+        if (ring[k] == c)
+            p = k;
+    }
+    for (int k = 0; k < 5; ++k)
+        out[k] = ring[(p + k) % 5];
+    return true;
+}
+
+// A ring nitrogen with two neighbours (a pyridine-type one).
+bool ring_nb(int n) { return el(n) == 7 && heavyn(n) == 2; }
+
+// An azole's C2 between a ring oxygen or sulfur and a pyridine-type
+// nitrogen (oxazole's, thiazole's, an oxadiazole's or a thiadiazole's).
+bool azole_c2(int c)
+{
+    int r[5] = {};
+    if (el(c) != 6 || !lone_ring5(c, r))
+        return false;
+    const auto os = [](int x) { return el(x) == 8 || el(x) == 16; };
+    return (os(r[1]) && ring_nb(r[4])) || (os(r[4]) && ring_nb(r[1]));
+}
+
+// An imidazole's, oxazole's or thiazole's C4: bonded to a ring carbon and to
+// a pyridine-type nitrogen whose other ring neighbour is a carbon.
+bool azole_c4(int c)
+{
+    int r[5] = {};
+    if (el(c) != 6 || !lone_ring5(c, r))
+        return false;
+    return (ring_nb(r[1]) && el(r[2]) == 6 && el(r[4]) == 6) || (ring_nb(r[4]) && el(r[3]) == 6 && el(r[1]) == 6);
+}
+
+// The sulfur of an aromatic 5-ring that holds a nitrogen (a thiazole's,
+// an isothiazole's, a thiadiazole's).
+bool azole_sulfur(int s)
+{
+    int r[5] = {};
+    if (el(s) != 16 || !lone_ring5(s, r))
+        return false;
+    for (int k = 1; k < 5; ++k)
+        if (el(r[k]) == 7)
+            return true;
+    return false;
+}
+// ---- end of azoles with a pyridine-type nitrogen ----
+
 } // namespace
 
 void oplsaa_group_types(int t, Vals& v)
@@ -145,6 +204,8 @@ void oplsaa_group_types(int t, Vals& v)
             v.a = 111;
         else if (sulfinyl_s(t))
             v.a = 113;
+        else if (v.a == 69 && azole_sulfur(t))
+            v.a = 120;   // azoles
         return;
     case 8:
         if (const int s = oxygen_sulfur(t); s != 0 && sulfonyl_s(s))
@@ -165,6 +226,10 @@ void oplsaa_group_types(int t, Vals& v)
             v.a = 110;
         else if ((v.a == 7 || v.a == 23) && azole_c3(t))
             v.a = 119;
+        else if ((v.a == 7 || v.a == 14) && azole_c2(t))
+            v.a = 121;   // azoles
+        else if ((v.a == 7 || v.a == 23) && azole_c4(t))
+            v.a = 122;   // azoles
         return;
     default: return;
     }

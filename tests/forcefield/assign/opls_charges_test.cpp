@@ -344,7 +344,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // the ring's charge plus the same; an amino group on a heteroaromatic ring
 // whose N the typing gives the amidine type the aniline group's charges,
 // and on a fused bicycle's atom too; a five-membered ring carbon whose type has no row for its ring
-// the row its ring has under another such type.
+// the row its ring has under another such type; a triazole's, tetrazole's,
+// oxadiazole's, thiadiazole's or isothiazole's atoms those of the nearest
+// GROMACS azole, the ring made neutral on its carbons.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -446,6 +448,21 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"1-methylimidazole", 0, 6, 0.275},           // imidazole's C2, opls_558
         {"2-methylimidazole", 0, 2, 0.238},           // 0.275 + 0.078 - 0.115
         {"2-methyl-1,3,5-triazine", 0, 2, 0.836},     // 0.965 - 0.014 - 0.115
+        // thiazole's and oxazole's C2 and C4 typed as GROMACS's CR and CV,
+        // thiazole's S its own type, with their rows
+        {"4-methylthiazole", 0, 2, 0.181},            // C4 0.228 + 0.068 - 0.115
+        {"4-methylthiazole", 0, 4, -0.030},           // S, opls_633
+        {"2-methyloxazole", 0, 2, 0.439},             // C2 0.511 + 0.043 - 0.115
+        // azoles GROMACS lacks: the nearest GROMACS azole's atoms, what the
+        // ring and its hydrogens lack of 0 shared by the ring carbons
+        {"1H-1,2,4-triazole", 0, 1, 0.328},           // imidazole's C2 0.275 + 0.106 / 2
+        {"1-methyl-1,2,3-triazole", 0, 2, 0.127},     // pyrazole's N1-H pair less 0.115
+        {"1-methyl-1,2,3-triazole", 0, 4, 0.4065},    // pyrazole's C3 0.246 + 0.321 / 2
+        {"5-methyltetrazole", 0, 2, 1.116},           // 0.275 + 0.878 + 0.078 - 0.115
+        {"2-phenyl-1,3,4-oxadiazole", 0, 5, 0.6195},  // oxazole's C2 pair + 0.131 / 2 + 0
+        {"2-methyl-1,3,4-thiadiazole", 0, 5, 0.405},  // thiazole's C2 0.242 + 0.326 / 2
+        {"3-methyl-1,2,4-oxadiazole", 0, 4, 0.620},   // oxazole's C2 0.511 + 0.218 / 2
+        {"isothiazole", 0, 1, 0.5217},                // isoxazole's C3 0.405 + 0.350 / 3
     };
     int record = 0;
     const char* last = "";
@@ -462,5 +479,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 65);
+    EXPECT_EQ(record, 74);
 }
