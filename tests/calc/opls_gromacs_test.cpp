@@ -618,6 +618,33 @@ TEST_F(OplsGromacs, SulfurOxygenGroupsHalideIonsAndAzolesTakeGromacsTypes)
 
 // ---- end of sulfur-oxygen groups, halide ions' charges, pyrrole's C3/C4 ----
 
+// ---- azoles ----
+// 4-methylthiazole and 1-methylimidazole, not used in making the rows, take
+// GROMACS's ring types (thiazole's S opls_633, C2 CR, C4 CV; imidazole's C4
+// CV), so their van der Waals, bond, angle and torsion energies are OpenMM's
+// on topologies with those types (the charges are not compared: GROMACS has
+// no alkyl azoles). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_methylthiazole
+// opls_methylimidazole): van der Waals within 3.1e-7, bonds 2.9e-5, angles
+// 4.0e-6, torsions 6.0e-7 kcal/mol.
+TEST_F(OplsGromacs, MethylAzolesTakeGromacssRingTypes)
+{
+    for (const char* stem : {"opls_methylthiazole", "opls_methylimidazole"}) {
+        SCOPED_TRACE(stem);
+        const OplsRef ref = read_ref(stem);
+        read_and_setup(stem);
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, static_cast<int>(ref.bondtype.size()));
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(symbol(atoms[i].type), ref.bondtype[static_cast<std::size_t>(i - 1)]) << "atom " << i;
+        terms_energy();
+        expect_gromacs_terms(ref, VDW | BOND | ANGLE | TORSION);
+        end_calculation();
+        headless::clear();
+    }
+}
+// ---- end of azoles ----
+
 // Polyhalogenated carbons: perfluorobutane and 4-(trifluoromethyl)toluene,
 // neither used in making the rows, have GROMACS's charges and Coulomb
 // energy, and its bonds, angles and torsions. Their fluorines keep the

@@ -311,6 +311,17 @@ MOLECULES = [
     ("thiazole", "c1cscn1", ["opls_636", "opls_637", "opls_633", "opls_634", "opls_635"],
      ["opls_639", "opls_640", None, "opls_638", None]),
     ("triazine", "n1cncnc1", ["opls_641", "opls_642"] * 3, [None, "opls_643"] * 3),
+    # ---- azoles ----
+    # Azoles with a methyl group, not used in making the rows, with their
+    # rings' GROMACS types (their charges are not the program's: GROMACS has
+    # no alkyl azoles; the bonded and van der Waals terms are compared):
+    # 4-methylthiazole (C4 CV opls_636, C5 637, S 633, C2 CR 634, N 635) and
+    # 1-methylimidazole (N1 557, C2 CR 558, N3 559, C4 CV 560, C5 561).
+    ("methylthiazole", "Cc1cscn1", ["opls_135", "opls_636", "opls_637", "opls_633", "opls_634", "opls_635"],
+     ["opls_140", None, "opls_640", None, "opls_638", None]),
+    ("methylimidazole", "Cn1cncc1", ["opls_135", "opls_557", "opls_558", "opls_559", "opls_560", "opls_561"],
+     ["opls_140", None, "opls_563", None, "opls_564", "opls_565"]),
+    # ---- end of azoles ----
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",
