@@ -102,7 +102,7 @@ int search(const T& table, TorsionKeys& K, int first, int last)
         const PKey& k = K[n];
         if (!k.ok())
             continue;
-        const int r = index.find(index_key_of(static_cast<const char*>(k.s)));
+        const int r = index.find(k.index_key());
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }
