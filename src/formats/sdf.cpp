@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,13 +211,113 @@ void report(const char* what, int line)
     show_error(msg, CAPTION);
 }
 
-// Parses one record from the current place in the file. Reports and returns
-// false when the record is incomplete or damaged.
-bool parse_record(FILE* f, SdfRecord& rec, int& lineno)
+// The lines of a file read through a block of its own: each line as
+// read_line gives it (LF, CR or CR LF ends; at most LINE_MAX_CHARS kept),
+// found with memchr instead of a character at a time. The file stands at
+// the end of the block; where() is the place of the next line.
+class BlockLines {
+public:
+    explicit BlockLines(std::size_t size) : block_(size) {}
+    // Reads from f, from its current place.
+    void attach(FILE* f)
+    {
+        f_ = f;
+        forget();
+    }
+    // The block no longer stands for the file's contents (the file was read
+    // or moved by others): the next line is read from the file's place.
+    void forget()
+    {
+        filled_ = false;
+        pos_ = end_ = 0;
+    }
+    long where() const { return filled_ ? base_ + static_cast<long>(pos_) : std::ftell(f_); }
+    // Moves to offset off of the file; within the block without a seek.
+    bool seek(long off)
+    {
+        if (filled_ && off >= base_ && off <= base_ + static_cast<long>(end_)) {
+            pos_ = static_cast<std::size_t>(off - base_);
+            return true;
+        }
+        forget();
+        return std::fseek(f_, off, SEEK_SET) == 0;
+    }
+    // False at the end of the file, as read_line.
+    bool next(char* buffer)
+    {
+        int n = 0;
+        bool got_any = false;
+        for (;;) {
+            if (pos_ == end_ && peek() == EOF)
+                break;
+            got_any = true;
+            const char* p = block_.data() + pos_;
+            const char* e = block_.data() + end_;
+            const char* q = p;
+            if (!cr_in_block_) {
+                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
+                q = lf != nullptr ? static_cast<const char*>(lf) : e;
+            } else {
+                while (q != e && *q != '\n' && *q != '\r')
+                    ++q;
+            }
+            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
+            std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
+            n += take;
+            pos_ = static_cast<std::size_t>(q - block_.data());
+            if (q == e)
+                continue;
+            const char end_char = *q;
+            ++pos_;
+            if (end_char == '\r' && peek() == '\n')
+                ++pos_;
+            break;
+        }
+        buffer[n] = '\0';
+        return got_any;
+    }
+
+private:
+    // The blocks are read at multiples of their size: the first after a
+    // move starts at the multiple below the file's place.
+    int peek()
+    {
+        if (pos_ == end_) {
+            std::size_t skip = 0;
+            if (filled_) {
+                base_ += static_cast<long>(end_);
+            } else {
+                base_ = std::ftell(f_);
+                const long below = base_ > 0 ? base_ - base_ % static_cast<long>(block_.size()) : base_;
+                if (below != base_ && std::fseek(f_, below, SEEK_SET) == 0) {
+                    skip = static_cast<std::size_t>(base_ - below);
+                    base_ = below;
+                }
+                filled_ = true;
+            }
+            end_ = std::fread(block_.data(), 1, block_.size(), f_);
+            pos_ = std::min(skip, end_);
+            if (pos_ == end_)
+                return EOF;
+            cr_in_block_ = std::memchr(block_.data(), '\r', end_) != nullptr;
+        }
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    FILE* f_ = nullptr;
+    std::vector<char> block_;
+    long base_ = 0;              // file offset of block_[0]
+    std::size_t pos_ = 0, end_ = 0;
+    bool filled_ = false;        // the block holds the file from base_ on
+    bool cr_in_block_ = false;   // without a CR, lines end at the LFs alone
+};
+
+// Parses one record from the current place of the lines. Reports and
+// returns false when the record is incomplete or damaged.
+bool parse_record(BlockLines& lines, SdfRecord& rec, int& lineno)
 {
     static char line[LINE_MAX_CHARS + 1];
     auto next = [&]() {
-        if (!read_line(f, line))
+        if (!lines.next(line))
             return false;
         ++lineno;
         return true;
@@ -544,6 +645,7 @@ void build_index(FILE* f, RecordIndex& idx)
 // The input file a SdfReadSession keeps open.
 struct HeldInput {
     std::vector<char> buffer;   // the stream's buffer: made before, and gone after, the stream
+    BlockLines lines{std::size_t{1} << 16};   // the records' lines, read through the stream
     int sessions = 0;
     std::string path;
     FilePtr file;
@@ -560,6 +662,7 @@ SdfReadSession::SdfReadSession() { ++held.sessions; }
 SdfReadSession::~SdfReadSession()
 {
     if (--held.sessions == 0) {
+        held.lines.attach(nullptr);
         held.file.reset();
         held.path.clear();
         held.indexed = false;
@@ -572,12 +675,17 @@ int read_sdf(int n, int merge)
     join_path(indir, inname, path, sizeof path);
     FilePtr own;
     FILE* f = nullptr;
+    // The record's lines: the held file's, which stand where the last record
+    // read ended, or those of a file opened for this record alone.
+    BlockLines* lines = &held.lines;
+    std::unique_ptr<BlockLines> own_lines;
     if (held.sessions > 0 && held.file && held.path == path) {
         f = held.file.get();
-        if (n <= 1 && std::fseek(f, held.first, SEEK_SET) != 0)
+        if (n <= 1 && !held.lines.seek(held.first))
             f = nullptr;
     } else {
         if (held.sessions > 0) {
+            held.lines.attach(nullptr);
             held.file.reset();   // the buffer is the old stream's until it is closed
             held.buffer.resize(std::size_t{1} << 16);
             own = open_input_file(CAPTION, held.buffer.data(), held.buffer.size());
@@ -592,6 +700,11 @@ int read_sdf(int n, int merge)
             held.path = path;
             held.indexed = false;
             held.file = std::move(own);
+            held.lines.attach(f);
+        } else {
+            own_lines = std::make_unique<BlockLines>(std::size_t{1} << 14);
+            own_lines->attach(f);
+            lines = own_lines.get();
         }
     }
     if (f == nullptr)
@@ -605,6 +718,7 @@ int read_sdf(int n, int merge)
         const bool known = !trusted && file_identity(path, &size, &mtime);
         if (!trusted &&
             (!known || record_index.path != path || record_index.size != size || record_index.mtime != mtime)) {
+            lines->forget();   // the scan moves the file
             build_index(f, record_index);
             record_index.path = known ? path : "";
             record_index.size = known ? size : -1;
@@ -616,8 +730,7 @@ int read_sdf(int n, int merge)
         // A file kept open usually stands where the record begins already
         // (the last record was read through its "$$$$"): no seek then.
         if (static_cast<size_t>(n) > record_index.start.size() ||
-            (std::ftell(f) != record_index.start[n - 1] &&
-             std::fseek(f, record_index.start[n - 1], SEEK_SET) != 0)) {
+            (lines->where() != record_index.start[n - 1] && !lines->seek(record_index.start[n - 1]))) {
             char msg[120];
             std::snprintf(msg, sizeof msg, "The file holds no record %d.", n);
             show_error(msg, CAPTION);
@@ -626,7 +739,7 @@ int read_sdf(int n, int merge)
         lineno = NO_LINE_NUMBERS;
     }
     SdfRecord rec;
-    if (!parse_record(f, rec, lineno))
+    if (!parse_record(*lines, rec, lineno))
         return 0;
     own.reset();
     // A record of no atoms would leave nothing to show: refused, the
