@@ -217,7 +217,8 @@ void report(const char* what, int line)
 // the end of the block; where() is the place of the next line.
 class BlockLines {
 public:
-    explicit BlockLines(std::size_t size) : block_(size) {}
+    // The block (of size bytes) is made at the first read.
+    explicit BlockLines(std::size_t size) : size_(size) {}
     // Reads from f, from its current place.
     void attach(FILE* f)
     {
@@ -251,8 +252,8 @@ public:
             if (pos_ == end_ && peek() == EOF)
                 break;
             got_any = true;
-            const char* p = block_.data() + pos_;
-            const char* e = block_.data() + end_;
+            const char* p = block_.get() + pos_;
+            const char* e = block_.get() + end_;
             const char* q = p;
             if (!cr_in_block_) {
                 const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
@@ -264,7 +265,7 @@ public:
             const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
             std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
             n += take;
-            pos_ = static_cast<std::size_t>(q - block_.data());
+            pos_ = static_cast<std::size_t>(q - block_.get());
             if (q == e)
                 continue;
             const char end_char = *q;
@@ -288,23 +289,26 @@ private:
                 base_ += static_cast<long>(end_);
             } else {
                 base_ = std::ftell(f_);
-                const long below = base_ > 0 ? base_ - base_ % static_cast<long>(block_.size()) : base_;
+                const long below = base_ > 0 ? base_ - base_ % static_cast<long>(size_) : base_;
                 if (below != base_ && std::fseek(f_, below, SEEK_SET) == 0) {
                     skip = static_cast<std::size_t>(base_ - below);
                     base_ = below;
                 }
                 filled_ = true;
             }
-            end_ = std::fread(block_.data(), 1, block_.size(), f_);
+            if (!block_)
+                block_.reset(new char[size_]);   // not cleared: only what fread wrote is read
+            end_ = std::fread(block_.get(), 1, size_, f_);
             pos_ = std::min(skip, end_);
             if (pos_ == end_)
                 return EOF;
-            cr_in_block_ = std::memchr(block_.data(), '\r', end_) != nullptr;
+            cr_in_block_ = std::memchr(block_.get(), '\r', end_) != nullptr;
         }
         return static_cast<unsigned char>(block_[pos_]);
     }
     FILE* f_ = nullptr;
-    std::vector<char> block_;
+    std::size_t size_;
+    std::unique_ptr<char[]> block_;
     long base_ = 0;              // file offset of block_[0]
     std::size_t pos_ = 0, end_ = 0;
     bool filled_ = false;        // the block holds the file from base_ on
@@ -590,7 +594,8 @@ bool file_identity(const char* path, long long* size, long long* mtime)
 void build_index(FILE* f, RecordIndex& idx)
 {
     idx.start.assign(1, 0L);
-    std::vector<char> buf(1 << 16);
+    const std::size_t block = std::size_t{1} << 16;
+    const std::unique_ptr<char[]> buf(new char[block]);   // not cleared: only what fread wrote is read
     long pos = 0;
     bool at_line_start = true;
     int dollars = 0;          // "$" characters seen at the start of this line
@@ -598,14 +603,14 @@ void build_index(FILE* f, RecordIndex& idx)
     bool last_cr = false;
     size_t got;
     std::rewind(f);
-    while ((got = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+    while ((got = std::fread(buf.get(), 1, block, f)) > 0) {
         // Without a CR in the block, the rest of a line that does not start
         // a separator is passed over to its LF in one step.
-        const bool no_cr = std::memchr(buf.data(), '\r', got) == nullptr;
+        const bool no_cr = std::memchr(buf.get(), '\r', got) == nullptr;
         for (size_t k = 0; k < got; ++k, ++pos) {
             if (no_cr && !at_line_start) {
-                const void* lf = std::memchr(buf.data() + k, '\n', got - k);
-                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.data()) : got;
+                const void* lf = std::memchr(buf.get() + k, '\n', got - k);
+                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.get()) : got;
                 pos += static_cast<long>(to - k);
                 k = to;
                 if (k == got)
@@ -642,10 +647,12 @@ void build_index(FILE* f, RecordIndex& idx)
         idx.start.push_back(pos);   // a last separator line without a line end
 }
 
+// Bytes of a block of BlockLines.
+constexpr std::size_t LINE_BLOCK_BYTES = std::size_t{1} << 14;
+
 // The input file a SdfReadSession keeps open.
 struct HeldInput {
-    std::vector<char> buffer;   // the stream's buffer: made before, and gone after, the stream
-    BlockLines lines{std::size_t{1} << 16};   // the records' lines, read through the stream
+    BlockLines lines{LINE_BLOCK_BYTES};   // the records' lines, read through the stream
     int sessions = 0;
     std::string path;
     FilePtr file;
@@ -686,12 +693,9 @@ int read_sdf(int n, int merge)
     } else {
         if (held.sessions > 0) {
             held.lines.attach(nullptr);
-            held.file.reset();   // the buffer is the old stream's until it is closed
-            held.buffer.resize(std::size_t{1} << 16);
-            own = open_input_file(CAPTION, held.buffer.data(), held.buffer.size());
-        } else {
-            own = open_input_file(CAPTION);
+            held.file.reset();
         }
+        own = open_input_file(CAPTION);
         if (!own)
             return 0;
         f = own.get();
@@ -702,7 +706,7 @@ int read_sdf(int n, int merge)
             held.file = std::move(own);
             held.lines.attach(f);
         } else {
-            own_lines = std::make_unique<BlockLines>(std::size_t{1} << 14);
+            own_lines = std::make_unique<BlockLines>(LINE_BLOCK_BYTES);
             own_lines->attach(f);
             lines = own_lines.get();
         }

@@ -219,7 +219,7 @@ TEST_F(Sdf, ASessionReadsEveryRecordOfTheFileItKeepsOpen)
 
 // Records of a file larger than the reader's blocks, in a session and
 // without one, whatever the line ends: the line end that falls on byte
-// 65,535 (a CR LF pair split across the 64 KB blocks, an LF or a CR ending
+// 65,535 (a CR LF pair split across the reader's blocks, an LF or a CR ending
 // the block) and the lines that run across block edges are read whole.
 TEST_F(Sdf, RecordsAcrossTheReadBlocksAreReadWhole)
 {

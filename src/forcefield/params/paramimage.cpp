@@ -121,7 +121,13 @@ public:
             return;
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            // Every page is read (the hash goes over all of it): mapped at
+            // once rather than a fault at a time.
+            int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+            flags |= MAP_POPULATE;
+#endif
+            void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, flags, fd, 0);
             if (p != MAP_FAILED) {
                 map_ = p;
                 data_ = static_cast<const char*>(p);
