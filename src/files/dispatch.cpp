@@ -164,8 +164,13 @@ public:
             const char* p = block_ + pos_;
             const char* e = block_ + end_;
             const char* q = p;
-            while (q != e && *q != '\n' && *q != '\r')
-                ++q;
+            if (!cr_in_block_) {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(e - p));
+                q = lf != nullptr ? static_cast<const char*>(lf) : e;
+            } else {
+                while (q != e && *q != '\n' && *q != '\r')
+                    ++q;
+            }
             const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
             std::memcpy(buffer + n, p, static_cast<size_t>(take));
             n += take;
@@ -190,12 +195,14 @@ private:
             pos_ = 0;
             if (end_ == 0)
                 return EOF;
+            cr_in_block_ = std::memchr(block_, '\r', end_) != nullptr;
         }
         return static_cast<unsigned char>(block_[pos_]);
     }
     FILE* f_;
     char block_[1 << 16];
     size_t pos_ = 0, end_ = 0;
+    bool cr_in_block_ = false;   // lines of a block without a CR end at its LFs alone
 };
 
 // Every line the scan reads at the top of its loop also goes to each_line.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,13 +211,117 @@ void report(const char* what, int line)
     show_error(msg, CAPTION);
 }
 
-// Parses one record from the current place in the file. Reports and returns
-// false when the record is incomplete or damaged.
-bool parse_record(FILE* f, SdfRecord& rec, int& lineno)
+// The lines of a file read through a block of its own: each line as
+// read_line gives it (LF, CR or CR LF ends; at most LINE_MAX_CHARS kept),
+// found with memchr instead of a character at a time. The file stands at
+// the end of the block; where() is the place of the next line.
+class BlockLines {
+public:
+    // The block (of size bytes) is made at the first read.
+    explicit BlockLines(std::size_t size) : size_(size) {}
+    // Reads from f, from its current place.
+    void attach(FILE* f)
+    {
+        f_ = f;
+        forget();
+    }
+    // The block no longer stands for the file's contents (the file was read
+    // or moved by others): the next line is read from the file's place.
+    void forget()
+    {
+        filled_ = false;
+        pos_ = end_ = 0;
+    }
+    long where() const { return filled_ ? base_ + static_cast<long>(pos_) : std::ftell(f_); }
+    // Moves to offset off of the file; within the block without a seek.
+    bool seek(long off)
+    {
+        if (filled_ && off >= base_ && off <= base_ + static_cast<long>(end_)) {
+            pos_ = static_cast<std::size_t>(off - base_);
+            return true;
+        }
+        forget();
+        return std::fseek(f_, off, SEEK_SET) == 0;
+    }
+    // False at the end of the file, as read_line.
+    bool next(char* buffer)
+    {
+        int n = 0;
+        bool got_any = false;
+        for (;;) {
+            if (pos_ == end_ && peek() == EOF)
+                break;
+            got_any = true;
+            const char* p = block_.get() + pos_;
+            const char* e = block_.get() + end_;
+            const char* q = p;
+            if (!cr_in_block_) {
+                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
+                q = lf != nullptr ? static_cast<const char*>(lf) : e;
+            } else {
+                while (q != e && *q != '\n' && *q != '\r')
+                    ++q;
+            }
+            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
+            std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
+            n += take;
+            pos_ = static_cast<std::size_t>(q - block_.get());
+            if (q == e)
+                continue;
+            const char end_char = *q;
+            ++pos_;
+            if (end_char == '\r' && peek() == '\n')
+                ++pos_;
+            break;
+        }
+        buffer[n] = '\0';
+        return got_any;
+    }
+
+private:
+    // The blocks are read at multiples of their size: the first after a
+    // move starts at the multiple below the file's place.
+    int peek()
+    {
+        if (pos_ == end_) {
+            std::size_t skip = 0;
+            if (filled_) {
+                base_ += static_cast<long>(end_);
+            } else {
+                base_ = std::ftell(f_);
+                const long below = base_ > 0 ? base_ - base_ % static_cast<long>(size_) : base_;
+                if (below != base_ && std::fseek(f_, below, SEEK_SET) == 0) {
+                    skip = static_cast<std::size_t>(base_ - below);
+                    base_ = below;
+                }
+                filled_ = true;
+            }
+            if (!block_)
+                block_.reset(new char[size_]);   // not cleared: only what fread wrote is read
+            end_ = std::fread(block_.get(), 1, size_, f_);
+            pos_ = std::min(skip, end_);
+            if (pos_ == end_)
+                return EOF;
+            cr_in_block_ = std::memchr(block_.get(), '\r', end_) != nullptr;
+        }
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    FILE* f_ = nullptr;
+    std::size_t size_;
+    std::unique_ptr<char[]> block_;
+    long base_ = 0;              // file offset of block_[0]
+    std::size_t pos_ = 0, end_ = 0;
+    bool filled_ = false;        // the block holds the file from base_ on
+    bool cr_in_block_ = false;   // without a CR, lines end at the LFs alone
+};
+
+// Parses one record from the current place of the lines. Reports and
+// returns false when the record is incomplete or damaged.
+bool parse_record(BlockLines& lines, SdfRecord& rec, int& lineno)
 {
     static char line[LINE_MAX_CHARS + 1];
     auto next = [&]() {
-        if (!read_line(f, line))
+        if (!lines.next(line))
             return false;
         ++lineno;
         return true;
@@ -489,7 +594,8 @@ bool file_identity(const char* path, long long* size, long long* mtime)
 void build_index(FILE* f, RecordIndex& idx)
 {
     idx.start.assign(1, 0L);
-    std::vector<char> buf(1 << 16);
+    const std::size_t block = std::size_t{1} << 16;
+    const std::unique_ptr<char[]> buf(new char[block]);   // not cleared: only what fread wrote is read
     long pos = 0;
     bool at_line_start = true;
     int dollars = 0;          // "$" characters seen at the start of this line
@@ -497,14 +603,14 @@ void build_index(FILE* f, RecordIndex& idx)
     bool last_cr = false;
     size_t got;
     std::rewind(f);
-    while ((got = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+    while ((got = std::fread(buf.get(), 1, block, f)) > 0) {
         // Without a CR in the block, the rest of a line that does not start
         // a separator is passed over to its LF in one step.
-        const bool no_cr = std::memchr(buf.data(), '\r', got) == nullptr;
+        const bool no_cr = std::memchr(buf.get(), '\r', got) == nullptr;
         for (size_t k = 0; k < got; ++k, ++pos) {
             if (no_cr && !at_line_start) {
-                const void* lf = std::memchr(buf.data() + k, '\n', got - k);
-                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.data()) : got;
+                const void* lf = std::memchr(buf.get() + k, '\n', got - k);
+                const size_t to = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buf.get()) : got;
                 pos += static_cast<long>(to - k);
                 k = to;
                 if (k == got)
@@ -541,9 +647,12 @@ void build_index(FILE* f, RecordIndex& idx)
         idx.start.push_back(pos);   // a last separator line without a line end
 }
 
+// Bytes of a block of BlockLines.
+constexpr std::size_t LINE_BLOCK_BYTES = std::size_t{1} << 14;
+
 // The input file a SdfReadSession keeps open.
 struct HeldInput {
-    std::vector<char> buffer;   // the stream's buffer: made before, and gone after, the stream
+    BlockLines lines{LINE_BLOCK_BYTES};   // the records' lines, read through the stream
     int sessions = 0;
     std::string path;
     FilePtr file;
@@ -560,6 +669,7 @@ SdfReadSession::SdfReadSession() { ++held.sessions; }
 SdfReadSession::~SdfReadSession()
 {
     if (--held.sessions == 0) {
+        held.lines.attach(nullptr);
         held.file.reset();
         held.path.clear();
         held.indexed = false;
@@ -572,18 +682,20 @@ int read_sdf(int n, int merge)
     join_path(indir, inname, path, sizeof path);
     FilePtr own;
     FILE* f = nullptr;
+    // The record's lines: the held file's, which stand where the last record
+    // read ended, or those of a file opened for this record alone.
+    BlockLines* lines = &held.lines;
+    std::unique_ptr<BlockLines> own_lines;
     if (held.sessions > 0 && held.file && held.path == path) {
         f = held.file.get();
-        if (n <= 1 && std::fseek(f, held.first, SEEK_SET) != 0)
+        if (n <= 1 && !held.lines.seek(held.first))
             f = nullptr;
     } else {
         if (held.sessions > 0) {
-            held.file.reset();   // the buffer is the old stream's until it is closed
-            held.buffer.resize(std::size_t{1} << 16);
-            own = open_input_file(CAPTION, held.buffer.data(), held.buffer.size());
-        } else {
-            own = open_input_file(CAPTION);
+            held.lines.attach(nullptr);
+            held.file.reset();
         }
+        own = open_input_file(CAPTION);
         if (!own)
             return 0;
         f = own.get();
@@ -592,6 +704,11 @@ int read_sdf(int n, int merge)
             held.path = path;
             held.indexed = false;
             held.file = std::move(own);
+            held.lines.attach(f);
+        } else {
+            own_lines = std::make_unique<BlockLines>(LINE_BLOCK_BYTES);
+            own_lines->attach(f);
+            lines = own_lines.get();
         }
     }
     if (f == nullptr)
@@ -605,6 +722,7 @@ int read_sdf(int n, int merge)
         const bool known = !trusted && file_identity(path, &size, &mtime);
         if (!trusted &&
             (!known || record_index.path != path || record_index.size != size || record_index.mtime != mtime)) {
+            lines->forget();   // the scan moves the file
             build_index(f, record_index);
             record_index.path = known ? path : "";
             record_index.size = known ? size : -1;
@@ -616,8 +734,7 @@ int read_sdf(int n, int merge)
         // A file kept open usually stands where the record begins already
         // (the last record was read through its "$$$$"): no seek then.
         if (static_cast<size_t>(n) > record_index.start.size() ||
-            (std::ftell(f) != record_index.start[n - 1] &&
-             std::fseek(f, record_index.start[n - 1], SEEK_SET) != 0)) {
+            (lines->where() != record_index.start[n - 1] && !lines->seek(record_index.start[n - 1]))) {
             char msg[120];
             std::snprintf(msg, sizeof msg, "The file holds no record %d.", n);
             show_error(msg, CAPTION);
@@ -626,7 +743,7 @@ int read_sdf(int n, int merge)
         lineno = NO_LINE_NUMBERS;
     }
     SdfRecord rec;
-    if (!parse_record(f, rec, lineno))
+    if (!parse_record(*lines, rec, lineno))
         return 0;
     own.reset();
     // A record of no atoms would leave nothing to show: refused, the

@@ -217,6 +217,69 @@ TEST_F(Sdf, ASessionReadsEveryRecordOfTheFileItKeepsOpen)
     }
 }
 
+// Records of a file larger than the reader's blocks, in a session and
+// without one, whatever the line ends: the line end that falls on byte
+// 65,535 (a CR LF pair split across the reader's blocks, an LF or a CR ending
+// the block) and the lines that run across block edges are read whole.
+TEST_F(Sdf, RecordsAcrossTheReadBlocksAreReadWhole)
+{
+    auto record = [](int r, const std::string& title) {
+        std::vector<std::string> lines;
+        for (int k = 0; k < r % 7 + 1; ++k)
+            lines.push_back(atom_line(r + 0.01 * k, k, 1, "C"));
+        return molblock(title, lines, {});
+    };
+    const size_t edge = 65535;
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(std::string(end) == "\n" ? "LF" : std::string(end) == "\r" ? "CR" : "CR LF");
+        auto with_ends = [&](const std::string& lf) {
+            std::string text;
+            for (char c : lf)
+                text += c == '\n' ? std::string(end) : std::string(1, c);
+            return text;
+        };
+        std::string text;
+        std::vector<std::string> titles;
+        int padded = 0;
+        while (text.size() < 3 * edge) {
+            const int r = static_cast<int>(titles.size()) + 1;
+            std::string title = "rec" + std::to_string(r);
+            if (padded == 0 && text.size() + 400 > edge) {
+                // This record's title line ends on the last byte of the first block.
+                title += std::string(edge - text.size() - title.size(), 'x');
+                padded = r;
+            }
+            titles.push_back(title);
+            text += with_ends(record(r, title));
+        }
+        ASSERT_GT(padded, 0);
+        ASSERT_EQ(text[edge], end[0]);
+        reset_all();
+        TempFile f("blocks.sdf");
+        f.write(text);
+        const int last = static_cast<int>(titles.size());
+        auto expect_record = [&](int r) {
+            set_input(f.path);
+            empty_structure_tables();
+            ASSERT_EQ(read_sdf(r, 0), 1) << r;
+            ASSERT_EQ(natom, r % 7 + 1) << r;
+            for (int k = 0; k < natom; ++k)
+                EXPECT_NEAR(atoms[k + 1].x, r + 0.01 * k, 1e-4) << r;
+            if (r != padded)
+                EXPECT_EQ(std::string(title), titles[static_cast<size_t>(r - 1)]);
+        };
+        {
+            const SdfReadSession session;
+            for (int r = 1; r <= last; ++r)
+                expect_record(r);
+            for (int r : {padded + 1, padded, 1, last, padded - 1})
+                expect_record(r);
+        }
+        for (int r : {padded, padded + 1, last})
+            expect_record(r);
+    }
+}
+
 // Without a session every read opens the file again and sees it rewritten;
 // after one ends, so does the next read.
 TEST_F(Sdf, AFileRewrittenAfterASessionIsSearchedAgain)

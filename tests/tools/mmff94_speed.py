@@ -77,9 +77,16 @@ def child_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def vx_env():
+def vx_env(tag="vxcalc"):
+    """The environment of a vxcalc run. With VORANEX_PARAM_IMAGES set, each
+    build timed keeps its parameter images in a folder of its own under it
+    (tag): two builds whose image formats differ would otherwise replace
+    each other's images at every run."""
     env = dict(os.environ)
     env.setdefault("VORANEX_DATA", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
+    if env.get("VORANEX_PARAM_IMAGES"):
+        env["VORANEX_PARAM_IMAGES"] = os.path.join(env["VORANEX_PARAM_IMAGES"], tag)
+        os.makedirs(env["VORANEX_PARAM_IMAGES"], exist_ok=True)
     return env
 
 
@@ -87,10 +94,11 @@ def vx_args(vxcalc, sdf):
     return [vxcalc, "--ff", "mmff94", "--all", "--energy", "--gradient", "--json", sdf]
 
 
-def vxcalc_once(vxcalc, sdf):
+def vxcalc_once(vxcalc, sdf, tag="vxcalc"):
+    env = vx_env(tag)
     t = time.perf_counter()
     c = child_cpu()
-    subprocess.run(vx_args(vxcalc, sdf), stdout=subprocess.DEVNULL, env=vx_env(), check=False)
+    subprocess.run(vx_args(vxcalc, sdf), stdout=subprocess.DEVNULL, env=env, check=False)
     return time.perf_counter() - t, child_cpu() - c
 
 
@@ -135,7 +143,7 @@ def main():
         if vxcalc:
             vt.append(vxcalc_once(vxcalc, sdf))
         if before:
-            bt.append(vxcalc_once(before, sdf))
+            bt.append(vxcalc_once(before, sdf, "before"))
     r, rc = min(w for w, _ in rt), min(c for _, c in rt)
     rr, rrc = min(w for w, _ in rrt), min(c for _, c in rrt)
     lines = [f"rdkit: {len(mols)} molecules, best {r:.3f} s (median {statistics.median(w for w, _ in rt):.3f} s), "

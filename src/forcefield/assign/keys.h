@@ -4,6 +4,7 @@
 // these keys" answered through the parameter index.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 
 #include "forcefield/params/paramindex.h"
@@ -15,11 +16,20 @@
 int format_int_field(int value, char* out);
 
 // A key of up to four fields. An empty key (s[0] == 0) stands for a key that
-// could not be built (a type outside 0..999) and matches nothing.
+// could not be built (a type outside 0..999) and matches nothing. Every byte
+// after the key's NUL is 0, so the 16 bytes are the key as the parameter
+// index holds it.
 struct PKey {
-    char s[KEY4] = {};
+    alignas(8) char s[16] = {};
     bool ok() const { return s[0] != '\0'; }
+    IndexKey index_key() const
+    {
+        IndexKey k;
+        std::memcpy(k.w, s, sizeof k.w);
+        return k;
+    }
 };
+static_assert(sizeof(PKey::s) >= KEY4 && sizeof(PKey::s) == sizeof(IndexKey::w));
 
 // The fields of the numbers in the order given; empty when one is out of range.
 PKey make_key(std::initializer_list<int> types);
@@ -45,7 +55,7 @@ int first_row_of(const ParamTable<Row, Cap>& t, std::initializer_list<const PKey
     for (const PKey* k : keys) {
         if (!k->ok())
             continue;
-        int r = lookup_key_row(t, static_cast<const char*>(k->s));
+        int r = index_table(t).first.find(k->index_key());
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }

@@ -102,7 +102,7 @@ int search(const T& table, TorsionKeys& K, int first, int last)
         const PKey& k = K[n];
         if (!k.ok())
             continue;
-        const int r = index.find(index_key_of(static_cast<const char*>(k.s)));
+        const int r = index.find(k.index_key());
         if (r >= 0 && (best < 0 || r < best))
             best = r;
     }
@@ -206,6 +206,18 @@ void ktorsion(FILE* errfile)
     // constants of its own take them instead of the type rows.
     const AmberResidueMatch residues = ff == FF_OPLSAA ? match_oplsaa_residues() : AmberResidueMatch{};
     const bool by_residue = residues.residues > 0;
+    // is_pi_bond of a central bond, asked once per bond and direction
+    // (many torsions share a central bond): -1 until asked.
+    std::vector<signed char> pi_central(2 * static_cast<std::size_t>(std::max(ffbonds.nffbond, 0)), -1);
+    auto central_pi = [&pi_central](int b, int c) {
+        const int e = ff_bond_index(b, c);
+        if (e < 0)
+            return is_pi_bond(b, c);
+        signed char& known = pi_central[2 * static_cast<std::size_t>(e) + (b < c ? 0 : 1)];
+        if (known < 0)
+            known = static_cast<signed char>(is_pi_bond(b, c) != 0 ? 1 : 0);
+        return static_cast<int>(known);
+    };
     for (int i = 0; i < ntors; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const int a1 = torsions[i][0], a2 = torsions[i][1], a3 = torsions[i][2], a4 = torsions[i][3];
@@ -268,7 +280,7 @@ void ktorsion(FILE* errfile)
                 continue;
             }
         }
-        if (is_pi_bond(a2, a3)) {
+        if (central_pi(a2, a3)) {
             const int r = search_tables(torsiondelprm, K, ff, 15);
             if (r >= 0) {
                 take(torsiondelprm.row[r], 3, ui);
@@ -314,7 +326,7 @@ void ktorsion(FILE* errfile)
                              a2, a3, a4, t[0], t[1], t[2], t[3]);
                 ++estimated_lines;
             }
-            if (ff == FF_QFX && t[1] == 2 && t[2] == 2 && slot_order(a2, a3) == 1 && is_pi_bond(a2, a3)) {
+            if (ff == FF_QFX && t[1] == 2 && t[2] == 2 && slot_order(a2, a3) == 1 && central_pi(a2, a3)) {
                 torsion_v[0][ui] = 0.5f;
                 torsion_v[1][ui] = 1.0f;
                 torsion_v[2][ui] = 0.0f;

@@ -29,7 +29,7 @@ int param_image_loads = 0;
 namespace {
 
 constexpr char MAGIC[8] = {'V', 'X', 'P', 'R', 'M', 'I', 'M', '1'};
-constexpr std::uint32_t IMAGE_VERSION = 1;
+constexpr std::uint32_t IMAGE_VERSION = 2;   // 2: the four-lane hash
 
 // The tables of the estimated-row flags, with the table each flags.
 int estimated_table_count(int t)
@@ -121,7 +121,13 @@ public:
             return;
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            // Every page is read (the hash goes over all of it): mapped at
+            // once rather than a fault at a time.
+            int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+            flags |= MAP_POPULATE;
+#endif
+            void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, flags, fd, 0);
             if (p != MAP_FAILED) {
                 map_ = p;
                 data_ = static_cast<const char*>(p);
@@ -191,26 +197,40 @@ struct Header {
 
 std::uint64_t param_image_hash(std::string_view bytes)
 {
-    // Eight bytes a step through a multiply-and-fold mix; the tail zero-padded.
-    std::uint64_t h = 0x243F6A8885A308D3ull ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
-    const std::size_t whole = bytes.size() / 8 * 8;
-    auto mix = [&h](std::uint64_t w) {
-        h ^= w;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
+    // Four lanes of eight bytes a step through a multiply-and-fold mix (the
+    // lanes' chains run side by side), folded together at the end with the
+    // tail zero-padded.
+    const std::uint64_t seed = 0x243F6A8885A308D3ull ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
+    std::uint64_t h[4] = {seed, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
+                          seed ^ 0x082EFA98EC4E6C89ull};
+    auto mix = [](std::uint64_t& x, std::uint64_t w) {
+        x ^= w;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 31;
     };
-    for (std::size_t i = 0; i < whole; i += 8) {
+    const std::size_t quads = bytes.size() / 32 * 32;
+    for (std::size_t i = 0; i < quads; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, bytes.data() + i, 32);
+        for (int k = 0; k < 4; ++k)
+            mix(h[k], w[k]);
+    }
+    std::uint64_t r = h[0];
+    for (int k = 1; k < 4; ++k)
+        mix(r, h[k]);
+    const std::size_t whole = bytes.size() / 8 * 8;
+    for (std::size_t i = quads; i < whole; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, bytes.data() + i, 8);
-        mix(w);
+        mix(r, w);
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, bytes.data() + whole, bytes.size() - whole);
-    mix(tail);
-    h ^= h >> 29;
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return h;
+    mix(r, tail);
+    r ^= r >> 29;
+    r *= 0x94D049BB133111EBull;
+    r ^= r >> 32;
+    return r;
 }
 
 std::string param_image_body(const ParamReadEffects& effects)
