@@ -311,6 +311,13 @@ MOLECULES = [
     ("thiazole", "c1cscn1", ["opls_636", "opls_637", "opls_633", "opls_634", "opls_635"],
      ["opls_639", "opls_640", None, "opls_638", None]),
     ("triazine", "n1cncnc1", ["opls_641", "opls_642"] * 3, [None, "opls_643"] * 3),
+    # ---- carbonyl groups without a row ----
+    # An imide the carbonyl rule was not made on: N-acetylacetamide with
+    # GROMACS's imide types (CH3 on the carbonyl 256, C 252, O 253, N 251,
+    # H 254); the rule moves the acetyl CH3's +0.06 onto the carbonyl carbon.
+    ("diacetamide", "CC(=O)NC(C)=O", ["opls_256", "opls_252", "opls_253", "opls_251", "opls_252", "opls_256",
+                                      "opls_253"],
+     ["opls_140", None, None, "opls_254", None, "opls_140", None]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

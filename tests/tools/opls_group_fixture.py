@@ -9,7 +9,8 @@ nitrogen, a halide ion, benzene-ring groups on heteroaromatic rings, alkyl
 halide carbons, polyhalogenated carbons, thiocarbonyls,
 phosphoryl groups, imines, guanidinium cations, neutral amidines and
 guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides, amino groups
-on heteroaromatic rings, azole ring carbons typed otherwise than their rows).
+on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
+carbonyl groups without rows of their own).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -99,6 +100,15 @@ MOLECULES = [
     ("1-methylimidazole", "Cn1ccnc1"),
     ("2-methylimidazole", "Cc1ncc[nH]1"),
     ("2-methyl-1,3,5-triazine", "Cc1ncncn1"),
+    # carbonyl groups without a row: imides, acyl ureas, uracils,
+    # carbonates, anhydrides, a lactam on a ring C=C
+    ("N-acetylacetamide", "CC(=O)NC(C)=O"),
+    ("N-methylsuccinimide", "CN1C(=O)CCC1=O"),
+    ("acetylurea", "CC(=O)NC(N)=O"),
+    ("uracil", "O=c1cc[nH]c(=O)[nH]1"),
+    ("2-pyridone", "O=c1cccc[nH]1"),
+    ("dimethyl carbonate", "COC(=O)OC"),
+    ("acetic anhydride", "CC(=O)OC(C)=O"),
 ]
 
 

@@ -446,6 +446,19 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"1-methylimidazole", 0, 6, 0.275},           // imidazole's C2, opls_558
         {"2-methylimidazole", 0, 2, 0.238},           // 0.275 + 0.078 - 0.115
         {"2-methyl-1,3,5-triazine", 0, 2, 0.836},     // 0.965 - 0.014 - 0.115
+        // carbonyl groups without a row: the amide's, imide's or ester's
+        // parts, the carbonyl carbon the rest
+        {"N-acetylacetamide", 0, 4, -0.490},          // the imide's N, opls_251
+        {"N-acetylacetamide", 0, 2, 0.480},           // 0.42 + the N-H's -0.12 / 2
+        {"N-acetylacetamide", 0, 3, -0.420},          // the imide's O, opls_253
+        {"N-methylsuccinimide", 0, 1, 0.190},         // the N-H's 0.37 - 3 x 0.06
+        {"acetylurea", 0, 5, 0.480},                  // beside the urea's NH2 group
+        {"uracil", 0, 6, 0.680},                      // 0.42 + 0.06 + the enamide N-H's 0.20
+        {"uracil", 0, 5, -0.500},                     // the secondary amide's N, opls_238
+        {"2-pyridone", 0, 2, 0.700},                  // 0.50 + 0.20
+        {"dimethyl carbonate", 0, 3, 0.590},          // 0.43 + 2 x 0.08
+        {"dimethyl carbonate", 0, 1, 0.160},          // the ester's CH3, opls_468
+        {"acetic anhydride", 0, 2, 0.595},            // 0.43 + 0.33 / 2
     };
     int record = 0;
     const char* last = "";
@@ -462,5 +475,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 65);
+    EXPECT_EQ(record, 72);
 }
