@@ -1081,6 +1081,86 @@ def polyhalo_patterns(nb):
 # ---- end of polyhalogenated carbons ----
 
 
+# ---- carbonyl groups without a row ----
+# A C=O whose carbon no group above describes (imides, acyl ureas, uracils,
+# carbonates, anhydrides, lactones and lactams on a ring C=C, enamides;
+# oplscharge.cpp, cx_carbon_key): each nitrogen or oxygen on the carbon is a
+# token, "n" or "o", its number k of carbonyl carbons (1 or 2), hydrogens,
+# saturated carbons and aromatic ring carbons ("n2100" an imide's N-H, "nd"
+# an amide nitrogen with rows of its own). Rule (estimated): the nitrogen
+# with one carbonyl takes the secondary amide's N, H and N-alkyl carbon
+# (opls_238, 241, the N-methyl share 242 + 3 x 140), with two GROMACS's
+# imide N and H (opls_251, 254; an alkyl carbon on it the hydrogen's share,
+# its CHn carbon 0.37 less 0.06 per hydrogen); an oxygen the ester's
+# alkoxy O and alkoxy carbons (opls_467, 468 + 3 x 469 by CHn, 490-492);
+# an aromatic ring carbon on either lacks its ring hydrogen's +0.115, which
+# the carbonyl carbon carries (tokens in sorted order in the key). The
+# C=O oxygen takes the imide's (opls_253) with an imide nitrogen, else the
+# amide's (236) with a nitrogen, the ester's (466) with an oxygen, the
+# ketone's (281); the carbon the rest: minus its oxygen, minus each token
+# group's charge divided among its k carbonyl carbons, plus 0.115 per
+# aromatic ring carbon on it, so that the whole is neutral.
+CX_RULE = "carbonyl group with no row: amide, imide or ester parts, the carbon the rest (rule)"
+CX_ARYL = 0.115
+
+
+def cx_tokens():
+    """The nitrogen and oxygen tokens of the rule."""
+    return ["n%d%d%d%d" % (k, h, r, a) for k in (1, 2) for h in range(3) for r in range(3) for a in range(3)
+            if h + r + a <= 3 - k] + \
+        ["o%d0%d%d" % (k, r, a) for k in (1, 2) for r in range(2) for a in range(2) if r + a <= 2 - k]
+
+
+def cx_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    est = lambda v: (round(v, 4), CX_RULE)  # noqa: E731
+    n_parts = {1: (q("opls_238"), q("opls_241"), q("opls_242") + 3 * q("opls_140")),
+               2: (q("opls_251"), q("opls_254"), q("opls_254"))}
+    ester_alkyl = q("opls_468") + 3 * q("opls_469")
+
+    def part(tok):
+        if tok == "nd":
+            return 0.0
+        k, h, r, a = (int(x) for x in tok[1:])
+        if tok[0] == "n":
+            qn, qh, share = n_parts[k]
+            return (qn + h * qh + r * share - a * CX_ARYL) / k
+        return (q("opls_467") + r * ester_alkyl - a * CX_ARYL) / k
+
+    def oxygen(toks):
+        if any(t[0] == "n" and t != "nd" and t[1] == "2" for t in toks):
+            return "i", "opls_253"
+        if any(t[0] == "n" for t in toks):
+            return "n", "opls_236"
+        return ("o", "opls_466") if toks else ("c", "opls_281")
+
+    toks = cx_tokens() + ["nd"]
+    combos = [([t], ar) for t in toks if t != "nd" for ar in ("", "ar")] + \
+        [([t, u], "") for t in toks for u in toks if t <= u and (t, u) != ("nd", "nd")]
+    rows = []
+    for ts, ar in combos:
+        cls, osrc = oxygen(ts)
+        charge = -q(osrc) - sum(part(t) for t in ts) + CX_ARYL * (len(ar) // 2)
+        rows.append((5, "C(x%s)%s" % ("".join(ts), ar), est(charge)))
+    for cls, osrc in (("i", "opls_253"), ("n", "opls_236"), ("o", "opls_466"), ("c", "opls_281")):
+        rows.append((49, "O(cx%s)" % cls, (osrc, CX_RULE)))
+    for k in (1, 2):
+        qn, qh, share = n_parts[k]
+        rows += [(t, "N(nx%d)" % k, est(qn)) for t in (55, 58, 61, 53, 54)]
+        rows += [(t, "HN(nx%d)" % k, est(qh)) for t in (39, 38)]
+        for n in (3, 2, 1, 0):
+            rows.append((1, "CH%d(nx%d)" % (n, k), est(share - n * q("opls_140"))))
+            if n:
+                rows += [(t, "HCH%d(nx%d)" % (n, k), ("opls_140", CX_RULE)) for t in (29, 35)]
+    rows += [(t, "O(ox%d)" % k, ("opls_467", CX_RULE)) for t in (47, 98, 48) for k in (1, 2)]
+    for n, c in ((3, "opls_468"), (2, "opls_490"), (1, "opls_491"), (0, "opls_492")):
+        rows.append((1, "CH%d(ox1)" % n, (c, CX_RULE)))
+        if n:
+            rows += [(t, "HCH%d(ox1)" % n, ("opls_469", CX_RULE)) for t in (29, 100)]
+    return rows
+# ---- end of carbonyl groups without a row ----
+
+
 # Five-membered heteroaromatic rings and the diazines: GROMACS's ring atoms
 # and hydrogens by their place (the ring from the atom in canonical order)
 # for ring atoms with no substituent: pyrrole (542-547), furan (566-570),
@@ -2107,7 +2187,8 @@ def main():
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
                 + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
                 + guanidinium_patterns(nb) + amidine_patterns(nb)
-                + hetero_pair_patterns(nb) + heteroaryl_amine_patterns(nb))
+                + hetero_pair_patterns(nb) + heteroaryl_amine_patterns(nb)
+                + cx_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
     seen = set()

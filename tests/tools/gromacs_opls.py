@@ -322,6 +322,13 @@ MOLECULES = [
     ("methylimidazole", "Cn1cncc1", ["opls_135", "opls_557", "opls_558", "opls_559", "opls_560", "opls_561"],
      ["opls_140", None, "opls_563", None, "opls_564", "opls_565"]),
     # ---- end of azoles ----
+    # ---- carbonyl groups without a row ----
+    # An imide the carbonyl rule was not made on: N-acetylacetamide with
+    # GROMACS's imide types (CH3 on the carbonyl 256, C 252, O 253, N 251,
+    # H 254); the rule moves the acetyl CH3's +0.06 onto the carbonyl carbon.
+    ("diacetamide", "CC(=O)NC(C)=O", ["opls_256", "opls_252", "opls_253", "opls_251", "opls_252", "opls_256",
+                                      "opls_253"],
+     ["opls_140", None, None, "opls_254", None, "opls_140", None]),
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

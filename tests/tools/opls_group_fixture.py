@@ -11,7 +11,7 @@ phosphoryl groups, imines, guanidinium cations, neutral amidines and
 guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides, amino groups
 on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
-thiadiazoles and isothiazole).
+thiadiazoles and isothiazole, carbonyl groups without rows of their own).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -110,6 +110,15 @@ MOLECULES = [
     ("2-methyl-1,3,4-thiadiazole", "Cc1nncs1"),
     ("3-methyl-1,2,4-oxadiazole", "Cc1ncon1"),
     ("isothiazole", "c1ccsn1"),
+    # carbonyl groups without a row: imides, acyl ureas, uracils,
+    # carbonates, anhydrides, a lactam on a ring C=C
+    ("N-acetylacetamide", "CC(=O)NC(C)=O"),
+    ("N-methylsuccinimide", "CN1C(=O)CCC1=O"),
+    ("acetylurea", "CC(=O)NC(N)=O"),
+    ("uracil", "O=c1cc[nH]c(=O)[nH]1"),
+    ("2-pyridone", "O=c1cccc[nH]1"),
+    ("dimethyl carbonate", "COC(=O)OC"),
+    ("acetic anhydride", "CC(=O)OC(C)=O"),
 ]
 
 

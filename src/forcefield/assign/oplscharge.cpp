@@ -1827,10 +1827,212 @@ bool hetero_pair_halogen(int v, int t, int x)
 }
 // ---- end of bonds between heteroatoms and N-oxides -----------------------
 
+// ---- carbonyl groups without a row ---------------------------------------
+// A C=O whose carbon no group above describes (imides, acyl ureas, uracils,
+// carbonates, anhydrides, lactones and lactams on a ring C=C, enamides): its
+// oxygen takes the amide's, the imide's, the ester's or the ketone's value
+// by the carbon's heteroatoms, and the carbon the rest of the C=O and of
+// its neighbours' groups, so that the whole is neutral. Each nitrogen or
+// oxygen on it is written as a token: "n" or "o", then the number k of
+// carbonyl carbons on it (1 or 2), of hydrogens, of saturated carbons
+// (which take a share of the group's charge by their rows) and of aromatic
+// ring carbons (which lack a ring hydrogen's +0.115); a nitrogen of an amide
+// group with rows of its own is "nd". The group's charge shared by its k
+// carbons is in the carbon's row, e.g. "C(xn2100)" for an acetylurea's
+// acetyl carbon.
+
+constexpr int CX_CARBONYL_C = 5;
+
+// True when x is a carbon of a C=C (not a carbonyl's) or of an aromatic ring.
+bool cx_plain_sp2_carbon(int x)
+{
+    if (atom(x).atnum != 6)
+        return false;
+    if ((atom(x).flags & AF_AROM) != 0)
+        return true;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y != 0 && atom(x).bo[k] == 2 && atom(y).atnum != 6)
+            return false;
+    }
+    return !saturated_carbon(x) && !carbonyl_carbon(x);
+}
+
+// The C=O oxygen of carbonyl carbon c (the typing's carbonyl type, bonded
+// to c alone), else 0.
+int cx_oxygen(int c)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int o = atom(c).iat[k];
+        if (o != 0 && atom(c).bo[k] == 2 && atom(o).type == CARBONYL_O && first_shell(o).size() == 1)
+            return o;
+    }
+    return 0;
+}
+
+// The token of a nitrogen or an oxygen y on carbonyl carbons (see above):
+// "n" or "o", k, hydrogens, saturated carbons, aromatic ring carbons;
+// "nd" an amide nitrogen with rows; empty for any other atom.
+std::string cx_token(int y)
+{
+    const int z = y > 0 ? atom(y).atnum : 0;
+    if ((z != 7 && z != 8) || paired_heteroatom(y) || count_atom_rings(3, y) > 0)
+        return "";
+    if (z == 7 && !amide_key(y).empty())
+        return "nd";
+    int acyl = 0, h = 0, alkyl = 0, aryl = 0, n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int x = atom(y).iat[k];
+        if (x == 0 || atom(y).bo[k] == 9 || atom(x).atnum == 0)
+            continue;
+        ++n;
+        if (atom(y).bo[k] != 1)
+            return "";
+        if (atom(x).atnum == 1)
+            ++h;
+        else if (saturated_carbon(x))
+            ++alkyl;
+        else if (carbonyl_carbon(x) && cx_oxygen(x) != 0)
+            ++acyl;
+        else if (aryl_carbon(x))
+            ++aryl;
+        else if (!cx_plain_sp2_carbon(x))
+            return "";
+    }
+    if (acyl == 0 || acyl > 2 || n != (z == 7 ? 3 : 2) || (z == 8 && h > 0))
+        return "";
+    return std::string(z == 7 ? "n" : "o") + std::to_string(acyl) + std::to_string(h) + std::to_string(alkyl) +
+           std::to_string(aryl);
+}
+
+// The key of a carbonyl carbon c of this rule: "C(x" + its heteroatoms'
+// tokens in sorted order + ")" + "ar" per aromatic ring carbon on it; the
+// oxygen's class in `cls`: "i" with an imide's nitrogen (k of 2 or more),
+// "n" with another nitrogen, "o" with an oxygen, else "c". Empty when c is
+// an acid, ester, ketone, aldehyde or amide carbon of the groups above, or
+// bears anything but hydrogens, carbons and such heteroatoms.
+std::string cx_carbon_key(int c, std::string* cls = nullptr)
+{
+    if (c <= 0 || atom(c).atnum != 6 || atom(c).type != CX_CARBONYL_C || cx_oxygen(c) == 0 ||
+        !acyl_group(c).empty() || !amide_carbon_group(c).empty())
+        return "";
+    const int o = cx_oxygen(c);
+    std::vector<std::string> tokens;
+    std::string ar, kind = "c";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || y == o || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(c).bo[k] != 1)
+            return "";
+        if (atom(y).atnum == 1 || atom(y).atnum == 6) {
+            ar += (atom(y).flags & AF_AROM) != 0 ? "ar" : "";
+            continue;
+        }
+        const std::string tok = cx_token(y);
+        if (tok.empty())
+            return "";
+        tokens.push_back(tok);
+        if (tok[0] == 'n')
+            kind = tok != "nd" && tok[1] >= '2' ? "i" : kind == "i" ? "i" : "n";
+        else if (kind == "c")
+            kind = "o";
+    }
+    if (tokens.empty())
+        return "";
+    std::sort(tokens.begin(), tokens.end());
+    if (cls != nullptr)
+        *cls = kind;
+    std::string key = "C(x";
+    for (const std::string& tok : tokens)
+        key += tok;
+    return key + ")" + ar;
+}
+
+// True when nitrogen or oxygen y is a token atom on a carbon of this rule.
+bool cx_hetero(int y)
+{
+    const std::string tok = cx_token(y);
+    if (tok.empty() || tok == "nd")
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(y).iat[k];
+        if (c != 0 && atom(y).bo[k] == 1 && has_opls_row(atom(c).type, cx_carbon_key(c)))
+            return true;
+    }
+    return false;
+}
+
+// The group of a token atom, "nx" or "ox" and k, e.g. "nx2"; its key
+// "N(nx2)" or "O(ox1)".
+std::string cx_group(int y)
+{
+    const std::string tok = cx_token(y);
+    return std::string(atom(y).atnum == 7 ? "nx" : "ox") + (tok.size() > 1 && tok[1] == '2' ? "2" : "1");
+}
+
+std::string cx_hetero_key(int y) { return plain(y) + "(" + cx_group(y) + ")"; }
+
+// A saturated carbon outside 3-rings whose only heteroatom is a token
+// atom, besides it hydrogens and saturated carbons: "H" and its hydrogens,
+// then the atom's group, e.g. "H3(nx2)"; else empty.
+std::string cx_alpha(int v)
+{
+    if (!saturated_carbon(v) || paired_heteroatom(v) || count_atom_rings(3, v) > 0)
+        return "";
+    std::string g;
+    for (const Neighbor& y : first_shell(v)) {
+        if (y.atnum == 6 && saturated_carbon(y.atom))
+            continue;
+        if (!g.empty() || (y.atnum != 7 && y.atnum != 8) || !cx_hetero(y.atom))
+            return "";
+        g = cx_group(y.atom);
+    }
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+
+// The charge of a carbon of these groups: the carbonyl carbon by its key,
+// a saturated carbon on a token atom by its hydrogens.
+bool cx_carbon(int v, int t)
+{
+    if (const std::string key = cx_carbon_key(v); !key.empty() && find_opls_charge(v, t, key))
+        return true;
+    if (const std::string g = cx_alpha(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return true;
+    return false;
+}
+
+// The charge of the C=O oxygen by its class, "O(cxi)", and of a token atom.
+bool cx_n_or_o(int v, int t)
+{
+    const Shell n1 = first_shell(v);
+    if (atom(v).atnum == 8 && n1.size() == 1 && n1[0].order == 2) {
+        std::string cls;
+        const int c = n1[0].atom;
+        const std::string key = cx_carbon_key(c, &cls);
+        return !key.empty() && cx_oxygen(c) == v && has_opls_row(atom(c).type, key) &&
+               find_opls_charge(v, t, "O(cx" + cls + ")");
+    }
+    return cx_hetero(v) && find_opls_charge(v, t, cx_hetero_key(v));
+}
+
+// A hydrogen on a token atom, "HN(nx2)", or on a saturated carbon of one.
+bool cx_hydrogen(int v, int t, int h)
+{
+    if ((atom(h).atnum == 7 || atom(h).atnum == 8) && cx_hetero(h))
+        return find_opls_charge(v, t, "H" + cx_hetero_key(h));
+    if (const std::string g = atom(h).atnum == 6 ? cx_alpha(h) : ""; !g.empty())
+        return find_opls_charge(v, t, "HC" + g);
+    return false;
+}
+// ---- end of carbonyl groups without a row --------------------------------
+
 void carbon(int v, int t)
 {
     if (hetero_pair_carbon(v, t))
         return;   // bonds between heteroatoms and N-oxides
+    if (cx_carbon(v, t))
+        return;   // carbonyl groups without a row
     if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // imines
     if (guanidinium_carbon(v) && find_opls_charge(v, t, "C(gua)"))
@@ -1915,6 +2117,8 @@ void nitrogen_or_oxygen(int v, int t)
 {
     if (hetero_pair_n_or_o(v, t))
         return;   // bonds between heteroatoms and N-oxides
+    if (cx_n_or_o(v, t))
+        return;   // carbonyl groups without a row
     const bool nitrogen = atom(v).atnum == 7;
     if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;   // guanidinium
@@ -1986,6 +2190,8 @@ void hydrogen(int v, int t)
     }
     if (hetero_pair_hydrogen(v, t, h))
         return;   // bonds between heteroatoms and N-oxides
+    if (cx_hydrogen(v, t, h))
+        return;   // carbonyl groups without a row
     const std::string p = "H" + lower(h);
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))

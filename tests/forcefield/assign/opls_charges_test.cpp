@@ -463,6 +463,19 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-methyl-1,3,4-thiadiazole", 0, 5, 0.405},  // thiazole's C2 0.242 + 0.326 / 2
         {"3-methyl-1,2,4-oxadiazole", 0, 4, 0.620},   // oxazole's C2 0.511 + 0.218 / 2
         {"isothiazole", 0, 1, 0.5217},                // isoxazole's C3 0.405 + 0.350 / 3
+        // carbonyl groups without a row: the amide's, imide's or ester's
+        // parts, the carbonyl carbon the rest
+        {"N-acetylacetamide", 0, 4, -0.490},          // the imide's N, opls_251
+        {"N-acetylacetamide", 0, 2, 0.480},           // 0.42 + the N-H's -0.12 / 2
+        {"N-acetylacetamide", 0, 3, -0.420},          // the imide's O, opls_253
+        {"N-methylsuccinimide", 0, 1, 0.190},         // the N-H's 0.37 - 3 x 0.06
+        {"acetylurea", 0, 5, 0.480},                  // beside the urea's NH2 group
+        {"uracil", 0, 6, 0.680},                      // 0.42 + 0.06 + the enamide N-H's 0.20
+        {"uracil", 0, 5, -0.500},                     // the secondary amide's N, opls_238
+        {"2-pyridone", 0, 2, 0.700},                  // 0.50 + 0.20
+        {"dimethyl carbonate", 0, 3, 0.590},          // 0.43 + 2 x 0.08
+        {"dimethyl carbonate", 0, 1, 0.160},          // the ester's CH3, opls_468
+        {"acetic anhydride", 0, 2, 0.595},            // 0.43 + 0.33 / 2
     };
     int record = 0;
     const char* last = "";
@@ -479,5 +492,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 74);
+    EXPECT_EQ(record, 81);
 }
