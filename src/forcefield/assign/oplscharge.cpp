@@ -374,9 +374,26 @@ bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
 std::string amidine_n(int n);
 std::string nitro_group(int n);
 
+// ---- alkyl carbons on a neutral acyl group ------------------------------
+std::string amide_carbon_group(int c);
+// True when c is the carbonyl carbon of a group that is neutral by itself
+// when an alkyl carbon with the hydrocarbon's charges stands on it: a
+// carboxylic acid, an alkyl ester, a ketone, an aldehyde or an amide (not
+// on an aromatic ring). An alkyl carbon between such a carbon and a
+// heteroatom group (an amino acid's alpha carbon) takes the heteroatom
+// group's share as if the carbonyl carbon were an alkyl carbon.
+bool neutral_acyl_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6 || !aryl_marks(c).empty())
+        return false;
+    const std::string g = acyl_group(c);
+    return g == "cooh" || g == "coor" || g == "co" || g == "cho" || amide_carbon_group(c) == "con";
+}
+// ---- end of alkyl carbons on a neutral acyl group ------------------------
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
-// carbons and one heteroatom of a group above: "H" and its number of
-// hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
+// carbons (or carbonyl carbons of neutral acyl groups) and one heteroatom
+// of a group above: "H" and its number of hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
 std::string alpha_group(int v)
 {
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
@@ -398,7 +415,7 @@ std::string alpha_group(int v)
                 group = substituent_group(y);
             if (group.empty())
                 return "";
-        } else if (!saturated_carbon(y)) {
+        } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {   // alkyl carbons on a neutral acyl group
             if (!group.empty())
                 return "";
             if (acyl_group(y) == "coo")
