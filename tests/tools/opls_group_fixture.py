@@ -13,7 +13,7 @@ on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
 thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
-an amide).
+an amide, alkylammonium cations).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -125,6 +125,11 @@ MOLECULES = [
     ("glycine", "NCC(=O)O"),
     ("methoxyacetone", "COCC(C)=O"),
     ("alaninamide", "CC(N)C(N)=O"),
+    # alkylammonium cations
+    ("propylammonium", "CCC[NH3+]"),
+    ("dimethylammonium", "C[NH2+]C"),
+    ("trimethylammonium", "C[NH+](C)C"),
+    ("tetramethylammonium", "C[N+](C)(C)C"),
 ]
 
 

@@ -236,6 +236,7 @@ std::string hydrogen_count(int v)
 // their group's charge by the carbon's number of hydrogens, and of the
 // oxygens of carboxylic acids, esters and carboxylates.
 constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
+constexpr int AMMONIUM_N = 56;   // alkylammonium cations
 constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50, ESTER_O = 98;
 
 bool paired_heteroatom(int x);   // bonds between heteroatoms
@@ -338,7 +339,9 @@ std::string aryl_marks(int c)
 // The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
 // dialkyl ether, "sh" a thiol, "sr" a dialkyl sulfide, "nh2", "nh" and "n"
 // the primary, secondary and tertiary alkyl amines; empty for any other
-// (y bonded to anything but hydrogens and saturated carbons).
+// (y bonded to anything but hydrogens and saturated carbons); "nh3p",
+// "nh2p", "nhp" and "np" the alkylammonium cations RNH3+, R2NH2+, R3NH+
+// and R4N+.
 std::string hetero_group(int y)
 {
     int h = 0, c = 0;
@@ -364,6 +367,8 @@ std::string hetero_group(int y)
     case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
     case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";
     case RING_AMINE_N: return h + c == 3 && h < 2 ? (h == 1 ? "nh" : "n") : "";
+    case AMMONIUM_N:   // alkylammonium cations
+        return h + c == 4 ? (h == 3 ? "nh3p" : h == 2 ? "nh2p" : h == 1 ? "nhp" : "np") : "";
     default: return "";
     }
 }
