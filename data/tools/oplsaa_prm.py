@@ -1310,6 +1310,33 @@ HETERO_ALPHA_PATTERNS = alpha_rows(HETERO_ALPHA) + \
     [(53, "N(nh2)", "opls_900"), (53, "N(nh)", "opls_901"), (53, "N(n)", "opls_902"),
      (38, "HN(nh2)", "opls_909"), (38, "HN(nh)", "opls_910")]
 
+# ---- Alkylammonium cations ----
+# An ammonium nitrogen (type 56) bonded to hydrogens and saturated carbons
+# only: "nh3p" RNH3+ (GROMACS's opls_287 N -0.30, 290 H +0.33; its carbon by
+# its hydrogens 291-294, hydrogens opls_140, so each alkyl group carries
+# +0.31), "nh2p" R2NH2+ (N-terminal proline's N opls_309 -0.20 and H 310
+# +0.31; CH3 opls_297, CH2 296, so each alkyl group carries +0.29; CH and C
+# the same share, estimated), "nhp" R3NH+ (no GROMACS type: the H and the
+# alkyl groups as R2NH2+'s, the N the rest, -0.18, estimated) and "np"
+# R4N+ (opls_288, N 0.00; its carbons the group's +0.25 share, estimated),
+# so that the cation adds up to +1.
+AMMONIUM_RULE = "alkylammonium carbon with no row: the group's share of the +1 (rule)"
+AMMONIUM_N_RULE = "R3NH+ nitrogen: the +1 less R2NH2+'s N-H and alkyl groups (rule)"
+AMMONIUM_ALPHA_NH2P = (("opls_297", "opls_140"), ("opls_296", "opls_140"), ((0.230, AMMONIUM_RULE), "opls_140"),
+                       ((0.290, AMMONIUM_RULE), None))
+AMMONIUM_ALPHA = {
+    "nh3p": (("opls_291", "opls_140"), ("opls_292", "opls_140"), ("opls_293", "opls_140"), ("opls_294", None)),
+    "nh2p": AMMONIUM_ALPHA_NH2P,
+    "nhp": AMMONIUM_ALPHA_NH2P,
+    "np": (((0.070, AMMONIUM_RULE), "opls_140"), ((0.130, AMMONIUM_RULE), "opls_140"),
+           ((0.190, AMMONIUM_RULE), "opls_140"), ((0.250, AMMONIUM_RULE), None)),
+}
+AMMONIUM_PATTERNS = alpha_rows(AMMONIUM_ALPHA) + \
+    [(56, "N(nh3p)", "opls_287"), (56, "N(nh2p)", "opls_309"), (56, "N(np)", "opls_288"),
+     (56, "N(nhp)", (-0.180, AMMONIUM_N_RULE)),
+     (40, "HN(nh3p)", "opls_290"), (40, "HN(nh2p)", "opls_310"), (40, "HN(nhp)", "opls_310")]
+# ---- end of alkylammonium cations ----
+
 # Nitriles: GROMACS's nitrile carbon (opls_754, +0.46; type 24, its pattern
 # P "#" N and its other neighbour) against the nitrogen's -0.56 (type 80, its
 # "ALL" row), and on the carbon bonded to it (types 25 to 27 as for an
@@ -2181,7 +2208,7 @@ def main():
     azide = azide_charges()
     patterns = (PATTERNS + alkene_patterns() + CUMULATED_PATTERNS + azide_patterns(azide) + diene_patterns()
                 + ring3_alkene_patterns() + ALKYL_PATTERNS + ARYL_HALIDE_PATTERNS + PHENOL_PATTERNS
-                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + ACID_PATTERNS
+                + NITRILE_PATTERNS + HETERO_ALPHA_PATTERNS + AMMONIUM_PATTERNS + ACID_PATTERNS
                 + PYRIDINE_PATTERNS + CARBONYL_PATTERNS + AMIDE_PATTERNS + hetero_ring_patterns(nb)
                 + SULFONYL_PATTERNS + HALIDE_PATTERNS + alkyl_halide_alpha(nb) + NITRO_GROUP_PATTERNS
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS

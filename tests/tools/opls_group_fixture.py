@@ -11,7 +11,9 @@ phosphoryl groups, imines, guanidinium cations, neutral amidines and
 guanidines, bonds between heteroatoms, CF3 on oxygen, N-oxides, amino groups
 on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
-thiadiazoles and isothiazole, carbonyl groups without rows of their own).
+thiadiazoles and isothiazole, carbonyl groups without rows of their own,
+alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
+an amide, alkylammonium cations).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -119,6 +121,15 @@ MOLECULES = [
     ("2-pyridone", "O=c1cccc[nH]1"),
     ("dimethyl carbonate", "COC(=O)OC"),
     ("acetic anhydride", "CC(=O)OC(C)=O"),
+    # alkyl carbons between a heteroatom group and a neutral acyl group
+    ("glycine", "NCC(=O)O"),
+    ("methoxyacetone", "COCC(C)=O"),
+    ("alaninamide", "CC(N)C(N)=O"),
+    # alkylammonium cations
+    ("propylammonium", "CCC[NH3+]"),
+    ("dimethylammonium", "C[NH2+]C"),
+    ("trimethylammonium", "C[NH+](C)C"),
+    ("tetramethylammonium", "C[N+](C)(C)C"),
 ]
 
 

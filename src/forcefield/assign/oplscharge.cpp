@@ -236,6 +236,7 @@ std::string hydrogen_count(int v)
 // their group's charge by the carbon's number of hydrogens, and of the
 // oxygens of carboxylic acids, esters and carboxylates.
 constexpr int ALCOHOL_O = 44, ETHER_O = 47, AMINE_N = 53, RING_AMINE_N = 58, THIOL_S = 68, SULFIDE_S = 69;
+constexpr int AMMONIUM_N = 56;   // alkylammonium cations
 constexpr int ACID_OH = 46, CARBONYL_O = 49, CARBOXYLATE_O = 50, ESTER_O = 98;
 
 bool paired_heteroatom(int x);   // bonds between heteroatoms
@@ -338,7 +339,9 @@ std::string aryl_marks(int c)
 // The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
 // dialkyl ether, "sh" a thiol, "sr" a dialkyl sulfide, "nh2", "nh" and "n"
 // the primary, secondary and tertiary alkyl amines; empty for any other
-// (y bonded to anything but hydrogens and saturated carbons).
+// (y bonded to anything but hydrogens and saturated carbons); "nh3p",
+// "nh2p", "nhp" and "np" the alkylammonium cations RNH3+, R2NH2+, R3NH+
+// and R4N+.
 std::string hetero_group(int y)
 {
     int h = 0, c = 0;
@@ -364,6 +367,8 @@ std::string hetero_group(int y)
     case SULFIDE_S: return h == 0 && c == 2 ? "sr" : "";
     case AMINE_N: return h + c == 3 ? (h == 2 ? "nh2" : h == 1 ? "nh" : "n") : "";
     case RING_AMINE_N: return h + c == 3 && h < 2 ? (h == 1 ? "nh" : "n") : "";
+    case AMMONIUM_N:   // alkylammonium cations
+        return h + c == 4 ? (h == 3 ? "nh3p" : h == 2 ? "nh2p" : h == 1 ? "nhp" : "np") : "";
     default: return "";
     }
 }
@@ -374,9 +379,26 @@ bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
 std::string amidine_n(int n);
 std::string nitro_group(int n);
 
+// ---- alkyl carbons on a neutral acyl group ------------------------------
+std::string amide_carbon_group(int c);
+// True when c is the carbonyl carbon of a group that is neutral by itself
+// when an alkyl carbon with the hydrocarbon's charges stands on it: a
+// carboxylic acid, an alkyl ester, a ketone, an aldehyde or an amide (not
+// on an aromatic ring). An alkyl carbon between such a carbon and a
+// heteroatom group (an amino acid's alpha carbon) takes the heteroatom
+// group's share as if the carbonyl carbon were an alkyl carbon.
+bool neutral_acyl_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6 || !aryl_marks(c).empty())
+        return false;
+    const std::string g = acyl_group(c);
+    return g == "cooh" || g == "coor" || g == "co" || g == "cho" || amide_carbon_group(c) == "con";
+}
+// ---- end of alkyl carbons on a neutral acyl group ------------------------
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
-// carbons and one heteroatom of a group above: "H" and its number of
-// hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
+// carbons (or carbonyl carbons of neutral acyl groups) and one heteroatom
+// of a group above: "H" and its number of hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
 std::string alpha_group(int v)
 {
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
@@ -398,7 +420,7 @@ std::string alpha_group(int v)
                 group = substituent_group(y);
             if (group.empty())
                 return "";
-        } else if (!saturated_carbon(y)) {
+        } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {   // alkyl carbons on a neutral acyl group
             if (!group.empty())
                 return "";
             if (acyl_group(y) == "coo")

@@ -346,7 +346,11 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // and on a fused bicycle's atom too; a five-membered ring carbon whose type has no row for its ring
 // the row its ring has under another such type; a triazole's, tetrazole's,
 // oxadiazole's, thiadiazole's or isothiazole's atoms those of the nearest
-// GROMACS azole, the ring made neutral on its carbons.
+// GROMACS azole, the ring made neutral on its carbons; an alkyl carbon
+// between an amine or ether and a carboxylic acid, ketone or amide the
+// heteroatom group's share, the carbonyl group neutral by itself; an
+// alkylammonium cation's alkyl groups GROMACS's RNH3+ or R2NH2+ shares
+// (R3NH+ and R4N+ the same way, their N or carbons the rest of the +1).
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -476,6 +480,14 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"dimethyl carbonate", 0, 3, 0.590},          // 0.43 + 2 x 0.08
         {"dimethyl carbonate", 0, 1, 0.160},          // the ester's CH3, opls_468
         {"acetic anhydride", 0, 2, 0.595},            // 0.43 + 0.33 / 2
+        {"glycine", 0, 2, 0.060},                     // the primary amine's CH2, the COOH neutral
+        {"methoxyacetone", 0, 3, 0.140},              // the dialkyl ether's CH2, the ketone neutral
+        {"alaninamide", 0, 2, 0.120},                 // the primary amine's CH, the amide neutral
+        {"propylammonium", 1, 3, 0.190},              // RCH2NH3+'s carbon, opls_292
+        {"propylammonium", 1, 4, -0.300},             // RNH3+'s N, opls_287
+        {"dimethylammonium", 1, 1, 0.110},            // CH3NH2+R's carbon, opls_297
+        {"trimethylammonium", 1, 2, -0.180},          // +1 less R2NH2+'s N-H (0.31) and 3 x 0.29
+        {"tetramethylammonium", 1, 1, 0.070},         // the +1 shared by four CH3 on opls_288's 0
     };
     int record = 0;
     const char* last = "";
@@ -492,5 +504,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 81);
+    EXPECT_EQ(record, 88);
 }
