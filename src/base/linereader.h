@@ -2,7 +2,10 @@
 // the text readers.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 constexpr int LINE_MAX_CHARS = 1000;     // read_line keeps at most this many characters
 // lintok.pos after the last token. It lies beyond every position a token of a
@@ -35,3 +38,49 @@ int read_line_checked(FILE* file, char* buffer, int* cut);
 // Reads the next token of lintok.line from lintok.pos. Words are upper-cased;
 // a word and a number written together are two tokens.
 void next_token();
+
+// The next line of a file read a block at a time, as read_line gives it (LF,
+// CR or CR LF ends; at most LINE_MAX_CHARS characters kept), the line ends
+// found with memchr instead of a character at a time. Blocks is a reader that
+// makes this function its friend and has: int peek() (the character at pos_,
+// reading the next block when pos_ == end_; EOF at the end of the file),
+// const char* data() (the block), std::size_t pos_ and end_ (the place in the
+// block and the end of what it holds) and bool cr_in_block_ (the block holds
+// a CR; without one, lines end at the LFs alone). False at the end of the
+// file, as read_line.
+template <class Blocks>
+bool next_block_line(Blocks& b, char* buffer)
+{
+    int n = 0;
+    bool got_any = false;
+    for (;;) {
+        if (b.pos_ == b.end_ && b.peek() == EOF)
+            break;
+        got_any = true;
+        // The characters up to the line end in the block, kept up to
+        // LINE_MAX_CHARS in all.
+        const char* p = b.data() + b.pos_;
+        const char* e = b.data() + b.end_;
+        const char* q = p;
+        if (!b.cr_in_block_) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
+            q = lf != nullptr ? static_cast<const char*>(lf) : e;
+        } else {
+            while (q != e && *q != '\n' && *q != '\r')
+                ++q;
+        }
+        const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
+        std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
+        n += take;
+        b.pos_ = static_cast<std::size_t>(q - b.data());
+        if (q == e)
+            continue;
+        const char end_char = *q;
+        ++b.pos_;
+        if (end_char == '\r' && b.peek() == '\n')
+            ++b.pos_;
+        break;
+    }
+    buffer[n] = '\0';
+    return got_any;
+}

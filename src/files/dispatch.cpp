@@ -151,43 +151,12 @@ class LineScanner {
 public:
     explicit LineScanner(FILE* f) : f_(f) {}
     // False at the end of the file, as read_line.
-    bool next(char* buffer)
-    {
-        int n = 0;
-        bool got_any = false;
-        for (;;) {
-            if (pos_ == end_ && peek() == EOF)
-                break;
-            got_any = true;
-            // The characters up to the line end in the block, kept up to
-            // LINE_MAX_CHARS in all.
-            const char* p = block_ + pos_;
-            const char* e = block_ + end_;
-            const char* q = p;
-            if (!cr_in_block_) {
-                const void* lf = std::memchr(p, '\n', static_cast<size_t>(e - p));
-                q = lf != nullptr ? static_cast<const char*>(lf) : e;
-            } else {
-                while (q != e && *q != '\n' && *q != '\r')
-                    ++q;
-            }
-            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
-            std::memcpy(buffer + n, p, static_cast<size_t>(take));
-            n += take;
-            pos_ = static_cast<size_t>(q - block_);
-            if (q == e)
-                continue;
-            const char end_char = *q;
-            ++pos_;
-            if (end_char == '\r' && peek() == '\n')
-                ++pos_;
-            break;
-        }
-        buffer[n] = '\0';
-        return got_any;
-    }
+    bool next(char* buffer) { return next_block_line(*this, buffer); }
 
 private:
+    template <class B>
+    friend bool ::next_block_line(B&, char*);
+    const char* data() const { return block_; }
     int peek()
     {
         if (pos_ == end_) {

@@ -244,41 +244,12 @@ public:
         return std::fseek(f_, off, SEEK_SET) == 0;
     }
     // False at the end of the file, as read_line.
-    bool next(char* buffer)
-    {
-        int n = 0;
-        bool got_any = false;
-        for (;;) {
-            if (pos_ == end_ && peek() == EOF)
-                break;
-            got_any = true;
-            const char* p = block_.get() + pos_;
-            const char* e = block_.get() + end_;
-            const char* q = p;
-            if (!cr_in_block_) {
-                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
-                q = lf != nullptr ? static_cast<const char*>(lf) : e;
-            } else {
-                while (q != e && *q != '\n' && *q != '\r')
-                    ++q;
-            }
-            const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
-            std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
-            n += take;
-            pos_ = static_cast<std::size_t>(q - block_.get());
-            if (q == e)
-                continue;
-            const char end_char = *q;
-            ++pos_;
-            if (end_char == '\r' && peek() == '\n')
-                ++pos_;
-            break;
-        }
-        buffer[n] = '\0';
-        return got_any;
-    }
+    bool next(char* buffer) { return next_block_line(*this, buffer); }
 
 private:
+    template <class B>
+    friend bool ::next_block_line(B&, char*);
+    const char* data() const { return block_.get(); }
     // The blocks are read at multiples of their size: the first after a
     // move starts at the multiple below the file's place.
     int peek()
