@@ -110,25 +110,19 @@ bool pyrrole_beta_carbon(int c)
     return nitrogens == 1 && others == 0;
 }
 
+bool lone_ring5(int c, int out[5]);   // below
+
 // A pyrazole's or an isoxazole's C3 (also a triazole's carbon beside an N=N):
 // an aromatic carbon in one 5-ring, fused to no 6-ring, bonded to a ring
 // nitrogen with two neighbours whose other ring neighbour is a nitrogen or
 // an oxygen.
 bool azole_c3(int c)
 {
-    if (atoms[c].atnum != 6 || !arom(c) || count_atom_rings(5, c) != 1 || count_atom_rings(6, c) != 0)
+    int r[5];
+    if (atoms[c].atnum != 6 || !lone_ring5(c, r))
         return false;
-    int ring[6] = {};
-    get_atom_ring(c, 5, 0, ring);
-    int p = 0;
-    for (int k = 0; k < 5; ++k) {
-        if (count_atom_rings(6, ring[k]) != 0)
-            return false;
-        if (ring[k] == c)
-            p = k;
-    }
     for (int side : {1, 4}) {
-        const int n = ring[(p + side) % 5], x = ring[(p + 2 * side) % 5];
+        const int n = r[side], x = r[(2 * side) % 5];
         if (el(n) == 7 && heavyn(n) == 2 && (el(x) == 7 || el(x) == 8))
             return true;
     }
