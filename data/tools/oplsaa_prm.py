@@ -1945,6 +1945,42 @@ def estimated_azole_rows(nb):
 # ---- end of azoles ----
 
 
+# ---- sulfides with an unsaturated partner ----
+# A sulfide sulfur between a saturated carbon and a benzene-ring carbon
+# ("sar"), an alkene carbon ("svi") or a thioester's carbonyl carbon
+# ("cosr"); the saturated carbon by its hydrogens, "CHn(g)", as HETERO_ALPHA.
+# Aryl sulfides: GROMACS's thioanisole S (opls_222) and ring carbon on S
+# (opls_228); oplsaa.ff has no thioanisole methyl: the carbon on S takes the
+# rest, its hydrogens opls_140, so the ring with its SR group is neutral
+# (estimated). Vinyl sulfides: the alkene carbon keeps its hydrocarbon value
+# (each alkene CHn neutral), so the SR group is neutral by itself:
+# thioanisole's S and the carbon on S the rest (estimated). Thioesters: an
+# ester's charges with S for the alkoxy O (opls_465 C, 466 O, 467 S, the
+# carbon on S 468/490-492 with hydrogens 469), estimated: oplsaa.ff has no
+# thioester.
+ARYL_SULFIDE_RULE = "aryl sulfide: the carbon on S the rest of thioanisole's S and ring C (rule)"
+VINYL_SULFIDE_RULE = "vinyl sulfide: thioanisole's S, the carbon on S the rest (rule)"
+THIOESTER_RULE = "thioester: the ester's charges with S for the alkoxy O (rule)"
+
+
+def unsat_sulfide_patterns(nb):
+    def q(name):
+        return float(nb[name][4])
+    hc = q("opls_140")
+    aryl = -(q("opls_222") + q("opls_228"))
+    vinyl = -q("opls_222")
+    groups = {
+        "sar": tuple(((round(aryl - n * hc, 4), ARYL_SULFIDE_RULE), "opls_140") for n in (3, 2, 1, 0)),
+        "svi": tuple(((round(vinyl - n * hc, 4), VINYL_SULFIDE_RULE), "opls_140") for n in (3, 2, 1, 0)),
+        "cosr": tuple(((c, THIOESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
+    }
+    return alpha_rows(groups) + [
+        (69, "S(sar)", "opls_222"), (7, "C(sar)", "opls_228"), (69, "S(svi)", ("opls_222", VINYL_SULFIDE_RULE)),
+        (69, "S(cosr)", ("opls_467", THIOESTER_RULE)), (5, "C(cosr)", ("opls_465", THIOESTER_RULE)),
+        (49, "O(cosr)", ("opls_466", THIOESTER_RULE))]
+# ---- end of sulfides with an unsaturated partner ----
+
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -2218,6 +2254,7 @@ def main():
                 + cx_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
+    patterns = patterns + unsat_sulfide_patterns(nb)   # sulfides with an unsaturated partner
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -2286,6 +2323,10 @@ def main():
         "the carbon the rest (amidine_patterns, estimated but for ARGN's own rows).",
         "Amino groups on heteroaromatic rings typed as amidine N: the aniline",
         "group's (heteroaryl_amine_patterns, estimated).",
+        "Sulfides with an unsaturated partner (unsat_sulfide_patterns): aryl sulfides",
+        "GROMACS's thioanisole S and ring C (opls_222, 228), the carbon on S the rest;",
+        "vinyl sulfides thioanisole's S, the carbon on S the rest; thioesters the",
+        "ester's charges with S for the alkoxy O (estimated but for opls_222/228).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -13,7 +13,7 @@ on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
 thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
-an amide, alkylammonium cations).
+an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -130,6 +130,12 @@ MOLECULES = [
     ("dimethylammonium", "C[NH2+]C"),
     ("trimethylammonium", "C[NH+](C)C"),
     ("tetramethylammonium", "C[N+](C)(C)C"),
+    # sulfides with an unsaturated partner: aryl and vinyl sulfides, thioesters
+    ("thioanisole", "CSc1ccccc1"),
+    ("isopropyl phenyl sulfide", "CC(C)Sc1ccccc1"),
+    ("methyl vinyl sulfide", "CSC=C"),
+    ("S-methyl thioacetate", "CC(=O)SC"),
+    ("S-ethyl thiopropanoate", "CCSC(=O)CC"),
 ]
 
 

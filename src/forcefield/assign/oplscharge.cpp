@@ -378,6 +378,7 @@ std::string imine_carbon(int c);   // imines
 bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
 std::string amidine_n(int n);
 std::string nitro_group(int n);
+std::string unsat_sulfide(int s, int* partner = nullptr);   // sulfides with an unsaturated partner
 
 // ---- alkyl carbons on a neutral acyl group ------------------------------
 std::string amide_carbon_group(int c);
@@ -418,6 +419,8 @@ std::string alpha_group(int v)
             group = hetero_group(y);
             if (group.empty())
                 group = substituent_group(y);
+            if (group.empty())
+                group = unsat_sulfide(y);   // sulfides with an unsaturated partner
             if (group.empty())
                 return "";
         } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {   // alkyl carbons on a neutral acyl group
@@ -2049,8 +2052,92 @@ bool cx_hydrogen(int v, int t, int h)
 }
 // ---- end of carbonyl groups without a row --------------------------------
 
+// ---- sulfides with an unsaturated partner --------------------------------
+// A sulfide sulfur s bonded by single bonds to two carbons, one saturated and
+// the other, its partner: "sar" an aryl sulfide (a benzene-ring carbon),
+// "svi" a vinyl sulfide (a carbon double-bonded to a carbon, not aromatic),
+// "cosr" a thioester (the carbonyl carbon of an acyl group with one hydrogen
+// or saturated carbon besides); empty for any other atom. The partner goes
+// to *partner. The saturated carbon and its hydrogens take the group's rows
+// through alpha_group ("CH3(sar)").
+std::string unsat_sulfide(int s, int* partner)
+{
+    if (atom(s).atnum != 16 || atom(s).type != SULFIDE_S)
+        return "";
+    int sat = 0, other = 0, n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(s).iat[k];
+        if (y == 0)
+            continue;
+        if (++n > 2 || atom(s).bo[k] != 1 || atom(y).atnum != 6)
+            return "";
+        if (sat == 0 && saturated_carbon(y))
+            sat = y;
+        else if (other == 0)
+            other = y;
+    }
+    if (sat == 0 || other == 0 || saturated_carbon(other))
+        return "";
+    if (partner != nullptr)
+        *partner = other;
+    if (benzene_carbon(other))
+        return "sar";
+    if ((atom(other).flags & AF_AROM) != 0)
+        return "";
+    int cc = 0, co = 0, rest = 0, heavy_n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(other).iat[k];
+        if (y == 0 || y == s)
+            continue;
+        ++heavy_n;
+        const int order = atom(other).bo[k];
+        if (order == 2 && atom(y).atnum == 6 && (atom(y).flags & AF_AROM) == 0)
+            ++cc;
+        else if (order == 2 && atom(y).type == CARBONYL_O && first_shell(y).size() == 1)
+            ++co;
+        else if (order == 1 && (atom(y).atnum == 1 || saturated_carbon(y)))
+            ++rest;
+        else if (order != 1)
+            return "";
+    }
+    if (cc == 1 && co == 0)
+        return "svi";
+    if (co == 1 && cc == 0 && rest == 1 && heavy_n == 2)
+        return "cosr";
+    return "";
+}
+
+// The partner carbon of an aryl sulfide or a thioester ("C(sar)",
+// "C(cosr)"), the thioester's carbonyl oxygen ("O(cosr)") and the sulfur
+// itself ("S(sar)"): true when v took its row. A vinyl sulfide's alkene
+// carbon keeps its hydrocarbon value.
+bool unsat_sulfide_atom(int v, int t)
+{
+    if (atom(v).atnum == 16) {
+        const std::string g = unsat_sulfide(v);
+        return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
+    }
+    const int c = atom(v).atnum == 8 ? atom(v).iat[0] : v;
+    if (c == 0 || atom(c).atnum != 6)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int s = atom(c).iat[k];
+        int partner = 0;
+        if (s == 0 || atom(s).atnum != 16)
+            continue;
+        const std::string g = unsat_sulfide(s, &partner);
+        if (partner != c || g.empty() || g == "svi" || (atom(v).atnum == 8 && g != "cosr"))
+            continue;
+        return find_opls_charge(v, t, plain(v) + "(" + g + ")");
+    }
+    return false;
+}
+// ---- end of sulfides with an unsaturated partner -------------------------
+
 void carbon(int v, int t)
 {
+    if (unsat_sulfide_atom(v, t))
+        return;   // sulfides with an unsaturated partner
     if (hetero_pair_carbon(v, t))
         return;   // bonds between heteroatoms and N-oxides
     if (cx_carbon(v, t))
@@ -2137,6 +2224,8 @@ void carbon(int v, int t)
 
 void nitrogen_or_oxygen(int v, int t)
 {
+    if (atom(v).atnum == 8 && unsat_sulfide_atom(v, t))
+        return;   // sulfides with an unsaturated partner
     if (hetero_pair_n_or_o(v, t))
         return;   // bonds between heteroatoms and N-oxides
     if (cx_n_or_o(v, t))
@@ -2328,6 +2417,8 @@ void other_element(int v, int t)
     // an iodine bonded to nothing is an iodide ion, as the other halides
     if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, "I-"))
         return;
+    if (unsat_sulfide_atom(v, t))
+        return;   // sulfides with an unsaturated partner
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))

@@ -350,7 +350,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // between an amine or ether and a carboxylic acid, ketone or amide the
 // heteroatom group's share, the carbonyl group neutral by itself; an
 // alkylammonium cation's alkyl groups GROMACS's RNH3+ or R2NH2+ shares
-// (R3NH+ and R4N+ the same way, their N or carbons the rest of the +1).
+// (R3NH+ and R4N+ the same way, their N or carbons the rest of the +1); an
+// aryl sulfide thioanisole's S and ring carbon, a vinyl sulfide thioanisole's
+// S, the carbon on S the rest; a thioester the ester's charges with S for
+// the alkoxy O.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -488,6 +491,21 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"dimethylammonium", 1, 1, 0.110},            // CH3NH2+R's carbon, opls_297
         {"trimethylammonium", 1, 2, -0.180},          // +1 less R2NH2+'s N-H (0.31) and 3 x 0.29
         {"tetramethylammonium", 1, 1, 0.070},         // the +1 shared by four CH3 on opls_288's 0
+        // sulfides with an unsaturated partner: thioanisole's S and ring
+        // carbon (opls_222, opls_228), the carbon on S the rest; a vinyl
+        // sulfide's SR group neutral by itself; a thioester the ester's
+        // charges with S for the alkoxy O
+        {"thioanisole", 0, 1, 0.038},                 // 0.32 - 0.102 - 3 x 0.06
+        {"thioanisole", 0, 2, -0.320},                // opls_222
+        {"thioanisole", 0, 3, 0.102},                 // opls_228
+        {"isopropyl phenyl sulfide", 0, 2, 0.158},    // 0.32 - 0.102 - 0.06
+        {"methyl vinyl sulfide", 0, 1, 0.140},        // 0.32 - 3 x 0.06
+        {"methyl vinyl sulfide", 0, 3, -0.115},       // the alkene CH keeps its value
+        {"S-methyl thioacetate", 0, 2, 0.510},        // the ester's C, opls_465
+        {"S-methyl thioacetate", 0, 3, -0.430},       // the ester's O=, opls_466
+        {"S-methyl thioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
+        {"S-methyl thioacetate", 0, 5, 0.160},        // the ester's CH3, opls_468
+        {"S-ethyl thiopropanoate", 0, 2, 0.190},      // the ester's CH2, opls_490
     };
     int record = 0;
     const char* last = "";
@@ -504,5 +522,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 88);
+    EXPECT_EQ(record, 93);
 }
