@@ -136,6 +136,7 @@ MOLECULES = [
     ("methyl vinyl sulfide", "CSC=C"),
     ("S-methyl thioacetate", "CC(=O)SC"),
     ("S-ethyl thiopropanoate", "CCSC(=O)CC"),
+    ("S-methyl aminoethanethioate", "NCC(=O)SC"),
 ]
 
 

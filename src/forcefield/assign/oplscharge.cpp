@@ -379,13 +379,14 @@ bool neutral_amidine_carbon(int c);   // neutral amidines and guanidines
 std::string amidine_n(int n);
 std::string nitro_group(int n);
 std::string unsat_sulfide(int s, int* partner = nullptr);   // sulfides with an unsaturated partner
+bool thioester_carbon(int c);   // sulfides with an unsaturated partner
 
 // ---- alkyl carbons on a neutral acyl group ------------------------------
 std::string amide_carbon_group(int c);
 // True when c is the carbonyl carbon of a group that is neutral by itself
 // when an alkyl carbon with the hydrocarbon's charges stands on it: a
-// carboxylic acid, an alkyl ester, a ketone, an aldehyde or an amide (not
-// on an aromatic ring). An alkyl carbon between such a carbon and a
+// carboxylic acid, an alkyl ester, a ketone, an aldehyde, an amide or a
+// thioester (not on an aromatic ring). An alkyl carbon between such a carbon and a
 // heteroatom group (an amino acid's alpha carbon) takes the heteroatom
 // group's share as if the carbonyl carbon were an alkyl carbon.
 bool neutral_acyl_carbon(int c)
@@ -393,7 +394,8 @@ bool neutral_acyl_carbon(int c)
     if (c <= 0 || atom(c).atnum != 6 || !aryl_marks(c).empty())
         return false;
     const std::string g = acyl_group(c);
-    return g == "cooh" || g == "coor" || g == "co" || g == "cho" || amide_carbon_group(c) == "con";
+    return g == "cooh" || g == "coor" || g == "co" || g == "cho" || amide_carbon_group(c) == "con" ||
+           thioester_carbon(c);   // sulfides with an unsaturated partner
 }
 // ---- end of alkyl carbons on a neutral acyl group ------------------------
 
@@ -2105,6 +2107,18 @@ std::string unsat_sulfide(int s, int* partner)
     if (co == 1 && cc == 0 && rest == 1 && heavy_n == 2)
         return "cosr";
     return "";
+}
+
+// True when c is a thioester's carbonyl carbon.
+bool thioester_carbon(int c)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int s = atom(c).iat[k];
+        int partner = 0;
+        if (s != 0 && atom(s).atnum == 16 && unsat_sulfide(s, &partner) == "cosr" && partner == c)
+            return true;
+    }
+    return false;
 }
 
 // The partner carbon of an aryl sulfide or a thioester ("C(sar)",

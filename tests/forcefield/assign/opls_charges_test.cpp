@@ -506,6 +506,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"S-methyl thioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
         {"S-methyl thioacetate", 0, 5, 0.160},        // the ester's CH3, opls_468
         {"S-ethyl thiopropanoate", 0, 2, 0.190},      // the ester's CH2, opls_490
+        {"S-methyl aminoethanethioate", 0, 2, 0.060}, // the primary amine's CH2, the thioester neutral
     };
     int record = 0;
     const char* last = "";
@@ -522,5 +523,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 93);
+    EXPECT_EQ(record, 94);
 }
