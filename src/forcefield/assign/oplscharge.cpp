@@ -602,18 +602,24 @@ std::string amide_key(int n)
     return g;
 }
 
-// An aniline's nitrogen (one benzene-ring carbon, besides it hydrogens and
-// saturated carbons by single bonds): "anh2", "anh" and "an" as it carries
-// two, one or no hydrogen; else empty.
+// An aryl amine's nitrogen (one aromatic ring carbon, besides it hydrogens
+// and saturated carbons by single bonds): "anh2", "anh" and "an" as it
+// carries two, one or no hydrogen; else empty.
+std::string aryl_amine_key(int n)
+{
+    const NitrogenCensus r = nitrogen_census(n);
+    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
+        return "";
+    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
+}
+
+// An aniline's nitrogen: its aryl amine key (aryl_amine_key); else empty.
 constexpr int ANILINE_N = 54;
 std::string aniline_group(int n)
 {
     if (n <= 0 || atom(n).type != ANILINE_N)
         return "";
-    const NitrogenCensus r = nitrogen_census(n);
-    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
-        return "";
-    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
+    return aryl_amine_key(n);
 }
 
 // The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
@@ -1269,10 +1275,7 @@ std::string heteroaryl_amine_group(int n)
 {
     if (n <= 0 || atom(n).atnum != 7 || atom(n).type != IMINE_N || count_atom_rings(3, n) > 0)
         return "";
-    const NitrogenCensus r = nitrogen_census(n);
-    if (r.aryl != 1 || r.acyl + r.sulfonyl + r.other != 0 || r.h + r.aryl + r.alkyl != 3)
-        return "";
-    return r.h == 2 ? "anh2" : r.h == 1 ? "anh" : "an";
+    return aryl_amine_key(n);
 }
 
 // A ring atom of a fused bicycle (fused_ring_key) with an amino group in
