@@ -1967,8 +1967,12 @@ def estimated_azole_rows(nb):
 # Trithiocarbonates RS-C(=S)-SR ("scssr"): each S-R as the ester's alkoxy
 # group (467 with its carbon's rows), the C=S sulfur as the ester's C=O
 # oxygen (466), the carbon the rest, so the group is neutral (estimated:
-# oplsaa.ff has neither group). The C=S sulfur's pattern is "S=(g)".
+# oplsaa.ff has neither group). Dithiocarbamate esters R2N-C(=S)-S-R'
+# ("ncssr"): the dithioester's rows, the amide nitrogen's group (neutral with
+# its amide rows) in the acyl alkyl's place, estimated. The C=S sulfur's
+# pattern is "S=(g)".
 DITHIOESTER_RULE = "dithioester: the ester's charges with S for both O (rule)"
+DITHIOCARBAMATE_ESTER_RULE = "dithiocarbamate ester: the dithioester's charges, the N group neutral (rule)"
 TRITHIOCARBONATE_RULE = "trithiocarbonate: each SR and the C=S as the ester's, the carbon the rest (rule)"
 ARYL_SULFIDE_RULE = "aryl sulfide: the carbon on S the rest of thioanisole's S and ring C (rule)"
 VINYL_SULFIDE_RULE = "vinyl sulfide: thioanisole's S, the carbon on S the rest (rule)"
@@ -1987,6 +1991,7 @@ def unsat_sulfide_patterns(nb):
         "cosr": tuple(((c, THIOESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
         "cssr": tuple(((c, DITHIOESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
         "scssr": tuple(((c, TRITHIOCARBONATE_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
+        "ncssr": tuple(((c, DITHIOCARBAMATE_ESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
     }
     # the S-R part of an ester's alkoxy group: the sulfur and a methyl on it
     sr_part = q("opls_467") + q("opls_468") + 3 * q("opls_469")
@@ -1996,6 +2001,9 @@ def unsat_sulfide_patterns(nb):
         (69, "S=(cssr)", ("opls_466", DITHIOESTER_RULE)),
         (69, "S(scssr)", ("opls_467", TRITHIOCARBONATE_RULE)), (10, "C(scssr)", (trithio_c, TRITHIOCARBONATE_RULE)),
         (69, "S=(scssr)", ("opls_466", TRITHIOCARBONATE_RULE)),
+        (69, "S(ncssr)", ("opls_467", DITHIOCARBAMATE_ESTER_RULE)),
+        (10, "C(ncssr)", ("opls_465", DITHIOCARBAMATE_ESTER_RULE)),
+        (69, "S=(ncssr)", ("opls_466", DITHIOCARBAMATE_ESTER_RULE)),
         # dithiocarbamates
         (69, "S(ncss)", ("opls_272", DITHIOCARBAMATE_RULE)),
         (10, "C(ncss)", (round(-1 - 2 * q("opls_272"), 4), DITHIOCARBAMATE_RULE))] + [
@@ -2361,7 +2369,8 @@ def main():
         "vinyl sulfides thioanisole's S, the carbon on S the rest; thioesters the",
         "ester's charges with S for the alkoxy O (estimated but for opls_222/228);",
         "dithioesters the ester's with S for both O, trithiocarbonates each SR and",
-        "the C=S as the ester's, the carbon the rest; dithiocarbamate anions each S",
+        "the C=S as the ester's, the carbon the rest; dithiocarbamate esters the",
+        "dithioester's, the amide N neutral; dithiocarbamate anions each S",
         "a carboxylate O (opls_272), the carbon the rest of -1 (all estimated).",
     ]
     w.write(OUTPUT, header)

@@ -2119,7 +2119,9 @@ bool cx_hydrogen(int v, int t, int h)
 // "cosr" a thioester (the carbonyl carbon of an acyl group with one hydrogen
 // or saturated carbon besides), "cssr" a dithioester (a thiocarbonyl carbon
 // with one hydrogen or saturated carbon besides), "scssr" a trithiocarbonate
-// (a thiocarbonyl carbon with a second such sulfide); empty for any other atom. The partner goes
+// (a thiocarbonyl carbon with a second such sulfide), "ncssr" a
+// dithiocarbamate ester (a thiocarbonyl carbon with an amide-type nitrogen,
+// amide_group); empty for any other atom. The partner goes
 // to *partner. The saturated carbon and its hydrogens take the group's rows
 // through alpha_group ("CH3(sar)").
 // ---- dithioesters and trithiocarbonates ----
@@ -2166,7 +2168,7 @@ std::string unsat_sulfide(int s, int* partner)
         return "sar";
     if ((atom(other).flags & AF_AROM) != 0)
         return "";
-    int cc = 0, co = 0, cs = 0, sr = 0, rest = 0, heavy_n = 0;
+    int cc = 0, co = 0, cs = 0, sr = 0, amide = 0, rest = 0, heavy_n = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(other).iat[k];
         if (y == 0 || y == s)
@@ -2183,6 +2185,8 @@ std::string unsat_sulfide(int s, int* partner)
             ++rest;
         else if (order == 1 && alkyl_sulfide_on(y, other))   // trithiocarbonates
             ++sr;
+        else if (order == 1 && !amide_group(y).empty())   // dithiocarbamate esters
+            ++amide;
         else if (order != 1)
             return "";
     }
@@ -2195,6 +2199,8 @@ std::string unsat_sulfide(int s, int* partner)
         return "cssr";
     if (cs == 1 && cc + co == 0 && sr == 1 && heavy_n == 2)
         return "scssr";
+    if (cs == 1 && cc + co == 0 && amide == 1 && heavy_n == 2)
+        return "ncssr";
     // ---- end of dithioesters and trithiocarbonates ----
     return "";
 }
@@ -2237,7 +2243,7 @@ bool unsat_sulfide_atom(int v, int t)
             continue;
         const std::string g = unsat_sulfide(s, &partner);
         if (partner != c || g.empty() || g == "svi" || (atom(v).atnum == 8 && g != "cosr") ||
-            (thione && g != "cssr" && g != "scssr"))
+            (thione && g != "cssr" && g != "scssr" && g != "ncssr"))
             continue;
         return find_opls_charge(v, t, (thione ? "S=(" : plain(v) + "(") + g + ")");
     }

@@ -353,7 +353,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // (R3NH+ and R4N+ the same way, their N or carbons the rest of the +1); an
 // aryl sulfide thioanisole's S and ring carbon, a vinyl sulfide thioanisole's
 // S, the carbon on S the rest; a thioester the ester's charges with S for
-// the alkoxy O, a dithioester for both O; a trithiocarbonate's and a
+// the alkoxy O, a dithioester for both O (a dithiocarbamate ester the
+// same, its amide N group neutral); a trithiocarbonate's and a
 // dithiocarbamate anion's carbon the rest of its group's charge.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
@@ -525,6 +526,10 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"diethyldithiocarbamate", -1, 7, -0.800},    // the carboxylate's O, opls_272
         {"diethyldithiocarbamate", -1, 8, -0.800},
         {"N-methyldithiocarbamate", -1, 2, -0.500},   // the secondary amide's N, opls_238
+        {"methyl dimethyldithiocarbamate", 0, 4, 0.510},  // the dithioester's C, the N group neutral
+        {"methyl dimethyldithiocarbamate", 0, 5, -0.430},
+        {"methyl dimethyldithiocarbamate", 0, 7, 0.160},
+        {"methyl N-methyldithiocarbamate", 0, 6, 0.160},
         {"phenylthiourea", 0, 4, -0.385},             // N-phenylacetamide's N, opls_265
         {"phenylthiourea", 0, 5, 0.085},              // N-phenylacetamide's ring C, opls_266
         {"4-phenylthiosemicarbazide", 0, 5, -0.385},
@@ -545,5 +550,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 102);
+    EXPECT_EQ(record, 104);
 }
