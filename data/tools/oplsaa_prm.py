@@ -2006,7 +2006,9 @@ def unsat_sulfide_patterns(nb):
         (69, "S=(ncssr)", ("opls_466", DITHIOCARBAMATE_ESTER_RULE)),
         # dithiocarbamates
         (69, "S(ncss)", ("opls_272", DITHIOCARBAMATE_RULE)),
-        (10, "C(ncss)", (round(-1 - 2 * q("opls_272"), 4), DITHIOCARBAMATE_RULE))] + [
+        (10, "C(ncss)", (round(-1 - 2 * q("opls_272"), 4), DITHIOCARBAMATE_RULE)),
+        (69, "S(ocss)", ("opls_272", XANTHATE_RULE)),
+        (10, "C(ocss)", (round(-1 - 2 * q("opls_272") - sr_part, 4), XANTHATE_RULE))] + [
         (69, "S(sar)", "opls_222"), (7, "C(sar)", "opls_228"), (69, "S(svi)", ("opls_222", VINYL_SULFIDE_RULE)),
         (69, "S(cosr)", ("opls_467", THIOESTER_RULE)), (5, "C(cosr)", ("opls_465", THIOESTER_RULE)),
         (49, "O(cosr)", ("opls_466", THIOESTER_RULE))]
@@ -2016,9 +2018,12 @@ def unsat_sulfide_patterns(nb):
 # A dithiocarbamate anion R2N-CS2- whose nitrogen is an amide's (its rows,
 # with its hydrogens' and its carbons', leave the nitrogen's part neutral):
 # each sulfur the carboxylate oxygen's charge (opls_272), the carbon the rest
-# of -1 (estimated: oplsaa.ff has no dithiocarbamate). Rows in
-# unsat_sulfide_patterns.
+# of -1 (estimated: oplsaa.ff has no dithiocarbamate). A xanthate anion
+# RO-CS2- ("ocss") the same, its alkoxy oxygen and the carbon on it keeping
+# the ester's rows (opls_467, 468 with 469; -0.08 together), the carbon the
+# rest of -1. Rows in unsat_sulfide_patterns.
 DITHIOCARBAMATE_RULE = "dithiocarbamate: each S as a carboxylate O, the carbon the rest of -1 (rule)"
+XANTHATE_RULE = "xanthate: each S as a carboxylate O, the ester's OR, the carbon the rest of -1 (rule)"
 # ---- end of dithiocarbamates ----
 
 
@@ -2370,8 +2375,8 @@ def main():
         "ester's charges with S for the alkoxy O (estimated but for opls_222/228);",
         "dithioesters the ester's with S for both O, trithiocarbonates each SR and",
         "the C=S as the ester's, the carbon the rest; dithiocarbamate esters the",
-        "dithioester's, the amide N neutral; dithiocarbamate anions each S",
-        "a carboxylate O (opls_272), the carbon the rest of -1 (all estimated).",
+        "dithioester's, the amide N neutral; dithiocarbamate and xanthate anions",
+        "each S a carboxylate O (opls_272), the carbon the rest of -1 (all estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -146,6 +146,7 @@ MOLECULES = [
     ("N-methyldithiocarbamate", "CNC(=S)[S-]"),
     ("methyl dimethyldithiocarbamate", "CN(C)C(=S)SC"),
     ("methyl N-methyldithiocarbamate", "CNC(=S)SC"),
+    ("ethyl xanthate", "CCOC(=S)[S-]"),
     ("phenylthiourea", "NC(=S)Nc1ccccc1"),
     ("4-phenylthiosemicarbazide", "NNC(=S)Nc1ccccc1"),
     ("N-methyl-N-phenylthioacetamide", "CC(=S)N(C)c1ccccc1"),

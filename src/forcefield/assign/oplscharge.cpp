@@ -642,15 +642,17 @@ std::string aniline_group(int n)
 }
 
 // ---- dithiocarbamates ----
-// True when c is a dithiocarbamate anion's carbon: a thiocarbonyl sulfur, a
-// second sulfur bonded to c alone by a single bond and an amide-type
-// nitrogen (amide_group). Its carbon and both sulfurs take "C(ncss)" and
-// "S(ncss)"; the nitrogen and what it carries keep the amide's rows.
-bool dithiocarbamate_carbon(int c)
+// The group of a dithiocarbamate or xanthate anion's carbon c (a
+// thiocarbonyl sulfur and a second sulfur bonded to c alone by a single
+// bond): "ncss" with an amide-type nitrogen (amide_group), "ocss" with an
+// ester's alkoxy oxygen (acyl_group "coor"); else empty. Its carbon and both
+// sulfurs take "C(g)" and "S(g)"; the nitrogen or the oxygen and what it
+// carries keep the amide's or the ester's rows.
+std::string dithiocarbamate_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
-        return false;
-    int thione = 0, thiolate = 0, amide = 0, n = 0;
+        return "";
+    int thione = 0, thiolate = 0, amide = 0, alkoxy = 0, n = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(c).iat[k];
         if (y == 0 || atom(c).bo[k] == 9)
@@ -662,18 +664,27 @@ bool dithiocarbamate_carbon(int c)
             ++thiolate;
         else if (atom(c).bo[k] == 1 && !amide_group(y).empty())
             ++amide;
+        else if (atom(c).bo[k] == 1 && atom(y).atnum == 8)
+            ++alkoxy;
     }
-    return n == 3 && thione == 1 && thiolate == 1 && amide == 1;
+    if (n != 3 || thione != 1 || thiolate != 1)
+        return "";
+    return amide == 1 ? "ncss" : alkoxy == 1 && acyl_group(c) == "coor" ? "ocss" : "";
 }
 
-// The carbon or a sulfur of a dithiocarbamate anion: true when v took its row.
+// The carbon or a sulfur of a dithiocarbamate or xanthate anion: true when v
+// took its row.
 bool dithiocarbamate_atom(int v, int t)
 {
-    if (atom(v).atnum == 6)
-        return dithiocarbamate_carbon(v) && find_opls_charge(v, t, "C(ncss)");
+    if (atom(v).atnum == 6) {
+        const std::string g = dithiocarbamate_group(v);
+        return !g.empty() && find_opls_charge(v, t, "C(" + g + ")");
+    }
     const Shell n1 = first_shell(v);
-    return atom(v).atnum == 16 && n1.size() == 1 && dithiocarbamate_carbon(n1[0].atom) &&
-           find_opls_charge(v, t, "S(ncss)");
+    if (atom(v).atnum != 16 || n1.size() != 1)
+        return false;
+    const std::string g = dithiocarbamate_group(n1[0].atom);
+    return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
 }
 // ---- end of dithiocarbamates ----
 

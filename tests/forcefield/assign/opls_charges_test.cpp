@@ -355,7 +355,7 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // S, the carbon on S the rest; a thioester the ester's charges with S for
 // the alkoxy O, a dithioester for both O (a dithiocarbamate ester the
 // same, its amide N group neutral); a trithiocarbonate's and a
-// dithiocarbamate anion's carbon the rest of its group's charge.
+// dithiocarbamate or xanthate anion's carbon the rest of its group's charge.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -530,6 +530,8 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"methyl dimethyldithiocarbamate", 0, 5, -0.430},
         {"methyl dimethyldithiocarbamate", 0, 7, 0.160},
         {"methyl N-methyldithiocarbamate", 0, 6, 0.160},
+        {"ethyl xanthate", -1, 4, 0.680},             // -1 + 2 x 0.80 - (-0.33 + 0.19 + 2 x 0.03)
+        {"ethyl xanthate", -1, 6, -0.800},            // the carboxylate's O, opls_272
         {"phenylthiourea", 0, 4, -0.385},             // N-phenylacetamide's N, opls_265
         {"phenylthiourea", 0, 5, 0.085},              // N-phenylacetamide's ring C, opls_266
         {"4-phenylthiosemicarbazide", 0, 5, -0.385},
@@ -550,5 +552,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 104);
+    EXPECT_EQ(record, 105);
 }
