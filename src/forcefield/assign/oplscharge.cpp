@@ -648,6 +648,15 @@ std::string aniline_group(int n)
 // ester's alkoxy oxygen (acyl_group "coor"); else empty. Its carbon and both
 // sulfurs take "C(g)" and "S(g)"; the nitrogen or the oxygen and what it
 // carries keep the amide's or the ester's rows.
+// True when sulfur s has one neighbour and no hydrogen (a thiolate's).
+bool bare_sulfur(int s)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atom(s).iat[k] != 0 && atom(atom(s).iat[k]).atnum != 0;
+    return n == 1;
+}
+
 std::string dithiocarbamate_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
@@ -660,7 +669,7 @@ std::string dithiocarbamate_group(int c)
         ++n;
         if (thiocarbonyl_slot(c, k))
             ++thione;
-        else if (atom(y).atnum == 16 && atom(c).bo[k] == 1 && first_shell(y).size() == 1)
+        else if (atom(y).atnum == 16 && atom(c).bo[k] == 1 && bare_sulfur(y))
             ++thiolate;
         else if (atom(c).bo[k] == 1 && !amide_group(y).empty())
             ++amide;
@@ -2124,17 +2133,6 @@ bool cx_hydrogen(int v, int t, int h)
 // ---- end of carbonyl groups without a row --------------------------------
 
 // ---- sulfides with an unsaturated partner --------------------------------
-// A sulfide sulfur s bonded by single bonds to two carbons, one saturated and
-// the other, its partner: "sar" an aryl sulfide (a benzene-ring carbon),
-// "svi" a vinyl sulfide (a carbon double-bonded to a carbon, not aromatic),
-// "cosr" a thioester (the carbonyl carbon of an acyl group with one hydrogen
-// or saturated carbon besides), "cssr" a dithioester (a thiocarbonyl carbon
-// with one hydrogen or saturated carbon besides), "scssr" a trithiocarbonate
-// (a thiocarbonyl carbon with a second such sulfide), "ncssr" a
-// dithiocarbamate ester (a thiocarbonyl carbon with an amide-type nitrogen,
-// amide_group); empty for any other atom. The partner goes
-// to *partner. The saturated carbon and its hydrogens take the group's rows
-// through alpha_group ("CH3(sar)").
 // ---- dithioesters and trithiocarbonates ----
 // True when s is a sulfide sulfur bonded by single bonds to carbon c and to
 // one saturated carbon.
@@ -2155,6 +2153,17 @@ bool alkyl_sulfide_on(int s, int c)
 }
 // ---- end of dithioesters and trithiocarbonates ----
 
+// A sulfide sulfur s bonded by single bonds to two carbons, one saturated and
+// the other, its partner: "sar" an aryl sulfide (a benzene-ring carbon),
+// "svi" a vinyl sulfide (a carbon double-bonded to a carbon, not aromatic),
+// "cosr" a thioester (the carbonyl carbon of an acyl group with one hydrogen
+// or saturated carbon besides), "cssr" a dithioester (a thiocarbonyl carbon
+// with one hydrogen or saturated carbon besides), "scssr" a trithiocarbonate
+// (a thiocarbonyl carbon with a second such sulfide), "ncssr" a
+// dithiocarbamate ester (a thiocarbonyl carbon with an amide-type nitrogen,
+// amide_group); empty for any other atom. The partner goes
+// to *partner. The saturated carbon and its hydrogens take the group's rows
+// through alpha_group ("CH3(sar)").
 std::string unsat_sulfide(int s, int* partner)
 {
     if (atom(s).atnum != 16 || atom(s).type != SULFIDE_S)
