@@ -550,9 +550,10 @@ SULFONYL_PATTERNS = [(69, "S(so2n)", "opls_474"), (50, "O(so2n)", "opls_475"), (
 # replaces, S in O's place (estimated: oplsaa.ff has no thiocarbonyl): the
 # carbon (typed as an alkene carbon, 10) and the sulfur (69) take the
 # ketone's, aldehyde's, ester's, acid's, amide's or urea's carbonyl carbon
-# and oxygen, a thioamide's nitrogen (typed as an amine's, 53) the amide
-# nitrogen's; its hydrogens and the carbons on it have the amide's rows
-# already. Each group stays neutral as the C=O group does.
+# and oxygen, a thioamide's nitrogen (typed as an amine's, 53, or on a
+# benzene ring as an aniline's, 54) the amide nitrogen's, an N-aryl one
+# N-phenylacetamide's (opls_265); its hydrogens and the carbons on it have
+# the amide's rows already. Each group stays neutral as the C=O group does.
 THIO_RULE = "thiocarbonyl: the C=O group's charges with S for O (rule)"
 THIOCARBONYL_PATTERNS = [(t, pat, (src, THIO_RULE)) for t, pat, src in (
     (10, "C(co)", "opls_280"), (10, "C(cho)", "opls_277"), (10, "C(coor)", "opls_465"), (10, "C(cooh)", "opls_267"),
@@ -562,7 +563,9 @@ THIOCARBONYL_PATTERNS = [(t, pat, (src, THIO_RULE)) for t, pat, src in (
     (69, "S(co)", "opls_281"), (69, "S(cho)", "opls_278"), (69, "S(coor)", "opls_466"), (69, "S(cooh)", "opls_269"),
     (69, "S(con)", "opls_236"), (69, "S(urea)", "opls_248"),
     (53, "N(nh2co)", "opls_237"), (53, "N(nhco)", "opls_238"), (53, "N(nco)", "opls_239"),
-    (53, "N(urea)", "opls_249"), (53, "N(nhcoar)", "opls_265"))]
+    (53, "N(urea)", "opls_249"), (53, "N(nhcoar)", "opls_265"),
+    # an N-aryl thioamide's or thiourea's nitrogen carries the aniline type (54)
+    (54, "N(nhcoar)", "opls_265"), (54, "N(nco)", "opls_239"))]
 # A thionoester's alkoxy oxygen and the hydrogens on its carbon keep the
 # ether's and the alkyl's types (47, 29), so they take the ester's rows
 # under those types; written after the group types' rows.
@@ -1958,6 +1961,19 @@ def estimated_azole_rows(nb):
 # ester's charges with S for the alkoxy O (opls_465 C, 466 O, 467 S, the
 # carbon on S 468/490-492 with hydrogens 469), estimated: oplsaa.ff has no
 # thioester.
+# Dithioesters R-C(=S)-S-R' ("cssr"): the ester's charges with S for both
+# oxygens (C=S carbon, typed as an alkene carbon, opls_465; its sulfur 466;
+# the sulfide's 467; the carbon on S as the thioester's), estimated.
+# Trithiocarbonates RS-C(=S)-SR ("scssr"): each S-R as the ester's alkoxy
+# group (467 with its carbon's rows), the C=S sulfur as the ester's C=O
+# oxygen (466), the carbon the rest, so the group is neutral (estimated:
+# oplsaa.ff has neither group). Dithiocarbamate esters R2N-C(=S)-S-R'
+# ("ncssr"): the dithioester's rows, the amide nitrogen's group (neutral with
+# its amide rows) in the acyl alkyl's place, estimated. The C=S sulfur's
+# pattern is "S=(g)".
+DITHIOESTER_RULE = "dithioester: the ester's charges with S for both O (rule)"
+DITHIOCARBAMATE_ESTER_RULE = "dithiocarbamate ester: the dithioester's charges, the N group neutral (rule)"
+TRITHIOCARBONATE_RULE = "trithiocarbonate: each SR and the C=S as the ester's, the carbon the rest (rule)"
 ARYL_SULFIDE_RULE = "aryl sulfide: the carbon on S the rest of thioanisole's S and ring C (rule)"
 VINYL_SULFIDE_RULE = "vinyl sulfide: thioanisole's S, the carbon on S the rest (rule)"
 THIOESTER_RULE = "thioester: the ester's charges with S for the alkoxy O (rule)"
@@ -1973,12 +1989,42 @@ def unsat_sulfide_patterns(nb):
         "sar": tuple(((round(aryl - n * hc, 4), ARYL_SULFIDE_RULE), "opls_140") for n in (3, 2, 1, 0)),
         "svi": tuple(((round(vinyl - n * hc, 4), VINYL_SULFIDE_RULE), "opls_140") for n in (3, 2, 1, 0)),
         "cosr": tuple(((c, THIOESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
+        "cssr": tuple(((c, DITHIOESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
+        "scssr": tuple(((c, TRITHIOCARBONATE_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
+        "ncssr": tuple(((c, DITHIOCARBAMATE_ESTER_RULE), h) for c, h in HETERO_ALPHA["ocor"]),
     }
+    # the S-R part of an ester's alkoxy group: the sulfur and a methyl on it
+    sr_part = q("opls_467") + q("opls_468") + 3 * q("opls_469")
+    trithio_c = round(-(q("opls_466") + 2 * sr_part), 4)
     return alpha_rows(groups) + [
+        (69, "S(cssr)", ("opls_467", DITHIOESTER_RULE)), (10, "C(cssr)", ("opls_465", DITHIOESTER_RULE)),
+        (69, "S=(cssr)", ("opls_466", DITHIOESTER_RULE)),
+        (69, "S(scssr)", ("opls_467", TRITHIOCARBONATE_RULE)), (10, "C(scssr)", (trithio_c, TRITHIOCARBONATE_RULE)),
+        (69, "S=(scssr)", ("opls_466", TRITHIOCARBONATE_RULE)),
+        (69, "S(ncssr)", ("opls_467", DITHIOCARBAMATE_ESTER_RULE)),
+        (10, "C(ncssr)", ("opls_465", DITHIOCARBAMATE_ESTER_RULE)),
+        (69, "S=(ncssr)", ("opls_466", DITHIOCARBAMATE_ESTER_RULE)),
+        # dithiocarbamates
+        (69, "S(ncss)", ("opls_272", DITHIOCARBAMATE_RULE)),
+        (10, "C(ncss)", (round(-1 - 2 * q("opls_272"), 4), DITHIOCARBAMATE_RULE)),
+        (69, "S(ocss)", ("opls_272", XANTHATE_RULE)),
+        (10, "C(ocss)", (round(-1 - 2 * q("opls_272") - sr_part, 4), XANTHATE_RULE))] + [
         (69, "S(sar)", "opls_222"), (7, "C(sar)", "opls_228"), (69, "S(svi)", ("opls_222", VINYL_SULFIDE_RULE)),
         (69, "S(cosr)", ("opls_467", THIOESTER_RULE)), (5, "C(cosr)", ("opls_465", THIOESTER_RULE)),
         (49, "O(cosr)", ("opls_466", THIOESTER_RULE))]
 # ---- end of sulfides with an unsaturated partner ----
+
+# ---- dithiocarbamates ----
+# A dithiocarbamate anion R2N-CS2- whose nitrogen is an amide's (its rows,
+# with its hydrogens' and its carbons', leave the nitrogen's part neutral):
+# each sulfur the carboxylate oxygen's charge (opls_272), the carbon the rest
+# of -1 (estimated: oplsaa.ff has no dithiocarbamate). A xanthate anion
+# RO-CS2- ("ocss") the same, its alkoxy oxygen and the carbon on it keeping
+# the ester's rows (opls_467, 468 with 469; -0.08 together), the carbon the
+# rest of -1. Rows in unsat_sulfide_patterns.
+DITHIOCARBAMATE_RULE = "dithiocarbamate: each S as a carboxylate O, the carbon the rest of -1 (rule)"
+XANTHATE_RULE = "xanthate: each S as a carboxylate O, the ester's OR, the carbon the rest of -1 (rule)"
+# ---- end of dithiocarbamates ----
 
 
 def main():
@@ -2326,7 +2372,11 @@ def main():
         "Sulfides with an unsaturated partner (unsat_sulfide_patterns): aryl sulfides",
         "GROMACS's thioanisole S and ring C (opls_222, 228), the carbon on S the rest;",
         "vinyl sulfides thioanisole's S, the carbon on S the rest; thioesters the",
-        "ester's charges with S for the alkoxy O (estimated but for opls_222/228).",
+        "ester's charges with S for the alkoxy O (estimated but for opls_222/228);",
+        "dithioesters the ester's with S for both O, trithiocarbonates each SR and",
+        "the C=S as the ester's, the carbon the rest; dithiocarbamate esters the",
+        "dithioester's, the amide N neutral; dithiocarbamate and xanthate anions",
+        "each S a carboxylate O (opls_272), the carbon the rest of -1 (all estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

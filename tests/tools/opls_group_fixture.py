@@ -13,7 +13,8 @@ on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
 thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
-an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters).
+an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
+dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -137,6 +138,18 @@ MOLECULES = [
     ("S-methyl thioacetate", "CC(=O)SC"),
     ("S-ethyl thiopropanoate", "CCSC(=O)CC"),
     ("S-methyl aminoethanethioate", "NCC(=O)SC"),
+    # dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides
+    ("methyl dithioacetate", "CC(=S)SC"),
+    ("methyl aminoethanedithioate", "NCC(=S)SC"),
+    ("dimethyl trithiocarbonate", "CSC(=S)SC"),
+    ("diethyldithiocarbamate", "CCN(CC)C(=S)[S-]"),
+    ("N-methyldithiocarbamate", "CNC(=S)[S-]"),
+    ("methyl dimethyldithiocarbamate", "CN(C)C(=S)SC"),
+    ("methyl N-methyldithiocarbamate", "CNC(=S)SC"),
+    ("ethyl xanthate", "CCOC(=S)[S-]"),
+    ("phenylthiourea", "NC(=S)Nc1ccccc1"),
+    ("4-phenylthiosemicarbazide", "NNC(=S)Nc1ccccc1"),
+    ("N-methyl-N-phenylthioacetamide", "CC(=S)N(C)c1ccccc1"),
 ]
 
 

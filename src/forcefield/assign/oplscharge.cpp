@@ -522,6 +522,26 @@ NitrogenCensus nitrogen_census(int n)
     return r;
 }
 
+// ---- N-aryl thioamides ----
+// The typing's aniline nitrogen, which an N-aryl thioamide's or thiourea's
+// nitrogen carries.
+constexpr int ANILINE_N = 54;
+
+// True when nitrogen n is bonded by a single bond to a thiocarbonyl carbon.
+bool thioamide_n(int n)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int c = atom(n).iat[k];
+        if (c == 0 || atom(n).bo[k] != 1 || atom(c).atnum != 6)
+            continue;
+        for (int j = 0; j < MAXIAT; ++j)
+            if (thiocarbonyl_slot(c, j))
+                return true;
+    }
+    return false;
+}
+// ---- end of N-aryl thioamides ----
+
 // The group of an amide nitrogen n (one carbonyl carbon, besides it only
 // hydrogens, saturated carbons and benzene-ring carbons, by single bonds):
 // "nh2co", "nhco" and "nco" the primary, secondary and tertiary amide,
@@ -531,8 +551,8 @@ std::string amide_group(int n)
 {
     // a lactam's N-H may carry the ring N-H nitrogen's type
     const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
-    // a thioamide's nitrogen carries the amine type
-    const bool thio = n > 0 && atom(n).type == AMINE_N;
+    // a thioamide's nitrogen carries the amine type, on an aryl ring the aniline's
+    const bool thio = n > 0 && (atom(n).type == AMINE_N || (atom(n).type == ANILINE_N && thioamide_n(n)));
     if (n <= 0 || (atom(n).type != AMIDE_N && !ring_nh && !thio) ||
         count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
         return "";
@@ -614,13 +634,68 @@ std::string aryl_amine_key(int n)
 }
 
 // An aniline's nitrogen: its aryl amine key (aryl_amine_key); else empty.
-constexpr int ANILINE_N = 54;
 std::string aniline_group(int n)
 {
     if (n <= 0 || atom(n).type != ANILINE_N)
         return "";
     return aryl_amine_key(n);
 }
+
+// ---- dithiocarbamates ----
+// The group of a dithiocarbamate or xanthate anion's carbon c (a
+// thiocarbonyl sulfur and a second sulfur bonded to c alone by a single
+// bond): "ncss" with an amide-type nitrogen (amide_group), "ocss" with an
+// ester's alkoxy oxygen (acyl_group "coor"); else empty. Its carbon and both
+// sulfurs take "C(g)" and "S(g)"; the nitrogen or the oxygen and what it
+// carries keep the amide's or the ester's rows.
+// True when sulfur s has one neighbour and no hydrogen (a thiolate's).
+bool bare_sulfur(int s)
+{
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k)
+        n += atom(s).iat[k] != 0 && atom(atom(s).iat[k]).atnum != 0;
+    return n == 1;
+}
+
+std::string dithiocarbamate_group(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return "";
+    int thione = 0, thiolate = 0, amide = 0, alkoxy = 0, n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9)
+            continue;
+        ++n;
+        if (thiocarbonyl_slot(c, k))
+            ++thione;
+        else if (atom(y).atnum == 16 && atom(c).bo[k] == 1 && bare_sulfur(y))
+            ++thiolate;
+        else if (atom(c).bo[k] == 1 && !amide_group(y).empty())
+            ++amide;
+        else if (atom(c).bo[k] == 1 && atom(y).atnum == 8)
+            ++alkoxy;
+    }
+    if (n != 3 || thione != 1 || thiolate != 1)
+        return "";
+    return amide == 1 ? "ncss" : alkoxy == 1 && acyl_group(c) == "coor" ? "ocss" : "";
+}
+
+// The carbon or a sulfur of a dithiocarbamate or xanthate anion: true when v
+// took its row.
+bool dithiocarbamate_atom(int v, int t)
+{
+    if (atom(v).atnum == 6) {
+        const std::string g = dithiocarbamate_group(v);
+        return !g.empty() && find_opls_charge(v, t, "C(" + g + ")");
+    }
+    const Shell n1 = first_shell(v);
+    if (atom(v).atnum != 16 || n1.size() != 1)
+        return false;
+    const std::string g = dithiocarbamate_group(n1[0].atom);
+    return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
+}
+// ---- end of dithiocarbamates ----
 
 // The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
 // to x alone, nitrogens and saturated or aromatic carbons by single bonds
@@ -2058,11 +2133,35 @@ bool cx_hydrogen(int v, int t, int h)
 // ---- end of carbonyl groups without a row --------------------------------
 
 // ---- sulfides with an unsaturated partner --------------------------------
+// ---- dithioesters and trithiocarbonates ----
+// True when s is a sulfide sulfur bonded by single bonds to carbon c and to
+// one saturated carbon.
+bool alkyl_sulfide_on(int s, int c)
+{
+    if (atom(s).atnum != 16 || atom(s).type != SULFIDE_S)
+        return false;
+    int n = 0, sat = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(s).iat[k];
+        if (y == 0)
+            continue;
+        if (++n > 2 || atom(s).bo[k] != 1)
+            return false;
+        sat += y != c && saturated_carbon(y);
+    }
+    return n == 2 && sat == 1;
+}
+// ---- end of dithioesters and trithiocarbonates ----
+
 // A sulfide sulfur s bonded by single bonds to two carbons, one saturated and
 // the other, its partner: "sar" an aryl sulfide (a benzene-ring carbon),
 // "svi" a vinyl sulfide (a carbon double-bonded to a carbon, not aromatic),
 // "cosr" a thioester (the carbonyl carbon of an acyl group with one hydrogen
-// or saturated carbon besides); empty for any other atom. The partner goes
+// or saturated carbon besides), "cssr" a dithioester (a thiocarbonyl carbon
+// with one hydrogen or saturated carbon besides), "scssr" a trithiocarbonate
+// (a thiocarbonyl carbon with a second such sulfide), "ncssr" a
+// dithiocarbamate ester (a thiocarbonyl carbon with an amide-type nitrogen,
+// amide_group); empty for any other atom. The partner goes
 // to *partner. The saturated carbon and its hydrogens take the group's rows
 // through alpha_group ("CH3(sar)").
 std::string unsat_sulfide(int s, int* partner)
@@ -2089,7 +2188,7 @@ std::string unsat_sulfide(int s, int* partner)
         return "sar";
     if ((atom(other).flags & AF_AROM) != 0)
         return "";
-    int cc = 0, co = 0, rest = 0, heavy_n = 0;
+    int cc = 0, co = 0, cs = 0, sr = 0, amide = 0, rest = 0, heavy_n = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(other).iat[k];
         if (y == 0 || y == s)
@@ -2100,25 +2199,42 @@ std::string unsat_sulfide(int s, int* partner)
             ++cc;
         else if (order == 2 && atom(y).type == CARBONYL_O && first_shell(y).size() == 1)
             ++co;
+        else if (thiocarbonyl_slot(other, k))   // dithioesters and trithiocarbonates
+            ++cs;
         else if (order == 1 && (atom(y).atnum == 1 || saturated_carbon(y)))
             ++rest;
+        else if (order == 1 && alkyl_sulfide_on(y, other))   // trithiocarbonates
+            ++sr;
+        else if (order == 1 && !amide_group(y).empty())   // dithiocarbamate esters
+            ++amide;
         else if (order != 1)
             return "";
     }
-    if (cc == 1 && co == 0)
+    if (cc == 1 && co + cs == 0)
         return "svi";
-    if (co == 1 && cc == 0 && rest == 1 && heavy_n == 2)
+    if (co == 1 && cc + cs == 0 && rest == 1 && heavy_n == 2)
         return "cosr";
+    // ---- dithioesters and trithiocarbonates ----
+    if (cs == 1 && cc + co == 0 && rest == 1 && heavy_n == 2)
+        return "cssr";
+    if (cs == 1 && cc + co == 0 && sr == 1 && heavy_n == 2)
+        return "scssr";
+    if (cs == 1 && cc + co == 0 && amide == 1 && heavy_n == 2)
+        return "ncssr";
+    // ---- end of dithioesters and trithiocarbonates ----
     return "";
 }
 
-// True when c is a thioester's carbonyl carbon.
+// True when c is a thioester's or a dithioester's carbonyl carbon.
 bool thioester_carbon(int c)
 {
     for (int k = 0; k < MAXIAT; ++k) {
         const int s = atom(c).iat[k];
         int partner = 0;
-        if (s != 0 && atom(s).atnum == 16 && unsat_sulfide(s, &partner) == "cosr" && partner == c)
+        if (s == 0 || atom(s).atnum != 16)
+            continue;
+        const std::string g = unsat_sulfide(s, &partner);
+        if ((g == "cosr" || g == "cssr") && partner == c)
             return true;
     }
     return false;
@@ -2132,20 +2248,24 @@ bool unsat_sulfide_atom(int v, int t)
 {
     if (atom(v).atnum == 16) {
         const std::string g = unsat_sulfide(v);
-        return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
+        if (!g.empty())
+            return find_opls_charge(v, t, "S(" + g + ")");
     }
-    const int c = atom(v).atnum == 8 ? atom(v).iat[0] : v;
-    if (c == 0 || atom(c).atnum != 6)
+    // a dithioester's or a trithiocarbonate's C=S sulfur as "S=(cssr)"
+    const bool thione = atom(v).atnum == 16 && first_shell(v).size() == 1 && first_shell(v)[0].order == 2;
+    const int c = atom(v).atnum == 8 ? atom(v).iat[0] : thione ? first_shell(v)[0].atom : v;
+    if (c == 0 || atom(c).atnum != 6 || (atom(v).atnum == 16 && !thione))
         return false;
     for (int k = 0; k < MAXIAT; ++k) {
         const int s = atom(c).iat[k];
         int partner = 0;
-        if (s == 0 || atom(s).atnum != 16)
+        if (s == 0 || s == v || atom(s).atnum != 16)
             continue;
         const std::string g = unsat_sulfide(s, &partner);
-        if (partner != c || g.empty() || g == "svi" || (atom(v).atnum == 8 && g != "cosr"))
+        if (partner != c || g.empty() || g == "svi" || (atom(v).atnum == 8 && g != "cosr") ||
+            (thione && g != "cssr" && g != "scssr" && g != "ncssr"))
             continue;
-        return find_opls_charge(v, t, plain(v) + "(" + g + ")");
+        return find_opls_charge(v, t, (thione ? "S=(" : plain(v) + "(") + g + ")");
     }
     return false;
 }
@@ -2153,6 +2273,8 @@ bool unsat_sulfide_atom(int v, int t)
 
 void carbon(int v, int t)
 {
+    if (dithiocarbamate_atom(v, t))
+        return;   // dithiocarbamates
     if (unsat_sulfide_atom(v, t))
         return;   // sulfides with an unsaturated partner
     if (hetero_pair_carbon(v, t))
@@ -2436,6 +2558,8 @@ void other_element(int v, int t)
         return;
     if (unsat_sulfide_atom(v, t))
         return;   // sulfides with an unsaturated partner
+    if (dithiocarbamate_atom(v, t))
+        return;   // dithiocarbamates
     if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))

@@ -353,7 +353,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // (R3NH+ and R4N+ the same way, their N or carbons the rest of the +1); an
 // aryl sulfide thioanisole's S and ring carbon, a vinyl sulfide thioanisole's
 // S, the carbon on S the rest; a thioester the ester's charges with S for
-// the alkoxy O.
+// the alkoxy O, a dithioester for both O (a dithiocarbamate ester the
+// same, its amide N group neutral); a trithiocarbonate's and a
+// dithiocarbamate or xanthate anion's carbon the rest of its group's charge.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -507,6 +509,33 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"S-methyl thioacetate", 0, 5, 0.160},        // the ester's CH3, opls_468
         {"S-ethyl thiopropanoate", 0, 2, 0.190},      // the ester's CH2, opls_490
         {"S-methyl aminoethanethioate", 0, 2, 0.060}, // the primary amine's CH2, the thioester neutral
+        // a dithioester the ester's charges with S for both O; a
+        // trithiocarbonate each SR and the C=S as the ester's, the carbon
+        // the rest; a dithiocarbamate anion each S a carboxylate O, the
+        // carbon the rest of -1; an N-aryl thioamide's or thiourea's N
+        // (typed as an aniline's) N-phenylacetamide's
+        {"methyl dithioacetate", 0, 2, 0.510},        // the ester's C, opls_465
+        {"methyl dithioacetate", 0, 3, -0.430},       // the ester's O=, opls_466
+        {"methyl dithioacetate", 0, 4, -0.330},       // the ester's alkoxy O, opls_467
+        {"methyl dithioacetate", 0, 5, 0.160},        // the ester's CH3, opls_468
+        {"methyl aminoethanedithioate", 0, 2, 0.060}, // the primary amine's CH2, the dithioester neutral
+        {"dimethyl trithiocarbonate", 0, 3, 0.590},   // 0.43 + 2 x (0.33 - 0.16 - 3 x 0.03)
+        {"dimethyl trithiocarbonate", 0, 4, -0.430},  // the ester's O=, opls_466
+        {"dimethyl trithiocarbonate", 0, 5, -0.330},  // the ester's alkoxy O, opls_467
+        {"diethyldithiocarbamate", -1, 6, 0.600},     // -1 + 2 x 0.80
+        {"diethyldithiocarbamate", -1, 7, -0.800},    // the carboxylate's O, opls_272
+        {"diethyldithiocarbamate", -1, 8, -0.800},
+        {"N-methyldithiocarbamate", -1, 2, -0.500},   // the secondary amide's N, opls_238
+        {"methyl dimethyldithiocarbamate", 0, 4, 0.510},  // the dithioester's C, the N group neutral
+        {"methyl dimethyldithiocarbamate", 0, 5, -0.430},
+        {"methyl dimethyldithiocarbamate", 0, 7, 0.160},
+        {"methyl N-methyldithiocarbamate", 0, 6, 0.160},
+        {"ethyl xanthate", -1, 4, 0.680},             // -1 + 2 x 0.80 - (-0.33 + 0.19 + 2 x 0.03)
+        {"ethyl xanthate", -1, 6, -0.800},            // the carboxylate's O, opls_272
+        {"phenylthiourea", 0, 4, -0.385},             // N-phenylacetamide's N, opls_265
+        {"phenylthiourea", 0, 5, 0.085},              // N-phenylacetamide's ring C, opls_266
+        {"4-phenylthiosemicarbazide", 0, 5, -0.385},
+        {"N-methyl-N-phenylthioacetamide", 0, 4, -0.140}, // the tertiary amide's N, opls_239
     };
     int record = 0;
     const char* last = "";
@@ -523,5 +552,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 94);
+    EXPECT_EQ(record, 105);
 }
