@@ -1340,6 +1340,136 @@ AMMONIUM_PATTERNS = alpha_rows(AMMONIUM_ALPHA) + \
      (40, "HN(nh3p)", "opls_290"), (40, "HN(nh2p)", "opls_310"), (40, "HN(nhp)", "opls_310")]
 # ---- end of alkylammonium cations ----
 
+# ---- zwitterion alpha carbons ----
+# A saturated carbon bonded to an alkylammonium nitrogen and a carboxylate
+# carbon (oplscharge.cpp, zwitterion_group; also a cyclopropane carbon) takes
+# GROMACS's zwitterion alpha carbons (aminoacids.n.tdb/c.tdb ZWITTERION_
+# entries): with RNH3+ CH2 opls_298 (+0.09, glycine's) and CH opls_299
+# (+0.15, alanine's), with R2NH2+ CH +0.13 (proline's, PRO-ZWITTERION_NH2+;
+# its type opls_246 has another charge), the hydrogens opls_140. Each is the
+# ammonium's own alpha carbon (opls_292, 293; proline's N-terminal CA
+# +0.23) less 0.10, the share the carboxylate's alpha carbon gives up
+# (acetate's CH3 -0.10 with its hydrogens), so that RNH3+ (+0.69) and COO-
+# (-0.90) with the alpha carbon add up to 0 and the side chains stay
+# neutral. Rule (estimated) for the others: the same ammonium alpha carbon
+# value less 0.10 (RNH3+ C opls_294 +0.31; R2NH2+ and R3NH+ CH2 opls_296
+# +0.17 and C +0.29; R4N+ CH2 +0.13, CH +0.19, C +0.25).
+ZWITTERION_RULE = "zwitterion alpha carbon: the ammonium's alpha carbon less the carboxylate's 0.10 (rule)"
+ZWITTERION_PRO = "proline zwitterion's CA, PRO-ZWITTERION_NH2+ in aminoacids.n.tdb"
+
+
+def zwitterion_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    step = 0.10
+    r2 = {2: (round(q("opls_296") - step, 4), ZWITTERION_RULE), 1: (0.130, ZWITTERION_PRO),
+          0: (round(0.290 - step, 4), ZWITTERION_RULE)}
+    alpha = {
+        "nh3p": {2: "opls_298", 1: "opls_299", 0: (round(q("opls_294") - step, 4), ZWITTERION_RULE)},
+        "nh2p": r2,
+        "nhp": r2,
+        "np": {n: (round(c - step, 4), ZWITTERION_RULE) for n, c in ((2, 0.130), (1, 0.190), (0, 0.250))},
+    }
+    rows = []
+    for g, by_h in alpha.items():
+        for n, src in by_h.items():
+            key = "CH%d(zw%s)" % (n, g)
+            rows += [(t, key, src) for t in (1, 28)]
+            if n:
+                rows += [(t, "H" + key, "opls_140") for t in (29, 35)]
+    return rows
+# ---- end of zwitterion alpha carbons ----
+
+
+# ---- amidinium cations ----
+# An amidinium cation (oplscharge.cpp, amidinium_carbon: R-C(=NR2+)NR2 with
+# hydrogens and saturated carbons on the nitrogens, also in a ring that is
+# not aromatic (an imidazolinium), R a hydrogen, a saturated carbon or a
+# benzene-ring carbon): its nitrogens (also typed as ring N-H), their
+# hydrogens and alkyl groups take the guanidinium's rows ("N(guahn)",
+# "CHn(guab)", each NH2 or NHR group +0.12). oplsaa.ff has no amidinium;
+# rule (estimated): the carbon is the guanidinium's opls_302 (+0.64) plus
+# the +0.12 of the nitrogen group R stands for (+0.76), so the cation adds
+# up to +1 with R neutral: an alkyl R keeps the alkane values, a benzene
+# ring's carbon on it 0 (opls_147, as on a neutral amidine); a hydrogen on
+# the carbon the alkene hydrogen's +0.115 (opls_144), the carbon then +0.645.
+AMIDINIUM_RULE = "amidinium: the guanidinium carbon plus the NH2 group R stands for, R neutral (rule)"
+
+
+def amidinium_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    group = round(q("opls_300") + 2 * q("opls_301"), 4)              # +0.12
+    c = round(q("opls_302") + group, 4)                               # +0.76
+    rows = []
+    for t in (8, 9):
+        rows += [(t, "C(amdp)H0", (c, AMIDINIUM_RULE)), (t, "C(amdp)H1", (round(c - q("opls_144"), 4), AMIDINIUM_RULE))]
+    rows += [(t, "HC(amdp)H1", ("opls_144", AMIDINIUM_RULE)) for t in (29, 30, 31, 34)]
+    rows += [(t, "c(camdp)", ("opls_147", AMIDINIUM_RULE)) for t in (7, 20)]
+    # a ring nitrogen (an imidazolinium's) may carry the ring N-H type
+    alkyl = round(q("opls_305") + 3 * q("opls_140"), 4)
+    rows += [(58, "N(guah2)", "opls_300"), (58, "N(guah1)", "opls_303"),
+             (58, "N(guah0)", (round(q("opls_303") + q("opls_304") - alkyl, 4), GUA_RULE))]
+    return rows
+# ---- end of amidinium cations ----
+
+
+# ---- aromatic ring cations ----
+# An imidazolium or a pyridinium ring (oplscharge.cpp, ring_cation: an
+# aromatic 5-ring N,C,N,C,C or 6-ring N,C,C,C,C,C in no other ring, a
+# hydrogen or a saturated carbon on each nitrogen; the imidazolium's carbons
+# with a hydrogen or a saturated carbon, the pyridinium's with a hydrogen).
+# Imidazolium: GROMACS's protonated histidine (HISH in aminoacids.rtp): C2
+# opls_509 (+0.385), C4 and C5 opls_510 (+0.215), each nitrogen opls_512
+# (-0.54) with its hydrogen opls_513 (+0.46), the hydrogens on the carbons
+# opls_146; an alkyl group on a ring carbon by the toluene rule (+0.115, as
+# histidine's CB). Pyridinium: oplsaa.ff has no pyridinium; rule
+# (estimated): pyridine's ring carbons and hydrogens (opls_521-526, +0.678
+# together), the hydrogen on the nitrogen the imidazolium's +0.46, the
+# nitrogen the rest (-0.138). An alkyl group on either ring's nitrogen
+# (estimated) carries the N-H hydrogen's +0.46: its carbon that less its
+# hydrogens' 0.06 each, plus +0.115 for each aromatic ring carbon on it (the
+# ring hydrogen it replaces, as the guanidinium's); further alkyl carbons
+# keep the alkane values. A ring carbon bonded to an aromatic carbon of
+# another ring (a biaryl's link) takes its own and its hydrogen's charge
+# together (estimated; biphenyl's link carbon is the same -0.115 + 0.115).
+# So each cation adds up to +1.
+RING_CATION_RULE = "pyridinium: pyridine's ring C and H, the N-H hydrogen HISH's, the N the rest (rule)"
+RING_CATION_ALKYL_RULE = "alkyl group on an aromatic ring cation's N: the N-H hydrogen's +0.46 (rule)"
+RING_CATION_LINK_RULE = "aromatic ring cation's carbon bonded to another ring: its C and H together (rule)"
+RING_CATION_C_TYPES = (7, 12, 13, 14, 15, 17, 18, 20, 22, 23, 110, 119)
+
+
+def ring_cation_patterns(nb):
+    q = lambda src: float(nb[src][4])  # noqa: E731
+    nh = q("opls_513")                                               # +0.46
+    ring = sum(2 * q(c) + 2 * q(h) for c, h in (("opls_521", "opls_524"), ("opls_522", "opls_525"))) + \
+        q("opls_523") + q("opls_526")                                 # +0.678
+    rows = []
+    for t in RING_CATION_C_TYPES:
+        rows += [(t, "c(imp2)", "opls_509"), (t, "c(imp4)", "opls_510")]
+        rows += [(t, "c(pyp%d)" % k, (src, RING_CATION_RULE)) for k, src in zip((2, 3, 4), ("opls_521", "opls_522", "opls_523"))]
+    for t in (34, 42, 43):
+        rows += [(t, "Hc(imp2)", "opls_146"), (t, "Hc(imp4)", "opls_146")]
+        rows += [(t, "Hc(pyp%d)" % k, (src, RING_CATION_RULE)) for k, src in zip((2, 3, 4), ("opls_524", "opls_525", "opls_526"))]
+    # a ring carbon bonded to another aromatic ring takes its hydrogen's
+    # charge too (biphenyl's link carbon: -0.115 + 0.115)
+    link = {"imp2": ("opls_509", "opls_146"), "imp4": ("opls_510", "opls_146"),
+            "pyp2": ("opls_521", "opls_524"), "pyp3": ("opls_522", "opls_525"), "pyp4": ("opls_523", "opls_526")}
+    for t in RING_CATION_C_TYPES:
+        rows += [(t, "c(%sar)" % k, (round(q(c) + q(h), 4), RING_CATION_LINK_RULE)) for k, (c, h) in link.items()]
+    for t in (58, 60, 61):
+        rows += [(t, "n(imp)", "opls_512"), (t, "n(pyp)", (round(1 - ring - nh, 4), RING_CATION_RULE))]
+    for t in (38, 39, 40):
+        rows += [(t, "Hn(imp)", "opls_513"), (t, "Hn(pyp)", ("opls_513", RING_CATION_RULE))]
+    hc, ring_h = q("opls_140"), q("opls_146")
+    for n in (3, 2, 1, 0):
+        for a in range(0, 4 - n):
+            key = "CH%d(nrp%s)" % (n, "ar" * a)
+            rows.append((1, key, (round(nh - n * hc + a * ring_h, 4), RING_CATION_ALKYL_RULE)))
+            if n:
+                rows += [(t, "H" + key, "opls_140") for t in (29, 35)]
+    return rows
+# ---- end of aromatic ring cations ----
+
 # Nitriles: GROMACS's nitrile carbon (opls_754, +0.46; type 24, its pattern
 # P "#" N and its other neighbour) against the nitrogen's -0.56 (type 80, its
 # "ALL" row), and on the carbon bonded to it (types 25 to 27 as for an
@@ -2296,6 +2426,9 @@ def main():
                 + polyhalo_patterns(nb) + fused_ring_rows(nb) + THIOCARBONYL_PATTERNS
                 + phosphoryl_patterns(nb) + PHENYL_ESTER_PATTERNS + imine_patterns(nb)
                 + guanidinium_patterns(nb) + amidine_patterns(nb)
+                + zwitterion_patterns(nb)   # zwitterion alpha carbons
+                + amidinium_patterns(nb)   # amidinium cations
+                + ring_cation_patterns(nb)   # aromatic ring cations
                 + hetero_pair_patterns(nb) + heteroaryl_amine_patterns(nb)
                 + cx_patterns(nb))
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
@@ -2367,6 +2500,14 @@ def main():
         "(opls_300-308), other alkyl groups by a rule (guanidinium_patterns, estimated).",
         "Neutral amidines and guanidines: neutral arginine's parts (ARGN, opls_748-752),",
         "the carbon the rest (amidine_patterns, estimated but for ARGN's own rows).",
+        "Zwitterion alpha carbons (an ammonium and a carboxylate on one carbon):",
+        "GROMACS's ZWITTERION_ termini (opls_298, 299, proline's CA +0.13), the others",
+        "the ammonium's alpha carbon less 0.10 (zwitterion_patterns, estimated).",
+        "Amidinium cations: the guanidinium's N, H and alkyl rows, the carbon the",
+        "guanidinium's plus one NH2 group (amidinium_patterns, estimated).",
+        "Imidazolium: protonated histidine's ring (HISH, opls_509-513); pyridinium:",
+        "pyridine's ring C and H, HISH's N-H hydrogen, the N the rest; alkyl groups",
+        "on the ring N the N-H hydrogen's share (ring_cation_patterns, estimated).",
         "Amino groups on heteroaromatic rings typed as amidine N: the aniline",
         "group's (heteroaryl_amine_patterns, estimated).",
         "Sulfides with an unsaturated partner (unsat_sulfide_patterns): aryl sulfides",

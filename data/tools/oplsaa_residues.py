@@ -8,7 +8,8 @@ COO-, or GLY-COO- and PRO-COO-), applied as pdb2gmx applies them: replaced
 types and charges, the deleted backbone H, the added H1-H3 or O1/O2.
 
 Each amino acid gives four templates: internal, N-terminal, C-terminal and
-both ends charged (a lone amino acid). Per atom: its name, element, the
+both ends charged (a lone amino acid, a zwitterion: the ZWITTERION_ entries
+of the .tdb files). Per atom: its name, element, the
 program's OPLS-AA type (data/oplsaa.prm numbering; GROMACS types the typing
 rules have no type for get types of their own, listed by protein_types()),
 its charge and its bonds to other residues. A second file,
@@ -168,7 +169,13 @@ def templates():
         first["impropers"] = [q for q in first["impropers"] if "-C" not in q[:4]]
         out.append(("N" + r, first, "N"))
         out.append(("C" + r, last_form(apply_tdb(rtp[r], ct[ckey])), "C"))
-        out.append(("NC" + r, last_form(apply_tdb(first, ct[ckey])), "NC"))
+        # a lone amino acid is a zwitterion: both ends take the ZWITTERION_
+        # entries, whose alpha carbon carries the charge that makes it neutral
+        zkey = {"GLY": "GLY-ZWITTERION_", "PRO": "PRO-ZWITTERION_"}.get(r, "ZWITTERION_")
+        zwit = apply_tdb(rtp[r], nt[zkey + nkey.split("-")[-1]])
+        zwit["bonds"] = [b for b in zwit["bonds"] if not (b[0].startswith("-") or b[1].startswith("-"))]
+        zwit["impropers"] = [q for q in zwit["impropers"] if "-C" not in q[:4]]
+        out.append(("NC" + r, last_form(apply_tdb(zwit, ct[zkey + "COO-"])), "NC"))
     return out
 
 

@@ -729,6 +729,29 @@ TEST_F(OplsGromacs, GuanidiniumChargesAreGromacss)
     expect_group_cases({{"opls_butylguanidinium", VDW | BOND, false, 1}}, 1e-5);
 }
 
+// An imidazolium and a zwitterion: 4-methylimidazolium, not used in making
+// the rows, has protonated histidine's ring charges with toluene's CH3 for
+// histidine's CB, adding up to +1, and GROMACS's Coulomb and van der Waals
+// energies (its ring carbons carry the typing's CA and CW types, not
+// histidine's CR and CX, so its bonded terms are the program's own rows);
+// alanine as a lone zwitterion has the charges, van der Waals and bonded
+// energies of GROMACS's ZWITTERION_ termini (its CA +0.15, the molecule
+// neutral; its residue types' symbols are CT and C, GROMACS's CT_2 and C_3). Measured (tests/tools/gromacs_compare.py
+// build/release/bench/vxcalc oplsaa opls_methylimidazolium opls_alaninezw):
+// the imidazolium's charges within 2.1e-8 e, Coulomb 3.0e-7 kcal/mol, van
+// der Waals 3.5e-7; alanine's charges within 1e-8 e, van der Waals 1.1e-5,
+// bonds 1.7e-5, angles 5.2e-6, torsions 4.8e-6 (the carboxylate's improper
+// is the residue's, which the hand-written topology leaves out). Before,
+// with the same command on the base build and its data, the imidazolium's
+// charges were up to 0.50 e off, adding up to +0.119 e, Coulomb 21.5
+// kcal/mol off, and alanine's CA 0.11 e off (the C-terminal COO- entry's),
+// the molecule adding up to -0.11 e; its Coulomb energy has no pair with CA.
+TEST_F(OplsGromacs, ImidazoliumAndZwitterionChargesAreGromacss)
+{
+    expect_group_cases({{"opls_methylimidazolium", VDW, false, 1},
+                        {"opls_alaninezw", VDW | BOND | ANGLE | TORSION, false, 0}}, 1e-5);
+}
+
 // Thiazole and 1,3,5-triazine, numbered otherwise than their rows'
 // patterns, have GROMACS's charges (opls_633-640, 641-643) and Coulomb
 // energy; the types of both are GROMACS's (thiazole's S, C2 and C4 its

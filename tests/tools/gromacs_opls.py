@@ -329,6 +329,18 @@ MOLECULES = [
     ("diacetamide", "CC(=O)NC(C)=O", ["opls_256", "opls_252", "opls_253", "opls_251", "opls_252", "opls_256",
                                       "opls_253"],
      ["opls_140", None, None, "opls_254", None, "opls_140", None]),
+    # ---- aromatic ring cations and zwitterions ----
+    # An imidazolium not used in making its rows: 4-methylimidazolium with
+    # protonated histidine's ring types (HISH in aminoacids.rtp: CG and CD2
+    # 510, CE1 509, both N 512 with H 513, the ring's H 146) and toluene's CH3
+    # (148) for histidine's CB; and alanine as a zwitterion (the ZWITTERION_
+    # termini of aminoacids.n.tdb and .c.tdb: N 287 with H 290, CA 299, the
+    # carboxylate 271 and 272, CB 135).
+    ("methylimidazolium", "Cc1c[nH]c[nH+]1", ["opls_148", "opls_510", "opls_510", "opls_512", "opls_509", "opls_512"],
+     ["opls_140", None, "opls_146", "opls_513", "opls_146", "opls_513"]),
+    ("alaninezw", "C[C@H]([NH3+])C(=O)[O-]", ["opls_135", "opls_299", "opls_287", "opls_271", "opls_272", "opls_272"],
+     ["opls_140", "opls_140", "opls_290", None, None, None]),
+    # ---- end of aromatic ring cations and zwitterions ----
 ]
 
 IMPROPER = {"opls_280": "improper_O_C_X_Y", "opls_235": "improper_O_C_X_Y", "opls_238": "improper_Z_N_X_Y",

@@ -14,7 +14,8 @@ substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
 thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
 an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
-dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides).
+dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
+zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -150,6 +151,23 @@ MOLECULES = [
     ("phenylthiourea", "NC(=S)Nc1ccccc1"),
     ("4-phenylthiosemicarbazide", "NNC(=S)Nc1ccccc1"),
     ("N-methyl-N-phenylthioacetamide", "CC(=S)N(C)c1ccccc1"),
+    # zwitterion alpha carbons (alanine's by the residue templates)
+    ("alanine zwitterion", "C[C@H]([NH3+])C(=O)[O-]"),
+    ("1-aminocyclopropanecarboxylate zwitterion", "[NH3+]C1(C(=O)[O-])CC1"),
+    ("sarcosine zwitterion", "C[NH2+]CC(=O)[O-]"),
+    ("betaine", "C[N+](C)(C)CC(=O)[O-]"),
+    # amidinium cations
+    ("acetamidinium", "CC(N)=[NH2+]"),
+    ("formamidinium", "NC=[NH2+]"),
+    ("N-methyl-4-methylbenzamidinium", "Cc1ccc(C(NC)=[NH2+])cc1"),
+    ("2-methylimidazolinium", "CC1=[NH+]CCN1"),
+    # imidazolium and pyridinium cations
+    ("4-methylimidazolium", "Cc1c[nH]c[nH+]1"),
+    ("1-ethyl-3-methylimidazolium", "CCn1cc[n+](C)c1"),
+    ("1-benzylimidazolium", "c1ccc(C[n+]2cc[nH]c2)cc1"),
+    ("pyridinium", "c1cc[nH+]cc1"),
+    ("1-methylpyridinium", "C[n+]1ccccc1"),
+    ("4-phenylpyridinium", "c1ccc(-c2cc[nH+]cc2)cc1"),
 ]
 
 

@@ -380,6 +380,7 @@ std::string amidine_n(int n);
 std::string nitro_group(int n);
 std::string unsat_sulfide(int s, int* partner = nullptr);   // sulfides with an unsaturated partner
 bool thioester_carbon(int c);   // sulfides with an unsaturated partner
+int hydrogens_on(int x);
 
 // ---- alkyl carbons on a neutral acyl group ------------------------------
 std::string amide_carbon_group(int c);
@@ -399,11 +400,39 @@ bool neutral_acyl_carbon(int c)
 }
 // ---- end of alkyl carbons on a neutral acyl group ------------------------
 
+// ---- zwitterion alpha carbons -----------------------------------------------
+// An alkylammonium group and a carboxylate on one saturated carbon (an
+// amino acid's zwitterion): "zw" and the ammonium's group, e.g. "zwnh3p";
+// else empty. The carbon carries what makes the two groups neutral
+// together, also in a cyclopropane ring, whose other carbons are neutral
+// with their hydrogens.
+std::string zwitterion_group(int v)
+{
+    if (!saturated_carbon(v))
+        return "";
+    std::string ammonium;
+    int carboxylates = 0;
+    for (const Neighbor& y : first_shell(v)) {
+        if (y.atnum == 7 && atom(y.atom).type == AMMONIUM_N) {
+            if (!ammonium.empty() || (ammonium = hetero_group(y.atom)).empty())
+                return "";
+        } else if (y.atnum == 6 && acyl_group(y.atom) == "coo") {
+            ++carboxylates;
+        } else if (y.atnum != 6 || !saturated_carbon(y.atom)) {
+            return "";
+        }
+    }
+    return carboxylates == 1 && !ammonium.empty() ? "zw" + ammonium : "";
+}
+// ---- end of zwitterion alpha carbons ------------------------------------
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons (or carbonyl carbons of neutral acyl groups) and one heteroatom
 // of a group above: "H" and its number of hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
 std::string alpha_group(int v)
 {
+    if (const std::string zw = zwitterion_group(v); !zw.empty())
+        return "H" + std::to_string(hydrogens_on(v)) + "(" + zw + ")";   // zwitterion alpha carbons
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
         return "";
     int h = 0;
@@ -938,14 +967,16 @@ bool guanidinium_carbon(int c)
     return n == 3 && doubles == 1 && cation == 1;
 }
 
-// A nitrogen of a guanidinium group: "guah" and its number of hydrogens,
-// e.g. "guah2"; else empty.
+// A nitrogen of a guanidinium (or an amidinium) group: "guah" and its
+// number of hydrogens, e.g. "guah2"; else empty.
+bool amidinium_carbon(int c);   // amidinium cations
+
 std::string guanidinium_n(int n)
 {
     if (n <= 0 || atom(n).atnum != 7)
         return "";
     for (const Neighbor& y : first_shell(n))
-        if (guanidinium_carbon(y.atom))
+        if (guanidinium_carbon(y.atom) || amidinium_carbon(y.atom))   // amidinium cations
             return "guah" + std::to_string(hydrogens_on(n));
     return "";
 }
@@ -1084,6 +1115,139 @@ std::string amidine_alkyl(int c)
     return guanidinium_alkyl(c, amidine_single_n, "amd");
 }
 // ---- end of neutral amidines and guanidines ------------------------------
+
+// ---- amidinium cations ---------------------------------------------------
+// An amidinium carbon c: two nitrogens outside 3- and 4-rings and aromatic
+// rings (an imidazolinium's in its ring), one of them by a double bond, each
+// with besides c only hydrogens and saturated carbons by single bonds, the
+// doubly bonded one with two of them (the cation); its third neighbour a
+// hydrogen, a saturated carbon or a benzene-ring carbon. Its nitrogens and
+// the carbons on them take the guanidinium's rows.
+bool amidinium_carbon(int c)
+{
+    if (c <= 0 || atom(c).atnum != 6)
+        return false;
+    int n = 0, doubles = 0, cation = 0, rest = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(y).atnum != 7) {
+            if (atom(c).bo[k] != 1 || !(atom(y).atnum == 1 || saturated_carbon(y) || benzene_carbon(y)))
+                return false;
+            ++rest;
+            continue;
+        }
+        int others = 0;
+        if ((atom(c).bo[k] != 1 && atom(c).bo[k] != 2) || count_atom_rings(3, y) + count_atom_rings(4, y) > 0 ||
+            (atom(y).flags & AF_AROM) != 0 || !plain_substituents(y, c, false, others))
+            return false;
+        ++n;
+        if (atom(c).bo[k] == 2) {
+            ++doubles;
+            cation += others == 2;
+        }
+    }
+    return n == 2 && doubles == 1 && cation == 1 && rest == 1;
+}
+
+// The carbon's pattern: "(amdp)H" and its hydrogens, e.g. "(amdp)H0"; else
+// empty.
+std::string amidinium_carbon_key(int c)
+{
+    return amidinium_carbon(c) ? "(amdp)H" + std::to_string(hydrogens_on(c)) : "";
+}
+// ---- end of amidinium cations --------------------------------------------
+
+// ---- aromatic ring cations -----------------------------------------------
+// An imidazolium or a pyridinium ring: an aromatic 5-ring of two nitrogens
+// (at 1 and 3) and three carbons, or an aromatic 6-ring of one nitrogen and
+// five carbons, in no other ring, each nitrogen with a hydrogen or a
+// saturated carbon besides its ring neighbours, each carbon (of a
+// pyridinium every one with a hydrogen) with at most one hydrogen or
+// saturated carbon, or an aromatic ring carbon of another ring. For a ring
+// atom x: "imp2" an imidazolium's C2, "imp4" its C4 or C5, "imp" its
+// nitrogens; "pyp2", "pyp3", "pyp4" a pyridinium's carbons by their place
+// from the nitrogen, "pyp" its nitrogen; a carbon bonded to another ring
+// "ar" after its place, e.g. "pyp2ar"; else empty.
+std::string ring_cation(int x)
+{
+    if (x <= 0 || (atom(x).flags & AF_AROM) == 0 || count_atom_rings(3, x) + count_atom_rings(4, x) > 0)
+        return "";
+    const int size = count_atom_rings(5, x) == 1 && count_atom_rings(6, x) == 0   ? 5
+                     : count_atom_rings(6, x) == 1 && count_atom_rings(5, x) == 0 ? 6
+                                                                                    : 0;
+    if (size == 0)
+        return "";
+    int r[6] = {};
+    get_atom_ring(x, size, 0, r);
+    int at = -1, nitrogens = 0;
+    int npos[2] = {-1, -1};
+    std::string link;
+    for (int k = 0; k < size; ++k) {
+        const int y = r[k];
+        if (y == x)
+            at = k;
+        if ((atom(y).flags & AF_AROM) == 0 || count_atom_rings(5, y) + count_atom_rings(6, y) != 1)
+            return "";
+        if (atom(y).atnum != 6 && atom(y).atnum != 7)
+            return "";
+        int exo = 0, h = 0, aryl = 0;
+        for (int j = 0; j < MAXIAT; ++j) {
+            const int z = atom(y).iat[j];
+            if (z == 0 || atom(y).bo[j] == 9 || atom(z).atnum == 0 || in_ring(z, r, size))
+                continue;
+            const bool ar = atom(y).atnum == 6 && aryl_carbon(z);   // a biaryl's link
+            if (atom(y).bo[j] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z) || ar))
+                return "";
+            ++exo;
+            h += atom(z).atnum == 1;
+            aryl += ar;
+        }
+        if (exo > 1 || (atom(y).atnum == 7 && exo != 1) || (size == 6 && atom(y).atnum == 6 && h + aryl != 1))
+            return "";
+        if (y == x && aryl == 1)
+            link = "ar";
+        if (atom(y).atnum == 7) {
+            if (nitrogens == 2)
+                return "";
+            npos[nitrogens++] = k;
+        }
+    }
+    const auto dist = [size](int a, int b) { return std::min((a - b + size) % size, (b - a + size) % size); };
+    if (size == 5) {
+        if (nitrogens != 2 || dist(npos[0], npos[1]) != 2)
+            return "";
+        if (atom(x).atnum == 7)
+            return "imp";
+        return (dist(at, npos[0]) == 1 && dist(at, npos[1]) == 1 ? "imp2" : "imp4") + link;
+    }
+    if (nitrogens != 1)
+        return "";
+    return atom(x).atnum == 7 ? "pyp" : "pyp" + std::to_string(dist(at, npos[0]) + 1) + link;
+}
+
+// A saturated carbon outside 3-rings on the nitrogen of such a ring, besides
+// it with hydrogens, saturated carbons and aromatic ring carbons: "H" and
+// its hydrogens, "(nrp", "ar" for each aromatic ring carbon, ")", e.g.
+// "H2(nrp)"; else empty.
+std::string ring_cation_alkyl(int c)
+{
+    if (!saturated_carbon(c) || count_atom_rings(3, c) > 0)
+        return "";
+    int ns = 0;
+    std::string aryl;
+    for (const Neighbor& y : first_shell(c)) {
+        if (y.atnum == 7 && (ring_cation(y.atom) == "imp" || ring_cation(y.atom) == "pyp"))
+            ++ns;
+        else if (y.atnum == 6 && aryl_carbon(y.atom))
+            aryl += "ar";
+        else if (y.atnum != 6 || !saturated_carbon(y.atom))
+            return "";
+    }
+    return ns == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(nrp" + aryl + ")" : "";
+}
+// ---- end of aromatic ring cations ----------------------------------------
 
 // ---- fused bicyclic aromatic rings --------------------------------------
 // A ring atom of two fused 5- or 6-rings of pi atoms that share one bond
@@ -1452,6 +1616,8 @@ std::string substituent_group(int y)
         return g;
     if (neutral_amidine_carbon(y))   // neutral amidines: a ring carbon on the carbon
         return "camd";
+    if (amidinium_carbon(y))   // amidinium cations: a ring carbon on the carbon
+        return "camdp";
     if (y > 0 && atom(y).atnum == 8) {   // phenyl esters: the ester's alkoxy oxygen
         for (const Neighbor& n : first_shell(y))
             if (n.order == 0 && acyl_group(n.atom) == "coar")
@@ -2287,6 +2453,12 @@ void carbon(int v, int t)
         return;   // guanidinium
     if (const std::string g = guanidinium_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // guanidinium
+    if (const std::string g = amidinium_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // amidinium cations
+    if (const std::string g = ring_cation(v); !g.empty() && find_opls_charge(v, t, "c(" + g + ")"))
+        return;   // aromatic ring cations
+    if (const std::string g = ring_cation_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // aromatic ring cations
     if (const std::string g = amidine_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // neutral amidines and guanidines
     if (const std::string g = amidine_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
@@ -2374,6 +2546,8 @@ void nitrogen_or_oxygen(int v, int t)
         return;   // guanidinium
     if (const std::string g = nitrogen ? amidine_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;   // neutral amidines and guanidines
+    if (const std::string g = nitrogen ? ring_cation(v) : ""; !g.empty() && find_opls_charge(v, t, "n(" + g + ")"))
+        return;   // aromatic ring cations
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings
     if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
@@ -2454,6 +2628,12 @@ void hydrogen(int v, int t)
         return;   // guanidinium
     if (const std::string g = guanidinium_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // guanidinium
+    if (const std::string g = amidinium_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // amidinium cations
+    if (const std::string g = ring_cation(h); !g.empty() && find_opls_charge(v, t, (atom(h).atnum == 7 ? "Hn(" : "Hc(") + g + ")"))
+        return;   // aromatic ring cations
+    if (const std::string g = ring_cation_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // aromatic ring cations
     if (const std::string g = amidine_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
         return;   // neutral amidines and guanidines
     if (const std::string g = amidine_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))

@@ -355,7 +355,12 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // S, the carbon on S the rest; a thioester the ester's charges with S for
 // the alkoxy O, a dithioester for both O (a dithiocarbamate ester the
 // same, its amide N group neutral); a trithiocarbonate's and a
-// dithiocarbamate or xanthate anion's carbon the rest of its group's charge.
+// dithiocarbamate or xanthate anion's carbon the rest of its group's charge;
+// a zwitterion's alpha carbon the ammonium's alpha carbon less
+// the carboxylate's 0.10; an amidinium's carbon the guanidinium's plus one
+// NH2 group, its nitrogens the guanidinium's; a pyridinium's N the rest of
+// pyridine's ring and histidine's N-H hydrogen, an alkyl group on an
+// imidazolium's or a pyridinium's N that hydrogen's charge.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -536,6 +541,35 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"phenylthiourea", 0, 5, 0.085},              // N-phenylacetamide's ring C, opls_266
         {"4-phenylthiosemicarbazide", 0, 5, -0.385},
         {"N-methyl-N-phenylthioacetamide", 0, 4, -0.140}, // the tertiary amide's N, opls_239
+        // zwitterion alpha carbons: the ammonium's alpha carbon less the
+        // carboxylate's 0.10 (a lone amino acid by its residue template)
+        {"alanine zwitterion", 0, 2, 0.150},          // ZWITTERION_NH3+'s CA, opls_299
+        {"1-aminocyclopropanecarboxylate zwitterion", 0, 2, 0.210}, // opls_294's 0.31 - 0.10
+        {"sarcosine zwitterion", 0, 3, 0.070},        // opls_296's 0.17 - 0.10
+        {"sarcosine zwitterion", 0, 1, 0.110},        // CH3NH2+R's carbon, opls_297
+        {"betaine", 0, 5, 0.030},                     // R4N+'s CH2 0.13 - 0.10
+        // amidinium cations: the guanidinium's N, H and alkyl rows, the
+        // carbon opls_302's 0.64 plus one NH2 group's 0.12
+        {"acetamidinium", 1, 2, 0.760},
+        {"acetamidinium", 1, 1, -0.180},              // the alkane's CH3, R neutral
+        {"formamidinium", 1, 2, 0.645},               // 0.76 - the C-H's 0.115
+        {"N-methyl-4-methylbenzamidinium", 1, 5, 0.0},// a ring carbon as opls_147
+        {"N-methyl-4-methylbenzamidinium", 1, 8, 0.200}, // methylguanidinium's CH3, opls_305
+        {"2-methylimidazolinium", 1, 4, 0.260},       // 0.38 - 2 x 0.06, no beta carbon
+        // imidazolium: protonated histidine's ring; pyridinium: pyridine's
+        // ring C and H, the N-H hydrogen HISH's 0.46, the N the rest; an
+        // alkyl group on the ring N the N-H hydrogen's 0.46
+        {"4-methylimidazolium", 1, 5, 0.385},         // HISH's CE1, opls_509
+        {"4-methylimidazolium", 1, 2, 0.215},         // HISH's CG, opls_510
+        {"4-methylimidazolium", 1, 6, -0.540},        // HISH's NE2, opls_512
+        {"1-ethyl-3-methylimidazolium", 1, 7, 0.280}, // 0.46 - 3 x 0.06
+        {"1-ethyl-3-methylimidazolium", 1, 2, 0.340}, // 0.46 - 2 x 0.06
+        {"1-benzylimidazolium", 1, 5, 0.455},         // 0.46 - 2 x 0.06 + 0.115
+        {"pyridinium", 1, 4, -0.138},                 // 1 - 0.678 - 0.46
+        {"pyridinium", 1, 3, 0.473},                  // pyridine's C2, opls_521
+        {"1-methylpyridinium", 1, 1, 0.280},
+        {"4-phenylpyridinium", 1, 5, 0.292},          // pyridine's C4-H pair, 0.227 + 0.065
+        {"4-phenylpyridinium", 1, 4, 0.0},            // the phenyl's link carbon
     };
     int record = 0;
     const char* last = "";
@@ -552,5 +586,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 105);
+    EXPECT_EQ(record, 119);
 }
