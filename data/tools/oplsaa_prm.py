@@ -1981,6 +1981,54 @@ def unsat_sulfide_patterns(nb):
 # ---- end of sulfides with an unsaturated partner ----
 
 
+
+# ---- benzylic carbons ----
+# A saturated carbon between a benzene-ring carbon and one heteroatom group
+# of the rows "CHn(g)" above (oplscharge.cpp, alpha_group: "CHn(g)ar"; the
+# ring carbon "c(bzg)"). GROMACS's benzyl alcohols: the carbon by its
+# hydrogens (opls_218 CH2OH, 219 CHROH, 220 CR2OH, hydrogens opls_140) and
+# the ring carbon opls_221 (-0.055), so the ring with its CH2OH group is
+# neutral; each of these carbons is the alcohol's alkyl carbon (opls_157,
+# 158, 159) plus 0.055. Rule for the other groups (estimated): the carbon
+# its group's row plus the same +0.055 (opls_218 less opls_157), its
+# hydrogens their group's rows, the ring carbon opls_221's -0.055, so that
+# each group keeps its charge and the ring stays neutral. Charged groups
+# (ammonium, carboxylate) are left out.
+BENZYL_RULE = "benzylic carbon: its group's alkyl row plus benzyl alcohol's +0.055, ring C opls_221 (rule)"
+BENZYL_GROUPS = ("oh", "or", "ocor", "oar", "sh", "sr", "sar", "nh2", "nh", "n", "anh", "an", "nhco", "nco",
+                 "nhso2", "nso2", "so2n", "so2", "so2r", "so3", "so", "nim", "f", "cl", "br")
+BENZYL_ALCOHOL = {2: "opls_218", 1: "opls_219", 0: "opls_220"}
+
+
+def benzylic_patterns(patterns, nb):
+    def value(src):
+        v = src if isinstance(src, str) else src[0]
+        return float(nb[v][4]) if isinstance(v, str) else v
+    shift = round(float(nb["opls_218"][4]) - float(nb["opls_157"][4]), 4)
+    rows = {}
+    for t, pat, src in patterns:
+        rows.setdefault((t, pat), src)   # the first row of a pattern is the one written
+    out = []
+    for g in BENZYL_GROUPS:
+        for n in (2, 1, 0):
+            key = "CH%d(%s)" % (n, g)
+            for (t, pat), src in rows.items():
+                if pat != key:
+                    continue
+                if g == "oh":
+                    out.append((t, key + "ar", BENZYL_ALCOHOL[n]))
+                else:
+                    out.append((t, key + "ar", (round(value(src) + shift, 4), BENZYL_RULE)))
+            if n == 0:
+                continue
+            own = [(t, src) for (t, pat), src in rows.items() if pat == "H" + key]
+            for t, src in own or [(29, "opls_140")]:
+                v = src if isinstance(src, str) else src[0]
+                out.append((t, "H" + key + "ar", v if g == "oh" else (v, BENZYL_RULE)))
+        out.append((7, "c(bz%s)" % g, "opls_221" if g == "oh" else ("opls_221", BENZYL_RULE)))
+    return out
+# ---- end of benzylic carbons ----
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -2255,6 +2303,7 @@ def main():
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
     patterns = patterns + unsat_sulfide_patterns(nb)   # sulfides with an unsaturated partner
+    patterns = patterns + benzylic_patterns(patterns, nb)   # benzylic carbons
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))

@@ -13,7 +13,9 @@ on heteroaromatic rings, azole ring carbons typed otherwise than their rows,
 substituted thiazoles and oxazoles, triazoles, tetrazoles, oxadiazoles,
 thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
-an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters).
+an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
+benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
+benzene ring).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -137,6 +139,17 @@ MOLECULES = [
     ("S-methyl thioacetate", "CC(=O)SC"),
     ("S-ethyl thiopropanoate", "CCSC(=O)CC"),
     ("S-methyl aminoethanethioate", "NCC(=O)SC"),
+    # benzylic carbons beside a heteroatom group
+    ("benzyl methyl ether", "COCc1ccccc1"),
+    ("benzylamine", "NCc1ccccc1"),
+    ("benzyl chloride", "ClCc1ccccc1"),
+    ("N-benzylacetamide", "CC(=O)NCc1ccccc1"),
+    ("isochroman", "C1OCCc2ccccc21"),
+    # heteroaromatic rings fused to a benzene ring
+    ("benzimidazole", "c1ccc2[nH]cnc2c1"),
+    ("benzofuran", "c1ccc2occc2c1"),
+    ("benzothiazole", "c1ccc2scnc2c1"),
+    ("quinoxaline", "c1ccc2nccnc2c1"),
 ]
 
 
