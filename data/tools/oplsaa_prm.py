@@ -1268,7 +1268,11 @@ ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]
 # benzene ring carbon's value for the group (aniline's 0.18 for NH2; a
 # fusion or biaryl carbon's 0), the group its own rows; and a halogen on a
 # six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
-# halobenzene pair's values with the same sum. Estimated.
+# halobenzene pair's values with the same sum. Estimated. The "ar" rows
+# also serve the fusion carbon of a benzene ring and one of these rings
+# (benzofuran, benzimidazole, benzothiazole, quinoxaline; oplscharge.cpp,
+# benzo_fused_carbon): its C-H pair in the heteroaromatic ring plus
+# naphthalene's fusion carbon's 0 for the benzene ring, so both stay neutral.
 HETERO_ARYL_RULE = "group on a heteroaromatic ring carbon: its C-H pair plus the benzene value (rule)"
 ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar", "no2ar"]
 HALOBENZENE = [("F", 62, "opls_718", "opls_719"), ("Cl", 63, "opls_263", "opls_264"),
@@ -2376,6 +2380,9 @@ def main():
         "GROMACS's thioanisole S and ring C (opls_222, 228), the carbon on S the rest;",
         "vinyl sulfides thioanisole's S, the carbon on S the rest; thioesters the",
         "ester's charges with S for the alkoxy O (estimated but for opls_222/228).",
+        "Benzylic carbons beside a heteroatom group (benzylic_patterns): benzyl",
+        "alcohols GROMACS's (opls_218-221); other groups their alkyl row plus the",
+        "same +0.055, the ring carbon opls_221's -0.055 (estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)
