@@ -1266,7 +1266,8 @@ ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]
 # The same rule for the benzene-ring groups above on a heteroaromatic ring
 # carbon, "c[ncccc](anh2)": the ring carbon takes its C-H pair plus the
 # benzene ring carbon's value for the group (aniline's 0.18 for NH2; a
-# fusion or biaryl carbon's 0), the group its own rows; and a halogen on a
+# fusion or biaryl carbon's 0; a ring carbon on an imine's N or C 0, as
+# c(nim) and c(cim) below), the group its own rows; and a halogen on a
 # six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
 # halobenzene pair's values with the same sum. Estimated. The "ar" rows
 # also serve the fusion carbon of a benzene ring and one of these rings
@@ -1290,6 +1291,8 @@ def alkyl_ring_patterns(nb):
             b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
             b = q(b) if isinstance(b, str) else b
             rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + b, 4), HETERO_ARYL_RULE)))
+        for g in ("nim", "cim"):   # imines: the benzene ring carbon's 0 (opls_147)
+            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + q("opls_147"), 4), HETERO_ARYL_RULE)))
         if pat.count("c") + pat.count("n") == 6:   # six-membered: the halogens too
             for x, tx, cx, hx in HALOBENZENE:
                 rows.append((t, pat + x, (round(q(c) + q(h) + q(cx), 4), HETERO_ARYL_RULE)))

@@ -15,7 +15,7 @@ thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
 an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
-benzene ring).
+benzene ring, imines on heteroaromatic rings).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -150,6 +150,9 @@ MOLECULES = [
     ("benzofuran", "c1ccc2occc2c1"),
     ("benzothiazole", "c1ccc2scnc2c1"),
     ("quinoxaline", "c1ccc2nccnc2c1"),
+    # imines on heteroaromatic rings
+    ("N-benzylidenepyridin-2-amine", "C(=Nc1ccccn1)c1ccccc1"),
+    ("N-phenyl-1-(2-thienyl)ethanimine", "CC(=Nc1ccccc1)c1cccs1"),
 ]
 
 

@@ -356,7 +356,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // the alkoxy O; a benzylic carbon beside a heteroatom group its group's
 // alkyl value plus benzyl alcohol's +0.055, its ring carbon benzyl
 // alcohol's -0.055; a fusion carbon of a benzene ring and a heteroaromatic
-// ring its C-H pair in the heteroaromatic ring.
+// ring its C-H pair in the heteroaromatic ring; a heteroaromatic ring
+// carbon on an imine's N or C its C-H pair.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -529,6 +530,10 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"benzothiazole", 0, 4, -0.094},              // thiazole's C5-H, -0.299 + 0.205
         {"benzothiazole", 0, 8, 0.296},               // thiazole's C4-H, 0.228 + 0.068
         {"quinoxaline", 0, 4, 0.234},                 // pyrazine's C-H, 0.192 + 0.042
+        // imines on heteroaromatic rings: the ring carbon its C-H pair plus
+        // the benzene ring carbon's 0 on an imine's N or C
+        {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
+        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
     };
     int record = 0;
     const char* last = "";
@@ -545,5 +550,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 103);
+    EXPECT_EQ(record, 105);
 }
