@@ -1269,9 +1269,14 @@ ALKYL_RING_POSITIONS_N = [(61, "n[cccc]", "opls_542", "opls_545"), (61, "n[cncc]
 # The same rule for the benzene-ring groups above on a heteroaromatic ring
 # carbon, "c[ncccc](anh2)": the ring carbon takes its C-H pair plus the
 # benzene ring carbon's value for the group (aniline's 0.18 for NH2; a
-# fusion or biaryl carbon's 0), the group its own rows; and a halogen on a
+# fusion or biaryl carbon's 0; a ring carbon on an imine's N or C 0, as
+# c(nim) and c(cim) below), the group its own rows; and a halogen on a
 # six-membered one (the carbon "c[ncccc]Cl", the halogen "Clc[ncccc]") the
-# halobenzene pair's values with the same sum. Estimated.
+# halobenzene pair's values with the same sum. Estimated. The "ar" rows
+# also serve the fusion carbon of a benzene ring and one of these rings
+# (benzofuran, benzimidazole, benzothiazole, quinoxaline; oplscharge.cpp,
+# benzo_fused_carbon): its C-H pair in the heteroaromatic ring plus
+# naphthalene's fusion carbon's 0 for the benzene ring, so both stay neutral.
 HETERO_ARYL_RULE = "group on a heteroaromatic ring carbon: its C-H pair plus the benzene value (rule)"
 ARYL_GROUPS = ["nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "ar", "no2ar"]
 HALOBENZENE = [("F", 62, "opls_718", "opls_719"), ("Cl", 63, "opls_263", "opls_264"),
@@ -1289,6 +1294,8 @@ def alkyl_ring_patterns(nb):
             b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
             b = q(b) if isinstance(b, str) else b
             rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + b, 4), HETERO_ARYL_RULE)))
+        for g in ("nim", "cim"):   # imines: the benzene ring carbon's 0 (opls_147)
+            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + q("opls_147"), 4), HETERO_ARYL_RULE)))
         if pat.count("c") + pat.count("n") == 6:   # six-membered: the halogens too
             for x, tx, cx, hx in HALOBENZENE:
                 rows.append((t, pat + x, (round(q(c) + q(h) + q(cx), 4), HETERO_ARYL_RULE)))
@@ -2157,6 +2164,54 @@ XANTHATE_RULE = "xanthate: each S as a carboxylate O, the ester's OR, the carbon
 # ---- end of dithiocarbamates ----
 
 
+
+# ---- benzylic carbons ----
+# A saturated carbon between a benzene-ring carbon and one heteroatom group
+# of the rows "CHn(g)" above (oplscharge.cpp, alpha_group: "CHn(g)ar"; the
+# ring carbon "c(bzg)"). GROMACS's benzyl alcohols: the carbon by its
+# hydrogens (opls_218 CH2OH, 219 CHROH, 220 CR2OH, hydrogens opls_140) and
+# the ring carbon opls_221 (-0.055), so the ring with its CH2OH group is
+# neutral; each of these carbons is the alcohol's alkyl carbon (opls_157,
+# 158, 159) plus 0.055. Rule for the other groups (estimated): the carbon
+# its group's row plus the same +0.055 (opls_218 less opls_157), its
+# hydrogens their group's rows, the ring carbon opls_221's -0.055, so that
+# each group keeps its charge and the ring stays neutral. Charged groups
+# (ammonium, carboxylate) are left out.
+BENZYL_RULE = "benzylic carbon: its group's alkyl row plus benzyl alcohol's +0.055, ring C opls_221 (rule)"
+BENZYL_GROUPS = ("oh", "or", "ocor", "oar", "sh", "sr", "sar", "nh2", "nh", "n", "anh", "an", "nhco", "nco",
+                 "nhso2", "nso2", "so2n", "so2", "so2r", "so3", "so", "nim", "f", "cl", "br")
+BENZYL_ALCOHOL = {2: "opls_218", 1: "opls_219", 0: "opls_220"}
+
+
+def benzylic_patterns(patterns, nb):
+    def value(src):
+        v = src if isinstance(src, str) else src[0]
+        return float(nb[v][4]) if isinstance(v, str) else v
+    shift = round(float(nb["opls_218"][4]) - float(nb["opls_157"][4]), 4)
+    rows = {}
+    for t, pat, src in patterns:
+        rows.setdefault((t, pat), src)   # the first row of a pattern is the one written
+    out = []
+    for g in BENZYL_GROUPS:
+        for n in (2, 1, 0):
+            key = "CH%d(%s)" % (n, g)
+            for (t, pat), src in rows.items():
+                if pat != key:
+                    continue
+                if g == "oh":
+                    out.append((t, key + "ar", BENZYL_ALCOHOL[n]))
+                else:
+                    out.append((t, key + "ar", (round(value(src) + shift, 4), BENZYL_RULE)))
+            if n == 0:
+                continue
+            own = [(t, src) for (t, pat), src in rows.items() if pat == "H" + key]
+            for t, src in own or [(29, "opls_140")]:
+                v = src if isinstance(src, str) else src[0]
+                out.append((t, "H" + key + "ar", v if g == "oh" else (v, BENZYL_RULE)))
+        out.append((7, "c(bz%s)" % g, "opls_221" if g == "oh" else ("opls_221", BENZYL_RULE)))
+    return out
+# ---- end of benzylic carbons ----
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -2434,6 +2489,7 @@ def main():
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
     patterns = patterns + unsat_sulfide_patterns(nb)   # sulfides with an unsaturated partner
+    patterns = patterns + benzylic_patterns(patterns, nb)   # benzylic carbons
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -2518,6 +2574,9 @@ def main():
         "the C=S as the ester's, the carbon the rest; dithiocarbamate esters the",
         "dithioester's, the amide N neutral; dithiocarbamate and xanthate anions",
         "each S a carboxylate O (opls_272), the carbon the rest of -1 (all estimated).",
+        "Benzylic carbons beside a heteroatom group (benzylic_patterns): benzyl",
+        "alcohols GROMACS's (opls_218-221); other groups their alkyl row plus the",
+        "same +0.055, the ring carbon opls_221's -0.055 (estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -560,6 +560,20 @@ TEST_F(OplsGromacs, AmideRingAndSulfonylGroupChargesAreGromacss)
                        1e-5);
 }
 
+// Benzyl alcohol, whose benzylic carbon and its ring carbon take GROMACS's
+// own benzyl alcohol types (opls_218, opls_221; the rule for the other
+// groups beside a benzene ring is made from them). Measured
+// (tests/tools/gromacs_compare.py build/release/bench/vxcalc oplsaa
+// opls_benzylalcohol): types all GROMACS's, charges within 2.8e-8 e,
+// Coulomb within 5.5e-7 kcal/mol, van der Waals within 4.1e-7, bonds within
+// 4.6e-5, angles within 8.0e-7 and torsions within 1.0e-7; before, with the
+// same command on the base build and its data, charges 0.20 e and Coulomb
+// 5.93 kcal/mol off.
+TEST_F(OplsGromacs, BenzylAlcoholTakesGromacssBenzylicCharges)
+{
+    expect_group_cases({{"opls_benzylalcohol", VDW | BOND | ANGLE | TORSION, true}}, 1e-5);
+}
+
 // ---- sulfur-oxygen groups, halide ions' charges, pyrrole's C3/C4 ----
 // Molecules the rules for these groups were not made on: benzenesulfonamide
 // (SY, OY, sulfonamide N, the ring carbon on S), dimethyl and diethyl

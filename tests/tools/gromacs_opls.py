@@ -216,6 +216,9 @@ MOLECULES = [
     # naphthalene (fusion carbons opls_147)
     ("naphthalene", "c1ccc2ccccc2c1", ["opls_145"] * 3 + ["opls_147"] + ["opls_145"] * 4 + ["opls_147", "opls_145"],
      ["opls_146"] * 3 + [None] + ["opls_146"] * 4 + [None, "opls_146"]),
+    # benzyl alcohol (CH2OH carbon opls_218, its ring carbon opls_221)
+    ("benzylalcohol", "OCc1ccccc1", ["opls_154", "opls_218", "opls_221"] + ["opls_145"] * 5,
+     ["opls_155", "opls_140", None] + ["opls_146"] * 5),
     # Molecules the charge rows were not tuned on: propanamide,
     # N-methylformamide (formyl H 279), 4-methoxyaniline
     # and N-ethyl-N-methylacetamide (CH2 on the amide N 245, bond type

@@ -15,7 +15,9 @@ thiadiazoles and isothiazole, carbonyl groups without rows of their own,
 alkyl carbons between a heteroatom group and a carboxylic acid, a ketone or
 an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
 dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
-zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations).
+zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
+benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
+benzene ring, imines on heteroaromatic rings).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -168,6 +170,20 @@ MOLECULES = [
     ("pyridinium", "c1cc[nH+]cc1"),
     ("1-methylpyridinium", "C[n+]1ccccc1"),
     ("4-phenylpyridinium", "c1ccc(-c2cc[nH+]cc2)cc1"),
+    # benzylic carbons beside a heteroatom group
+    ("benzyl methyl ether", "COCc1ccccc1"),
+    ("benzylamine", "NCc1ccccc1"),
+    ("benzyl chloride", "ClCc1ccccc1"),
+    ("N-benzylacetamide", "CC(=O)NCc1ccccc1"),
+    ("isochroman", "C1OCCc2ccccc21"),
+    # heteroaromatic rings fused to a benzene ring
+    ("benzimidazole", "c1ccc2[nH]cnc2c1"),
+    ("benzofuran", "c1ccc2occc2c1"),
+    ("benzothiazole", "c1ccc2scnc2c1"),
+    ("quinoxaline", "c1ccc2nccnc2c1"),
+    # imines on heteroaromatic rings
+    ("N-benzylidenepyridin-2-amine", "C(=Nc1ccccn1)c1ccccc1"),
+    ("N-phenyl-1-(2-thienyl)ethanimine", "CC(=Nc1ccccc1)c1cccs1"),
 ]
 
 

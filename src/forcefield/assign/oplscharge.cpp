@@ -123,10 +123,10 @@ std::vector<int> canonical_ring(int centre, const int* ring, int size)
 // With `mark_nh`, a pi nitrogen with three bonds (a pyrrole-type ring
 // nitrogen) is written "h", so that the carbons on either side of an
 // imidazole's or a pyrazole's hydrogen-bearing nitrogen differ.
-std::string ring_members(int centre, int size, bool mark_nh = false)
+std::string ring_members(int centre, int size, bool mark_nh = false, int index = 0)
 {
     int r[6] = {};
-    get_atom_ring(centre, size, 0, r);
+    get_atom_ring(centre, size, index, r);
     const std::vector<int> c = canonical_ring(centre, r, size);
     std::string out = "[";
     for (std::size_t k = 1; k < c.size(); ++k) {
@@ -426,9 +426,13 @@ std::string zwitterion_group(int v)
 }
 // ---- end of zwitterion alpha carbons ------------------------------------
 
+bool in_benzene_ring(int x);   // heteroaromatic rings fused to a benzene ring
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons (or carbonyl carbons of neutral acyl groups) and one heteroatom
 // of a group above: "H" and its number of hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
+// A benzylic carbon (one neighbour a benzene-ring carbon) adds "ar", e.g.
+// benzyl alcohol's "H2(oh)ar".
 std::string alpha_group(int v)
 {
     if (const std::string zw = zwitterion_group(v); !zw.empty())
@@ -436,6 +440,7 @@ std::string alpha_group(int v)
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
         return "";
     int h = 0;
+    bool aryl = false;   // benzylic carbons
     std::string group;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(v).iat[k];
@@ -455,6 +460,10 @@ std::string alpha_group(int v)
             if (group.empty())
                 return "";
         } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {   // alkyl carbons on a neutral acyl group
+            if (!aryl && (atom(y).flags & AF_AROM) != 0 && in_benzene_ring(y)) {
+                aryl = true;   // benzylic carbons
+                continue;
+            }
             if (!group.empty())
                 return "";
             if (acyl_group(y) == "coo")
@@ -467,8 +476,24 @@ std::string alpha_group(int v)
                 return "";
         }
     }
-    return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")";
+    return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")" + (aryl ? "ar" : "");
 }
+
+// ---- benzylic carbons ----------------------------------------------------
+// The group of a benzylic carbon c as its benzene-ring carbon sees it:
+// "bz" and the group of alpha_group, e.g. "bzoh" for benzyl alcohol's
+// CH2OH; else empty.
+std::string benzylic_group(int c)
+{
+    if (c <= 0 || !saturated_carbon(c))
+        return "";
+    const std::string g = alpha_group(c);
+    const std::size_t open = g.find('('), close = g.rfind(')');
+    if (g.size() < 2 || g.compare(g.size() - 2, 2, "ar") != 0 || open == std::string::npos || close == std::string::npos)
+        return "";
+    return "bz" + g.substr(open + 1, close - open - 1);
+}
+// ---- end of benzylic carbons ----------------------------------------------
 
 // True when oxygen o is bonded to a carboxylic acid's carbon.
 bool acid_hydroxyl(int o)
@@ -1629,14 +1654,15 @@ std::string substituent_group(int y)
 // The group of an aromatic ring carbon's one exocyclic heavy neighbour: a
 // heteroatom of those groups (an anilide's, an anisole's), or "ar" for an
 // aromatic carbon outside the ring (a fusion carbon, a biaryl's); empty for
-// any other carbon. `size` is the ring's, 6 before 5.
-std::string aryl_group(int v, int& size)
+// any other carbon. `size` is the ring's, 6 before 5; `index` the ring's
+// among those of that size.
+std::string aryl_group(int v, int& size, int index = 0)
 {
     size = count_atom_rings(6, v) > 0 ? 6 : count_atom_rings(5, v) > 0 ? 5 : 0;
-    if (size == 0 || !aryl_carbon(v))
+    if (size == 0 || !aryl_carbon(v) || index >= count_atom_rings(size, v))
         return "";
     int r[6] = {};
-    get_atom_ring(v, size, 0, r);
+    get_atom_ring(v, size, index, r);
     std::string group;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(v).iat[k];
@@ -1645,6 +1671,8 @@ std::string aryl_group(int v, int& size)
         if (!group.empty())
             return "";
         group = (atom(y).flags & AF_AROM) != 0 && atom(y).atnum == 6 ? "ar" : substituent_group(y);
+        if (group.empty())
+            group = benzylic_group(y);   // benzylic carbons
         if (group.empty())
             return "";
     }
@@ -1655,19 +1683,99 @@ std::string aryl_group(int v, int& size)
 // (an all-carbon 6-ring) "c(" the group ")", e.g. "c(anh2)" an aniline's;
 // on another ring the carbon, its ring (for a 5-ring first with the
 // hydrogen-bearing nitrogen marked) and the group, e.g. "c[ncccc](anh2)".
-bool aryl_substituent(int v, int t)
+bool aryl_substituent_in(int v, int t, int index)
 {
     int size = 0;
-    const std::string g = aryl_group(v, size);
+    const std::string g = aryl_group(v, size, index);
     if (g.empty())
         return false;
-    const std::string ring = ring_members(v, size);
+    const std::string ring = ring_members(v, size, false, index);
     if (size == 6 && ring == "[ccccc]")
         return atom(v).type == AROMATIC_C && find_opls_charge(v, t, "c(" + g + ")");
-    const std::string marked = ring_members(v, size, true);
+    const std::string marked = ring_members(v, size, true, index);
     return (marked != ring && find_opls_charge(v, t, lower(v) + marked + "(" + g + ")")) ||
            find_opls_charge(v, t, lower(v) + ring + "(" + g + ")");
 }
+
+// The group on v seen from its first 6-ring (or 5-ring), else from its
+// benzene ring: of a benzene ring fused to a saturated one (isochroman's
+// carbon on the CH2-O), the ring whose one atom outside is the substituent.
+bool aryl_substituent(int v, int t)
+{
+    if (aryl_substituent_in(v, t, 0))
+        return true;
+    for (int k = 1; k < count_atom_rings(6, v); ++k) {
+        int r[6] = {};
+        get_atom_ring(v, 6, k, r);
+        if (std::all_of(r, r + 6, [](int y) { return atom(y).atnum == 6 && (atom(y).flags & AF_AROM) != 0; }))
+            return aryl_substituent_in(v, t, k);
+    }
+    return false;
+}
+
+// ---- heteroaromatic rings fused to a benzene ring ----------------------
+// True when x lies in an aromatic 6-ring of carbons.
+bool in_benzene_ring(int x)
+{
+    for (int k = 0; k < count_atom_rings(6, x); ++k) {
+        int r[6] = {};
+        get_atom_ring(x, 6, k, r);
+        if (std::all_of(r, r + 6, [](int y) { return atom(y).atnum == 6 && (atom(y).flags & AF_AROM) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// A fusion carbon of a benzene ring and a heteroaromatic 5- or 6-ring
+// (benzofuran, benzimidazole, benzothiazole, quinoxaline): the carbon as
+// seen from the heteroaromatic ring, whose one atom outside is the benzene
+// ring's carbon, "c[nchc](ar)" (its C-H pair in that ring plus naphthalene's
+// fusion carbon's 0 for the benzene ring), so that both rings stay neutral;
+// also where the benzene ring sees an aromatic carbon (a benzofuran's C3a,
+// which would otherwise take "c(ar)" and leave the furan ring short). True
+// when a row was found (its own type first, then the other aromatic ring
+// carbon types).
+bool benzo_fused_carbon(int v, int t)
+{
+    if (atom(v).atnum != 6 || (atom(v).flags & AF_AROM) == 0 || !in_benzene_ring(v))
+        return false;
+    const Shell n1 = first_shell(v);
+    if (n1.size() != 3)
+        return false;
+    const int* const end = AZOLE_C_TYPES + sizeof AZOLE_C_TYPES / sizeof AZOLE_C_TYPES[0];
+    for (int size : {6, 5}) {
+        for (int k = 0; k < count_atom_rings(size, v); ++k) {
+            int r[6] = {};
+            get_atom_ring(v, size, k, r);
+            if (std::all_of(r, r + size, [](int y) { return atom(y).atnum == 6; }) ||
+                !std::all_of(r, r + size, [](int y) { return (atom(y).flags & AF_AROM) != 0; }))
+                continue;   // an all-carbon ring (the benzene ring itself) or one not aromatic
+            int outside = 0, count = 0;
+            for (const Neighbor& n : n1)
+                if (!in_ring(n.atom, r, size)) {
+                    outside = n.atom;
+                    ++count;
+                }
+            if (count != 1 || atom(outside).atnum != 6 || (atom(outside).flags & AF_AROM) == 0 ||
+                !in_benzene_ring(outside))
+                continue;
+            const std::string ring = ring_members(v, size, false, k), marked = ring_members(v, size, true, k);
+            std::vector<std::string> pats;
+            if (marked != ring)
+                pats.push_back(lower(v) + marked + "(ar)");
+            pats.push_back(lower(v) + ring + "(ar)");
+            for (const std::string& q : pats)
+                if (find_opls_charge(v, t, q))
+                    return true;
+            for (const int* other = AZOLE_C_TYPES; other != end; ++other)
+                for (const std::string& q : pats)
+                    if (*other != t && find_opls_charge(v, *other, q))
+                        return true;
+        }
+    }
+    return false;
+}
+// ---- end of heteroaromatic rings fused to a benzene ring ----------------
 
 // The amide group of an oxygen's carbonyl carbon, else empty.
 std::string oxygen_amide_group(int v)
@@ -2476,6 +2584,8 @@ void carbon(int v, int t)
         return;
     if (estimated_azole(v))
         return;   // azoles without rows of their own
+    if (benzo_fused_carbon(v, t))
+        return;   // heteroaromatic rings fused to a benzene ring
     if (aryl_substituent(v, t))
         return;
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))

@@ -360,7 +360,12 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // the carboxylate's 0.10; an amidinium's carbon the guanidinium's plus one
 // NH2 group, its nitrogens the guanidinium's; a pyridinium's N the rest of
 // pyridine's ring and histidine's N-H hydrogen, an alkyl group on an
-// imidazolium's or a pyridinium's N that hydrogen's charge.
+// imidazolium's or a pyridinium's N that hydrogen's charge; a benzylic
+// carbon beside a heteroatom group its group's
+// alkyl value plus benzyl alcohol's +0.055, its ring carbon benzyl
+// alcohol's -0.055; a fusion carbon of a benzene ring and a heteroaromatic
+// ring its C-H pair in the heteroaromatic ring; a heteroaromatic ring
+// carbon on an imine's N or C its C-H pair.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -570,6 +575,29 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"1-methylpyridinium", 1, 1, 0.280},
         {"4-phenylpyridinium", 1, 5, 0.292},          // pyridine's C4-H pair, 0.227 + 0.065
         {"4-phenylpyridinium", 1, 4, 0.0},            // the phenyl's link carbon
+        // benzylic carbons beside a heteroatom group: the group's alkyl row
+        // plus benzyl alcohol's +0.055 (opls_218 less opls_157), the ring
+        // carbon benzyl alcohol's opls_221
+        {"benzyl methyl ether", 0, 3, 0.195},         // the ether's CH2, opls_182 0.14 + 0.055
+        {"benzyl methyl ether", 0, 4, -0.055},        // opls_221
+        {"benzylamine", 0, 2, 0.115},                 // the primary amine's CH2, opls_906 0.06 + 0.055
+        {"benzyl chloride", 0, 2, 0.049},             // RCH2Cl, opls_152 -0.006 + 0.055
+        {"N-benzylacetamide", 0, 5, 0.135},           // N-CH2R, opls_244 0.08 + 0.055
+        {"isochroman", 0, 1, 0.195},                  // the CH2 between O and the ring
+        {"isochroman", 0, 10, -0.055},                // its ring carbon, seen from the benzene ring
+        // heteroaromatic rings fused to a benzene ring: a fusion carbon its
+        // C-H pair in the heteroaromatic ring plus the benzene ring's 0
+        {"benzimidazole", 0, 4, -0.099},              // imidazole's C5-H, -0.286 + 0.187
+        {"benzimidazole", 0, 8, 0.260},               // imidazole's C4-H, 0.185 + 0.075
+        {"benzofuran", 0, 4, 0.123},                  // furan's C2-H, -0.019 + 0.142
+        {"benzofuran", 0, 8, -0.028},                 // furan's C3-H, -0.154 + 0.126
+        {"benzothiazole", 0, 4, -0.094},              // thiazole's C5-H, -0.299 + 0.205
+        {"benzothiazole", 0, 8, 0.296},               // thiazole's C4-H, 0.228 + 0.068
+        {"quinoxaline", 0, 4, 0.234},                 // pyrazine's C-H, 0.192 + 0.042
+        // imines on heteroaromatic rings: the ring carbon its C-H pair plus
+        // the benzene ring carbon's 0 on an imine's N or C
+        {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
+        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
     };
     int record = 0;
     const char* last = "";
@@ -586,5 +614,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 119);
+    EXPECT_EQ(record, 130);
 }
