@@ -426,6 +426,12 @@ std::string zwitterion_group(int v)
 }
 // ---- end of zwitterion alpha carbons ------------------------------------
 
+// True when the six atoms of r are aromatic carbons.
+bool benzene_ring(const int* r)
+{
+    return std::all_of(r, r + 6, [](int y) { return atom(y).atnum == 6 && (atom(y).flags & AF_AROM) != 0; });
+}
+
 bool in_benzene_ring(int x);   // heteroaromatic rings fused to a benzene ring
 
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
@@ -696,12 +702,6 @@ std::string aniline_group(int n)
 }
 
 // ---- dithiocarbamates ----
-// The group of a dithiocarbamate or xanthate anion's carbon c (a
-// thiocarbonyl sulfur and a second sulfur bonded to c alone by a single
-// bond): "ncss" with an amide-type nitrogen (amide_group), "ocss" with an
-// ester's alkoxy oxygen (acyl_group "coor"); else empty. Its carbon and both
-// sulfurs take "C(g)" and "S(g)"; the nitrogen or the oxygen and what it
-// carries keep the amide's or the ester's rows.
 // True when sulfur s has one neighbour and no hydrogen (a thiolate's).
 bool bare_sulfur(int s)
 {
@@ -711,6 +711,12 @@ bool bare_sulfur(int s)
     return n == 1;
 }
 
+// The group of a dithiocarbamate or xanthate anion's carbon c (a
+// thiocarbonyl sulfur and a second sulfur bonded to c alone by a single
+// bond): "ncss" with an amide-type nitrogen (amide_group), "ocss" with an
+// ester's alkoxy oxygen (acyl_group "coor"); else empty. Its carbon and both
+// sulfurs take "C(g)" and "S(g)"; the nitrogen or the oxygen and what it
+// carries keep the amide's or the ester's rows.
 std::string dithiocarbamate_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
@@ -1707,7 +1713,7 @@ bool aryl_substituent(int v, int t)
     for (int k = 1; k < count_atom_rings(6, v); ++k) {
         int r[6] = {};
         get_atom_ring(v, 6, k, r);
-        if (std::all_of(r, r + 6, [](int y) { return atom(y).atnum == 6 && (atom(y).flags & AF_AROM) != 0; }))
+        if (benzene_ring(r))
             return aryl_substituent_in(v, t, k);
     }
     return false;
@@ -1720,7 +1726,7 @@ bool in_benzene_ring(int x)
     for (int k = 0; k < count_atom_rings(6, x); ++k) {
         int r[6] = {};
         get_atom_ring(x, 6, k, r);
-        if (std::all_of(r, r + 6, [](int y) { return atom(y).atnum == 6 && (atom(y).flags & AF_AROM) != 0; }))
+        if (benzene_ring(r))
             return true;
     }
     return false;
