@@ -432,14 +432,17 @@ PYRIDINE_PATTERNS = [(7, "c[ncccc]", "opls_521"), (7, "c[cnccc]", "opls_522"), (
 # neighbour, the carbon takes GROMACS's aryl value (benzaldehyde opls_232,
 # acetophenone 233, benzophenone 231, benzoic acid 470, aryl ester 471:
 # the alkyl value plus the +0.115 of the ring hydrogen it replaces), an
-# aryl carboxylate's carbon the same step (+0.815, estimated). The acid's
+# aryl carboxylate's carbon the rest of -1 after its two oxygens (opls_272)
+# plus the ring hydrogen's +0.115 (+0.715, estimated; the -0.10 an alkyl
+# carboxylate's group leaves to its alpha carbon, opls_273-276, has no place
+# on a ring carbon), so that a benzoate adds up to -1. The acid's
 # oxygens by the same group (opls_269, 268).
-CARBONYL_RULE = "aryl carboxylate carbon: the carboxylate's plus a ring hydrogen (rule)"
+CARBONYL_RULE = "aryl carboxylate carbon: the rest of -1 after its oxygens plus a ring hydrogen (rule)"
 CARBONYL_PATTERNS = [(5, "C(co)", "opls_280"), (49, "O(co)", "opls_281"), (5, "C(cho)", "opls_277"),
                      (49, "O(cho)", "opls_278"), (49, "O(cooh)", "opls_269"), (46, "O(cooh)", "opls_268"),
                      (5, "C(cho)ar", "opls_232"), (5, "C(co)ar", "opls_233"), (5, "C(co)arar", "opls_231"),
                      (5, "C(cooh)ar", "opls_470"), (5, "C(coor)ar", "opls_471"),
-                     (5, "C(coo)ar", (0.815, CARBONYL_RULE))]
+                     (5, "C(coo)ar", (0.715, CARBONYL_RULE))]
 # Amides: the carbonyl carbon and oxygen (opls_235, 236; on a benzene ring
 # the benzamide carbon 234, +0.115 for the ring hydrogen it replaces), the
 # primary, secondary and tertiary nitrogen (237, 238, 239) and the
@@ -1439,6 +1442,24 @@ def amidinium_patterns(nb):
 # another ring (a biaryl's link) takes its own and its hydrogen's charge
 # together (estimated; biphenyl's link carbon is the same -0.115 + 0.115).
 # So each cation adds up to +1.
+# A group in place of a ring carbon's hydrogen (oplscharge.cpp,
+# ring_cation_substituent; estimated, GROMACS has no substituted ring
+# cation): the neutral rings' rule above (HETERO_ARYL_RULE), the ring
+# carbon its C-H pair in the cation plus the benzene ring carbon's value for
+# the group, the group its own rows: the amino, amide, sulfonyl, nitro and
+# alkoxy groups of ARYL_GROUPS; "C" a carbonyl carbon (its "C(g)ar" row
+# carries the +0.115 of the hydrogen it replaces, as in the aryl ketones and
+# benzoates) or a saturated carbon (the toluene rule), the ring carbon its
+# pair less +0.115, as the imidazolium's c(imp4) already is for an alkyl
+# group (histidine's CG); a halogen on a pyridinium carbon the halobenzene
+# pair (the halogen itself keeps pyridine's "Xc[ncccc]" rows, which are
+# halobenzene's). These rows sit under the aromatic carbon's type (7) only.
+# On a ring nitrogen (estimated) a benzene-ring carbon (N-aryl) takes its
+# C-H pair (0) plus the N-H hydrogen's +0.46, as an alkyl group carries it;
+# an acyl group (N-acetyl) is a ketone's C=O (opls_280, 281), the ring
+# nitrogen standing for its alkyl group, its carbon with the +0.46 added.
+RING_CATION_GROUP_RULE = "group on an aromatic ring cation's carbon: its C-H pair plus the benzene value (rule)"
+RING_CATION_N_RULE = "aryl or acyl group on an aromatic ring cation's N: the N-H hydrogen's +0.46 on its carbon (rule)"
 RING_CATION_RULE = "pyridinium: pyridine's ring C and H, the N-H hydrogen HISH's, the N the rest (rule)"
 RING_CATION_ALKYL_RULE = "alkyl group on an aromatic ring cation's N: the N-H hydrogen's +0.46 (rule)"
 RING_CATION_LINK_RULE = "aromatic ring cation's carbon bonded to another ring: its C and H together (rule)"
@@ -1467,6 +1488,23 @@ def ring_cation_patterns(nb):
         rows += [(t, "n(imp)", "opls_512"), (t, "n(pyp)", (round(1 - ring - nh, 4), RING_CATION_RULE))]
     for t in (38, 39, 40):
         rows += [(t, "Hn(imp)", "opls_513"), (t, "Hn(pyp)", ("opls_513", RING_CATION_RULE))]
+    benzene = {row[1][2:-1]: row[2] for row in AMIDE_PATTERNS + SULFONYL_PATTERNS + NITRO_GROUP_PATTERNS
+               if row[1].startswith("c(")}
+    for k, (c, h) in link.items():
+        pair = q(c) + q(h)
+        for g in ARYL_GROUPS:
+            if g == "ar":   # the link rows above
+                continue
+            b = benzene[g] if isinstance(benzene[g], str) else benzene[g][0]
+            b = q(b) if isinstance(b, str) else b
+            rows.append((7, "c(%s%s)" % (k, g), (round(pair + b, 4), RING_CATION_GROUP_RULE)))
+        rows.append((7, "c(%sC)" % k, (round(pair - 0.115, 4), RING_CATION_GROUP_RULE)))
+        if k.startswith("pyp"):
+            rows += [(7, "c(%s%s)" % (k, x), (round(pair + q(cx), 4), RING_CATION_GROUP_RULE))
+                     for x, _, cx, _ in HALOBENZENE]
+    rows += [(7, "c(nrp)", (round(q("opls_145") + q("opls_146") + nh, 4), RING_CATION_N_RULE)),
+             (5, "C(nrpco)", (round(q("opls_280") + nh, 4), RING_CATION_N_RULE)),
+             (49, "O(nrpco)", ("opls_281", RING_CATION_N_RULE))]
     hc, ring_h = q("opls_140"), q("opls_146")
     for n in (3, 2, 1, 0):
         for a in range(0, 4 - n):
@@ -2563,7 +2601,9 @@ def main():
         "guanidinium's plus one NH2 group (amidinium_patterns, estimated).",
         "Imidazolium: protonated histidine's ring (HISH, opls_509-513); pyridinium:",
         "pyridine's ring C and H, HISH's N-H hydrogen, the N the rest; alkyl groups",
-        "on the ring N the N-H hydrogen's share (ring_cation_patterns, estimated).",
+        "on the ring N the N-H hydrogen's share (ring_cation_patterns, estimated);",
+        "a group on a ring carbon the neutral rings' rule, the carbon its C-H pair plus",
+        "the benzene value; an aryl or acyl group on the ring N the N-H's share (estimated).",
         "Amino groups on heteroaromatic rings typed as amidine N: the aniline",
         "group's (heteroaryl_amine_patterns, estimated).",
         "Sulfides with an unsaturated partner (unsat_sulfide_patterns): aryl sulfides",

@@ -17,7 +17,8 @@ an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
 dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
 zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
-benzene ring, imines on heteroaromatic rings).
+benzene ring, imines on heteroaromatic rings, groups on imidazolium and
+pyridinium rings, an aryl carboxylate).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -184,6 +185,18 @@ MOLECULES = [
     # imines on heteroaromatic rings
     ("N-benzylidenepyridin-2-amine", "C(=Nc1ccccn1)c1ccccc1"),
     ("N-phenyl-1-(2-thienyl)ethanimine", "CC(=Nc1ccccc1)c1cccs1"),
+    # groups on imidazolium and pyridinium rings, on their carbons and on
+    # their nitrogens; an aryl carboxylate
+    ("2-aminoimidazolium", "Nc1[nH]cc[nH+]1"),
+    ("1-methyl-4-nitroimidazolium", "Cn1cc([N+](=O)[O-])[nH+]c1"),
+    ("4-(dimethylamino)pyridinium", "CN(C)c1cc[nH+]cc1"),
+    ("2-methoxypyridinium", "COc1cccc[nH+]1"),
+    ("3-chloropyridinium", "Clc1ccc[nH+]c1"),
+    ("4-acetylpyridinium", "CC(=O)c1cc[nH+]cc1"),
+    ("nicotinic acid zwitterion", "O=C([O-])c1ccc[nH+]c1"),
+    ("1-phenylimidazolium", "c1ccc(-n2cc[nH+]c2)cc1"),
+    ("1-acetylpyridinium", "CC(=O)[n+]1ccccc1"),
+    ("benzoate", "O=C([O-])c1ccccc1"),
 ]
 
 

@@ -1193,14 +1193,67 @@ std::string amidinium_carbon_key(int c)
 // ---- aromatic ring cations -----------------------------------------------
 // An imidazolium or a pyridinium ring: an aromatic 5-ring of two nitrogens
 // (at 1 and 3) and three carbons, or an aromatic 6-ring of one nitrogen and
-// five carbons, in no other ring, each nitrogen with a hydrogen or a
-// saturated carbon besides its ring neighbours, each carbon (of a
-// pyridinium every one with a hydrogen) with at most one hydrogen or
-// saturated carbon, or an aromatic ring carbon of another ring. For a ring
-// atom x: "imp2" an imidazolium's C2, "imp4" its C4 or C5, "imp" its
-// nitrogens; "pyp2", "pyp3", "pyp4" a pyridinium's carbons by their place
-// from the nitrogen, "pyp" its nitrogen; a carbon bonded to another ring
-// "ar" after its place, e.g. "pyp2ar"; else empty.
+// five carbons, in no other ring, each nitrogen with a hydrogen, a
+// saturated carbon, a benzene-ring carbon (N-aryl) or an acyl carbon
+// (ring_cation_acyl) besides its ring neighbours, each carbon with at most
+// one group outside (ring_cation_substituent; of a pyridinium every one
+// with one). For a ring atom x: "imp2" an imidazolium's C2, "imp4" its C4
+// or C5, "imp" its nitrogens; "pyp2", "pyp3", "pyp4" a pyridinium's
+// carbons by their place from the nitrogen, "pyp" its nitrogen; a carbon
+// with a group other than a hydrogen (or an imidazolium's saturated carbon)
+// the group after its place, e.g. "pyp2ar", "imp4no2ar"; else empty.
+// True when c is the carbonyl carbon of an acyl group on a ring cation's
+// nitrogen: a C=O oxygen and, besides it and the nitrogen, one hydrogen or
+// saturated carbon by single bonds (an N-acetylpyridinium's).
+bool ring_cation_acyl(int c, int n)
+{
+    if (c <= 0 || atom(c).atnum != 6 || (atom(c).flags & AF_AROM) != 0)
+        return false;
+    int o = 0, rest = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(c).iat[k];
+        if (y == 0 || y == n || atom(c).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(c).bo[k] == 2 && atom(y).type == CARBONYL_O)
+            ++o;
+        else if (atom(c).bo[k] == 1 && (atom(y).atnum == 1 || saturated_carbon(y)))
+            ++rest;
+        else
+            return false;
+    }
+    return o == 1 && rest == 1;
+}
+
+// The group of z outside such a ring, bonded by a single bond to its
+// carbon: "ar" an aromatic carbon of another ring (a biaryl's link), "C" a
+// carbonyl carbon (acyl_group) or, on a pyridinium, a saturated carbon,
+// an aryl substituent's heteroatom group ("anh2", "an", "no2ar", "oar", ...),
+// on a pyridinium a halogen's symbol; "-" a hydrogen, "" an imidazolium's
+// saturated carbon; "?" any other.
+std::string ring_cation_substituent(int z, int order, int size)
+{
+    static const char* const groups[] = {"nhcoar", "nco", "anh2", "anh", "an", "oar", "so2n", "so2", "no2ar"};
+    if (order != 1)
+        return "?";
+    if (atom(z).atnum == 1)
+        return "-";
+    if (aryl_carbon(z))
+        return "ar";
+    if (saturated_carbon(z))
+        return size == 5 ? "" : "C";
+    if (atom(z).atnum == 6) {
+        const std::string a = acyl_group(z);
+        return a == "coo" || a == "cooh" || a == "coor" || a == "co" || a == "cho" ? "C" : "?";
+    }
+    if (size == 6 && (atom(z).atnum == 9 || atom(z).atnum == 17 || atom(z).atnum == 35 || atom(z).atnum == 53))
+        return atom(z).atnum == 9 ? "F" : atom(z).atnum == 17 ? "Cl" : atom(z).atnum == 35 ? "Br" : "I";
+    const std::string g = substituent_group(z);
+    for (const char* q : groups)
+        if (g == q)
+            return g;
+    return "?";
+}
+
 std::string ring_cation(int x)
 {
     if (x <= 0 || (atom(x).flags & AF_AROM) == 0 || count_atom_rings(3, x) + count_atom_rings(4, x) > 0)
@@ -1223,22 +1276,25 @@ std::string ring_cation(int x)
             return "";
         if (atom(y).atnum != 6 && atom(y).atnum != 7)
             return "";
-        int exo = 0, h = 0, aryl = 0;
+        int exo = 0;
+        std::string group;
         for (int j = 0; j < MAXIAT; ++j) {
             const int z = atom(y).iat[j];
             if (z == 0 || atom(y).bo[j] == 9 || atom(z).atnum == 0 || in_ring(z, r, size))
                 continue;
-            const bool ar = atom(y).atnum == 6 && aryl_carbon(z);   // a biaryl's link
-            if (atom(y).bo[j] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z) || ar))
+            if (atom(y).atnum == 7) {   // N-H, N-alkyl, N-aryl, N-acyl
+                if (atom(y).bo[j] != 1 || !(atom(z).atnum == 1 || saturated_carbon(z) || benzene_carbon(z) ||
+                                            ring_cation_acyl(z, y)))
+                    return "";
+            } else if ((group = ring_cation_substituent(z, atom(y).bo[j], size)) == "?") {
                 return "";
+            }
             ++exo;
-            h += atom(z).atnum == 1;
-            aryl += ar;
         }
-        if (exo > 1 || (atom(y).atnum == 7 && exo != 1) || (size == 6 && atom(y).atnum == 6 && h + aryl != 1))
+        if (exo > 1 || (atom(y).atnum == 7 && exo != 1) || (size == 6 && atom(y).atnum == 6 && exo != 1))
             return "";
-        if (y == x && aryl == 1)
-            link = "ar";
+        if (y == x && group != "-")
+            link = group;
         if (atom(y).atnum == 7) {
             if (nitrogens == 2)
                 return "";
@@ -1277,6 +1333,54 @@ std::string ring_cation_alkyl(int c)
             return "";
     }
     return ns == 1 ? "H" + std::to_string(hydrogens_on(c)) + "(nrp" + aryl + ")" : "";
+}
+
+// The charge of such a ring's carbon v: "c(" its place ")", e.g.
+// "c(pyp3)". The rows of a carbon with a group of those added for it (an
+// amino, nitro, alkoxy or acyl group, a halogen) sit under the aromatic
+// carbon's type alone, the pattern naming the place: a carbon of another
+// type takes them from there. True when a row was found.
+bool ring_cation_carbon(int v, int t)
+{
+    const std::string g = ring_cation(v);
+    if (g.empty())
+        return false;
+    const std::string pattern = "c(" + g + ")";
+    if (find_opls_charge(v, t, pattern))
+        return true;
+    const std::size_t place = g.find_first_of("0123456789") + 1;
+    const std::string group = g.substr(place);
+    return !group.empty() && group != "ar" && find_opls_charge(v, AROMATIC_C, pattern);
+}
+
+// An atom outside such a ring on its nitrogen other than a hydrogen or a
+// saturated carbon: "c(nrp)" a benzene-ring carbon (N-aryl), "C(nrpco)" an
+// acyl group's carbon and "O(nrpco)" its oxygen (N-acyl); else empty.
+std::string ring_cation_exo(int v)
+{
+    if (v <= 0)
+        return "";
+    int c = v;
+    if (atom(v).atnum == 8) {
+        c = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atom(v).iat[k] != 0 && atom(v).bo[k] == 2 && atom(atom(v).iat[k]).atnum == 6)
+                c = atom(v).iat[k];
+        if (c == 0 || atom(v).type != CARBONYL_O)
+            return "";
+    }
+    if (atom(c).atnum != 6)
+        return "";
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int n = atom(c).iat[k];
+        if (n == 0 || atom(c).bo[k] != 1 || atom(n).atnum != 7 || (ring_cation(n) != "imp" && ring_cation(n) != "pyp"))
+            continue;
+        if (c == v && benzene_carbon(c))
+            return "c(nrp)";
+        if (ring_cation_acyl(c, n))
+            return c == v ? "C(nrpco)" : "O(nrpco)";
+    }
+    return "";
 }
 // ---- end of aromatic ring cations ----------------------------------------
 
@@ -2569,9 +2673,11 @@ void carbon(int v, int t)
         return;   // guanidinium
     if (const std::string g = amidinium_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // amidinium cations
-    if (const std::string g = ring_cation(v); !g.empty() && find_opls_charge(v, t, "c(" + g + ")"))
+    if (ring_cation_carbon(v, t))
         return;   // aromatic ring cations
     if (const std::string g = ring_cation_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // aromatic ring cations
+    if (const std::string g = ring_cation_exo(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // aromatic ring cations
     if (const std::string g = amidine_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;   // neutral amidines and guanidines
@@ -2663,6 +2769,8 @@ void nitrogen_or_oxygen(int v, int t)
     if (const std::string g = nitrogen ? amidine_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
         return;   // neutral amidines and guanidines
     if (const std::string g = nitrogen ? ring_cation(v) : ""; !g.empty() && find_opls_charge(v, t, "n(" + g + ")"))
+        return;   // aromatic ring cations
+    if (const std::string g = nitrogen ? "" : ring_cation_exo(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // aromatic ring cations
     if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
         return;   // fused bicyclic aromatic rings

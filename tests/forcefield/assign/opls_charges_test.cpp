@@ -365,7 +365,12 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // alkyl value plus benzyl alcohol's +0.055, its ring carbon benzyl
 // alcohol's -0.055; a fusion carbon of a benzene ring and a heteroaromatic
 // ring its C-H pair in the heteroaromatic ring; a heteroaromatic ring
-// carbon on an imine's N or C its C-H pair.
+// carbon on an imine's N or C its C-H pair; a group on an imidazolium's or
+// a pyridinium's carbon as on a neutral ring, the carbon its C-H pair in
+// the cation plus the benzene value; a phenyl or an acetyl group on the
+// cation's N that N-H hydrogen's charge on its carbon; an aryl
+// carboxylate's carbon the rest of -1 after its oxygens plus a ring
+// hydrogen's 0.115.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -598,6 +603,28 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         // the benzene ring carbon's 0 on an imine's N or C
         {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
         {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
+        // groups on imidazolium and pyridinium rings: the ring carbon its
+        // C-H pair in the cation plus the benzene ring carbon's value (a
+        // carbonyl carbon's -0.115, its C(g)ar row carrying the +0.115); on
+        // the ring N a phenyl's carbon or an acetyl's C=O carbon the N-H
+        // hydrogen's 0.46; an aryl carboxylate's carbon the rest of -1
+        // after its oxygens plus 0.115
+        {"2-aminoimidazolium", 1, 2, 0.680},          // HISH's CE1-H 0.385 + 0.115 + aniline's 0.18
+        {"2-aminoimidazolium", 1, 1, -0.900},         // aniline's N, opls_900
+        {"1-methyl-4-nitroimidazolium", 1, 4, 0.420}, // HISH's CG-H 0.215 + 0.115 + nitrobenzene's 0.09
+        {"4-(dimethylamino)pyridinium", 1, 4, 0.502}, // pyridine's C4-H 0.292 + 0.21
+        {"2-methoxypyridinium", 1, 3, 0.570},         // pyridine's C2-H 0.485 + anisole's 0.085
+        {"3-chloropyridinium", 1, 2, -0.112},         // pyridine's C3-H -0.292 + chlorobenzene's 0.18
+        {"3-chloropyridinium", 1, 1, -0.180},         // chlorobenzene's Cl, opls_264
+        {"4-acetylpyridinium", 1, 4, 0.177},          // pyridine's C4-H 0.292 - 0.115
+        {"4-acetylpyridinium", 1, 2, 0.585},          // acetophenone's C, opls_233
+        {"nicotinic acid zwitterion", 0, 4, -0.407},  // pyridine's C3-H -0.292 - 0.115
+        {"nicotinic acid zwitterion", 0, 2, 0.715},   // -1 + 2 x 0.80 + 0.115
+        {"1-phenylimidazolium", 1, 4, 0.460},         // benzene's C-H pair 0 + 0.46
+        {"1-phenylimidazolium", 1, 5, -0.540},        // HISH's ND1, opls_512
+        {"1-acetylpyridinium", 1, 2, 0.930},          // the ketone's C 0.47 + 0.46
+        {"1-acetylpyridinium", 1, 3, -0.470},         // the ketone's O, opls_281
+        {"benzoate", -1, 2, 0.715},
     };
     int record = 0;
     const char* last = "";
@@ -614,5 +641,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 130);
+    EXPECT_EQ(record, 140);
 }
