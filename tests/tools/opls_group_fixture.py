@@ -17,7 +17,8 @@ an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
 dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
 zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
-benzene ring, imines on heteroaromatic rings).
+benzene ring, imines on heteroaromatic rings, dithio acids and
+dithiocarboxylates, a dithioester on an alkene carbon).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -184,6 +185,11 @@ MOLECULES = [
     # imines on heteroaromatic rings
     ("N-benzylidenepyridin-2-amine", "C(=Nc1ccccn1)c1ccccc1"),
     ("N-phenyl-1-(2-thienyl)ethanimine", "CC(=Nc1ccccc1)c1cccs1"),
+    # dithio acids, dithiocarboxylates, a dithioester on an alkene carbon
+    ("dithioacetic acid", "CC(=S)S"),
+    ("dithioacetate", "CC(=S)[S-]"),
+    ("dithiobenzoate", "[S-]C(=S)c1ccccc1"),
+    ("methyl 2-methylprop-2-enedithioate", "C=C(C)C(=S)SC"),
 ]
 
 
