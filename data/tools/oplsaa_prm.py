@@ -577,6 +577,33 @@ THIONOESTER_PATTERNS = [(47, "O(coor)", ("opls_467", THIO_RULE))] + \
 # ---- end of thiocarbonyls ----
 
 
+# ---- dithio acids and dithiocarboxylates ----
+# A dithio acid R-C(=S)SH and a dithiocarboxylate R-CS2- (R a hydrogen or a
+# carbon, of an aromatic ring only a benzene ring's) take the carboxylic acid's and the carboxylate's charges with S for
+# both oxygens (estimated: oplsaa.ff has neither group): the acid's C=S as
+# the thiocarbonyl rows above (opls_267, 269), its thiol sulfur and hydrogen
+# (typed 68 and 37) the hydroxyl's opls_268 and 270, so the group is neutral
+# as the acid's; the anion's carbon (typed as an alkene carbon, 10) opls_271
+# and both sulfurs opls_272, its alkyl carbon the carboxylate's (273-276),
+# so the group is -1. On a benzene ring the anion's carbon takes opls_271
+# plus the carboxylate methyl's -0.10 (opls_273 and three opls_140) plus the
+# +0.115 of the ring hydrogen it replaces (opls_145 and 146), so that with
+# the ring carbon's -0.115 the group is -1.
+DITHIO_ACID_RULE = "dithio acid or dithiocarboxylate: the acid's or carboxylate's charges with S for both O (rule)"
+ARYL_DITHIO_RULE = ("aryl dithiocarboxylate carbon: the carboxylate's plus its methyl's -0.10 and a ring"
+                    " hydrogen (rule)")
+
+
+def dithio_acid_patterns(nb):
+    def q(name):
+        return float(nb[name][4])
+    aryl = round(q("opls_271") + q("opls_273") + 3 * q("opls_140") + q("opls_146"), 4)
+    return [(10, "C(coo)", ("opls_271", DITHIO_ACID_RULE)), (10, "C(coo)ar", (aryl, ARYL_DITHIO_RULE)),
+            (69, "S(coo)", ("opls_272", DITHIO_ACID_RULE)), (68, "S(cooh)", ("opls_268", DITHIO_ACID_RULE)),
+            (37, "HS(cooh)", ("opls_270", DITHIO_ACID_RULE))]
+# ---- end of dithio acids and dithiocarboxylates ----
+
+
 # ---- phosphoryl groups ----
 # A phosphorus with four neighbours, one or more an oxygen bonded to it
 # alone, besides them hydroxyls, alkoxy oxygens, saturated and aromatic
@@ -2136,8 +2163,9 @@ def estimated_azole_rows(nb):
 # ester's charges with S for the alkoxy O (opls_465 C, 466 O, 467 S, the
 # carbon on S 468/490-492 with hydrogens 469), estimated: oplsaa.ff has no
 # thioester.
-# Dithioesters R-C(=S)-S-R' ("cssr"): the ester's charges with S for both
-# oxygens (C=S carbon, typed as an alkene carbon, opls_465; its sulfur 466;
+# Dithioesters R-C(=S)-S-R' ("cssr"; R a hydrogen, a saturated carbon or an
+# alkene carbon, which keeps its hydrocarbon charge as an ester's acyl alkyl
+# does): the ester's charges with S for both oxygens (C=S carbon, typed as an alkene carbon, opls_465; its sulfur 466;
 # the sulfide's 467; the carbon on S as the thioester's), estimated.
 # Trithiocarbonates RS-C(=S)-SR ("scssr"): each S-R as the ester's alkoxy
 # group (467 with its carbon's rows), the C=S sulfur as the ester's C=O
@@ -2527,6 +2555,7 @@ def main():
     patterns = retyped_charges(group_type_charges(patterns + RETYPED_PATTERNS)) + THIONOESTER_PATTERNS
     patterns = patterns + azole_sulfur_rows(patterns) + estimated_azole_rows(nb)   # azoles
     patterns = patterns + unsat_sulfide_patterns(nb)   # sulfides with an unsaturated partner
+    patterns = patterns + dithio_acid_patterns(nb)   # dithio acids and dithiocarboxylates
     patterns = patterns + benzylic_patterns(patterns, nb)   # benzylic carbons
     seen = set()
     for t, _sym, _d, _v, src in TYPES:

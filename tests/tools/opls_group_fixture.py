@@ -18,7 +18,8 @@ dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
 zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
 benzene ring, imines on heteroaromatic rings, groups on imidazolium and
-pyridinium rings, an aryl carboxylate).
+pyridinium rings, an aryl carboxylate, dithio acids and dithiocarboxylates,
+a dithioester on an alkene carbon).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -197,6 +198,11 @@ MOLECULES = [
     ("1-phenylimidazolium", "c1ccc(-n2cc[nH+]c2)cc1"),
     ("1-acetylpyridinium", "CC(=O)[n+]1ccccc1"),
     ("benzoate", "O=C([O-])c1ccccc1"),
+    # dithio acids, dithiocarboxylates, a dithioester on an alkene carbon
+    ("dithioacetic acid", "CC(=S)S"),
+    ("dithioacetate", "CC(=S)[S-]"),
+    ("dithiobenzoate", "[S-]C(=S)c1ccccc1"),
+    ("methyl 2-methylprop-2-enedithioate", "C=C(C)C(=S)SC"),
 ]
 
 

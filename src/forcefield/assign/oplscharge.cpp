@@ -274,19 +274,73 @@ bool benzene_carbon(int x)
 }
 // ---- end of phenyl esters -----------------------------------------------
 
+// ---- dithio acids and dithiocarboxylates ----
+// The sulfur of carbon c's slot k bonded to c alone by a single bond, or to
+// c and one hydrogen: 1 a thiolate's, 2 a thiol's; else 0.
+int acid_sulfur(int c, int k)
+{
+    const int s = atom(c).iat[k];
+    if (s == 0 || atom(c).bo[k] != 1 || atom(s).atnum != 16)
+        return 0;
+    int heavy = 0, h = 0;
+    for (int j = 0; j < MAXIAT; ++j) {
+        const int y = atom(s).iat[j];
+        if (y == 0)
+            continue;
+        ++(atom(y).atnum == 1 ? h : heavy);
+    }
+    return heavy == 1 && h == 0 ? 1 : heavy == 1 && h == 1 && atom(s).type == THIOL_S ? 2 : 0;
+}
+
+std::string acyl_group(int c);
+
+// The group of a dithio acid's thiol sulfur or a dithiocarboxylate's
+// thiolate sulfur s (bonded by a single bond to the carbon alone, besides a
+// thiol's hydrogen): acyl_group's "cooh" or "coo"; else empty.
+std::string dithio_acid_group(int s)
+{
+    const Shell n1 = first_shell(s);
+    if (atom(s).atnum != 16 || n1.size() != 1 || n1[0].order != 0)
+        return "";
+    const std::string g = acyl_group(n1[0].atom);
+    return g == "cooh" || g == "coo" ? g : "";
+}
+
+// A dithio acid's thiol sulfur (as the acid's hydroxyl oxygen, "S(cooh)")
+// or a dithiocarboxylate's thiolate sulfur (as a carboxylate oxygen,
+// "S(coo)"): true when v took its row.
+bool dithio_acid_sulfur(int v, int t)
+{
+    const std::string g = dithio_acid_group(v);
+    return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
+}
+// ---- end of dithio acids and dithiocarboxylates ----
+
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
-// carboxylate oxygens), "cooh" a carboxylic acid, "coor" an ester whose
-// alkoxy oxygen binds a saturated carbon, "co" a ketone and "cho" an
-// aldehyde (a C=O carbon with only carbons and hydrogens besides, by single
-// bonds); empty for any other carbon.
+// carboxylate oxygens, or a dithiocarboxylate's thiocarbonyl and thiolate
+// sulfurs), "cooh" a carboxylic acid (or a dithio acid, C(=S)SH), "coor"
+// an ester whose alkoxy oxygen binds a saturated carbon, "co" a ketone and
+// "cho" an aldehyde (a C=O carbon with only carbons and hydrogens besides,
+// by single bonds); empty for any other carbon. A dithio acid's or
+// dithiocarboxylate's third neighbour is a hydrogen or a carbon, on an
+// aromatic ring only a benzene ring's.
 std::string acyl_group(int c)
 {
     if (c <= 0 || atom(c).atnum != 6)
         return "";
     int anion = 0, carbonyl = 0, acid = 0, ester = 0, aryl_ester = 0;
+    int thione = 0, thiolate = 0, thiol = 0, other = 0;   // dithio acids and dithiocarboxylates
     for (int k = 0; k < MAXIAT; ++k) {
         const int o = atom(c).iat[k];
         carbonyl += thiocarbonyl_slot(c, k);   // thiocarbonyls
+        thione += thiocarbonyl_slot(c, k);
+        const int sulfur = acid_sulfur(c, k);
+        thiolate += sulfur == 1;
+        thiol += sulfur == 2;
+        const bool aromatic = o != 0 && (atom(o).flags & AF_AROM) != 0;
+        other += o != 0 && atom(c).bo[k] != 9 && !thiocarbonyl_slot(c, k) && sulfur == 0 &&
+                 !(atom(c).bo[k] == 1 && (atom(o).atnum == 1 || atom(o).atnum == 6) &&
+                   (!aromatic || benzene_carbon(o)));
         if (o == 0 || atom(o).atnum != 8 || atom(c).bo[k] == 9)
             continue;
         const int t = atom(o).type;
@@ -302,6 +356,8 @@ std::string acyl_group(int c)
     }
     if (anion == 2)
         return "coo";
+    if (thione == 1 && thiolate + thiol == 1 && other == 0)   // dithio acids and dithiocarboxylates
+        return thiolate == 1 ? "coo" : "cooh";
     if (carbonyl == 1 && acid == 1 && ester == 0)
         return "cooh";
     if (carbonyl == 1 && acid == 0 && ester == 1)
@@ -2535,6 +2591,21 @@ bool alkyl_sulfide_on(int s, int c)
     }
     return n == 2 && sat == 1;
 }
+
+// True when x is a carbon outside aromatic rings double-bonded to another
+// such carbon (a dithioester's acyl side on an alkene: the alkene keeps its
+// hydrocarbon charges, as an ester's acyl alkyl does).
+bool alkene_carbon(int x)
+{
+    if (atom(x).atnum != 6 || (atom(x).flags & AF_AROM) != 0)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y != 0 && atom(x).bo[k] == 2 && atom(y).atnum == 6 && (atom(y).flags & AF_AROM) == 0)
+            return true;
+    }
+    return false;
+}
 // ---- end of dithioesters and trithiocarbonates ----
 
 // A sulfide sulfur s bonded by single bonds to two carbons, one saturated and
@@ -2572,7 +2643,7 @@ std::string unsat_sulfide(int s, int* partner)
         return "sar";
     if ((atom(other).flags & AF_AROM) != 0)
         return "";
-    int cc = 0, co = 0, cs = 0, sr = 0, amide = 0, rest = 0, heavy_n = 0;
+    int cc = 0, co = 0, cs = 0, sr = 0, amide = 0, rest = 0, vinyl = 0, heavy_n = 0;
     for (int k = 0; k < MAXIAT; ++k) {
         const int y = atom(other).iat[k];
         if (y == 0 || y == s)
@@ -2587,6 +2658,8 @@ std::string unsat_sulfide(int s, int* partner)
             ++cs;
         else if (order == 1 && (atom(y).atnum == 1 || saturated_carbon(y)))
             ++rest;
+        else if (order == 1 && alkene_carbon(y))   // dithioesters on an alkene carbon
+            ++vinyl;
         else if (order == 1 && alkyl_sulfide_on(y, other))   // trithiocarbonates
             ++sr;
         else if (order == 1 && !amide_group(y).empty())   // dithiocarbamate esters
@@ -2599,7 +2672,7 @@ std::string unsat_sulfide(int s, int* partner)
     if (co == 1 && cc + cs == 0 && rest == 1 && heavy_n == 2)
         return "cosr";
     // ---- dithioesters and trithiocarbonates ----
-    if (cs == 1 && cc + co == 0 && rest == 1 && heavy_n == 2)
+    if (cs == 1 && cc + co == 0 && rest + vinyl == 1 && heavy_n == 2)
         return "cssr";
     if (cs == 1 && cc + co == 0 && sr == 1 && heavy_n == 2)
         return "scssr";
@@ -2876,6 +2949,8 @@ void hydrogen(int v, int t)
         return;
     if (atom(h).type == ACID_OH && acid_hydroxyl(h) && find_opls_charge(v, t, "HO(cooh)"))
         return;
+    if (atom(h).type == THIOL_S && dithio_acid_group(h) == "cooh" && find_opls_charge(v, t, "HS(cooh)"))
+        return;   // dithio acids
     if (const std::string g = atom(h).atnum != 7 ? "" : amide_key(h).empty() ? substituent_group(h) : amide_key(h);
         !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
         return;
@@ -2970,6 +3045,8 @@ void other_element(int v, int t)
         return;
     if (const std::string g = phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
         return;   // phosphoryl groups
+    if (dithio_acid_sulfur(v, t))
+        return;   // dithio acids and dithiocarboxylates
     if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {
         // thiocarbonyls: the sulfur as its C=O group's oxygen
         const int c = n1[0].atom;

@@ -370,7 +370,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // the cation plus the benzene value; a phenyl or an acetyl group on the
 // cation's N that N-H hydrogen's charge on its carbon; an aryl
 // carboxylate's carbon the rest of -1 after its oxygens plus a ring
-// hydrogen's 0.115.
+// hydrogen's 0.115; a dithio acid or a
+// dithiocarboxylate the acid's or the carboxylate's charges with S for both
+// O, on a benzene ring its carbon the carboxylate's plus its methyl's -0.10
+// and a ring hydrogen; a dithioester on an alkene carbon the ester's.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -625,6 +628,20 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"1-acetylpyridinium", 1, 2, 0.930},          // the ketone's C 0.47 + 0.46
         {"1-acetylpyridinium", 1, 3, -0.470},         // the ketone's O, opls_281
         {"benzoate", -1, 2, 0.715},
+        // dithio acids and dithiocarboxylates: the carboxylic acid's and the
+        // carboxylate's charges with S for both O; a dithioester on an
+        // alkene carbon the ester's, the alkene keeping its hydrocarbon values
+        {"dithioacetic acid", 0, 2, 0.520},           // the acid's C, opls_267
+        {"dithioacetic acid", 0, 3, -0.440},          // the acid's O=, opls_269
+        {"dithioacetic acid", 0, 4, -0.530},          // the acid's OH, opls_268
+        {"dithioacetic acid", 0, 8, 0.450},           // the acid's HO, opls_270
+        {"dithioacetate", -1, 2, 0.700},              // the carboxylate's C, opls_271
+        {"dithioacetate", -1, 4, -0.800},             // the carboxylate's O, opls_272
+        {"dithioacetate", -1, 1, -0.280},             // the carboxylate's CH3, opls_273
+        {"dithiobenzoate", -1, 2, 0.715},             // 0.70 - 0.28 + 3 x 0.06 + 0.115
+        {"dithiobenzoate", -1, 4, -0.115},            // the ring carbon, opls_145
+        {"methyl 2-methylprop-2-enedithioate", 0, 4, 0.510},  // the ester's C, opls_465
+        {"methyl 2-methylprop-2-enedithioate", 0, 2, 0.0},    // the alkene's C, opls_141
     };
     int record = 0;
     const char* last = "";
@@ -641,5 +658,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 140);
+    EXPECT_EQ(record, 144);
 }
