@@ -17,7 +17,8 @@ an amide, alkylammonium cations, aryl and vinyl sulfides, thioesters,
 dithioesters, trithiocarbonates, dithiocarbamates, N-aryl thioamides,
 zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
-benzene ring, imines on heteroaromatic rings).
+benzene ring, imines on heteroaromatic rings, phosphoramides, carbons on
+a phosphoryl group with a second heteroatom, phosphines).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -184,6 +185,18 @@ MOLECULES = [
     # imines on heteroaromatic rings
     ("N-benzylidenepyridin-2-amine", "C(=Nc1ccccn1)c1ccccc1"),
     ("N-phenyl-1-(2-thienyl)ethanimine", "CC(=Nc1ccccc1)c1cccs1"),
+    # phosphoramides
+    ("dimethyl N-methylphosphoramidate", "CNP(=O)(OC)OC"),
+    ("hexamethylphosphoramide", "CN(C)P(=O)(N(C)C)N(C)C"),
+    ("methylphosphonic diamide", "CP(N)(N)=O"),
+    # carbons on a phosphoryl P with a second heteroatom
+    ("(hydroxymethyl)phosphonic acid", "OCP(=O)(O)O"),
+    ("dimethyl (aminomethyl)phosphonate", "NCP(=O)(OC)OC"),
+    ("dimethyl (methoxymethyl)phosphonate", "COCP(=O)(OC)OC"),
+    # phosphines
+    ("trimethylphosphine", "CP(C)C"),
+    ("triphenylphosphine", "c1ccc(P(c2ccccc2)c2ccccc2)cc1"),
+    ("methylphosphine", "CP"),
 ]
 
 

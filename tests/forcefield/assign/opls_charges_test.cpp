@@ -365,7 +365,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // alkyl value plus benzyl alcohol's +0.055, its ring carbon benzyl
 // alcohol's -0.055; a fusion carbon of a benzene ring and a heteroaromatic
 // ring its C-H pair in the heteroaromatic ring; a heteroaromatic ring
-// carbon on an imine's N or C its C-H pair.
+// carbon on an imine's N or C its C-H pair; a phosphoramide's amino group
+// an amide's N group, the P the rest; a carbon on a phosphoryl P with a
+// second heteroatom the two sides' alkyl shares; a phosphine's P 0.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -598,6 +600,27 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         // the benzene ring carbon's 0 on an imine's N or C
         {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
         {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
+        // phosphoramides: the amino group an amide's N group (neutral), the
+        // P the rest of dimethylphosphate's parts
+        {"dimethyl N-methylphosphoramidate", 0, 2, -0.500}, // the secondary amide's N, opls_238
+        {"dimethyl N-methylphosphoramidate", 0, 1, 0.020},  // its N-CH3, opls_242
+        {"dimethyl N-methylphosphoramidate", 0, 3, 1.700},  // 0.92 + 2 x (0.60 - 0.21)
+        {"hexamethylphosphoramide", 0, 4, 0.920},     // 0.92, the N groups 0
+        {"hexamethylphosphoramide", 0, 2, -0.140},    // the tertiary amide's N, opls_239
+        {"hexamethylphosphoramide", 0, 1, -0.110},    // its N-CH3, opls_243
+        {"methylphosphonic diamide", 0, 3, -0.760},   // the primary amide's N, opls_237
+        {"methylphosphonic diamide", 0, 2, 1.190},    // 0.92 + 0.27
+        // a carbon on a phosphoryl P with a second heteroatom: the P side's
+        // -0.27 plus the heteroatom group's alkyl share, hydrogens +0.08
+        {"(hydroxymethyl)phosphonic acid", 0, 2, -0.165},      // -0.27 + 0.265 - 2 x 0.08
+        {"dimethyl (aminomethyl)phosphonate", 0, 2, -0.250},   // -0.27 + 0.18 - 2 x 0.08
+        {"dimethyl (methoxymethyl)phosphonate", 0, 3, -0.230}, // -0.27 + 0.20 - 2 x 0.08
+        // phosphines: the P 0, its carbons an alkane's
+        {"trimethylphosphine", 0, 2, 0.0},
+        {"trimethylphosphine", 0, 1, -0.180},         // opls_135
+        {"triphenylphosphine", 0, 5, 0.0},
+        {"triphenylphosphine", 0, 4, 0.0},            // a ring carbon as opls_147
+        {"methylphosphine", 0, 6, 0.0},               // a hydrogen on P
     };
     int record = 0;
     const char* last = "";
@@ -614,5 +637,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 130);
+    EXPECT_EQ(record, 139);
 }
