@@ -480,6 +480,8 @@ AMIDE_PATTERNS = [(5, "C(con)", "opls_235"), (5, "C(con)ar", "opls_234"), (49, "
                   (5, "C(urea)", "opls_247"), (49, "O(urea)", "opls_248"), (55, "N(urea)", "opls_249"),
                   (39, "HN(urea)", "opls_250"),
                   (58, "N(nhco)", "opls_238"), (38, "HN(nhco)", "opls_241"),   # a lactam's N-H
+                  # a phosphoramide's NH2 (amine-typed N and H, as a thioamide's)
+                  (38, "HN(nh2co)", "opls_240"),
                   (55, "N(nhcoar)", "opls_265"), (39, "HN(nhcoar)", "opls_241"), (7, "c(nhcoar)", "opls_266"),
                   (7, "c(nco)", (0.070, AMIDE_RULE)),
                   (54, "N(anh2)", "opls_900"), (54, "N(anh)", "opls_901"), (54, "N(an)", "opls_902"),
@@ -620,7 +622,15 @@ def dithio_acid_patterns(nb):
 # the dimethylphosphate anion (440-444, which the rule gives too), the
 # methyl phosphate dianion (445-449) and the methylphosphonate anion
 # (450-456), whose CHn carbons other than CH3 keep the CH3 group's sum.
+# Phosphoramides (estimated): an amino nitrogen on the phosphorus (only
+# hydrogens and saturated carbons besides it) takes an amide's N group, the
+# P=O standing for the C=O: N opls_237/238/239, its hydrogens 240/241, its
+# carbons the amide's N-alkyl rows (242-246, "CHn(nhco)", "CHn(nco)"). Each
+# such N group adds up to 0, so it counts in the key with the aromatic ring
+# carbons "a" and the phosphorus takes the same rest.
 PHOSPHORYL_RULE = "phosphoryl group: dimethylphosphate's parts, P the rest (rule)"
+PHOSPHORYL_HETERO_RULE = "carbon on a phosphoryl P and a heteroatom: the shares of both sides (rule)"
+PHOSPHINE_RULE = "phosphine: P 0, its carbons an alkane's (rule)"
 PHOSPHORYL_GROMACS = {
     # key: (P, terminal O, alkoxy O, C on O, H on it, C on P, H on it)
     "pt2or2": ("opls_440", "opls_441", "opls_442", "opls_443", "opls_444", None, None),
@@ -681,6 +691,28 @@ def phosphoryl_patterns(nb):
                             if n:
                                 rows.append((29, "HCH%d(c%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
     rows.append((7, "c(p)", (ring_c, PHOSPHORYL_RULE)))
+    # a carbon on the phosphorus with a second heteroatom, "CHn(cp)(g)": the
+    # CHn group the sum of the two shares its sides give their alkyl carbon,
+    # the phosphoryl side's -0.27 (455, 456) and the heteroatom group's
+    # (HETERO_ALPHA), its hydrogens the phosphonate's +0.08 (456), the
+    # carbon the rest
+    qp = q("opls_455") + 3 * q("opls_456")
+    for g in ("oh", "or", "sh", "sr", "nh2", "nh", "n"):
+        for n, (c, h) in zip((3, 2, 1, 0), HETERO_ALPHA[g]):
+            share = (c[0] if isinstance(c, tuple) else q(c)) + (n * q(h) if h else 0)
+            rows.append((1, "CH%d(cp)(%s)" % (n, g), (round(qp + share - n * q("opls_456"), 4), PHOSPHORYL_HETERO_RULE)))
+            # hydrogens on a carbon beside an amine N carry type 35
+            for t in ((29, 35) if g.startswith("n") else (29,)) if n else ():
+                rows.append((t, "HCH%d(cp)(%s)" % (n, g), ("opls_456", PHOSPHORYL_HETERO_RULE)))
+    # phosphines (estimated): the P and a hydrogen on it 0, a saturated
+    # carbon on it by its hydrogens an alkane's (opls_135-139, hydrogens
+    # 140), a benzene ring carbon on it 0 ("c(p)"), so each part is neutral
+    rows.append((66, "P(pr3)", (0.0, PHOSPHINE_RULE)))
+    rows.append((36, "HP(pr3)", (0.0, PHOSPHINE_RULE)))
+    for n, c in ((3, "opls_135"), (2, "opls_136"), (1, "opls_137"), (0, "opls_139")):
+        rows.append((1, "CH%d(cpr3)" % n, (c, PHOSPHINE_RULE)))
+        if n:
+            rows.append((29, "HCH%d(cpr3)" % n, ("opls_140", PHOSPHINE_RULE)))
     return rows
 # ---- end of phosphoryl groups ----
 

@@ -19,7 +19,8 @@ zwitterion alpha carbons, amidinium, imidazolium and pyridinium cations,
 benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
 benzene ring, imines on heteroaromatic rings, groups on imidazolium and
 pyridinium rings, an aryl carboxylate, dithio acids and dithiocarboxylates,
-a dithioester on an alkene carbon).
+a dithioester on an alkene carbon, phosphoramides, carbons on a phosphoryl
+group with a second heteroatom, phosphines).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -203,6 +204,18 @@ MOLECULES = [
     ("dithioacetate", "CC(=S)[S-]"),
     ("dithiobenzoate", "[S-]C(=S)c1ccccc1"),
     ("methyl 2-methylprop-2-enedithioate", "C=C(C)C(=S)SC"),
+    # phosphoramides
+    ("dimethyl N-methylphosphoramidate", "CNP(=O)(OC)OC"),
+    ("hexamethylphosphoramide", "CN(C)P(=O)(N(C)C)N(C)C"),
+    ("methylphosphonic diamide", "CP(N)(N)=O"),
+    # carbons on a phosphoryl P with a second heteroatom
+    ("(hydroxymethyl)phosphonic acid", "OCP(=O)(O)O"),
+    ("dimethyl (aminomethyl)phosphonate", "NCP(=O)(OC)OC"),
+    ("dimethyl (methoxymethyl)phosphonate", "COCP(=O)(OC)OC"),
+    # phosphines
+    ("trimethylphosphine", "CP(C)C"),
+    ("triphenylphosphine", "c1ccc(P(c2ccccc2)c2ccccc2)cc1"),
+    ("methylphosphine", "CP"),
 ]
 
 

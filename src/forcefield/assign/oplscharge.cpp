@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -658,13 +659,62 @@ bool thioamide_n(int n)
 }
 // ---- end of N-aryl thioamides ----
 
+std::string phosphoryl_key(int p);
+
+// ---- phosphoramides ----
+// An amine-typed nitrogen outside 3- and 4-rings bonded by a single bond to
+// one phosphorus, besides it only hydrogens and saturated carbons by
+// single bonds; the phosphorus in `p`.
+bool phosphoramide_candidate(int n, int* p = nullptr)
+{
+    if (n <= 0 || atom(n).atnum != 7 || atom(n).type != AMINE_N ||
+        count_atom_rings(3, n) + count_atom_rings(4, n) > 0)
+        return false;
+    int ps = 0, at = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(n).iat[k];
+        if (y == 0 || atom(n).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(n).bo[k] != 1)
+            return false;
+        if (atom(y).atnum == 15) {
+            ++ps;
+            at = y;
+        } else if (atom(y).atnum != 1 && !saturated_carbon(y)) {
+            return false;
+        }
+    }
+    if (ps != 1)
+        return false;
+    if (p != nullptr)
+        *p = at;
+    return true;
+}
+
+// The amide group a phosphoramide's nitrogen takes, its phosphoryl group
+// standing for the C=O: "nh2co", "nhco" or "nco" by its hydrogens; empty
+// for a nitrogen on no phosphoryl group.
+std::string phosphoramide_group(int n)
+{
+    int p = 0;
+    if (!phosphoramide_candidate(n, &p) || phosphoryl_key(p).empty())
+        return "";
+    const int h = hydrogens_on(n);
+    return h == 2 ? "nh2co" : h == 1 ? "nhco" : "nco";
+}
+// ---- end of phosphoramides ----
+
 // The group of an amide nitrogen n (one carbonyl carbon, besides it only
 // hydrogens, saturated carbons and benzene-ring carbons, by single bonds):
 // "nh2co", "nhco" and "nco" the primary, secondary and tertiary amide,
 // "nhcoar" a secondary one on a benzene ring (an anilide); empty for any
-// other nitrogen (imides, lactams in small rings included).
+// other nitrogen (imides, lactams in small rings included). A
+// phosphoramide's nitrogen takes the amide's group (phosphoramide_group).
 std::string amide_group(int n)
 {
+    if (const std::string g = phosphoramide_group(n); !g.empty())
+        return g;   // phosphoramides
+
     // a lactam's N-H may carry the ring N-H nitrogen's type
     const bool ring_nh = n > 0 && atom(n).type == RING_AMINE_N && (atom(n).flags & AF_AROM) == 0;
     // a thioamide's nitrogen carries the amine type, on an aryl ring the aniline's
@@ -1615,7 +1665,10 @@ std::string polyhalo_carbon(int c)
 // acids): "p", then by kind the number of its terminal oxygens "t", of its
 // hydroxyls "oh", of its alkoxy oxygens (on a saturated carbon) "or", of
 // its saturated carbons "c" and aromatic ring carbons "a", e.g. "pt2or2"
-// (a dialkyl phosphate anion); empty for any other phosphorus.
+// (a dialkyl phosphate anion); empty for any other phosphorus. An amino
+// nitrogen (phosphoramide_candidate) counts with the ring carbons: its
+// group takes an amide's N group's charges, which add up to 0 as the ring
+// carbon's 0.
 std::string phosphoryl_key(int p)
 {
     if (p <= 0 || atom(p).atnum != 15)
@@ -1639,6 +1692,8 @@ std::string phosphoryl_key(int p)
             ++c;
         } else if (atom(y).atnum == 6 && atom(p).bo[k] == 1 && aryl_carbon(y)) {
             ++a;
+        } else if (atom(p).bo[k] == 1 && phosphoramide_candidate(y)) {
+            ++a;   // phosphoramides: the amide's N group, neutral as a ring carbon
         } else {
             return "";
         }
@@ -1652,6 +1707,31 @@ std::string phosphoryl_key(int p)
     return key;
 }
 
+// True for a phosphine's phosphorus: three neighbours by single bonds,
+// each a hydrogen, a saturated carbon or an aromatic ring carbon.
+bool phosphine(int p)
+{
+    if (p <= 0 || atom(p).atnum != 15)
+        return false;
+    int n = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(p).iat[k];
+        if (y == 0 || atom(p).bo[k] == 9 || atom(y).atnum == 0)
+            continue;
+        if (atom(p).bo[k] != 1 || (atom(y).atnum != 1 && !saturated_carbon(y) && !aryl_carbon(y)))
+            return false;
+        ++n;
+    }
+    return n == 3;
+}
+
+// A phosphorus's group: its phosphoryl key, "pr3" for a phosphine; else empty.
+std::string phosphorus_group(int p)
+{
+    const std::string g = phosphoryl_key(p);
+    return !g.empty() ? g : phosphine(p) ? "pr3" : "";
+}
+
 // The phosphoryl group of an oxygen's phosphorus, else empty.
 std::string oxygen_phosphoryl_key(int o)
 {
@@ -1661,17 +1741,43 @@ std::string oxygen_phosphoryl_key(int o)
     return "";
 }
 
+// A saturated carbon on a phosphoryl group's phosphorus that carries one
+// more heteroatom, an alcohol's, an ether's, a thiol's, a sulfide's or an
+// amine's (hetero_group), besides them hydrogens and carbons: "H" and its
+// hydrogens, "(cp)", then the heteroatom's group, e.g. "H2(cp)(oh)"; else
+// empty. Each side takes the share it gives its own alkyl carbon.
+std::string phosphoryl_hetero_carbon(int v)
+{
+    int ps = 0, others = 0;
+    std::string g;
+    for (const Neighbor& n : first_shell(v)) {
+        if (n.atnum == 1 || n.atnum == 6)
+            continue;
+        if (n.atnum == 15 && !phosphoryl_key(n.atom).empty()) {
+            ++ps;
+        } else {
+            ++others;
+            g = hetero_group(n.atom);
+        }
+    }
+    static const char* const groups[] = {"oh", "or", "sh", "sr", "nh2", "nh", "n"};
+    if (ps != 1 || others != 1 || std::find(std::begin(groups), std::end(groups), g) == std::end(groups))
+        return "";
+    return "H" + std::to_string(hydrogens_on(v)) + "(cp)(" + g + ")";
+}
+
 // A saturated carbon on a phosphoryl group, by itself its one heteroatom
 // besides hydrogens and carbons: "H" and its hydrogens, then "(o" and the
 // group ")" on an alkoxy oxygen, "(c" and the group ")" on the phosphorus,
-// e.g. "H3(opt2or2)"; an aromatic ring carbon of a benzene ring on the
-// phosphorus "(p)"; else empty.
+// e.g. "H3(opt2or2)", a phosphine's "pr3" (phosphorus_group) as a group
+// too; an aromatic ring carbon of a benzene ring on the phosphorus "(p)"; a carbon on the phosphorus with one more heteroatom
+// as phosphoryl_hetero_carbon; else empty.
 std::string phosphoryl_carbon(int v)
 {
     if (aryl_carbon(v)) {
         int ps = 0, other = 0;
         for (const Neighbor& n : first_shell(v))
-            (n.atnum == 15 && !phosphoryl_key(n.atom).empty() ? ps : other) += n.atnum != 6;
+            (n.atnum == 15 && !phosphorus_group(n.atom).empty() ? ps : other) += n.atnum != 6;
         return ps == 1 && other == 0 && ring_members(v, 6) == "[ccccc]" ? "(p)" : "";
     }
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
@@ -1681,13 +1787,13 @@ std::string phosphoryl_carbon(int v)
         if (n.atnum == 6)
             continue;
         if (!g.empty())
-            return "";
+            return phosphoryl_hetero_carbon(v);
         if (n.atnum == 15)
-            g = "c" + phosphoryl_key(n.atom);
+            g = "c" + phosphorus_group(n.atom);
         else if (n.atnum == 8 && hydrogens_on(n.atom) == 0)
             g = "o" + oxygen_phosphoryl_key(n.atom);
         if (g.size() < 2)
-            return "";
+            return phosphoryl_hetero_carbon(v);
     }
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
 }
@@ -2917,6 +3023,8 @@ void hydrogen(int v, int t)
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;
+    if (phosphine(h) && find_opls_charge(v, t, "HP(pr3)"))
+        return;   // phosphines
     if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // polyhalogenated carbons
     if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
@@ -3043,8 +3151,8 @@ void other_element(int v, int t)
         return;
     if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
         return;
-    if (const std::string g = phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
-        return;   // phosphoryl groups
+    if (const std::string g = phosphorus_group(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
+        return;   // phosphoryl groups and phosphines
     if (dithio_acid_sulfur(v, t))
         return;   // dithio acids and dithiocarboxylates
     if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {

@@ -373,7 +373,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // hydrogen's 0.115; a dithio acid or a
 // dithiocarboxylate the acid's or the carboxylate's charges with S for both
 // O, on a benzene ring its carbon the carboxylate's plus its methyl's -0.10
-// and a ring hydrogen; a dithioester on an alkene carbon the ester's.
+// and a ring hydrogen; a dithioester on an alkene carbon the ester's; a
+// phosphoramide's amino group
+// an amide's N group, the P the rest; a carbon on a phosphoryl P with a
+// second heteroatom the two sides' alkyl shares; a phosphine's P 0.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -642,6 +645,27 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"dithiobenzoate", -1, 4, -0.115},            // the ring carbon, opls_145
         {"methyl 2-methylprop-2-enedithioate", 0, 4, 0.510},  // the ester's C, opls_465
         {"methyl 2-methylprop-2-enedithioate", 0, 2, 0.0},    // the alkene's C, opls_141
+        // phosphoramides: the amino group an amide's N group (neutral), the
+        // P the rest of dimethylphosphate's parts
+        {"dimethyl N-methylphosphoramidate", 0, 2, -0.500}, // the secondary amide's N, opls_238
+        {"dimethyl N-methylphosphoramidate", 0, 1, 0.020},  // its N-CH3, opls_242
+        {"dimethyl N-methylphosphoramidate", 0, 3, 1.700},  // 0.92 + 2 x (0.60 - 0.21)
+        {"hexamethylphosphoramide", 0, 4, 0.920},     // 0.92, the N groups 0
+        {"hexamethylphosphoramide", 0, 2, -0.140},    // the tertiary amide's N, opls_239
+        {"hexamethylphosphoramide", 0, 1, -0.110},    // its N-CH3, opls_243
+        {"methylphosphonic diamide", 0, 3, -0.760},   // the primary amide's N, opls_237
+        {"methylphosphonic diamide", 0, 2, 1.190},    // 0.92 + 0.27
+        // a carbon on a phosphoryl P with a second heteroatom: the P side's
+        // -0.27 plus the heteroatom group's alkyl share, hydrogens +0.08
+        {"(hydroxymethyl)phosphonic acid", 0, 2, -0.165},      // -0.27 + 0.265 - 2 x 0.08
+        {"dimethyl (aminomethyl)phosphonate", 0, 2, -0.250},   // -0.27 + 0.18 - 2 x 0.08
+        {"dimethyl (methoxymethyl)phosphonate", 0, 3, -0.230}, // -0.27 + 0.20 - 2 x 0.08
+        // phosphines: the P 0, its carbons an alkane's
+        {"trimethylphosphine", 0, 2, 0.0},
+        {"trimethylphosphine", 0, 1, -0.180},         // opls_135
+        {"triphenylphosphine", 0, 5, 0.0},
+        {"triphenylphosphine", 0, 4, 0.0},            // a ring carbon as opls_147
+        {"methylphosphine", 0, 6, 0.0},               // a hydrogen on P
     };
     int record = 0;
     const char* last = "";
@@ -658,5 +682,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 144);
+    EXPECT_EQ(record, 153);
 }
