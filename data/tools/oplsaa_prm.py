@@ -2310,6 +2310,57 @@ def benzylic_patterns(patterns, nb):
     return out
 # ---- end of benzylic carbons ----
 
+
+# ---- carbons between two heteroatom groups ----
+# A saturated carbon bonded to two heteroatoms of the groups below (an
+# aminal's, an N,O- or N,S-acetal's carbon), "CHn(g1)(g2)" with the groups in
+# sorted order. Each group's share on a CHn carbon is the charge its own
+# row CHn(g) and hydrogens HCHn(g) (else opls_140) give the CHn fragment;
+# rule (estimated): the carbon takes both shares added to the plain alkane
+# carbon's -0.06 per hydrogen, its hydrogens opls_140's +0.06, so that each
+# group keeps the charge it has with a single carbon. GROMACS's acetal and
+# hemiacetal rows (opls_189-198) where it has the pair: the same sums for
+# each CHn fragment, the hydrogens +0.10.
+TWO_GROUPS = ("oh", "or", "sh", "sr", "nh2", "nh", "n", "ocor", "nhco", "nco", "oar", "anh", "an")
+TWO_GROUPS_GROMACS = {"or)(or": (("opls_189", "opls_190"), ("opls_193", "opls_194"), ("opls_197", None)),
+                "oh)(or": (("opls_191", "opls_192"), ("opls_195", "opls_196"), ("opls_198", None))}
+TWO_GROUPS_RULE = "carbon between two heteroatom groups: both groups' shares on the alkane carbon (rule)"
+
+
+def alpha_pair_patterns(patterns, nb):
+    def value(src):
+        v = src if isinstance(src, str) else src[0]
+        return float(nb[v][4]) if isinstance(v, str) else v
+    rows = {}
+    for t, pat, src in patterns:
+        rows.setdefault((t, pat), src)   # the first row of a pattern is the one written
+    h_plain = float(nb["opls_140"][4])
+
+    def share(g, n):
+        c = rows.get((1, "CH%d(%s)" % (n, g)))
+        if c is None:
+            return None
+        h = rows.get((29, "HCH%d(%s)" % (n, g)), "opls_140") if n else None
+        return value(c) + (n * value(h) if n else 0.0)
+    out = []
+    for i, g1 in enumerate(TWO_GROUPS):
+        for g2 in TWO_GROUPS[i:]:
+            key = ")(".join(sorted((g1, g2)))
+            for n, own in zip((2, 1, 0), TWO_GROUPS_GROMACS.get(key, (None, None, None))):
+                if own is not None:
+                    out.append((1, "CH%d(%s)" % (n, key), own[0]))
+                    if own[1] is not None:
+                        out.append((29, "HCH%d(%s)" % (n, key), own[1]))
+                    continue
+                s1, s2 = share(g1, n), share(g2, n)
+                if s1 is None or s2 is None:
+                    continue
+                out.append((1, "CH%d(%s)" % (n, key), (round(s1 + s2 - n * h_plain, 4), TWO_GROUPS_RULE)))
+                if n:
+                    out.append((29, "HCH%d(%s)" % (n, key), ("opls_140", TWO_GROUPS_RULE)))
+    return out
+# ---- end of carbons between two heteroatom groups ----
+
 def main():
     versions = pc.ensure_packages([PACKAGE])
     losses = []
@@ -2589,6 +2640,7 @@ def main():
     patterns = patterns + unsat_sulfide_patterns(nb)   # sulfides with an unsaturated partner
     patterns = patterns + dithio_acid_patterns(nb)   # dithio acids and dithiocarboxylates
     patterns = patterns + benzylic_patterns(patterns, nb)   # benzylic carbons
+    patterns = patterns + alpha_pair_patterns(patterns, nb)   # carbons between two heteroatom groups
     seen = set()
     for t, _sym, _d, _v, src in TYPES:
         q = charge_fields(azide.get(t, src))
@@ -2678,6 +2730,9 @@ def main():
         "Benzylic carbons beside a heteroatom group (benzylic_patterns): benzyl",
         "alcohols GROMACS's (opls_218-221); other groups their alkyl row plus the",
         "same +0.055, the ring carbon opls_221's -0.055 (estimated).",
+        "Carbons between two heteroatom groups (alpha_pair_patterns): acetals and",
+        "hemiacetals GROMACS's (opls_189-198); others both groups' CHn shares added",
+        "to the alkane carbon, hydrogens opls_140 (estimated).",
     ]
     w.write(OUTPUT, header)
     summary = pc.loss_summary(losses)

@@ -20,7 +20,8 @@ benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
 benzene ring, imines on heteroaromatic rings, groups on imidazolium and
 pyridinium rings, an aryl carboxylate, dithio acids and dithiocarboxylates,
 a dithioester on an alkene carbon, phosphoramides, carbons on a phosphoryl
-group with a second heteroatom, phosphines).
+group with a second heteroatom, phosphines, carbons between two
+heteroatom groups).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -216,6 +217,11 @@ MOLECULES = [
     ("trimethylphosphine", "CP(C)C"),
     ("triphenylphosphine", "c1ccc(P(c2ccccc2)c2ccccc2)cc1"),
     ("methylphosphine", "CP"),
+    # carbons between two heteroatom groups
+    ("N,N,N',N'-tetramethylmethanediamine", "CN(C)CN(C)C"),
+    ("thiazolidine", "C1CSCN1"),
+    ("(methoxymethyl)dimethylamine", "COCN(C)C"),
+    ("1,1-bis(dimethylamino)ethane", "CC(N(C)C)N(C)C"),
 ]
 
 

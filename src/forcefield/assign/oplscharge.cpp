@@ -542,6 +542,44 @@ std::string alpha_group(int v)
     return group.empty() ? "" : "H" + std::to_string(h) + "(" + group + ")" + (aryl ? "ar" : "");
 }
 
+// ---- carbons between two heteroatom groups ---------------------------------
+// A saturated carbon outside three-rings bonded to hydrogens, saturated
+// carbons (or carbonyl carbons of neutral acyl groups) and two heteroatoms
+// of the groups alpha_group names (an aminal's, an N,O- or N,S-acetal's
+// carbon): "H" and its number of hydrogens, then both groups in sorted
+// order, each in parentheses, e.g. "H1(n)(n)" for a CH on two dimethylamino
+// groups; else empty.
+std::string alpha_pair_group(int v)
+{
+    if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
+        return "";
+    int h = 0;
+    std::vector<std::string> groups;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(v).iat[k];
+        if (y == 0 || atom(v).bo[k] == 9)
+            continue;
+        const int z = atom(y).atnum;
+        if (z == 1) {
+            ++h;
+        } else if (z != 6) {
+            std::string group = hetero_group(y);
+            if (group.empty())
+                group = substituent_group(y);
+            if (group.empty() || groups.size() == 2)
+                return "";
+            groups.push_back(group);
+        } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {
+            return "";
+        }
+    }
+    if (groups.size() != 2)
+        return "";
+    std::sort(groups.begin(), groups.end());
+    return "H" + std::to_string(h) + "(" + groups[0] + ")(" + groups[1] + ")";
+}
+// ---- end of carbons between two heteroatom groups --------------------------
+
 // ---- benzylic carbons ----------------------------------------------------
 // The group of a benzylic carbon c as its benzene-ring carbon sees it:
 // "bz" and the group of alpha_group, e.g. "bzoh" for benzyl alcohol's
@@ -2881,6 +2919,8 @@ void carbon(int v, int t)
         return;
     if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
         return;
+    if (const std::string g = alpha_pair_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
+        return;   // carbons between two heteroatom groups
     if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
         return;
     if (azole_carbon_other_type(v, t))
@@ -3023,6 +3063,8 @@ void hydrogen(int v, int t)
     const Shell n1 = first_shell(h);
     if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;
+    if (const std::string g = alpha_pair_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
+        return;   // carbons between two heteroatom groups
     if (phosphine(h) && find_opls_charge(v, t, "HP(pr3)"))
         return;   // phosphines
     if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))

@@ -376,7 +376,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // and a ring hydrogen; a dithioester on an alkene carbon the ester's; a
 // phosphoramide's amino group
 // an amide's N group, the P the rest; a carbon on a phosphoryl P with a
-// second heteroatom the two sides' alkyl shares; a phosphine's P 0.
+// second heteroatom the two sides' alkyl shares; a phosphine's P 0; a
+// carbon between two heteroatom groups both groups' alkyl shares.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -666,6 +667,14 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"triphenylphosphine", 0, 5, 0.0},
         {"triphenylphosphine", 0, 4, 0.0},            // a ring carbon as opls_147
         {"methylphosphine", 0, 6, 0.0},               // a hydrogen on P
+        // carbons between two heteroatom groups: both groups' shares of a
+        // CHn fragment added to the alkane carbon's -0.06 per hydrogen, its
+        // hydrogens +0.06
+        {"N,N,N',N'-tetramethylmethanediamine", 0, 4, 0.300}, // -0.12 + 2 x (0.09 + 2 x 0.06)
+        {"N,N,N',N'-tetramethylmethanediamine", 0, 14, 0.060},
+        {"thiazolidine", 0, 4, 0.248},                // -0.12 + (0.08 + 0.12) + (0.048 + 0.12)
+        {"(methoxymethyl)dimethylamine", 0, 3, 0.290},// -0.12 + 0.21 + (0.14 + 2 x 0.03)
+        {"1,1-bis(dimethylamino)ethane", 0, 2, 0.360},// -0.06 + 2 x (0.15 + 0.06)
     };
     int record = 0;
     const char* last = "";
@@ -682,5 +691,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 153);
+    EXPECT_EQ(record, 157);
 }
