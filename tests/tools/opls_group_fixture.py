@@ -219,7 +219,7 @@ MOLECULES = [
     ("methylphosphine", "CP"),
     # carbons between two heteroatom groups
     ("N,N,N',N'-tetramethylmethanediamine", "CN(C)CN(C)C"),
-    ("thiazolidine", "C1CSCN1"),
+    ("oxazolidine", "C1COCN1"),
     ("(methoxymethyl)dimethylamine", "COCN(C)C"),
     ("1,1-bis(dimethylamino)ethane", "CC(N(C)C)N(C)C"),
 ]

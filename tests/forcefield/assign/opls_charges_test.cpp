@@ -672,7 +672,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         // hydrogens +0.06
         {"N,N,N',N'-tetramethylmethanediamine", 0, 4, 0.300}, // -0.12 + 2 x (0.09 + 2 x 0.06)
         {"N,N,N',N'-tetramethylmethanediamine", 0, 14, 0.060},
-        {"thiazolidine", 0, 4, 0.248},                // -0.12 + (0.08 + 0.12) + (0.048 + 0.12)
+        {"oxazolidine", 0, 4, 0.280},                 // -0.12 + (0.08 + 0.12) + (0.14 + 2 x 0.03)
         {"(methoxymethyl)dimethylamine", 0, 3, 0.290},// -0.12 + 0.21 + (0.14 + 2 x 0.03)
         {"1,1-bis(dimethylamino)ethane", 0, 2, 0.360},// -0.06 + 2 x (0.15 + 0.06)
     };
