@@ -20,7 +20,7 @@ benzylic carbons beside a heteroatom group, heteroaromatic rings fused to a
 benzene ring, imines on heteroaromatic rings, groups on imidazolium and
 pyridinium rings, an aryl carboxylate, dithio acids and dithiocarboxylates,
 a dithioester on an alkene carbon, phosphoramides, carbons on a phosphoryl
-group with a second heteroatom, phosphines).
+group with a second heteroatom, phosphines, thiophosphoryl groups).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -216,6 +216,10 @@ MOLECULES = [
     ("trimethylphosphine", "CP(C)C"),
     ("triphenylphosphine", "c1ccc(P(c2ccccc2)c2ccccc2)cc1"),
     ("methylphosphine", "CP"),
+    # thiophosphoryl groups
+    ("O,O,O-trimethyl phosphorothioate", "COP(=S)(OC)OC"),
+    ("trimethylphosphine sulfide", "CP(C)(C)=S"),
+    ("O,O-dimethyl phosphorodithioate", "COP(=S)([S-])OC"),
 ]
 
 

@@ -376,7 +376,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // and a ring hydrogen; a dithioester on an alkene carbon the ester's; a
 // phosphoramide's amino group
 // an amide's N group, the P the rest; a carbon on a phosphoryl P with a
-// second heteroatom the two sides' alkyl shares; a phosphine's P 0.
+// second heteroatom the two sides' alkyl shares; a phosphine's P 0; a
+// thiophosphoryl's P=S sulfur the terminal oxygen's row of its group.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -666,6 +667,13 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"triphenylphosphine", 0, 5, 0.0},
         {"triphenylphosphine", 0, 4, 0.0},            // a ring carbon as opls_147
         {"methylphosphine", 0, 6, 0.0},               // a hydrogen on P
+        // thiophosphoryl groups: the P=S sulfur the terminal oxygen's row of its key
+        {"O,O,O-trimethyl phosphorothioate", 0, 4, -0.920},  // opls_441
+        {"O,O,O-trimethyl phosphorothioate", 0, 3, 2.090},   // as trimethyl phosphate's P
+        {"trimethylphosphine sulfide", 0, 5, -0.920},
+        {"trimethylphosphine sulfide", 0, 2, 1.730},         // 0.92 + 3 x 0.27
+        {"O,O-dimethyl phosphorodithioate", -1, 5, -0.920},  // the anion's O-, opls_441
+        {"O,O-dimethyl phosphorodithioate", -1, 3, 1.620},   // dimethylphosphate's P, opls_440
     };
     int record = 0;
     const char* last = "";
@@ -682,5 +690,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 153);
+    EXPECT_EQ(record, 156);
 }
