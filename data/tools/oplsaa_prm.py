@@ -628,9 +628,14 @@ def dithio_acid_patterns(nb):
 # carbons the amide's N-alkyl rows (242-246, "CHn(nhco)", "CHn(nco)"). Each
 # such N group adds up to 0, so it counts in the key with the aromatic ring
 # carbons "a" and the phosphorus takes the same rest.
+# Thiophosphoryl groups (estimated: oplsaa.ff has none): a sulfur bonded to
+# the phosphorus alone (P=S) counts in the key as a terminal oxygen and
+# takes that oxygen's row of the same key, so the group keeps its charge.
 PHOSPHORYL_RULE = "phosphoryl group: dimethylphosphate's parts, P the rest (rule)"
 PHOSPHORYL_HETERO_RULE = "carbon on a phosphoryl P and a heteroatom: the shares of both sides (rule)"
 PHOSPHINE_RULE = "phosphine: P 0, its carbons an alkane's (rule)"
+THIOPHOSPHORYL_RULE = "thiophosphoryl group: the P=S sulfur as the group's terminal oxygen (rule)"
+THIOPHOSPHORYL_S_TYPES = (69,)   # the P=S sulfur's types the program gives it
 PHOSPHORYL_GROMACS = {
     # key: (P, terminal O, alkoxy O, C on O, H on it, C on P, H on it)
     "pt2or2": ("opls_440", "opls_441", "opls_442", "opls_443", "opls_444", None, None),
@@ -664,6 +669,8 @@ def phosphoryl_patterns(nb):
                         p = (round((1 - t) - unit, 4), PHOSPHORYL_RULE)
                     rows.append((66, "P(%s)" % key, p))
                     rows.append((50, "O(%s)" % key, ot))
+                    for ts in THIOPHOSPHORYL_S_TYPES:
+                        rows.append((ts, "S(%s)" % key, (ot[0] if isinstance(ot, tuple) else ot, THIOPHOSPHORYL_RULE)))
                     if alk:
                         for to in (47, 48):
                             rows.append((to, "O(%s)" % key, oa))

@@ -21,7 +21,7 @@ benzene ring, imines on heteroaromatic rings, groups on imidazolium and
 pyridinium rings, an aryl carboxylate, dithio acids and dithiocarboxylates,
 a dithioester on an alkene carbon, phosphoramides, carbons on a phosphoryl
 group with a second heteroatom, phosphines, carbons between two
-heteroatom groups).
+heteroatom groups, thiophosphoryl groups).
 
     /usr/bin/python3 tests/tools/opls_group_fixture.py
 
@@ -222,6 +222,10 @@ MOLECULES = [
     ("oxazolidine", "C1COCN1"),
     ("(methoxymethyl)dimethylamine", "COCN(C)C"),
     ("1,1-bis(dimethylamino)ethane", "CC(N(C)C)N(C)C"),
+    # thiophosphoryl groups
+    ("O,O,O-trimethyl phosphorothioate", "COP(=S)(OC)OC"),
+    ("trimethylphosphine sulfide", "CP(C)(C)=S"),
+    ("O,O-dimethyl phosphorodithioate", "COP(=S)([S-])OC"),
 ]
 
 

@@ -1703,7 +1703,9 @@ std::string polyhalo_carbon(int c)
 // acids): "p", then by kind the number of its terminal oxygens "t", of its
 // hydroxyls "oh", of its alkoxy oxygens (on a saturated carbon) "or", of
 // its saturated carbons "c" and aromatic ring carbons "a", e.g. "pt2or2"
-// (a dialkyl phosphate anion); empty for any other phosphorus. An amino
+// (a dialkyl phosphate anion); empty for any other phosphorus. A sulfur
+// bonded to the phosphorus alone (P=S) counts as a terminal oxygen and
+// takes its row (thiophosphoryl_sulfur). An amino
 // nitrogen (phosphoramide_candidate) counts with the ring carbons: its
 // group takes an amide's N group's charges, which add up to 0 as the ring
 // carbon's 0.
@@ -1717,7 +1719,9 @@ std::string phosphoryl_key(int p)
         if (y == 0 || atom(p).bo[k] == 9 || atom(y).atnum == 0)
             continue;
         const Shell ys = first_shell(y);
-        if (atom(y).atnum == 8 && ys.size() == 1) {
+        if (atom(y).atnum == 16 && ys.size() == 1 && hydrogens_on(y) == 0) {
+            ++t;   // a thiophosphoryl's sulfur counts as a terminal oxygen
+        } else if (atom(y).atnum == 8 && ys.size() == 1) {
             const int h = hydrogens_on(y);
             t += h == 0;
             oh += h == 1;
@@ -1777,6 +1781,16 @@ std::string oxygen_phosphoryl_key(int o)
         if (n.atnum == 15)
             return phosphoryl_key(n.atom);
     return "";
+}
+
+// A thiophosphoryl's sulfur, bonded to a phosphoryl group's phosphorus
+// alone: the phosphoryl key, else empty.
+std::string thiophosphoryl_sulfur(int s)
+{
+    if (s <= 0 || atom(s).atnum != 16 || hydrogens_on(s) != 0)
+        return "";
+    const Shell n1 = first_shell(s);
+    return n1.size() == 1 && n1[0].atnum == 15 ? phosphoryl_key(n1[0].atom) : "";
 }
 
 // A saturated carbon on a phosphoryl group's phosphorus that carries one
@@ -3195,6 +3209,8 @@ void other_element(int v, int t)
         return;
     if (const std::string g = phosphorus_group(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
         return;   // phosphoryl groups and phosphines
+    if (const std::string g = thiophosphoryl_sulfur(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+        return;   // thiophosphoryl groups: the sulfur as a terminal oxygen
     if (dithio_acid_sulfur(v, t))
         return;   // dithio acids and dithiocarboxylates
     if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {

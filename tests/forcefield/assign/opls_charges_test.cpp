@@ -377,7 +377,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // phosphoramide's amino group
 // an amide's N group, the P the rest; a carbon on a phosphoryl P with a
 // second heteroatom the two sides' alkyl shares; a phosphine's P 0; a
-// carbon between two heteroatom groups both groups' alkyl shares.
+// carbon between two heteroatom groups both groups' alkyl shares; a
+// thiophosphoryl's P=S sulfur the terminal oxygen's row of its group.
 // Molecules from tests/tools/opls_group_fixture.py, none used to write the
 // rows.
 TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
@@ -675,6 +676,13 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"oxazolidine", 0, 4, 0.280},                 // -0.12 + (0.08 + 0.12) + (0.14 + 2 x 0.03)
         {"(methoxymethyl)dimethylamine", 0, 3, 0.290},// -0.12 + 0.21 + (0.14 + 2 x 0.03)
         {"1,1-bis(dimethylamino)ethane", 0, 2, 0.360},// -0.06 + 2 x (0.15 + 0.06)
+        // thiophosphoryl groups: the P=S sulfur the terminal oxygen's row of its key
+        {"O,O,O-trimethyl phosphorothioate", 0, 4, -0.920},  // opls_441
+        {"O,O,O-trimethyl phosphorothioate", 0, 3, 2.090},   // as trimethyl phosphate's P
+        {"trimethylphosphine sulfide", 0, 5, -0.920},
+        {"trimethylphosphine sulfide", 0, 2, 1.730},         // 0.92 + 3 x 0.27
+        {"O,O-dimethyl phosphorodithioate", -1, 5, -0.920},  // the anion's O-, opls_441
+        {"O,O-dimethyl phosphorodithioate", -1, 3, 1.620},   // dimethylphosphate's P, opls_440
     };
     int record = 0;
     const char* last = "";
@@ -691,5 +699,5 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(total, c.formal, 1e-6);
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
-    EXPECT_EQ(record, 157);
+    EXPECT_EQ(record, 160);
 }
