@@ -491,6 +491,14 @@ bool benzene_ring(const int* r)
 
 bool in_benzene_ring(int x);   // heteroaromatic rings fused to a benzene ring
 
+// The group of heteroatom y as a carbon on it sees it (hetero_group, else
+// substituent_group); else empty.
+std::string heteroatom_group(int y)
+{
+    const std::string g = hetero_group(y);
+    return g.empty() ? substituent_group(y) : g;
+}
+
 // A saturated carbon outside three-rings bonded to hydrogens, saturated
 // carbons (or carbonyl carbons of neutral acyl groups) and one heteroatom
 // of a group above: "H" and its number of hydrogens, then the group in parentheses, e.g. "H2(or)"; else empty.
@@ -515,9 +523,7 @@ std::string alpha_group(int v)
         } else if (z != 6) {
             if (!group.empty())
                 return "";
-            group = hetero_group(y);
-            if (group.empty())
-                group = substituent_group(y);
+            group = heteroatom_group(y);
             if (group.empty())
                 group = unsat_sulfide(y);   // sulfides with an unsaturated partner
             if (group.empty())
@@ -563,9 +569,7 @@ std::string alpha_pair_group(int v)
         if (z == 1) {
             ++h;
         } else if (z != 6) {
-            std::string group = hetero_group(y);
-            if (group.empty())
-                group = substituent_group(y);
+            const std::string group = heteroatom_group(y);
             if (group.empty() || groups.size() == 2)
                 return "";
             groups.push_back(group);
