@@ -559,28 +559,22 @@ std::string alpha_pair_group(int v)
 {
     if (!saturated_carbon(v) || count_atom_rings(3, v) > 0)
         return "";
-    int h = 0;
     std::vector<std::string> groups;
-    for (int k = 0; k < MAXIAT; ++k) {
-        const int y = atom(v).iat[k];
-        if (y == 0 || atom(v).bo[k] == 9)
-            continue;
-        const int z = atom(y).atnum;
-        if (z == 1) {
-            ++h;
-        } else if (z != 6) {
-            const std::string group = heteroatom_group(y);
-            if (group.empty() || groups.size() == 2)
+    for (const Neighbor& y : first_shell(v)) {
+        if (y.atnum == 6) {
+            if (!saturated_carbon(y.atom) && !neutral_acyl_carbon(y.atom))
                 return "";
-            groups.push_back(group);
-        } else if (!saturated_carbon(y) && !neutral_acyl_carbon(y)) {
-            return "";
+            continue;
         }
+        const std::string group = heteroatom_group(y.atom);
+        if (group.empty() || groups.size() == 2)
+            return "";
+        groups.push_back(group);
     }
     if (groups.size() != 2)
         return "";
     std::sort(groups.begin(), groups.end());
-    return "H" + std::to_string(h) + "(" + groups[0] + ")(" + groups[1] + ")";
+    return "H" + std::to_string(hydrogens_on(v)) + "(" + groups[0] + ")(" + groups[1] + ")";
 }
 // ---- end of carbons between two heteroatom groups --------------------------
 
@@ -1046,8 +1040,6 @@ std::string nitro_group(int n)
 // ---- imines --------------------------------------------------------------
 // OPLS-AA type of an imine's (and an amidine's) nitrogen, the typing's.
 constexpr int IMINE_N = 57;
-
-int hydrogens_on(int x);
 
 // The carbon that nitrogen n is double-bonded to, else 0.
 int imine_partner(int n)
