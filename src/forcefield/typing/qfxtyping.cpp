@@ -280,39 +280,46 @@ QfxVals nitrogen(int t, int curq)
         v.q = 9, v.f = 9;
     else if (sc == 2)
         v.q = 8, v.f = 9;
+    // What the neighbours are, over all of them, so that the order in which
+    // a file lists the bonds does not matter: a metal-like partner first, then
+    // a carbon with a multiple bond (amide, enamine, aryl amine), then a
+    // nitrogen with a multiple bond, then a nitrogen on such a carbon.
+    bool metal_like = false, carbon_multiple = false, nitrogen_multiple = false, nitrogen_acyl = false;
     for (int k = 0; k < MAXIAT; ++k) {
         int x = at.iat[k];
         if (x == 0 || at.bo[k] == ORDER_COORD)
             continue;
         int xq = atoms[x].type_qfx;
-        if ((xq >= METAL_TYPE || xq == 26 || xq == 29 || xq == 30 || xq == 40) && nn <= 3) {
-            v.q = 9, v.f = 9;
-            return v;
-        }
+        if ((xq >= METAL_TYPE || xq == 26 || xq == 29 || xq == 30 || xq == 40) && nn <= 3)
+            metal_like = true;
         bool multiple = false;
         for (int j = 0; j < MAXIAT; ++j)
             multiple = multiple || (atoms[x].iat[j] != 0 && atoms[x].bo[j] >= 2);
         if (atoms[x].atnum == 6 && multiple)
-            return {9, 10, 15};
+            carbon_multiple = true;
         if (atoms[x].atnum == 7) {
             for (int j = 0; j < MAXIAT; ++j) {
                 int y = atoms[x].iat[j];
                 if (y == 0)
                     continue;
-                if (atoms[x].bo[j] >= 2) {
-                    v.q = 9, v.f = 9;
-                    return v;
-                }
+                if (atoms[x].bo[j] >= 2)
+                    nitrogen_multiple = true;
                 if (y != t && atoms[y].atnum == 6) {
                     for (int m = 0; m < MAXIAT; ++m)
-                        if (atoms[y].iat[m] != 0 && atoms[y].iat[m] != x && atoms[y].bo[m] == 2) {
-                            v.q = 9, v.f = 10;
-                            return v;
-                        }
+                        if (atoms[y].iat[m] != 0 && atoms[y].iat[m] != x && atoms[y].bo[m] == 2)
+                            nitrogen_acyl = true;
                 }
             }
         }
     }
+    if (metal_like || (!carbon_multiple && nitrogen_multiple)) {
+        v.q = 9, v.f = 9;
+        return v;
+    }
+    if (carbon_multiple)
+        return {9, 10, 15};
+    if (nitrogen_acyl)
+        v.q = 9, v.f = 10;
     return v;
 }
 

@@ -463,19 +463,27 @@ int is_aromatic_ring6(const int* ring)
     // nitrogen gives its lone pair to its own five-ring alone. The two atoms
     // must be bonded in this ring: two aromatic atoms on opposite sides of
     // the ring (a six-ring between a furoxan and a tetrazole) are no double bond.
-    for (int i = 0; i < 6; ++i) {
-        const int j = (i + 1) % 6;
-        if (used[i] || used[j])
-            continue;
-        if (aromatic_mark(ring[i]) && aromatic_mark(ring[j]) && has_double_bond(ring[i]) &&
-            has_double_bond(ring[j])) {
-            used[i] = used[j] = true;
-            ++d;
-            if (d == 3)
-                return 1;
+    // Such bonds may not share an atom; the most of them is counted, trying
+    // every ring atom as the first, so that where the ring's listing starts
+    // does not matter (the central ring of a benzobis(thiadiazole)).
+    int most = 0;
+    for (int start = 0; start < 6; ++start) {
+        bool taken[6];
+        std::copy(used, used + 6, taken);
+        int n = 0;
+        for (int step = 0; step < 6; ++step) {
+            const int i = (start + step) % 6, j = (i + 1) % 6;
+            if (taken[i] || taken[j])
+                continue;
+            if (aromatic_mark(ring[i]) && aromatic_mark(ring[j]) && has_double_bond(ring[i]) &&
+                has_double_bond(ring[j])) {
+                taken[i] = taken[j] = true;
+                ++n;
+            }
         }
+        most = std::max(most, n);
     }
-    return 0;
+    return d + most >= 3 ? 1 : 0;
 }
 
 int is_aromatic_ring5(int /*index*/, const int* ring)

@@ -142,30 +142,43 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
             v.f = 23;
             return;
         }
+        // Each partner of the nitrogen may name a kind of hydrogen; the most
+        // telling one decides, whichever slot the file put it in (an N-aryl
+        // amide's hydrogen is an amide's, listed before or after the ring).
+        // Ranks, highest first: the nitrogen's own double bond, an acyl,
+        // thioacyl, nitroso or nitro partner, a sulfonyl sulfur, a phosphoryl
+        // phosphorus, a cyano partner, another triple bond, a sulfinyl
+        // partner, then a C=C or C=N partner (enamine, aryl amine).
+        int best = 0;
+        Vals pick = v;
+        auto offer = [&](int rank, int q, int m, int f, int a) {
+            if (rank > best)
+                best = rank, pick.q = q, pick.m = m, pick.f = f, pick.a = a;
+        };
         for (int k = 0; k < MAXIAT; ++k) {
             int y = atoms[x].iat[k];
             if (y == 0 || is_lone_pair(y))
                 continue;
             int o = atoms[x].bo[k], ey = atoms[y].atnum;
             if (o == 2 && (ey == 6 || ey == 7)) {
-                v.q = 23, v.m = 23, v.f = 27;
-                return;
+                offer(90, 23, 23, 27, v.a);
+                continue;
             }
             if (o == 2 && (ey == 16 || ey == 15)) {
-                v.q = 23, v.m = 23, v.f = 28;
-                return;
+                offer(89, 23, 23, 28, v.a);
+                continue;
             }
             if (ey == 16 && atoms[y].type_mmff == 18) {
-                v.q = 23, v.m = 23, v.f = 28;
-                return;
+                offer(70, 23, 23, 28, v.a);
+                continue;
             }
             if (ey == 15) {
                 // A phosphoramide nitrogen is an amine nitrogen for MMFF94,
                 // and so its hydrogen is an amine hydrogen.
                 for (int j = 0; j < MAXIAT && xf == 8; ++j)
                     if (atoms[y].iat[j] != 0 && atoms[y].bo[j] > 1 && atoms[y].bo[j] != ORDER_COORD) {
-                        v.q = 23, v.m = 28, v.f = 23;
-                        return;
+                        offer(60, 23, 28, 23, v.a);
+                        break;
                     }
             }
             if (ey == 6 || ey == 7 || ey == 16) {
@@ -174,25 +187,21 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
                     if (z == 0 || z == x)
                         continue;
                     int oz = atoms[y].bo[j], ez = atoms[z].atnum;
-                    if (oz == 3 && ez == 7) {
-                        v.q = 23, v.m = 23, v.f = xf == 8 ? 23 : 28;
-                        return;
-                    }
-                    if (oz == 3) {
-                        v.f = 28;
-                        return;
-                    }
-                    if (oz == 2 && (ez == 8 || ez == 16)) {
+                    if (oz == 3 && ez == 7)
+                        offer(50, 23, 23, xf == 8 ? 23 : 28, v.a);
+                    else if (oz == 3)
+                        offer(40, v.q, v.m, 28, v.a);
+                    else if (oz == 2 && (ez == 8 || ez == 16))
                         // On a sulfinamide nitrogen (an amine for MMFF94) the hydrogen is an amine one.
-                        v.q = 23, v.m = 28, v.f = (ey == 16 && xf == 8) ? 23 : 28, v.a = 39;
-                        return;
-                    }
-                    if (oz == 2 && (ez == 6 || ez == 7)) {
-                        v.q = 23, v.m = 28, v.f = xf == 8 ? 23 : 28;
-                        return;
-                    }
+                        offer(ey == 16 ? 30 : 80, 23, 28, (ey == 16 && xf == 8) ? 23 : 28, 39);
+                    else if (oz == 2 && (ez == 6 || ez == 7))
+                        offer(20, 23, 28, xf == 8 ? 23 : 28, v.a);
                 }
             }
+        }
+        if (best > 0) {
+            v = pick;
+            return;
         }
         // On a sulfonamide-like nitrogen with no S=O or P=O drawn
         // (N-P(O-)2 of a phosphonamide anion) the hydrogen is still an amide one.

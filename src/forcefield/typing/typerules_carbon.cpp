@@ -1,6 +1,11 @@
 // Typing rules for carbon: kept special types, aromatic five-rings by the
 // alpha/beta position of the ring heteroatom, aromatic six-rings, multiple
 // bonds by partner, saturated carbons and small rings.
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing/typerules_impl.h"
 
@@ -121,11 +126,45 @@ bool alpha_and_beta(int t)
     return alpha && beta;
 }
 
+// The order in which the aromatic five-rings through t are asked: by the
+// elements and valences met going round each ring from t (the smaller of the
+// two ways round), so that a carbon in two five-rings (a fused thiazolo-
+// thiazole) is decided by the same ring whatever the numbering of the atoms.
+std::vector<int> ring5_order(int t, int r5)
+{
+    std::vector<std::pair<std::array<int, 10>, int>> keyed;
+    for (int k = 0; k < r5; ++k) {
+        int ring[6] = {};
+        get_atom_ring(t, 5, k, ring);
+        int p = 0;
+        for (int j = 0; j < 5; ++j)
+            if (ring[j] == t)
+                p = j;
+        std::array<int, 5> up{}, down{};
+        for (int j = 0; j < 5; ++j) {
+            up[j] = el(ring[(p + j) % 5]) * 16 + val(ring[(p + j) % 5]);
+            down[j] = el(ring[(p + 5 - j) % 5]) * 16 + val(ring[(p + 5 - j) % 5]);
+        }
+        const std::array<int, 5>& lo = std::min(up, down);
+        const std::array<int, 5>& hi = std::max(up, down);
+        std::array<int, 10> key{};
+        std::copy(lo.begin(), lo.end(), key.begin());
+        std::copy(hi.begin(), hi.end(), key.begin() + 5);
+        keyed.emplace_back(key, k);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<int> order;
+    for (const auto& e : keyed)
+        order.push_back(e.second);
+    return order;
+}
+
 // The aromatic five-ring list; true when it decided the atom.
 bool aromatic_ring5(int t, int r5, int r6, Vals& v)
 {
     v.q = 2, v.m = 2, v.a = 7;
-    for (int k = 0; k < r5; ++k) {
+    for (int k : ring5_order(t, r5)) {
         int h = 0, n = 0, hn = 0;
         for (int s = 0; s < MAXIAT; ++s) {
             int y = atoms[t].iat[s];
@@ -181,23 +220,25 @@ bool aromatic_ring5(int t, int r5, int r6, Vals& v)
         for (int j = 0; j < 5; ++j)
             if (el(ring[j]) == 7)
                 rn[nrn++] = ring[j];
+        // A ring cation whose charge is shared by a charged and a plain ring
+        // nitrogen, any two of them (a triazolium has three): no alpha or
+        // beta carbon, unless the charged one carries an oxide.
         if (n4 && nrn >= 2) {
-            int d = rn[0], e = rn[1], x = 0;
-            if (val(d) == 4 && val(e) == 3 && plain(e))
-                x = d;
-            else if (val(d) == 3 && val(e) == 4 && plain(d))
-                x = e;
-            if (x != 0) {
-                bool oxide = false;
-                for (int s = 0; s < MAXIAT; ++s) {
-                    int y = atoms[x].iat[s];
-                    oxide = oxide || (y != 0 && atoms[y].atnum == 8 && bonds(y) == 1);
+            for (int i = 0; i < nrn; ++i)
+                for (int j = 0; j < nrn; ++j) {
+                    const int x = rn[i], e = rn[j];
+                    if (i == j || val(x) != 4 || val(e) != 3 || !plain(e))
+                        continue;
+                    bool oxide = false;
+                    for (int s = 0; s < MAXIAT; ++s) {
+                        int y = atoms[x].iat[s];
+                        oxide = oxide || (y != 0 && atoms[y].atnum == 8 && bonds(y) == 1);
+                    }
+                    if (!oxide) {
+                        v.f = 78;
+                        return true;
+                    }
                 }
-                if (!oxide) {
-                    v.f = 78;
-                    return true;
-                }
-            }
         }
         if (el(a) != 6 && el(b) != 6) {
             int va = val(a), vb = val(b);

@@ -66,6 +66,19 @@ inline int heavy_count(int x, bool nometal, bool sum_orders)
     }
     return n;
 }
+// The n-th (from 0) of the partners heavyn counts, in slot order, else 0.
+inline int ordinary_partner(int x, int n)
+{
+    const Atom& at = atoms[x];
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = at.iat[k];
+        if (y == 0 || at.bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y))
+            continue;
+        if (n-- == 0)
+            return y;
+    }
+    return 0;
+}
 inline int heavy(int x) { return heavy_count(x, false, false); }
 inline int heavyn(int x) { return heavy_count(x, true, false); }
 inline int val(int x) { return heavy_count(x, false, true); }

@@ -40,10 +40,10 @@ int single_oxygens(int y)
 
 void single_bonded(int t, const Vals& cur, Vals& v)
 {
-    const Atom& at = atoms[t];
     int g = heavyn(t);
     int h = count_el(t, 1);
-    int y0 = at.iat[0];
+    // the partners counted in g, whichever slots the file put them in
+    int y0 = ordinary_partner(t, 0);
     if (g == 1) {
         v.a = 52;
         if (valid(y0) && atoms[y0].atnum == 6) {
@@ -85,17 +85,18 @@ void single_bonded(int t, const Vals& cur, Vals& v)
     }
     if (g == 2 && h == 1) {
         v.m = 6, v.f = 6, v.a = 44;
-        if (valid(y0) && has_nbr_order(y0, 8, 2))
+        const int r = el(y0) == 1 ? ordinary_partner(t, 1) : y0;   // the partner that is not the hydrogen
+        if (valid(r) && el(r) != 1 && has_nbr_order(r, 8, 2))
             v.m = 75, v.a = 46;
         return;
     }
-    if (g == 2 && (slot_is(t, 0, 15) || slot_is(t, 1, 15))) {
+    if (g == 2 && (el(y0) == 15 || el(ordinary_partner(t, 1)) == 15)) {
         v.m = 159;
         return;
     }
     if (g == 2) {
         v.f = 6, v.a = 47;
-        int y1 = at.iat[1];
+        int y1 = ordinary_partner(t, 1);
         int s0 = single_oxygens(y0), s1 = single_oxygens(y1);
         if (s0 == 2 || s0 == 3 || s1 == 2 || s1 == 3)
             v.a = 48;
@@ -181,7 +182,7 @@ void type_oxygen(int t, const Vals& cur, Vals& v)
                     return;
                 }
                 if (heavy(x) == 2) {
-                    if (!slot_is(x, 0, 1) && !slot_is(x, 1, 1))
+                    if (count_el(x, 1) == 0)
                         v.m = 78, v.a = 49;
                     else
                         v.m = 77, v.a = 49;
@@ -203,30 +204,31 @@ void type_oxygen(int t, const Vals& cur, Vals& v)
                 }
             }
         }
+        // The other partners of the centre, all of them, whichever slots the
+        // file put them in: a terminal O- or =S makes the oxygens those of an
+        // anion (sulfonate, thiosulfate); else another =O, then =S or =N.
         v.f = 7;
+        bool anion = false, oxo = false, other = false;
         for (int k = 0; k < MAXIAT; ++k) {
             int x = atoms[d].iat[k];
             if (x == 0 || x == t)
                 continue;
             int o = atoms[d].bo[k], ex = atoms[x].atnum;
-            if (ex == 8 && o == 1) {
-                if (heavy(x) == 1) {
-                    v.q = 66, v.m = 47, v.f = 32, v.a = 50;
-                    return;
-                }
-            } else if (ex == 8 && o == 2) {
-                v.f = 32, v.a = 50;
-                return;
-            } else if (ex == 16 && o == 2) {
-                v.f = 32;
-                if (heavy(x) == 1)
-                    v.q = 66, v.m = 47, v.a = 50;
-                return;
-            } else if (ex == 7 && o == 2) {
-                v.f = 32;
-                return;
-            }
+            if (ex == 8 && o == 1)
+                anion = anion || heavy(x) == 1;
+            else if (ex == 8 && o == 2)
+                oxo = true;
+            else if (ex == 16 && o == 2)
+                (heavy(x) == 1 ? anion : other) = true;
+            else if (ex == 7 && o == 2)
+                other = true;
         }
+        if (anion)
+            v.q = 66, v.m = 47, v.f = 32, v.a = 50;
+        else if (oxo)
+            v.f = 32, v.a = 50;
+        else if (other)
+            v.f = 32;
         return;
     }
     if (cur.q == 42) {
