@@ -5,9 +5,10 @@ Writes every record of an SD file a second time with its atoms renumbered at
 random, its bond lines shuffled and each bond's two atoms swapped at random
 (where the bond has no wedge), runs `vxcalc --all --energy --json` on both
 files under each force field, and compares, record by record, the types
-(mapped back to the original numbering) and every energy term.
+(mapped back to the original numbering) and every energy term; with
+--charges, the types and the atomic charges (`--params --charges`).
 
-    order_invariance.py --vxcalc build/release/bench/vxcalc --ff qfx,mm3 FILE.sdf [--seed N] [--trials N]
+    order_invariance.py --vxcalc build/release/bench/vxcalc --ff qfx,mm3 FILE.sdf [--seed N] [--trials N] [--charges]
 
 Exits 1 when a record differs: prints the record, the field and what differs.
 Records that a field refuses must be refused in both orders.
@@ -76,9 +77,9 @@ def shuffled(record, rng):
     return record[:4] + new_atoms + new_bonds + new_rest, perm
 
 
-def run(vxcalc, ff, path):
+def run(vxcalc, ff, path, what=("--energy",)):
     env = dict(os.environ)
-    out = subprocess.run([vxcalc, "--ff", ff, "--all", "--energy", "--json", path],
+    out = subprocess.run([vxcalc, "--ff", ff, "--all", *what, "--json", path],
                          capture_output=True, text=True, env=env, cwd=os.path.dirname(path))
     results = []
     for line in out.stdout.splitlines():
@@ -101,6 +102,12 @@ def compare(orig, shuf, perm):
         for i in range(1, len(perm)):
             if t1[i - 1] != t2[perm[i] - 1]:
                 return "atom %d type %s / %s" % (i, t1[i - 1], t2[perm[i] - 1])
+    q1, q2 = orig.get("charges"), shuf.get("charges")
+    if q1 is not None and q2 is not None and len(q1) == len(q2) == len(perm) - 1:
+        moved = ["atom %d charge %.4f / %.4f" % (i, q1[i - 1], q2[perm[i] - 1]) for i in range(1, len(perm))
+                 if not close(q1[i - 1], q2[perm[i] - 1])]
+        if moved:
+            return ", ".join(moved)
     if "energy" not in orig:
         return None
     e1, e2 = orig["energy"], shuf["energy"]
@@ -117,6 +124,7 @@ def main():
     ap.add_argument("--ff", default=FIELDS)
     ap.add_argument("--seed", type=int, default=20261217)
     ap.add_argument("--trials", type=int, default=1)
+    ap.add_argument("--charges", action="store_true", help="compare the atomic charges instead of the energies")
     ap.add_argument("sdf")
     args = ap.parse_args()
     records = read_records(args.sdf)
@@ -136,8 +144,9 @@ def main():
                     perms.append(perm)
                     f.write("\n".join(lines) + "\n$$$$\n")
             for ff in args.ff.split(","):
-                a = run(args.vxcalc, ff, orig_path)
-                b = run(args.vxcalc, ff, shuf_path)
+                what = ("--params", "--charges") if args.charges else ("--energy",)
+                a = run(args.vxcalc, ff, orig_path, what)
+                b = run(args.vxcalc, ff, shuf_path, what)
                 if len(a) != len(records) or len(b) != len(records):
                     print("%s: %d and %d results for %d records" % (ff, len(a), len(b), len(records)))
                     bad += 1

@@ -142,10 +142,10 @@ std::string ring_members(int centre, int size, bool mark_nh = false, int index =
 bool in_ring(int x, const int* r, int size) { return std::find(r, r + size, x) != r + size; }
 
 // Exocyclic first-shell atoms of a ring centre, "=" before a double partner.
-std::string exocyclic(int centre, const Shell& n1, int size = 6)
+std::string exocyclic(int centre, const Shell& n1, int size = 6, int index = 0)
 {
     int r[6] = {};
-    get_atom_ring(centre, size, 0, r);
+    get_atom_ring(centre, size, index, r);
     std::string out;
     for (const Neighbor& n : n1)
         if (!in_ring(n.atom, r, size))
@@ -2017,19 +2017,17 @@ bool aryl_substituent_in(int v, int t, int index)
            find_opls_charge(v, t, lower(v) + ring + "(" + g + ")");
 }
 
-// The group on v seen from its first 6-ring (or 5-ring), else from its
-// benzene ring: of a benzene ring fused to a saturated one (isochroman's
-// carbon on the CH2-O), the ring whose one atom outside is the substituent.
+// The group on v seen from each of its 6-rings (or 5-rings) in turn, in the
+// atom's ring order, until one has a row: of a benzene ring fused to a
+// saturated one (isochroman's carbon on the CH2-O), the ring whose one atom
+// outside is the substituent; of a fusion carbon of two heteroaromatic rings
+// (a pteridine's), the ring that has a row.
 bool aryl_substituent(int v, int t)
 {
-    if (aryl_substituent_in(v, t, 0))
-        return true;
-    for (int k = 1; k < count_atom_rings(6, v); ++k) {
-        int r[6] = {};
-        get_atom_ring(v, 6, k, r);
-        if (benzene_ring(r))
-            return aryl_substituent_in(v, t, k);
-    }
+    const int rings = count_atom_rings(6, v) > 0 ? count_atom_rings(6, v) : count_atom_rings(5, v);
+    for (int k = 0; k < rings; ++k)
+        if (aryl_substituent_in(v, t, k))
+            return true;
     return false;
 }
 
@@ -2946,16 +2944,25 @@ void carbon(int v, int t)
         if (!find_opls_charge(v, t, p + ring3_part(v, n1, lower)))
             last_resort();
     } else if (count_atom_rings(5, v) > 0) {
-        // the ring with its exocyclic atoms first, then the ring alone
-        const std::string ring = ring_members(v, 5), marked = ring_members(v, 5, true), ex = exocyclic(v, n1, 5);
-        for (const std::string& r : {marked + ex, ring + ex, marked})
-            if (r != ring && find_opls_charge(v, t, p + r))
+        // the ring with its exocyclic atoms first, then the ring alone; each
+        // ring in the atom's ring order (a fusion carbon of two five-rings)
+        for (int k = 0; k < count_atom_rings(5, v); ++k) {
+            const std::string ring = ring_members(v, 5, false, k), marked = ring_members(v, 5, true, k),
+                              ex = exocyclic(v, n1, 5, k);
+            for (const std::string& r : {marked + ex, ring + ex, marked})
+                if (r != ring && find_opls_charge(v, t, p + r))
+                    return;
+            if (find_opls_charge(v, t, p + ring))
                 return;
-        if (!find_opls_charge(v, t, p + ring) && !find_opls_charge(v, t, p + lower_all(n1)))
+        }
+        if (!find_opls_charge(v, t, p + lower_all(n1)))
             last_resort();
     } else if (count_atom_rings(6, v) > 0) {
-        if (!find_opls_charge(v, t, p + ring_members(v, 6) + exocyclic(v, n1)) &&
-            !find_opls_charge(v, t, p + lower_all(n1)))
+        // each ring in the atom's ring order (a fusion carbon has two)
+        for (int k = 0; k < count_atom_rings(6, v); ++k)
+            if (find_opls_charge(v, t, p + ring_members(v, 6, false, k) + exocyclic(v, n1, 6, k)))
+                return;
+        if (!find_opls_charge(v, t, p + lower_all(n1)))
             last_resort();
     } else if (any_order(n1, 3)) {
         std::string s = p + "#";
@@ -3035,16 +3042,29 @@ void nitrogen_or_oxygen(int v, int t)
                 find_opls_charge(v, t, "ALL");
         }
     }
-    const int x = atom(v).iat[0];
-    const Shell xs = second_shell(v, x);
     if (any_order(n1, 2)) {
+        // The double partners, then the second shell seen through one heavy
+        // partner: each partner is asked, those with the most heavy
+        // neighbours first (a nitro group's carbon before its oxygens), then
+        // the double partners alone, so that the slot the file listed first
+        // does not decide.
         std::string s = p + "=";
         for (const Neighbor& n : n1)
             if (n.order == 2)
                 s += lower(n.atom);
-        for (const Neighbor& z : xs)
-            s += nitrogen ? lower(z.atom) : "(" + lower(z.atom) + ")";
-        find_opls_charge(v, t, s);
+        std::vector<std::pair<int, std::string>> keys;
+        for (const Neighbor& x : n1) {
+            std::string key = s;
+            const Shell xs = second_shell(v, x.atom);
+            for (const Neighbor& z : xs)
+                key += nitrogen ? lower(z.atom) : "(" + lower(z.atom) + ")";
+            keys.emplace_back(-static_cast<int>(xs.size()), key);
+        }
+        keys.emplace_back(0, s);   // the double partners alone, last
+        std::sort(keys.begin(), keys.end());
+        for (const auto& key : keys)
+            if (find_opls_charge(v, t, key.second))
+                return;
         return;
     }
     if (nitrogen) {

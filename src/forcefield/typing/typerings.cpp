@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "model/atoms.h"
 
@@ -73,6 +74,47 @@ struct RingIndex {
 };
 RingIndex ring_index[7];
 
+// A ring as seen from its member `from`: going round the ring from it, each
+// member's element, heavy neighbours and hydrogens and the order of the bond
+// to the next member, the smaller of the two ways round. No numbering of the
+// atoms changes it.
+std::vector<int> ring_key(const int* ring, int size, int from)
+{
+    auto member = [](int a) {
+        int heavy_n = 0, h = 0;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int y = atoms[a].iat[k];
+            if (y == 0)
+                continue;
+            ++(atoms[y].atnum == 1 ? h : heavy_n);
+        }
+        return atoms[a].atnum * 64 + std::min(heavy_n, 7) * 8 + std::min(h, 7);
+    };
+    auto order = [](int a, int b) {
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[a].iat[k] == b)
+                return atoms[a].bo[k];
+        return 0;
+    };
+    int start = 0;
+    for (int j = 0; j < size; ++j)
+        if (ring[j] == from)
+            start = j;
+    std::vector<int> best;
+    for (int dir : {1, -1}) {
+        std::vector<int> key;
+        for (int j = 0; j < size; ++j) {
+            const int a = ring[((start + dir * j) % size + size) % size];
+            const int b = ring[((start + dir * (j + 1)) % size + size) % size];
+            key.push_back(member(a));
+            key.push_back(order(a, b));
+        }
+        if (best.empty() || key < best)
+            best = key;
+    }
+    return best;
+}
+
 template <size_t W>
 void build_index(RingIndex& idx, const std::vector<std::array<int, W>>& table, int size, int natoms)
 {
@@ -91,6 +133,22 @@ void build_index(RingIndex& idx, const std::vector<std::array<int, W>>& table, i
             if (a >= 1 && a <= natoms)
                 idx.rows[static_cast<size_t>(fill[static_cast<size_t>(a)]++)] = static_cast<int>(r);
         }
+    // An atom's rings in an order of their own, not the order the walk met
+    // them in: whatever asks for an atom's first ring (a fusion atom's) gets
+    // the same ring however the file numbered the atoms.
+    for (int a = 1; a <= natoms; ++a) {
+        int* first = idx.rows.data() + idx.start[static_cast<size_t>(a)];
+        int* last = idx.rows.data() + idx.start[static_cast<size_t>(a) + 1];
+        if (last - first < 2)
+            continue;
+        std::vector<std::pair<std::vector<int>, int>> keyed;
+        for (int* r = first; r != last; ++r)
+            keyed.emplace_back(ring_key(table[static_cast<size_t>(*r)].data(), size, a), *r);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t k = 0; k < keyed.size(); ++k)
+            first[k] = keyed[k].second;
+    }
 }
 
 // Atoms on a cycle of the bond graph, every slot counted in both directions

@@ -1,11 +1,6 @@
 // Typing rules for carbon: kept special types, aromatic five-rings by the
 // alpha/beta position of the ring heteroatom, aromatic six-rings, multiple
 // bonds by partner, saturated carbons and small rings.
-#include <algorithm>
-#include <array>
-#include <utility>
-#include <vector>
-
 #include "forcefield/typing/typerings.h"
 #include "forcefield/typing/typerules_impl.h"
 
@@ -126,45 +121,11 @@ bool alpha_and_beta(int t)
     return alpha && beta;
 }
 
-// The order in which the aromatic five-rings through t are asked: by the
-// elements and valences met going round each ring from t (the smaller of the
-// two ways round), so that a carbon in two five-rings (a fused thiazolo-
-// thiazole) is decided by the same ring whatever the numbering of the atoms.
-std::vector<int> ring5_order(int t, int r5)
-{
-    std::vector<std::pair<std::array<int, 10>, int>> keyed;
-    for (int k = 0; k < r5; ++k) {
-        int ring[6] = {};
-        get_atom_ring(t, 5, k, ring);
-        int p = 0;
-        for (int j = 0; j < 5; ++j)
-            if (ring[j] == t)
-                p = j;
-        std::array<int, 5> up{}, down{};
-        for (int j = 0; j < 5; ++j) {
-            up[j] = el(ring[(p + j) % 5]) * 16 + val(ring[(p + j) % 5]);
-            down[j] = el(ring[(p + 5 - j) % 5]) * 16 + val(ring[(p + 5 - j) % 5]);
-        }
-        const std::array<int, 5>& lo = std::min(up, down);
-        const std::array<int, 5>& hi = std::max(up, down);
-        std::array<int, 10> key{};
-        std::copy(lo.begin(), lo.end(), key.begin());
-        std::copy(hi.begin(), hi.end(), key.begin() + 5);
-        keyed.emplace_back(key, k);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<int> order;
-    for (const auto& e : keyed)
-        order.push_back(e.second);
-    return order;
-}
-
 // The aromatic five-ring list; true when it decided the atom.
 bool aromatic_ring5(int t, int r5, int r6, Vals& v)
 {
     v.q = 2, v.m = 2, v.a = 7;
-    for (int k : ring5_order(t, r5)) {
+    for (int k = 0; k < r5; ++k) {
         int h = 0, n = 0, hn = 0;
         for (int s = 0; s < MAXIAT; ++s) {
             int y = atoms[t].iat[s];
