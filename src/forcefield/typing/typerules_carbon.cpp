@@ -190,12 +190,7 @@ bool aromatic_ring5(int t, int r5, int r6, Vals& v)
                     const int x = rn[i], e = rn[j];
                     if (i == j || val(x) != 4 || val(e) != 3 || !plain(e))
                         continue;
-                    bool oxide = false;
-                    for (int s = 0; s < MAXIAT; ++s) {
-                        int y = atoms[x].iat[s];
-                        oxide = oxide || (y != 0 && atoms[y].atnum == 8 && bonds(y) == 1);
-                    }
-                    if (!oxide) {
+                    if (!has_oxide(x, false)) {
                         v.f = 78;
                         return true;
                     }

@@ -149,6 +149,20 @@ inline bool any_metal_slot(int x)
     return false;
 }
 
+// Oxygen neighbour of t with bonds(O) == 1 (or heavy(O) == 1), among the
+// slots heavyn counts.
+inline bool has_oxide(int t, bool by_heavy)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        int y = atoms[t].iat[k];
+        if (y == 0 || atoms[t].bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y) || atoms[y].atnum != 8)
+            continue;
+        if ((by_heavy ? heavy(y) : bonds(y)) == 1)
+            return true;
+    }
+    return false;
+}
+
 // The nitrogen of a C-nitro group, drawn N(=O)=O or N+(=O)O-: a carbon and
 // two oxygens with no other partner.
 inline bool is_c_nitro_n(int x)

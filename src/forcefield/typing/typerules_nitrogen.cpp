@@ -243,20 +243,6 @@ void opls_pass(int t, Vals& v)
     }
 }
 
-// Oxygen neighbour of t with bonds(O) == 1 (or heavy(O) == 1), among the
-// slots heavyn counts.
-bool has_oxide(int t, bool by_heavy)
-{
-    for (int k = 0; k < MAXIAT; ++k) {
-        int y = atoms[t].iat[k];
-        if (y == 0 || atoms[t].bo[k] == ORDER_COORD || is_lone_pair(y) || is_metal(y) || atoms[y].atnum != 8)
-            continue;
-        if ((by_heavy ? heavy(y) : bonds(y)) == 1)
-            return true;
-    }
-    return false;
-}
-
 void aromatic6(int t, Vals& v)
 {
     v.q = 37, v.m = 37, v.f = 38;
@@ -335,16 +321,9 @@ void aromatic5(int t, Vals& v)
         }
     }
     for (int y : {a2, b2}) {
-        if (el(y) == 7 && sum_ordinary(y) == 4) {
-            bool oxide = false;
-            for (int k = 0; k < MAXIAT; ++k) {
-                int z = atoms[y].iat[k];
-                oxide = oxide || (z != 0 && atoms[z].atnum == 8 && bonds(z) == 1);
-            }
-            if (!oxide) {
-                v.f = 81;
-                return;
-            }
+        if (el(y) == 7 && sum_ordinary(y) == 4 && !has_oxide(y, false)) {
+            v.f = 81;
+            return;
         }
     }
     for (int k = 0; k < MAXIAT; ++k) {
