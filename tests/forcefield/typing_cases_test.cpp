@@ -702,8 +702,9 @@ int dmso_s()
     return s;
 }
 int dmso_o() { return dmso_s() + 1; }
-// Dimethyl sulfide's sulfur and methanesulfonic acid's hydroxyl oxygen keep
-// their types.
+// Dimethyl sulfide's sulfur keeps its type; methanesulfonic acid's hydroxyl
+// oxygen takes the acid OH type, as a carboxylic acid's does (its hydrogen is
+// bonded first here, which once gave it the alcohol type).
 int dimethyl_sulfide_s()
 {
     int s = atom(16);
@@ -806,7 +807,7 @@ TEST(TypingCases, OplsAaGroupTypes)
                            Group{"methanesulfonamide N", methanesulfonamide_n, 118},
                            Group{"methanesulfonate S", methanesulfonate_s, 111},
                            Group{"methanesulfonate O-", methanesulfonate_o_minus, 112},
-                           Group{"methanesulfonic acid OH", methanesulfonic_oh, 44},
+                           Group{"methanesulfonic acid OH", methanesulfonic_oh, 46},
                            Group{"dimethyl sulfoxide S", dmso_s, 113}, Group{"dimethyl sulfoxide O", dmso_o, 114},
                            Group{"dimethyl sulfide S", dimethyl_sulfide_s, 69},
                            Group{"1-methylpyrrole C3", methylpyrrole_c3, 110}, Group{"indole C3", indole_c3, 7},
