@@ -2024,7 +2024,9 @@ bool aryl_substituent_in(int v, int t, int index)
 // (a pteridine's), the ring that has a row.
 bool aryl_substituent(int v, int t)
 {
-    const int rings = count_atom_rings(6, v) > 0 ? count_atom_rings(6, v) : count_atom_rings(5, v);
+    int rings = count_atom_rings(6, v);
+    if (rings == 0)
+        rings = count_atom_rings(5, v);
     for (int k = 0; k < rings; ++k)
         if (aryl_substituent_in(v, t, k))
             return true;

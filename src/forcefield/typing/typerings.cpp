@@ -90,12 +90,6 @@ std::vector<int> ring_key(const int* ring, int size, int from)
         }
         return atoms[a].atnum * 64 + std::min(heavy_n, 7) * 8 + std::min(h, 7);
     };
-    auto order = [](int a, int b) {
-        for (int k = 0; k < MAXIAT; ++k)
-            if (atoms[a].iat[k] == b)
-                return atoms[a].bo[k];
-        return 0;
-    };
     int start = 0;
     for (int j = 0; j < size; ++j)
         if (ring[j] == from)
@@ -107,7 +101,7 @@ std::vector<int> ring_key(const int* ring, int size, int from)
             const int a = ring[((start + dir * j) % size + size) % size];
             const int b = ring[((start + dir * (j + 1)) % size + size) % size];
             key.push_back(member(a));
-            key.push_back(order(a, b));
+            key.push_back(slot_order(a, b));
         }
         if (best.empty() || key < best)
             best = key;
