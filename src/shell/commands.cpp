@@ -65,11 +65,14 @@ void exit_command(int)
 
 void erase_all_command(int)
 {
-    if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n")) {
+    if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n") &&
+        offer_to_save_changes()) {
         new_structure();
         clear_queries();
         fit_view();
         dirty |= REDRAW_ALL;
+        // The summary's energies, weight and XLogP were the erased structure's.
+        repaint_output_window();
     }
 }
 

@@ -3,6 +3,8 @@
 // and the Force Field menu's check mark following the choice.
 #include <gtest/gtest.h>
 
+#include "files/changes.h"
+
 #include <cstdio>
 #include <map>
 
@@ -86,10 +88,21 @@ TEST_F(ShellCommands, EraseAsksFirstAndOnlyWhenThereAreAtoms)
     EXPECT_EQ(natom, 1);
     EXPECT_EQ(dirty, 0u);
 
-    headless::script_answers({1});
+    // Yes to the erase; the drawn atom is unsaved work, so the save question
+    // follows: Cancel keeps it, Don't Save erases.
+    ASSERT_EQ(structure_changed(), 1);
+    headless::clear();
+    headless::script_answers({1, 0});
+    run_portable_command(CMD_ERASE_ALL);
+    ASSERT_EQ(headless::count("question"), 2);
+    EXPECT_EQ(headless::shown()[0].text, "This will erase all current structures.\n Are you sure you want to do this?\n");
+    EXPECT_EQ(headless::last("question").caption, "Save Changes");
+    EXPECT_EQ(natom, 1);
+
+    headless::script_answers({1, 1});
     run_portable_command(CMD_ERASE_ALL);
     EXPECT_EQ(headless::last("question").text,
-              "This will erase all current structures.\n Are you sure you want to do this?\n");
+              "The structure has changed since it was read or saved.\nSave the changes?");
     EXPECT_EQ(natom, 0);
     EXPECT_EQ(dirty & REDRAW_ALL, static_cast<unsigned>(REDRAW_ALL));
 }
