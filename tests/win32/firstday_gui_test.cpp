@@ -21,6 +21,8 @@
 #include "files/dispatch.h"
 #include "files/newstructure.h"
 #include "forcefield/ffield.h"
+#include "edit/palette_win.h"
+#include "edit/templates_win.h"
 #include "harness.h"
 #include "inprocess.h"
 #include "model/atoms.h"
@@ -304,6 +306,39 @@ TEST(FirstDay, XlogpDoesNotDependOnTheForceField)
                 "%d not given\n",
                 worst_crippen, given > 0 ? sum_abs / given : 0.0, given, not_given);
     EXPECT_GE(given, 5);
+    gui::close_main_window();
+}
+
+// Templates > Amino Acids with Connect, Ala then Gly, and a Single Point
+// under QFX, MM3 and MMFF94: the dipeptide sets up under each field (no
+// "Parameters missing": QFX puts no lone pair on the carbonyl oxygens,
+// whose bond to a lone pair its file does not have).
+TEST(FirstDay, AlaGlyFromTheTemplatePaletteComputesUnderEveryField)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_alagly"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    auto press = [](int id) {
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    };
+    press(125);   // Connect
+    press(1);     // Ala
+    press(9);     // Gly
+    press(1002);
+    ASSERT_EQ(reslist.count, 2);
+    for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94, CMD_FF_QFX}) {
+        SCOPED_TRACE(ff);
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(ff);
+        menu(CMD_SINGLE_POINT);
+        for (const std::string& t : boxes.texts())
+            EXPECT_EQ(t.find("Parameters missing"), std::string::npos) << t;
+        EXPECT_LT(energies.total, 9000.0);
+        EXPECT_NE(shown_calc.ff, 0);
+        std::printf("[ figures  ] Ala-Gly single point %s: %.3f kcal/mol\n", output_line(8).c_str(), energies.total);
+    }
     gui::close_main_window();
 }
 
