@@ -107,6 +107,29 @@ TEST_F(ShellCommands, EraseAsksFirstAndOnlyWhenThereAreAtoms)
     EXPECT_EQ(dirty & REDRAW_ALL, static_cast<unsigned>(REDRAW_ALL));
 }
 
+// A force field chosen elsewhere than in its menu (the conformer-search
+// dialog, a LAMMPS file) moves the check mark too; one without a menu item
+// leaves none checked.
+TEST_F(ShellCommands, ForceFieldMarkFollowsAChoiceMadeElsewhere)
+{
+    ffmenu_id = CMD_FF_QFX;
+    headless::clear_menu_checks();
+    const struct {
+        int ff, item;
+    } cases[] = {{FF_MMFF94, CMD_FF_MMFF94}, {FF_OPLSUA, CMD_FF_OPLSUA}, {FF_AMBER, 0}, {FF_QFX, CMD_FF_QFX}};
+    int before = CMD_FF_QFX;
+    for (const auto& c : cases) {
+        ffchoice.ffsel = c.ff;
+        sync_force_field_mark();
+        EXPECT_EQ(ffmenu_id, c.item) << c.ff;
+        if (before != 0 && before != c.item)
+            EXPECT_EQ(headless::menu_check(before), 0) << c.ff;
+        if (c.item != 0)
+            EXPECT_EQ(headless::menu_check(c.item), 1) << c.ff;
+        before = c.item;
+    }
+}
+
 TEST_F(ShellCommands, ForceFieldMarkFollowsTheChoice)
 {
     ffmenu_id = CMD_FF_QFX;
