@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
+#include "model/elements.h"
+#include "model/qfxtypes.h"
 
 int surfkind = SURF_VDW;
 double proberad = 1.4;
@@ -32,8 +34,16 @@ bool surface_spheres(int kind, double probe, std::vector<Vec3>& centre, std::vec
         centre[i - 1] = {a.x, a.y, a.z};
         const int t = a.type;
         double r = (t > 0 && t < MAXPRMTYPE) ? static_cast<double>(vdwprm[t].radius) : 0.0;
-        // A zero (or negative) table radius takes the atom out of the surface.
-        if (r <= 0.0)
+        // Force fields whose table has no radii (MMFF94's "vdwmmff" rows,
+        // or types of another field than the loaded one) give a real atom its
+        // element's van der Waals radius, as the Volume command uses: every
+        // atom with a radius of zero would leave no surface at all.
+        if (r <= 0.0 && a.atnum >= 1)
+            r = element_vdw_radius(a.atnum - 1);
+        // A zero (or negative) radius takes the atom out of the surface, and
+        // so does a lone pair: it is no atom, and the surface must not change
+        // with whether QFX's lone pairs are there.
+        if (r <= 0.0 || a.atnum < 1 || a.type_qfx == LONE_PAIR)
             r = 0.0;
         else if (kind == SURF_ACCESSIBLE)
             r += probe;

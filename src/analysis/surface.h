@@ -42,7 +42,9 @@ SurfaceMeasure analytic_surface(const std::vector<Vec3>& centre, const std::vect
 // Radius and probe of a kind: kind 1 the van der Waals radii and no probe,
 // kind 2 the radii grown by the probe and no probe, kind 3 the radii and the
 // probe. The radii are the van der Waals table's for each atom's active
-// type. False for any other kind.
+// type; an atom whose type has no radius there (MMFF94's table has none)
+// takes its element's van der Waals radius; lone pairs take no part.
+// False for any other kind.
 bool surface_spheres(int kind, double probe, std::vector<Vec3>& centre, std::vector<double>& radius, double& p);
 
 // The Connolly surface of the current structure for kind and probe: the

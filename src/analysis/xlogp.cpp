@@ -2,7 +2,8 @@
 // counts and pi flags, with the coefficients of Wang, Fu and Lai's first
 // XLOGP parameter set (J. Chem. Inf. Comput. Sci. 37 (1997) 615), plus the
 // hydrophobic-carbon and halogen-pair corrections. Reads atoms (atnum,
-// type_qfx, iat/bo, flags); rings are found from the neighbour slots.
+// type_qfx, iat/bo); pi atoms and rings are perceived from the QFX types and
+// the neighbour slots, so the estimate is the same under every force field.
 #include "analysis/xlogp.h"
 
 #include <cstdint>
@@ -302,22 +303,20 @@ float xlogp_sum()
 
 } // namespace
 
-// A structure that no calculation has marked (just read, just drawn)
-// carries no pi marks at all: its pi atoms are perceived for the estimate
-// and the marks put back as they were when the estimate is done.
+// The estimate is a property of the molecule, not of the force field in use:
+// its pi atoms are always perceived by one rule over the QFX types, whatever
+// marks a calculation or the user left, and the marks are put back as they
+// were when the estimate is done.
 struct PerceivedPi {
     std::vector<uint32_t> saved;
     PerceivedPi()
     {
-        for (int i = 1; i <= natom; ++i)
-            if (atoms[i].flags & AF_PI)
-                return;
         if (natom < 1)
             return;
         saved.resize(static_cast<size_t>(natom) + 1);
         for (int i = 1; i <= natom; ++i)
             saved[i] = atoms[i].flags;
-        find_pi_atoms();
+        find_pi_atoms_by_qfx_types();
     }
     ~PerceivedPi()
     {

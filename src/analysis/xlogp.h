@@ -11,8 +11,9 @@ constexpr int XLOGP_NTYPES = 100;
 extern const float xlogp_coef[XLOGP_NTYPES];
 
 // The estimate for atoms 1..natom (single precision); changes nothing.
-// Reads the QFX type column, neighbour slots and bond orders and AF_PI (pi
-// atoms perceived for the estimate when no atom carries the mark).
+// Reads the QFX type column, neighbour slots and bond orders; the pi atoms
+// are perceived for the estimate by the QFX types whatever force field is
+// loaded and whatever AF_PI marks the atoms carry (they are left as they were).
 float compute_xlogp();
 
 // The XLogP type of one atom, 0 when no rule gives it one.

@@ -22,6 +22,16 @@ struct MolProps {
 };
 extern MolProps molprops;
 
+// The calculation whose figures the Output window shows: the force field it
+// ran under (0: none since the structure was read, drawn anew or emptied)
+// and whether it gave a heat of formation. A set-up sets the field and
+// clears the heat; the heat of formation sets it; clear_molprops forgets both.
+struct ShownCalc {
+    int ff;
+    int heat;
+};
+extern ShownCalc shown_calc;
+
 // Pi-electron options (pistuf): calc/pi/pioptions.h.
 
 // Dynamics settings, in the order the restart file stores them.

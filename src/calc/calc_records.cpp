@@ -14,6 +14,7 @@ constexpr int kMinMethodStart = 3;
 
 Energies energies = kEnergiesStart;
 MolProps molprops = kMolPropsStart;
+ShownCalc shown_calc{0, 0};
 PiOptions pistuf = kPiStart;
 DynSettings dynset = kDynStart;
 int minmethod = kMinMethodStart;
@@ -22,6 +23,7 @@ void reset_calc_records()
 {
     energies = kEnergiesStart;
     molprops = kMolPropsStart;
+    shown_calc = ShownCalc{0, 0};
     pistuf = kPiStart;
     dynset = kDynStart;
     minmethod = kMinMethodStart;
@@ -36,6 +38,8 @@ void clear_molprops()
     molprops.boilpt = kMolPropsStart.boilpt;
     molprops.molweight = kMolPropsStart.molweight;
     molprops.heatform = kMolPropsStart.heatform;
+    molprops.strain = kMolPropsStart.strain;
+    shown_calc = ShownCalc{0, 0};
     molprops.ix = kMolPropsStart.ix;
     molprops.iy = kMolPropsStart.iy;
     molprops.iz = kMolPropsStart.iz;

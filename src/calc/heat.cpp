@@ -343,6 +343,7 @@ void report_heat_of_formation()
     c.strct.assign(static_cast<std::size_t>(hfprm.strct.count) + 1, 0);
     molprops.hfmissing = 0;
     hfpischeme = 0;
+    shown_calc.heat = 1;
     if (!quiet)
         log_line("Heat of Formation, Strain Energies and Entropies at 300 k (units are kcal or eu.)\n");
 

@@ -299,24 +299,36 @@ int structure_untyped(int ffcode)
 Status setup_calculation(int first_energy)
 {
     Status st;
+    // Until this set-up succeeds no calculation's figures are shown.
+    shown_calc = ShownCalc{0, 0};
     // A set-up that stops before the parameters says nothing of missing ones.
     parmiss = 0;
     missing_lines = 0;
     estimated_lines = 0;
+    // A set-up that fails leaves no energy terms of an earlier calculation
+    // beside its failure mark.
+    auto failed = [] {
+        energies = Energies{};
+        energies.total = FAILED_TOTAL;
+    };
     if (natom < 1) {
         st.fail_outcome("There is no structure to calculate.", "Error");
-        energies.total = FAILED_TOTAL;
+        failed();
         return st;
     }
     if (!load_parameters_and_type(st) || !build_interaction_lists(st)) {
         st.fail();
-        energies.total = FAILED_TOTAL;
+        failed();
         return st;
     }
     if (!assign_parameters(st)) {
         st.fail();
+        failed();
         return st;
     }
+    // From here the figures shown are this calculation's: no heat of
+    // formation until this run gives one.
+    shown_calc = ShownCalc{ffchoice.ffsel, 0};
     // A box of several molecules with Lennard-Jones terms builds its
     // neighbour list here.
     if (printlevel == 1)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "files/dispatch.h"
 #include "model/atoms.h"
 #include "ui/msgbox.h"
 
@@ -94,11 +95,26 @@ int structure_changed()
     return same_shape() ? 0 : 1;
 }
 
-int ask_leave_changed_structure()
+namespace {
+
+int offer_save(const char* caption)
 {
     if (!structure_changed())
         return 1;
-    return ask_ok_cancel("The structure has changed since it was read or saved.\n"
-                      "Exit and lose the changes?",
-                      "Exit");
+    switch (ask_save_changes("The structure has changed since it was read or saved.\n"
+                             "Save the changes?",
+                             caption)) {
+    case SAVE_DONT: return 1;
+    case SAVE_YES:
+        // File > Save; a cancelled or failed save keeps the structure here.
+        save_structure_file();
+        return structure_changed() ? 0 : 1;
+    default: return 0;
+    }
 }
+
+} // namespace
+
+int ask_leave_changed_structure() { return offer_save("Exit"); }
+
+int offer_to_save_changes() { return offer_save("Save Changes"); }

@@ -13,6 +13,13 @@ int structure_reads();
 // 1 when atoms, elements, bonds or the shape (interatomic distances) differ
 // from the structure last read or saved; an empty table is never changed.
 int structure_changed();
-// Asks (OK / Cancel) before the program ends with a changed structure;
-// 1 = go on and leave, 0 = stay. Nothing is asked when there is nothing to lose.
+// Asks Save / Don't Save / Cancel before the program ends with a changed
+// structure; 1 = go on and leave, 0 = stay. Nothing is asked when there is
+// nothing to lose.
 int ask_leave_changed_structure();
+// The same question before anything else discards a changed structure
+// (Open, a recent file, Erase, a template, the movie player): Save runs
+// File > Save and goes on only when the structure was written; Don't Save
+// goes on; Cancel stays. 1 = go on, 0 = stay; 1 without a question when
+// nothing would be lost.
+int offer_to_save_changes();

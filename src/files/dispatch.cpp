@@ -593,7 +593,8 @@ int read_structure_once(int merge, bool ask)
         return 0;
     }
     if (ask && natom > 0 && merge == 0 &&
-        !ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n"))
+        (!ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n") ||
+         !offer_to_save_changes()))
         return 0;
     int slot = -1;
     std::unique_ptr<KeptStructure> kept;
@@ -709,6 +710,9 @@ int open_structure_file()
         if (fileio.strexist == 1) {
             read_structure_file(1);
         } else {
+            // Delete Current: work not saved yet is offered to be saved first.
+            if (!offer_to_save_changes())
+                return 0;
             read_structure(0, false);
         }
     }

@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "base/filestate.h"
 #include "base/superpose.h"
+#include "calc/calc.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "files/keepstructure.h"
@@ -121,9 +122,20 @@ int read_structure_record(int n)
     // types (native and PDB files carry theirs), colours and the view.
     // A structure that cannot be read leaves the one shown before it.
     KeptStructure kept;
+    // The energies and properties shown were the last structure's: a
+    // structure picked from the file starts without any (a file that gives
+    // figures of its own, as a quantum-chemistry output does, sets them).
+    const Energies energies_before = energies;
+    const MolProps molprops_before = molprops;
+    const ShownCalc shown_before = shown_calc;
     empty_structure_tables_in_use();
+    energies = Energies{};
+    clear_molprops();
     if (!read_format_record(infmt, n, 0)) {
         kept.restore();
+        energies = energies_before;
+        molprops = molprops_before;
+        shown_calc = shown_before;
         return 0;
     }
     rebuild_bond_list();

@@ -20,6 +20,7 @@
 #include "graphics/jpeg_win.h"
 #include "graphics/movie.h"
 #include "graphics/movie_win.h"
+#include "files/changes.h"
 #include "files/movieplayer.h"
 #include "graphics/plots.h"
 #include "graphics/povray.h"
@@ -275,7 +276,8 @@ void open_movie()
         show_error("This file does not appear to contain mulitple structures!", "ERROR");
         return;
     }
-    if (natom > 0 && !ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n"))
+    if (natom > 0 && (!ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n") ||
+                      !offer_to_save_changes()))
         return;
     reset_movie(n);
     if (!show_frame(1)) {

@@ -34,6 +34,21 @@
 
 int ffmenu_id = CMD_FF_QFX;
 
+void sync_force_field_mark()
+{
+    int id = 0;
+    for (int c : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94, CMD_FF_OPLSUA, CMD_FF_OPLSAA})
+        if (force_field_of_command(c) == ffchoice.ffsel)
+            id = c;
+    if (id == ffmenu_id)
+        return;
+    if (ffmenu_id != 0)
+        check_menu_item(ffmenu_id, 0);
+    ffmenu_id = id;
+    if (id != 0)
+        check_menu_item(id, 1);
+}
+
 namespace {
 
 void open_command(int)
@@ -65,11 +80,14 @@ void exit_command(int)
 
 void erase_all_command(int)
 {
-    if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n")) {
+    if (natom >= 1 && ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n") &&
+        offer_to_save_changes()) {
         new_structure();
         clear_queries();
         fit_view();
         dirty |= REDRAW_ALL;
+        // The summary's energies, weight and XLogP were the erased structure's.
+        repaint_output_window();
     }
 }
 
@@ -80,7 +98,8 @@ void force_field_command(int id)
     // QFX refills hydrogens and lone pairs: show them.
     if (natom != before)
         dirty |= REDRAW_SCENE;
-    check_menu_item(ffmenu_id, 0);
+    if (ffmenu_id != 0)
+        check_menu_item(ffmenu_id, 0);
     ffmenu_id = id;
     check_menu_item(id, 1);
     // The Output window's force-field line follows the choice.

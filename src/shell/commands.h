@@ -9,6 +9,12 @@
 
 extern int ffmenu_id;   // Force Field menu item that carries the check mark
 
+// Moves the Force Field menu's check mark to the item of the force field of
+// the next calculation when something other than the menu chose it (the
+// conformer-search dialog, a file that names its field); a field without a
+// menu item (AMBER, MM2-Test) leaves no item checked.
+void sync_force_field_mark();
+
 CommandTable shell_commands();
 
 // The command tables of the portable code, in the order the dispatcher tries them.

@@ -3,6 +3,7 @@
 
 #include "../resources/resource.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
@@ -25,8 +26,13 @@ void choose_force_field(int ff)
     ffchoice.ffsel = ff;
     if (ff == FF_QFX) {
         ffchoice.elecmode = ELEC_QQ;
-        remove_lone_pairs(0);
-        show_status(add_hydrogens());
+        // QFX needs its lone pairs, and they are counted and placed only
+        // while its parameters are the ones loaded. The atoms the structure
+        // has keep their numbers and positions: only what is missing is
+        // added, so a choice of force field never changes the molecule.
+        if (ffchoice.ffparm != FF_QFX)
+            show_status(load_ff_params(FF_QFX));
+        show_status(complete_hydrogens());
         show_status(type_atoms());
         rebuild_bond_list();
     } else if (ff == FF_MM3) {

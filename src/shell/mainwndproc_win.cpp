@@ -21,6 +21,7 @@
 #include "graphics/styles.h"
 #include "graphics/view.h"
 #include "ui/abort.h"
+#include "shell/commands.h"
 #include "shell/cmdguard.h"
 #include "shell/commands_win.h"
 #include "shell/mainwin_win.h"
@@ -269,6 +270,8 @@ LRESULT CALLBACK main_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM l
     default:
         return DefWindowProcA(window, message, wparam, lparam);
     }
+    // The Force Field menu names the field the status bar names, whoever chose it.
+    sync_force_field_mark();
     if (dirty != 0) {
         redraw_view();
         update_title();

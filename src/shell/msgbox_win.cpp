@@ -25,4 +25,13 @@ int ask_ok_cancel(const char* text, const char* caption)
     return MessageBoxA(hwnd_main, text, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK ? 1 : 0;
 }
 
+int ask_save_changes(const char* text, const char* caption)
+{
+    switch (MessageBoxA(hwnd_main, text, caption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SAVE_YES;
+    case IDNO: return SAVE_DONT;
+    default: return SAVE_CANCEL;
+    }
+}
+
 const char* process_command_line() { return GetCommandLineA(); }

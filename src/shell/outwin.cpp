@@ -95,7 +95,7 @@ void format_status_bar(char* buf, int size)
                   "Force Field: %s    Hydrogens: %s    Natom: %d     HBond: %s   Dielc: %4.1f   "
                   "Electstat: %s   Print: %s  Const: %s",
                   status_ff_name(ffchoice.ffsel), toolstate.hydrogens == 1 ? "On" : "Off", natom,
-                  ffterms.use_hbond == 1 ? "On" : "Off", ffchoice.dielectric, ffchoice.elecmode == ELEC_QQ ? "q-q" : "DP-DP",
+                  hbondopt == 1 ? "On" : "Off", ffchoice.dielectric, ffchoice.elecmode == ELEC_QQ ? "q-q" : "DP-DP",
                   printlevel == 0 ? "min" : "full", addconst == 0 ? "Std" : "Add");
 }
 
@@ -113,10 +113,15 @@ int format_output_line(int n, char* buf, int size)
         std::snprintf(buf, size, "Steric Energy = %-8.3f", e.total);
         break;
     case 2:
-        if (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM3)
-            std::snprintf(buf, size, "Heat Form = %-6.2f Strain E = %-5.1f", molprops.heatform, molprops.strain);
-        else
+        // The heat of formation of the calculation shown, and only when that
+        // calculation gave one: a later single point or another force field
+        // does not inherit an earlier run's figure.
+        if (shown_calc.ff == FF_QFX || shown_calc.ff == FF_MM3) {
+            if (shown_calc.heat)
+                std::snprintf(buf, size, "Heat Form = %-6.2f Strain E = %-5.1f", molprops.heatform, molprops.strain);
+        } else if (shown_calc.ff != 0) {
             std::snprintf(buf, size, "Heat Formation = Not Supported");
+        }
         break;
     case 3:
         std::snprintf(buf, size, "Dip Moment = %-8.3f", molprops.dipole);
@@ -138,7 +143,9 @@ int format_output_line(int n, char* buf, int size)
             std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", min_end.grms, min_end.target);
         break;
     case 8:
-        std::snprintf(buf, size, "%s", output_ff_line(ffchoice.ffsel));
+        // The force field of the energies below; before any calculation on
+        // this structure, the one chosen for the next.
+        std::snprintf(buf, size, "%s", output_ff_line(shown_calc.ff != 0 ? shown_calc.ff : ffchoice.ffsel));
         break;
     case 9:
         std::snprintf(buf, size, "Steric Energy Components");
@@ -168,13 +175,13 @@ int format_output_line(int n, char* buf, int size)
             std::snprintf(buf, size, "QQ         = %-8.3f", e.qq);
         break;
     case 17:
-        if (ffchoice.ffparm == FF_MM3)
+        if (shown_calc.ff == FF_MM3)
             std::snprintf(buf, size, "AA         = %-8.3f", e.aa);
-        else if (ffchoice.ffparm == FF_AMBER || ffchoice.ffparm == FF_OPLSAA)
+        else if (shown_calc.ff == FF_AMBER || shown_calc.ff == FF_OPLSAA)
             std::snprintf(buf, size, "Imptor     = %-8.3f", e.imptor);
         break;
     case 18:
-        if (ffchoice.ffparm == FF_MM3)
+        if (shown_calc.ff == FF_MM3)
             std::snprintf(buf, size, "StrTor     = %-8.3f", e.strtor);
         break;
     case 19:

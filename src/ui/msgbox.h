@@ -16,3 +16,10 @@ int ask_yes_no(const char* text, const char* caption);
 // OK/Cancel question with a caption, owned by the main window. Returns 1 for
 // OK, 0 for Cancel (closing the box counts as Cancel).
 int ask_ok_cancel(const char* text, const char* caption);
+
+// Answers of ask_save_changes.
+enum SaveAnswer { SAVE_CANCEL = 0, SAVE_DONT = 1, SAVE_YES = 2 };
+// Yes (Save) / No (Don't Save) / Cancel question with a caption, owned by
+// the main window, asked before work that has not been saved is discarded.
+// Returns a SaveAnswer; closing the box counts as Cancel.
+int ask_save_changes(const char* text, const char* caption);

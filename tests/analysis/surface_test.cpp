@@ -20,7 +20,14 @@
 #include "forcefield/params/params.h"
 #include "model/atoms.h"
 #include "model/elements.h"
+#include "base/filestate.h"
+#include "base/status.h"
+#include "forcefield/ffield.h"
+#include "forcefield/typing/typing.h"
+#include "formats/sdf.h"
+#include "model/qfxtypes.h"
 #include "support/process_state.h"
+#include "support/saved_value.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -314,6 +321,81 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
     const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
     ASSERT_EQ(mols.size(), 2u);
     check_against_refs(mols, 0.02, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+// The Connolly command's spheres for a structure read as File > Open reads
+// it: under MMFF94, whose table has no radii, every atom takes its element's
+// van der Waals radius (the radii of the FreeSASA comparisons above), so the
+// surface is never empty; under QFX the table's radii; lone pairs never
+// count.
+TEST_F(Surface, ConnollySpheresOfADrugUnderEveryLoadedTable)
+{
+    const vxtest::SavedValue keep_progdir(progdir);
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    ::testing::internal::CaptureStdout();
+    show_status(load_ff_params(FF_MMFF94));
+    empty_structure_tables();
+    indir[0] = '\0';
+    std::snprintf(inname, sizeof inname, "%s", (std::string(VX_TEST_DATA) + "/analysis/ibuprofen.sdf").c_str());
+    ASSERT_EQ(read_sdf(1, 0), 1);
+    show_status(type_atoms());
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(natom, 33);
+
+    // Element radii, built here from the element table.
+    std::vector<Vec3> c;
+    std::vector<double> r;
+    for (int i = 1; i <= natom; ++i) {
+        c.push_back({atoms[i].x, atoms[i].y, atoms[i].z});
+        r.push_back(element_vdw_radius(atoms[i].atnum - 1));
+    }
+    const SurfaceMeasure vdw = analytic_surface(c, r, 0.0);
+    const SurfaceMeasure sas = analytic_surface(c, grown(r, 1.4), 0.0);
+    const SurfaceMeasure ses = analytic_surface(c, r, 1.4);
+    const struct {
+        int kind;
+        const SurfaceMeasure* want;
+    } kinds[] = {{SURF_VDW, &vdw}, {SURF_ACCESSIBLE, &sas}, {SURF_CONTACT, &ses}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        surfres.total = surfres.molvolume = -1.0f;
+        const SurfaceMeasure m = compute_surface(k.kind, 1.4);
+        EXPECT_GT(m.nconvex, 0);
+        EXPECT_GT(m.area, 100.0);
+        EXPECT_NEAR(m.area, k.want->area, 1e-9);
+        EXPECT_NEAR(m.volume, k.want->volume, 1e-9);
+        EXPECT_EQ(surfres.total, static_cast<float>(k.want->area));
+        EXPECT_EQ(surfres.molvolume, static_cast<float>(k.want->volume));
+    }
+    std::printf("[ figures  ] ibuprofen, element radii: vdW area %.3f volume %.3f, SAS area %.3f, SES area %.3f "
+                "volume %.3f\n",
+                vdw.area, vdw.volume, sas.area, ses.area, ses.volume);
+
+    // QFX's table: its own radii, and lone pairs added change nothing.
+    ::testing::internal::CaptureStdout();
+    show_status(load_ff_params(FF_QFX));
+    show_status(type_atoms());
+    ::testing::internal::GetCapturedStdout();
+    for (int i = 1; i <= natom; ++i)
+        r[static_cast<size_t>(i - 1)] = vdwprm[atoms[i].type].radius;
+    const SurfaceMeasure qfx = analytic_surface(c, r, 1.4);
+    EXPECT_GT(qfx.area, 150.0);
+    EXPECT_NE(qfx.area, ses.area);   // QFX's own radii, not the elements'
+    EXPECT_NEAR(compute_surface(SURF_CONTACT, 1.4).area, qfx.area, 1e-9);
+    // A lone pair 1 A from atom 13: its sphere (1.2 A in QFX's table) would
+    // stand out of that atom's.
+    const int lp = ++natom;
+    atoms[lp] = Atom{};
+    atoms[lp].x = atoms[13].x + 1.0;
+    atoms[lp].y = atoms[13].y;
+    atoms[lp].z = atoms[13].z;
+    atoms[lp].type = atoms[lp].type_qfx = LONE_PAIR;
+    ASSERT_GT(vdwprm[LONE_PAIR].radius, 0.5f);
+    EXPECT_NEAR(compute_surface(SURF_CONTACT, 1.4).area, qfx.area, 1e-9);
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "analysis/xlogp.h"
+#include "forcefield/params/params.h"
 #include "typedmol.h"
 
 namespace {
@@ -283,6 +286,59 @@ TEST_F(Xlogp, RingsComeFromTheStructureNotFromAnEarlierCalculation)
     atoms[o].type_qfx = 15;
     EXPECT_EQ(xlogp_atom_type(o), 0);
     ffrings.nring6 = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The estimate is a property of the molecule: the same whichever force
+// field's parameters are loaded and whatever pi marks its set-up left. MM3's
+// pi table marks other atoms than QFX's, so a structure set up under MM3
+// once gave another value.
+TEST_F(Xlogp, TheSameUnderEveryForceFieldAndWhateverPiMarksAreLeft)
+{
+    const char* const names[] = {"toluene", "phenol", "aniline", "acetamide", "n_methylacetamide", "acetic_acid",
+                                 "ethyl_acetate", "acetone", "propene", "chlorobenzene", "acetonitrile", "benzene"};
+    int marks_differ = 0;
+    char saved_progdir[sizeof progdir];
+    std::memcpy(saved_progdir, progdir, sizeof progdir);
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        typedmol::load_qfx();
+        load(name);
+        const float qfx = compute_xlogp();
+        std::vector<uint32_t> qfx_marks(natom + 1);
+        for (int i = 1; i <= natom; ++i)
+            qfx_marks[i] = atoms[i].flags & AF_PI;
+        // The MM3 set-up's marks, then none, then every atom marked.
+        load_ff_params(FF_MM3);
+        type_atoms();
+        find_pi_atoms();
+        bool differ = false;
+        for (int i = 1; i <= natom; ++i)
+            differ = differ || (atoms[i].flags & AF_PI) != qfx_marks[i];
+        marks_differ += differ ? 1 : 0;
+        EXPECT_EQ(compute_xlogp(), qfx);
+        std::vector<uint32_t> before(natom + 1);
+        for (int i = 1; i <= natom; ++i)
+            before[i] = atoms[i].flags;
+        EXPECT_EQ(compute_xlogp(), qfx);
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].flags, before[i]) << i;   // the MM3 marks stay
+        load_ff_params(FF_MMFF94);
+        type_atoms();
+        clear_pi_marks();
+        EXPECT_EQ(compute_xlogp(), qfx);
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].flags |= AF_PI;
+        EXPECT_EQ(compute_xlogp(), qfx);
+    }
+    std::memcpy(progdir, saved_progdir, sizeof progdir);
+    // The check bites: MM3's marks are not QFX's on some of these.
+    EXPECT_GT(marks_differ, 0);
+    typedmol::load_qfx();
 }
 
 } // namespace

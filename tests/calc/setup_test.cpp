@@ -31,6 +31,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
+#include "shell/ffchoice.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -608,6 +609,81 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
             EXPECT_EQ(forward[6].parmiss, 0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Choosing a force field changes no atom the structure has: a file set up
+// under MMFF94 first and then switched to QFX keeps every atom's number,
+// element and position, gains only QFX's lone pairs, and its QFX energy is
+// the energy of the same file opened under QFX. The MMFF94 energy is RDKit's
+// (MMFFGetMoleculeForceField(...).CalcEnergy() on the file: -5.229281 kcal/mol).
+TEST_F(CalcSetup, ChoosingQfxKeepsTheAtomsAndTheEnergyDoesNotDependOnTheClicksBefore)
+{
+    const std::string file = std::string(VX_TEST_DATA) + "/forcefield/acetamidothiophenol.sdf";
+    const vxtest::SavedValue keep_sel(ffchoice.ffsel);
+    const vxtest::SavedValue keep_elec(ffchoice.elecmode);
+    auto read_under = [&](int ff) {
+        show_status(load_ff_params(ff));
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", file.c_str());
+        ASSERT_EQ(read_sdf(1, 0), 1);
+        show_status(type_atoms());
+        ASSERT_EQ(natom, 20);
+    };
+
+    // Opened under QFX and QFX chosen: the reference.
+    ASSERT_NO_FATAL_FAILURE(read_under(FF_QFX));
+    choose_force_field(FF_QFX);
+    const int qfx_atoms = natom;
+    // QFX's file describes lone pairs on sp3 O and N only: a carbonyl O, an
+    // amide N and an aryl S get none (a lone pair there would stop the
+    // calculation with "Parameters missing").
+    EXPECT_EQ(qfx_atoms, 20);
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(run_setup(), 1);
+    const double qfx_direct = energies.total;
+    end_calculation();
+
+    // Opened under MMFF94, a single point, then only QFX chosen.
+    ASSERT_NO_FATAL_FAILURE(read_under(FF_MMFF94));
+    ffchoice.ffsel = FF_MMFF94;
+    ASSERT_EQ(run_setup(), 1);
+    EXPECT_NEAR(energies.total, -5.229281, 2e-3);
+    end_calculation();
+    struct Kept {
+        int atnum;
+        double x, y, z;
+    };
+    std::vector<Kept> before;
+    for (int i = 1; i <= natom; ++i)
+        before.push_back({atoms[i].atnum, atoms[i].x, atoms[i].y, atoms[i].z});
+    choose_force_field(FF_QFX);
+    ASSERT_EQ(natom, qfx_atoms);
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atoms[i].atnum, before[i - 1].atnum);
+        EXPECT_EQ(atoms[i].x, before[i - 1].x);
+        EXPECT_EQ(atoms[i].y, before[i - 1].y);
+        EXPECT_EQ(atoms[i].z, before[i - 1].z);
+    }
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(run_setup(), 1);
+    EXPECT_NEAR(energies.total, qfx_direct, 1e-6);
+    std::printf("[ figures  ] 4-acetamidothiophenol QFX %.3f opened under QFX, %.3f after MMFF94 then QFX\n",
+                qfx_direct, energies.total);
+    // Choosing QFX again adds nothing and moves nothing.
+    std::vector<Kept> now;
+    for (int i = 1; i <= natom; ++i)
+        now.push_back({atoms[i].atnum, atoms[i].x, atoms[i].y, atoms[i].z});
+    end_calculation();
+    choose_force_field(FF_QFX);
+    ASSERT_EQ(natom, qfx_atoms);
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].x, now[i - 1].x) << i;
 }
 
 } // namespace

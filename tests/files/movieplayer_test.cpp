@@ -14,6 +14,8 @@
 #include "analysis/analysis.h"
 #include "base/filestate.h"
 #include "base/superpose.h"
+#include "calc/calc.h"
+#include "forcefield/ffield.h"
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "formats/format_test_util.h"
@@ -236,6 +238,35 @@ TEST_F(MoviePlayer, EachFrameHasTheOutputSummaryAndStatusBarAfresh)
         ASSERT_EQ(std::sscanf(line, "MW = %lf", &mw), 1) << line;
         EXPECT_NEAR(mw, 88.15, 0.005) << line;   // C5H12O, every conformer
     }
+}
+
+// A structure picked from a multi-structure file (a movie frame, the
+// structure browser) shows none of the energies or the heat of formation of
+// the structure shown before it; a record that cannot be read leaves them.
+TEST_F(MoviePlayer, APickedStructureShowsNoFiguresOfThePreviousOne)
+{
+    check_numfile(infmt);
+    reset_movie(get_nstruct());
+    ASSERT_EQ(load_movie_frame(1), 1);
+    energies.total = 12.5;
+    energies.str = 1.25;
+    molprops.heatform = -40.0;
+    molprops.strain = 7.5;
+    shown_calc = ShownCalc{FF_QFX, 1};
+    ASSERT_EQ(read_structure_record(2), 1);
+    char line[128];
+    format_output_line(1, line, sizeof line);
+    EXPECT_STREQ(line, "Steric Energy = 0.000   ");
+    format_output_line(2, line, sizeof line);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(energies.str, 0.0);
+    EXPECT_EQ(molprops.strain, 0.0);
+
+    energies.total = 12.5;
+    shown_calc = ShownCalc{FF_QFX, 1};
+    EXPECT_EQ(read_structure_record(get_nstruct() + 5), 0);
+    EXPECT_EQ(energies.total, 12.5);
+    EXPECT_EQ(shown_calc.ff, FF_QFX);
 }
 
 TEST(MovieSteps, StepContinuesAfterALoopAndWraps)

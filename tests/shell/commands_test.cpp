@@ -3,6 +3,8 @@
 // and the Force Field menu's check mark following the choice.
 #include <gtest/gtest.h>
 
+#include "files/changes.h"
+
 #include <cstdio>
 #include <map>
 
@@ -86,12 +88,46 @@ TEST_F(ShellCommands, EraseAsksFirstAndOnlyWhenThereAreAtoms)
     EXPECT_EQ(natom, 1);
     EXPECT_EQ(dirty, 0u);
 
-    headless::script_answers({1});
+    // Yes to the erase; the drawn atom is unsaved work, so the save question
+    // follows: Cancel keeps it, Don't Save erases.
+    ASSERT_EQ(structure_changed(), 1);
+    headless::clear();
+    headless::script_answers({1, 0});
+    run_portable_command(CMD_ERASE_ALL);
+    ASSERT_EQ(headless::count("question"), 2);
+    EXPECT_EQ(headless::shown()[0].text, "This will erase all current structures.\n Are you sure you want to do this?\n");
+    EXPECT_EQ(headless::last("question").caption, "Save Changes");
+    EXPECT_EQ(natom, 1);
+
+    headless::script_answers({1, 1});
     run_portable_command(CMD_ERASE_ALL);
     EXPECT_EQ(headless::last("question").text,
-              "This will erase all current structures.\n Are you sure you want to do this?\n");
+              "The structure has changed since it was read or saved.\nSave the changes?");
     EXPECT_EQ(natom, 0);
     EXPECT_EQ(dirty & REDRAW_ALL, static_cast<unsigned>(REDRAW_ALL));
+}
+
+// A force field chosen elsewhere than in its menu (the conformer-search
+// dialog, a LAMMPS file) moves the check mark too; one without a menu item
+// leaves none checked.
+TEST_F(ShellCommands, ForceFieldMarkFollowsAChoiceMadeElsewhere)
+{
+    ffmenu_id = CMD_FF_QFX;
+    headless::clear_menu_checks();
+    const struct {
+        int ff, item;
+    } cases[] = {{FF_MMFF94, CMD_FF_MMFF94}, {FF_OPLSUA, CMD_FF_OPLSUA}, {FF_AMBER, 0}, {FF_QFX, CMD_FF_QFX}};
+    int before = CMD_FF_QFX;
+    for (const auto& c : cases) {
+        ffchoice.ffsel = c.ff;
+        sync_force_field_mark();
+        EXPECT_EQ(ffmenu_id, c.item) << c.ff;
+        if (before != 0 && before != c.item)
+            EXPECT_EQ(headless::menu_check(before), 0) << c.ff;
+        if (c.item != 0)
+            EXPECT_EQ(headless::menu_check(c.item), 1) << c.ff;
+        before = c.item;
+    }
 }
 
 TEST_F(ShellCommands, ForceFieldMarkFollowsTheChoice)

@@ -44,6 +44,7 @@ TEST_F(OutputTexts, SummaryLines)
     energies.qq = -3.25;
     molprops.heatform = -17.891;
     molprops.strain = 3.04;
+    shown_calc = ShownCalc{FF_QFX, 1};   // a QFX minimization gave them
     // Benzene in the table; a stale figure of an earlier structure in molprops.
     molprops.molweight = 270.72;
     natom = 12;
@@ -153,11 +154,51 @@ TEST_F(OutputTexts, LinesThatDependOnTheForceField)
     for (const Case& c : cases) {
         ffchoice.ffsel = c.ff;
         ffchoice.ffparm = c.ff;
+        shown_calc = ShownCalc{c.ff, 1};
         EXPECT_EQ(line(8), c.ffline);
         EXPECT_EQ(line(2), c.line2);
         EXPECT_EQ(line(17), c.line17);
         EXPECT_EQ(line(18), c.line18);
     }
+}
+
+// The lines name the calculation shown, not the force field chosen since:
+// the figures of a QFX run stay QFX's when MMFF94 is chosen afterwards; a
+// run without a heat of formation shows none, not an earlier run's; with no
+// calculation on the structure there are no energy lines of any field.
+TEST_F(OutputTexts, LinesBelongToTheCalculationShown)
+{
+    molprops.heatform = -17.891;
+    molprops.strain = 3.04;
+    struct Case {
+        const char* what;
+        ShownCalc shown;
+        int chosen;
+        const char* ffline;
+        const char* line2;
+        const char* line17;
+    } cases[] = {
+        {"QFX minimized, MMFF94 chosen since", {FF_QFX, 1}, FF_MMFF94, "ForceField = QFX",
+         "Heat Form = -17.89 Strain E = 3.0  ", ""},
+        {"MM3 single point after a QFX minimization", {FF_MM3, 0}, FF_MM3, "ForceField = MM3", "",
+         "AA         = 0.000   "},
+        {"QFX single point after OPLS-AA", {FF_QFX, 0}, FF_OPLSAA, "ForceField = QFX", "", ""},
+        {"OPLS-AA single point, QFX chosen since", {FF_OPLSAA, 0}, FF_QFX, "ForceField = Oplsaa",
+         "Heat Formation = Not Supported", "Imptor     = 0.000   "},
+        {"nothing run on this structure", {0, 0}, FF_MMFF94, "ForceField = MMFF94", "", ""},
+    };
+    for (const Case& c : cases) {
+        shown_calc = c.shown;
+        ffchoice.ffsel = c.chosen;
+        ffchoice.ffparm = c.chosen;
+        EXPECT_EQ(line(8), c.ffline) << c.what;
+        EXPECT_EQ(line(2), c.line2) << c.what;
+        EXPECT_EQ(line(17), c.line17) << c.what;
+    }
+    // A new structure forgets the calculation and its heat and strain.
+    clear_molprops();
+    EXPECT_EQ(shown_calc.ff, 0);
+    EXPECT_EQ(molprops.strain, 0.0);
 }
 
 TEST_F(OutputTexts, SolvationAndDriverLines)
@@ -208,7 +249,7 @@ TEST_F(OutputTexts, StatusBar)
     char buf[512];
     natom = 12;
     toolstate.hydrogens = 1;
-    ffterms.use_hbond = 1;
+    hbondopt = 1;
     ffchoice.dielectric = 1.5;
     ffchoice.elecmode = ELEC_QQ;
     printlevel = 0;
@@ -218,7 +259,8 @@ TEST_F(OutputTexts, StatusBar)
                       "Print: min  Const: Std");
     ffchoice.ffsel = FF_AMBER;
     toolstate.hydrogens = 0;
-    ffterms.use_hbond = 0;
+    hbondopt = 0;
+    ffterms.use_hbond = 1;   // the switch (Mark > H-Bonds) is what the bar shows
     ffchoice.elecmode = ELEC_DPDP;
     printlevel = 1;
     addconst = 1;

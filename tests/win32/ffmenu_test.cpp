@@ -41,18 +41,26 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 10);
 
-    // Four lone pairs: one on the nitrogen, two on the carbonyl oxygen and
-    // one on the hydroxyl oxygen, which is conjugated with the carbonyl.
+    // Two lone pairs: one on the amine nitrogen and one on the hydroxyl
+    // oxygen, which is conjugated with the carbonyl. The carbonyl oxygen gets
+    // none: QFX's file has no bond from it to a lone pair, and one there
+    // would stop every calculation with "Parameters missing".
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
     EXPECT_TRUE(checked(CMD_FF_QFX));
     EXPECT_FALSE(checked(CMD_FF_MM3));
     EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
-    EXPECT_EQ(natom, 14);
+    EXPECT_EQ(natom, 12);
+    for (int i = 11; i <= natom; ++i) {
+        const int centre = atoms[i].iat[0];
+        EXPECT_EQ(atoms[i].type_qfx, 20) << i;
+        ASSERT_GT(centre, 0) << i;
+        EXPECT_TRUE(atoms[centre].type_qfx == 6 || atoms[centre].type_qfx == 8) << atoms[centre].type_qfx;
+    }
 
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_OPLSAA, 0);
     EXPECT_TRUE(checked(CMD_FF_OPLSAA));
     EXPECT_FALSE(checked(CMD_FF_QFX));
-    EXPECT_EQ(natom, 14);
+    EXPECT_EQ(natom, 12);
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
 
     ffchoice.ffsel = saved_sel;

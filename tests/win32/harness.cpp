@@ -294,6 +294,12 @@ DWORD WINAPI BoxCloser::run(void* self)
             b->captions_.push_back(caption);
             b->texts_.push_back(text);
             LeaveCriticalSection(&b->lock_);
+            // The question asked before unsaved work is discarded (Save /
+            // Don't Save / Cancel) is answered Don't Save, as OK answered the
+            // OK / Cancel question it replaced; closing it would cancel.
+            if (GetDlgItem(box, IDNO) != nullptr && GetDlgItem(box, IDCANCEL) != nullptr &&
+                text.find("Save the changes?") != std::string::npos)
+                PostMessageA(box, WM_COMMAND, IDNO, 0);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             PostMessageA(box, WM_CLOSE, 0, 0);
             Sleep(200);

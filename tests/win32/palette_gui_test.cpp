@@ -448,6 +448,11 @@ TEST_F(PaletteGui, AChemistDrawsJoinsFlipsSavesAndReopens)
             HWND q = gui::find_window(GetCurrentProcessId(), "#32770", "Structure Exists", 10000);
             if (q != nullptr)
                 post_button(q, 103);
+            // Delete Current over the moved atom: the program offers to save
+            // that change first; Don't Save discards it.
+            HWND save = gui::find_window(GetCurrentProcessId(), "#32770", "Save Changes", 10000);
+            if (save != nullptr)
+                PostMessageA(save, WM_COMMAND, IDNO, 0);
         });
         SendMessageA(hwnd_main, WM_COMMAND, CMD_OPEN, 0);
         EXPECT_TRUE(d.found());

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "forcefield/ffield.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
+#include "base/superpose.h"
 #include "base/vec3.h"
 #include "model/atoms.h"
 #include "model/renumber.h"
@@ -37,6 +39,28 @@ constexpr int kMaxHeavy = 10;     // heavy neighbours a centre's frame looks at
 constexpr float kTiny = 1e-5f;
 
 bool carries_lp(int q) { return q > 0 && q < static_cast<int>(lpclass.size()) && lpclass[q] != 0; }
+
+// Whether the loaded parameter file has a bond between the class of QFX
+// type q and a lone pair: QFX puts lone pairs only where its parameters
+// describe them (sp3 oxygen and nitrogen), so a lone pair elsewhere (a
+// carbonyl oxygen, a sulfur) would only stop every calculation with
+// "Parameters missing".
+bool lone_pair_bond_known(int q)
+{
+    // Without any bond rows loaded there is nothing to go by: the type decides.
+    if (bondprm.count == 0)
+        return true;
+    int cls = q;
+    if (q > 0 && q < MAXPRMTYPE && atomprm[q].type == q)
+        cls = atomprm[q].tclass;
+    char key1[KEY2], key2[KEY2];
+    std::snprintf(key1, sizeof key1, "%3d%3d", cls, kQfxLp);
+    std::snprintf(key2, sizeof key2, "%3d%3d", kQfxLp, cls);
+    for (int r = 0; r < bondprm.count; ++r)
+        if (std::strcmp(bondprm.row[r].key, key1) == 0 || std::strcmp(bondprm.row[r].key, key2) == 0)
+            return true;
+    return false;
+}
 
 bool in(int q, std::initializer_list<int> set)
 {
@@ -816,7 +840,7 @@ int nhadd(Status& st)
         for (int i = 1; i <= n1 && !failed; ++i) {
             const Atom& a = atoms[i];
             int q = a.type_qfx;
-            if (!carries_lp(q))
+            if (!carries_lp(q) || !lone_pair_bond_known(q))
                 continue;
             int n = 4;
             bool conj = false;
@@ -963,6 +987,75 @@ Status add_hydrogens()
         place_hydrogens();
         if (plain)
             remove_lone_pairs(1);
+    }
+    st.take(added);
+    st.take(type_atoms());
+    rebuild_bond_list();
+    return st;
+}
+
+namespace {
+
+// After place_hydrogens has placed every hydrogen and lone pair: the atoms
+// numbered up to n0 go back where they were, and each centre's new partners
+// are turned about it with the turn that best brings the centre's placed
+// old partners (and its unmoved heavy neighbours) onto where they were, so
+// that the new ones sit between the old ones as the placement meant.
+void keep_old_positions(int n0, const std::vector<Vec3>& was)
+{
+    std::vector<char> centre_done(static_cast<size_t>(natom) + 1, 0);
+    for (int k = n0 + 1; k <= natom; ++k) {
+        const int q = atoms[k].iat[0];
+        if (q < 1 || q > n0 || centre_done[q])
+            continue;
+        centre_done[q] = 1;
+        const Vec3 c = was[q];
+        std::vector<Vec3> fixed, moving;
+        std::vector<int> fresh;
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int b = atoms[q].iat[s];
+            if (b == 0 || atoms[q].bo[s] == 9)
+                continue;
+            const Vec3 placed{atoms[b].x - atoms[q].x, atoms[b].y - atoms[q].y, atoms[b].z - atoms[q].z};
+            if (b > n0) {
+                fresh.push_back(b);
+                continue;
+            }
+            fixed.push_back(was[b] - c);
+            moving.push_back(placed);
+        }
+        double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        if (!fixed.empty())
+            best_rotation(fixed.data(), moving.data(), nullptr, static_cast<int>(fixed.size()), r);
+        for (int b : fresh) {
+            const Vec3 v = rotate(r, Vec3{atoms[b].x - atoms[q].x, atoms[b].y - atoms[q].y, atoms[b].z - atoms[q].z});
+            atoms[b].x = c.x + v.x;
+            atoms[b].y = c.y + v.y;
+            atoms[b].z = c.z + v.z;
+        }
+    }
+    for (int i = 1; i <= n0; ++i) {
+        atoms[i].x = was[i].x;
+        atoms[i].y = was[i].y;
+        atoms[i].z = was[i].z;
+    }
+}
+
+} // namespace
+
+Status complete_hydrogens()
+{
+    Status st = type_atoms();
+    if (ffchoice.ffparm == FF_QFX)
+        st.take(FField(FF_QFX));
+    const int n0 = natom;
+    std::vector<Vec3> was(static_cast<size_t>(n0) + 1);
+    for (int i = 1; i <= n0; ++i)
+        was[i] = {atoms[i].x, atoms[i].y, atoms[i].z};
+    Status added;
+    if (nhadd(added) == 1 && natom > n0) {
+        place_hydrogens();
+        keep_old_positions(n0, was);
     }
     st.take(added);
     st.take(type_atoms());

@@ -15,6 +15,14 @@ extern const std::array<unsigned char, 100> lpclass;
 // the additions, in order, for the caller to show.
 Status add_hydrogens();
 
+// Adds only what is missing, as add_hydrogens counts it (lone pairs while
+// the QFX parameters are loaded), and leaves every atom already there where
+// it is and under its number: the new hydrogens and lone pairs are placed
+// from their centre's geometry and turned to sit between the partners the
+// centre already has. The status carries the typing's and the additions'
+// messages.
+Status complete_hydrogens();
+
 // Adds the missing hydrogens (every force field) and lone pairs (ffparm QFX)
 // at the origin, bonded to their centre. The count follows the QFX type's
 // valence, a formal charge the type does not express, and never exceeds the

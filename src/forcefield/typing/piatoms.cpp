@@ -74,7 +74,25 @@ void mark_pi_atoms(int mode)
     }
 }
 
-void find_pi_atoms()
+namespace {
+
+bool default_pi_type(int atom)
+{
+    const int t = atoms[atom].type_qfx;
+    return std::find(DEFAULT_PI_TYPES.begin(), DEFAULT_PI_TYPES.end(), t) != DEFAULT_PI_TYPES.end();
+}
+
+void perceive_pi_atoms(bool by_default_types);
+
+} // namespace
+
+void find_pi_atoms() { perceive_pi_atoms(false); }
+
+void find_pi_atoms_by_qfx_types() { perceive_pi_atoms(true); }
+
+namespace {
+
+void perceive_pi_atoms(bool by_default_types)
 {
     clear_pi_marks();
     if (natom <= 0)
@@ -82,7 +100,7 @@ void find_pi_atoms()
     // Pi capability is asked many times per atom below; it does not change here.
     std::vector<char> capable(static_cast<size_t>(natom) + 2, 0);
     for (int i = 1; i <= natom; ++i)
-        capable[i] = static_cast<char>(can_be_pi_atom(i));
+        capable[i] = static_cast<char>(by_default_types ? default_pi_type(i) : can_be_pi_atom(i) != 0);
     auto cap = [&](int a) { return valid_atom(a) && a <= natom && capable[a] != 0; };
 
     // Seeds: a single bond between pi-capable atoms, one side going on through
@@ -168,6 +186,8 @@ void find_pi_atoms()
         }
     }
 }
+
+} // namespace
 
 void clear_pi_marks()
 {

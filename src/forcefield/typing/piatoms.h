@@ -13,6 +13,9 @@ int get_bond_order(int a, int b);
 void mark_pi_atoms(int mode);
 // Marks the conjugated atoms of the whole structure, clearing old marks first.
 void find_pi_atoms();
+// The same perception with one rule whatever force field is loaded: the
+// pi-capable atoms are those of the QFX types that may carry a p orbital.
+void find_pi_atoms_by_qfx_types();
 // Clears the pi mark (AF_PI) of every atom.
 void clear_pi_marks();
 

@@ -1,0 +1,345 @@
+// A chemist's first day through the window, run in this process: a drug
+// opened from a file, force fields chosen in their menu, Single Point E,
+// Analyze > Connolly Surface with its dialog and result box, File > Open and
+// Erase over unsaved work, and what the Output window shows after each step.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../resources/resource.h"
+#include "analysis/surface.h"
+#include "analysis/xlogp.h"
+#include "base/filestate.h"
+#include "calc/calc.h"
+#include "files/changes.h"
+#include "files/dispatch.h"
+#include "files/newstructure.h"
+#include "forcefield/ffield.h"
+#include "edit/palette_win.h"
+#include "edit/templates_win.h"
+#include "harness.h"
+#include "inprocess.h"
+#include "model/atoms.h"
+#include "shell/mainwin_win.h"
+#include "shell/outwin.h"
+
+namespace {
+
+void menu(int id) { SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+// A force field chosen and a calculation run, any warning box closed.
+void run_under(int ff, int calc)
+{
+    gui::BoxCloser boxes(GetCurrentProcessId());
+    menu(ff);
+    menu(calc);
+}
+
+// One line of the Output window's summary, as the window paints it.
+std::string output_line(int n)
+{
+    char buf[256];
+    format_output_line(n, buf, sizeof buf);
+    return buf;
+}
+
+// Analyze > Connolly Surface with the kind's radio button and a probe of
+// 1.4: the text of the "Area and Volume" box ("" when none came).
+std::string connolly_through_menu(int kind_button)
+{
+    gui::BoxCloser boxes(GetCurrentProcessId(), "Connolly Surface");
+    gui::command_with(CMD_CONNOLLY, [&] {
+        HWND dlg = nullptr;
+        if (!gui::wait_for([&] { return (dlg = FindWindowA("#32770", "Connolly Surface")) != nullptr; }, 5000))
+            return;
+        gui::press(dlg, kind_button);
+        gui::set_item(dlg, 106, "1.4");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+        gui::wait_for([&] { return FindWindowA("#32770", "Connolly Surface") == nullptr; }, 5000);
+    });
+    gui::wait_for([&] { return !boxes.captions().empty(); }, 10000);
+    const std::vector<std::string> caps = boxes.captions(), texts = boxes.texts();
+    for (size_t k = 0; k < caps.size(); ++k)
+        if (caps[k] == "Area and Volume")
+            return texts[k];
+    return "";
+}
+
+// Ibuprofen, the Connolly Surface command in each of its kinds, under
+// MMFF94 after a single point and under QFX chosen after it: the box gives
+// the analytic surface of the atoms' spheres, never an empty one (the
+// MMFF94 table has no radii, which once gave "Area: 0.000").
+TEST(FirstDay, ConnollySurfaceOfADrugThroughTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_connolly"));
+    ASSERT_EQ(open_named_file(gui::data_file("analysis/ibuprofen.sdf").c_str()), 1);
+    ASSERT_EQ(natom, 33);
+    const struct {
+        int ff;
+        bool single_point;
+        int button, kind;
+    } steps[] = {
+        {CMD_FF_MMFF94, true, 102, SURF_VDW},
+        {CMD_FF_MMFF94, false, 103, SURF_ACCESSIBLE},
+        {CMD_FF_MMFF94, false, 104, SURF_CONTACT},
+        {CMD_FF_QFX, false, 104, SURF_CONTACT},
+        {CMD_FF_QFX, true, 102, SURF_VDW},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "ff " << s.ff << " kind " << s.kind << " sp " << s.single_point);
+        if (s.single_point) {
+            run_under(s.ff, CMD_SINGLE_POINT);
+        } else {
+            menu(s.ff);
+        }
+        const std::string box = connolly_through_menu(s.button);
+        std::vector<Vec3> c;
+        std::vector<double> r;
+        double p = 0.0;
+        ASSERT_TRUE(surface_spheres(s.kind, 1.4, c, r, p));
+        const SurfaceMeasure m = analytic_surface(c, r, p);
+        EXPECT_GT(m.area, 150.0);
+        EXPECT_GT(m.volume, 150.0);
+        char want[200];
+        std::snprintf(want, sizeof want, "Area:    %8.3f Square Ang\nVolume:  %8.3f Cubic Ang\n",
+                      static_cast<float>(m.area), static_cast<float>(m.volume));
+        EXPECT_EQ(box, want);
+        std::printf("[ figures  ] ibuprofen %s", box.c_str());
+    }
+    gui::screenshot("firstday_connolly");
+    reset_surface_settings();
+    gui::close_main_window();
+}
+
+// 4-acetamidothiophenol with its hydrogens: Force Field > MMFF94, Single
+// Point, then only Force Field > QFX. The atoms the file gave keep their
+// numbers and places, only lone pairs come, and the QFX single point gives
+// what it gives for the file opened under QFX.
+TEST(FirstDay, ChoosingQfxKeepsTheHydrogensTheUserHas)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_qfx"));
+    const std::string file = gui::data_file("forcefield/acetamidothiophenol.sdf");
+
+    ASSERT_EQ(open_named_file(file.c_str()), 1);
+    run_under(CMD_FF_QFX, CMD_SINGLE_POINT);
+    const double direct = energies.total;
+    const int with_lp = natom;
+
+    new_structure();
+    ASSERT_EQ(open_named_file(file.c_str()), 1);
+    ASSERT_EQ(natom, 20);
+    run_under(CMD_FF_MMFF94, CMD_SINGLE_POINT);
+    EXPECT_NEAR(energies.total, -5.229281, 2e-3);   // RDKit MMFF94 on the file
+    EXPECT_EQ(output_line(8), "ForceField = MMFF94");
+    std::vector<Atom> before;
+    for (int i = 1; i <= 20; ++i)
+        before.push_back(atoms[i]);
+    menu(CMD_FF_QFX);
+    EXPECT_EQ(natom, with_lp);
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atoms[i].atnum, before[i - 1].atnum);
+        EXPECT_EQ(atoms[i].x, before[i - 1].x);
+        EXPECT_EQ(atoms[i].y, before[i - 1].y);
+        EXPECT_EQ(atoms[i].z, before[i - 1].z);
+    }
+    // QFX's file describes lone pairs on sp3 oxygen and nitrogen only: this
+    // molecule (carbonyl O, amide N, aryl S) gets none, so QFX can compute it.
+    EXPECT_EQ(natom, 20);
+    // Until the next calculation the summary still names the field of the
+    // energies it shows.
+    EXPECT_EQ(output_line(8), "ForceField = MMFF94");
+    run_under(CMD_FF_QFX, CMD_SINGLE_POINT);
+    EXPECT_NEAR(energies.total, direct, 1e-6);
+    EXPECT_EQ(output_line(8), "ForceField = QFX");
+    char steric[64];
+    std::snprintf(steric, sizeof steric, "Steric Energy = %-8.3f", energies.total);
+    EXPECT_EQ(output_line(1), steric);
+    std::printf("[ figures  ] QFX %.3f opened under QFX, %.3f after MMFF94 then QFX\n", direct, energies.total);
+    gui::close_main_window();
+}
+
+// What the Output window shows belongs to the structure shown and to the
+// calculation last run on it: no heat of formation from an earlier run, no
+// improper-torsion line of another field, nothing after Erase; Mark >
+// H-Bonds and the status bar agree.
+TEST(FirstDay, OutputWindowShowsOnlyTheLastCalculationOnTheStructureShown)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_output"));
+    ASSERT_EQ(open_named_file(gui::data_file("analysis/ibuprofen.sdf").c_str()), 1);
+    run_under(CMD_FF_QFX, CMD_MINIMIZE);
+    EXPECT_EQ(output_line(2).rfind("Heat Form = ", 0), 0u) << output_line(2);
+    run_under(CMD_FF_MM3, CMD_SINGLE_POINT);
+    EXPECT_EQ(output_line(8), "ForceField = MM3");
+    EXPECT_EQ(output_line(2), "");   // a single point gives no heat of formation
+    run_under(CMD_FF_OPLSAA, CMD_SINGLE_POINT);
+    EXPECT_EQ(output_line(8), "ForceField = Oplsaa");
+    EXPECT_EQ(output_line(2), "Heat Formation = Not Supported");
+    EXPECT_EQ(output_line(17).rfind("Imptor", 0), 0u);
+    run_under(CMD_FF_QFX, CMD_SINGLE_POINT);
+    EXPECT_EQ(output_line(8), "ForceField = QFX");
+    EXPECT_EQ(output_line(17), "");
+    EXPECT_EQ(output_line(2), "");
+
+    // Erase, agreed to and the work not saved: nothing of it stays.
+    atoms[1].x += 0.5;   // unsaved work
+    std::vector<std::string> asked;
+    gui::command_with(CMD_ERASE_ALL, [&] {
+        for (const char* caption : {"Erase", "Save Changes"}) {
+            HWND box = nullptr;
+            if (!gui::wait_for([&] { return (box = FindWindowA("#32770", caption)) != nullptr; }, 5000))
+                return;
+            asked.push_back(caption);
+            // Yes to the erase, No (Don't Save) to the save question.
+            PostMessageA(box, WM_COMMAND, std::string(caption) == "Erase" ? IDYES : IDNO, 0);
+            gui::wait_for([&] { return FindWindowA("#32770", caption) == nullptr; }, 5000);
+        }
+    });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Erase", "Save Changes"}));
+    EXPECT_EQ(natom, 0);
+    EXPECT_EQ(output_line(1), "Steric Energy = 0.000   ");
+    EXPECT_EQ(output_line(2), "");
+    EXPECT_EQ(output_line(6), "MW =     0.00, ExtMass = 0.0000   ");
+
+    // Mark > H-Bonds: the check mark and the status bar say the same.
+    for (int k = 0; k < 2; ++k) {
+        menu(CMD_HBONDS);
+        const bool ticked = (GetMenuState(GetMenu(hwnd_main), CMD_HBONDS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        char bar[512];
+        format_status_bar(bar, sizeof bar);
+        EXPECT_NE(std::string(bar).find(ticked ? "HBond: On" : "HBond: Off"), std::string::npos) << bar;
+    }
+    gui::close_main_window();
+}
+
+// File > Open over unsaved work: after Delete Current the program offers to
+// save it; Cancel keeps everything as it was, Don't Save opens the file.
+TEST(FirstDay, OpenOverUnsavedWorkOffersToSaveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_open"));
+    ASSERT_EQ(open_named_file(gui::data_file("analysis/ibuprofen.sdf").c_str()), 1);
+    atoms[2].y += 0.7;   // unsaved work
+    const double moved = atoms[2].y;
+    const std::string other = gui::data_file("forcefield/acetamidothiophenol.sdf");
+    for (int answer : {IDCANCEL, IDNO}) {
+        SCOPED_TRACE(answer);
+        bool asked = false;
+        gui::command_with(CMD_OPEN, [&] {
+            if (!gui::fill_file_dialog(GetCurrentProcessId(), "Open", other))
+                return;
+            HWND dlg = nullptr;
+            if (!gui::wait_for([&] { return (dlg = FindWindowA("#32770", "Structure Exists")) != nullptr; }, 5000))
+                return;
+            gui::screenshot("firstday_keep_or_delete");
+            // Delete Current.
+            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 103)));
+            HWND box = nullptr;
+            if (!gui::wait_for([&] { return (box = FindWindowA("#32770", "Save Changes")) != nullptr; }, 5000))
+                return;
+            asked = true;
+            gui::screenshot("firstday_save_changes");
+            PostMessageA(box, WM_COMMAND, answer, 0);
+        });
+        EXPECT_TRUE(asked);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(natom, 33);
+            EXPECT_EQ(atoms[2].y, moved);
+            EXPECT_EQ(structure_changed(), 1);
+        } else {
+            EXPECT_EQ(natom, 20);
+        }
+    }
+    gui::close_main_window();
+}
+
+// The XLogP line of the Output window is a property of the molecule: the
+// same after a single point under QFX, MM3 and MMFF94 (MM3's pi marks once
+// gave another value). Beside it, RDKit's Crippen logP of the same files
+// (Chem.Crippen.MolLogP, RDKit 2022.09) and the measured logP, for the
+// report: XLogP is another method, so only a loose agreement is asked.
+TEST(FirstDay, XlogpDoesNotDependOnTheForceField)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_xlogp"));
+    const struct {
+        const char* name;
+        double crippen, measured;
+    } drugs[] = {
+        {"paracetamol", 1.3506, 0.46}, {"aspirin", 1.3101, 1.19},   {"caffeine", 0.0619, -0.07},
+        {"nicotine", 1.8483, 1.17},    {"diazepam", 3.1538, 2.82},  {"lidocaine", 2.5837, 2.44},
+        {"naproxen", 3.0365, 3.18},    {"phenacetin", 2.0437, 1.58}, {"ibuprofen", 3.0732, 3.97},
+    };
+    double worst_crippen = 0.0, sum_abs = 0.0;
+    int given = 0, not_given = 0;
+    for (const auto& d : drugs) {
+        SCOPED_TRACE(d.name);
+        new_structure();
+        ASSERT_EQ(open_named_file(gui::data_file(std::string("analysis/drugs/") + d.name + ".sdf").c_str()), 1);
+        std::string first;
+        for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94, CMD_FF_QFX}) {
+            run_under(ff, CMD_SINGLE_POINT);
+            const std::string line = output_line(4);
+            EXPECT_EQ(line.rfind("XLogP = ", 0), 0u) << line;
+            if (first.empty())
+                first = line;
+            EXPECT_EQ(line, first) << "force field command " << ff;
+        }
+        std::printf("[ figures  ] %-12s %s\n", d.name, first.c_str());
+        if (first.find("n/a") != std::string::npos) {
+            ++not_given;
+            continue;
+        }
+        const double value = std::atof(first.c_str() + 8);
+        EXPECT_NEAR(value, d.crippen, 1.5);
+        ++given;
+        worst_crippen = std::max(worst_crippen, std::fabs(value - d.crippen));
+        sum_abs += std::fabs(value - d.measured);
+        std::printf("[ figures  ] %-12s XLogP %7.3f  Crippen %7.3f  measured %6.2f\n", d.name, value, d.crippen,
+                    d.measured);
+    }
+    std::printf("[ figures  ] XLogP: worst |XLogP - Crippen| %.2f, mean |XLogP - measured| %.2f over %d drugs; "
+                "%d not given\n",
+                worst_crippen, given > 0 ? sum_abs / given : 0.0, given, not_given);
+    EXPECT_GE(given, 5);
+    gui::close_main_window();
+}
+
+// Templates > Amino Acids with Connect, Ala then Gly, and a Single Point
+// under QFX, MM3 and MMFF94: the dipeptide sets up under each field (no
+// "Parameters missing": QFX puts no lone pair on the carbonyl oxygens,
+// whose bond to a lone pair its file does not have).
+TEST(FirstDay, AlaGlyFromTheTemplatePaletteComputesUnderEveryField)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_alagly"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    auto press = [](int id) {
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    };
+    press(125);   // Connect
+    press(1);     // Ala
+    press(9);     // Gly
+    press(1002);
+    ASSERT_EQ(reslist.count, 2);
+    for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94, CMD_FF_QFX}) {
+        SCOPED_TRACE(ff);
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(ff);
+        menu(CMD_SINGLE_POINT);
+        for (const std::string& t : boxes.texts())
+            EXPECT_EQ(t.find("Parameters missing"), std::string::npos) << t;
+        EXPECT_LT(energies.total, 9000.0);
+        EXPECT_NE(shown_calc.ff, 0);
+        std::printf("[ figures  ] Ala-Gly single point %s: %.3f kcal/mol\n", output_line(8).c_str(), energies.total);
+    }
+    gui::close_main_window();
+}
+
+} // namespace
