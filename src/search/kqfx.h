@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int KQFX_MAXRINGS = 4;
 constexpr int KQFX_MAXRINGSIZE = 30;
@@ -218,6 +219,13 @@ int test_search_stop();
 // --- comparison and sorting ----------------------------------------------
 // Rows 1..natom of x, y, z (row 0 unused).
 int compare_conformers(double (*current)[3], double (*stored)[3]);
+// The orderings of the bonded heavy atoms (not hydrogens, not lone pairs) that map
+// the structure's bond graph onto itself, element and attached hydrogens
+// kept (bond orders and formal charges not: a Kekule ring turned over and a
+// nitro group turned are the same conformer): perm[i] is the atom that atom i stands for (perm[0]
+// unused, hydrogens map to themselves). The identity comes first. More than
+// `cap` orderings (or a search too long to finish) give the identity alone.
+std::vector<std::vector<int>> heavy_atom_automorphisms(int cap);
 double pair_rms(int n, const int (*pairs)[2], double (*current)[3], double (*stored)[3]);
 void lsq_superpose(int n, const int (*pairs)[2], double (*current)[3], double (*stored)[3]);
 void refine_rotation(int n, const int (*pairs)[2], double (*current)[3], double (*stored)[3]);

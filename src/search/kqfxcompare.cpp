@@ -1,8 +1,10 @@
 // Comparing two conformers by superposition of chosen atom pairs (least
 // squares or a rotation search about the axes), and the sorting of a run's
 // kept conformers into its result file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,7 +176,155 @@ void centre_on_heavy(double (*c)[3])
     }
 }
 
+bool heavy(int i) { return atoms[i].atnum != 1 && atoms[i].type_qfx != 20; }
+
+// The structure the cached orderings belong to: each atom's element and
+// its neighbours with the bond orders.
+std::vector<int> graph_signature()
+{
+    std::vector<int> s{natom};
+    for (int i = 1; i <= natom; ++i) {
+        s.push_back(atoms[i].atnum);
+        s.push_back(atoms[i].type_qfx);
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[i].iat[k] != 0) {
+                s.push_back(atoms[i].iat[k]);
+                s.push_back(atoms[i].bo[k]);
+            }
+        s.push_back(-1);
+    }
+    return s;
+}
+
+// 1 when atoms a and b are bonded. Bond orders and formal charges are left
+// out of the symmetry on purpose: a Kekule ring turned over, or a nitro or
+// carboxylate group turned, trades single and double bonds.
+int order_between(int a, int b)
+{
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[a].iat[k] == b)
+            return 1;
+    return 0;
+}
+
 } // namespace
+
+std::vector<std::vector<int>> heavy_atom_automorphisms(int cap)
+{
+    std::vector<int> identity(static_cast<std::size_t>(natom) + 1);
+    for (int i = 0; i <= natom; ++i)
+        identity[static_cast<std::size_t>(i)] = i;
+    std::vector<std::vector<int>> found{identity};
+    // Heavy atoms bonded to another heavy atom; a lone heavy atom (an ion,
+    // an atom without bonds) keeps its own number.
+    std::vector<int> list;
+    for (int i = 1; i <= natom; ++i) {
+        bool bonded = false;
+        for (int k = 0; k < MAXIAT && !bonded; ++k)
+            bonded = atoms[i].iat[k] != 0 && heavy(atoms[i].iat[k]);
+        if (heavy(i) && bonded)
+            list.push_back(i);
+    }
+    if (list.empty())
+        return found;
+    // Classes: element, attached hydrogens and heavy neighbours, refined by
+    // the neighbours' classes until they settle.
+    std::vector<int> cls(static_cast<std::size_t>(natom) + 1, -1);
+    {
+        std::map<std::vector<int>, int> ids;
+        for (int i : list) {
+            std::vector<int> key{atoms[i].atnum, 0};
+            std::vector<int> orders;
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int n = atoms[i].iat[k];
+                if (n == 0)
+                    continue;
+                if (atoms[n].atnum == 1)
+                    ++key[1];
+                else if (heavy(n))
+                    orders.push_back(order_between(i, n));
+            }
+            std::sort(orders.begin(), orders.end());
+            key.insert(key.end(), orders.begin(), orders.end());
+            cls[static_cast<std::size_t>(i)] = ids.emplace(key, static_cast<int>(ids.size())).first->second;
+        }
+        for (std::size_t round = 0; round < list.size(); ++round) {
+            std::map<std::vector<int>, int> next_ids;
+            std::vector<int> next(cls.size(), -1);
+            for (int i : list) {
+                std::vector<int> nb;
+                for (int k = 0; k < MAXIAT; ++k) {
+                    const int n = atoms[i].iat[k];
+                    if (n != 0 && heavy(n))
+                        nb.push_back(cls[static_cast<std::size_t>(n)] * 16 + order_between(i, n));
+                }
+                std::sort(nb.begin(), nb.end());
+                nb.insert(nb.begin(), cls[static_cast<std::size_t>(i)]);
+                next[static_cast<std::size_t>(i)] =
+                    next_ids.emplace(nb, static_cast<int>(next_ids.size())).first->second;
+            }
+            const bool settled = next_ids.size() == ids.size();
+            cls = next;
+            ids.swap(next_ids);
+            if (settled)
+                break;
+        }
+    }
+    // Depth-first assignment in list order; each atom goes to an unused atom
+    // of its class whose bonds to the atoms already placed are the same.
+    const std::size_t n = list.size();
+    std::vector<int> image(static_cast<std::size_t>(natom) + 1, 0);
+    std::vector<char> used(static_cast<std::size_t>(natom) + 1, 0);
+    long steps = 0;
+    constexpr long MAXSTEPS = 200000;
+    bool overflow = false;
+    std::vector<std::vector<int>> all;
+    auto fits = [&](std::size_t depth, int cand) {
+        const int a = list[depth];
+        for (std::size_t d = 0; d < depth; ++d) {
+            const int b = list[d];
+            if (order_between(a, b) != order_between(cand, image[static_cast<std::size_t>(b)]))
+                return false;
+        }
+        return true;
+    };
+    auto place = [&](auto&& self, std::size_t depth) -> void {
+        if (overflow)
+            return;
+        if (++steps > MAXSTEPS) {
+            overflow = true;
+            return;
+        }
+        if (depth == n) {
+            std::vector<int> perm = identity;
+            for (int i : list)
+                perm[static_cast<std::size_t>(i)] = image[static_cast<std::size_t>(i)];
+            all.push_back(perm);
+            if (static_cast<int>(all.size()) > cap)
+                overflow = true;
+            return;
+        }
+        const int a = list[depth];
+        for (int cand : list) {
+            if (used[static_cast<std::size_t>(cand)] != 0 ||
+                cls[static_cast<std::size_t>(cand)] != cls[static_cast<std::size_t>(a)] || !fits(depth, cand))
+                continue;
+            used[static_cast<std::size_t>(cand)] = 1;
+            image[static_cast<std::size_t>(a)] = cand;
+            self(self, depth + 1);
+            used[static_cast<std::size_t>(cand)] = 0;
+            if (overflow)
+                return;
+        }
+    };
+    place(place, 0);
+    if (overflow)
+        return found;
+    for (auto& p : all)
+        if (p != identity)
+            found.push_back(std::move(p));
+    return found;
+}
 
 int compare_conformers(double (*current)[3], double (*stored)[3])
 {
@@ -278,17 +428,66 @@ int compare_conformers(double (*current)[3], double (*stored)[3])
                 pairs.push_back({i, i});
     }
     const int n = static_cast<int>(pairs.size());
-    const auto* p = reinterpret_cast<const int (*)[2]>(pairs.data());
-    if (s.Compmet == 0)
-        lsq_superpose(n, p, current, stored);
-    else
-        refine_rotation(n, p, current, stored);
-    if (eigfail == -1)
+    auto superposed_rms = [&](const std::vector<std::array<int, 2>>& pr) {
+        const auto* p = reinterpret_cast<const int (*)[2]>(pr.data());
+        if (s.Compmet == 0)
+            lsq_superpose(n, p, current, stored);
+        else
+            refine_rotation(n, p, current, stored);
+        return eigfail == -1 ? -1.0 : pair_rms(n, p, current, stored);
+    };
+    // The heavy atoms as numbered; then, for the whole molecule, every
+    // other ordering that the molecule's symmetry allows (a phenyl ring
+    // turned over, a CF3 or NO2 group turned), so that such a copy of a
+    // conformer is no new conformer.
+    const std::size_t un = static_cast<std::size_t>(natom) + 1;
+    std::vector<double> keep;
+    if (s.Comp != 5) {
+        keep.resize(un * 3);
+        for (int i = 1; i <= natom; ++i)
+            for (int c = 0; c < 3; ++c)
+                keep[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(c)] = stored[i][c];
+    }
+    const double r = superposed_rms(pairs);
+    if (r < 0.0)
         return 0;
-    const double r = pair_rms(n, p, current, stored);
     if (r <= s.CRMS) {
         kqfxrun.lastresult = 1;
         return 1;
+    }
+    if (s.Comp != 5) {
+        static std::vector<int> cached_for;
+        static std::vector<std::vector<int>> orderings;
+        std::vector<int> sig = graph_signature();
+        if (sig != cached_for) {
+            orderings = heavy_atom_automorphisms(1000);
+            cached_for = std::move(sig);
+        }
+        if (orderings.size() > 1) {
+            std::vector<double> first(un * 3);
+            for (int i = 1; i <= natom; ++i)
+                for (int c = 0; c < 3; ++c)
+                    first[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(c)] = stored[i][c];
+            auto put = [&](const std::vector<double>& v) {
+                for (int i = 1; i <= natom; ++i)
+                    for (int c = 0; c < 3; ++c)
+                        stored[i][c] = v[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(c)];
+            };
+            for (std::size_t o = 1; o < orderings.size(); ++o) {
+                std::vector<std::array<int, 2>> mapped = pairs;
+                for (auto& pr : mapped)
+                    pr[1] = orderings[o][static_cast<std::size_t>(pr[1])];
+                put(keep);
+                const double ro = superposed_rms(mapped);
+                if (ro >= 0.0 && ro <= s.CRMS) {
+                    kqfxrun.lastresult = 1;
+                    return 1;
+                }
+            }
+            // No ordering matches: the structures as the numbering left them.
+            eigfail = 0;
+            put(first);
+        }
     }
     if (s.Comp <= 2)
         kqfxrun.lastresult = 0;

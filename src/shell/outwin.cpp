@@ -33,6 +33,12 @@ struct VibrationsShown {
 };
 VibrationsShown vib_shown;
 
+struct AromaticWithoutPi {
+    int count = 0;
+    int reads = 0;   // structure_reads() when noted
+};
+AromaticWithoutPi arom_nopi;
+
 constexpr int FREQ_FIRST_LINE = 22, FREQ_LAST_LINE = 32, FREQS_PER_LINE = 3;
 
 // Lines 21..32 after a vibrational analysis: a heading, then three
@@ -129,6 +135,10 @@ int format_output_line(int n, char* buf, int size)
     case 4:
         format_xlogp_line(buf, size);
         break;
+    case 5:
+        if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
+            std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
+        break;
     case 6:
     {
         // Like XLogP, computed afresh at every paint: the figures are those
@@ -209,6 +219,12 @@ void note_vibrations(const std::vector<double>& freqs)
 {
     vib_shown.freqs = freqs;
     vib_shown.reads = structure_reads();
+}
+
+void note_aromatic_without_pi(int count)
+{
+    arom_nopi.count = count;
+    arom_nopi.reads = structure_reads();
 }
 
 void note_minimization_end(bool converged, double grms, double target)

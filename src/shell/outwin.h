@@ -22,6 +22,11 @@ void note_minimization_end(bool converged, double grms, double target);
 // negative), shown on the summary's lines 21 to 32 until the next
 // calculation or structure read; an empty list clears them.
 void note_vibrations(const std::vector<double>& freqs);
+// Atoms of aromatic rings that the last minimization under QFX, MM3 or
+// MM2-Test treated without pi marks (so as alternating single and double
+// bonds): a count above 0 is shown on the summary's fifth line, with the
+// command that marks them, until the next run or the next structure read.
+void note_aromatic_without_pi(int count);
 // Text of the progress line for step/value/energy; sets *header_line_needed
 // and header text when the block starts or wraps. Keeps the progress state.
 struct ProgressLine {

@@ -177,7 +177,7 @@ TEST_F(LammpsData, MoleculesGiveTheProgramsEnergyInLammps)
 // The molecule copied 500 times on a grid of `spacing` Angstrom, each copy
 // turned its own way: pairs inside and beyond the van der Waals cut-off, all
 // within the charge cut-off.
-void build_box(double spacing)
+void build_box(double spacing, int copies = 500)
 {
     const int n0 = natom;
     std::vector<Atom> mol(atoms.begin() + 1, atoms.begin() + 1 + n0);
@@ -187,7 +187,7 @@ void build_box(double spacing)
         c[1] += a.y / n0;
         c[2] += a.z / n0;
     }
-    for (int m = 1; m < 500; ++m) {
+    for (int m = 1; m < copies; ++m) {
         const double a = 0.7 * m, b = 1.3 * m;
         const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
         const double shift[3] = {spacing * (m % 8), spacing * ((m / 8) % 8), spacing * (m / 64)};
@@ -263,6 +263,46 @@ TEST_F(LammpsData, FiveHundredMoleculesGiveTheProgramsEnergyInLammps)
         expect_lammps_terms(b.name, program_terms());
         expect_one_molecule_id_per_copy(text, 500);
     }
+}
+
+// The "PairIJ Coeffs" rows of a data file, in file order.
+std::vector<std::string> pair_rows(const std::string& text)
+{
+    std::vector<std::string> rows;
+    const size_t at = text.find("\nPairIJ Coeffs\n\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return rows;
+    std::istringstream in(text.substr(at + 16));
+    std::string line;
+    while (std::getline(in, line) && !line.empty())
+        rows.push_back(line);
+    return rows;
+}
+
+// Every pair of the types written has its values, also a pair that the
+// structure itself never forms (ethanol's united atoms each occur once, so
+// no type meets itself): a copied or liquid system keeps those interactions.
+// The same molecule written twice forms every pair; its table is the same.
+TEST_F(LammpsData, EveryTypePairIsWrittenEvenWhenTheStructureHasNoSuchPair)
+{
+    ASSERT_TRUE(read_record(5));   // ethanol: CH3, CH2, O, H once each
+    const std::vector<std::string> single = pair_rows(slurp(save("one.data")));
+    ASSERT_TRUE(read_record(5));
+    build_box(6.0, 2);
+    ASSERT_EQ(natom, 18);
+    const std::vector<std::string> dimer = pair_rows(slurp(save("two.data")));
+    ASSERT_EQ(single.size(), 10u);
+    EXPECT_EQ(single, dimer);
+    // The self pairs of the carbons and the oxygen are not empty.
+    int filled = 0;
+    for (const std::string& row : single) {
+        int a = 0, b = 0;
+        double eps = 0.0, sigma = 0.0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%d %d %lf %lf", &a, &b, &eps, &sigma), 4) << row;
+        filled += a == b && eps > 0.0 && sigma > 0.0;
+    }
+    EXPECT_EQ(filled, 3);
 }
 
 // Saving leaves the structure as it was (hydrogens on carbon included) and

@@ -526,6 +526,59 @@ TEST_F(KqfxFiles, ComparisonMethodsOnRotatedMirroredAndRenumberedCopies)
     EXPECT_EQ(compare_conformers(rows(cur2), rows(sto2)), 1);
 }
 
+// Copies of a conformer that differ only by the molecule's symmetry (the
+// phenyl ring of propylbenzene turned over: its ortho and meta carbons
+// trade places) are the same conformer for every comparison method that
+// pairs the atoms by number; another conformer (the chain turned) is not.
+TEST_F(KqfxFiles, SymmetryCopiesOfAConformerAreDuplicates)
+{
+    // Ring 1-6 in the xy plane, 7-8-9 the propyl chain out of the plane.
+    std::vector<Vec3> p;
+    for (int k = 0; k < 6; ++k)
+        p.push_back({1.39 * std::cos(k * M_PI / 3.0), 1.39 * std::sin(k * M_PI / 3.0), 0.0});
+    p.push_back({2.9, 0.0, 0.0});
+    p.push_back({3.5, 1.2, 0.8});
+    p.push_back({5.0, 1.1, 1.1});
+    make_carbons(p);
+    for (int k = 0; k < 6; ++k)
+        ASSERT_EQ(make_bond(k + 1, (k + 1) % 6 + 1, k % 2 == 0 ? 2 : 1), BOND_MADE);
+    ASSERT_EQ(make_bond(1, 7, 1), BOND_MADE);
+    ASSERT_EQ(make_bond(7, 8, 1), BOND_MADE);
+    ASSERT_EQ(make_bond(8, 9, 1), BOND_MADE);
+    // The ring is drawn in Kekule form: turned over, its double and single
+    // bonds trade places, and it is still the same conformer.
+    const auto orderings = heavy_atom_automorphisms(1000);
+    ASSERT_EQ(orderings.size(), 2u);
+    EXPECT_EQ(orderings[1][2], 6);
+    EXPECT_EQ(orderings[1][3], 5);
+    EXPECT_EQ(orderings[1][7], 7);
+    // The turned-over copy: each atom at the place of its image, the whole
+    // moved and rotated.
+    auto copy_of = [&](const std::vector<Vec3>& src, const std::vector<int>& perm) {
+        const double c = std::cos(1.1), s = std::sin(1.1);
+        std::vector<Vec3> q(src.size());
+        for (std::size_t k = 0; k < src.size(); ++k) {
+            const Vec3 v = src[static_cast<std::size_t>(perm[k + 1] - 1)];
+            q[k] = {c * v.x - s * v.y + 1.0, s * v.x + c * v.y - 2.0, v.z + 0.3};
+        }
+        return q;
+    };
+    std::vector<Vec3> other = p;   // the chain's end turned about 7-8
+    other[8] = {3.2, 2.6, 0.3};
+    for (int comp : {0, 1, 2}) {
+        for (int compmet : {0, 1}) {
+            SCOPED_TRACE("Comp " + std::to_string(comp) + " Compmet " + std::to_string(compmet));
+            reset_kqfx();
+            kqfxset.Comp = comp;
+            kqfxset.Compmet = compmet;
+            auto cur = rows_of(p), sto = rows_of(copy_of(p, orderings[1]));
+            EXPECT_EQ(compare_conformers(rows(cur), rows(sto)), 1);
+            auto cur2 = rows_of(p), sto2 = rows_of(copy_of(other, orderings[0]));
+            EXPECT_EQ(compare_conformers(rows(cur2), rows(sto2)), 0);
+        }
+    }
+}
+
 TEST_F(KqfxFiles, PairRmsStopsAtTheFirstPairFartherThanTheThreshold)
 {
     reset_kqfx();

@@ -23,6 +23,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -160,6 +161,43 @@ TEST_F(CalcRun, VibrationalModesShowTheirFrequenciesInTheOutputWindow)
     ffchoice.ffsel = FF_MMFF94;
     ASSERT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
     EXPECT_EQ(format_output_line(21, text, sizeof text), 0);
+}
+
+// Benzene minimized under QFX or MM3 without pi marks is a cyclohexatriene:
+// the Output window and the log say how to mark the pi atoms; with them
+// marked, or under MMFF94, nothing is said.
+TEST_F(CalcRun, AnAromaticRingWithoutPiAtomsIsPointedOut)
+{
+    const struct {
+        int ff;
+        bool mark_pi;
+        bool said;
+    } cases[] = {{FF_QFX, false, true}, {FF_MM3, false, true}, {FF_QFX, true, false}, {FF_MMFF94, false, false}};
+    const vxtest::SavedValue<int> keep_method(minmethod);
+    minmethod = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ff) + (c.mark_pi ? " pi" : ""));
+        empty_structure_tables();
+        std::snprintf(title, sizeof title, "%s", "benzene");
+        int ring[6];
+        for (int k = 0; k < 6; ++k)
+            ring[k] = makeatom(2, 1.4 * std::cos(k * M_PI / 3.0), 1.4 * std::sin(k * M_PI / 3.0), 0.0, "");
+        for (int k = 0; k < 6; ++k)
+            make_bond(ring[k], ring[(k + 1) % 6], k % 2 == 0 ? 2 : 1);
+        rebuild_bond_list();
+        show_status(add_hydrogens());
+        show_status(type_atoms());
+        if (c.mark_pi)
+            mark_pi_atoms(0);
+        const size_t from = log_.text().size();
+        ffchoice.ffsel = c.ff;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        char text[64] = "";
+        EXPECT_EQ(format_output_line(5, text, sizeof text), c.said ? 1 : 0);
+        if (c.said)
+            EXPECT_STREQ(text, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
+        EXPECT_EQ(log_.text().find("6 atoms of aromatic rings have no pi marks", from) != std::string::npos, c.said);
+    }
 }
 
 // MMFF94 removes the lone pairs before it finds its bond parameters

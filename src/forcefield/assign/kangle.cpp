@@ -23,8 +23,6 @@ int deloc_of(int bond) { return bond >= 0 && bond < static_cast<int>(bond_deloc.
 
 int class_of(int atom) { return is_metal_type(atoms[atom].type) ? 300 : atoms[atom].tclass; }
 
-int mmff_class_of(int type) { return type >= 0 && type < MAXPRMTYPE ? atomprm[type].eqclass : 0; }
-
 // Hydrogens on the centre besides the two ends: by type 5 or 36 (ring
 // tables) or by atomic number 1 (plain table).
 int centre_hydrogens(int a1, int a2, int a3, bool by_type)
@@ -63,6 +61,41 @@ void report_estimated(EstimatedTable t, int row, FILE* errfile, int a1, int a2, 
     ++estimated_lines;
 }
 
+// MMFF94's step-down of an angle's end types: level 1 is the type, 2 its
+// class, 3 its equivalence class, 4 the step-down type of its properties and
+// 5 the wildcard 0. The centre keeps its type at every level.
+int mmff_end_level(int t, int level)
+{
+    if (t < 0 || t >= MAXPRMTYPE)
+        return t;
+    const auto ut = static_cast<std::size_t>(t);
+    int e = t;
+    switch (level) {
+    case 1: e = t; break;
+    case 2: e = atomprm[ut].tclass; break;
+    case 3: e = atomprm[ut].eqclass; break;
+    case 4: e = mmffrules.prop[ut].set != 0 ? mmffrules.prop[ut].eq3 : 0; break;
+    default: return 0;
+    }
+    return e > 0 ? e : (level == 1 ? t : 0);
+}
+
+// The first row of the table over the step-down levels 1-1-1, 2-1-2, 3-1-3,
+// 4-1-4 and 5-1-5 of an angle with the given types; -1 when none has one.
+template <class Table>
+int mmff_stepped_row(const Table& table, int t1, int t2, int t3)
+{
+    if (table.count <= 0)
+        return -1;
+    for (int level = 1; level <= 5; ++level) {
+        const PKey k = angle_key(mmff_end_level(t1, level), t2, mmff_end_level(t3, level));
+        const int r = first_row_of(table, {&k});
+        if (r >= 0)
+            return r;
+    }
+    return -1;
+}
+
 } // namespace
 
 int has_special_type(int t1, int t2, int t3)
@@ -97,9 +130,6 @@ void kangle(FILE* errfile)
         const PKey R1 = fields_key(0, t2, t1);
         const PKey C0 = fields_key(0, t2, 0);
         const PKey CL = angle_key(class_of(a1), class_of(a2), class_of(a3));
-        PKey MF;
-        if (ff == FF_MMFF94)
-            MF = angle_key(mmff_class_of(t1), mmff_class_of(t2), mmff_class_of(t3));
         auto six = [&](const auto& table) { return first_row_of(table, {&K, &L1, &L3, &R3, &R1, &C0}); };
         auto exact = [&](const auto& table) { return first_row_of(table, {&K}); };
         auto take_ring = [&](const AnglePrm& r, int type) {
@@ -136,73 +166,92 @@ void kangle(FILE* errfile)
                     t3);
         }
         const bool ends_bonded = is_ff_bonded(a1, a3) != 0;
-        if (ff == FF_MMFF94 && ang3delprm.count > 0 && ends_bonded && (d == 1 || d == 2)) {
-            int r = exact(ang3delprm);
-            if (r >= 0) {
-                take_first(ang3delprm.row[r], 4 + d);
+        const bool in4 = ffrings.nring4 > 0 && angle_in_ring4(a1, a2, a3) != 0;
+        const int mmff_atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
+        // MMFF94 serves an angle only from the rows of its own angle type (a
+        // linear centre's rows hold every type), stepping the end types down
+        // level by level before its empirical rule.
+        if (ff == FF_MMFF94) {
+            const MmffTypeProp* pj =
+                t2 >= 0 && t2 < MAXPRMTYPE ? &mmffrules.prop[static_cast<std::size_t>(t2)] : nullptr;
+            const bool linear = pj != nullptr && pj->set != 0 && pj->lin != 0;
+            if (linear && anglefprm.count > 0) {
+                const int r = mmff_stepped_row(anglefprm, t1, t2, t3);
+                if (r >= 0) {
+                    angle_type[ui] = mmff_atype;
+                    angle_kind[ui] = ANGLE_FOURIER;
+                    angle_fourier_k[ui] = anglefprm.row[r].c[0];
+                    for (int c = 0; c < 7; ++c)
+                        angle_fourier_c[ui][static_cast<std::size_t>(c)] = anglefprm.row[r].c[c + 1];
+                    continue;
+                }
+            }
+            if (!linear) {
+                int r = -1;
+                auto serve = [&](const auto& table) {
+                    r = mmff_stepped_row(table, t1, t2, t3);
+                    if (r >= 0)
+                        take_first(table.row[r], mmff_atype);
+                };
+                switch (mmff_atype) {
+                case 0: serve(angleprm); break;
+                case 1: serve(angdelprm); break;
+                case 2: serve(angdel2prm); break;
+                case 3: serve(angle3prm); break;
+                case 4: serve(angle4prm); break;
+                case 5:
+                case 6: serve(ang3delprm); break;
+                default: serve(ang4delprm); break;
+                }
+                if (r >= 0 && angle_k[ui] != 0.0f)
+                    continue;
+            }
+            float ka = 0.0f, th = 0.0f;
+            bool rule_linear = false;
+            if (b1 >= 0 && b2 >= 0 &&
+                mmff_angle_rule(a1, a2, a3, mmff_atype, bond_r0[static_cast<std::size_t>(b1)],
+                                bond_r0[static_cast<std::size_t>(b2)], ka, th, rule_linear) != 0) {
+                angle_type[ui] = mmff_atype;
+                if (rule_linear) {
+                    angle_kind[ui] = ANGLE_FOURIER;
+                    angle_fourier_k[ui] = mmff_linear_fourier_k(ka);
+                    angle_fourier_c[ui] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                } else {
+                    // A row without a force constant keeps its reference angle.
+                    angle_k[ui] = ka;
+                    if (angle_theta0[ui] == 0.0f)
+                        angle_theta0[ui] = th;
+                }
                 continue;
             }
+            missing(errfile, "Specific Angle parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3,
+                    t1, t2, t3);
+            continue;
         }
-        // MMFF94's ring tables serve ring angles without a delocalised bond.
-        const bool ring_rows = ff != FF_MMFF94 || d == 0;
-        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded && ring_rows) {
+        if (ffrings.nring3 > 0 && angle3prm.count > 0 && ends_bonded) {
             int r = six(angle3prm);
             if (r >= 0) {
                 take_ring(angle3prm.row[r], 3);
                 report_estimated(EST_ANGLE3, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
-            // MMFF94's rule serves a ring angle without a row.
-            if (ff != FF_MMFF94)
-                missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
-                        t3);
+            missing(errfile, "Angle3 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                    t3);
         }
-        const bool in4 = ffrings.nring4 > 0 && angle_in_ring4(a1, a2, a3) != 0;
-        if (ff == FF_MMFF94 && ang4delprm.count > 0 && in4 && (d == 1 || d == 2)) {
-            int r = exact(ang4delprm);
-            if (r >= 0) {
-                take_first(ang4delprm.row[r], 6 + d);
-                continue;
-            }
-        }
-        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4 && ring_rows) {
+        if (ffrings.nring4 > 0 && angle4prm.count > 0 && in4) {
             int r = six(angle4prm);
             if (r >= 0) {
                 take_ring(angle4prm.row[r], 4);
                 report_estimated(EST_ANGLE4, r, errfile, a1, a2, a3, t1, t2, t3);
                 continue;
             }
-            if (ff != FF_MMFF94)
-                missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
-                        t3);
+            missing(errfile, "Angle4 parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
+                    t3);
         }
         if (ffrings.nring5 > 0 && angle5prm.count > 0 && angle_in_ring5(a1, a2, a3)) {
             int r = six(angle5prm);
             if (r >= 0) {
                 take_ring(angle5prm.row[r], 0);
-                continue;
-            }
-        }
-        // MMFF94 gives an angle whose two bonds are both delocalised single
-        // bonds constants of their own; without such a row it goes on as one
-        // with a single delocalised bond.
-        // An MMFF94 angle of a ring or delocalised angle type is served only
-        // by the rows of its own type (the linear centres' rows hold every
-        // type): without one it takes the rule.
-        const int mmff_atype = ends_bonded ? (d == 0 ? 3 : 4 + d) : (in4 ? (d == 0 ? 4 : 6 + d) : d);
-        const bool mmff_plain = ff != FF_MMFF94 || mmff_atype == 0;
-        const bool mmff_deloc_rows = mmff_atype == 1 || mmff_atype == 2;
-        if (ff == FF_MMFF94 && angdel2prm.count > 0 && d == 2 && mmff_deloc_rows) {
-            int r = exact(angdel2prm);
-            if (r >= 0) {
-                take_first(angdel2prm.row[r], d);
-                continue;
-            }
-        }
-        if (ff == FF_MMFF94 && angdelprm.count > 0 && (deloc_of(b1) == 1 || deloc_of(b2) == 1) && mmff_deloc_rows) {
-            int r = exact(angdelprm);
-            if (r >= 0) {
-                take_first(angdelprm.row[r], d);
                 continue;
             }
         }
@@ -220,44 +269,13 @@ void kangle(FILE* errfile)
             angle_k[ui] = angleprm.row[r].k;
             angle_theta0[ui] = reference_angle(angleprm.row[r], centre_hydrogens(a1, a2, a3, false));
         };
-        int r = mmff_plain ? exact(angleprm) : -1;
-        if (r < 0 && mmff_plain)
+        int r = exact(angleprm);
+        if (r < 0)
             r = first_row_of(angleprm, {&K, &L1, &L3, &R3, &R1, &C0, &CL});
-        if (r < 0 && mmff_plain && ff == FF_MMFF94)
-            r = first_row_of(angleprm, {&MF});
-        if (r < 0 && mmff_plain && ff == FF_MMFF94) {
-            // The ends stepped down once more, the centre kept.
-            auto eq3 = [](int t) {
-                return t >= 0 && t < MAXPRMTYPE && mmffrules.prop[static_cast<std::size_t>(t)].eq3 > 0
-                           ? mmffrules.prop[static_cast<std::size_t>(t)].eq3
-                           : t;
-            };
-            const PKey M3 = angle_key(eq3(t1), t2, eq3(t3));
-            r = first_row_of(angleprm, {&M3});
-        }
         if (r >= 0) {
             take_plain(r);
             report_estimated(EST_ANGLE, r, errfile, a1, a2, a3, t1, t2, t3);
             continue;
-        }
-        // MMFF94 estimates an angle no row serves, by its angle type.
-        if (ff == FF_MMFF94 && b1 >= 0 && b2 >= 0) {
-            const int atype = mmff_atype;
-            float ka = 0.0f, th = 0.0f;
-            bool linear = false;
-            if (mmff_angle_rule(a1, a2, a3, atype, bond_r0[static_cast<std::size_t>(b1)],
-                                bond_r0[static_cast<std::size_t>(b2)], ka, th, linear) != 0) {
-                angle_type[ui] = atype;
-                if (linear) {
-                    angle_kind[ui] = ANGLE_FOURIER;
-                    angle_fourier_k[ui] = mmff_linear_fourier_k(ka);
-                    angle_fourier_c[ui] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                } else {
-                    angle_k[ui] = ka;
-                    angle_theta0[ui] = th;
-                }
-                continue;
-            }
         }
         missing(errfile, "Specific Angle parameters missing for angle %d-%d-%d, types: %d-%d-%d\n", a1, a2, a3, t1, t2,
                 t3);

@@ -164,7 +164,9 @@ void kvdw()
     const int ntype = vdwpair.key.rows();
     // Each pair of types takes its values from its first pair of atoms in
     // atom order (i < j, i first): for two types, their first atoms; for
-    // one type, its first two. Only those pairs are visited.
+    // one type, its first two, or its one atom with itself, so that a file
+    // that writes the pair table (a copy of the structure, a liquid) has
+    // every pair of the types present. Only those pairs are visited.
     std::vector<int> first(static_cast<std::size_t>(std::max(ntype, 0)), 0), second(first);
     std::vector<int> present;
     for (int i = 1; i <= natom; ++i) {
@@ -185,7 +187,7 @@ void kvdw()
             int i = 0, j = 0;
             if (a == b) {
                 i = first[ua];
-                j = second[ua];
+                j = second[ua] != 0 ? second[ua] : first[ua];
             } else {
                 i = std::min(first[ua], first[ub]);
                 j = std::max(first[ua], first[ub]);

@@ -113,7 +113,73 @@ std::map<std::string, std::vector<double>> assigned()
     return out;
 }
 
+// Reads every record of dir + sdf under MMFF94 and compares its constants
+// with the lines of dir + ref; returns the count compared per kind.
+std::map<std::string, int> compare_with_reference(const std::string& dir, const std::string& sdf,
+                                                  const std::string& ref, std::size_t nmol)
+{
+    std::vector<std::string> order;
+    auto refs = read_refs(dir + ref, order);
+    EXPECT_EQ(order.size(), nmol);
+
+    headless::clear();
+    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+    load_ff_params(FF_QFX);   // the readers make atoms from the QFX types
+    copy_qfx_types();
+    load_ff_params(FF_MMFF94);
+    EXPECT_EQ(ffchoice.ffparm, FF_MMFF94);
+
+    std::map<std::string, int> compared;
+    std::vector<std::string> wrong;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", (dir + sdf).c_str());
+        EXPECT_EQ(read_sdf(static_cast<int>(n) + 1, 0), 1) << order[n];
+        type_atoms();
+        EXPECT_EQ(set_up_bonded(), "") << order[n];
+        const auto got = assigned();
+        for (const RefLine& r : refs[order[n]]) {
+            std::string k = r.kind;
+            for (int a : r.atoms)
+                k += " " + std::to_string(a);
+            auto it = got.find(k);
+            std::vector<double> g = it != got.end() ? it->second : std::vector<double>(r.values.size(), 0.0);
+            bool ok = it != got.end() || r.kind == "oop" || r.kind == "strbnd";   // no term = constant 0
+            for (std::size_t v = 0; v < r.values.size() && ok; ++v)
+                ok = v < g.size() && same3(g[v], r.values[v]);
+            ++compared[r.kind];
+            if (!ok && wrong.size() < 20) {
+                std::string s = order[n] + " " + k + " got";
+                for (double x : g)
+                    s += " " + std::to_string(x);
+                wrong.push_back(s);
+            }
+        }
+        free_calc_arrays();
+    }
+    for (const auto& w : wrong)
+        ADD_FAILURE() << w;
+    clear_parameters();
+    empty_structure_tables();
+    return compared;
+}
+
 } // namespace
+
+// Molecules outside the suite (1,1-diphenylethylene and drug-like screening
+// compounds) whose angles take MMFF94's step-down: a vinyl centre between two
+// aryl carbons, sulfonamide and sulfonyl nitrogens, an amine nitrogen on a
+// heteroaryl ring, an amidinium nitrogen, the furanone ring carbons. Each
+// angle and stretch-bend constant equals RDKit's MMFF94
+// (tests/tools/mmff94_stepdown_refs.py).
+TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
+{
+    const auto compared =
+        compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_heldout.sdf", "mmff94_heldout.ref", 8);
+    EXPECT_EQ(compared.at("angle"), 453);
+    EXPECT_EQ(compared.at("strbnd"), 904);
+}
 
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Compares vxcalc's MMFF94 energy, term by term, and its angle and
+stretch-bend constants with RDKit's MMFF94 on every record of an SD file
+(e.g. the held-out set of heldout_druglike.py).
+
+  /usr/bin/python3 tests/tools/mmff94_rdkit_terms.py SET.sdf [--vxcalc PATH]
+                   [--tol T] [--show N]
+
+RDKit evaluates each term alone (MMFFMolProperties' term switches) with
+dielectric 1; van der Waals pairs within 10 A, the program's cut-off, and
+charge pairs within 100 A (RDKit's default, beyond any of these molecules).
+A molecule differs when any term differs by more than T (default 1e-3
+kcal/mol); for each such molecule the angles whose ka or theta0 differ
+(ka by 1e-3, theta0 by 1e-2 degrees) are printed with their MMFF94 types.
+"""
+import argparse
+import collections
+import json
+import os
+import subprocess
+import sys
+
+from rdkit import Chem, RDLogger
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+TERMS = ["bond", "angle", "strbnd", "oop", "torsion", "vdw", "elec"]
+SWITCH = {"bond": "SetMMFFBondTerm", "angle": "SetMMFFAngleTerm", "strbnd": "SetMMFFStretchBendTerm",
+          "oop": "SetMMFFOopTerm", "torsion": "SetMMFFTorsionTerm", "vdw": "SetMMFFVdWTerm",
+          "elec": "SetMMFFEleTerm"}
+
+
+def rdkit_terms(m):
+    out = {}
+    for t in TERMS:
+        mp = AllChem.MMFFGetMoleculeProperties(m)
+        for s, f in SWITCH.items():
+            getattr(mp, f)(s == t)
+        ff = AllChem.MMFFGetMoleculeForceField(m, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
+        out[t] = ff.CalcEnergy()
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("sdf")
+    ap.add_argument("--vxcalc", default=os.path.join(ROOT, "build", "release", "bench", "vxcalc"))
+    ap.add_argument("--tol", type=float, default=1e-3)
+    ap.add_argument("--show", type=int, default=20)
+    a = ap.parse_args()
+    RDLogger.DisableLog("rdApp.*")
+    mols = [m for m in Chem.SDMolSupplier(a.sdf, removeHs=False)]
+    run = subprocess.run([a.vxcalc, "--ff", "mmff94", "--all", "--params", "--energy", "--json", a.sdf],
+                         capture_output=True, text=True)
+    vx = [json.loads(l) for l in run.stdout.splitlines() if l.startswith("{")]
+    if len(vx) != len(mols):
+        sys.exit("vxcalc gave %d records for %d molecules" % (len(vx), len(mols)))
+    bad = 0
+    errors = 0
+    per_term = collections.Counter()
+    centres = collections.Counter()
+    shown = 0
+    for m, v in zip(mols, vx):
+        if m is None or "error" in v:
+            errors += 1
+            print("ERROR", v.get("name"), v.get("error"))
+            continue
+        ref = rdkit_terms(m)
+        e = v["energy"]
+        got = {t: e.get(t, 0.0) for t in TERMS}
+        got["vdw"] += e.get("vdw14", 0.0)
+        diff = {t: got[t] - ref[t] for t in TERMS if abs(got[t] - ref[t]) > a.tol}
+        if not diff:
+            continue
+        bad += 1
+        for t in diff:
+            per_term[t] += 1
+        mp = AllChem.MMFFGetMoleculeProperties(m)
+        lines = []
+        for i, j, k, ka, th, *_ in v["params"]["angles"]:
+            p = mp.GetMMFFAngleBendParams(m, i - 1, j - 1, k - 1)
+            if p is None:
+                continue
+            if abs(p[1] - ka) > 1e-3 or abs(p[2] - th) > 1e-2:
+                ty = tuple(mp.GetMMFFAtomType(x - 1) for x in (i, j, k))
+                centres["%d-%d-%d" % (min(ty[0], ty[2]), ty[1], max(ty[0], ty[2]))] += 1
+                lines.append("   angle %d-%d-%d types %s: vx %.4f %.3f rdkit %.4f %.3f"
+                             % (i, j, k, "-".join(map(str, ty)), ka, th, p[1], p[2]))
+        if shown < a.show:
+            shown += 1
+            print(v["name"], " ".join("%s %+.4f" % (t, d) for t, d in diff.items()))
+            print("\n".join(lines[:8]))
+    n = len(mols) - errors
+    print("molecules compared: %d, differing (any term > %g): %d, errors: %d" % (n, a.tol, bad, errors))
+    print("per term:", dict(per_term))
+    print("angle type keys differing:", centres.most_common(25))
+
+
+if __name__ == "__main__":
+    main()
