@@ -690,6 +690,39 @@ TEST_F(Smiles, WriteSmilesLineAndLog)
     EXPECT_EQ(out.read(), "CCO ethanol\nCCO ethanol\n");
 }
 
+// What the writer writes, the reader reads: a string past the 1000
+// characters of a line is refused (two chains of 600 carbons), nothing
+// written; a string that fits keeps as much of the title as fits beside it.
+TEST_F(Smiles, WriterWritesNoLineTheReaderRefuses)
+{
+    TempFile out("out");
+    TempFile in("in");
+    const std::string c600(600, 'C');
+    ASSERT_EQ(read_lines({c600}, 1, in), 1);
+    ASSERT_EQ(read_lines({c600}, 1, in, 1), 1);
+    set_output(out.path);
+    out.write("old\n");
+    headless::clear();
+    EXPECT_EQ(write_smiles(), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_NE(headless::last("error").text.find("1201 characters"), std::string::npos) << headless::last("error").text;
+    EXPECT_EQ(out.read(), "old\n");
+
+    const std::string c995(995, 'C');
+    empty_structure_tables();
+    ASSERT_EQ(read_lines({c995 + " a_long_title"}, 1, in), 1);
+    const int atoms_read = natom;
+    headless::clear();
+    ASSERT_EQ(write_smiles(), 1);
+    const std::string line = out.read();
+    EXPECT_EQ(line, c995 + " a_lo\n");
+    empty_structure_tables();
+    set_input(out.path);
+    ASSERT_EQ(read_smiles(1, 0), 1);
+    EXPECT_EQ(headless::count("error"), 0);
+    EXPECT_EQ(natom, atoms_read);
+}
+
 // The structure list counts the lines of two or more characters; the
 // reader takes record n from the same count, so the chosen one is read.
 TEST_F(Smiles, SmilesRecordsAreNumberedAsTheListCountsThem)
