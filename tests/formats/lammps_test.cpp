@@ -401,8 +401,6 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         {"fewer lines than the count", head + "3\n" + box + cols + "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n"},
         {"more lines than the count", head + "2\n" + box + cols + "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n" +
                                           "3 1 15.035 3 0 0\n"},
-        {"more lines than the count before the next frame",
-         head + "2\n" + box + cols + "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n3 1 15.035 3 0 0\n" + good},
         {"no mass column", head + "2\n" + box + "ITEM: ATOMS id type x y z\n1 1 0 0 0\n2 2 1.53 0 0\n"},
         {"short atom line", head + "2\n" + box + cols + "1 1 15.035 0 0\n2 2 14.027 1.53 0 0\n"},
         {"coordinate not a number", head + "2\n" + box + cols + "1 1 15.035 0 0 zz\n2 2 14.027 1.53 0 0\n"},

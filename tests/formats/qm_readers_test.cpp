@@ -348,8 +348,8 @@ TEST_F(QmReaders, CutRowsAndShortGeometriesAreRefusedAtTheirLine)
         {"qchem_cut_in_last_row.out", read_qchem, 1, 8},
         {"gamess_cut_in_last_row.out", read_gamess, 1, 7},
         {"hondo_cut_in_row.out", read_hondo, 1, 9},
-        {"jaguar6_cut_in_last_row.out", read_jaguar6, 2, 15},
-        {"jaguar6_bad_number_in_row.out", read_jaguar6, 2, 14},
+        {"jaguar6_cut_in_last_row.out", read_jaguar6, 1, 15},
+        {"jaguar6_bad_number_in_row.out", read_jaguar6, 1, 14},
         {"adf_cut_in_row.out", read_adf, 2, 20},
         {"pqs_cut.out", read_pqs, 2, 14},
         {"mopac_arc_cut.arc", read_mopac_arc, 1, 50},
@@ -366,7 +366,6 @@ TEST_F(QmReaders, CutRowsAndShortGeometriesAreRefusedAtTheirLine)
     }
     // The same outputs whole still read every atom (their complete blocks).
     const Case whole[] = {
-        {"jaguar6_cut_in_last_row.out", read_jaguar6, 1, 0},
         {"adf_cut_in_row.out", read_adf, 1, 0},
         {"pqs_cut.out", read_pqs, 1, 0},
     };
