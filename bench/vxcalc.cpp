@@ -483,7 +483,9 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (fmt == FMT_PDB && ffchoice.ffparm != FF_QFX)
         show_status(load_ff_params(FF_QFX));
     if (read_format_record(fmt, n, 0) != 1 || natom == 0) {
-        line = "{\"name\":" + json_string(name) + ",\"error\":\"cannot read the record\"}";
+        // The reader's own message, as File > Open shows it.
+        const std::string why = headless::count("error") > 0 ? ": " + headless::last("error").text : std::string();
+        line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string("cannot read the record" + why) + "}";
         return false;
     }
     std::string t(title);
@@ -800,7 +802,9 @@ int main(int argc, char** argv)
         std::snprintf(indir, sizeof indir, "%s", path.substr(0, cut).c_str());
         std::snprintf(inname, sizeof inname, "%s", path.substr(cut + 1).c_str());
     }
-    const int fmt = named_file_format(inname);
+    // The format File > Open reads the file as: its extension, and where
+    // formats share one (.mol, .xyz, .out, .log, .dat) its first lines.
+    const int fmt = input_format_for_file(0);
     if (fmt == 0 || !format_readable(fmt)) {
         std::fprintf(stderr, "vxcalc: %s: unknown structure format\n", path.c_str());
         return 2;

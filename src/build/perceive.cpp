@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -290,12 +291,11 @@ void perceive_connectivity_pairs(int first, int last)
     }
 }
 
-void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, int>>& pairs)
+int visit_close_pairs(int first, int last, double cutoff, const CloseVisitor& visit)
 {
-    pairs.clear();
     clamp_to_atoms(first, last);
     if (last <= first)
-        return;
+        return 0;
     const int n = last - first + 1;
 
     // The cell edge is the cut-off (with a margin for the callers' float
@@ -394,50 +394,68 @@ void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, 
         near_start[c + 1] = static_cast<int>(near.size());
     }
 
-    pairs.reserve(static_cast<size_t>(n) * 4);
+    // Atom i's partners: those above it in its own and the neighbouring
+    // cells (each cell's run is ordered by atom, so the search starts past
+    // i), and the loose atoms; at most MAX_CLOSE of them.
+    int capped = 0;
     std::vector<int> cand;
     for (int i = first; i < last; ++i) {
         cand.clear();
+        bool full = false;
+        auto take = [&](int j) {
+            cand.push_back(j);
+            full = cand.size() >= MAX_CLOSE;
+        };
         const int c = cell_of[static_cast<size_t>(i - first)];
         if (c < 0) {
-            // Far out or not finite: paired with every later atom.
-            for (int j = i + 1; j <= last; ++j)
-                pairs.emplace_back(i, j);
-            continue;
-        }
-        const Atom& ai = atoms[i];
-        for (int q = near_start[static_cast<size_t>(c)]; q < near_start[static_cast<size_t>(c) + 1]; ++q) {
-            const auto [b, e] = run[static_cast<size_t>(near[static_cast<size_t>(q)])];
-            for (int g = b; g < e; ++g) {
-                const int j = grid[static_cast<size_t>(g)].atom;
-                if (j <= i)
-                    continue;
-                const double ddx = atoms[j].x - ai.x, ddy = atoms[j].y - ai.y, ddz = atoms[j].z - ai.z;
-                if (ddx * ddx + ddy * ddy + ddz * ddz <= reach2)
-                    cand.push_back(j);
+            // Far out or not finite: paired with later atoms.
+            for (int j = i + 1; j <= last && !full; ++j)
+                take(j);
+        } else {
+            const Atom& ai = atoms[i];
+            for (int q = near_start[static_cast<size_t>(c)]; q < near_start[static_cast<size_t>(c) + 1] && !full; ++q) {
+                const auto [b, e] = run[static_cast<size_t>(near[static_cast<size_t>(q)])];
+                auto g = std::upper_bound(grid.begin() + b, grid.begin() + e, i,
+                                          [](int atom, const Gridded& x) { return atom < x.atom; });
+                for (; g != grid.begin() + e && !full; ++g) {
+                    const int j = g->atom;
+                    const double ddx = atoms[j].x - ai.x, ddy = atoms[j].y - ai.y, ddz = atoms[j].z - ai.z;
+                    if (ddx * ddx + ddy * ddy + ddz * ddz <= reach2)
+                        take(j);
+                }
             }
+            for (size_t k = 0; k < loose.size() && !full; ++k)
+                if (loose[k] > i)
+                    take(loose[k]);
         }
-        for (int j : loose)
-            if (j > i)
-                cand.push_back(j);
+        capped += full ? 1 : 0;
         std::sort(cand.begin(), cand.end());
-        for (int j : cand)
-            pairs.emplace_back(i, j);
+        visit(i, cand);
     }
+    return capped;
 }
 
-void perceive_connectivity(int first, int last)
+void close_pairs(int first, int last, double cutoff, std::vector<std::pair<int, int>>& pairs)
+{
+    pairs.clear();
+    visit_close_pairs(first, last, cutoff, [&](int i, const std::vector<int>& partners) {
+        for (int j : partners)
+            pairs.emplace_back(i, j);
+    });
+}
+
+int perceive_connectivity(int first, int last)
 {
     clamp_to_atoms(first, last);
     double maxr = 0.0;
     for (int i = first; i <= last; ++i)
         maxr = std::max(maxr, static_cast<double>(perception_radius(i)));
-    std::vector<std::pair<int, int>> pairs;
-    close_pairs(first, last, 2.0 * maxr + MARGIN_NONMETAL, pairs);
     // Pairs come by lower atom, then higher: the order of the plain pair loop.
-    for (const auto& [i, j] : pairs)
-        if (within_bond_limit(i, j) && !is_bonded(i, j))
-            make_bond(i, j, 1);
+    return visit_close_pairs(first, last, 2.0 * maxr + MARGIN_NONMETAL, [](int i, const std::vector<int>& partners) {
+        for (int j : partners)
+            if (within_bond_limit(i, j) && !is_bonded(i, j))
+                make_bond(i, j, 1);
+    });
 }
 
 void perceive_bond_orders(int first, int last)
@@ -504,7 +522,16 @@ void perceive_bond_orders(int first, int last)
 
 void perceive_bonds(int first, int last)
 {
-    perceive_connectivity(first, last);
+    const int crowded = perceive_connectivity(first, last);
     perceive_bond_orders(first, last);
-    show_status(type_atoms());
+    Status st = type_atoms();
+    if (crowded > 0) {
+        char msg[200];
+        std::snprintf(msg, sizeof msg,
+                      "%d atoms have more than %d atoms within bonding distance: atoms lie on top of each other. "
+                      "Their bonds are incomplete.",
+                      crowded, static_cast<int>(MAX_CLOSE));
+        st.warn(msg, "Warning");
+    }
+    show_status(st);
 }

@@ -3,7 +3,12 @@
 // first energy.
 #include "calc/setup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "base/fileio.h"
 #include "base/filestate.h"
@@ -283,6 +288,105 @@ int assign_parameters(Status& st)
     return 1;
 }
 
+// Closer than this (Angstrom), two atoms lie on one point: no force field
+// term has a direction there (a zero-length bond, a van der Waals pair at
+// zero distance), so the gradient is zero and the energy means nothing.
+constexpr double COINCIDENT = 0.01;
+// Farther than this from the origin (Angstrom), an atom has been thrown out
+// of any molecule; the structure readers take no coordinate this large.
+constexpr double FAR_AWAY = 1e6;
+// A bond longer than this (Angstrom) is no bond: its stretch energy (1e18
+// kcal/mol at 1e8 A) swamps every other term, and the minimizers, whose
+// steps are of a few angstroms, would walk the atom back for minutes.
+constexpr double LONGEST_BOND = 1000.0;
+
+// Why the geometry cannot be calculated: an atom beyond FAR_AWAY or not a
+// number, a bond longer than LONGEST_BOND, or two atoms on one point; empty
+// when it can. The close pairs are
+// found through a grid of COINCIDENT cells, so atoms piled on one point cost
+// no more than any others.
+std::string geometry_fault()
+{
+    char msg[200];
+    for (int i = 1; i <= natom; ++i) {
+        const double c[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
+        for (double v : c)
+            if (!(std::fabs(v) <= FAR_AWAY)) {
+                std::snprintf(msg, sizeof msg,
+                              "Atom %d lies %.3g A from the origin, beyond any molecule. The calculation failed.", i,
+                              std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
+                return msg;
+            }
+    }
+    for (int i = 1; i <= natom; ++i)
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int j = atoms[i].iat[k];
+            if (j <= i || j > natom)
+                continue;
+            const double ex = atoms[i].x - atoms[j].x, ey = atoms[i].y - atoms[j].y, ez = atoms[i].z - atoms[j].z;
+            const double r = std::sqrt(ex * ex + ey * ey + ez * ez);
+            if (r > LONGEST_BOND) {
+                std::snprintf(msg, sizeof msg,
+                              "The bond between atoms %d and %d is %.3g A long: an atom lies far from its "
+                              "molecule. The calculation failed.",
+                              i, j, r);
+                return msg;
+            }
+        }
+    struct Cell {
+        long long k[3];
+        int atom;
+    };
+    std::vector<Cell> cells(static_cast<size_t>(natom));
+    for (int i = 1; i <= natom; ++i) {
+        Cell& c = cells[static_cast<size_t>(i - 1)];
+        c.k[0] = static_cast<long long>(std::floor(atoms[i].x / COINCIDENT));
+        c.k[1] = static_cast<long long>(std::floor(atoms[i].y / COINCIDENT));
+        c.k[2] = static_cast<long long>(std::floor(atoms[i].z / COINCIDENT));
+        c.atom = i;
+    }
+    auto before = [](const Cell& a, const Cell& b) {
+        return std::tie(a.k[0], a.k[1], a.k[2], a.atom) < std::tie(b.k[0], b.k[1], b.k[2], b.atom);
+    };
+    std::sort(cells.begin(), cells.end(), before);
+    // The nearest partner j > i of atom i in its own and the neighbouring cells.
+    auto partner = [&](const Cell& c, double* r) {
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const Cell lo{{c.k[0] + dx, c.k[1] + dy, c.k[2] + dz}, 0};
+                    for (auto it = std::lower_bound(cells.begin(), cells.end(), lo, before);
+                         it != cells.end() && it->k[0] == lo.k[0] && it->k[1] == lo.k[1] && it->k[2] == lo.k[2];
+                         ++it) {
+                        const int i = c.atom, j = it->atom;
+                        if (j <= i)
+                            continue;
+                        const double ex = atoms[i].x - atoms[j].x, ey = atoms[i].y - atoms[j].y,
+                                     ez = atoms[i].z - atoms[j].z;
+                        *r = std::sqrt(ex * ex + ey * ey + ez * ez);
+                        if (*r < COINCIDENT)
+                            return j;
+                    }
+                }
+        return 0;
+    };
+    int first = 0, second = 0;
+    double closest = 0.0;
+    for (const Cell& c : cells) {
+        second = partner(c, &closest);
+        if (second != 0) {
+            first = c.atom;
+            break;
+        }
+    }
+    if (first == 0)
+        return std::string();
+    std::snprintf(msg, sizeof msg,
+                  "Atoms %d and %d lie on top of each other (%.3f A apart). The calculation failed.", first, second,
+                  closest);
+    return msg;
+}
+
 } // namespace
 
 int structure_untyped(int ffcode)
@@ -314,6 +418,12 @@ Status setup_calculation(int first_energy)
     if (natom < 1) {
         st.fail_outcome("There is no structure to calculate.", "Error");
         failed();
+        return st;
+    }
+    const std::string fault = geometry_fault();
+    if (!fault.empty()) {
+        st.fail_outcome(fault, "Error");
+        energies.total = FAILED_TOTAL;
         return st;
     }
     if (!load_parameters_and_type(st) || !build_interaction_lists(st)) {

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "build/placement.h"
 #include "build/substructure.h"
+#include "files/keepstructure.h"
 #include "formats/vrx.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
@@ -58,17 +60,23 @@ bool library_entry_exists(int n)
 int read_entry(const char* library, int entry, bool merge, bool place)
 {
     use_library(library);
+    // A damaged library leaves the structure as it was, whatever it holds.
+    std::unique_ptr<KeptStructure> kept;
     if (!merge) {
         // The entry replaces what little there is (at most one atom): the
         // reader appends, so the tables are emptied first.
         if (!library_entry_exists(entry))
             return 0;
+        kept = std::make_unique<KeptStructure>();
         const ResidueList keep = reslist;   // the palette's residue list goes on
         empty_structure_tables();
         reslist = keep;
     }
-    if (VRXFIN(entry, merge ? 1 : 0) != 1)
+    if (VRXFIN(entry, merge ? 1 : 0) != 1) {
+        if (kept)
+            kept->restore();
         return 0;
+    }
     if (merge && place)
         place_merged_substructure();
     if (!merge)

@@ -526,6 +526,7 @@ struct DumpStream {
     std::unique_ptr<LineSource> src;
     std::string name;   // indir and inname it was opened from
     int frame = 0;      // frames read from it so far
+    bool at_heading = false;   // the line read last is the next frame's heading
 };
 DumpStream dump;
 
@@ -537,6 +538,7 @@ void close_dump()
     dump.file.reset();
     dump.name.clear();
     dump.frame = 0;
+    dump.at_heading = false;
 }
 
 bool open_dump()
@@ -551,13 +553,13 @@ bool open_dump()
     return true;
 }
 
-int read_frame(LineSource& src, int n, int headings, int merge);
+int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading);
 
 // Frame n of the open stream, which has read dump.frame frames; the stream
 // is closed when the frame cannot be read.
 int read_stream_frame(int n, int merge)
 {
-    const int ok = read_frame(*dump.src, n, n - dump.frame, merge);
+    const int ok = read_frame(*dump.src, n, n - dump.frame, merge, &dump.at_heading);
     if (ok)
         dump.frame = n;
     else
@@ -600,15 +602,18 @@ int read_lammp(int n, int merge)
 namespace {
 
 // Reads on through `headings` frame headings (the last one is frame n's)
-// and the frame that follows.
-int read_frame(LineSource& src, int n, int headings, int merge)
+// and the frame that follows. *at_heading says, on entry, that the line read
+// last is already a frame heading, and on return that the line after the
+// frame is one.
+int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading)
 {
     auto second_word_is = [&](const char* word) {
         const std::vector<std::string> w = split_words(src.text());
         return w.size() >= 2 && w[1] == word;
     };
     // The heading of frame n.
-    int frames = 0;
+    int frames = *at_heading && headings > 0 ? 1 : 0;
+    *at_heading = false;
     while (frames < headings && src.next())
         if (second_word_is("TIMESTEP"))
             ++frames;
@@ -684,6 +689,19 @@ int read_frame(LineSource& src, int n, int headings, int merge)
         if (!element_of_mass(mass, &a.symbol))
             return refuse_frame(src, "An atom's mass names no element");
     }
+    // After the counted atom lines comes the next frame's heading, another
+    // ITEM or the end: one more atom line means the count is wrong.
+    while (src.next()) {
+        const std::vector<std::string> w = split_words(src.text());
+        if (w.empty())
+            continue;
+        if (w[0] != "ITEM:")
+            return refuse_frame(src, "The frame holds more atom lines than its count");
+        *at_heading = second_word_is("TIMESTEP");
+        break;
+    }
+    if (src.overlong())
+        return refuse_frame(src, "A line is longer than 1000 characters");
     if (periodic && !merge) {
         // The program keeps a box centred on the origin.
         for (RecAtom& a : rec.atoms) {

@@ -767,13 +767,27 @@ int write_smiles()
         show_error("Error in smiles string", "Error");
         return 0;
     }
+    // The program reads SMILES lines of up to SMILES_MAXLINE characters: a
+    // longer string is not written (the file could not be read back), and
+    // the title is shortened to fit beside it.
+    if (s.size() > static_cast<std::size_t>(SMILES_MAXLINE)) {
+        char msg[200];
+        std::snprintf(msg, sizeof msg,
+                      "The SMILES string of this structure has %d characters; SMILES files are read up to %d "
+                      "characters a line. The file was not written.",
+                      static_cast<int>(s.size()), SMILES_MAXLINE);
+        show_error(msg, "Error");
+        return 0;
+    }
     SaveFile f = open_output_file("Error");
     if (!f)
         return 0;
     std::string t(title);
     while (!t.empty() && t.back() == ' ')
         t.pop_back();
-    const std::string line = s + " " + t;
+    std::string line = s + " " + t;
+    if (line.size() > static_cast<std::size_t>(SMILES_MAXLINE))
+        line.resize(static_cast<std::size_t>(SMILES_MAXLINE));
     std::fprintf(f.get(), "%s\n", line.c_str());
     log_line("%s  test\n", line.c_str());
     return f.commit() ? 1 : 0;

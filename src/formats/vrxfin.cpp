@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -154,7 +155,9 @@ int tok_int()
 // value is not finite.
 bool tok_real(double* out)
 {
-    char span[64];
+    // As long as the line: a number of 309 digits (an old save of 1e308 by
+    // %f) is read whole, not as its first digits.
+    char span[LINE_MAX_CHARS + 2];
     int n = 0;
     for (int i = lintok.start; i <= LINE_MAX_CHARS && n < static_cast<int>(sizeof span) - 1; ++i) {
         char c = lintok.line[i];
@@ -594,6 +597,12 @@ void Reader::read_fix()
             break;
         double v = 0;
         if (!next_real(&v)) {
+            malformed("FIX");
+            return;
+        }
+        // Kept as a float and written back as one: a value past a float's
+        // range would be saved as "inf", which no reader takes.
+        if (!(std::fabs(v) <= static_cast<double>(FLT_MAX))) {
             malformed("FIX");
             return;
         }

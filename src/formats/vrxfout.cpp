@@ -3,7 +3,10 @@
 // save that leaves out lone pairs renumbers the atoms in the file only.
 #include "formats/vrx.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "calc/calc.h"
@@ -74,6 +77,18 @@ void metal_values(uint32_t flags, int* first, int* second)
     *second = (b3 && b4) ? 2 : b4 ? 1 : b3 ? 0 : -1;
     if (*first < 0)
         *second = -1;
+}
+
+// A property value that reads back as itself: six decimals as always, or,
+// where %f would write hundreds of digits (1e308), the shortest exact form.
+std::string real_text(double v)
+{
+    char buf[64];
+    if (std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
 }
 
 int clamp_count(int count, int capacity)
@@ -221,15 +236,16 @@ void write_vrx_stream(FILE* f)
     }
 
     if (ffchoice.ffsel == FF_QFX)
-        std::fprintf(f, "mmenergy QFX %f\n", energies.total);
+        std::fprintf(f, "mmenergy QFX %s\n", real_text(energies.total).c_str());
     else if (ffchoice.ffsel == FF_MM3)
-        std::fprintf(f, "mmenergy MM3 %f\n", energies.total);
+        std::fprintf(f, "mmenergy MM3 %s\n", real_text(energies.total).c_str());
     else if (ffchoice.ffsel == FF_AMBER || ffchoice.ffsel == FF_MMFF94 || ffchoice.ffsel == FF_OPLSAA)
-        std::fprintf(f, "mmenergy MMFF94 %f\n", energies.total);
-    std::fprintf(f, "dipole_moment %f\n", molprops.dipole);
+        std::fprintf(f, "mmenergy MMFF94 %s\n", real_text(energies.total).c_str());
+    std::fprintf(f, "dipole_moment %s\n", real_text(molprops.dipole).c_str());
     if (ffchoice.ffsel == FF_QFX || ffchoice.ffsel == FF_MM3)
-        std::fprintf(f, "heat_formation %f\n", molprops.heatform);
-    std::fprintf(f, "moment_inertia %f %f %f\n", molprops.ix, molprops.iy, molprops.iz);
+        std::fprintf(f, "heat_formation %s\n", real_text(molprops.heatform).c_str());
+    std::fprintf(f, "moment_inertia %s %s %s\n", real_text(molprops.ix).c_str(), real_text(molprops.iy).c_str(),
+                 real_text(molprops.iz).c_str());
     std::fprintf(f, "}\n");
 }
 

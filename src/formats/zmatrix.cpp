@@ -292,10 +292,14 @@ void zmat_to_cart_d(int n, const double* r, const double* a, const double* d, co
                     const int* nc, double* x, double* y, double* z)
 {
     const double f = 180.0 / (4.0 * std::atan(1.0));
+    if (n <= 0)
+        return;
     x[0] = y[0] = z[0] = 0.0;
-    x[1] = n >= 2 ? r[1] : 0.0;
+    if (n == 1)
+        return;
+    x[1] = r[1];
     y[1] = z[1] = 0.0;
-    if (n <= 2)
+    if (n == 2)
         return;
     z[2] = 0.0;
     y[2] = r[2] * std::sin(a[2] / f);
@@ -379,8 +383,7 @@ void zmat_to_cart(int n, const float* r, const float* a, const float* d, const i
         NC[i] = nc[i];
     }
     zmat_to_cart_d(n, R.data(), A.data(), D.data(), NA.data(), NB.data(), NC.data(), X.data(), Y.data(), Z.data());
-    const int out = std::max(n, 2);
-    for (int i = 0; i < out; ++i) {
+    for (int i = 0; i < n; ++i) {
         x[i] = static_cast<float>(X[i]);
         y[i] = static_cast<float>(Y[i]);
         z[i] = static_cast<float>(Z[i]);

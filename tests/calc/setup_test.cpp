@@ -448,6 +448,65 @@ TEST_F(CalcSetup, StructuresTheSetupCannotCalculate)
     }
 }
 
+// Geometries no force field term can describe fail the set-up with the atoms
+// named, whatever the structure's size: every atom on one point (the gradient
+// would be exactly zero, "converged" at once), a bond of zero length, an atom
+// thrown 1e8 A away (a bond energy of 1e18 printed as a number), a bond of
+// 5000 A (minutes of line searches walking the atom back), a coordinate that
+// is not a number. Atoms 0.02 A apart are still a structure to minimize.
+TEST_F(CalcSetup, DegenerateGeometriesFailTheSetup)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        const char* message;   // start of the message; nullptr: the set-up succeeds
+    };
+    const Case cases[] = {
+        {"every atom on one point",
+         [] {
+             for (int i = 1; i <= natom; ++i)
+                 atoms[i].x = atoms[i].y = atoms[i].z = 1.5;
+         },
+         "Atoms 1 and 2 lie on top of each other"},
+        {"a bond of zero length",
+         [] {
+             const int j = atoms[1].iat[0];
+             atoms[j].x = atoms[1].x;
+             atoms[j].y = atoms[1].y;
+             atoms[j].z = atoms[1].z;
+         },
+         "Atoms 1 and "},
+        {"an atom 1e8 A away", [] { atoms[natom].x = 1e8; }, "Atom "},
+        {"a bond 5000 A long", [] { atoms[atoms[1].iat[0]].x += 5000.0; }, "The bond between atoms 1 and "},
+        {"a coordinate not a number", [] { atoms[2].y = std::nan(""); }, "Atom 2 lies"},
+        {"two atoms 0.02 A apart",
+         [] {
+             atoms[natom].x = atoms[natom - 1].x + 0.02;
+             atoms[natom].y = atoms[natom - 1].y;
+             atoms[natom].z = atoms[natom - 1].z;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_record(1);
+        ASSERT_GE(natom, 3);
+        c.prepare();
+        ffchoice.ffsel = FF_MMFF94;
+        headless::clear();
+        const Status st = setup_calculation();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(st.ok()) << st.last_text();
+        } else {
+            EXPECT_FALSE(st.ok());
+            EXPECT_EQ(energies.total, 9999.0);
+            EXPECT_EQ(st.last_text().rfind(c.message, 0), 0u) << st.last_text();
+            EXPECT_NE(st.last_text().find("The calculation failed."), std::string::npos) << st.last_text();
+        }
+        end_calculation();
+    }
+}
+
 // The report in its exact formats.
 TEST_F(CalcSetup, ReportBlocks)
 {

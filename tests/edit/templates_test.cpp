@@ -269,6 +269,35 @@ TEST_F(Templates, MissingOrDamagedLibraryIsRefusedWithAMessage)
     EXPECT_EQ(headless::count("error"), 2);
 }
 
+// A library whose first entry is cut short is refused, and the structure is
+// the one there was whatever its size: an empty one, one atom (which the
+// entry would replace) or three (beside which it would be merged).
+TEST_F(Templates, DamagedLibraryLeavesTheStructureWhateverItsSize)
+{
+    vxtest::ScratchDir dir;
+    std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
+    {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/edit/rings_first_record_cut.sst", std::ios::binary);
+        std::ofstream out(dir.str() + "/rings.sst", std::ios::binary);
+        out << in.rdbuf();
+    }
+    for (int atoms_before : {0, 1, 3}) {
+        SCOPED_TRACE(atoms_before);
+        empty_structure_tables();
+        if (atoms_before > 0)
+            buildtest::carbon_chain(atoms_before, 0.0, 0.0, 1u);
+        const double x1 = atoms_before > 0 ? atoms[1].x : 0.0;
+        headless::clear();
+        EXPECT_EQ(read_rings_template(101), 0);
+        EXPECT_EQ(headless::count("error"), 1);
+        ASSERT_EQ(natom, atoms_before);
+        if (atoms_before > 0) {
+            EXPECT_EQ(atoms[1].atnum, 6);
+            EXPECT_EQ(atoms[1].x, x1);
+        }
+    }
+}
+
 TEST_F(Templates, MergingWithEverySubstructureInUseIsRefused)
 {
     buildtest::carbon_chain(3, 0.0, 0.0, 1u);

@@ -439,6 +439,8 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         {"count past the atom table", head + "999999999\n" + box + cols + "1 1 15.035 0 0 0\n"},
         {"count not a number", head + "two\n" + box + cols},
         {"fewer lines than the count", head + "3\n" + box + cols + "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n"},
+        {"more lines than the count", head + "2\n" + box + cols + "1 1 15.035 0 0 0\n2 2 14.027 1.53 0 0\n" +
+                                          "3 1 15.035 3 0 0\n"},
         {"no mass column", head + "2\n" + box + "ITEM: ATOMS id type x y z\n1 1 0 0 0\n2 2 1.53 0 0\n"},
         {"short atom line", head + "2\n" + box + cols + "1 1 15.035 0 0\n2 2 14.027 1.53 0 0\n"},
         {"coordinate not a number", head + "2\n" + box + cols + "1 1 15.035 0 0 zz\n2 2 14.027 1.53 0 0\n"},

@@ -330,6 +330,80 @@ TEST_F(QmReaders, DamagedFilesAreRefusedAndTheStructureKept)
         expect_read_refused(c.read, "damaged", c.text, c.n, c.what), headless::clear();
 }
 
+// Outputs cut inside a coordinate row, a row holding "nan", an archive with
+// fewer atoms than its formula line, an aux file whose later element list
+// names more atoms than its geometry: each refused at the damaged line with
+// the structure kept, never read with atoms missing.
+TEST_F(QmReaders, CutRowsAndShortGeometriesAreRefusedAtTheirLine)
+{
+    ASSERT_EQ(read_file(read_mopac_out, mopac_file("water", ".out")), 1);
+    headless::clear();
+    struct Case {
+        const char* file;
+        int (*read)(int, int);
+        int n;
+        int line;   // the line the message names; 0: none
+    };
+    const Case cases[] = {
+        {"qchem_cut_in_last_row.out", read_qchem, 1, 8},
+        {"gamess_cut_in_last_row.out", read_gamess, 1, 7},
+        {"hondo_cut_in_row.out", read_hondo, 1, 9},
+        {"jaguar6_cut_in_last_row.out", read_jaguar6, 1, 15},
+        {"jaguar6_bad_number_in_row.out", read_jaguar6, 1, 14},
+        {"adf_cut_in_row.out", read_adf, 2, 20},
+        {"pqs_cut.out", read_pqs, 2, 14},
+        {"mopac_arc_cut.arc", read_mopac_arc, 1, 50},
+        {"mopac_arc_one_atom.arc", read_mopac_arc, 1, 44},
+        {"mopac_aux_elements_after_geometry.aux", read_mopac_aux, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        expect_read_refused(c.read, "damaged", slurp(data_path("damaged/") + c.file), c.n, c.file);
+        const std::string msg = headless::last("error").text;
+        if (c.line > 0)
+            EXPECT_NE(msg.find("(line " + std::to_string(c.line) + ")"), std::string::npos) << msg;
+        headless::clear();
+    }
+    // The same outputs whole still read every atom (their complete blocks).
+    const Case whole[] = {
+        {"adf_cut_in_row.out", read_adf, 1, 0},
+        {"pqs_cut.out", read_pqs, 1, 0},
+    };
+    for (const Case& c : whole) {
+        SCOPED_TRACE(c.file);
+        empty_structure_tables();
+        ASSERT_EQ(read_file(c.read, data_path("damaged/") + c.file, c.n), 1);
+        EXPECT_EQ(natom, 3);
+        EXPECT_EQ(headless::count("error"), 0);
+    }
+}
+
+// A Z-matrix of one atom is that atom at the origin (the conversion used to
+// write a second position past the end of its arrays).
+TEST_F(QmReaders, OneAtomZmatrixIsOneAtomAtTheOrigin)
+{
+    struct Case {
+        const char* file;
+        int (*read)(int, int);
+    };
+    const Case cases[] = {
+        {"mopac_one_atom.inp", read_mopac_input},
+        {"gjf_one_atom_zmatrix.gjf", read_gjf},
+        {"mopac_arc_one_atom_declared.arc", read_mopac_arc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        empty_structure_tables();
+        ASSERT_EQ(read_file(c.read, data_path("damaged/") + c.file), 1);
+        ASSERT_EQ(natom, 1);
+        EXPECT_EQ(atoms[1].atnum, 6);
+        EXPECT_EQ(atoms[1].x, 0.0);
+        EXPECT_EQ(atoms[1].y, 0.0);
+        EXPECT_EQ(atoms[1].z, 0.0);
+        EXPECT_EQ(headless::count("error"), 0);
+    }
+}
+
 // Gaussian: the n-th standard orientation of an output is structure n, with
 // the energy and dipole printed after it; the frequencies are the file's.
 // The numbers are those written into the hand-made file; cclib reads the

@@ -23,7 +23,10 @@
 #include "files/dispatch.h"
 #include "formats/format_test_util.h"
 #include "formats/smiles.h"
+#include "forcefield/typing/makeatom.h"
+#include "model/edit.h"
 #include "model/atoms.h"
+#include "platform/headless.h"
 #include "support/saved_value.h"
 #include "base/status.h"
 
@@ -688,6 +691,39 @@ TEST_F(Smiles, WriteSmilesLineAndLog)
     set_output(out.path, 1);
     ASSERT_EQ(write_smiles(), 1);
     EXPECT_EQ(out.read(), "CCO ethanol\nCCO ethanol\n");
+}
+
+// What the writer writes, the reader reads: a string past the 1000
+// characters of a line (a chain of 1,100 carbons) is refused, nothing
+// written; a string that fits keeps as much of the title as fits beside it,
+// and the line parses.
+TEST_F(Smiles, WriterWritesNoLineTheReaderRefuses)
+{
+    TempFile out("out");
+    auto chain = [](int n) {
+        empty_structure_tables();
+        for (int i = 1; i <= n; ++i) {
+            makeatom(0, 1.26 * i, (i % 2) * 0.8, 0.0, "C");
+            if (i > 1)
+                make_bond(i - 1, i, 1);
+        }
+    };
+    chain(1100);
+    set_output(out.path);
+    out.write("old\n");
+    headless::clear();
+    EXPECT_EQ(write_smiles(), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_NE(headless::last("error").text.find("1100 characters"), std::string::npos) << headless::last("error").text;
+    EXPECT_EQ(out.read(), "old\n");
+
+    chain(990);
+    std::snprintf(title, sizeof title, "%s", "a_long_title_of_the_chain");
+    headless::clear();
+    ASSERT_EQ(write_smiles(), 1);
+    const std::string line = out.read();
+    EXPECT_EQ(line, std::string(990, 'C') + " a_long_ti\n");
+    EXPECT_EQ(heavy_count(parse_ok(line.substr(0, line.size() - 1))), 990);
 }
 
 // The structure list counts the lines of two or more characters; the

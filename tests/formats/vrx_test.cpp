@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,33 @@ TEST_F(VrxTest, FixturesRoundTrip)
         ffchoice.ffsel = c.ffsel;
         ffchoice.fftyped = c.fftyped;
         EXPECT_EQ(write_to(dir, "out.vrx"), slurp(data_path(c.file)));
+    }
+}
+
+// Property values of any size read back as written: a moment of inertia of
+// 1e308 (once written with 309 digits, read back from the first 63 as
+// another number) gives the same file at every save, and the old 309-digit
+// form reads as 1e308.
+TEST_F(VrxTest, LargePropertyValuesReadBackAsWritten)
+{
+    const std::string two = "AT 1 1 0 0 0 B 2 1\nAT 2 1 1.5 0 0 B 1 1\n";
+    const std::string digits309 = "1" + std::string(308, '0') + ".000000";
+    for (const std::string& written : {std::string("1e308"), digits309, std::string("-2.5e200")}) {
+        SCOPED_TRACE(written.substr(0, 20));
+        vrxtest::reset_structure_state();
+        ffchoice.ffsel = FF_QFX;
+        ASSERT_EQ(read_text(dir, "{VRX t\n" + two + "mmenergy QFX 3e100\nmoment_inertia " + written + " 2 3\n}\n"),
+                  1);
+        const double ix = molprops.ix;
+        EXPECT_EQ(ix, std::strtod(written.c_str(), nullptr));
+        EXPECT_EQ(energies.total, 3e100);
+        const std::string first = write_to(dir, "once.vrx");
+        vrxtest::reset_structure_state();
+        ffchoice.ffsel = FF_QFX;
+        ASSERT_EQ(read_file(dir.path().string(), "once.vrx", 1, 0), 1);
+        EXPECT_EQ(molprops.ix, ix);
+        EXPECT_EQ(energies.total, 3e100);
+        EXPECT_EQ(write_to(dir, "twice.vrx"), first);
     }
 }
 
@@ -442,6 +470,11 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
          "Input atom does not have valid atomic symbol or atom type"},
         {"eleven driven torsions", "{VRX t\n" + two + eleven_dd + "}\n", 0, "more than 10 fixed torsions"},
         {"truncated NMOL", "{VRX t\nNMOL 2 DENSITY 1.0 BOX 3.0\n}\n", 1, "not a valid NMOL line"},
+        // Kept as floats: 1e308 would be saved as "K inf", a file no reader takes.
+        {"restraint constant past a float", "{VRX t\n" + two + "FIX DIS 1 2 R 1.0 K1e308 100.000\n}\n", 1,
+         "Line 4 is not a valid FIX line"},
+        {"restraint target past a float", "{VRX t\n" + two + "FIX DIS 1 2 R 1e39 K 5.0\n}\n", 1,
+         "Line 4 is not a valid FIX line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

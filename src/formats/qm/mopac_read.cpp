@@ -286,13 +286,18 @@ int read_mopac_arc(int n, int merge)
     if (!in.ok())
         return 0;
     int finals = 0;
+    // The atom count of the summary's formula line ("... =    10 atoms").
+    int declared = 0;
     QmResults summary;
     while (finals < n && in.next()) {
         const std::vector<std::string> w = in.words();
         if (w.empty())
             continue;
         double v = 0;
-        if (same(w[0], "FINAL")) {
+        if (w.size() >= 2 && same(w[0], "Empirical") && same(w[1], "Formula:") && value_after_equals(in.text(), &v) &&
+            v >= 1 && v <= 20000) {
+            declared = static_cast<int>(v);
+        } else if (same(w[0], "FINAL")) {
             ++finals;
             if (finals < n)
                 summary = QmResults();
@@ -326,6 +331,12 @@ int read_mopac_arc(int n, int merge)
     // Cartesian job, seven fields a line without references.
     if (!read_geometry(in, ARC_CAPTION, true, &rec, true))
         return 0;
+    if (declared > 0 && static_cast<int>(rec.atoms.size()) != declared) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "The geometry holds %d atoms, the formula line %d: the file is damaged",
+                      static_cast<int>(rec.atoms.size()), declared);
+        return refuse(ARC_CAPTION, in, msg);
+    }
     in.file.reset();
     qmresults = summary;
     return finish(rec, merge, ARC_CAPTION);
@@ -428,6 +439,9 @@ int read_mopac_aux(int, int merge)
         return refuse(AUX_CAPTION, in, "A line is longer than 1000 characters");
     if (!have_xyz)
         return refuse(AUX_CAPTION, "Error reading AUX file: it holds no optimised geometry (ATOM_X_OPT)");
+    // An element list after the geometry may name another number of atoms.
+    if (xyz.size() != 3 * symbols.size())
+        return refuse(AUX_CAPTION, "Error reading AUX file: the element list does not match the optimised geometry");
     Record rec;
     for (size_t a = 0; a < symbols.size(); ++a) {
         RecAtom at;

@@ -1,6 +1,7 @@
 // Geometries from the outputs of GAMESS, HONDO, ADF, PQS, Q-Chem and
 // Jaguar, and from Jaguar input files: each program prints its coordinates
 // under a heading of its own; structure n is the block under the n-th one.
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -75,15 +76,20 @@ int read_rows(Input& in, const RowParser& row, const char* caption, Record* rec,
     return 1;
 }
 
+// A row that begins like the block's rows but has the wrong number of
+// fields, or a field that is no number, is damaged (-1): a file cut inside
+// its last row, or a value such as "nan" or 1e30, must not end the block
+// quietly with atoms missing.
+
 // "symbol charge x y z" (or with one more field before x, y, z).
 RowParser symbol_charge_xyz(double scale)
 {
     return [scale](const Words& w, RecAtom* a) {
-        if (w.size() != 5 && w.size() != 6)
-            return 0;
         double q = 0;
-        if (!number(w[1], &q))
+        if (w.size() < 2 || number(w[0], &q) || !number(w[1], &q))
             return 0;
+        if (w.size() != 5 && w.size() != 6)
+            return -1;
         return xyz_row(w, 0, w.size() - 3, a, scale) ? 1 : -1;
     };
 }
@@ -92,11 +98,16 @@ RowParser symbol_charge_xyz(double scale)
 RowParser index_symbol_xyz(size_t fields, double scale)
 {
     return [fields, scale](const Words& w, RecAtom* a) {
-        if (fields != 0 ? w.size() != fields : w.size() < 5)
-            return 0;
         int idx = 0;
-        if (!integer(w[0], &idx))
+        double v = 0;
+        if (w.empty() || !integer(w[0], &idx))
             return 0;
+        if (w.size() == 1)
+            return -1;
+        if (number(w[1], &v))
+            return 0;
+        if (fields != 0 ? w.size() != fields : w.size() < 5)
+            return -1;
         return xyz_row(w, 1, 2, a, scale) ? 1 : -1;
     };
 }
@@ -105,14 +116,16 @@ RowParser index_symbol_xyz(size_t fields, double scale)
 // then x, y, z.
 int jaguar_row(const Words& w, RecAtom* a)
 {
-    if (w.size() != 4)
-        return 0;
     double v = 0;
-    if (number(w[0], &v))
+    if (w.size() < 2 || w.size() > 4 || number(w[0], &v) || !std::isalpha(static_cast<unsigned char>(w[0][0])))
         return 0;
-    for (int k = 1; k < 4; ++k)
-        if (!number(w[k], &v))
-            return 0;
+    int numbers = 0;
+    for (size_t k = 1; k < w.size(); ++k)
+        numbers += number(w[k], &v) ? 1 : 0;
+    if (numbers == 0 || (w.size() < 4 && !number(w[1], &v)))
+        return 0;
+    if (w.size() != 4)
+        return -1;
     return xyz_row(w, 0, 1, a) ? 1 : -1;
 }
 

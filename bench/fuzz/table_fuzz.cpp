@@ -1,0 +1,115 @@
+// Fuzz target of one reader of the format table, chosen at build time
+// (-DFUZZ_FMT=FMT_...): the quantum-chemistry readers, the LAMMPS dump and
+// any other format without a target of its own. The input is the file; its
+// first two bytes also choose structure 1..3 and whether the read merges.
+// Beyond the invariants of every read (symmetric bonds; a refused read says
+// why and leaves the structure byte for byte), a read that succeeds holds
+// every atom the file declares where it declares a count: the LAMMPS
+// "ITEM: NUMBER OF ATOMS", the MOPAC archive's formula line ("= n atoms"),
+// the aux file's element list (ATOM_EL[n]) and the checkpoint file's
+// "Number of atoms".
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/fmtcodes.h"
+#include "forcefield/typing/makeatom.h"   // used by fuzz_common.h
+#include "fuzz/fuzz_common.h"
+#include "formats/format_table.h"
+#include "formats/lammps.h"
+
+#ifndef FUZZ_FMT
+#error "FUZZ_FMT names the format code of the reader"
+#endif
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A whole word as a count 1..19,999; -1 otherwise.
+int count_word(const std::string& w)
+{
+    if (w.empty() || w.size() > 6)
+        return -1;
+    for (char c : w)
+        if (c < '0' || c > '9')
+            return -1;
+    const int v = std::atoi(w.c_str());
+    return v >= 1 && v < 20000 ? v : -1;
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    std::string s;
+    while (in >> s)
+        w.push_back(s);
+    return w;
+}
+
+// The atom count structure 1 of the file declares; -1 when it declares
+// none that the reader must honour (or more than one, which leaves the
+// choice to the reader).
+int declared_atoms(int fmt, const std::string& text)
+{
+    const std::vector<std::string> lines = lines_of(text);
+    int found = -1, times = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::vector<std::string> w = words(lines[k]);
+        if (fmt == FMT_LAMMPS && w.size() == 4 && w[0] == "ITEM:" && w[1] == "NUMBER" && k + 1 < lines.size()) {
+            const std::vector<std::string> c = words(lines[k + 1]);
+            // The first frame's count.
+            return c.size() == 1 ? count_word(c[0]) : -1;
+        }
+        if (fmt == FMT_MOPAC_ARC && w.size() >= 4 && w[0] == "Empirical" && w[1] == "Formula:" &&
+            w[w.size() - 1] == "atoms") {
+            found = count_word(w[w.size() - 2]);
+            ++times;
+        }
+        if (fmt == FMT_MOPAC_AUX && !w.empty() && w[0].rfind("ATOM_EL[", 0) == 0) {
+            const size_t a = w[0].find('['), b = w[0].find(']');
+            found = b != std::string::npos && b > a + 1 ? count_word(w[0].substr(a + 1, b - a - 1)) : -1;
+            ++times;
+        }
+        if (fmt == FMT_GAUSS_FCHK && lines[k].rfind("Number of atoms", 0) == 0 && !w.empty()) {
+            found = count_word(w.back());
+            ++times;
+        }
+    }
+    return times == 1 ? found : -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string in = fuzzcommon::scratch("table_in");
+    const int n = size > 0 ? 1 + data[0] % 3 : 1;
+    const int merge = size > 1 ? data[1] % 2 : 0;
+    fuzzcommon::prepare(in, data, size);
+    if (FUZZ_FMT == FMT_LAMMPS)
+        read_lammps_frame(1);   // no dump stream left open on the last input
+    substr.cur = merge ? 1 : -1;
+    const fuzzcommon::TableBytes before;
+    const int r = read_format_record(FUZZ_FMT, n, merge);
+    fuzzcommon::check_read(before, r, MAXATOM, merge);
+    if (r == 1 && n == 1) {
+        const int declared = declared_atoms(FUZZ_FMT, std::string(reinterpret_cast<const char*>(data), size));
+        if (declared > 0 && natom - (merge ? before.natom : 0) != declared)
+            std::abort();
+    }
+    return 0;
+}
