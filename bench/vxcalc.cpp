@@ -248,14 +248,15 @@ std::string energy_json(const Options& o)
     const double total = energies.total;
     if (o.energy || o.gradient) {
         s += ",\"energy\":{\"total\":" + num(total);
+        // Every total a term in force fills, so the listed terms add up to
+        // the total.
         std::string seen;
-        for (int t = 0; t < nenergy_terms; ++t) {
-            const EnergyTerm& e = energy_terms[t];
-            const std::string key = slot_key(e.slot);
-            if (!term_in_force(e) || seen.find("|" + key + "|") != std::string::npos)
+        for (double Energies::*slot : slots_in_force()) {
+            const std::string key = slot_key(slot);
+            if (seen.find("|" + key + "|") != std::string::npos)
                 continue;
             seen += "|" + key + "|";
-            s += ",\"" + key + "\":" + num(energies.*e.slot);
+            s += ",\"" + key + "\":" + num(energies.*slot);
         }
         s += ",\"not_computed\":" + not_computed() + "}";
     }

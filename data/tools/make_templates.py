@@ -121,9 +121,45 @@ def from_rdkit(title, mol, source, conf_id=-1, front=None):
     return r, num
 
 
+# No two atoms of a template closer than this unless bonded or bonded to a
+# common atom (Angstrom): the held distances of the transition-state models
+# are 1.3 A and more, the closest contacts of ordinary molecules about 1.8 A.
+NONBONDED_FLOOR = 1.5
+
+
+def shortest_nonbonded(xyz, bonds):
+    """Shortest distance between two atoms (0-based) that are neither bonded
+    nor bonded to a common atom, and the pair: (d, a, b)."""
+    n = len(xyz)
+    near = [{k} for k in range(n)]
+    for a, b in bonds:
+        near[a].add(b)
+        near[b].add(a)
+    close = [set(s) for s in near]
+    for k in range(n):
+        for j in near[k]:
+            close[k] |= near[j]
+    best = (float('inf'), -1, -1)
+    for a in range(n):
+        for b in range(a + 1, n):
+            if b not in close[a]:
+                d = math.dist(xyz[a], xyz[b])
+                if d < best[0]:
+                    best = (d, a, b)
+    return best
+
+
 def embed(mol, nconf=8, uff=False, constraints=None, sanitize_ok=True):
-    """Lowest-energy conformer of a few ETKDG embeddings after minimization."""
+    """Lowest-energy conformer of a few ETKDG embeddings after minimization.
+    With held distances (a supermolecule of separate fragments) more
+    embeddings are made, and one whose fragments interpenetrate (atoms
+    closer than NONBONDED_FLOOR that are not bonded or 1-3) is never taken.
+    The force field sees the pairs between fragments too (RDKit leaves them
+    out by default, and the embedding lays separate fragments over each
+    other)."""
     mol = Chem.AddHs(mol)
+    if constraints:
+        nconf = max(nconf, 30)
     ps = AllChem.ETKDGv3()
     ps.randomSeed = SEED
     ids = list(AllChem.EmbedMultipleConfs(mol, numConfs=nconf, params=ps))
@@ -136,16 +172,24 @@ def embed(mol, nconf=8, uff=False, constraints=None, sanitize_ok=True):
     for cid in ids:
         if not uff and AllChem.MMFFHasAllMoleculeParams(mol):
             props = AllChem.MMFFGetMoleculeProperties(mol)
-            ff = AllChem.MMFFGetMoleculeForceField(mol, props, confId=cid)
+            ff = AllChem.MMFFGetMoleculeForceField(mol, props, confId=cid, ignoreInterfragInteractions=False)
         else:
-            ff = AllChem.UFFGetMoleculeForceField(mol, confId=cid)
+            ff = AllChem.UFFGetMoleculeForceField(mol, confId=cid, ignoreInterfragInteractions=False)
         if constraints:
             constraints(ff, mol, cid)
         ff.Initialize()
         ff.Minimize(maxIts=5000)
         e = ff.CalcEnergy()
+        if constraints:
+            pos = mol.GetConformer(cid).GetPositions()
+            bonds = [(b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in mol.GetBonds()]
+            if shortest_nonbonded([tuple(p) for p in pos], bonds)[0] < NONBONDED_FLOOR:
+                continue
         if best_e is None or e < best_e:
             best, best_e = cid, e
+    if best is None:
+        raise RuntimeError('every embedding of %s has atoms closer than %.1f A' %
+                           (Chem.MolToSmiles(mol), NONBONDED_FLOOR))
     keep = Chem.Mol(mol, confId=best)
     out = Chem.Mol(mol)
     out.RemoveAllConformers()
@@ -631,7 +675,8 @@ def ligand(r, m, kind, u, d, centre=(0, 0, 0)):
         c, e = perp(u)
         for k in range(3):
             t = math.radians(120 * k)
-            dirn = add(add([0, 0, 0], u, math.cos(math.radians(180 - 111.0)) * -1.0),
+            # M-N-H 111 degrees: each hydrogen leans away from the metal.
+            dirn = add(add([0, 0, 0], u, math.cos(math.radians(180 - 111.0))),
                        add([x * math.cos(t) for x in c], [x * math.sin(t) for x in e]),
                        math.sin(math.radians(111.0)))
             r.bond(n, r.atom('H', add(p, unit(dirn), 1.01)))
@@ -824,6 +869,11 @@ def main():
             continue
         recs = make()
         assert count is None or len(recs) == count, (name, len(recs))
+        for r in recs:
+            d, a, b = shortest_nonbonded(r.xyz, [(p - 1, q - 1) for p, q, _ in r.bonds])
+            if d < NONBONDED_FLOOR:
+                raise RuntimeError('%s %s: atoms %d %s and %d %s %.2f A apart, not bonded' %
+                                   (name, r.title, a + 1, r.el[a], b + 1, r.el[b], d))
         with open(os.path.join(outdir, name), 'w') as f:
             for r in recs:
                 f.write(r.text())

@@ -13,6 +13,12 @@ void (*backup_hook)() = nullptr;
 
 void set_fatal_backup(void (*save)()) { backup_hook = save; }
 
+void save_backup()
+{
+    if (backup_hook != nullptr)
+        backup_hook();
+}
+
 void fatal_exit(const char* message, const char* caption, const char* logline)
 {
     if (message != nullptr)

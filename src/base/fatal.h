@@ -11,3 +11,8 @@
 // native writer's backup, installed by the file layer at start-up). Null
 // means no backup.
 void set_fatal_backup(void (*save)());
+
+// Saves the current structure through the same routine (voran.bak) without
+// ending anything: a long calculation keeps its latest structure there, so
+// an interrupted run leaves it. Nothing when no routine is installed.
+void save_backup();

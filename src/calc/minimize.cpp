@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/pi/pistate.h"
@@ -353,6 +354,12 @@ MinResult minimize_structure(const MinSettings& settings)
         stage.scale = 1.0;
         rms = 0.0001;
         pack(x, stage.scale);
+        // Every second Newton iteration the structure at its current point
+        // goes to voran.bak, so an interrupted run leaves its last one.
+        stage.checkpoint = [n](const double* xc) {
+            unpack(std::vector<double>(xc, xc + n), 1.0);
+            save_backup();
+        };
         if (ffterms.use_pi == 0) {
             tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian, stage);
         } else {

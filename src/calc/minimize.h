@@ -58,6 +58,9 @@ struct MinSettings {
     int quiet = 0;          // 1: no report lines (a search minimizing many structures)
     SearchStop stop;        // read only while quiet
     double scale = 1.0;     // the driver sets its stage's own
+    // Called by the truncated Newton minimizer with its current point every
+    // second iteration (null: nothing): the structure's driver saves it.
+    std::function<void(const double* x)> checkpoint;
 };
 
 // The program's current settings: minmethod, quietflag and searchstop.

@@ -2,6 +2,7 @@
 // more row here; its switch, slot and routines go together.
 #include "calc/terms.h"
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -44,7 +45,9 @@ double ljewald_gradient(double vir[3])
 } // namespace
 
 // In a periodic box the Ewald sum replaces both plain charge families;
-// with Lennard-Jones it runs in one pass with the van der Waals pairs.
+// with Lennard-Jones it runs in one pass with the van der Waals pairs. When
+// its charges are the bond dipoles (QFX in a box), the dipole terms stand
+// aside.
 // The fixed distances alone run only while bond stretching is off: estr
 // already evaluates every restraint after the bonds, so with both switches
 // on the restraints would count twice in str.
@@ -91,13 +94,15 @@ const EnergyTerm energy_terms[] = {
     {"high-coordination 1,3 repulsion", &FFTerms::use_hicoord, nullptr, &Energies::vdw, &Gradients::gvdw, ehicoord,
      ehicoord_grad, ehicoord_hess},
     {"hydrogen bonds", &FFTerms::use_hbond, nullptr, &Energies::hb, &Gradients::ghb, ehb, ehb_grad, ehb_hess},
-    {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
-    {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad,
+    {"bond dipole-dipole", &FFTerms::use_dipole, &FFTerms::use_dipole_charges, &Energies::qq, &Gradients::gqq, edd,
+     edd_grad, edd_hess},
+    {"charge to bond dipole", &FFTerms::use_dipole, &FFTerms::use_dipole_charges, &Energies::qq, &Gradients::gqq, eqd,
+     eqd_grad,
      eqd_hess},
     {"Ewald charge-charge", &FFTerms::use_ewald, &FFTerms::use_lj, &Energies::qq, &Gradients::gqq, eqq_ewald,
      eqq_ewald_grad, eqq_ewald_hess},
     {"Lennard-Jones with Ewald charges", &FFTerms::use_lj, nullptr, &Energies::qq, &Gradients::gqq, ljewald_energy,
-     ljewald_gradient, evdw_lj_ewald_hess, &FFTerms::use_ewald},
+     ljewald_gradient, evdw_lj_ewald_hess, &FFTerms::use_ewald, {&Energies::vdw, &Energies::vdw14}},
     {"GB/SA solvation", &FFTerms::use_gbsa, nullptr, &Energies::solv, &Gradients::gsolv, esolv, esolv_grad,
      esolv_hess},
 };
@@ -115,6 +120,14 @@ void zero_totals()
     energies = cleared;
 }
 
+// The term's slot and what else it fills, each once in v.
+void add_slots(const EnergyTerm& t, std::vector<double Energies::*>& v)
+{
+    for (double Energies::*s : {t.slot, t.fills[0], t.fills[1]})
+        if (s != nullptr && std::find(v.begin(), v.end(), s) == v.end())
+            v.push_back(s);
+}
+
 // Each distinct slot once.
 double sum_totals()
 {
@@ -122,13 +135,8 @@ double sum_totals()
     // to one total); the table is fixed, so the list is made once.
     static const std::vector<double Energies::*> slots = [] {
         std::vector<double Energies::*> v;
-        for (int k = 0; k < nenergy_terms; ++k) {
-            bool first = true;
-            for (int j = 0; j < k; ++j)
-                first = first && energy_terms[j].slot != energy_terms[k].slot;
-            if (first)
-                v.push_back(energy_terms[k].slot);
-        }
+        for (int k = 0; k < nenergy_terms; ++k)
+            add_slots(energy_terms[k], v);
         return v;
     }();
     double total = 0.0;
@@ -138,6 +146,15 @@ double sum_totals()
 }
 
 } // namespace
+
+std::vector<double Energies::*> slots_in_force()
+{
+    std::vector<double Energies::*> v;
+    for (int k = 0; k < nenergy_terms; ++k)
+        if (term_in_force(energy_terms[k]))
+            add_slots(energy_terms[k], v);
+    return v;
+}
 
 bool term_in_force(const EnergyTerm& t)
 {

@@ -4,6 +4,8 @@
 // its switch in ffterms is on.
 #pragma once
 
+#include <vector>
+
 #include "calc/calc.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/workarrays.h"
@@ -18,6 +20,9 @@ struct EnergyTerm {
     double (*gradient)(double vir[3]);      // fills its gradient rows, adds the virial, returns the total
     void (*hessian)(int i);                 // adds its second derivatives to row atom i's rows
     int FFTerms::*also = nullptr;           // null, or a second switch the term needs on
+    // Totals besides `slot` that the term's routines add to themselves
+    // (a combined pass that fills several totals).
+    double Energies::*fills[2] = {nullptr, nullptr};
 };
 
 extern const EnergyTerm energy_terms[];
@@ -32,6 +37,11 @@ bool term_in_force(const EnergyTerm& t);
 // array (gimp, goop, gstr). The drivers add each row's total into its slot
 // and its rows into g right after it ran, and the total is the sum of the
 // distinct slots, so sharing never counts a term twice or loses one.
+
+// The distinct totals the terms in force fill (their slots and what else
+// they fill), in table order: what a report lists, and what adds up to the
+// total.
+std::vector<double Energies::*> slots_in_force();
 
 // Zeroes every energy total and atoms.energy of atoms 1..natom, runs the
 // energy routine of every switched-on term into its slot, and returns the

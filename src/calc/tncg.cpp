@@ -437,6 +437,8 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
             if (!quiet)
                 log_line(" %d   %f    %f   %f   %f  \n", i, f, grms, fmove, xmove);
             print_progress(i, grms, f);
+            if (settings.checkpoint)
+                settings.checkpoint(x.data());
             redraw_view();
             char key = 0;
             poll_abort(&key);

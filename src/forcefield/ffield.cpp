@@ -51,6 +51,10 @@ void clear_box_switches()
     ffterms.use_minimage = kTermsStart.use_minimage;
     ffterms.use_lattice = kTermsStart.use_lattice;
     ffterms.use_tordamp = kTermsStart.use_tordamp;
+    // A structure without a box has no Ewald sum: left on, it would keep
+    // the plain charge terms off.
+    ffterms.use_ewald = kTermsStart.use_ewald;
+    ffterms.use_dipole_charges = 0;
 }
 
 void set_start_ffterms()

@@ -32,8 +32,11 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/terms/edd.h"
 #include "forcefield/terms/elj.h"
+#include "forcefield/terms/eqqewald.h"
 #include "forcefield/typing/typing.h"
+#include "files/newstructure.h"
 #include "formats/sdf.h"
 #include "formats/vrx.h"
 #include "model/atoms.h"
@@ -732,4 +735,57 @@ TEST_F(FfBreadth, Mm3SetsUpPhosphorusThreeRings)
             EXPECT_NEAR(dist(ring[k][0], ring[k][1]), start[k], 0.3) << ring[k][0] << "-" << ring[k][1];
         end_calculation();
     }
+}
+
+namespace {
+
+// Two QFX waters with bond-dipole electrostatics, read as File Open does.
+void read_waters(const char* name)
+{
+    new_structure();
+    std::snprintf(indir, sizeof indir, "%s/calc", VX_TEST_DATA);
+    std::snprintf(inname, sizeof inname, "%s", name);
+    ASSERT_EQ(VRXFIN(1, 0), 1);
+    type_atoms();
+    headless::clear();
+}
+
+} // namespace
+
+// In a box the Ewald sum takes QFX's bond dipoles as the charges they are
+// split into: the dipole-dipole and charge-dipole terms then stand aside,
+// so each dipole counts once. Outside a box the dipole terms are the
+// electrostatics.
+TEST_F(FfBreadth, QfxBondDipolesInABoxCountOnce)
+{
+    read_waters("water_box_dipoles.vrx");
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+    ASSERT_EQ(ffterms.use_dipole, 1);
+    ASSERT_EQ(ffterms.use_ewald, 1);
+    EXPECT_EQ(ffterms.use_dipole_charges, 1);
+    for (int t = 0; t < nenergy_terms; ++t) {
+        const std::string name = energy_terms[t].name;
+        if (name == "bond dipole-dipole" || name == "charge to bond dipole")
+            EXPECT_FALSE(term_in_force(energy_terms[t])) << name;
+    }
+    // Each water's charges are its two O-H dipoles split over their atoms.
+    for (int w = 0; w < 2; ++w) {
+        const int o = 3 * w + 1;
+        EXPECT_LT(atoms[o].charge, -0.1);
+        EXPECT_NEAR(atoms[o].charge + atoms[o + 1].charge + atoms[o + 2].charge, 0.0, 1e-6);
+    }
+    terms_energy();
+    const double boxed = energies.qq;
+    EXPECT_NEAR(boxed, eqq_ewald(), 1e-12);
+    end_calculation();
+
+    read_waters("water_pair_dipoles.vrx");
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(run_setup(), 1);
+    EXPECT_EQ(ffterms.use_ewald, 0);
+    EXPECT_EQ(ffterms.use_dipole_charges, 0);
+    terms_energy();
+    EXPECT_NEAR(energies.qq, edd() + eqd(), 1e-12);
+    EXPECT_NE(energies.qq, 0.0);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/calc.h"
@@ -524,6 +525,44 @@ TEST_F(MinimizeStructure, BlockDiagonalRunsTheStagesOfSdThenNr)
     EXPECT_EQ(a.tn_iterations, b.tn_iterations);
     for (int i = 1; i <= natom; ++i)
         EXPECT_EQ(atoms[i].x, xa[3 * (i - 1)]);
+}
+
+// The Newton stage saves the structure at every second iteration through
+// the backup routine (voran.bak in the program): the last save holds the
+// atoms at that iteration's point, and a run of n Newton iterations saves
+// n / 2 times.
+namespace {
+std::vector<std::vector<double>> backups;
+void record_backup()
+{
+    std::vector<double> x;
+    for (int i = 1; i <= natom; ++i)
+        for (double v : {atoms[i].x, atoms[i].y, atoms[i].z})
+            x.push_back(v);
+    backups.push_back(x);
+}
+} // namespace
+
+TEST_F(MinimizeStructure, NewtonStageSavesTheStructureEverySecondIteration)
+{
+    ASSERT_TRUE(set_up(5));
+    backups.clear();
+    set_fatal_backup(record_backup);
+    const MinResult r = minimize_structure(by_method(MIN_TNCG));
+    set_fatal_backup(nullptr);
+    ASSERT_GE(r.tn_iterations, 2);
+    EXPECT_EQ(static_cast<int>(backups.size()), r.tn_iterations / 2);
+    ASSERT_FALSE(backups.empty());
+    const std::vector<double>& last = backups.back();
+    ASSERT_EQ(static_cast<int>(last.size()), 3 * natom);
+    // Each save is a structure of the run: finite, and the saves differ.
+    for (double v : last)
+        EXPECT_TRUE(std::isfinite(v));
+    if (backups.size() > 1)
+        EXPECT_NE(backups.front(), backups.back());
+    if (r.tn_iterations % 2 == 0)
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_NEAR(last[3 * (i - 1)], atoms[i].x, 1e-12) << i;
 }
 
 // Escape at the first poll (BFGS iteration 5): the run stops there, the

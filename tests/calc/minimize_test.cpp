@@ -397,6 +397,114 @@ TEST_F(Minimizers, NewtonStopsWhereAnUpwardStepHoldsThePoint)
 
 // --- line search ---------------------------------------------------------
 
+// Every second iteration the truncated Newton stage hands its current point
+// to the checkpoint (the structure's driver writes it to voran.bak), so an
+// interrupted run leaves its last even iteration there.
+TEST_F(Minimizers, NewtonCheckpointsEverySecondIteration)
+{
+    const TestFunction t = rosenbrock();
+    std::vector<std::vector<double>> saved;
+    MinSettings s;
+    s.checkpoint = [&](const double* x) { saved.emplace_back(x, x + 2); };
+    std::vector<double> x = t.start;
+    double f = 0.0;
+    int it = 0;
+    tncg(2, it, x.data(), f, 1e-10, t.fg, sparse_hessian(t), s);
+    ASSERT_GE(it, 6);
+    EXPECT_EQ(static_cast<int>(saved.size()), it / 2);
+    // The points move towards the minimum; the last saved is the final one
+    // when the run ended on an even iteration.
+    for (std::size_t k = 1; k < saved.size(); ++k)
+        EXPECT_NE(saved[k], saved[k - 1]) << k;
+    if (it % 2 == 0)
+        EXPECT_EQ(saved.back(), x);
+    // Interrupted by Escape at the second poll: the last saved point is the
+    // one the run stops at.
+    saved.clear();
+    headless::script_escape_at_poll(2);
+    x = t.start;
+    tncg(2, it, x.data(), f, 1e-10, t.fg, sparse_hessian(t), s);
+    EXPECT_EQ(it, 4);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back(), x);
+}
+
+// The two early stops of a running search (quiet): a start more than 2000
+// above the lowest energy the search found takes no iteration; with Ecut on,
+// the run ends at the first even iteration whose energy moved by 1e-6 or
+// less. Neither applies without the search.
+TEST_F(Minimizers, NewtonStopsOfARunningSearch)
+{
+    const TestFunction t = quadratic();
+    auto run = [&](const MinSettings& s, double& f, double target) {
+        std::vector<double> x = t.start;
+        int it = 0;
+        tncg(6, it, x.data(), f, target, t.fg, sparse_hessian(t), s);
+        return it;
+    };
+    std::vector<double> g(6);
+    const double f0 = t.fg(t.start.data(), g.data());
+    struct Case {
+        const char* what;
+        int quiet, running, ecut;
+        double emin;
+        bool iterates;
+    };
+    const Case far[] = {
+        {"2000.001 above the lowest found", 1, 1, 0, f0 - 2000.001, false},
+        {"1999.999 above", 1, 1, 0, f0 - 1999.999, true},
+        {"not quiet", 0, 1, 0, f0 - 5000.0, true},
+        {"no search running", 1, 0, 0, f0 - 5000.0, true},
+    };
+    for (const Case& c : far) {
+        SCOPED_TRACE(c.what);
+        MinSettings s;
+        s.quiet = c.quiet;
+        s.stop.running = c.running;
+        s.stop.emin = c.emin;
+        double f = 0.0;
+        const int it = run(s, f, 1e-6);
+        EXPECT_EQ(c.iterates, it > 0) << it;
+        if (!c.iterates)
+            EXPECT_EQ(f, f0);
+    }
+    // Ecut: with a target below reach the run goes on while the energy
+    // moves; with Ecut it ends at the first even iteration that moved it by
+    // no more than 1e-6. The energy after every iteration comes from the
+    // callback's calls (the line search's last call is at the new point).
+    const TestFunction r = rosenbrock();
+    std::vector<double> g2(2);
+    const double r0 = r.fg(r.start.data(), g2.data());
+    MinSettings s;
+    s.quiet = 1;
+    s.stop.running = 1;
+    s.stop.emin = r0;
+    std::vector<double> at_even;   // energy at each checkpoint (even iterations)
+    double last = 0.0;
+    const MinCallback fg = [&](double* x, double* gr) { return last = r.fg(x, gr); };
+    s.checkpoint = [&](const double*) { at_even.push_back(last); };
+    auto run2 = [&](double& f) {
+        std::vector<double> x = r.start;
+        int it = 0;
+        at_even.clear();
+        tncg(2, it, x.data(), f, 1e-14, fg, sparse_hessian(r), s);
+        return it;
+    };
+    double f_plain = 0.0, f_ecut = 0.0;
+    const int plain = run2(f_plain);
+    const std::vector<double> plain_even = at_even;
+    s.stop.ecut = 1;
+    const int cut = run2(f_ecut);
+    std::printf("[ tncg ] Rosenbrock to 1e-14: %d iterations, %d with Ecut\n", plain, cut);
+    EXPECT_EQ(cut % 2, 0);
+    EXPECT_LT(cut, plain);
+    ASSERT_EQ(static_cast<int>(at_even.size()), cut / 2);
+    // The run with Ecut is the plain run up to its stop.
+    for (std::size_t k = 0; k < at_even.size(); ++k)
+        EXPECT_EQ(at_even[k], plain_even[k]) << k;
+    EXPECT_LT(f_ecut, 1e-6);
+}
+
 struct SearchCase {
     const char* name;
     std::function<double(double t, double& d)> phi;   // energy and slope along x

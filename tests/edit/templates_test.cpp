@@ -173,6 +173,46 @@ TEST_F(Templates, EveryEntryReadsWithItsAttachAtoms)
     EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
 }
 
+// No template entry puts two atoms on top of each other: every pair that is
+// neither bonded nor bonded to a common atom (coordinated bonds count) lies
+// at least 1.5 A apart (the held forming bonds of the transition-state
+// models are 1.3 A and more, ordinary close contacts about 1.8 A).
+TEST_F(Templates, NoEntryHasNonBondedAtomsOnTopOfEachOther)
+{
+    constexpr double kFloor = 1.5;
+    for (const char* lib : {"rings.sst", "aa.sst", "su.sst", "nu.sst", "fg.sst", "ts.sst", "orgmet.sst", "hetero.sst",
+                            "solv.sst"}) {
+        SCOPED_TRACE(lib);
+        const int entries = records_in(lib);
+        ASSERT_GT(entries, 0);
+        for (int e = 1; e <= entries; ++e) {
+            ASSERT_TRUE(read_only(lib, e)) << e;
+            auto bonded = [](int a, int b) {
+                for (int k = 0; k < MAXIAT; ++k)
+                    if (atoms[a].iat[k] == b)
+                        return true;
+                return false;
+            };
+            double shortest = 1e9;
+            int pa = 0, pb = 0;
+            for (int a = 1; a <= natom; ++a)
+                for (int b = a + 1; b <= natom; ++b) {
+                    bool near = bonded(a, b);
+                    for (int k = 0; k < MAXIAT && !near; ++k) {
+                        const int c = atoms[a].iat[k];
+                        near = c != 0 && bonded(c, b);
+                    }
+                    if (!near && dist(a, b) < shortest) {
+                        shortest = dist(a, b);
+                        pa = a;
+                        pb = b;
+                    }
+                }
+            EXPECT_GE(shortest, kFloor) << "entry " << e << ": atoms " << pa << " and " << pb;
+        }
+    }
+}
+
 TEST_F(Templates, HeterocyclesAreListedByTheirFirstWordAndRead)
 {
     std::vector<std::string> titles;

@@ -104,7 +104,8 @@ int kewald(Status& st)
     bool charged = false;
     for (int i = 1; i <= natom && !charged; ++i)
         charged = atoms[i].charge != 0.0;
-    if (!charged) {
+    // No charge, or no box to sum over: the plain charge terms serve.
+    if (!charged || !(pbcbox.a > 0.0 && pbcbox.b > 0.0 && pbcbox.c > 0.0)) {
         ffterms.use_ewald = 0;
         return 1;
     }

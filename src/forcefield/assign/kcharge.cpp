@@ -205,6 +205,12 @@ void increment_charges_general(const std::vector<char>& skip)
 
 } // namespace
 
+bool charges_from_bond_dipoles()
+{
+    const int ff = ffchoice.ffparm;
+    return ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ);
+}
+
 void kcharge(Status& st)
 {
     const int ff = ffchoice.ffparm;
@@ -228,7 +234,7 @@ void kcharge(Status& st)
             any = charged[static_cast<std::size_t>(i)] != 0;
         if (natom > 0 && !any)
             st.warn("AMBER residue charges are not assigned: each atom has only its formal charge.", "Assign Amber");
-    } else if (ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ)) {
+    } else if (charges_from_bond_dipoles()) {
         bond_dipole_charges(ff == FF_QFX);
         formal_charges_by_type();
         per_type_charges();

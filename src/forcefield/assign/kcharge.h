@@ -18,6 +18,11 @@
 // be told of the AMBER residue charges goes to st.
 void kcharge(Status& st);
 
+// True when kcharge gives the loaded force field the charges of its bond
+// dipoles (each dipole split into two opposite charges on its atoms): QFX,
+// and MM3 under the charge electrostatics.
+bool charges_from_bond_dipoles();
+
 // MMFF94 formal charges of atoms 1..natom (index 0 unused), made by
 // mmff_charges; atoms.fcharge keeps the charges the structure was drawn with.
 extern std::vector<float> mmff_formal;

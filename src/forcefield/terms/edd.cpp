@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/frame.h"
 #include "forcefield/terms/pairloop.h"
@@ -54,6 +55,12 @@ struct DipolePairs {
     template <class T>
     bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
     {
+        return eval_shifted(e, x, nullptr, en, g, shown);
+    }
+    // The pair with R moved by `shift` (null: none), bond j at an image.
+    template <class T>
+    bool eval_shifted(int e, const Vec<T>* x, const double* shift, T& en, Vec<T>* g, double* shown) const
+    {
         using std::sqrt;
         int i, j;
         split(e, i, j);
@@ -65,7 +72,10 @@ struct DipolePairs {
         if (bi[0] == bj[0] || bi[0] == bj[1] || bi[1] == bj[0] || bi[1] == bj[1])
             return false;
         const Vec<T> a = x[1] - x[0], b = x[3] - x[2];
-        const Vec<T> R = T(0.5) * ((x[0] + x[1]) - (x[2] + x[3]));
+        Vec<T> R = T(0.5) * ((x[0] + x[1]) - (x[2] + x[3]));
+        if (shift != nullptr)
+            for (int c = 0; c < 3; ++c)
+                R[c] += T(shift[c]);
         const T a2 = dot(a, a), b2 = dot(b, b), r2 = dot(R, R);
         if (val(a2) == 0.0 || val(b2) == 0.0 || val(r2) < COINCIDENT_R2)
             return false;
@@ -96,21 +106,109 @@ struct DipolePairs {
     }
 };
 
+// The same bond pairs with bond j in each image cell k = 1 .. ncell - 1 of
+// the box's lattice: R is the minimum image of the home R moved into cell
+// k. Pair e of the home list in cell k is term (k - 1) npair + e. No share
+// of the energy goes to the atoms.
+struct DipoleImagePairs {
+    static constexpr int N = 4;
+    DipolePairs home;
+    int ncells;   // image cells
+    int nterm() const { return static_cast<int>(home.npair) * ncells; }
+    int atoms(int e, int at[N]) const { return home.atoms(e % static_cast<int>(home.npair), at); }
+    int nshare(int) const { return 0; }
+    // The change min_image makes to the home R of term e.
+    template <class T>
+    void shift_of(int e, const Vec<T>* x, double s[3]) const
+    {
+        double R[3];
+        for (int c = 0; c < 3; ++c)
+            R[c] = 0.5 * ((val(x[0][c]) + val(x[1][c])) - (val(x[2][c]) + val(x[3][c])));
+        double w[3] = {R[0], R[1], R[2]};
+        min_image(w[0], w[1], w[2], e / static_cast<int>(home.npair) + 1);
+        for (int c = 0; c < 3; ++c)
+            s[c] = w[c] - R[c];
+    }
+    template <class T>
+    bool eval(int e, const Vec<T>* x, T& en, Vec<T>* g, double* shown) const
+    {
+        double s[3];
+        shift_of(e, x, s);
+        return home.eval_shifted(e % static_cast<int>(home.npair), x, s, en, g, shown);
+    }
+};
+
+// The image pairs' gradient into g; their virial is taken at the image
+// (R at the image times dE/dR, plus the bond vectors' parts).
+double dipole_image_grad(const DipoleImagePairs& t, Xyz xyz, const int* active, GradRows g, double vir[3])
+{
+    double total = 0.0;
+    for (int e = 0; e < t.nterm(); ++e) {
+        int at[4];
+        t.atoms(e, at);
+        if (!any_active<DipoleImagePairs>(at, 4, active))
+            continue;
+        Vec<double> x[4], gt[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = position<DipoleImagePairs>(xyz, at[k]);
+            gt[k] = {0.0, 0.0, 0.0};
+        }
+        double en = 0.0;
+        if (!t.eval(e, x, en, gt, nullptr))
+            continue;
+        total += en;
+        double s[3];
+        t.shift_of(e, x, s);
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                g[at[k]][c] += gt[k][c];
+        if (vir != nullptr)
+            for (int c = 0; c < 3; ++c) {
+                // dE/dR is the sum of the first bond's two rows.
+                double v = s[c] * (gt[0][c] + gt[1][c]);
+                for (int k = 0; k < 4; ++k)
+                    v += x[k][c] * gt[k][c];
+                vir[c] += v;
+            }
+    }
+    return total;
+}
+
+// Image cells of the box lattice, 0 without one.
+int dipole_image_cells()
+{
+    return ffterms.use_lattice != 0 && pbcbox.ncell > 1 ? pbcbox.ncell - 1 : 0;
+}
+
 } // namespace
 
 double edd_energy_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active, float* atom_energy)
 {
-    return term_energy(DipolePairs(d, k0), xyz, active, atom_energy, nullptr, nullptr, nullptr);
+    return term_energy(DipolePairs(d, k0), xyz, active, atom_energy, nullptr, nullptr, nullptr) +
+           edd_image_energy_kernel(xyz, d, k0, active);
 }
 
 double edd_grad_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active, GradRows g, double vir[3])
 {
-    return term_grad(DipolePairs(d, k0), xyz, active, g, vir);
+    double e = term_grad(DipolePairs(d, k0), xyz, active, g, vir);
+    if (const int nc = dipole_image_cells(); nc > 0)
+        e += dipole_image_grad(DipoleImagePairs{DipolePairs(d, k0), nc}, xyz, active, g, vir);
+    return e;
 }
 
 void edd_hess_kernel(Xyz xyz, int i, const BondDipoles& d, double k0, HessRowSet h)
 {
     term_hess_row(DipolePairs(d, k0), xyz, i, h);
+    if (const int nc = dipole_image_cells(); nc > 0)
+        term_hess_row(DipoleImagePairs{DipolePairs(d, k0), nc}, xyz, i, h);
+}
+
+double edd_image_energy_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active)
+{
+    const int nc = dipole_image_cells();
+    if (nc == 0)
+        return 0.0;
+    return term_energy(DipoleImagePairs{DipolePairs(d, k0), nc}, xyz, active, nullptr, nullptr, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,6 +353,8 @@ double edd()
     const double e = term_energy(t, xyz, frame_active(), ae, list ? ls.each.data() : nullptr,
                                  list ? ls.shown.data() : nullptr, list ? ls.counted.data() : nullptr);
     frame_energy_store();
+    // The image pairs of a box add to the total only: no share, no lines.
+    const double images = edd_image_energy_kernel(xyz, bd, DIPOLE_UNIT / f.dielectric, frame_active());
     for (int k = 0; list && k < t.nterm(); ++k) {
         if (ls.counted[k] == 0)
             continue;
@@ -272,7 +372,7 @@ double edd()
                  ::atoms[a].name, a, ::atoms[b].name, b, ::atoms[c].name, c, ::atoms[d].name, d, f.moment[i],
                  f.moment[j], std::sqrt(la) * std::sqrt(lb) * rr * rr * rr, ls.each[k]);
     }
-    return e;
+    return e + images;
 }
 
 double edd_grad(double vir[3])

@@ -37,6 +37,12 @@ double edd_grad_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* acti
 // Adds the second derivatives of every pair with a bond through atom i.
 void edd_hess_kernel(Xyz xyz, int i, const BondDipoles& d, double k0, HessRowSet h);
 
+// In a periodic box whose lattice has image cells (use_lattice), every pair
+// also meets the other bond in each image cell, R the minimum image of the
+// home R moved into the cell (min_image), no share into atom_energy. The
+// three kernels above include it; this is that part of the energy alone.
+double edd_image_energy_kernel(Xyz xyz, const BondDipoles& d, double k0, const int* active);
+
 // Coulomb constant over debye per e Angstrom.
 constexpr double CHARGE_DIPOLE_UNIT = 332.05382372751603 / 4.8033324;
 

@@ -62,7 +62,10 @@ struct Lj : PairFamily {
 };
 
 struct Coulomb : PairFamily {
-    MarkStyle style = MARK_PLAIN;
+    // Under the Buckingham force fields (QFX, MM3) the charges keep the
+    // pairs of a high-coordination centre: centre to ligand and ligand to
+    // ligand count in full, as the van der Waals term leaves them out.
+    MarkStyle style = ffterms.use_buck != 0 ? MARK_KEEPCHARGE : MARK_PLAIN;
     double cut2 = QQCUT * QQCUT;
     SiteRule sites = SITES_NONE;
     double hsite = 1.0;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/log.h"
 #include "forcefield/assign/erfn.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/ffield.h"
@@ -169,9 +170,66 @@ void reset_eqq_ewald()
     st.list.builds = 0;
 }
 
+namespace {
+
+// A "Low energy" line (rate-limited, pair_warning) for every real-space
+// pair whose energy is below LOW_PAIR_ENERGY: the screened pair energy
+// with its exclusion weight (1-2 and 1-3 pairs none, 1-4 pairs the 1-4
+// multiplier). Pairs from the list within the cut-off under the minimum
+// image.
+constexpr double LOW_PAIR_ENERGY = -25.0;
+
+void low_energy_lines(const EwaldSystem& s, const NeighbourList& list)
+{
+    if (list.start.size() < static_cast<std::size_t>(s.n) + 2 || pair_warnings_done(WARN_LOW_ENERGY))
+        return;
+    // Weight of the bare pair a scaled pair keeps: 1 - its removed share.
+    std::vector<std::pair<std::pair<int, int>, double>> kept;
+    kept.reserve(s.scaled.size());
+    for (const EwaldPair& p : s.scaled)
+        kept.push_back({{p.i, p.j}, 1.0 - p.w});
+    std::sort(kept.begin(), kept.end());
+    const double cut2 = s.cut * s.cut;
+    for (int i = 1; i < s.n; ++i) {
+        if (s.q[i] == 0.0)
+            continue;
+        for (int n = list.start[static_cast<std::size_t>(i)]; n < list.start[static_cast<std::size_t>(i) + 1]; ++n) {
+            const int j = list.pair[static_cast<std::size_t>(n)];
+            if (s.q[j] == 0.0)
+                continue;
+            double d[3];
+            for (int k = 0; k < 3; ++k) {
+                d[k] = s.xyz[3 * i + k] - s.xyz[3 * j + k];
+                d[k] -= s.box[k] * std::nearbyint(d[k] / s.box[k]);
+            }
+            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (!(r2 < cut2) || r2 < COINCIDENT_R2)
+                continue;
+            double w = 1.0;
+            const auto it = std::lower_bound(kept.begin(), kept.end(), std::make_pair(std::make_pair(i, j), -1e300));
+            if (it != kept.end() && it->first == std::make_pair(i, j))
+                w = it->second;
+            const double r = std::sqrt(r2);
+            const double e = w * s.scale * s.q[i] * s.q[j] * erfc_fn(s.alpha * r) / r;
+            if (e < LOW_PAIR_ENERGY)
+                pair_warning(WARN_LOW_ENERGY, i, j, e);
+        }
+    }
+}
+
+} // namespace
+
 double eqq_ewald()
 {
-    return ewald_total(nullptr, nullptr);
+    if (printlevel != 0) {
+        log_line("\nCharge-Charge Interactions\n");
+        log_line("      At1      At2      q1        q2         Rik          Eqq\n");
+    }
+    const double e = ewald_total(nullptr, nullptr);
+    if (ready() && std::max({pbcbox.a, pbcbox.b, pbcbox.c}) > 0.0 &&
+        2.0 * state().sys.cut < std::min({pbcbox.a, pbcbox.b, pbcbox.c}))
+        low_energy_lines(state().sys, state().list);
+    return e;
 }
 
 double eqq_ewald_grad(double vir[3])

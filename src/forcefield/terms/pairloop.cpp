@@ -86,6 +86,7 @@ void PairMarks::begin(MarkStyle style, std::vector<int>* store)
     polar_.clear();
     lonepair_.clear();
     metal_.clear();
+    kept_.clear();
     is_cand_.assign(static_cast<std::size_t>(natom + 1), 0);
     if (style == MARK_SPECIAL || style == MARK_FULL)
         for (int i = 1; i <= natom; ++i)
@@ -127,6 +128,9 @@ void PairMarks::mark_special(int i, int value)
 
 void PairMarks::mark(int i)
 {
+    for (int k : kept_)
+        marks_[k] = 0;
+    kept_.clear();
     if (style_ == MARK_FULL)
         mark_special(i, i);
     const Atom& a = atoms[i];
@@ -145,6 +149,19 @@ void PairMarks::mark(int i)
             if (h[0] == i || h[1] == i || h[2] == i)
                 marks_[h[0]] = marks_[h[1]] = marks_[h[2]] = i;
         }
+    if (style_ == MARK_KEEPCHARGE) {
+        // The centre and ligands of a high-coordination centre (five or
+        // more neighbours) are no 1-2 or 1-3 pairs for the charges: each
+        // such pair keeps its whole charge term.
+        for (int t = 0; t < angles.nhicoord; ++t) {
+            const auto& h = angles.hicoord[t];
+            if (h[0] == i || h[1] == i || h[2] == i)
+                for (int k = 0; k < 3; ++k) {
+                    marks_[h[k]] = -2 * i;
+                    kept_.push_back(h[k]);
+                }
+        }
+    }
     if (style_ == MARK_METALANG)
         for (int t = 0; t < angles.nmetalangle; ++t) {
             const auto& m = angles.metal[t];
@@ -396,11 +413,14 @@ void pair_warning(PairWarning kind, int i, int j, double value)
         return;
     const int n = warned[kind]++;
     if (n == PAIR_WARNING_LIMIT) {
-        log_line("Further %s lines are not shown\n", kind == WARN_COINCIDENT ? "coincident-pair" : "close-contact");
+        const char* what[NWARN] = {"coincident-pair", "close-contact", "low-energy"};
+        log_line("Further %s lines are not shown\n", what[kind]);
         return;
     }
     if (kind == WARN_COINCIDENT)
         log_line("Atoms %d and %d coincide (%.2e A apart): pair left out\n", i, j, value);
+    else if (kind == WARN_LOW_ENERGY)
+        log_line("Low energy %d %d %f\n", i, j, value);
     else
         log_line("Error in evdw %d %d\n", i, j);
 }
@@ -416,3 +436,5 @@ int pair_warnings_written(PairWarning kind)
     const int n = warned[kind];
     return n < PAIR_WARNING_LIMIT ? n : PAIR_WARNING_LIMIT;
 }
+
+bool pair_warnings_done(PairWarning kind) { return warned[kind] > PAIR_WARNING_LIMIT; }

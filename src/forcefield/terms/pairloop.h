@@ -27,6 +27,7 @@ enum MarkStyle {
     MARK_SPECIAL,    // MARK_PLAIN, then special pairs left out (they win over 1-4)
     MARK_FULL,       // special pairs, then MARK_PLAIN, then high-coordination triples left out
     MARK_METALANG,   // MARK_PLAIN, then the ends of metal-centre angles scaled apart
+    MARK_KEEPCHARGE, // MARK_PLAIN, then the atoms of high-coordination triples taken in full
 };
 
 // Class of a pair (i, j) under the marks of i.
@@ -103,6 +104,9 @@ private:
     // pair, or has a metal in it, so a hydrogen or a lone pair only needs
     // the other kind and the metals.
     std::vector<int> polar_, lonepair_, metal_;
+    // Atoms that the last mark() gave a -2i mark, cleared by the next one
+    // (a leftover -2i' reads as -i for the first atom i = 2i').
+    std::vector<int> kept_;
     void mark_special(int i, int value);
 };
 
@@ -157,10 +161,13 @@ inline bool upper_image(int nx, int ny, int nz)
 
 // Error lines of the pair loops, at most a few per kind until reset, then
 // one line saying the rest are not shown.
-enum PairWarning { WARN_COINCIDENT = 0, WARN_CLOSE_CONTACT = 1, NWARN = 2 };
+// WARN_LOW_ENERGY: an Ewald real-space pair below -25 kcal/mol.
+enum PairWarning { WARN_COINCIDENT = 0, WARN_CLOSE_CONTACT = 1, WARN_LOW_ENERGY = 2, NWARN = 3 };
 void pair_warning(PairWarning kind, int i, int j, double value);
 void reset_pair_warnings();
 int pair_warnings_written(PairWarning kind);
+// True once the line saying the rest are not shown has been written.
+bool pair_warnings_done(PairWarning kind);
 constexpr int PAIR_WARNING_LIMIT = 10;
 
 // Radial energy of one pair: e, de = dE/dr, d2e = d2E/dr2 (each filled as

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "base/status.h"
+#include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/terms/edd.h"
 #include "support/fdcheck.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -145,6 +149,120 @@ TEST(Edd, CoincidentMidpointsAreLeftOutAlike)
     for (const Coords& r : rows)
         for (double v : r)
             EXPECT_EQ(0.0, v);
+}
+
+// In a box whose edges are below twice the cut-off the lattice has image
+// cells, and each pair of bonds also meets across every one of them: R the
+// minimum image of the home R moved into the cell. The hand sum is the
+// point-dipole energy of each image; the box-scaling derivative is the
+// virial, and gradient and Hessian rows pass the finite-difference checks.
+class EddBox : public vxtest::StateTest {
+protected:
+    Case c;
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        c.x = {0, 0, 0, 0.3, -0.2, 0.1, 1.2, -0.1, 0.3, 2.4, 0.6, 1.1, 3.1, 2.2, 0.8, 0.5, 3.0, 2.5, 1.4, 3.6, 3.2};
+        c.bonds = {{1, 2}, {3, 4}, {5, 6}};
+        c.mom = {1.5, -1.1, 0.7};
+        set_box(8.0);
+    }
+    void set_box(double edge)
+    {
+        pbcbox.nmol = 3;
+        pbcbox.a = pbcbox.b = pbcbox.c = edge;
+        Status st;
+        ASSERT_EQ(1, setup_lattice(st));
+    }
+    // Point dipoles mu_i, mu_j along the bonds, R between the midpoints.
+    static double point(const double* a, const double* b, const double* R, double mi, double mj)
+    {
+        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+        const double r = std::sqrt(R[0] * R[0] + R[1] * R[1] + R[2] * R[2]);
+        double ab = 0.0, aR = 0.0, bR = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            ab += a[k] * b[k] / (la * lb);
+            aR += a[k] * R[k] / (la * r);
+            bR += b[k] * R[k] / (lb * r);
+        }
+        return K0 * mi * mj * (ab - 3.0 * aR * bR) / (r * r * r);
+    }
+};
+
+TEST_F(EddBox, ImageCellsAddEveryPairAtEveryImage)
+{
+    ASSERT_EQ(1, ffterms.use_lattice);
+    ASSERT_EQ(27, pbcbox.ncell);   // 8 A edges, 10 A cut-off: three cells a side
+    double home = 0.0, images = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const double* p = &c.x[3 * c.bonds[i][0]];
+            const double* q = &c.x[3 * c.bonds[i][1]];
+            const double* u = &c.x[3 * c.bonds[j][0]];
+            const double* v = &c.x[3 * c.bonds[j][1]];
+            double a[3], b[3], R[3];
+            for (int k = 0; k < 3; ++k) {
+                a[k] = q[k] - p[k];
+                b[k] = v[k] - u[k];
+                R[k] = 0.5 * (p[k] + q[k]) - 0.5 * (u[k] + v[k]);
+            }
+            home += point(a, b, R, c.mom[i], c.mom[j]);
+            for (int cell = 1; cell < pbcbox.ncell; ++cell) {
+                double w[3] = {R[0], R[1], R[2]};
+                min_image(w[0], w[1], w[2], cell);
+                images += point(a, b, w, c.mom[i], c.mom[j]);
+            }
+        }
+    EXPECT_NEAR(energy(c, c.x), home + images, 1e-12);
+    std::vector<int> active(c.n() + 1, 1);
+    EXPECT_NEAR(edd_image_energy_kernel(Xyz{c.x.data(), 3}, c.view(), K0, active.data()), images, 1e-12);
+    EXPECT_GT(std::fabs(images), 1e-3 * std::fabs(home));
+    // A box with half edges beyond the cut-off has no image cells.
+    set_box(30.0);
+    EXPECT_EQ(0, ffterms.use_lattice);
+    EXPECT_NEAR(energy(c, c.x), home, 1e-12);
+}
+
+TEST_F(EddBox, GradientHessianAndVirialOfTheImages)
+{
+    const auto e = [&](const Coords& x) { return energy(c, x); };
+    double vir[3] = {0.0, 0.0, 0.0};
+    const auto g = [&](const Coords& x, Coords& out) {
+        vir[0] = vir[1] = vir[2] = 0.0;
+        return grad(c, x, out, vir);
+    };
+    const auto h = [&](const Coords& x, int i, std::array<Coords, 3>& rows) { hess(c, x, i, rows); };
+    const fdcheck::Mismatch mg = fdcheck::gradient_vs_energy(c.x, e, g);
+    EXPECT_LE(mg.max_rel, 1e-6) << mg.where();
+    const fdcheck::Mismatch mh = fdcheck::hessian_vs_gradient(c.x, g, h);
+    EXPECT_LE(mh.max_rel, 1e-5) << mh.where();
+    Coords gr;
+    EXPECT_NEAR(g(c.x, gr), e(c.x), 1e-12);
+    EXPECT_LE(fdcheck::net_force(gr), 1e-12 * std::max(1.0, fdcheck::max_component(gr)));
+    // The virial: dE/d ln s of the coordinates and the box edge of one axis
+    // scaled together.
+    double* edge[3] = {&pbcbox.a, &pbcbox.b, &pbcbox.c};
+    for (int k = 0; k < 3; ++k) {
+        const double hs = 1e-6;
+        double es[2];
+        for (int sgn = 0; sgn < 2; ++sgn) {
+            const double f = sgn == 0 ? 1.0 + hs : 1.0 / (1.0 + hs);
+            Coords xs = c.x;
+            for (std::size_t q = 3 + k; q < xs.size(); q += 3)
+                xs[q] *= f;
+            *edge[k] = 8.0 * f;
+            Status st;
+            setup_lattice(st);
+            es[sgn] = e(xs);
+        }
+        *edge[k] = 8.0;
+        Status st;
+        setup_lattice(st);
+        g(c.x, gr);
+        const double want = (es[0] - es[1]) / (2.0 * std::log(1.0 + hs));
+        EXPECT_NEAR(vir[k], want, 1e-6 * std::max(1.0, std::fabs(want))) << "axis " << k;
+    }
 }
 
 } // namespace

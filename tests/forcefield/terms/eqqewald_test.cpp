@@ -6,17 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "forcefield/assign/ewald.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/lists.h"
 #include "forcefield/terms/eqqewald.h"
+#include "forcefield/terms/pairloop.h"
 #include "support/reflines.h"
 #include "support/termfixture.h"
 #include "support/calc_setup.h"
@@ -140,3 +144,81 @@ TEST_F(EwaldTerm, HessianRowIsTheDerivativeOfTheGradient)
 }
 
 } // namespace
+
+namespace {
+
+std::string log_of(const std::function<void()>& run)
+{
+    FILE* saved = outfile;
+    outfile = std::tmpfile();
+    EXPECT_NE(outfile, nullptr);
+    run();
+    std::string log;
+    std::rewind(outfile);
+    for (int ch; (ch = std::fgetc(outfile)) != EOF;)
+        log.push_back(static_cast<char>(ch));
+    std::fclose(outfile);
+    outfile = saved;
+    return log;
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// The listing: the header and its column line at print level full only; a
+// real-space pair below -25 kcal/mol gives a "Low energy" line at any
+// level, at most PAIR_WARNING_LIMIT of them, then one line saying so.
+TEST_F(EwaldTerm, ListingHeaderAndLowEnergyLines)
+{
+    const Box b = read_box();
+    reset_ff_options();
+    reset_ffchoice();
+    termfix::load_waters(b.atoms, b.q);
+    pbcbox.nmol = 216;
+    pbcbox.a = b.edge[0];
+    pbcbox.b = b.edge[1];
+    pbcbox.c = b.edge[2];
+    ASSERT_EQ(run_shown(setup_lattice), 1);
+    ASSERT_EQ(run_shown(kewald), 1);
+    const std::string header = "\nCharge-Charge Interactions\n"
+                               "      At1      At2      q1        q2         Rik          Eqq\n";
+    for (int level : {0, 1}) {
+        printlevel = level;
+        const std::string log = log_of([] { eqq_ewald(); });
+        EXPECT_EQ(level == 1 ? 1 : 0, count_of(log, header)) << level;
+    }
+    // The closest O...H pairs of neighbouring waters (about 1.7 A) lie below
+    // -25 kcal/mol in real space: each line names such a pair of two waters.
+    printlevel = 0;
+    reset_pair_warnings();
+    const std::string one = log_of([] { eqq_ewald(); });
+    const int lines = count_of(one, "Low energy ");
+    EXPECT_GT(lines, 0);
+    std::istringstream in(one);
+    for (std::string line; std::getline(in, line);) {
+        int i = 0, j = 0;
+        double e = 0.0;
+        if (std::sscanf(line.c_str(), "Low energy %d %d %lf", &i, &j, &e) != 3)
+            continue;
+        EXPECT_LT(e, -25.0) << line;
+        EXPECT_LT(i, j) << line;
+        EXPECT_NE((i - 1) / 3, (j - 1) / 3) << line;
+        EXPECT_NE(atoms[i].charge > 0.0, atoms[j].charge > 0.0) << line;
+    }
+    // At most PAIR_WARNING_LIMIT lines, then one line saying so.
+    const std::string many = log_of([] {
+        for (int k = 0; k < 3 * PAIR_WARNING_LIMIT; ++k)
+            eqq_ewald();
+    });
+    EXPECT_EQ(PAIR_WARNING_LIMIT, count_of(one + many, "Low energy "));
+    EXPECT_EQ(1, count_of(one + many, "Further low-energy lines are not shown"));
+    reset_printlevel();
+    reset_pair_warnings();
+}

@@ -733,6 +733,110 @@ TEST(ChargeRowsOfAWideStructure, SweptRowsEqualTheWalkOverEveryAtom)
 
 const BuckConst MM3K{184000.0, 12.0, 2.25};
 
+// Sulfur hexafluoride (S 1; F 2 and 10..14) beside seven unbonded ions
+// (3..9), all charged. Under a Buckingham force field the charges keep the
+// pairs of a centre with six ligands: S-F and F-F, cis and trans, count in
+// full like every pair between the groups, so the charge energy is the
+// plain sum over all pairs. The numbering puts ion 4 (= 2 x 2) after F 2,
+// whose marks must not read as 1-4 marks of ion 4.
+class HighCoordinationCharges : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        const double L = 1.56;
+        std::vector<termfix::TAtom> at = {{"S", 15, 0.0, 0.0, 0.0}, {"F", 11, L, 0.04, -0.02}};
+        for (int k = 3; k <= 9; ++k)
+            at.push_back({"Na", 1, 4.0 + 1.1 * k, 2.0 * std::sin(k), 1.5 * std::cos(k)});
+        const double f[5][3] = {{-L, 0.02, 0.05}, {0.03, L, 0.0}, {0.0, -L, 0.06}, {0.05, 0.0, L}, {-0.02, 0.04, -L}};
+        for (const auto& v : f)
+            at.push_back({"F", 11, v[0], v[1], v[2]});
+        std::vector<termfix::TBond> bonds = {{1, 2, 1}};
+        for (int k = 10; k <= 14; ++k)
+            bonds.push_back({1, k, 1});
+        termfix::load(at, bonds);
+        Status st;
+        ASSERT_EQ(1, get_angles(st));
+        ASSERT_EQ(15, angles.nhicoord);   // every pair of the six ligands
+        build_13_14_lists();
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].charge = i == 1 ? 0.9 : atoms[i].type == 11 ? -0.15 : 0.1 * ((i * 3) % 5 - 2) + 0.05;
+        ffchoice.ffparm = FF_QFX;
+        ffchoice.dielectric = 1.5;
+        ffunits.chg14scale = 2.0;   // a pair taken for 1-4 would count half
+        ffterms = FFTerms{};
+    }
+    void TearDown() override
+    {
+        angles.nmetalangle = angles.nhicoord = 0;
+        termfix::unload();
+        StateTest::TearDown();
+    }
+    // f q_i q_j / r over the pairs that `take` accepts.
+    template <class Take>
+    double hand_sum(Take&& take) const
+    {
+        double e = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            for (int j = i + 1; j <= natom; ++j) {
+                if (!take(i, j))
+                    continue;
+                const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
+                e += COULOMB / 1.5 * atoms[i].charge * atoms[j].charge / std::sqrt(dx * dx + dy * dy + dz * dz);
+            }
+        return e;
+    }
+};
+
+TEST_F(HighCoordinationCharges, CentreAndLigandPairsKeepTheirChargeTerm)
+{
+    auto in_sf6 = [](int a) { return a == 1 || a == 2 || a >= 10; };
+    struct Case {
+        const char* field;
+        int use_buck;
+        bool sf6_pairs;   // S-F and F-F pairs counted
+    };
+    const Case cases[] = {{"Buckingham (QFX, MM3)", 1, true}, {"any other", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ffterms.use_buck = c.use_buck;
+        const double want = hand_sum([&](int i, int j) { return c.sf6_pairs || !(in_sf6(i) && in_sf6(j)); });
+        EXPECT_NEAR(eqq(), want, 1e-10 * std::fabs(want));
+        double vir[3] = {0.0, 0.0, 0.0};
+        EXPECT_NEAR(eqq_grad(vir), want, 1e-10 * std::fabs(want));
+        check_fd({eqq, eqq_grad, eqq_hess, &Gradients::gqq}, "qq");
+    }
+    // The pairs inside the molecule alone, against the molecule by itself.
+    ffterms.use_buck = 1;
+    const double inner = hand_sum([&](int i, int j) { return in_sf6(i) && in_sf6(j); });
+    EXPECT_LT(inner, -10.0);
+}
+
+// The Hessian sweep keeps its marks from row to row: a row after the
+// molecule's rows reads none of their marks.
+TEST_F(HighCoordinationCharges, SweptRowsEqualSingleRows)
+{
+    ffterms.use_buck = 1;
+    std::vector<std::array<float, 3>> single[15];
+    for (int i = 1; i <= natom; ++i) {
+        termfix::zero_hess_rows();
+        eqq_hess(i);
+        for (int j = 1; j <= natom; ++j)
+            single[i].push_back({hessrowx[j][0], hessrowx[j][1], hessrowy[j][2]});
+    }
+    begin_hess_sweep();
+    for (int i = 1; i <= natom; ++i) {
+        termfix::zero_hess_rows();
+        eqq_hess(i);
+        for (int j = 1; j <= natom; ++j) {
+            EXPECT_EQ(single[i][j - 1][0], hessrowx[j][0]) << i << "," << j;
+            EXPECT_EQ(single[i][j - 1][1], hessrowx[j][1]) << i << "," << j;
+            EXPECT_EQ(single[i][j - 1][2], hessrowy[j][2]) << i << "," << j;
+        }
+    }
+    end_hess_sweep();
+}
+
 TEST(BuckRadial, OneSwitchWhereTheFormsMeet)
 {
     for (double n : {0.0, 1.0}) {

@@ -1,0 +1,16 @@
+{VRX Water pair
+NA 6
+FL EINT1 UV1 PIPL1 
+ATOMTYPES 1
+SSNAME Water pair
+AT 1 6   1.0000   1.0000   1.0000 B 2 1 3 1 S 0  C -0.834 ML 1
+AT 2 21   1.9572   1.0000   1.0000 B 1 1 S 0  C 0.417 ML 1
+AT 3 21   0.7600   1.9266   1.0000 B 1 1 S 0  C 0.417 ML 1
+AT 4 6   5.0000   5.0000   5.0000 B 5 1 6 1 S 0  C -0.834 ML 2
+AT 5 21   5.9572   5.0000   5.0000 B 4 1 S 0  C 0.417 ML 2
+AT 6 21   4.7600   5.9266   5.0000 B 4 1 S 0  C 0.417 ML 2
+mmenergy QFX -10.000000
+dipole_moment 0.000000
+heat_formation 0.000000
+moment_inertia 0.000000 0.000000 0.000000
+}
