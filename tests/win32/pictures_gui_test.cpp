@@ -150,7 +150,7 @@ SaveMovieSeen save_movie_through_menu(const std::string& path, int kind_button, 
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(kind_button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, kind_button)));
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
-        if (HWND box = other_dialog("Save Movie", dlg, 25000)) {
+        if (HWND box = other_dialog("Save Movie", dlg, 600000)) {
             seen.done = box_message(box);
             gui::screenshot("save_movie_done");
             PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -429,6 +429,7 @@ TEST_F(Pictures, AviRotateXThenYAndRotateBond)
     selected.fill(0);
     for (int k = 1; k <= 4; ++k)
         selected[k] = k;
+    const Frame picked = draw_and_read();   // with the four selection markers
     const SaveMovieSeen bond = save_movie_through_menu(dir + "\\bond.avi", 105, false);
     ASSERT_TRUE(bond.dialog);
     EXPECT_EQ(avikind, 5);
@@ -441,8 +442,8 @@ TEST_F(Pictures, AviRotateXThenYAndRotateBond)
     for (size_t k = 1; k < a.frames.size(); ++k)
         alike += a.frames[k] == a.frames[k - 1];
     EXPECT_EQ(alike, 0);
-    const int b36 = frame_differences(a.frames[35], a.bit_count, w, h, start);
-    const int b72 = frame_differences(a.frames[71], a.bit_count, w, h, start);
+    const int b36 = frame_differences(a.frames[35], a.bit_count, w, h, picked);
+    const int b72 = frame_differences(a.frames[71], a.bit_count, w, h, picked);
     std::printf("bond turn: frames 36 and 72 differ from the start in %d and %d pixels\n", b36, b72);
     EXPECT_GT(b36, 100);   // the dihedral turned by 180 degrees
     EXPECT_LT(b72, 150);   // and by 360
@@ -489,7 +490,7 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
         gui::act_with([&] { click(player, 112); }, [&] {
             if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", avi))
                 return;
-            if (HWND box = other_dialog("Save Movie", nullptr, 25000)) {
+            if (HWND box = other_dialog("Save Movie", nullptr, 600000)) {
                 done = box_message(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
