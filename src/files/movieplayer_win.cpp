@@ -26,6 +26,7 @@
 #include "graphics/povray.h"
 #include "graphics/povray_dlg.h"
 #include "model/atoms.h"
+#include "ui/abort.h"
 #include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
@@ -75,10 +76,21 @@ void pump_one()
     }
 }
 
+// While frames are played, recorded or written, the player owns the atom
+// table: the main window's commands that would read another file, erase,
+// edit or compute are refused until it ends, as for any running job.
+struct Playing {
+    Playing() { movieset.playing = 1; }
+    ~Playing() { movieset.playing = 0; }
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+    JobScope job;
+};
+
 void play(bool loop)
 {
     movieset.stop = 0;
-    movieset.playing = 1;
+    const Playing busy;
     do {
         for (movieset.playpos = 1; movieset.playpos <= movieset.nframes && !movieset.stop; ++movieset.playpos) {
             if (!show_frame(movieset.playpos)) {
@@ -91,7 +103,6 @@ void play(bool loop)
     } while (loop && !movieset.stop && dialog() != nullptr);
     if (movieset.playpos > movieset.nframes)
         movieset.playpos = movieset.nframes;
-    movieset.playing = 0;
 }
 
 void step()
@@ -123,7 +134,7 @@ void pictures()
             return;
     }
     movieset.stop = 0;
-    movieset.playing = 1;
+    const Playing busy;
     for (int f = 1; f <= movieset.nframes && !movieset.stop; ++f) {
         if (!show_frame(f))
             break;
@@ -134,7 +145,6 @@ void pictures()
         pump_one();
     }
     std::snprintf(outname, sizeof outname, "%s", name.c_str());
-    movieset.playing = 0;
 }
 
 void close_player(HWND dlg)
@@ -202,9 +212,8 @@ INT_PTR CALLBACK movie_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
         case MV_AVI:
             if (choose_avi_file() == 1) {
                 avikind = 0;
-                movieset.playing = 1;
+                const Playing busy;
                 record_avi();
-                movieset.playing = 0;
             }
             return TRUE;
         default: return FALSE;
@@ -245,7 +254,11 @@ int record_structure_movie()
     return ok;
 }
 
-const bool structure_movie_set = (structure_movie = record_structure_movie, true);
+// The structures of the file the player shows, while it is open.
+int player_frames() { return movie_window != nullptr && movie_format_supported(infmt) ? movieset.nframes : 0; }
+
+const bool structure_movie_set =
+    (structure_movie = record_structure_movie, structure_movie_frames = player_frames, true);
 
 } // namespace
 

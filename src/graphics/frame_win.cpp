@@ -169,6 +169,11 @@ std::vector<unsigned char> capture_frame(PixelLayout layout, int* width, int* he
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const GLenum format = layout == PixelLayout::RGB ? GL_RGB : layout == PixelLayout::BGR ? GL_BGR_EXT : GL_BGRA_EXT;
     glReadPixels(0, 0, w, h, format, GL_UNSIGNED_BYTE, px.data());
+    // The view is cleared with alpha 0: a 4-byte frame is made opaque, or
+    // players that read the fourth byte show the background as white.
+    if (bpp == 4)
+        for (size_t k = 3; k < px.size(); k += 4)
+            px[k] = 255;
     HDC dc = wglGetCurrentDC();
     if (dc != nullptr)
         SwapBuffers(dc);

@@ -12,6 +12,9 @@
 #include "ui/msgbox.h"
 
 int avikind = 0;
+int (*structure_movie_frames)() = nullptr;
+const char* const NO_MOVIE_KIND =
+    "Choose the kind of movie first: Rotate X, Rotate Y, Rotate Z, Rotate X then Y or Rotate Bond.";
 
 void rotate_about_centroid(float ax, float ay, float az)
 {
@@ -102,6 +105,10 @@ int avi_command(DlgHandle dlg, int id)
         return DLG_STAY;
     }
     if (id == 1) {
+        if (avikind == 0 && (structure_movie_frames == nullptr || structure_movie_frames() < 1)) {
+            show_error(NO_MOVIE_KIND, "Save Movie");
+            return DLG_STAY;
+        }
         if (avikind == 5) {
             for (int k = 1; k <= 4; ++k)
                 if (selected[k] < 1 || selected[k] > natom) {

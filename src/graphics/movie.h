@@ -31,9 +31,18 @@ struct SavedCoordinates {
 SavedCoordinates save_coordinates();
 void restore_coordinates(const SavedCoordinates& s);
 
+// Structures the Movie Player can record as a movie of kind 0 (one frame
+// each): those of the file it shows; 0 while it shows none. Set by the
+// player; nullptr counts as 0.
+extern int (*structure_movie_frames)();
+
 // The AVI dialog ("Save Movie"): radio buttons 101..105 set avikind; OK
 // with kind 5 needs four selected atoms ("You must select four atoms
-// first.", caption "ERROR") and otherwise ends with 1; Cancel ends with 0.
+// first.", caption "ERROR"); OK with no kind chosen records the structures
+// of the file the Movie Player shows, and with no such file asks for a kind
+// (NO_MOVIE_KIND, caption "Save Movie") and the dialog stays; otherwise OK
+// ends with 1; Cancel ends with 0.
+extern const char* const NO_MOVIE_KIND;
 enum { AVI_ROTX = 101, AVI_ROTY = 102, AVI_ROTZ = 103, AVI_ROTXY = 104, AVI_ROTBOND = 105 };
 void avi_init(DlgHandle dlg);
 int avi_command(DlgHandle dlg, int id);

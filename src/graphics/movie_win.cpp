@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,21 @@ int record_avi_frames(int frames, bool (*move)(int f, void* ctx), void* ctx)
         if (!ok && avi.error().empty())
             avi.fail_with("The view changed size while the movie was recorded.");
     }
+    const int written = avi.frames();
     if (ok)
         ok = avi.close();
     if (!ok && !avi.error().empty())
         show_error(avi.error().c_str(), "Save Movie");
+    if (ok) {
+        WIN32_FILE_ATTRIBUTE_DATA fa{};
+        long long bytes = 0;
+        if (GetFileAttributesExA(path, GetFileExInfoStandard, &fa))
+            bytes = (static_cast<long long>(fa.nFileSizeHigh) << 32) | fa.nFileSizeLow;
+        char done[700];
+        std::snprintf(done, sizeof done, "The movie is written: %d frames of %d x %d pixels, 25 frames a second, %.1f MB.\n%s",
+                      written, w, h, static_cast<double>(bytes) / 1.0e6, path);
+        MessageBoxA(hwnd_main, done, "Save Movie", MB_OK | MB_ICONINFORMATION);
+    }
     return ok ? 1 : 0;
 }
 

@@ -168,10 +168,11 @@ double atom_ball_radius(int atom)
         r = atoms[atom].vdwrad * 1.15;
     if (atom == 0)
         r = 0.06;
-    r = std::max(r, pixel_floor());
+    // Large structures take smaller markers, but never below six pixels:
+    // a selection, an ion or a picked bond must still be seen on a protein.
     if (natom > 200)
         r *= 0.01;
-    return r;
+    return std::max(r, pixel_floor());
 }
 
 double highlight_radius()

@@ -164,10 +164,44 @@ TEST_F(StylesTest, LabelLiftAndBallRadii)
     // atom 0: the plain marker, never below six pixels.
     const double floor6 = 6.0 / (viewstate.area_w * static_cast<double>(viewstate.scale_x));
     EXPECT_NEAR(atom_ball_radius(0), std::max(0.06, floor6), 1e-9);
-    // More than 200 atoms shrink the markers a hundredfold.
-    for (int i = 0; i < 200; ++i)
-        add(1, 1, 1, 6, 1);
-    EXPECT_NEAR(atom_ball_radius(0), std::max(0.06, floor6) * 0.01, 1e-9);
+}
+
+// Markers (selection, unbonded atoms, bond marks) shrink a hundredfold above
+// 200 atoms, but never below six pixels: a selection on a protein must show.
+TEST_F(StylesTest, MarkerBallsKeepTheirSixPixelFloorOnLargeStructures)
+{
+    const struct {
+        int natom;
+        bool tubes, ball_stick;
+        double base;   // the radius before the large-structure shrink
+    } cases[] = {
+        {2, false, false, 0.06}, {200, false, false, 0.06}, {201, false, false, 0.06 * 0.01},
+        {201, true, false, 0.1 * 0.01}, {201, false, true, 1.7 * 1.0 * 1.15 * 0.01}, {5000, false, false, 0.006},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.natom);
+        empty_structure_tables();
+        // A spread-out structure: one pixel is far more than a hundredth of
+        // the marker, as on a protein.
+        for (int i = 0; i < c.natom; ++i)
+            add(0.5 * (i % 40), 0.5 * (i / 40), 0.0, 6, 1);
+        fit_view();
+        dispset.stick = c.ball_stick ? 0 : 1;
+        dispset.tubes = c.tubes ? 1 : 0;
+        dispset.ball_stick = c.ball_stick ? 1 : 0;
+        vdwset.radfac = 1.0f;
+        atoms[1].vdwrad = 1.7f;
+        const double floor6 = 6.0 / (viewstate.area_w * static_cast<double>(viewstate.scale_x));
+        ASSERT_GT(floor6, 0.0);
+        const double expect = std::max(c.base, floor6);
+        EXPECT_NEAR(atom_ball_radius(c.ball_stick ? 1 : 0), expect, 1e-6);
+        EXPECT_GE(atom_ball_radius(1), floor6 - 1e-12);
+        // In pixels: at least six on the screen.
+        EXPECT_GE(atom_ball_radius(0) * viewstate.area_w * viewstate.scale_x, 6.0 - 1e-9);
+    }
+    dispset.stick = 1;
+    dispset.tubes = 0;
+    dispset.ball_stick = 0;
 }
 
 TEST_F(StylesTest, Tessellation)

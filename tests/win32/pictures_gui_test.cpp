@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "analysis/compare.h"
@@ -44,10 +46,12 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/colours.h"
+#include "model/geometry.h"
 #include "model/restraints.h"
 #include "shell/mainwin_win.h"
 #include "support/protein_fixture.h"
 #include "support/riff_reader.h"
+#include "ui/abort.h"
 #include "ui/redraw.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
@@ -76,23 +80,99 @@ std::string protein_path()
     return path;
 }
 
-// Picks Rotate Z in the AVI dialog and presses OK.
-DWORD WINAPI drive_avi_dialog(void*)
+// A visible dialog of this process with the caption, other than skip;
+// nullptr when none shows within ms milliseconds.
+HWND other_dialog(const char* caption, HWND skip, DWORD ms)
 {
-    HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", "Save Movie", 10000);
-    if (dlg == nullptr)
-        return 1;
-    gui::screenshot("avi_dialog");
-    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 103)));
-    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return 0;
+    struct Search {
+        const char* caption;
+        HWND skip, found;
+    } s{caption, skip, nullptr};
+    gui::wait_for([&] {
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(p);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (w == s->skip || pid != GetCurrentProcessId() || !IsWindowVisible(w) ||
+                    gui::class_name(w) != "#32770" || gui::window_text(w) != s->caption)
+                    return TRUE;
+                s->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        return s.found != nullptr;
+    }, ms);
+    return s.found;
 }
 
-// Types the path (a std::string) into the Save As dialog.
-DWORD WINAPI fill_save_dialog(void* path)
+// The message of a box: its first static control with text.
+std::string box_message(HWND box)
 {
-    gui::fill_file_dialog(GetCurrentProcessId(), "Save As", *static_cast<std::string*>(path));
-    return 0;
+    std::string text;
+    gui::wait_for([&] {
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
+            if (gui::class_name(c) == "Static")
+                text = gui::window_text(c);
+        return !text.empty();
+    }, 3000);
+    return text;
+}
+
+// File > Save Movie as a user goes through it: the movie's name in the file
+// dialog, then the Save Movie dialog: OK pressed first without a kind when
+// asked (the message that asks for one is recorded and closed), then the
+// kind's button and OK; the message at the end of the recording is recorded and closed.
+struct SaveMovieSeen {
+    bool dialog = false, stayed = false;
+    std::string no_kind, done;
+};
+
+SaveMovieSeen save_movie_through_menu(const std::string& path, int kind_button, bool ok_without_kind = true)
+{
+    SaveMovieSeen seen;
+    gui::command_with(CMD_SAVE_MOVIE, [&] {
+        if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path))
+            return;
+        HWND dlg = other_dialog("Save Movie", nullptr, 10000);
+        if (dlg == nullptr)
+            return;
+        seen.dialog = true;
+        if (ok_without_kind)
+            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (HWND box = ok_without_kind ? other_dialog("Save Movie", dlg, 5000) : nullptr) {
+            seen.no_kind = box_message(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            gui::wait_for([&] { return !IsWindow(box); }, 5000);
+        }
+        seen.stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+        gui::screenshot("save_movie_dialog");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(kind_button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, kind_button)));
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
+        if (HWND box = other_dialog("Save Movie", dlg, 600000)) {
+            seen.done = box_message(box);
+            gui::screenshot("save_movie_done");
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    return seen;
+}
+
+// Pixels of a recorded frame (rows bottom first, 3 or 4 bytes a pixel,
+// width w) that differ from the frame read from the view by more than 40 in
+// some channel.
+int frame_differences(const std::string& avi_frame, int bits, int w, int h, const Frame& view)
+{
+    const int bpp = bits / 8;
+    int n = 0;
+    for (int y = 0; y < h && y < view.h; ++y)
+        for (int x = 0; x < w && x < view.w; ++x) {
+            const unsigned char* a = reinterpret_cast<const unsigned char*>(avi_frame.data()) + bpp * (static_cast<size_t>(y) * w + x);
+            const unsigned char* v = view.at(x, y);
+            n += std::abs(a[2] - v[0]) > 40 || std::abs(a[1] - v[1]) > 40 || std::abs(a[0] - v[2]) > 40;
+        }
+    return n;
 }
 
 class Pictures : public ::testing::Test {
@@ -169,6 +249,36 @@ TEST_F(Pictures, ProteinRibbonBackboneAndRingTubes)
     gui::show_and_shoot("ringtubes_protein1000");
 }
 
+// Edit > Select All on a protein: every atom gets its grey marker ball,
+// six pixels across at the least, however many atoms there are.
+TEST_F(Pictures, SelectionMarkersShowOnAProtein)
+{
+    ASSERT_NO_FATAL_FAILURE(open(protein_path()));
+    ASSERT_GT(natom, 200);
+    selected.fill(0);
+    const Frame before = draw_and_read();
+    const int grey_before = count_hue(before, COL_GREY);
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_SELECT_ALL, 0), 0);
+    ASSERT_EQ(selected[natom], natom);
+    const Frame after = draw_and_read();
+    const int grey_after = count_hue(after, COL_GREY);
+    // Around one atom: the marker covers its projection.
+    const int a = natom / 2;
+    double wx = 0, wy = 0;
+    gui::project_on_frame(atoms[a].x, atoms[a].y, atoms[a].z, &wx, &wy);
+    int around = 0;
+    for (int y = static_cast<int>(wy) - 3; y <= static_cast<int>(wy) + 3; ++y)
+        for (int x = static_cast<int>(wx) - 3; x <= static_cast<int>(wx) + 3; ++x)
+            if (x >= 0 && y >= 0 && x < after.w && y < after.h)
+                around += gui::hue(after.at(x, y)) == COL_GREY || gui::hue(after.at(x, y)) == COL_WHITE;
+    std::printf("select all on %d atoms: grey pixels %d before, %d after; %d of 49 around atom %d\n", natom,
+                grey_before, grey_after, around, a);
+    EXPECT_GT(grey_after, grey_before + 20000);
+    EXPECT_GT(around, 25);
+    gui::show_and_shoot("selection_protein1000");
+    selected.fill(0);
+}
+
 TEST_F(Pictures, DnaStrandRibbon)
 {
     ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/dna_strand.pdb")));
@@ -231,15 +341,15 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
 {
     ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
     const double x1 = atoms[1].x, y1 = atoms[1].y;
+    const Frame start = draw_and_read();
     const std::string dir = gui::make_work_dir("pictures_avi");
-    std::snprintf(outdir, sizeof outdir, "%s", dir.c_str());
-    std::snprintf(outname, sizeof outname, "%s", "turn.avi");
     avikind = 0;
-    HANDLE t = CreateThread(nullptr, 0, drive_avi_dialog, nullptr, 0, nullptr);
-    const int recorded = open_avi_dialog();
-    WaitForSingleObject(t, 30000);
-    CloseHandle(t);
-    EXPECT_EQ(recorded, 1);
+    // OK without a kind, with no file in the Movie Player: a clear request
+    // for a kind, the dialog stays; then Rotate Z.
+    const SaveMovieSeen seen = save_movie_through_menu(dir + "\\turn.avi", 103);
+    ASSERT_TRUE(seen.dialog);
+    EXPECT_EQ(seen.no_kind, NO_MOVIE_KIND);
+    EXPECT_TRUE(seen.stayed);
     EXPECT_EQ(avikind, 3);
     const vxtest::AviInfo a = vxtest::read_avi(dir + "\\turn.avi");
     ASSERT_EQ(a.error, "");
@@ -255,6 +365,19 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
     EXPECT_NE(a.frames[0], a.frames[17]);   // 5 and 90 degrees about z differ
     std::printf("rotation movie: %u frames %ux%u, %u bits, %zu bytes a frame\n", a.total_frames, a.width, a.height,
                 a.bit_count, a.frames[0].size());
+    // The user is told the movie is written, and where.
+    EXPECT_EQ(seen.done.rfind("The movie is written: 72 frames of ", 0), 0u) << seen.done;
+    EXPECT_NE(seen.done.find("turn.avi"), std::string::npos) << seen.done;
+    // The background is the view's (black), and opaque: a fourth byte is 255.
+    const int bpp = a.bit_count / 8;
+    const unsigned char* corner = reinterpret_cast<const unsigned char*>(a.frames[0].data());
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 10);
+    if (bpp == 4)
+        EXPECT_EQ(corner[3], 255);
+    // The last frame (360 degrees) is the picture on the screen before.
+    const int diff = frame_differences(a.frames[71], a.bit_count, static_cast<int>(a.width), static_cast<int>(a.height), start);
+    std::printf("frame 72 against the view before: %d pixels differ\n", diff);
+    EXPECT_LT(diff, 50);
     // The structure is back where it started.
     EXPECT_DOUBLE_EQ(atoms[1].x, x1);
     EXPECT_DOUBLE_EQ(atoms[1].y, y1);
@@ -268,6 +391,67 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
         ASSERT_EQ(boxes.texts().size(), 1u);
         EXPECT_EQ(boxes.texts()[0], "You must select four atoms first.");
     }
+}
+
+// Rotate X then Y: 72 frames about x, then 72 about y, each 5 degrees, so
+// the 72nd and the 144th frames show the molecule as it was. Rotate Bond:
+// the dihedral of the four selected atoms turned 5 degrees a frame, round
+// to where it started, and the structure left as it was.
+TEST_F(Pictures, AviRotateXThenYAndRotateBond)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("scans/butane_drive.vrx")));
+    const Frame start = draw_and_read();
+    const std::string dir = gui::make_work_dir("pictures_avi_kinds");
+    const SaveMovieSeen xy = save_movie_through_menu(dir + "\\xy.avi", 104, false);
+    ASSERT_TRUE(xy.dialog);
+    EXPECT_EQ(avikind, 4);
+    EXPECT_EQ(xy.done.rfind("The movie is written: 144 frames ", 0), 0u) << xy.done;
+    vxtest::AviInfo a = vxtest::read_avi(dir + "\\xy.avi");
+    ASSERT_EQ(a.error, "");
+    ASSERT_EQ(a.frames.size(), 144u);
+    EXPECT_EQ(a.total_frames, 144u);
+    const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
+    const int d36 = frame_differences(a.frames[35], a.bit_count, w, h, start);
+    const int d72 = frame_differences(a.frames[71], a.bit_count, w, h, start);
+    const int d108 = frame_differences(a.frames[107], a.bit_count, w, h, start);
+    const int d144 = frame_differences(a.frames[143], a.bit_count, w, h, start);
+    std::printf("x then y: frames 36, 72, 108, 144 differ from the start in %d, %d, %d, %d pixels\n", d36, d72, d108,
+                d144);
+    EXPECT_GT(d36, 200);    // 180 degrees about x
+    // Back after a full turn, up to the drift of 72 single-precision turns.
+    EXPECT_LT(d72, 150);    // 360 about x
+    EXPECT_GT(d108, 200);   // then 180 about y
+    EXPECT_LT(d144, 150);
+
+    // Rotate Bond about C2-C3 of butane (atoms 1-2-3-4 picked in that order).
+    const double phi0 = dihedral_angle(1, 2, 3, 4);
+    const double x4 = atoms[4].x, y4 = atoms[4].y, z4 = atoms[4].z;
+    selected.fill(0);
+    for (int k = 1; k <= 4; ++k)
+        selected[k] = k;
+    const Frame picked = draw_and_read();   // with the four selection markers
+    const SaveMovieSeen bond = save_movie_through_menu(dir + "\\bond.avi", 105, false);
+    ASSERT_TRUE(bond.dialog);
+    EXPECT_EQ(avikind, 5);
+    EXPECT_EQ(bond.done.rfind("The movie is written: 72 frames ", 0), 0u) << bond.done;
+    a = vxtest::read_avi(dir + "\\bond.avi");
+    ASSERT_EQ(a.error, "");
+    ASSERT_EQ(a.frames.size(), 72u);
+    // Every frame moves the end of the chain: no two neighbours are alike.
+    int alike = 0;
+    for (size_t k = 1; k < a.frames.size(); ++k)
+        alike += a.frames[k] == a.frames[k - 1];
+    EXPECT_EQ(alike, 0);
+    const int b36 = frame_differences(a.frames[35], a.bit_count, w, h, picked);
+    const int b72 = frame_differences(a.frames[71], a.bit_count, w, h, picked);
+    std::printf("bond turn: frames 36 and 72 differ from the start in %d and %d pixels\n", b36, b72);
+    EXPECT_GT(b36, 100);   // the dihedral turned by 180 degrees
+    EXPECT_LT(b72, 150);   // and by 360
+    EXPECT_NEAR(dihedral_angle(1, 2, 3, 4), phi0, 1e-9);
+    EXPECT_DOUBLE_EQ(atoms[4].x, x4);
+    EXPECT_DOUBLE_EQ(atoms[4].y, y4);
+    EXPECT_DOUBLE_EQ(atoms[4].z, z4);
+    selected.fill(0);
 }
 
 TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
@@ -302,18 +486,153 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
         // Create Movie File: one frame per structure.
         const std::string dir = gui::make_work_dir("pictures_movie");
         const std::string avi = dir + "\\frames.avi";
-        HANDLE t = CreateThread(nullptr, 0, fill_save_dialog, const_cast<std::string*>(&avi), 0, nullptr);
-        click(player, 112);
-        WaitForSingleObject(t, 30000);
-        CloseHandle(t);
+        std::string done;
+        gui::act_with([&] { click(player, 112); }, [&] {
+            if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", avi))
+                return;
+            if (HWND box = other_dialog("Save Movie", nullptr, 600000)) {
+                done = box_message(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+        });
         const vxtest::AviInfo a = vxtest::read_avi(avi);
         ASSERT_EQ(a.error, "");
         EXPECT_EQ(a.total_frames, static_cast<unsigned>(n));
+        EXPECT_EQ(done.rfind("The movie is written: " + std::to_string(n) + " frames ", 0), 0u) << done;
         EXPECT_EQ(a.rate, 100u);
         (void)last_natom;
         click(player, IDOK);
         EXPECT_EQ(movie_window, nullptr);
     }
+}
+
+// Loop plays the file round and round until Stop. While it runs it owns the
+// structure: File > Open, Edit > Erase All and Compute > Minimize sent to the
+// main window are refused (no file dialog, no question, nothing computed);
+// after Stop they are accepted again.
+TEST_F(Pictures, MoviePlayerLoopRunsUntilStopAndRefusesOtherCommands)
+{
+    empty_structure_tables();
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("files/several.vrx"));
+    });
+    HWND player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    const int n = movieset.nframes;
+    ASSERT_EQ(n, 3);
+    int frames_seen = 0, wraps = 0;
+    bool refused_while_playing = false, job_marked = false;
+    std::vector<std::string> captions, texts;
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        gui::act_with([&] { click(player, 108); }, [&] {
+            // The frame number as the player shows it, read until the loop
+            // has gone round twice.
+            std::string last;
+            gui::wait_for([&] {
+                const std::string now = gui::item_text(player, 105);
+                if (now != last) {
+                    ++frames_seen;
+                    if (!last.empty() && std::atoi(now.c_str()) < std::atoi(last.c_str()))
+                        ++wraps;
+                    last = now;
+                }
+                return wraps >= 2;
+            }, 20000);
+            job_marked = job_running() && movieset.playing == 1;
+            gui::screenshot("movie_player_loop");
+            for (int id : {CMD_OPEN, CMD_ERASE_ALL, CMD_MINIMIZE})
+                PostMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            // A few more frames, so the commands are dispatched mid-loop.
+            const int at = frames_seen;
+            gui::wait_for([&] {
+                const std::string now = gui::item_text(player, 105);
+                if (now != last) {
+                    ++frames_seen;
+                    last = now;
+                }
+                return frames_seen >= at + 4;
+            }, 20000);
+            refused_while_playing = movieset.playing == 1;
+            PostMessageA(player, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(player, 104)));
+        });
+        Sleep(500);
+        captions = boxes.captions();
+        texts = boxes.texts();
+    }
+    std::printf("loop: %d frames seen, %d wraps\n", frames_seen, wraps);
+    EXPECT_GE(wraps, 2);
+    EXPECT_TRUE(job_marked);
+    EXPECT_TRUE(refused_while_playing);
+    EXPECT_EQ(movieset.playing, 0);
+    EXPECT_FALSE(job_running());
+    EXPECT_TRUE(captions.empty()) << (captions.empty() ? "" : captions[0] + ": " + texts[0]);
+    EXPECT_GT(natom, 0);   // not erased
+    // Stopped, the player is at rest and the main window's commands run again.
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_ERASE_ALL, 0), 0);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts()[0].rfind("This will erase all current structures.", 0), 0u) << boxes.texts()[0];
+    }
+    click(player, IDOK);
+    EXPECT_EQ(movie_window, nullptr);
+}
+
+// Create Picture Files writes one JPEG per structure, name001.jpg on; a
+// second run over the same name asks before replacing them: No leaves them,
+// Yes writes them again.
+TEST_F(Pictures, MoviePlayerCreatesNumberedPicturesAndAsksBeforeReplacing)
+{
+    empty_structure_tables();
+    command_with(CMD_MOVIE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("files/several.vrx"));
+    });
+    HWND player = static_cast<HWND>(movie_window);
+    ASSERT_NE(player, nullptr);
+    const int n = movieset.nframes;
+    ASSERT_EQ(n, 3);
+    const std::string dir = gui::make_work_dir("pictures_frames");
+    const std::string name = dir + "\\shot.jpg";
+    std::string question;
+    // The name typed without its number; the frames get 001, 002, 003.
+    gui::act_with([&] { click(player, 110); }, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Save As", name); });
+    for (int f = 1; f <= n; ++f) {
+        const std::string path = dir + "\\shot00" + std::to_string(f) + ".jpg";
+        const DecodedJpeg d = read_jpeg_file(path);
+        EXPECT_EQ(d.error, "") << path;
+        RECT r;
+        GetClientRect(hwnd_main, &r);
+        EXPECT_EQ(d.width, (r.right - r.left) & ~3);
+    }
+    EXPECT_FALSE(gui::file_exists(dir + "\\shot004.jpg"));
+    EXPECT_FALSE(gui::file_exists(dir + "\\shot.jpg"));
+    // The frames differ: water, ammonia, formaldehyde.
+    EXPECT_NE(gui::read_file(dir + "\\shot001.jpg"), gui::read_file(dir + "\\shot002.jpg"));
+
+    // Again, answered No: nothing is written.
+    DeleteFileA((dir + "\\shot002.jpg").c_str());
+    auto run_answering = [&](int answer) {
+        question.clear();
+        gui::act_with([&] { click(player, 110); }, [&] {
+            if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", name))
+                return;
+            if (HWND box = other_dialog("Create Picture Files", nullptr, 10000)) {
+                question = box_message(box);
+                PostMessageA(box, WM_COMMAND, answer, 0);
+            }
+        });
+    };
+    run_answering(IDNO);
+    EXPECT_EQ(question, "Picture files of this name exist.\nReplace them?");
+    EXPECT_FALSE(gui::file_exists(dir + "\\shot002.jpg"));
+    // Yes: the series is written again.
+    run_answering(IDYES);
+    EXPECT_EQ(question, "Picture files of this name exist.\nReplace them?");
+    EXPECT_TRUE(gui::file_exists(dir + "\\shot002.jpg"));
+    EXPECT_EQ(read_jpeg_file(dir + "\\shot003.jpg").error, "");
+    click(player, IDOK);
+    EXPECT_EQ(movie_window, nullptr);
 }
 
 // The energy inset of a reaction path as drawn: magenta pixels (the axes,

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../resources/resource.h"
@@ -142,6 +143,95 @@ TEST_F(ScansProcess, DriverRotEAndDihedMapPlot)
     gui::screenshot("dihed_map_surface");
 
     // The plot window closes from its File menu.
+    PostMessageA(plot, WM_COMMAND, CMD_PLOT_EXIT, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(plot); }, 5000));
+    gui::BoxCloser boxes(prog.pid);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
+// Non-white pixels of the plot window's client area in the strip where the
+// contour map lists its levels (from x = 880 of the 1024 plot units).
+int legend_pixels(HWND plot, const char* shot)
+{
+    RECT r;
+    GetClientRect(plot, &r);
+    POINT tl{r.left + (r.right - r.left) * 880 / 1024, r.top}, br{r.right, r.bottom};
+    ClientToScreen(plot, &tl);
+    ClientToScreen(plot, &br);
+    const gui::Shot s = gui::screenshot(shot);
+    RECT sr{tl.x, tl.y, br.x, br.y};
+    return static_cast<int>((sr.right - sr.left) * (sr.bottom - sr.top)) - s.count(sr, RGB(255, 255, 255), 8);
+}
+
+// Contours > Contours on the map of a two-torsion run: the dialog shows
+// the level count (10 at first), its scroll bar moves it within 5..20, and
+// Exit repaints the map with that many levels (the legend lists each).
+TEST_F(ScansProcess, ContoursDialogSetsTheLevelCountAndRepaintsTheMap)
+{
+    const std::string dir = gui::make_work_dir("scans_contours");
+    HWND main = gui::start_main(prog, "", dir);
+    ASSERT_NE(main, nullptr);
+    gui::send_command(main, CMD_FF_MMFF94);
+    gui::send_command(main, CMD_DIHED_MAP);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", gui::data_file("scans/dipeptide_drive.vrx")));
+    HWND opts = wait_dialog(prog.pid, "Plot Options", 20000);
+    ASSERT_NE(opts, nullptr);
+    press(opts, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(opts); }, 5000));
+    HWND plot = gui::find_window(prog.pid, "Plt1Ang", nullptr, 5000);
+    ASSERT_NE(plot, nullptr);
+    Sleep(1500);
+    const int legend10 = legend_pixels(plot, "contours_10");
+
+    // The dialog as the plot window's menu opens it; the scroll bar's
+    // notifications as its arrows and ends send them.
+    auto open_contours = [&]() -> HWND {
+        PostMessageA(plot, WM_COMMAND, CMD_PLOT_CONTOURS, 0);
+        return wait_dialog(prog.pid, "Contours");
+    };
+    HWND dlg = open_contours();
+    ASSERT_NE(dlg, nullptr);
+    HWND bar = GetDlgItem(dlg, 101);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(item_text(dlg, 108), "Contours 5-20");
+    EXPECT_EQ(item_text(dlg, 125), "10");
+    auto scroll = [&](int code) {
+        SendMessageA(dlg, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+        return item_text(dlg, 125);
+    };
+    const struct {
+        int code;
+        const char* shown;
+    } steps[] = {{SB_LINEUP, "11"},   {SB_PAGEUP, "12"},    {SB_LINEDOWN, "11"}, {SB_PAGEDOWN, "10"},
+                 {SB_THUMBTRACK, "10"}, {SB_TOP, "20"},     {SB_LINEUP, "20"},   {SB_BOTTOM, "5"},
+                 {SB_LINEDOWN, "5"},  {SB_PAGEDOWN, "5"}};
+    for (const auto& st : steps) {
+        EXPECT_EQ(scroll(st.code), st.shown) << "scroll code " << st.code;
+        EXPECT_EQ(GetScrollPos(bar, SB_CTL), std::stoi(st.shown)) << "scroll code " << st.code;
+    }
+    gui::screenshot("contours_dialog");
+    press(dlg, IDCANCEL);   // Exit
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 5000));
+    Sleep(1000);
+    const int legend5 = legend_pixels(plot, "contours_5");
+
+    // The count is kept for the next opening; 20 levels list four times as many.
+    dlg = open_contours();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(item_text(dlg, 125), "5");
+    bar = GetDlgItem(dlg, 101);
+    EXPECT_EQ(scroll(SB_TOP), "20");
+    // The close box ends the dialog as Exit does.
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 5000));
+    Sleep(1000);
+    const int legend20 = legend_pixels(plot, "contours_20");
+    std::printf("legend pixels: %d at 5 levels, %d at 10, %d at 20\n", legend5, legend10, legend20);
+    EXPECT_GT(legend5, 50);
+    EXPECT_GT(legend10, legend5 * 3 / 2);
+    EXPECT_GT(legend20, legend5 * 3);
+
     PostMessageA(plot, WM_COMMAND, CMD_PLOT_EXIT, 0);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(plot); }, 5000));
     gui::BoxCloser boxes(prog.pid);
