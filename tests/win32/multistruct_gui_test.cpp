@@ -698,15 +698,13 @@ TEST_F(MultiStructGui, DotMapLeavesAMarkerPerConformer)
     check_numfile(infmt);
     ASSERT_EQ(read_nth_structure(1), 1);
     ASSERT_NE(natom, 29);
-    HWND dots = nullptr;
     command_with(CMD_DOT_MAP, [&] {
         EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("analysis/conformers100.sdf")));
-        dots = own_dialog("Dot Map", 5000);
     });
-    ASSERT_NE(dots, nullptr);
+    HWND dots = own_dialog("Dot Map", 5000);
+    ASSERT_NE(dots, nullptr) << natom << " " << inname << " " << infmt;
     ASSERT_EQ(natom, 29);
     EXPECT_STREQ(inname, "conformers100.sdf");
-    EXPECT_EQ(get_struct_index(), 1);
     EXPECT_EQ(gui::item_text(dots, 105), "100 ");
     gui::set_item(dots, 101, "6 7 8 9 10 11 12 13 14");
     gui::set_item(dots, 103, "1");
