@@ -86,11 +86,10 @@ protected:
         return main;
     }
     // The menu command, then its result file chosen in the Save dialog, in a
-    // folder of its own: the job is named after the file.
+    // fresh folder other than the structure's: the job is named after the file.
     bool choose_command(HWND main, int id, const char* job)
     {
-        runs = dir + "\\runs";
-        CreateDirectoryA(runs.c_str(), nullptr);
+        runs = gui::make_work_dir(std::string(job) + "_runs");
         gui::send_command(main, id);
         return gui::fill_file_dialog(prog.pid, "Save As", runs + "\\" + job + ".vrx");
     }
