@@ -158,6 +158,9 @@ void dismiss(HWND dlg)
                 selected[1] = i;
                 substr.cur = s;
                 erase_substructure();
+                // Erasing lowers natom but leaves the slots: closed up at
+                // once, so that the next structure's atoms lie within natom.
+                compact_atoms();
                 break;
             }
         selected[1] = 0;

@@ -18,6 +18,7 @@
 #include "model/edit.h"
 #include "ui/abort.h"
 #include "ui/mainwin_win.h"
+#include "ui/msgbox.h"
 #include "ui/redraw.h"
 #include "ui/status.h"
 
@@ -358,6 +359,7 @@ INT_PTR CALLBACK sugars_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
 constexpr int ID_NU_DNA = 106, ID_NU_RNA = 107, ID_NU_CONNECT = 108, ID_NU_A = 109, ID_NU_Z = 111,
               ID_NU_SEQ = 112, ID_NU_BUILD = 113, ID_NU_DOUBLE = 114;
 int nu_kind = 0, nu_connect = 0, nu_helix = 0;
+int nu_helix_shown = 0;   // the helix radios show nu_helix (chosen, or Connect on)
 
 void show_nucleoside_choices(HWND dlg)
 {
@@ -367,7 +369,7 @@ void show_nucleoside_choices(HWND dlg)
     EnableWindow(GetDlgItem(dlg, 105), nu_kind == 1);
     CheckDlgButton(dlg, ID_NU_CONNECT, nu_connect ? BST_CHECKED : BST_UNCHECKED);
     for (int id = ID_NU_A; id <= ID_NU_Z; ++id)
-        CheckDlgButton(dlg, id, nu_connect && nu_helix == id - ID_NU_A + 1 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dlg, id, nu_helix_shown && nu_helix == id - ID_NU_A + 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 std::string sequence_text(HWND dlg)
@@ -387,6 +389,7 @@ INT_PTR CALLBACK nucleosides_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPAR
         nu_kind = 0;
         nu_connect = 0;
         nu_helix = 0;
+        nu_helix_shown = 0;
         SendDlgItemMessageA(dlg, ID_NU_SEQ, EM_LIMITTEXT, 100, 0);
         show_nucleoside_choices(dlg);
         return TRUE;
@@ -401,11 +404,14 @@ INT_PTR CALLBACK nucleosides_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPAR
             nu_connect = nu_connect ? 0 : 1;
             if (nu_connect && nu_helix == 0)
                 nu_helix = HELIX_B;
+            nu_helix_shown = nu_connect;
             show_nucleoside_choices(dlg);
             return TRUE;
         }
         if (id >= ID_NU_A && id <= ID_NU_Z) {
+            // The form is chosen for the nucleosides added one by one too.
             nu_helix = id - ID_NU_A + 1;
+            nu_helix_shown = 1;
             show_nucleoside_choices(dlg);
             return TRUE;
         }
@@ -432,6 +438,11 @@ INT_PTR CALLBACK nucleosides_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPAR
                     std::vector<int> codes;
                     parse_base_sequence(seq.c_str(), codes, nullptr);
                 }
+                // Say what a strand needs rather than do nothing.
+                show_error(nu_connect != 1
+                               ? "Tick Connect and type the sequence (A, T, G, C, U) to build a strand"
+                               : "Type the sequence (A, T, G, C, U), or press the base buttons, to build a strand",
+                           "Nucleosides");
                 return TRUE;
             }
             HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));

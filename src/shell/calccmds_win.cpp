@@ -67,6 +67,21 @@ void vib_modes_command(int)
     SetFocus(hwnd_main);
 }
 
+// The searches first ask for their result file (native, QFX cards or SDF):
+// its name, up to the first '.', names the job and its files, which go to
+// its folder.
+void search_command(int id)
+{
+    if (choose_batch_output() == 0)
+        return;
+    if (id == CMD_KQFX_SEARCH)
+        open_kqfx_dialog();
+    else if (id == CMD_DG_SEARCH)
+        run_distgeom_command();
+    else
+        run_fastscan_command();
+}
+
 constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_SINGLE_POINT, single_point_command},
     {CMD_MINIMIZE, minimize_command},
@@ -74,9 +89,9 @@ constexpr CommandEntry CALC_WINDOW_COMMANDS[] = {
     {CMD_DYNAM, dynam_menu_command},
     {CMD_AUTO_DOCK, [](int) { run_dock_command(DOCK_AUTO); }},
     {CMD_DYNAMIC_DOCK, [](int) { run_dock_command(DOCK_DYNAMIC); }},
-    {CMD_KQFX_SEARCH, [](int) { open_kqfx_dialog(); }},
-    {CMD_DG_SEARCH, [](int) { run_distgeom_command(); }},
-    {CMD_DETERMINISTIC_SEARCH, [](int) { run_fastscan_command(); }},
+    {CMD_KQFX_SEARCH, search_command},
+    {CMD_DG_SEARCH, search_command},
+    {CMD_DETERMINISTIC_SEARCH, search_command},
     {CMD_FIX_DISTANCE, [](int) { open_fix_distance_dialog(); }},
     {CMD_FIX_ANGLE, [](int) { open_fix_angle_dialog(); }},
     {CMD_FIX_TORSIONS, [](int) { open_fix_torsion_dialog(); }},

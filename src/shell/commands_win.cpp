@@ -186,7 +186,7 @@ constexpr CommandEntry WINDOW_COMMANDS[] = {
     {CMD_COPY_BITMAP, copy_bitmap_command}, {CMD_ORBITALS, orbitals_command},
     {CMD_VIBRATIONS, vibrations_command}, {CMD_HELP, help_command},
     {CMD_MOVIE, [](int) { open_movie(); }},       {CMD_MULTI_FILE, [](int) { multi_file_command(); }},
-    {CMD_DOT_MAP, [](int) { open_dot_map_dialog(); }},
+    {CMD_DOT_MAP, [](int) { dot_map_command(); }},
 };
 
 } // namespace

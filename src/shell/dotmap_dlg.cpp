@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/filestate.h"
 #include "files/dispatch.h"
+#include "files/movieplayer.h"
+#include "formats/ircpath.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "search/dotmap.h"
+#include "ui/filedialogs.h"
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
 #include "ui/redraw.h"
@@ -103,4 +107,36 @@ void open_dot_map_dialog()
         ShowWindow(dots_window, SW_SHOW);
         hwnd_modeless = dots_window;
     }
+}
+
+void dot_map_command()
+{
+    if (!choose_analyze_input())
+        return;
+    if (const int byname = named_file_format(inname); byname > 0)
+        infmt = byname;
+    if (!take_gaussian_irc_input(&infmt))
+        return;
+    check_numfile(infmt);
+    if (get_nstruct() < 2) {
+        show_error("This file does not appear to contain mulitple structures!", "ERROR");
+        return;
+    }
+    // The map is drawn around structure 1 of the file, whatever was in view.
+    if (!dot_map_reads(infmt)) {
+        show_error("This file type is not supported", "Dots Setup Error");
+        return;
+    }
+    if (!read_structure_record(1)) {
+        show_error("The first structure of the file could not be read", "Dots Setup Error");
+        return;
+    }
+    // Atoms picked before keep their numbers when the structure has them.
+    for (int i = 1; i <= natom; ++i)
+        if (selected[static_cast<size_t>(i)] > natom)
+            selected[static_cast<size_t>(i)] = 0;
+    update_title();
+    dirty |= REDRAW_ALL;
+    redraw_view();
+    open_dot_map_dialog();
 }

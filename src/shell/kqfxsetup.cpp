@@ -211,6 +211,12 @@ int kqfx_setup_command(DlgHandle dlg, int id)
     case 110:
         if (!search_has_something())
             return KQA_STAY;
+        // The job name names every file of the run: without one they
+        // would be ".vrx", ".rst" and the like.
+        if (std::strspn(s.jobname, " \t") == std::strlen(s.jobname)) {
+            show_error("Enter a job name: it names the files of the search", SETUP_CAPTION);
+            return KQA_STAY;
+        }
         set_result_names();
         return KQA_RUN;
     case 118: {

@@ -136,6 +136,18 @@ TEST_F(KqfxDialogs, RunNeedsABondOrRingUnlessTheAtomsAreKicked)
     EXPECT_STREQ(kqfxset.result1, "butane1.vrx");
     EXPECT_STREQ(kqfxset.result2, "butane2.vrx");
 
+    // A job without a name would leave files named ".vrx", ".rst" and so on.
+    for (const char* name : {"", "   "}) {
+        type(101, name);
+        kqfx_setup_edit(dlg, 101);
+        headless::clear();
+        EXPECT_EQ(kqfx_setup_command(dlg, 110), KQA_STAY) << '"' << name << '"';
+        EXPECT_EQ(last_error(), "Enter a job name: it names the files of the search");
+        EXPECT_EQ(headless::last("error").caption, "KQFX Setup");
+    }
+    type(101, "butane");
+    kqfx_setup_edit(dlg, 101);
+
     // Run 2nd cycle takes both windows from its box.
     type(121, "4.25");
     EXPECT_EQ(kqfx_setup_command(dlg, 122), KQA_SECOND);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
 #include "harness.h"
@@ -361,6 +364,121 @@ TEST_F(CalcOptionsGui, ChoosingAViewerKeepsTheInputFileName)
     exepaths = keep;
     std::memcpy(indir, keep_dir, sizeof indir);
     std::memcpy(inname, keep_name, sizeof inname);
+}
+
+// Options > Added Constants: the parameter file chosen is remembered for the
+// next set-up, and the structure file the user read keeps its name, so that
+// later commands (Dot Map, MOPAC, the viewers) still act on the structure.
+TEST_F(CalcOptionsGui, AddedConstantsKeepTheStructureFileName)
+{
+    const std::string dir = gui::make_work_dir("addconst");
+    const std::string prm = dir + "\\extra.prm";
+    FILE* f = std::fopen(prm.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("bonds\n", f);
+    std::fclose(f);
+    char keep_dir[sizeof indir], keep_name[sizeof inname];
+    std::memcpy(keep_dir, indir, sizeof indir);
+    std::memcpy(keep_name, inname, sizeof inname);
+    std::snprintf(indir, sizeof indir, "%s", "C:\\structures");
+    std::snprintf(inname, sizeof inname, "%s", "glycine.vrx");
+    bool filled = false;
+    gui::command_with(CMD_ADDED_CONSTANTS, [&] { filled = gui::fill_file_dialog(GetCurrentProcessId(), "Open", prm); });
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(addconst, 1);
+    EXPECT_STREQ(addconst_name, "extra.prm");
+    EXPECT_EQ(_stricmp(dir.c_str(), addconst_dir), 0) << addconst_dir << " for " << dir;
+    EXPECT_EQ(GetMenuState(GetMenu(hwnd_main), CMD_ADDED_CONSTANTS, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    EXPECT_STREQ(indir, "C:\\structures");
+    EXPECT_STREQ(inname, "glycine.vrx");
+    addconst = 0;
+    addconst_dir[0] = addconst_name[0] = '\0';
+    CheckMenuItem(GetMenu(hwnd_main), CMD_ADDED_CONSTANTS, MF_BYCOMMAND | MF_UNCHECKED);
+    std::memcpy(indir, keep_dir, sizeof indir);
+    std::memcpy(inname, keep_name, sizeof inname);
+}
+
+// Processes whose image is this file, by their windows of a class.
+struct ImageWindows {
+    std::string image;
+    std::vector<DWORD> pids;
+};
+
+BOOL CALLBACK windows_of_image(HWND w, LPARAM out)
+{
+    auto* f = reinterpret_cast<ImageWindows*>(out);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (h == nullptr)
+        return TRUE;
+    char path[MAX_PATH] = "";
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameA(h, 0, path, &size) && _stricmp(path, f->image.c_str()) == 0 &&
+        std::find(f->pids.begin(), f->pids.end(), pid) == f->pids.end())
+        f->pids.push_back(pid);
+    CloseHandle(h);
+    return TRUE;
+}
+
+std::vector<DWORD> started_from(const std::string& image, DWORD ms)
+{
+    ImageWindows f{image, {}};
+    gui::wait_for([&] {
+        EnumWindows(windows_of_image, reinterpret_cast<LPARAM>(&f));
+        return !f.pids.empty();
+    }, ms);
+    return f.pids;
+}
+
+void end_processes(const std::vector<DWORD>& pids)
+{
+    for (DWORD pid : pids)
+        if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            TerminateProcess(h, 0);
+            WaitForSingleObject(h, 5000);
+            CloseHandle(h);
+        }
+}
+
+// Compute > Vibrations: with the viewer missing, the program says so, asks
+// for it and starts the program chosen (a copy of Notepad stands in for it);
+// the next time it starts it from the remembered path without asking.
+TEST_F(CalcOptionsGui, VibrationsStartsTheViewerChosen)
+{
+    char sys[MAX_PATH] = "";
+    ASSERT_GT(GetSystemDirectoryA(sys, MAX_PATH), 0u);
+    const std::string dir = gui::make_work_dir("oscivue");
+    const std::string viewer = dir + "\\oscivue.exe";
+    ASSERT_TRUE(CopyFileA((std::string(sys) + "\\notepad.exe").c_str(), viewer.c_str(), FALSE));
+    const ExePaths keep = exepaths;
+    std::snprintf(exepaths.oscivue, EXEPATH_CHARS, "%s\\missing\\oscivue.exe", dir.c_str());
+    std::string told;
+    bool filled = false;
+    Driver choose{"ERROR", [&](HWND box) {
+                      for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+                          if (gui::class_name(c) == "Static" && !gui::window_text(c).empty())
+                              told = gui::window_text(c);
+                      SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                      filled = gui::fill_file_dialog(GetCurrentProcessId(), "Open", viewer);
+                  }};
+    choose.command(CMD_VIBRATIONS);
+    ASSERT_TRUE(choose.found) << "no message about the missing viewer";
+    EXPECT_EQ(told, "Oscivue.exe was not found in VORANEX directory. Please check installation.");
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(_stricmp(exepaths.oscivue, viewer.c_str()), 0) << exepaths.oscivue;
+    std::vector<DWORD> first = started_from(viewer, 15000);
+    EXPECT_EQ(first.size(), 1u) << "the chosen viewer was not started";
+    gui::screenshot("vibrations_viewer");
+    end_processes(first);
+
+    // Again: started from the remembered path, no message.
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_VIBRATIONS, 0), 0);
+    EXPECT_EQ(FindWindowA("#32770", "ERROR"), nullptr);
+    std::vector<DWORD> second = started_from(viewer, 15000);
+    EXPECT_EQ(second.size(), 1u);
+    end_processes(second);
+    exepaths = keep;
 }
 
 } // namespace

@@ -1,18 +1,22 @@
-// Compute > KQFX Search in the running program on n-butane: the set-up
-// dialog "Interface to KQFX" opens with its defaults; Run Kqfx with nothing
+// Compute > KQFX Search in the running program on n-butane: the result file
+// is chosen first and names the job; the set-up dialog "Interface to KQFX"
+// opens with its defaults; Run Kqfx with nothing
 // to turn is refused and the dialog stays; the bond dialog lists the C2-C3
 // bond and Select All takes it; the options dialog refuses a zero
 // temperature and keeps its OK; the comparison dialog refuses "Specific
 // non-volatile atoms" without atoms; the ring dialog of an acyclic molecule
-// lists no ring; then Run Kqfx runs the search to its end and leaves the
-// sorted results and the population report in the working folder.
+// lists no ring; an empty job name is refused; then Run Kqfx runs the
+// search to its end and leaves the sorted results and the population report
+// in the folder of the chosen file.
 // Screenshots: kqfx_setup, kqfx_bonds, kqfx_options, kqfx_compare,
 // kqfx_rings, kqfx_after_search.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "win32/harness.h"
@@ -53,6 +57,21 @@ std::string close_box(HWND box)
     return text;
 }
 
+// The energies in the titles of a sorted result file ("{VRX n energy hf").
+std::vector<double> titled_energies(const std::string& text)
+{
+    std::vector<double> out;
+    size_t p = 0;
+    while ((p = text.find("{VRX", p)) != std::string::npos) {
+        int n = 0;
+        double e = 0.0;
+        if (std::sscanf(text.c_str() + p + 4, "%d %lf", &n, &e) == 2)
+            out.push_back(e);
+        ++p;
+    }
+    return out;
+}
+
 class KqfxSetupGui : public ::testing::Test {
 protected:
     void TearDown() override { gui::kill_program(prog); }
@@ -78,7 +97,11 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     DestroyMenu(menu);
     ASSERT_NE(state, static_cast<UINT>(-1));
     EXPECT_EQ(state & MF_GRAYED, 0u) << "Compute > KQFX Search is enabled";
+    // The search first asks for its result file: its folder takes the job's
+    // files and its name names the job.
+    const std::string runs = gui::make_work_dir("kqfxsetup_runs");
     gui::send_command(main, CMD_KQFX_SEARCH);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", runs + "\\bjob.vrx"));
     HWND dlg = wait_dialog(prog.pid, "Interface to KQFX");
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 103) == "3.500000"; }, 5000)) << item_text(dlg, 103);
@@ -86,7 +109,7 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     EXPECT_EQ(item_text(dlg, 131), "KQFX Conf Search");
     EXPECT_TRUE(checked(dlg, 114));
     EXPECT_FALSE(checked(dlg, 112));
-    set_item(dlg, 101, "butane");
+    EXPECT_EQ(item_text(dlg, 101), "bjob");
     gui::screenshot("kqfx_setup");
 
     // Nothing to turn with torsion moves: refused, the dialog stays.
@@ -172,21 +195,67 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(rings); }, 5000));
     EXPECT_EQ(item_text(dlg, 105), "0");
 
+    // A job without a name is refused: its files would have no name.
+    set_item(dlg, 101, "");
+    press(dlg, 110);
+    box = wait_dialog(prog.pid, "KQFX Setup");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(close_box(box).find("Enter a job name: it names the files of the search"), std::string::npos);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    set_item(dlg, 101, "bjob");
+
     // Run: the progress window, then the end message.
     press(dlg, 110);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000)) << "Run Kqfx closes the set-up dialog";
     HWND done = wait_dialog(prog.pid, "KQFX Run", 300000);
     ASSERT_NE(done, nullptr) << "the search did not end";
-    EXPECT_NE(close_box(done).find("Kqfx job butane is finished."), std::string::npos);
+    EXPECT_NE(close_box(done).find("Kqfx job bjob is finished."), std::string::npos);
     Sleep(1500);
     gui::screenshot("kqfx_after_search");
-    EXPECT_TRUE(exists(dir + "\\butane1.vrx"));
-    EXPECT_TRUE(exists(dir + "\\butane2.vrx"));
-    EXPECT_TRUE(exists(dir + "\\butane.pkm"));
-    EXPECT_FALSE(exists(dir + "\\butane.tmp"));
-    const std::string pkm = gui::read_text(dir + "\\butane.pkm");
+    EXPECT_TRUE(exists(runs + "\\bjob1.vrx"));
+    EXPECT_TRUE(exists(runs + "\\bjob2.vrx"));
+    EXPECT_TRUE(exists(runs + "\\bjob.pkm"));
+    EXPECT_FALSE(exists(runs + "\\bjob.tmp"));
+    EXPECT_FALSE(exists(dir + "\\bjob1.vrx")) << "nothing goes to the last save folder";
+    const std::string pkm = gui::read_text(runs + "\\bjob.pkm");
     EXPECT_NE(pkm.find(" KQFX Conformation Search Output Results\n"), std::string::npos) << pkm;
     EXPECT_NE(pkm.find("Pop conf     1 = "), std::string::npos) << pkm;
+
+    // Run 2nd cycle on the first cycle's result, chosen in the Open dialog,
+    // with a window of 0.5 kcal/mol typed in its box: the names come from
+    // the chosen file (bjob1 -> bjob12.vrx, bjob12.pkm; the work files
+    // bjob11.tmp and bjob11.rms are gone at the end), and only conformers
+    // within 0.5 of the lowest are kept, sorted by energy.
+    const std::vector<double> first = titled_energies(gui::read_text(runs + "\\bjob1.vrx"));
+    ASSERT_GE(first.size(), 2u) << "the first cycle kept the anti and gauche forms";
+    gui::send_command(main, CMD_KQFX_SEARCH);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", runs + "\\bjob.vrx"));
+    dlg = wait_dialog(prog.pid, "Interface to KQFX");
+    ASSERT_NE(dlg, nullptr);
+    set_item(dlg, 121, "0.5");
+    press(dlg, 122);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", runs + "\\bjob1.vrx")) << "no choice of the first result";
+    done = wait_dialog(prog.pid, "KQFX Run", 300000);
+    ASSERT_NE(done, nullptr) << "the second cycle did not end";
+    EXPECT_NE(close_box(done).find("Kqfx job bjob1 is finished."), std::string::npos);
+    Sleep(1500);
+    gui::screenshot("kqfx_second_cycle");
+    EXPECT_TRUE(exists(runs + "\\bjob12.pkm"));
+    EXPECT_FALSE(exists(runs + "\\bjob11.tmp"));
+    EXPECT_FALSE(exists(runs + "\\bjob11.rms"));
+    const std::vector<double> second = titled_energies(gui::read_text(runs + "\\bjob12.vrx"));
+    ASSERT_FALSE(second.empty());
+    std::printf("[ figures  ] first cycle %zu conformers (%.3f .. %.3f), second cycle with 0.5: %zu\n", first.size(),
+                first.front(), first.back(), second.size());
+    for (size_t k = 1; k < second.size(); ++k)
+        EXPECT_LE(second[k - 1], second[k]) << "sorted by energy";
+    EXPECT_LT(second.back() - second.front(), 0.5) << "the box's window, not the default 3.0";
+    size_t within = 0;
+    for (double e : first)
+        within += e - first.front() < 0.5 - 0.05;
+    EXPECT_LE(second.size(), within);
+    const std::string pkm2 = gui::read_text(runs + "\\bjob12.pkm");
+    EXPECT_NE(pkm2.find(" KQFX Conformation Search Output Results\n"), std::string::npos) << pkm2;
 }
 
 } // namespace

@@ -683,22 +683,28 @@ TEST_F(TwoFileCompareGui, DihedralDistancesOfTwoFilesEqualNumpy)
     EXPECT_GT(gui::count_drawn(gui::draw_and_read()), 100);
 }
 
-// Analyze > Dot Map over the conformers of the file in view: the dialog
-// with its count, the typed atoms, and a marker per further conformer where
+// Analyze > Dot Map over the conformers of a file: the file is chosen in the
+// Open dialog, its structure 1 replaces the structure in view, the dialog
+// shows the count, and OK leaves a marker per further conformer where
 // RDKit's AlignMol puts its dot atom (tests/tools/dotmap_refs.py).
 TEST_F(MultiStructGui, DotMapLeavesAMarkerPerConformer)
 {
-    const std::string file = gui::data_file("analysis/conformers100.sdf");
-    const size_t slash = file.find_last_of("\\/");
-    std::snprintf(indir, sizeof indir, "%s", file.substr(0, slash).c_str());
-    std::snprintf(inname, sizeof inname, "%s", file.substr(slash + 1).c_str());
+    // Something else in view first: the map is drawn around the file's first structure.
+    const std::string other = gui::data_file("kqfx/butane.sdf");
+    const size_t slash = other.find_last_of("\\/");
+    std::snprintf(indir, sizeof indir, "%s", other.substr(0, slash).c_str());
+    std::snprintf(inname, sizeof inname, "%s", other.substr(slash + 1).c_str());
     infmt = FMT_SDF;
     check_numfile(infmt);
     ASSERT_EQ(read_nth_structure(1), 1);
-    ASSERT_EQ(natom, 29);
-    command_with(CMD_DOT_MAP, [] {});
+    ASSERT_NE(natom, 29);
+    command_with(CMD_DOT_MAP, [&] {
+        EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("analysis/conformers100.sdf")));
+    });
     HWND dots = own_dialog("Dot Map", 5000);
-    ASSERT_NE(dots, nullptr);
+    ASSERT_NE(dots, nullptr) << natom << " " << inname << " " << infmt;
+    ASSERT_EQ(natom, 29);
+    EXPECT_STREQ(inname, "conformers100.sdf");
     EXPECT_EQ(gui::item_text(dots, 105), "100 ");
     gui::set_item(dots, 101, "6 7 8 9 10 11 12 13 14");
     gui::set_item(dots, 103, "1");
@@ -735,6 +741,34 @@ TEST_F(MultiStructGui, DotMapLeavesAMarkerPerConformer)
     EXPECT_EQ(seen, 99);
     EXPECT_LT(worst, 1e-3);
     gui::show_and_shoot("dotmap_cloud");
+}
+
+// Analyze > Dot Map on a file with one structure: refused with the
+// program's message, no dialog, the structure in view untouched.
+TEST_F(MultiStructGui, DotMapRefusesAFileWithOneStructure)
+{
+    const std::string file = gui::data_file("analysis/conformers100.sdf");
+    const size_t slash = file.find_last_of("\\/");
+    std::snprintf(indir, sizeof indir, "%s", file.substr(0, slash).c_str());
+    std::snprintf(inname, sizeof inname, "%s", file.substr(slash + 1).c_str());
+    infmt = FMT_SDF;
+    check_numfile(infmt);
+    ASSERT_EQ(read_nth_structure(1), 1);
+    ASSERT_EQ(natom, 29);
+    std::string caption, text;
+    command_with(CMD_DOT_MAP, [&] {
+        gui::BoxCloser boxes(GetCurrentProcessId(), "Open");
+        EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("kqfx/butane.sdf")));
+        gui::wait_for([&] { return !boxes.captions().empty(); }, 5000);
+        if (!boxes.captions().empty()) {
+            caption = boxes.captions().front();
+            text = boxes.texts().front();
+        }
+    });
+    EXPECT_EQ(caption, "ERROR");
+    EXPECT_NE(text.find("This file does not appear to contain mulitple structures!"), std::string::npos) << text;
+    EXPECT_EQ(own_dialog("Dot Map", 500), nullptr);
+    EXPECT_EQ(natom, 29);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Compute > Distance Geometry Search and Compute > Deterministic Search in
-// the running program on n-butane: each set-up dialog opens from its menu
-// item with its defaults, its comparison radios switch, a refused energy
+// the running program on n-butane: each menu item asks for the result file,
+// whose name names the job and whose folder takes its files; each set-up
+// dialog then opens with its defaults, its comparison radios switch, a refused energy
 // window (or no torsion to scan) keeps it open with its message, Setup Bonds
 // lists, deletes and refills the torsions, and OK / Run Fastscan runs the
 // search to its end with the sorted results and the population report.
@@ -84,21 +85,30 @@ protected:
         gui::send_command(main, CMD_FF_MMFF94);
         return main;
     }
-    // The end of a search: its message, the result files.
-    void expect_finished(const char* shot)
+    // The menu command, then its result file chosen in the Save dialog, in a
+    // fresh folder other than the structure's: the job is named after the file.
+    bool choose_command(HWND main, int id, const char* job)
+    {
+        runs = gui::make_work_dir(std::string(job) + "_runs");
+        gui::send_command(main, id);
+        return gui::fill_file_dialog(prog.pid, "Save As", runs + "\\" + job + ".vrx");
+    }
+    // The end of a search: its message, the result files in the chosen folder.
+    void expect_finished(const char* shot, const std::string& job)
     {
         HWND done = wait_dialog(prog.pid, "KQFX Run", 300000);
         ASSERT_NE(done, nullptr) << "the search did not end";
-        EXPECT_NE(close_box(done).find("Kqfx job butane is finished."), std::string::npos);
+        EXPECT_NE(close_box(done).find("Kqfx job " + job + " is finished."), std::string::npos);
         Sleep(1500);
         gui::screenshot(shot);
-        EXPECT_TRUE(gui::file_exists(dir + "\\butane_1.vrx"));
-        EXPECT_TRUE(gui::file_exists(dir + "\\butane_2.vrx"));
-        EXPECT_TRUE(gui::file_exists(dir + "\\butane.pkm"));
-        EXPECT_FALSE(gui::file_exists(dir + "\\butane.tmp"));
+        EXPECT_TRUE(gui::file_exists(runs + "\\" + job + "_1.vrx"));
+        EXPECT_TRUE(gui::file_exists(runs + "\\" + job + "_2.vrx"));
+        EXPECT_TRUE(gui::file_exists(runs + "\\" + job + ".pkm"));
+        EXPECT_FALSE(gui::file_exists(runs + "\\" + job + ".tmp"));
+        EXPECT_FALSE(gui::file_exists(dir + "\\" + job + "_1.vrx")) << "nothing goes to the last save folder";
     }
     gui::Program prog;
-    std::string dir;
+    std::string dir, runs;
 };
 
 TEST_F(SearchSetupGui, DistGeomSetupRefusesABadWindowThenRuns)
@@ -106,11 +116,11 @@ TEST_F(SearchSetupGui, DistGeomSetupRefusesABadWindowThenRuns)
     HWND main = start("dgsetup");
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(menu_enabled(CMD_DG_SEARCH));
-    gui::send_command(main, CMD_DG_SEARCH);
+    ASSERT_TRUE(choose_command(main, CMD_DG_SEARCH, "dgjob"));
     HWND dlg = wait_dialog(prog.pid, "DistGeom Setup");
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 103) == "3.000000"; }, 5000)) << item_text(dlg, 103);
-    EXPECT_EQ(item_text(dlg, 102), "butane");
+    EXPECT_EQ(item_text(dlg, 102), "dgjob");
     EXPECT_TRUE(checked(dlg, 104));
     EXPECT_FALSE(checked(dlg, 105));
     press(dlg, 105);
@@ -130,7 +140,7 @@ TEST_F(SearchSetupGui, DistGeomSetupRefusesABadWindowThenRuns)
     set_item(dlg, 103, "3");
     press(dlg, 108);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
-    expect_finished("dg_after_search");
+    expect_finished("dg_after_search", "dgjob");
 }
 
 TEST_F(SearchSetupGui, FastscanSetupChoosesTorsionsThenRuns)
@@ -138,11 +148,11 @@ TEST_F(SearchSetupGui, FastscanSetupChoosesTorsionsThenRuns)
     HWND main = start("fastscan");
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(menu_enabled(CMD_DETERMINISTIC_SEARCH));
-    gui::send_command(main, CMD_DETERMINISTIC_SEARCH);
+    ASSERT_TRUE(choose_command(main, CMD_DETERMINISTIC_SEARCH, "scanjob"));
     HWND dlg = wait_dialog(prog.pid, "Fastscan Setup");
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 105) == "5"; }, 5000)) << item_text(dlg, 105);
-    EXPECT_EQ(item_text(dlg, 102), "butane");
+    EXPECT_EQ(item_text(dlg, 102), "scanjob");
     EXPECT_EQ(item_text(dlg, 103), "3.000000");
     EXPECT_EQ(item_text(dlg, 104), "0");
     EXPECT_TRUE(checked(dlg, 106));
@@ -184,7 +194,7 @@ TEST_F(SearchSetupGui, FastscanSetupChoosesTorsionsThenRuns)
 
     press(dlg, 108);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
-    expect_finished("fastscan_after_search");
+    expect_finished("fastscan_after_search", "scanjob");
 }
 
 } // namespace

@@ -196,4 +196,50 @@ TEST_F(TemplatesGui, AChemistBuildsFromTheTemplatePalettes)
     press(hwnd_drawtool, IDCANCEL);
 }
 
+// The Nucleosides palette from the Templates menu before Connect is ticked:
+// the helix form can be chosen (it also shapes the nucleosides added one by
+// one), and Build Double or Build without a strand to build says what is
+// needed instead of doing nothing.
+TEST_F(TemplatesGui, NucleosidesSayWhatAStrandNeeds)
+{
+    empty_structure_tables();
+    SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_TPL_NUCLEOTIDES, 0), 0);
+    pump();
+    ASSERT_TRUE(hwnd_nucleosides != nullptr);
+    for (int id : {109, 110, 111, 113, 114})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd_nucleosides, id))) << id;
+    press(hwnd_nucleosides, 111);   // Z, Connect still off
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_nucleosides, 111), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_nucleosides, 110), BST_UNCHECKED);
+
+    // What a press of Build or Build Double tells, and that it builds nothing.
+    auto told = [](int button) {
+        std::string text;
+        gui::act_with([&] { press(hwnd_nucleosides, button); },
+                      [&] {
+                          gui::BoxCloser boxes(GetCurrentProcessId());
+                          gui::wait_for([&] { return !boxes.texts().empty(); }, 5000);
+                          if (!boxes.texts().empty())
+                              text = boxes.captions().front() + ": " + boxes.texts().front();
+                      });
+        return text;
+    };
+    SetDlgItemTextA(hwnd_nucleosides, 112, "GCGC");
+    EXPECT_NE(told(114).find("Nucleosides: Tick Connect and type the sequence"), std::string::npos);
+    EXPECT_NE(told(113).find("Nucleosides: Tick Connect and type the sequence"), std::string::npos);
+    EXPECT_EQ(natom, 0);
+    ASSERT_TRUE(hwnd_nucleosides != nullptr) << "the palette stays for the next try";
+
+    // Connect keeps the form chosen; with no sequence the palette asks for one.
+    press(hwnd_nucleosides, 108);
+    EXPECT_EQ(IsDlgButtonChecked(hwnd_nucleosides, 111), BST_CHECKED);
+    SetDlgItemTextA(hwnd_nucleosides, 112, "");
+    gui::show_and_shoot("nucleosides_connect");
+    EXPECT_NE(told(114).find("Nucleosides: Type the sequence"), std::string::npos);
+    EXPECT_EQ(natom, 0);
+    ASSERT_TRUE(hwnd_nucleosides != nullptr);
+    press(hwnd_nucleosides, IDCANCEL);
+    EXPECT_EQ(hwnd_nucleosides, nullptr);
+}
+
 } // namespace

@@ -35,6 +35,12 @@ void ext_charges_command(int)
 
 void added_constants_command(int)
 {
+    // The file dialog leaves its choice in the input file's name; the
+    // structure's file name is put back, so that later commands still
+    // act on the structure and not on the parameter file.
+    char keep_dir[sizeof indir], keep_name[sizeof inname];
+    std::snprintf(keep_dir, sizeof keep_dir, "%s", indir);
+    std::snprintf(keep_name, sizeof keep_name, "%s", inname);
     if (choose_program_file()) {
         addconst = 1;
         check_menu_item(CMD_STD_CONSTANTS, 0);
@@ -42,6 +48,8 @@ void added_constants_command(int)
         std::snprintf(addconst_dir, sizeof addconst_dir, "%s", indir);
         std::snprintf(addconst_name, sizeof addconst_name, "%s", inname);
     }
+    std::snprintf(indir, sizeof indir, "%s", keep_dir);
+    std::snprintf(inname, sizeof inname, "%s", keep_name);
 }
 
 void std_constants_command(int)
