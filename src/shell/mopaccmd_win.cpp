@@ -10,6 +10,7 @@
 #include "shell/mopaccmd.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
