@@ -45,6 +45,17 @@ std::vector<std::string> lines_of(const std::string& text)
     return out;
 }
 
+// The whole text of a dialog item, however long.
+std::string whole_text(HWND dlg, int id)
+{
+    HWND w = GetDlgItem(dlg, id);
+    const int n = GetWindowTextLengthA(w);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    GetWindowTextA(w, &s[0], n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
 // Picks entry k of a drop-down list as the user would (the owner hears the change).
 void choose(HWND dlg, int id, int k)
 {
@@ -252,7 +263,7 @@ TEST_F(QmSetup, MopacCommandRunsTheProgram)
     // the message says where the program looked, then the program is asked for.
     HWND box = gui::find_window(prog.pid, "#32770", "ERROR", 10000);
     ASSERT_NE(box, nullptr);
-    const std::string said = gui::item_text(box, 0xFFFF);
+    const std::string said = whole_text(box, 0xFFFF);
     EXPECT_NE(said.find("Looked for mopac.exe and MOPAC2016.exe in: "), std::string::npos) << said;
     EXPECT_NE(said.find("MOPAC\\bin"), std::string::npos) << said;
     EXPECT_NE(said.find("choose the MOPAC program (mopac.exe)"), std::string::npos) << said;
@@ -268,7 +279,7 @@ TEST_F(QmSetup, MopacCommandRunsTheProgram)
     HWND question = gui::find_window(prog.pid, "#32770", "Read File", 30000);
     ASSERT_NE(question, nullptr);
     EXPECT_LT(GetTickCount() - started, 30000u);   // not the stand-in's 90 s
-    const std::string asked = gui::item_text(question, 0xFFFF);
+    const std::string asked = whole_text(question, 0xFFFF);
     EXPECT_NE(asked.find("Heat of formation: -51.89873 kcal/mol"), std::string::npos) << asked;
     EXPECT_NE(asked.find("Read MOPAC file and update geometry?"), std::string::npos) << asked;
     gui::screenshot("qm_mopac_read_question");
