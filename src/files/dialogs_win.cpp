@@ -58,7 +58,15 @@ const Filter input_filters[] = {
     {"CML          (*.xml;*.cml)", "*.xml;*.cml", 39},
     {"C3XML          (*.c3xml)", "*.c3xml", 41},
     {"Jaguar v6    (*.out)", "*.out", 24},
+    // Every file the program reads, and every file: the format then comes
+    // from the extension and, where formats share one, the file's lines.
+    {"All structure files",
+     "*.vrx;*.bak;*.tem;*.qfx;*.mm3;*.pdb;*.ent;*.alc;*.mol;*.mol2;*.mod;*.xyz;*.cc2;*.sdf;*.sd;*.dat;*.inp;"
+     "*.arc;*.aux;*.gjf;*.com;*.log;*.out;*.fchk;*.fch;*.in;coord*;*.smi;*.xml;*.cml;*.c3xml",
+     0},
+    {"All files (*.*)", "*.*", 0},
 };
+constexpr DWORD kAllStructureFilter = sizeof input_filters / sizeof input_filters[0] - 1;   // 1-based
 
 const Filter output_filters[] = {
     {"VORANEX        (*.vrx)", "*.vrx", 7},
@@ -245,13 +253,20 @@ INT_PTR CALLBACK list_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam)
 int choose_input_file()
 {
     static const std::string filters = filter_string(input_filters);
+    // The filter of the last file's format, but every structure file while
+    // that is the native default (native files among them), and the "All"
+    // filters again once the user has chosen one.
+    static DWORD chosen_all = 0;
     first_use(openofn, fileio.openofn_done);
     std::snprintf(file_buf, sizeof file_buf, "%s", inname);
     set_dialog_fields(openofn, filters.c_str(), false);
-    openofn.nFilterIndex = filter_index(input_filters, infmt);
+    openofn.nFilterIndex = chosen_all != 0 ? chosen_all
+                           : infmt == FMT_VRX ? kAllStructureFilter
+                                              : filter_index(input_filters, infmt);
     if (!run_dialog(openofn, false))
         return 0;
     const DWORD k = openofn.nFilterIndex;
+    chosen_all = k >= kAllStructureFilter && k <= kAllStructureFilter + 1 ? k : 0;
     int filter_fmt = infmt;
     if (k >= 1 && k <= sizeof input_filters / sizeof input_filters[0])
         filter_fmt = input_filters[k - 1].code;
@@ -263,14 +278,19 @@ int choose_output_file()
 {
     static const std::string filters = filter_string(output_filters);
     first_use(saveofn, fileio.saveofn_done);
-    std::snprintf(file_buf, sizeof file_buf, "%s", outname);
+    // The structure's own name, never the name of the last file some other
+    // command wrote (a scan's output) that one click would overwrite.
+    std::snprintf(file_buf, sizeof file_buf, "%s", proposed_save_name().c_str());
     set_dialog_fields(saveofn, filters.c_str(), true);
     saveofn.nFilterIndex = filter_index(output_filters, outfmt);
     if (!run_dialog(saveofn, true))
         return 0;
     const DWORD k = saveofn.nFilterIndex;
+    int filter_fmt = outfmt;
     if (k >= 1 && k <= sizeof output_filters / sizeof output_filters[0])
-        outfmt = output_filters[k - 1].code;
+        filter_fmt = output_filters[k - 1].code;
+    // A typed extension that names a format chooses it, as in the Open dialog.
+    settle_chosen_output(filter_fmt);
     add_recent_output_file();
     return 1;
 }
@@ -310,14 +330,18 @@ int choose_restart_input() { return plain_dialog(false, restart_filters, 0, null
 int choose_out_file() { return plain_dialog(true, out_filters, 0, nullptr); }
 int choose_avi_file() { return plain_dialog(true, avi_filters, 0, nullptr); }
 
-int choose_program_file()
+int choose_program_file(const char* title)
 {
     static const char filters[] = "*.EXE      (*.exe)\0*.exe\0";
     first_use(openofn, fileio.openofn_done);
     file_buf[0] = '\0';
     set_dialog_fields(openofn, filters, false);
     openofn.nFilterIndex = 1;
-    return run_dialog(openofn, false) ? 1 : 0;
+    openofn.lpstrTitle = title;
+    openofn.Flags |= OFN_FILEMUSTEXIST;
+    const bool chosen = run_dialog(openofn, false);
+    openofn.lpstrTitle = nullptr;
+    return chosen ? 1 : 0;
 }
 
 int ask_file_exists()

@@ -56,6 +56,12 @@ int get_strexist_answer() { return fileio.strexist; }
 void set_strexist_answer(int a) { fileio.strexist = a; }
 
 namespace {
+// The file the current structure was read from or last saved to (folder
+// and name); empty after New.
+std::string structure_dir, structure_name;
+} // namespace
+
+namespace {
 
 constexpr const char* SETUP_CAPTION = "File Setup";
 
@@ -184,7 +190,7 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
     char w1[128], w2[128];
     int n = 0;
-    int headers = 0, models = 0;       // PDB
+    int models = 0;                    // PDB
     int inputs = 0;                    // Gaussian output without "Standard orientation"
     int adf_alt = 0;                   // ADF without "(Cartesian,"
     while (read_line(file, line.get())) {
@@ -213,7 +219,6 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
         }
         case FMT_PDB:
             if (ieq(w1, "HEADER")) {
-                ++headers;
                 hit = true;
             } else if (ieq(w1, "MODEL")) {
                 ++models;
@@ -259,8 +264,9 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
         if (hit)
             mark(++n, s);
     }
-    if (f == FMT_PDB && headers > 0 && models > 0)
-        --n;
+    // The structures of a PDB file with models are its models, as the reader takes them.
+    if (f == FMT_PDB && models > 0)
+        n = models;
     if ((f == FMT_GAUSS_OUT || f == FMT_GAUSS_IRC) && n == 0)
         n = inputs;
     if (f == FMT_ADF && n == 0)
@@ -404,7 +410,7 @@ int count_and_list(FILE* file, int f, std::vector<std::string>* titles)
             if (own_lines)
                 lines.line(s);
         });
-    // A PDB file with both HEADER and MODEL lines counts one structure less than its markers.
+    // A PDB file of models has fewer structures than markers (its HEADERs).
     if (count >= 0 && titles->size() > static_cast<size_t>(count))
         titles->resize(static_cast<size_t>(count));
     lines.apply(*titles);
@@ -681,14 +687,21 @@ int read_structure(int merge, bool ask)
     const bool remember = chosen_input_pending;
     chosen_input_pending = false;
     const int changed_before = structure_changed();
+    const std::string dir_before = structure_dir, name_before = structure_name;
     if (!read_structure_once(merge, ask)) {
-        // The structure given back is as unchanged as it was.
+        // The structure given back is as unchanged as it was, and its file the same.
         if (!changed_before)
             note_structure_kept();
+        structure_dir = dir_before;
+        structure_name = name_before;
         return 0;
     }
     if (remember)
         add_recent_file();
+    if (merge == 0) {
+        structure_dir = indir;
+        structure_name = inname;
+    }
     return 1;
 }
 
@@ -784,6 +797,76 @@ void settle_chosen_input(int filter_fmt)
 {
     infmt = input_format_for_file(filter_fmt);
     chosen_input_pending = true;
+}
+
+namespace {
+
+// The extension of each writable format's files, in the Save dialog's
+// order: where formats share one, the first is taken for a typed name.
+const struct {
+    int fmt;
+    const char* ext;
+} kOutputExtensions[] = {
+    {FMT_VRX, "vrx"},        {FMT_QFX, "qfx"},       {FMT_MM2, "mm2"},      {FMT_MM3, "mm3"},
+    {FMT_ALCHEMY, "alc"},    {FMT_MDLMOL, "mol"},    {FMT_SYBYL, "mol"},    {FMT_MOL2, "mol2"},
+    {FMT_MACROMODEL, "mod"}, {FMT_CHEM3D, "cc2"},    {FMT_TINKER, "xyz"},   {FMT_PDB, "pdb"},
+    {FMT_PDB, "ent"},        {FMT_SDF, "sdf"},       {FMT_SDF, "sd"},       {FMT_MOPAC_INP, "inp"},
+    {FMT_GAUSS_INP, "gjf"},  {FMT_GAUSS_INP, "com"}, {FMT_JAGUAR_INP, "in"}, {FMT_EHT, "dat"},
+    {FMT_HONDO, "hnd"},      {FMT_ADF, "in"},        {FMT_SCHAKAL, "dat"},  {FMT_SMILES, "smi"},
+    {FMT_PQS, "inp"},        {FMT_CML, "cml"},       {FMT_QCHEM, "in"},     {FMT_LAMMPS, "in"},
+};
+
+} // namespace
+
+int output_format_for_name(const char* name, int filter_fmt)
+{
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr)
+        return filter_fmt;
+    const char* ext = dot + 1;
+    for (const auto& e : kOutputExtensions)
+        if (e.fmt == filter_fmt && ieq(ext, e.ext))
+            return filter_fmt;
+    for (const auto& e : kOutputExtensions)
+        if (ieq(ext, e.ext))
+            return e.fmt;
+    return filter_fmt;
+}
+
+void settle_chosen_output(int filter_fmt) { outfmt = output_format_for_name(outname, filter_fmt); }
+
+void forget_structure_file()
+{
+    structure_dir.clear();
+    structure_name.clear();
+}
+
+std::string proposed_save_name()
+{
+    std::string stem;
+    if (!structure_name.empty()) {
+        stem = structure_name.substr(0, structure_name.rfind('.'));
+    } else {
+        // The title as a file name: without the characters Windows refuses
+        // in names, and without leading and trailing blanks.
+        for (const char* p = title; *p != '\0' && stem.size() < 60; ++p)
+            if (static_cast<unsigned char>(*p) >= 32 && std::strchr("\\/:*?\"<>|", *p) == nullptr)
+                stem += *p;
+        while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
+            stem.pop_back();
+        stem.erase(0, stem.find_first_not_of(' ') == std::string::npos ? stem.size() : stem.find_first_not_of(' '));
+        if (stem.empty())
+            stem = "Untitled";
+    }
+    for (const auto& e : kOutputExtensions)
+        if (e.fmt == outfmt) {
+            stem += '.';
+            stem += e.ext;
+            break;
+        }
+    if (structure_dir.empty())
+        return stem;
+    return structure_dir + PATH_SEP + stem;
 }
 
 int named_file_format(const char* name)
@@ -892,7 +975,10 @@ void save_structure_file()
     set_append_flag(0);
     if (!check_file_exists())
         return;
-    write_structure_file();
+    if (write_structure_file() == 1) {
+        structure_dir = outdir;
+        structure_name = outname;
+    }
 }
 
 void add_recent_output_file()

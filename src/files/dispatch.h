@@ -67,5 +67,18 @@ int input_format_for_file(int filter_fmt);
 void settle_chosen_input(int filter_fmt);
 // Format code of a file name's extension for named and dropped files; 0 when unknown.
 int named_file_format(const char* name);
+// The format a name typed in the Save dialog is written in: the chosen
+// type (filter_fmt) when its files take the name's extension (or the name
+// has none the program knows), otherwise the format the extension names
+// ("tripep.pdb" is a PDB file whatever type the dialog showed).
+int output_format_for_name(const char* name, int filter_fmt);
+// Called by the Save dialog when it has chosen a name: sets outfmt as above.
+void settle_chosen_output(int filter_fmt);
+// The file name the Save dialog proposes: the structure's own name (the file
+// it was read from or last saved to, else its title) with the extension of
+// outfmt's files; a full path when the structure's file is known.
+std::string proposed_save_name();
+// The current structure's file is forgotten (New, or a structure from elsewhere).
+void forget_structure_file();
 // Records a saved file among the recent files and rebuilds the File menu.
 void add_recent_output_file();

@@ -12,6 +12,7 @@
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
+#include "model/residues.h"
 #include "model/restraints.h"
 #include "formats/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -35,6 +36,7 @@ struct KeptStructure::Data {
     std::vector<int> selected;  // slots 0..the extent in use
     Substructures substr;
     ResidueList reslist;
+    std::vector<PdbLabel> pdblabels;
     FixDist fixdist;
     FixAng fixang;
     FixTor fixtor;
@@ -74,6 +76,7 @@ KeptStructure::KeptStructure() : d_(std::make_unique<Data>())
     d.selected.assign(::selected.begin(), ::selected.begin() + static_cast<std::ptrdiff_t>(top));
     d.substr = ::substr;
     d.reslist = ::reslist;
+    d.pdblabels = copy_pdb_labels();
     d.fixdist = ::fixdist;
     d.fixang = ::fixang;
     d.fixtor = ::fixtor;
@@ -113,6 +116,7 @@ void KeptStructure::restore() const
         clear_atom_record(i);
         ::selected[static_cast<std::size_t>(i)] = 0;
     }
+    restore_pdb_labels(d.pdblabels);
     note_atom_records_used_to(std::max(kept_top, now_top));
     ::natom = d.natom;
     const int kept_used = static_cast<int>(d.bond_ia.size());

@@ -3,6 +3,7 @@
 
 #include "analysis/dotsurface.h"
 #include "files/changes.h"
+#include "files/dispatch.h"
 #include "base/log.h"
 #include "calc/calc.h"
 #include "formats/qfxcard.h"
@@ -29,6 +30,7 @@ void reset_run_flags()
 
 void new_structure()
 {
+    forget_structure_file();
     reset_title();
     update_title();
     reset_view();

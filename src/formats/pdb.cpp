@@ -311,6 +311,7 @@ bool starts_nocase(const char* line, const char* word)
 struct PdbAtom {
     int serial;
     char name[8];          // trimmed atom name
+    PdbLabel label;        // the record's names as the file has them
     char element[4];       // element symbol for residues outside the table ("" = from the name)
     int rescode;
     int resno;             // residue number of the file
@@ -361,6 +362,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         a.serial = 0;
     char field[5];
     get_pdb_str4(line, 12, field);
+    std::snprintf(a.label.name, sizeof a.label.name, "%-4s", field);
     std::snprintf(a.name, sizeof a.name, "%s", field);
     trim_pdb_name(a.name);
     // Residue name: columns 18-20, and 21 when a program writes four
@@ -376,6 +378,12 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         }
 
     a.resno = get_pdb_int4(line, 22);
+    std::snprintf(a.label.resname, sizeof a.label.resname, "%s", res4);
+    const size_t len = std::strlen(line);
+    a.label.chain = len > 21 && line[21] != '\0' ? line[21] : ' ';
+    a.label.icode = len > 26 && line[26] != '\0' ? line[26] : ' ';
+    a.label.resseq = a.resno;
+    a.label.hetatm = starts_nocase(line, "HETATM");
     if (!get_pdb_float8_checked(line, 30, &a.x) || !get_pdb_float8_checked(line, 38, &a.y) ||
         !get_pdb_float8_checked(line, 46, &a.z)) {
         report_line("An atom record holds no coordinates", lineno);
@@ -497,6 +505,17 @@ void take_title_record(const char* word, const char* line, PdbModel& m)
     m.has_title = true;
 }
 
+// Whether the file has MODEL records; the file is left where it was.
+bool file_has_models(FILE* f, char* line)
+{
+    const long at = std::ftell(f);
+    bool models = false;
+    while (!models && read_line(f, line))
+        models = starts_nocase(line, "MODEL");
+    std::fseek(f, at, SEEK_SET);
+    return models;
+}
+
 // Reads the chosen model's records. Returns false after a message when the
 // model cannot be read whole.
 bool parse_model(FILE* f, int n, PdbModel& m)
@@ -504,6 +523,10 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     static char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
     if (n > 1) {
+        // In a file of models (an NMR ensemble, a trajectory) the structures
+        // are the models, whatever HEADER records stand before them; a file
+        // without models is a series of entries, each opened by its HEADER.
+        const bool by_models = file_has_models(f, line);
         int headings = 0;
         bool found = false;
         while (read_line(f, line)) {
@@ -518,15 +541,17 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             }
             if (std::strcmp(head, "COMPND") == 0 || std::strcmp(head, "TITLE") == 0)
                 take_title_record(head, line, m);
-            if (starts_nocase(line, "HEADER") || starts_nocase(line, "MODEL")) {
-                if (++headings == n - 1) {
+            // Model n starts after its MODEL record; entry n after the
+            // end of entry n - 1.
+            if (by_models ? starts_nocase(line, "MODEL") : starts_nocase(line, "HEADER")) {
+                if (++headings == (by_models ? n : n - 1)) {
                     found = true;
                     break;
                 }
             }
         }
-        bool ended = false;
-        while (found && read_line(f, line)) {
+        bool ended = by_models && found;
+        while (found && !ended && read_line(f, line)) {
             ++lineno;
             if (starts_nocase(line, "END")) {
                 ended = true;
@@ -751,6 +776,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         int id = make_pdbatom(type, qfx_element, a.x, a.y, a.z, a.serial != 0 ? a.serial + offset : 0, a.rescode);
         if (id < 0)
             break;   // cannot happen: capacity was checked before
+        set_pdb_label(id, a.label);
         if (residues_dropped)
             atoms[id].resnum = 0;
         if (type >= METAL_TYPE) {
@@ -998,6 +1024,24 @@ int read_pdb(int n, int merge)
     return 1;
 }
 
+namespace {
+// The names atom i is written with: its own record's, or for an atom without
+// one in a residue that has one (a hydrogen added after the read), that
+// residue's with the atom name given; an empty name when neither.
+PdbLabel written_label(int i, const char* name, const std::vector<PdbLabel>& residue_labels)
+{
+    const PdbLabel& own = pdb_label(i);
+    if (own.name[0] != '\0')
+        return own;
+    const int r = atoms[i].resnum;
+    if (r < 1 || static_cast<size_t>(r) >= residue_labels.size() || residue_labels[static_cast<size_t>(r)].name[0] == '\0')
+        return PdbLabel{};
+    PdbLabel l = residue_labels[static_cast<size_t>(r)];
+    std::snprintf(l.name, sizeof l.name, "%-4s", name[0] != '\0' ? name : "X");
+    return l;
+}
+} // namespace
+
 int write_pdb()
 {
     std::vector<int> number;
@@ -1016,6 +1060,15 @@ int write_pdb()
     if (!f)
         return 0;
     FILE* out = f.get();
+    // Atoms added to a residue read from a file (hydrogens) go with the
+    // residue's names.
+    std::vector<PdbLabel> residue_labels(static_cast<size_t>(MAXRES) + 1, PdbLabel{});
+    for (int i = 1; i <= natom; ++i) {
+        const PdbLabel& l = pdb_label(i);
+        if (l.name[0] != '\0' && atoms[i].resnum >= 1 && atoms[i].resnum <= MAXRES &&
+            residue_labels[static_cast<size_t>(atoms[i].resnum)].name[0] == '\0')
+            residue_labels[static_cast<size_t>(atoms[i].resnum)] = l;
+    }
     std::fprintf(out, "HEADER    MOLECULE\n");
     std::fprintf(out, "COMPND    %s\n", title);
     std::fprintf(out, "AUTHOR    GENERATED BY VORANEX V%5.2f\n", VORANEX_FILE_VERSION);
@@ -1033,6 +1086,27 @@ int write_pdb()
             std::snprintf(name, sizeof name, " %-3s", elem);
         else
             std::snprintf(name, sizeof name, "%-4s", elem);
+        const PdbLabel label = written_label(i, name, residue_labels);
+        if (label.name[0] != '\0') {
+            // The atom's own record as it was read: names, chain and residue
+            // number of the file.
+            int resseq = label.resseq;
+            if (resseq < -999 || resseq > 9999)
+                resseq = 0;
+            std::fprintf(out, "%-6s%5d %4s %-3s%s%c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                         label.hetatm ? "HETATM" : "ATOM", number[i], label.name, label.resname,
+                         std::strlen(label.resname) > 3 ? "" : " ", label.chain != '\0' ? label.chain : ' ', resseq,
+                         label.icode != '\0' ? label.icode : ' ', a.x, a.y, a.z, elem);
+            // A chain of ATOM records ends with a TER record.
+            int next = i + 1;
+            while (next <= natom && number[next] == 0)
+                ++next;
+            const PdbLabel after = next <= natom ? written_label(next, "", residue_labels) : PdbLabel{};
+            if (!label.hetatm && label.chain != ' ' &&
+                (next > natom || after.name[0] == '\0' || after.hetatm || after.chain != label.chain))
+                std::fprintf(out, "TER\n");
+            continue;
+        }
         bool residue = a.restype >= 1 && a.restype <= 36;
         char res[4];
         std::snprintf(res, sizeof res, "%s", residue ? resnames[a.restype] : "UNK");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/residues.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -94,6 +95,7 @@ void clear_records_to(int top)
     }
     used_top = 0;
     pristine_from = std::max(pristine_from, top + 1);
+    clear_pdb_labels(0, MAXATOM - 1);
 }
 
 } // namespace
@@ -103,6 +105,7 @@ void clear_atom_record(int i)
     assert(i >= 0 && i < MAXATOM);
     atoms[i] = Atom{};
     atoms[i].qcolor = kColGrey;
+    clear_pdb_labels(i, i);
     if (i > used_top)
         used_top = i;
     pristine_from = std::max(pristine_from, i + 1);

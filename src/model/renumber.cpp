@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "model/atoms.h"
+#include "model/residues.h"
 #include "model/restraints.h"
 #include "model/toolstate.h"
 
@@ -130,6 +131,8 @@ void renumber_atom_references(const std::vector<int>& newnum)
 
     toolstate.anchor = mapped_atom(newnum, toolstate.anchor);
 
+    renumber_pdb_labels(newnum);
+
     // Substructure membership is a mask in each record and moves with it.
 
     for (RenumberHook hook : hooks)
@@ -139,6 +142,8 @@ void renumber_atom_references(const std::vector<int>& newnum)
 void compact_atoms()
 {
     std::vector<int> newnum(MAXATOM, 0);
+    // The PDB labels move with renumber_atom_references, not with the records.
+    const std::vector<PdbLabel> labels = copy_pdb_labels();
     int next = 0;
     for (int i = 1; i <= kLastRecord; ++i)
         if (atoms[i].type != 0)
@@ -174,6 +179,7 @@ void compact_atoms()
         pack_slots(a);
     }
     natom = next;
+    restore_pdb_labels(labels);
     renumber_atom_references(newnum);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 // Residue codes (RES_*): positions in the residue-name table.
 enum {
@@ -27,3 +28,27 @@ struct ChainTable {
 extern ChainTable chaintab;
 // Count 0 and every entry 0, as a new structure has it.
 void clear_chain_table();
+
+// The labels of an atom's PDB record, when it was read from one: the atom
+// name as in columns 13-16 (blanks kept), the residue name, chain
+// identifier, residue number and insertion code of the file, and whether
+// the record was HETATM. The PDB writer writes them back. An atom without a
+// record of its own has an empty name.
+struct PdbLabel {
+    char name[5];
+    char resname[5];
+    char chain;
+    char icode;
+    bool hetatm;
+    int resseq;
+};
+// The label of atom i (an empty one when it has none or i is out of range).
+const PdbLabel& pdb_label(int i);
+void set_pdb_label(int i, const PdbLabel& label);
+// Atoms first..last lose their labels (records cleared or made anew).
+void clear_pdb_labels(int first, int last);
+// The labels follow renumbered atoms: newnum[old] is the new number, 0 gone.
+void renumber_pdb_labels(const std::vector<int>& newnum);
+// Every label, for a copy of the structure put back later.
+std::vector<PdbLabel> copy_pdb_labels();
+void restore_pdb_labels(const std::vector<PdbLabel>& labels);

@@ -22,6 +22,7 @@ int choose_output_file()
     headless::shown().push_back({"question", "save", "Save"});
     if (headless::next_answer() != 1)
         return 0;
+    settle_chosen_output(outfmt);
     add_recent_output_file();
     return 1;
 }
@@ -47,9 +48,9 @@ int pick_structure(const std::vector<std::string>& titles)
     return headless::next_answer();
 }
 
-int choose_program_file()
+int choose_program_file(const char* title)
 {
-    headless::shown().push_back({"question", "program", "Open"});
+    headless::shown().push_back({"question", "program", title != nullptr ? title : "Open"});
     return headless::next_answer() == 1 ? 1 : 0;
 }
 

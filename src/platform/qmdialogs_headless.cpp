@@ -23,8 +23,7 @@ int open_mopdat_dialog()
     build_mopac_keyword_line(0, 1);
     if (!accepted("MOPDAT", "Ampac and Mopac Setup"))
         return 0;
-    mopac_setup_ok(mopset.keywords, "", title);
-    return 1;
+    return mopac_setup_ok(mopset.keywords, "", title);
 }
 
 int open_gausdat_dialog()
@@ -32,8 +31,7 @@ int open_gausdat_dialog()
     gaussian_setup_open();
     if (!accepted("GAUSDAT", "Gaussian Setup"))
         return 0;
-    gaussian_setup_ok("0", "1", "1.0", title, gauset.route, gauset.link0);
-    return 1;
+    return gaussian_setup_ok("0", "1", "1.0", title, gauset.route, gauset.link0);
 }
 
 int open_gamesdat_dialog()
@@ -43,8 +41,7 @@ int open_gamesdat_dialog()
         return 0;
     const char* texts[7] = {title, gamset.contrl_text, gamset.system_text, gamset.basis_text, gamset.guess_text,
                             gamset.solvation_text, gamset.other_text};
-    gamess_setup_ok("0", "1", "1.0", texts);
-    return 1;
+    return gamess_setup_ok("0", "1", "1.0", texts);
 }
 
 int open_hondodat_dialog()
@@ -52,8 +49,7 @@ int open_hondodat_dialog()
     untitled_if_empty();
     if (!accepted("HONDODAT", "Hondo Setup"))
         return 0;
-    hondo_setup_ok("0", "1");
-    return 1;
+    return hondo_setup_ok("0", "1");
 }
 
 int open_adfdat_dialog()
@@ -61,8 +57,7 @@ int open_adfdat_dialog()
     untitled_if_empty();
     if (!accepted("ADFDAT", "Adf Setup"))
         return 0;
-    adf_setup_ok("0", "1");
-    return 1;
+    return adf_setup_ok("0", "1");
 }
 
 int open_pqsdat_dialog()
@@ -71,8 +66,7 @@ int open_pqsdat_dialog()
     if (!accepted("PQSDAT", "PQS Setup"))
         return 0;
     const char* texts[5] = {"", pqsset.scf_text, pqsset.basis_text, pqsset.geom_text, ""};
-    pqs_setup_ok("0", "1", texts);
-    return 1;
+    return pqs_setup_ok("0", "1", texts);
 }
 
 int open_qchemdat_dialog()
@@ -84,6 +78,5 @@ int open_qchemdat_dialog()
         return 0;
     const char* texts[5] = {qchemset.correlation_text, qchemset.jobtype_text, qchemset.exchange_text,
                             qchemset.basis_text, ""};
-    qchem_setup_ok("0", "1", texts);
-    return 1;
+    return qchem_setup_ok("0", "1", texts);
 }

@@ -100,8 +100,7 @@ bool write_batch_structure(bool* first_write, int first_append)
     set_append_flag(*first_write ? first_append : 1);
     *first_write = false;
     if (outfmt == FMT_MOPAC_INP) {
-        write_mopac_batch();
-        return true;
+        return write_mopac_batch() == 1;
     }
     return write_structure_file() == 1;
 }

@@ -29,8 +29,10 @@ int choose_out_file();
 // AVI movie: outdir, outname.
 int choose_avi_file();
 
-// Open dialog of programs ("*.EXE      (*.exe)"): on OK sets indir and inname, returns 1.
-int choose_program_file();
+// Open dialog of programs ("*.EXE      (*.exe)"): on OK sets indir and inname,
+// returns 1. A title, when given, is the dialog's caption and says which
+// program is wanted.
+int choose_program_file(const char* title = nullptr);
 
 // Answers of the FILEXIST question.
 enum { FILEXIST_APPEND = 102, FILEXIST_REPLACE = 103, FILEXIST_RENAME = 104 };

@@ -21,6 +21,7 @@
 #include "model/colours.h"
 #include "graphics/view.h"
 #include "files/newstructure.h"
+#include "model/atoms.h"
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 #include "shell/program.h"
@@ -478,6 +479,65 @@ TEST_F(DispatchTest, SaveNamesAndRecentFiles)
     EXPECT_STREQ(mrufiles[3].name, "2.vrx");
     save_as("g.gjf", 19);   // Gaussian input: no change
     EXPECT_STREQ(mrufiles[1].name, "1.vrx");
+}
+
+// A name typed in the Save dialog: its extension chooses the format unless
+// the chosen type's files take that extension; an unknown extension or none
+// keeps the chosen type.
+TEST_F(DispatchTest, TypedExtensionChoosesTheSavedFormat)
+{
+    const struct {
+        const char* name;
+        int filter, fmt;
+    } cases[] = {
+        {"tripep.pdb", FMT_VRX, FMT_PDB},      {"TRIPEP.PDB", FMT_VRX, FMT_PDB},    {"tripep", FMT_PDB, FMT_PDB},
+        {"tripep.vrx", FMT_PDB, FMT_VRX},      {"a.sdf", FMT_VRX, FMT_SDF},         {"a.mol", FMT_SYBYL, FMT_SYBYL},
+        {"a.mol", FMT_VRX, FMT_MDLMOL},        {"a.mol2", FMT_VRX, FMT_MOL2},       {"a.inp", FMT_PQS, FMT_PQS},
+        {"a.inp", FMT_VRX, FMT_MOPAC_INP},     {"a.in", FMT_QCHEM, FMT_QCHEM},      {"a.smi", FMT_VRX, FMT_SMILES},
+        {"a.xyz", FMT_VRX, FMT_TINKER},        {"a.cml", FMT_VRX, FMT_CML},         {"a.gjf", FMT_VRX, FMT_GAUSS_INP},
+        {"a.min", FMT_QFX, FMT_QFX},           {"run.dat", FMT_EHT, FMT_EHT},       {"run.dat", FMT_SCHAKAL, FMT_SCHAKAL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(output_format_for_name(c.name, c.filter), c.fmt) << c.name << " with type " << c.filter;
+
+    // Through File > Save: the typed .pdb name writes a PDB file.
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    outfmt = FMT_VRX;
+    std::snprintf(outname, sizeof outname, "%s", "tripep.pdb");
+    headless::script_answers({1});
+    save_structure_file();
+    EXPECT_EQ(outfmt, FMT_PDB);
+    EXPECT_EQ(slurp(dir + "/tripep.pdb").rfind("HEADER", 0), 0u);
+}
+
+// The name the Save dialog proposes is the structure's own: the file it was
+// read from or saved to, with the chosen type's extension; for a new
+// structure its title, never the name of a file another command wrote.
+TEST_F(DispatchTest, SaveProposesTheStructuresOwnName)
+{
+    const std::string p = file("gly.vrx", GLYCINE);
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    outfmt = FMT_PDB;
+    EXPECT_EQ(proposed_save_name(), dir + PATH_SEP + "gly.pdb");
+    outfmt = FMT_VRX;
+    std::snprintf(outname, sizeof outname, "%s", "copy.vrx");
+    headless::script_answers({1});
+    save_structure_file();
+    EXPECT_EQ(proposed_save_name(), std::string(outdir) + PATH_SEP + "copy.vrx");
+    // A scan writes its own file; a new structure is then proposed by its title.
+    std::snprintf(outname, sizeof outname, "%s", "butscan.vrx");
+    new_structure();
+    std::snprintf(title, sizeof title, "%s", " n-Butane: anti/gauche? ");
+    EXPECT_EQ(proposed_save_name(), "n-Butane antigauche.vrx");
+    std::snprintf(title, sizeof title, "%s", "");
+    EXPECT_EQ(proposed_save_name(), "Untitled.vrx");
+    // A read that fails keeps the structure, and its name.
+    ASSERT_EQ(open_named_file(p.c_str()), 1);
+    file("bad.vrx", "{VRX broken\nNA 5\n");
+    headless::script_answers({1});
+    EXPECT_EQ(open_named_file((dir + "/bad.vrx").c_str()), 0);
+    EXPECT_EQ(proposed_save_name(), dir + PATH_SEP + "gly.vrx");
 }
 
 TEST_F(DispatchTest, XmlAttributes)

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <sstream>
+#include <iterator>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "build/perceive.h"
+#include "base/filestate.h"
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
 #include "formats/convent.h"
 #include "formats/format_test_util.h"
 #include "formats/pdb.h"
@@ -88,6 +95,123 @@ TEST_F(Pdb, WrittenFileReadsBackWithTheSameConnectivity)
     EXPECT_EQ(bonds_of(1, natom), before);
 }
 
+// The atom records of a PDB text: record name, atom name (columns 13-16),
+// residue name (18-21), chain (22), residue number and insertion code
+// (23-27), and the coordinates; TER records as "TER".
+struct PdbRecord {
+    std::string head, coords;
+    bool operator==(const PdbRecord& o) const { return head == o.head && coords == o.coords; }
+};
+std::ostream& operator<<(std::ostream& os, const PdbRecord& r) { return os << '[' << r.head << "] " << r.coords; }
+
+// Of alternate locations (column 17) only the first one named is kept, as
+// the reader keeps it.
+std::vector<PdbRecord> atom_records(const std::string& text)
+{
+    std::vector<PdbRecord> out;
+    char altloc = ' ';
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (l.compare(0, 3, "TER") == 0) {
+            out.push_back({"TER", ""});
+            continue;
+        }
+        if (l.compare(0, 4, "ATOM") != 0 && l.compare(0, 6, "HETATM") != 0)
+            continue;
+        l.resize(std::max<size_t>(l.size(), 54), ' ');
+        if (l[16] != ' ') {
+            if (altloc == ' ')
+                altloc = l[16];
+            else if (l[16] != altloc)
+                continue;
+        }
+        std::string rec = l.substr(0, 6);
+        while (!rec.empty() && rec.back() == ' ')
+            rec.pop_back();
+        // The residue name's fourth column is blank for three-letter names.
+        out.push_back({rec + "|" + l.substr(12, 4) + "|" + l.substr(17, 4) + "|" + l.substr(21, 6),
+                       l.substr(30, 24)});
+    }
+    return out;
+}
+
+// A structure read from a PDB file is written back with the records it was
+// read with: ATOM or HETATM, atom names, residue names and numbers, chains,
+// insertion codes, a TER record after each chain, the coordinates. The
+// protein fragment (5dpv, residues to 185, with its ligand and waters) and
+// small cases: two chains, an insertion code, a four-letter residue name, a
+// ligand after its chain; a hydrogen added after the read goes with its
+// residue. Of alternate locations the one the reader keeps is written.
+// RDKit 2022.09.3 (Chem.MolFromPDBFile(path, sanitize=False,
+// removeHs=False), comparing GetPDBResidueInfo() atom by atom: name, residue
+// name, chain, residue number, hetero flag) reads the written protein file
+// as the original: 570 atoms, all 570 alike.
+TEST_F(Pdb, WrittenFileKeepsTheRecordsItWasReadWith)
+{
+    const std::string small = atom_rec("ATOM", 1, "N", "GLY", 1, 0.0, 0.0, 0.0) +
+                              atom_rec("ATOM", 2, "CA", "GLY", 1, 1.45, 0.0, 0.0) +
+                              atom_rec("ATOM", 3, "C", "GLY", 1, 2.0, 1.42, 0.0) +
+                              atom_rec("ATOM", 4, "O", "GLY", 1, 1.3, 2.43, 0.0) + "TER\n" +
+                              "ATOM      5  N   ALA B  12A      8.000   0.000   0.000  1.00  0.00           N\n"
+                              "ATOM      6  CA  ALA B  12A      9.450   0.000   0.000  1.00  0.00           C\n"
+                              "TER\n"
+                              "HETATM    7  OH2 TIP3W   1      20.000   0.000   0.000  1.00  0.00           O\n"
+                              "HETATM    8 ZN    ZN B 401      30.000   0.000   0.000  1.00  0.00          ZN\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"protein", ""},
+        {"two chains, insertion code, four-letter name, ion", small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        TempFile in("names_in.pdb");
+        std::string original = c.text;
+        if (original.empty()) {
+            std::ifstream f(data_path("protein.pdb"), std::ios::binary);
+            original.assign(std::istreambuf_iterator<char>(f), {});
+        } else {
+            in.write(original);
+        }
+        set_input(original == c.text ? in.path : data_path("protein.pdb"));
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        const int n = natom;
+        TempFile out("names_out.pdb");
+        set_output(out.path);
+        ASSERT_EQ(write_pdb(), 1);
+        const std::vector<PdbRecord> want = atom_records(original), got = atom_records(out.read());
+        for (size_t k = 0; k < want.size() && k < got.size(); ++k)
+            ASSERT_EQ(got[k], want[k]) << "record " << k + 1;
+        ASSERT_EQ(got.size(), want.size());
+        // Read back: the same atoms and residues.
+        const std::vector<int> res_before(reslist.restype, reslist.restype + reslist.count);
+        reset_all();
+        set_input(out.path);
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        EXPECT_EQ(natom, n);
+        EXPECT_EQ(std::vector<int>(reslist.restype, reslist.restype + reslist.count), res_before);
+    }
+    // A hydrogen made after the read joins its residue's record.
+    reset_all();
+    TempFile in("names_h.pdb");
+    in.write(small);
+    set_input(in.path);
+    ASSERT_EQ(read_pdb(1, 0), 1);
+    const int h = makeatom(0, 1.8, -0.9, 0.0, "H");
+    atoms[h].resnum = atoms[2].resnum;
+    atoms[h].restype = atoms[2].restype;
+    make_bond(2, h, 1);
+    TempFile out("names_h_out.pdb");
+    set_output(out.path);
+    ASSERT_EQ(write_pdb(), 1);
+    const std::vector<PdbRecord> got = atom_records(out.read());
+    ASSERT_EQ(got.size(), 12u);
+    EXPECT_EQ(got[10].head, "ATOM| H  |GLY |A   1 ");
+    EXPECT_EQ(got[11].head, "TER");
+}
+
 TEST_F(Pdb, ResidueNumbersAboveAThousandStayInTheirColumns)
 {
     int a = makeatom(0, 1.0, 2.0, 3.0, "C");
@@ -137,6 +261,39 @@ TEST_F(Pdb, ModelTwoReadsOnlyItsAtoms)
     ASSERT_EQ(natom, 2);
     EXPECT_DOUBLE_EQ(atoms[1].x, 5.0);
     EXPECT_EQ(bond_order(1, 2), 2);   // 1.2 Angstrom C-O: a carbonyl
+}
+
+// An NMR ensemble: a HEADER, then four models (atom 1 at x = 0, 10, 20, 30),
+// and the same ensemble as two entries of two models each. Structure k is
+// model k, the last one included, and the count the Structure List shows
+// equals the models the reader can reach.
+TEST_F(Pdb, HeaderAndModelsReadModelByModel)
+{
+    auto model = [](int k) {
+        return "MODEL        " + std::to_string(k) + "\n" +
+               atom_rec("HETATM", 1, "O", "HOH", 1, 10.0 * (k - 1), 0, 0) +
+               atom_rec("HETATM", 2, "H1", "HOH", 1, 10.0 * (k - 1) + 0.957, 0, 0) +
+               atom_rec("HETATM", 3, "H2", "HOH", 1, 10.0 * (k - 1) - 0.240, 0.927, 0) + "ENDMDL\n";
+    };
+    const std::string ensemble = "HEADER    NMR ENSEMBLE TEST\nCOMPND    WATER\n" + model(1) + model(2) + model(3) +
+                                 model(4) + "END\n";
+    const std::string entries = "HEADER    FIRST\n" + model(1) + model(2) + "END\nHEADER    SECOND\n" + model(3) +
+                                model(4) + "END\n";
+    for (const std::string& text : {ensemble, entries}) {
+        TempFile f("ensemble.pdb");
+        f.write(text);
+        set_input(f.path);
+        infmt = FMT_PDB;
+        check_numfile(FMT_PDB);
+        EXPECT_EQ(get_nstruct(), 4);
+        for (int k = 1; k <= 4; ++k) {
+            reset_all();
+            set_input(f.path);
+            ASSERT_EQ(read_pdb(k, 0), 1) << "structure " << k;
+            ASSERT_EQ(natom, 3) << "structure " << k;
+            EXPECT_DOUBLE_EQ(atoms[1].x, 10.0 * (k - 1)) << "structure " << k;
+        }
+    }
 }
 
 // The title: an old-style COMPND text (each record replacing the last), the

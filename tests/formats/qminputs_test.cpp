@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +32,9 @@
 #include "model/edit.h"
 #include "model/qfxtypes.h"
 #include "platform/headless.h"
+#include "support/full_disk.h"
 #include "support/saved_value.h"
+#include "support/scratch_dir.h"
 
 using namespace fmttest;
 
@@ -325,6 +331,67 @@ TEST_F(QmInputs, GaussianCheckpointAndSolvent)
     EXPECT_EQ(l[1], "# HF/3-21G SCRF=PCM ");
     EXPECT_EQ(l[3], "untitled voranex job");   // an empty title field keeps the empty job title
     EXPECT_EQ(l[l.size() - 2], "   80.000000  100 ");
+}
+
+// Every route the set-up composes, written through the Gaussian set-up and
+// opened again by the Gaussian input reader: each single-level method with
+// each wave function, each ONIOM combination of high, medium and low
+// methods (the route then starts " # ONIOM("), Cartesian and Z-matrix
+// geometries. Every file reads back with the structure's atoms.
+TEST_F(QmInputs, EveryRouteTheWriterMakesOpensAgain)
+{
+    const char* charges[3] = {"0", "0", "0"};
+    const char* mults[3] = {"1", "1", "1"};
+    int files = 0;
+    auto write_and_read = [&](const char* what) {
+        SCOPED_TRACE(testing::Message() << what << ": route \"" << gauset.route << "\"");
+        // Whatever this case finds, the next one starts from methanol.
+        struct Again {
+            std::function<void()> f;
+            ~Again() { f(); }
+        } again{[this] {
+            empty_structure_tables();
+            methanol();
+        }};
+        const std::vector<double> x = {atoms[1].x, atoms[2].x, atoms[6].z};
+        ASSERT_EQ(gaussian_setup_ok("0", "1", "1.0", "methanol", gauset.route, ""), 1);
+        empty_structure_tables();
+        set_input(out_.path);
+        headless::clear();
+        ASSERT_EQ(read_gjf(1, 0), 1) << headless::last("error").text << "\n" << out_.read();
+        ASSERT_EQ(natom, 6);
+        ++files;
+        if (gauset.choice[GAU_ZMAT] == 0) {
+            EXPECT_NEAR(atoms[1].x, x[0], 1e-6);
+            EXPECT_NEAR(atoms[2].x, x[1], 1e-6);
+            EXPECT_NEAR(atoms[6].z, x[2], 1e-6);
+        }
+    };
+    methanol();
+    for (int zmat : {0, 1}) {
+        for (int wavefn = 0; wavefn < 3; ++wavefn)
+            for (int method = 0; method < 13; ++method) {
+                gaussian_setup_open();
+                gauset.choice[GAU_ZMAT] = zmat;
+                gauset.choice[GAU_WAVEFN] = wavefn;
+                gauset.choice[GAU_METHOD] = method;
+                compose_gaussian_route();
+                write_and_read("single level");
+            }
+        for (int high = 0; high < 13; ++high)
+            for (int medium = 0; medium < 13; medium += 3)
+                for (int low : {0, 1, 7, 13}) {
+                    gaussian_setup_open();
+                    gauset.choice[GAU_ZMAT] = zmat;
+                    oniomset.high.method = high;
+                    oniomset.medium.method = medium;
+                    oniomset.low.method = low;
+                    oniom_setup_ok(charges, mults, "", "2 3", low != 0 ? "1" : "");
+                    ASSERT_EQ(gauset.route[0], ' ');   // the form the reader once refused
+                    write_and_read("ONIOM");
+                }
+    }
+    EXPECT_EQ(files, 2 * (39 + 13 * 5 * 4));
 }
 
 // ONIOM: high atoms H, the low atom bonded to a high one a link atom whose
@@ -714,6 +781,55 @@ TEST_F(QmInputs, LonePairsAsideAndCancel)
     EXPECT_EQ(f, nullptr);
     if (f != nullptr)
         std::fclose(f);
+}
+
+// Every quantum-chemistry input saved where it cannot be written: into a
+// folder that does not exist, and (where the test can fill the disk) over
+// an existing file on a full disk, replacing and appending. The save is
+// refused with one message, the program goes on, the structure is as it was,
+// the old file is unchanged and no temporary file is left beside it.
+TEST_F(QmInputs, FailedSavesAreReportedAndKeepTheOldFile)
+{
+    methanol();
+    const int atoms_before = natom;
+    const int formats[] = {FMT_MOPAC_INP, FMT_GAUSS_INP, FMT_GAMESS_INP, FMT_HONDO, FMT_ADF,
+                           FMT_PQS,       FMT_QCHEM,     FMT_JAGUAR_INP, FMT_EHT};
+    const vxtest::ScratchDir dir("qmsave");
+    for (int fmt : formats) {
+        SCOPED_TRACE(testing::Message() << "format " << fmt);
+        set_output(dir.file("no/such/folder/x.inp"));
+        outfmt = fmt;
+        headless::clear();
+        headless::script_answers({1});
+        EXPECT_EQ(write_structure_file(), 0);
+        EXPECT_EQ(headless::count("error"), 1);
+        EXPECT_EQ(natom, atoms_before);
+    }
+#ifndef _WIN32
+    const std::string old_text = "old\n";
+    for (int fmt : formats)
+        for (int append : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "format " << fmt << (append ? " appending" : " replacing"));
+            const std::string target = dir.write("old.inp", old_text);
+            set_output(target, append);
+            outfmt = fmt;
+            headless::clear();
+            headless::script_answers({1});
+            int written = -1;
+            {
+                vxtest::FullDisk full(2);
+                written = write_structure_file();
+            }
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(headless::count("error"), 1);
+            EXPECT_EQ(natom, atoms_before);
+            std::ifstream in(target, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old_text);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                    std::filesystem::directory_iterator{}),
+                      1);
+        }
+#endif
 }
 
 // A Gaussian Z-matrix input written through File > Save and read back by the

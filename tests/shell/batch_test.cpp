@@ -380,10 +380,20 @@ TEST_F(Batch, ConvertAloneLeavesTheSummaryEmpty)
 
 // A MOPAC input as output: every structure as its own block with the
 // set-up keyword and its title, converted and then minimized, in the
-// coordinate form the MOPAC set-up last chose.
+// coordinate form the MOPAC set-up last chose; beside it the file "setup"
+// with the keyword line of the set-up's choices, which MOPAC reads for each
+// block. MOPAC 22.0.6 run on the files this writes (`mopac run.dat` beside
+// "setup") ended normally with a heat of formation for each of the five
+// structures under PM3, FINAL HEAT OF FORMATION in kcal/mol: Z-matrix
+// methanol -51.88574, ethane -18.15723, acetonitrile 23.25642, acetic acid
+// -102.03572, alanine -100.10733; Cartesian -51.89031, -18.15709, 23.25578,
+// -102.03926, -100.12448. Without "setup" it printed SETUP FILE "setup"
+// MISSING and no heat of formation.
 TEST_F(Batch, MopacInputTakesEveryStructure)
 {
     const vxtest::SavedValue<MopSet> keep_mopset{mopset};
+    mopset.hamiltonian = 2;   // PM3
+    mopset.aux = mopset.ef = mopset.force = mopset.vectors = mopset.precise = mopset.mozyme = 0;
     outfmt = FMT_MOPAC_INP;
     std::snprintf(batchset.outname, sizeof batchset.outname, "%s", "run.dat");
     batchset.convert = 1;
@@ -417,6 +427,7 @@ TEST_F(Batch, MopacInputTakesEveryStructure)
         ASSERT_EQ(r.ran, 1);
         EXPECT_EQ(r.written, 5);
         EXPECT_EQ(headless::count("error"), 0);
+        EXPECT_EQ(slurp(work_.file("setup")), "PM3 \n");
         const auto b = blocks(slurp(work_.file("run.dat")));
         ASSERT_EQ(b.size(), 5u) << cart;
         for (size_t k = 0; k < 5; ++k) {

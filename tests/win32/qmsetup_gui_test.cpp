@@ -45,6 +45,17 @@ std::vector<std::string> lines_of(const std::string& text)
     return out;
 }
 
+// The whole text of a dialog item, however long.
+std::string whole_text(HWND dlg, int id)
+{
+    HWND w = GetDlgItem(dlg, id);
+    const int n = GetWindowTextLengthA(w);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    GetWindowTextA(w, &s[0], n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
 // Picks entry k of a drop-down list as the user would (the owner hears the change).
 void choose(HWND dlg, int id, int k)
 {
@@ -244,29 +255,49 @@ TEST_F(QmSetup, MopacCommandRunsTheProgram)
     ASSERT_NE(main, nullptr);
     std::string standin = gui::program_path();
     standin = standin.substr(0, standin.rfind('\\') + 1) + "mopac_standin.exe";
+    // The stand-in lingers 90 s after writing its results, as a MOPAC
+    // process may: the command must notice the end of the job instead.
+    std::ofstream(dir + "\\standin.linger") << "90 s\n";
     gui::send_command(main, CMD_MOPAC);
-    // No program remembered: the message, then the program is asked for.
+    // No program remembered, none on the PATH or in the install folders:
+    // the message says where the program looked, then the program is asked for.
     HWND box = gui::find_window(prog.pid, "#32770", "ERROR", 10000);
     ASSERT_NE(box, nullptr);
+    const std::string said = whole_text(box, 0xFFFF);
+    EXPECT_NE(said.find("Looked for mopac.exe and MOPAC2016.exe in: "), std::string::npos) << said;
+    EXPECT_NE(said.find("MOPAC\\bin"), std::string::npos) << said;
+    EXPECT_NE(said.find("choose the MOPAC program (mopac.exe)"), std::string::npos) << said;
     gui::screenshot("qm_mopac_not_found");
     gui::press(box, IDOK);
-    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", standin));
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Choose the MOPAC program (mopac.exe)", standin));
     // A name with a blank stays one argument.
     ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", dir + "\\job 1.inp"));
     HWND dlg = gui::find_window(prog.pid, "#32770", "Ampac and Mopac Setup", 15000);
     ASSERT_NE(dlg, nullptr);
+    const DWORD started = GetTickCount();
     gui::press(dlg, IDOK);
-    HWND question = gui::find_window(prog.pid, "#32770", "Read File", 20000);
+    HWND question = gui::find_window(prog.pid, "#32770", "Read File", 30000);
     ASSERT_NE(question, nullptr);
+    EXPECT_LT(GetTickCount() - started, 30000u);   // not the stand-in's 90 s
+    const std::string asked = whole_text(question, 0xFFFF);
+    EXPECT_NE(asked.find("Heat of formation: -51.89873 kcal/mol"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Read MOPAC file and update geometry?"), std::string::npos) << asked;
     gui::screenshot("qm_mopac_read_question");
     const std::vector<std::string> log = lines_of(gui::read_text(dir + "\\standin.log"));
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "argc=2");
     EXPECT_EQ(log[2], "arg1=job 1.inp");
-    EXPECT_TRUE(gui::file_exists(dir + "\\job 1.arc"));
-    PostMessageA(question, WM_COMMAND, IDNO, 0);
+    // MOPAC 22's names: the whole input name with .arc and .out appended.
+    EXPECT_TRUE(gui::file_exists(dir + "\\job 1.inp.arc"));
+    EXPECT_TRUE(gui::file_exists(dir + "\\job 1.inp.out"));
+    // Yes: the archive MOPAC wrote is offered in the Open dialog and read.
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(gui::wait_for([&] { return !IsWindow(question); }, 5000));
-    EXPECT_NE(gui::window_text(main).find("methanol"), std::string::npos);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", dir + "\\job 1.inp.arc"));
+    EXPECT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("methanol") != std::string::npos; }, 10000))
+        << gui::window_text(main);
+    EXPECT_EQ(gui::find_window(prog.pid, "#32770", "ERROR", 500), nullptr);
+    gui::screenshot("qm_mopac_read_back");
     finish(main);
 }
 

@@ -252,10 +252,14 @@ int assign_oniom_atoms(const char* text, int value)
     return assigned;
 }
 
-void write_gaussian()
+int write_gaussian()
 {
     const int append = get_append_flag();
-    FILE* f = open_file_or_exit(outdir, outname, append ? "a" : "w");
+    SaveFile out = open_output_file("Gaussian Input");
+    set_append_flag(0);
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     if (!append) {
         // Gaussian's Link 0 lines end at the route; a blank line there would
         // leave the route empty.
@@ -280,6 +284,5 @@ void write_gaussian()
         std::fprintf(f, "%12.6f%5d \n \n", static_cast<double>(gauset.dielectric), 100);
     else if (solv == 2 || solv == 3)
         std::fprintf(f, "%12.6f \n \n", static_cast<double>(gauset.dielectric));
-    std::fclose(f);
-    set_append_flag(0);
+    return out.commit() ? 1 : 0;
 }

@@ -28,5 +28,7 @@ void reset_oniom_layers();
 int assign_oniom_atoms(const char* text, int value);
 
 // Writes the current structure to outdir\outname from gauset and oniomset
-// (appended when the append flag is set; then without link-0 and route).
-void write_gaussian();
+// (appended when the append flag is set; then without link-0 and route),
+// through a temporary file; 1 when saved, 0 when the save failed (reported,
+// a file of that name from before unchanged).
+int write_gaussian();

@@ -99,9 +99,15 @@ int read_gjf(int, int merge)
     Input in(CAPTION);
     if (!in.ok())
         return 0;
+    // The route's '#' is its first character that is not a blank (an
+    // indented route, as Gaussian itself accepts).
     bool route = false;
-    while (!route && in.next())
-        route = in.text()[0] == '#';
+    while (!route && in.next()) {
+        const char* t = in.text();
+        while (*t == ' ' || *t == '\t')
+            ++t;
+        route = *t == '#';
+    }
     if (!route)
         return refuse(CAPTION, in, "The file holds no route line (beginning with '#')");
     while (in.next() && !blank_line(in.text())) {
@@ -170,7 +176,13 @@ int read_gjf(int, int merge)
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::vector<std::string>& t = lines[k];
         const size_t need = k == 0 ? 1 : (k == 1 ? 3 : (k == 2 ? 5 : 7));
-        if (t.size() < need || (t.size() > need && !(t.size() == 8 && k >= 3 && t[7] == "0"))) {
+        // After the geometry: a freeze flag ("0") on the full lines, then
+        // an ONIOM layer (H, M or L) with its link atom, which are not read.
+        size_t used = need;
+        if (k >= 3 && t.size() > used && t[used] == "0")
+            ++used;
+        const bool layer = t.size() > used && (t[used] == "H" || t[used] == "M" || t[used] == "L");
+        if (t.size() < need || (t.size() > used && !layer)) {
             report_refused(CAPTION, {"A Z-matrix line has the wrong number of fields", lineno[k]});
             return 0;
         }

@@ -2,6 +2,7 @@
 #include "formats/qm/mopac.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/fileformats.h"
@@ -11,6 +12,7 @@
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
 #include "formats/qm/qmset.h"
+#include "formats/qm/qmsetup.h"
 #include "formats/zmatrix.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -51,7 +53,7 @@ void write_zmatrix_lines(FILE* f)
 
 } // namespace
 
-void write_mopac_input()
+int write_mopac_input()
 {
     mopset.opt_bond = mopset.opt_angle = mopset.opt_dihedral = 1;
     bool lone_pairs = false;
@@ -60,23 +62,45 @@ void write_mopac_input()
     if (lone_pairs)
         remove_lone_pairs(1);
     show_status(type_atoms());
-    FILE* f = open_file_or_exit(outdir, outname, get_append_flag() ? "a" : "w");
-    std::fprintf(f, "%s\n%s\n\n", mopset.keywords, mopset.title);
-    if (mopset.cartesians)
-        write_cartesian(f);
-    else
-        write_zmatrix_lines(f);
-    std::fputs("\n", f);
-    std::fclose(f);
+    int saved = 0;
+    SaveFile out = open_output_file("Mopac Input");
+    if (out) {
+        FILE* f = out.get();
+        std::fprintf(f, "%s\n%s\n\n", mopset.keywords, mopset.title);
+        if (mopset.cartesians)
+            write_cartesian(f);
+        else
+            write_zmatrix_lines(f);
+        std::fputs("\n", f);
+        saved = out.commit() ? 1 : 0;
+    }
     if (lone_pairs)
         show_status(add_hydrogens());
     rebuild_bond_list();
+    return saved;
 }
 
-void write_mopac_batch()
+int write_mopac_batch()
 {
     mopset.opt_bond = mopset.opt_angle = mopset.opt_dihedral = 1;
+    // MOPAC reads the keywords of "SETUP=setup" from the file "setup" in the
+    // folder of the input: without it MOPAC runs nothing. It holds the
+    // keyword line the set-up's choices make (charge 0, singlet).
+    build_mopac_keyword_line(0, 1);
+    {
+        char path[520];
+        join_path(outdir, outname, path, sizeof path);
+        std::string folder = path;
+        const size_t cut = folder.find_last_of("/\\");
+        folder.resize(cut == std::string::npos ? 0 : cut == 0 ? 1 : cut);
+        SaveFile setup(folder.c_str(), "setup", false, "Mopac Input");
+        if (!setup)
+            return 0;
+        std::fprintf(setup.get(), "%s\n", mopset.keywords);
+        if (!setup.commit())
+            return 0;
+    }
     std::snprintf(mopset.keywords, sizeof mopset.keywords, "%s", "SETUP=setup ");
     std::snprintf(mopset.title, sizeof mopset.title, "%s", title);
-    write_mopac_input();
+    return write_mopac_input();
 }

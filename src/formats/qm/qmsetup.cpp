@@ -60,7 +60,7 @@ void build_mopac_keyword_line(int charge, int mult)
     std::snprintf(mopset.keywords, sizeof mopset.keywords, "%s", k.c_str());
 }
 
-void mopac_setup_ok(const char* keywords, const char* additional, const char* ttl)
+int mopac_setup_ok(const char* keywords, const char* additional, const char* ttl)
 {
     keep_unless_empty(mopset.keywords, sizeof mopset.keywords, keywords);
     if (additional != nullptr && additional[0] != '\0') {
@@ -68,7 +68,7 @@ void mopac_setup_ok(const char* keywords, const char* additional, const char* tt
         std::snprintf(mopset.keywords + used, sizeof mopset.keywords - used, "%s", additional);
     }
     keep_unless_empty(mopset.title, sizeof mopset.title, ttl);
-    write_mopac_input();
+    return write_mopac_input();
 }
 
 void gaussian_setup_open()
@@ -87,7 +87,7 @@ void gaussian_setup_open()
     reset_oniom_layers();
 }
 
-void gaussian_setup_ok(const char* charge, const char* mult, const char* dielectric, const char* jobtitle,
+int gaussian_setup_ok(const char* charge, const char* mult, const char* dielectric, const char* jobtitle,
                        const char* route, const char* link0)
 {
     gauset.charge = dlg_text_to_int(charge);
@@ -98,7 +98,7 @@ void gaussian_setup_ok(const char* charge, const char* mult, const char* dielect
     keep_unless_empty(gauset.route, sizeof gauset.route, route);
     keep_unless_empty(gauset.link0, sizeof gauset.link0, link0);
     gauset.choice[GAU_CHECK] = (link0 != nullptr && link0[0] != '\0') ? 1 : 0;
-    write_gaussian();
+    return write_gaussian();
 }
 
 void oniom_setup_ok(const char* const charges[3], const char* const mults[3], const char* route,
@@ -129,7 +129,7 @@ void gamess_setup_open()
     build_gamess_groups();
 }
 
-void gamess_setup_ok(const char* charge, const char* mult, const char* dielectric, const char* const texts[7])
+int gamess_setup_ok(const char* charge, const char* mult, const char* dielectric, const char* const texts[7])
 {
     gamset.charge = dlg_text_to_int(charge);
     const int m = dlg_text_to_int(mult);
@@ -140,26 +140,26 @@ void gamess_setup_ok(const char* charge, const char* mult, const char* dielectri
                        gamset.guess_text, gamset.solvation_text, gamset.other_text};
     for (int k = 0; k < 7; ++k)
         keep_unless_empty(fields[k], 80, texts[k]);
-    write_gamess();
+    return write_gamess();
 }
 
-void hondo_setup_ok(const char* charge, const char* mult)
+int hondo_setup_ok(const char* charge, const char* mult)
 {
     hondoset.charge = dlg_text_to_int(charge);
     const double m = dlg_text_to_double(mult);
     hondoset.mult = m > 0 ? static_cast<int>(m) : 1;
-    write_hondo();
+    return write_hondo();
 }
 
-void adf_setup_ok(const char* charge, const char* mult)
+int adf_setup_ok(const char* charge, const char* mult)
 {
     adfset.charge = dlg_text_to_int(charge);
     const int m = dlg_text_to_int(mult);
     adfset.mult = m > 1 ? m : 1;
-    write_adf();
+    return write_adf();
 }
 
-void pqs_setup_ok(const char* charge, const char* mult, const char* const texts[5])
+int pqs_setup_ok(const char* charge, const char* mult, const char* const texts[5])
 {
     pqsset.charge = dlg_text_to_int(charge);
     pqsset.mult = dlg_text_to_int(mult);
@@ -168,10 +168,10 @@ void pqs_setup_ok(const char* charge, const char* mult, const char* const texts[
     keep_unless_empty(pqsset.basis_text, sizeof pqsset.basis_text, texts[2]);
     keep_unless_empty(pqsset.geom_text, sizeof pqsset.geom_text, texts[3]);
     keep_unless_empty(pqsset.percent_text, sizeof pqsset.percent_text, texts[4]);
-    write_pqs();
+    return write_pqs();
 }
 
-void qchem_setup_ok(const char* charge, const char* mult, const char* const texts[5])
+int qchem_setup_ok(const char* charge, const char* mult, const char* const texts[5])
 {
     qchemset.charge = dlg_text_to_int(charge);
     const int m = dlg_text_to_int(mult);
@@ -180,7 +180,7 @@ void qchem_setup_ok(const char* charge, const char* mult, const char* const text
                        qchemset.basis_text, qchemset.comment_text};
     for (int k = 0; k < 5; ++k)
         keep_unless_empty(fields[k], 80, texts[k]);
-    write_qchem();
+    return write_qchem();
 }
 
 QmWriter qm_input_writer(int fmt)
@@ -195,13 +195,11 @@ QmWriter qm_input_writer(int fmt)
     case FMT_QCHEM: return open_qchemdat_dialog;
     case FMT_JAGUAR_INP:
         return [] {
-            write_jaguar();
-            return 1;
+            return write_jaguar();
         };
     case FMT_EHT:
         return [] {
-            write_eht();
-            return 1;
+            return write_eht();
         };
     default: return nullptr;
     }

@@ -122,9 +122,9 @@ INT_PTR CALLBACK mopdat_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         return TRUE;
     }
     if (id == IDOK) {
-        mopac_setup_ok(item_text(dlg, 125, 89).c_str(), item_text(dlg, 121, 89).c_str(),
-                       item_text(dlg, 123, 89).c_str());
-        EndDialog(dlg, 1);
+        const int saved = mopac_setup_ok(item_text(dlg, 125, 89).c_str(), item_text(dlg, 121, 89).c_str(),
+                                         item_text(dlg, 123, 89).c_str());
+        EndDialog(dlg, saved);
     } else if (id == IDCANCEL) {
         EndDialog(dlg, 0);
     }
@@ -486,9 +486,9 @@ INT_PTR CALLBACK gamesdat_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             t[k] = item_text(dlg, ids[k], 79);
             texts[k] = t[k].c_str();
         }
-        gamess_setup_ok(item_text(dlg, 115).c_str(), item_text(dlg, 113).c_str(), item_text(dlg, 133).c_str(),
-                        texts);
-        EndDialog(dlg, 1);
+        const int saved = gamess_setup_ok(item_text(dlg, 115).c_str(), item_text(dlg, 113).c_str(),
+                                          item_text(dlg, 133).c_str(), texts);
+        EndDialog(dlg, saved);
     } else if (id == IDCANCEL) {
         EndDialog(dlg, 0);
     }
@@ -542,11 +542,9 @@ INT_PTR CALLBACK hondo_adf_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         toggle(dlg, id, *props);
     else if (id == IDOK) {
         const std::string charge = item_text(dlg, 101), mult = item_text(dlg, 104);
-        if (adf_mode)
-            adf_setup_ok(charge.c_str(), mult.c_str());
-        else
-            hondo_setup_ok(charge.c_str(), mult.c_str());
-        EndDialog(dlg, 1);
+        const int saved =
+            adf_mode ? adf_setup_ok(charge.c_str(), mult.c_str()) : hondo_setup_ok(charge.c_str(), mult.c_str());
+        EndDialog(dlg, saved);
     } else if (id == IDCANCEL) {
         EndDialog(dlg, 0);
     }
@@ -606,8 +604,8 @@ INT_PTR CALLBACK pqsdat_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             t[k] = item_text(dlg, ids[k], k == 0 || k == 4 ? 59 : 79);
             texts[k] = t[k].c_str();
         }
-        pqs_setup_ok(item_text(dlg, 121).c_str(), item_text(dlg, 123).c_str(), texts);
-        EndDialog(dlg, 1);
+        const int saved = pqs_setup_ok(item_text(dlg, 121).c_str(), item_text(dlg, 123).c_str(), texts);
+        EndDialog(dlg, saved);
     } else if (id == IDCANCEL) {
         EndDialog(dlg, 0);
     }
@@ -686,8 +684,8 @@ INT_PTR CALLBACK qchemdat_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
             t[k] = item_text(dlg, ids[k], 79);
             texts[k] = t[k].c_str();
         }
-        qchem_setup_ok(item_text(dlg, 115).c_str(), item_text(dlg, 113).c_str(), texts);
-        EndDialog(dlg, 1);
+        const int saved = qchem_setup_ok(item_text(dlg, 115).c_str(), item_text(dlg, 113).c_str(), texts);
+        EndDialog(dlg, saved);
     } else if (id == IDCANCEL) {
         EndDialog(dlg, 0);
     }

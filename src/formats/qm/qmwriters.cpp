@@ -93,7 +93,10 @@ struct LonePairsAside {
     LonePairsAside& operator=(const LonePairsAside&) = delete;
 };
 
-FILE* create_output() { return open_file_or_exit(outdir, outname, "w"); }
+// These inputs are always created anew, through a temporary file: a save
+// that fails (missing or read-only folder, full disk) is reported with the
+// caption and leaves a file of that name from before as it was.
+SaveFile create_output(const char* caption) { return open_new_output_file(caption); }
 
 } // namespace
 
@@ -152,10 +155,13 @@ void build_gamess_groups()
     g.system_text[0] = g.guess_text[0] = '\0';
 }
 
-void write_gamess()
+int write_gamess()
 {
     LonePairsAside aside;
-    FILE* f = create_output();
+    SaveFile out = create_output("GAMESS Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     std::fprintf(f, " $CONTRL %sCOORD=CART $END\n", gamset.contrl_text);
     if (gamset.system_text[0] != '\0')
         std::fprintf(f, " $SYSTEM %s$END\n", gamset.system_text);
@@ -171,17 +177,20 @@ void write_gamess()
         std::fprintf(f, "%2s   %3.1f    %12.6f%12.6f%12.6f \n", symbol_of(i), static_cast<double>(atoms[i].atnum),
                      atoms[i].x, atoms[i].y, atoms[i].z);
     std::fputs("  $END \n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
-void write_hondo()
+int write_hondo()
 {
     LonePairsAside aside;
     const HondoSet& h = hondoset;
     const int b = h.basis;
     const int nguess = (b >= 10 && b <= 17) ? 7 : (b == 0 || b == 1) ? 3 : (b >= 3 && b <= 9) ? 4 : 2;
     const int noprop = h.properties == 1 ? 0 : 1;
-    FILE* f = create_output();
+    SaveFile out = create_output("HONDO Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     if (h.method >= 0 && h.method <= 9) {
         // Every group ends with $END, the $CNTRL group of correlated and DFT jobs too.
         // A charged or open-shell molecule says so; a neutral singlet keeps
@@ -204,13 +213,16 @@ void write_hondo()
     for (int i = 1; i <= natom; ++i)
         std::fprintf(f, "%2s%12.6f%12.6f%12.6f \n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
     std::fputs("\n $END \n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
-void write_adf()
+int write_adf()
 {
     LonePairsAside aside;
-    FILE* f = create_output();
+    SaveFile out = create_output("ADF Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     std::fputs("ATOMS\n", f);
     for (int i = 1; i <= natom; ++i)
         std::fprintf(f, "%s %f %f %f\n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
@@ -227,7 +239,7 @@ void write_adf()
     static const char* const jobs[] = {"SinglePoint", "GeoOpt", "TransitionState", "LinearTransit", "IRC",
                                        "Frequencies"};
     std::fprintf(f, "Geometry\n   %s\nEND\n\n", pick(jobs, 6, adfset.job));
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
 void build_pqs_keywords_text()
@@ -267,10 +279,13 @@ void build_pqs_keywords_text()
     copy_text(p.geom_text, sizeof p.geom_text, pick(geom, 3, p.geometry));
 }
 
-void write_pqs()
+int write_pqs()
 {
     LonePairsAside aside;
-    FILE* f = create_output();
+    SaveFile out = create_output("PQS Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     if (pqsset.percent_text[0] != '\0')
         std::fprintf(f, "%%%s \n", pqsset.percent_text);
     std::fprintf(f, "Text= %s\n", pqsset.title);
@@ -304,7 +319,7 @@ void write_pqs()
         std::fputs("NBO \n", f);
     if (pqsset.pop)
         std::fputs("POP=FULL \n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
 void build_qchem_keywords_text()
@@ -344,10 +359,13 @@ void build_qchem_keywords_text()
     copy_text(q.basis_text, sizeof q.basis_text, b + " ");
 }
 
-void write_qchem()
+int write_qchem()
 {
     LonePairsAside aside;
-    FILE* f = create_output();
+    SaveFile out = create_output("Q-Chem Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     if (std::strlen(qchemset.comment_text) >= 2)
         std::fprintf(f, "$comment \n%s \n$end \n", qchemset.comment_text);
     std::fputs("$rem \n", f);
@@ -370,23 +388,29 @@ void write_qchem()
             std::fprintf(f, "%2s     %12.6f%12.6f%12.6f \n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
     }
     std::fputs("$end \n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
-void write_jaguar()
+int write_jaguar()
 {
     LonePairsAside aside;
-    FILE* f = create_output();
+    SaveFile out = create_output("Jaguar Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     std::fputs("JOB: JOBNAME\nDIR: EXEDIR TMPDIR\n$zmat\n", f);
     for (int i = 1; i <= natom; ++i)
         std::fprintf(f, "%s %f %f %f\n", symbol_of(i), atoms[i].x, atoms[i].y, atoms[i].z);
     std::fputs("$\n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }
 
-void write_eht()
+int write_eht()
 {
-    FILE* f = create_output();
+    SaveFile out = create_output("Extended Huckel Input");
+    if (!out)
+        return 0;
+    FILE* f = out.get();
     int nh = 0, nheavy = 0;
     for (int i = 1; i <= natom; ++i) {
         if (is_lone_pair(i))
@@ -405,5 +429,5 @@ void write_eht()
         if (!is_lone_pair(i) && atoms[i].atnum > 1)
             std::fputs(symbol_of(i), f);
     std::fputs("\n", f);
-    std::fclose(f);
+    return out.commit() ? 1 : 0;
 }

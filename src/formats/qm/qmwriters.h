@@ -1,6 +1,8 @@
 // Input files of GAMESS, HONDO, ADF, PQS, Q-Chem, Jaguar and extended
 // Hueckel, and the keyword builders of the programs that have one. Every
-// writer creates outdir\outname anew and writes no lone pairs.
+// writer creates outdir\outname anew and writes no lone pairs; it returns 1
+// when the file was saved, 0 when it could not be (the user has been told
+// and a file of that name from before is unchanged).
 #pragma once
 
 // List texts of the set-up dialogs, in list order.
@@ -29,18 +31,18 @@ extern const char* const kPopulationList[7];
 // Rebuilds the group strings of gamset from its choices, charge and
 // multiplicity.
 void build_gamess_groups();
-void write_gamess();
+int write_gamess();
 
-void write_hondo();
-void write_adf();
+int write_hondo();
+int write_adf();
 
 // Rebuilds pqsset's SCF, Basis and Geom values from its choices.
 void build_pqs_keywords_text();
-void write_pqs();
+int write_pqs();
 
 // Rebuilds qchemset's $rem values from its choices.
 void build_qchem_keywords_text();
-void write_qchem();
+int write_qchem();
 
-void write_jaguar();
-void write_eht();
+int write_jaguar();
+int write_eht();

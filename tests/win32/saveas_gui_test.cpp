@@ -1,0 +1,134 @@
+// File > Open and File > Save As under Wine, as a user meets them: the Open
+// dialog starts on every structure file and offers all files; the Save As
+// dialog proposes the structure's own name, and a name typed with the
+// extension of another format (tripep.pdb while the type shows VORANEX)
+// writes that format.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "../resources/resource.h"
+#include "win32/harness.h"
+
+namespace {
+
+constexpr const char* ROOT = "Software\\Tarnwick\\voranex";
+constexpr int FILE_TYPE_COMBO = 0x470;   // cmb1 of the common file dialogs
+
+std::string type_label(HWND combo, LRESULT k)
+{
+    wchar_t wide[512] = L"";
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 511)
+        return "";
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(wide));
+    char buf[512] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, buf, sizeof buf, nullptr, nullptr);
+    return buf;
+}
+
+// The file types a file dialog lists, and the one it shows selected.
+std::vector<std::string> type_labels(HWND dlg, std::string* selected)
+{
+    HWND combo = GetDlgItem(dlg, FILE_TYPE_COMBO);
+    std::vector<std::string> out;
+    const LRESULT n = combo == nullptr ? 0 : SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < n && n != CB_ERR; ++k)
+        out.push_back(type_label(combo, k));
+    const LRESULT sel = combo == nullptr ? CB_ERR : SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    *selected = sel == CB_ERR ? "" : type_label(combo, sel);
+    return out;
+}
+
+std::string edit_text(HWND edit)
+{
+    char buf[MAX_PATH * 2] = "";
+    SendMessageA(edit, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+// Types path into the open dialog dlg and presses OK.
+bool type_and_ok(HWND dlg, const std::string& path)
+{
+    HWND edit = gui::file_name_edit(dlg);
+    if (edit == nullptr)
+        return false;
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
+}
+
+class SaveAs : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, ROOT); }
+    void TearDown() override
+    {
+        gui::kill_program(prog);
+        RegDeleteTreeA(HKEY_CURRENT_USER, ROOT);
+    }
+    gui::Program prog;
+};
+
+TEST_F(SaveAs, OpenShowsEveryStructureAndSaveTakesTheTypedFormat)
+{
+    const std::string dir = gui::make_work_dir("saveas");
+    const std::string src = dir + "\\tripep.vrx";
+    ASSERT_TRUE(CopyFileA(gui::data_file("graphics/glycine.vrx").c_str(), src.c_str(), FALSE));
+    ASSERT_TRUE(gui::start_program(prog, "", dir));
+    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Untitled") != std::string::npos; }, 15000));
+
+    // File > Open on a fresh start: every structure file, and all files on offer.
+    gui::send_command(main, CMD_OPEN);
+    HWND dlg = gui::find_window(prog.pid, "#32770", "Open", 15000);
+    ASSERT_NE(dlg, nullptr);
+    Sleep(300);
+    std::string selected;
+    const std::vector<std::string> types = type_labels(dlg, &selected);
+    EXPECT_EQ(selected, "All structure files");
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.back(), "All files (*.*)");
+    gui::screenshot("saveas_open_dialog");
+    ASSERT_TRUE(type_and_ok(dlg, src));
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Glycine") != std::string::npos; }, 10000));
+
+    // File > Save: the structure's own name is proposed; typed with .pdb
+    // while the type shows the native format, the file is a PDB file.
+    gui::send_command(main, CMD_SAVE);
+    dlg = gui::find_window(prog.pid, "#32770", "Save As", 15000);
+    ASSERT_NE(dlg, nullptr);
+    Sleep(300);
+    type_labels(dlg, &selected);
+    EXPECT_EQ(selected.rfind("VORANEX", 0), 0u) << selected;
+    HWND edit = gui::file_name_edit(dlg);
+    ASSERT_NE(edit, nullptr);
+    const std::string proposed = edit_text(edit);
+    EXPECT_EQ(proposed.substr(proposed.find_last_of('\\') + 1), "tripep.vrx") << proposed;
+    gui::screenshot("saveas_save_dialog");
+    ASSERT_TRUE(type_and_ok(dlg, dir + "\\tripep.pdb"));
+    ASSERT_TRUE(gui::wait_for([&] { return gui::file_exists(dir + "\\tripep.pdb"); }, 10000));
+    Sleep(300);
+    const std::string written = gui::read_file(dir + "\\tripep.pdb");
+    EXPECT_EQ(written.rfind("HEADER", 0), 0u) << written.substr(0, 200);
+    EXPECT_TRUE(written.find("\nHETATM") != std::string::npos || written.find("\nATOM") != std::string::npos);
+    EXPECT_EQ(written.find("{VRX"), std::string::npos);
+
+    // The next Save As proposes the file just written.
+    gui::send_command(main, CMD_SAVE);
+    dlg = gui::find_window(prog.pid, "#32770", "Save As", 15000);
+    ASSERT_NE(dlg, nullptr);
+    Sleep(300);
+    edit = gui::file_name_edit(dlg);
+    ASSERT_NE(edit, nullptr);
+    const std::string again = edit_text(edit);
+    EXPECT_EQ(again.substr(again.find_last_of('\\') + 1), "tripep.pdb") << again;
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
+
+    gui::send_command(main, CMD_EXIT);
+    gui::wait_exit(prog, 20000);
+}
+
+} // namespace
