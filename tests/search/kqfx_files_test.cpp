@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -535,7 +536,7 @@ TEST_F(KqfxFiles, SymmetryCopiesOfAConformerAreDuplicates)
     // Ring 1-6 in the xy plane, 7-8-9 the propyl chain out of the plane.
     std::vector<Vec3> p;
     for (int k = 0; k < 6; ++k)
-        p.push_back({1.39 * std::cos(k * M_PI / 3.0), 1.39 * std::sin(k * M_PI / 3.0), 0.0});
+        p.push_back({1.39 * std::cos(k * std::numbers::pi / 3.0), 1.39 * std::sin(k * std::numbers::pi / 3.0), 0.0});
     p.push_back({2.9, 0.0, 0.0});
     p.push_back({3.5, 1.2, 0.8});
     p.push_back({5.0, 1.1, 1.1});

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -181,7 +182,7 @@ TEST_F(CalcRun, AnAromaticRingWithoutPiAtomsIsPointedOut)
         std::snprintf(title, sizeof title, "%s", "benzene");
         int ring[6];
         for (int k = 0; k < 6; ++k)
-            ring[k] = makeatom(2, 1.4 * std::cos(k * M_PI / 3.0), 1.4 * std::sin(k * M_PI / 3.0), 0.0, "");
+            ring[k] = makeatom(2, 1.4 * std::cos(k * std::numbers::pi / 3.0), 1.4 * std::sin(k * std::numbers::pi / 3.0), 0.0, "");
         for (int k = 0; k < 6; ++k)
             make_bond(ring[k], ring[(k + 1) % 6], k % 2 == 0 ? 2 : 1);
         rebuild_bond_list();
