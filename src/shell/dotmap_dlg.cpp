@@ -2,6 +2,7 @@
 // taken from the selection, and the number of structures of the input
 // file; OK runs the map (search/dotmap.cpp).
 #include "shell/dotmap_dlg.h"
+#include "shell/multistruct_dlg.h"
 
 #include <windows.h>
 
@@ -111,17 +112,8 @@ void open_dot_map_dialog()
 
 void dot_map_command()
 {
-    if (!choose_analyze_input())
+    if (!open_multi_structure_input())
         return;
-    if (const int byname = named_file_format(inname); byname > 0)
-        infmt = byname;
-    if (!take_gaussian_irc_input(&infmt))
-        return;
-    check_numfile(infmt);
-    if (get_nstruct() < 2) {
-        show_error("This file does not appear to contain mulitple structures!", "ERROR");
-        return;
-    }
     // The map is drawn around structure 1 of the file, whatever was in view.
     if (!dot_map_reads(infmt)) {
         show_error("This file type is not supported", "Dots Setup Error");

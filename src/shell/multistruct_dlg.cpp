@@ -487,20 +487,27 @@ void run_multi_structure_command()
         run_comp_extract();
 }
 
-void multi_file_command()
+bool open_multi_structure_input()
 {
     if (!choose_analyze_input())
-        return;
+        return false;
     if (const int byname = named_file_format(inname); byname > 0)
         infmt = byname;
-    // A Gaussian output that holds an IRC path is browsed point by point.
+    // A Gaussian output that holds an IRC path is taken point by point.
     if (!take_gaussian_irc_input(&infmt))
-        return;
+        return false;
     check_numfile(infmt);
     if (get_nstruct() < 2) {
         show_error("This file does not appear to contain mulitple structures!", "ERROR");
-        return;
+        return false;
     }
+    return true;
+}
+
+void multi_file_command()
+{
+    if (!open_multi_structure_input())
+        return;
     // With a structure in the view it stays; an empty view shows the first.
     if (natom == 0) {
         if (infmt == FMT_GAUSS_FCHK_IRC || infmt == FMT_GAUSS_IRC)
