@@ -243,11 +243,11 @@ TEST_F(Zmat, StraightAnglesAndMirrorDihedrals)
     std::vector<ZmatLine> lines;
     build_zmatrix(lines);
     EXPECT_NEAR(lines[3].d, 60.0, 1e-4);
-    // One or two lines: positions 0 and 1 only.
+    // One line: position 0 only; the slot after it is not the converter's.
     float one_x[2] = {9, 9}, one_y[2] = {9, 9}, one_z[2] = {9, 9};
     zmat_to_cart(1, r, a, d, na, nb, nc, one_x, one_y, one_z);
     EXPECT_EQ(one_x[0], 0.0f);
-    EXPECT_EQ(one_x[1], 0.0f);
+    EXPECT_EQ(one_x[1], 9.0f);
 }
 
 } // namespace

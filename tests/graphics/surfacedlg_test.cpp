@@ -58,6 +58,7 @@ TEST_F(SurfaceDialogs, ConnollyReportGivesTheAreaAndVolumeOfTwoSpheres)
     // Two atoms of one type with radius 1.5, 2 A apart: the union.
     natom = 2;
     atoms[1].type = atoms[2].type = 7;
+    atoms[1].atnum = atoms[2].atnum = 8;   // oxygen: the table's radius, not the element's
     vdwprm[7].radius = 1.5f;
     atoms[2].z = 2.0;
     surfkind = SURF_VDW;

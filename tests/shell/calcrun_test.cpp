@@ -370,9 +370,10 @@ TEST_F(CalcRun, StraightOrFoldedWaterMinimizesToItsBentMinimum)
     EXPECT_NE(log_.text().find("Minimization converged"), std::string::npos);
 }
 
-// Two bonded atoms 1e29 Angstrom apart: the energy overflows any meaning;
-// the calculation fails with a message and the structure is kept.
-TEST_F(CalcRun, AnOverflowingEnergyIsAFailedCalculation)
+// Two bonded atoms 1e29 Angstrom apart: the energy would overflow any
+// meaning; the set-up refuses the geometry, the calculation fails with a
+// message naming the atom and the structure is kept.
+TEST_F(CalcRun, AnAtomBeyondAnyMoleculeIsAFailedCalculation)
 {
     empty_structure_tables();
     const int a = makeatom(0, 0.0, 0.0, 0.0, "C");
@@ -384,7 +385,8 @@ TEST_F(CalcRun, AnOverflowingEnergyIsAFailedCalculation)
     ffchoice.ffsel = FF_MMFF94;
     for (int job : {JOB_SINGLE_POINT, JOB_MINIMIZE}) {
         EXPECT_EQ(run_calculation(job), 0);
-        EXPECT_NE(headless::last("error").text.find("overflowed"), std::string::npos) << headless::last("error").text;
+        EXPECT_NE(headless::last("error").text.find("Atom 2 lies"), std::string::npos) << headless::last("error").text;
+        EXPECT_NE(headless::last("error").text.find("The calculation failed"), std::string::npos);
         EXPECT_EQ(atoms[b].x, 1e29);
         EXPECT_EQ(log_.text().find("Final Energy"), std::string::npos);
     }
