@@ -11,6 +11,7 @@
 #include "base/superpose.h"
 #include "calc/calc.h"
 #include "base/fmtcodes.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "files/keepstructure.h"
 #include "forcefield/typing/typing.h"
@@ -147,6 +148,8 @@ int read_structure_record(int n)
     // atom count are this frame's.
     repaint_output_window();
     update_status_bar();
+    // A structure just taken from its file holds no changes to save.
+    note_structure_kept();
     return 1;
 }
 
