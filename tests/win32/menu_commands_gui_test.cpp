@@ -191,7 +191,11 @@ TEST_F(MenuCommandsGui, NormalModesWriteTheChosenVibrationFile)
     ASSERT_NE(main, nullptr);
     gui::BoxCloser boxes(prog.pid, "Save As");
     const std::string sub = dir + "\\modes";
-    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    // The folder may be left from an earlier run in the same prefix: only
+    // a file written by this run may pass.
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    DeleteFileA((sub + "\\h2o.vib").c_str());
+    ASSERT_EQ(GetFileAttributesA((sub + "\\h2o.vib").c_str()), INVALID_FILE_ATTRIBUTES);
     gui::send_command(main, CMD_FF_MMFF94);
     gui::send_command(main, CMD_VIB_MODES);
     ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", sub + "\\h2o.vib")) << "no Save dialog for the .vib file";

@@ -756,15 +756,19 @@ TEST_F(MultiStructGui, DotMapRefusesAFileWithOneStructure)
     ASSERT_EQ(read_nth_structure(1), 1);
     ASSERT_EQ(natom, 29);
     std::string caption, text;
-    command_with(CMD_DOT_MAP, [&] {
+    {
+        // The closer lives until the command has returned: a box that comes
+        // after the driver has finished is still answered.
         gui::BoxCloser boxes(GetCurrentProcessId(), "Open");
-        EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("kqfx/butane.sdf")));
+        command_with(CMD_DOT_MAP, [&] {
+            EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("kqfx/butane.sdf")));
+        });
         gui::wait_for([&] { return !boxes.captions().empty(); }, 5000);
         if (!boxes.captions().empty()) {
             caption = boxes.captions().front();
             text = boxes.texts().front();
         }
-    });
+    }
     EXPECT_EQ(caption, "ERROR");
     EXPECT_NE(text.find("This file does not appear to contain mulitple structures!"), std::string::npos) << text;
     EXPECT_EQ(own_dialog("Dot Map", 500), nullptr);
