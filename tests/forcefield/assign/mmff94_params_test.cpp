@@ -183,57 +183,14 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
 
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {
-    const std::string dir = std::string(VX_TEST_DATA) + "/assign/";
-    std::vector<std::string> order;
-    auto refs = read_refs(dir + "mmff94_params.ref", order);
-    ASSERT_EQ(order.size(), 34u);
-
-    headless::clear();
-    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    load_ff_params(FF_QFX);   // the readers make atoms from the QFX types
-    copy_qfx_types();
-    load_ff_params(FF_MMFF94);
-    ASSERT_EQ(ffchoice.ffparm, FF_MMFF94);
-
-    std::map<std::string, int> compared;
-    std::vector<std::string> wrong;
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        empty_structure_tables();
-        indir[0] = '\0';
-        std::snprintf(inname, sizeof inname, "%s", (dir + "mmff94_params.sdf").c_str());
-        ASSERT_EQ(read_sdf(static_cast<int>(n) + 1, 0), 1) << order[n];
-        type_atoms();
-        ASSERT_EQ(set_up_bonded(), "") << order[n];
-        const auto got = assigned();
-        for (const RefLine& r : refs[order[n]]) {
-            std::string k = r.kind;
-            for (int a : r.atoms)
-                k += " " + std::to_string(a);
-            auto it = got.find(k);
-            std::vector<double> g = it != got.end() ? it->second : std::vector<double>(r.values.size(), 0.0);
-            bool ok = it != got.end() || r.kind == "oop" || r.kind == "strbnd";   // no term = constant 0
-            for (std::size_t v = 0; v < r.values.size() && ok; ++v)
-                ok = v < g.size() && same3(g[v], r.values[v]);
-            ++compared[r.kind];
-            if (!ok && wrong.size() < 20) {
-                std::string s = order[n] + " " + k + " got";
-                for (double x : g)
-                    s += " " + std::to_string(x);
-                wrong.push_back(s);
-            }
-        }
-        free_calc_arrays();
-    }
-    for (const auto& w : wrong)
-        ADD_FAILURE() << w;
+    auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_params.sdf",
+                                           "mmff94_params.ref", 34);
     // Every listed interaction of the fixtures was compared.
     EXPECT_EQ(compared["bond"], 474);
     EXPECT_EQ(compared["angle"], 735);
     EXPECT_EQ(compared["strbnd"], 1450);
     EXPECT_EQ(compared["oop"], 384);
     EXPECT_EQ(compared["torsion"], 912);
-    clear_parameters();
-    empty_structure_tables();
 }
 
 // A linear centre (the nitrile carbon of acetonitrile) bends by the Fourier
