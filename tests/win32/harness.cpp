@@ -261,7 +261,12 @@ BOOL CALLBACK find_box(HWND w, LPARAM p)
         return TRUE;
     if (std::find(s->modeless->begin(), s->modeless->end(), w) != s->modeless->end())
         return TRUE;
-    if (!s->leave->empty() && window_text(w) == *s->leave)
+    // A box is found before its caption is set while it is being made; a
+    // message box always has one, so it is taken at a later look.
+    const std::string caption = window_text(w);
+    if (caption.empty())
+        return TRUE;
+    if (!s->leave->empty() && caption == *s->leave)
         return TRUE;
     s->found = w;
     return FALSE;
