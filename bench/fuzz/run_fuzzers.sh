@@ -1,7 +1,7 @@
 #!/bin/bash
 # The long fuzz runs: builds every fuzz target with clang and libFuzzer
 # (ASan and UBSan on, the same invariant checks as the short runs ctest
-# makes) and runs each for SECONDS (default 600), two at a time, on a corpus
+# makes) and runs each for SECONDS (default 600), FUZZ_JOBS at a time (default 2), on a corpus
 # seeded with the test fixtures: PDB, SD file, SMILES, the native format,
 # QFX, MM3 and MacroModel cards, the parameter file, and the eleven exchange
 # formats (Mol2, Sybyl MOL, XYZ, Tinker, Chem-3D, Alchemy, Schakal,
@@ -80,9 +80,11 @@ run() {   # target
   (cd "$d" && ASAN_OPTIONS=detect_leaks=0 "./$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=4096 \
      -print_final_stats=1 "$c" > "$t.log" 2>&1; echo "$t: exit $?" >> "$t.log")
 }
-for ((k = 0; k < ${#order[@]}; k += 2)); do
-  run "${order[k]}" &
-  [ $((k + 1)) -lt ${#order[@]} ] && run "${order[k+1]}" &
+jobs_at_once="${FUZZ_JOBS:-2}"
+for ((k = 0; k < ${#order[@]}; k += jobs_at_once)); do
+  for ((j = k; j < k + jobs_at_once && j < ${#order[@]}; ++j)); do
+    run "${order[j]}" &
+  done
   wait
 done
 for t in "${order[@]}"; do

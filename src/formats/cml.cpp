@@ -674,7 +674,7 @@ int read_cml(int n, int merge)
 int write_cml()
 {
     std::vector<int> number;
-    writer_atom_numbers(number);
+    writer_atom_numbers(number, false);
     const bool fresh = get_append_flag() == 0;
     SaveFile f = open_output_file(CAPTION);
     if (!f)

@@ -244,7 +244,7 @@ uint32_t read_substr_mask(int merge)
     return 1u << cur;
 }
 
-int writer_atom_numbers(std::vector<int>& number)
+int writer_atom_numbers(std::vector<int>& number, bool keep_lone_pairs)
 {
     number.assign(static_cast<size_t>(natom) + 1, 0);
     int n = 0;
@@ -257,7 +257,9 @@ int writer_atom_numbers(std::vector<int>& number)
                         (n1 != 0 && ((atoms[n1].type_qfx >= 11 && atoms[n1].type_qfx <= 14) ||
                                      atoms[n1].type_qfx >= METAL_TYPE)) ||
                         (n2 != 0 && atoms[n2].type_qfx >= METAL_TYPE);
-            left_out = !keep;
+            left_out = !keep || !keep_lone_pairs;
+        } else if (!keep_lone_pairs && a.atnum <= 0) {
+            left_out = true;   // a dummy atom: no element to write
         }
         if (!left_out)
             number[i] = ++n;

@@ -58,7 +58,12 @@ uint32_t read_substr_mask(int merge);
 // leave out (those removable from a neighbour that is no halogen or metal).
 // number[i] is the atom's number in the file, 0 for a left-out atom; the
 // result is the count written. The atom table itself is not changed.
-int writer_atom_numbers(std::vector<int>& number);
+// Formats with no symbol for a lone pair that their reader takes back
+// (SD, CML, Sybyl, Alchemy, Schakal, TurboMole, Tinker, Chem-3D) pass
+// keep_lone_pairs false: every lone pair and every atom without an
+// element is left out, the lone pairs on halogens and metals too, so
+// that the file reads back as the atoms it holds.
+int writer_atom_numbers(std::vector<int>& number, bool keep_lone_pairs = true);
 
 // Copies text into the structure title (at most 99 characters, cut at the
 // first line end, unprintable characters made blanks, trailing blanks cut).

@@ -180,7 +180,7 @@ int read_alchemy(int merge, int* status)
 int write_alchemy()
 {
     std::vector<int> number;
-    const int nwritten = writer_atom_numbers(number);
+    const int nwritten = writer_atom_numbers(number, false);
     int nb = 0;
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k) {
@@ -279,7 +279,7 @@ int read_schakal(int, int merge)
 int write_schakal()
 {
     std::vector<int> number;
-    writer_atom_numbers(number);
+    writer_atom_numbers(number, false);
     SaveFile f = open_output_file(SCHAKAL_CAPTION);
     if (!f)
         return 0;
@@ -438,7 +438,7 @@ int read_turbomole(int n, int merge)
 int write_turbomole()
 {
     std::vector<int> number;
-    writer_atom_numbers(number);
+    writer_atom_numbers(number, false);
     SaveFile f = open_new_output_file(TURBOMOLE_CAPTION);
     if (!f)
         return 0;

@@ -705,7 +705,7 @@ int read_sybyl(int merge, int* status)
 int write_sybyl()
 {
     std::vector<int> number;
-    const int nwritten = writer_atom_numbers(number);
+    const int nwritten = writer_atom_numbers(number, false);
     int nbonds = 0;
     for (int i = 1; i <= natom; ++i)
         for (int k = 0; k < MAXIAT; ++k)

@@ -309,7 +309,10 @@ bool parse_record(BlockLines& lines, SdfRecord& rec, int& lineno)
     }
     // The program line: user initials (2), program (8), date and time (10),
     // then the dimension code "2D" or "3D".
-    rec.three_d = std::strlen(line) >= 22 && line[20] == '3' && (line[21] == 'D' || line[21] == 'd');
+    // The files this program writes hold the structure as it was in three
+    // dimensions, a flat one (ethene in a plane) included.
+    rec.three_d = (std::strlen(line) >= 22 && line[20] == '3' && (line[21] == 'D' || line[21] == 'd')) ||
+                  starts_with(line, " VORANEX  v");
     if (!next() || !next()) {
         report("The file ends inside the record header", lineno);
         return false;
@@ -732,7 +735,7 @@ int read_sdf(int n, int merge)
 int write_sdf()
 {
     std::vector<int> number;
-    int nwritten = writer_atom_numbers(number);
+    int nwritten = writer_atom_numbers(number, false);
     if (nwritten > MAX_COUNT) {
         show_error("An SD file holds at most 999 atoms. The file was not written.", CAPTION);
         return 0;

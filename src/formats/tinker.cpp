@@ -189,7 +189,7 @@ int read_tinker(int, int merge)
 int write_tinker()
 {
     std::vector<int> number;
-    const int nwritten = writer_atom_numbers(number);
+    const int nwritten = writer_atom_numbers(number, false);
     const int ff = ffchoice.fftyped;
     // Type names come from the loaded parameter file when it is the active
     // column's; the file is not reloaded, so saving changes nothing.
@@ -275,7 +275,7 @@ int read_chem3d(int, int merge)
 int write_chem3d()
 {
     std::vector<int> number;
-    const int nwritten = writer_atom_numbers(number);
+    const int nwritten = writer_atom_numbers(number, false);
     // Neighbour numbers stand in five columns each.
     if (nwritten > 9999) {
         show_error("A Chem-3D file holds at most 9999 atoms. The file was not written.", CHEM3D_CAPTION);

@@ -1,0 +1,290 @@
+// Files the program writes, it reads: every structure file the readers take
+// (the fixtures that seed the fuzz corpus, and the corpus itself when
+// VORANEX_ROUNDTRIP_CORPUS names the build folder of a fuzz run) is written
+// by every writer that has a reader and read back. The read-back structure
+// has the same atoms in the same order, at the same places within what the
+// format's numbers hold, and the same bonds where the format stores bonds.
+// A writer may refuse a structure it cannot hold; it must then say so and
+// leave no file that reads as something else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/fmtcodes.h"
+#include "files/dispatch.h"
+#include "files/newstructure.h"
+#include "forcefield/typing/typing.h"
+#include "model/edit.h"
+#include "forcefield/params/params.h"
+#include "shell/program.h"
+#include "support/saved_value.h"
+#include "formats/format_table.h"
+#include "formats/format_test_util.h"
+#include "model/atoms.h"
+
+using namespace fmttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shape {
+    std::vector<int> atnum;
+    std::vector<double> xyz;
+    std::vector<std::pair<int, int>> bonds;
+    std::vector<std::pair<int, int>> coordinated;   // the order-9 bonds to metals among them
+};
+
+// The structure's atoms and bonds; lone pairs (which only the QFX files
+// keep) are left out and the atoms after them renumbered.
+Shape shape_now()
+{
+    Shape s;
+    std::vector<int> num(static_cast<size_t>(natom) + 1, 0);
+    int n = 0;
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].atnum == 0)
+            continue;
+        num[static_cast<size_t>(i)] = ++n;
+        s.atnum.push_back(atoms[i].atnum);
+        s.xyz.insert(s.xyz.end(), {atoms[i].x, atoms[i].y, atoms[i].z});
+    }
+    for (auto& [a, b, o] : bonds_of(1, natom))
+        if (num[static_cast<size_t>(a)] != 0 && num[static_cast<size_t>(b)] != 0) {
+            s.bonds.emplace_back(num[static_cast<size_t>(a)], num[static_cast<size_t>(b)]);
+            if (o == 9)
+                s.coordinated.push_back(s.bonds.back());
+        }
+    return s;
+}
+
+// What each writer's file keeps. Coordinates: the largest difference its
+// number format allows for coordinates below 1,000 A. Bonds: every bond
+// the file stores; kAllBonds where the file has a kind for the coordinated
+// bonds to metals too (the others leave them out), kPerceived where the
+// reader also makes bonds of its own (PDB residues joined by distance), so
+// that only the written ones are looked for; kNoBonds where the reader
+// perceives the connectivity and only the atoms are compared.
+enum Bonds { kNoBonds, kOrdinaryBonds, kAllBonds, kPerceived };
+struct Writer {
+    int fmt;
+    const char* ext;
+    double tol;
+    Bonds bonds;
+};
+const Writer kWriters[] = {
+    {FMT_VRX, "vrx", 1e-4, kAllBonds},          {FMT_SDF, "sdf", 1e-4, kAllBonds},
+    {FMT_MDLMOL, "mol", 1e-4, kAllBonds},       {FMT_PDB, "pdb", 1e-3, kPerceived},
+    {FMT_MOL2, "mol2", 1e-4, kAllBonds},        {FMT_SYBYL, "mol", 1e-4, kOrdinaryBonds},
+    {FMT_ALCHEMY, "alc", 1e-4, kOrdinaryBonds}, {FMT_CHEM3D, "cc2", 1e-6, kOrdinaryBonds},
+    {FMT_TINKER, "xyz", 1e-3, kOrdinaryBonds},  {FMT_CML, "cml", 1e-6, kOrdinaryBonds},
+    {FMT_TURBOMOLE, "coord", 1e-7, kNoBonds},   {FMT_SCHAKAL, "dat", 1e-7, kNoBonds},
+};
+
+// The fixtures that seed the fuzz corpus, by format.
+std::vector<std::pair<fs::path, int>> seed_files()
+{
+    const fs::path data(VX_TEST_DATA);
+    const std::pair<const char*, int> globs[] = {
+        {"formats/ligands.sdf", FMT_SDF},
+        {"formats/perceive_set.sdf", FMT_SDF},
+        {"formats/1d4i_BEG.pdb", FMT_PDB},
+        {"formats/3m11_AKI.pdb", FMT_PDB},
+        {"formats/protein.pdb", FMT_PDB},
+    };
+    std::vector<std::pair<fs::path, int>> out;
+    for (auto& [name, fmt] : globs)
+        out.emplace_back(data / name, fmt);
+    const std::pair<const char*, int> by_ext[] = {{".mol2", FMT_MOL2}, {".xyz", FMT_XYZ},    {".txyz", FMT_TINKER},
+                                                  {".cc1", FMT_CHEM3D}, {".alc", FMT_ALCHEMY}, {".tmol", FMT_TURBOMOLE},
+                                                  {".cml", FMT_CML}};
+    for (const auto& e : fs::directory_iterator(data / "formats" / "obabel"))
+        for (auto& [ext, fmt] : by_ext)
+            if (e.path().extension() == ext)
+                out.emplace_back(e.path(), fmt);
+    const std::pair<const char*, int> files_ext[] = {{".vrx", FMT_VRX}, {".qfx", FMT_QFX}, {".mod", FMT_MACROMODEL}};
+    for (const auto& e : fs::directory_iterator(data / "files"))
+        for (auto& [ext, fmt] : files_ext)
+            if (e.path().extension() == ext)
+                out.emplace_back(e.path(), fmt);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The corpus folders of a fuzz run (bench/fuzz/run_fuzzers.sh) and the
+// format each holds.
+std::vector<std::pair<fs::path, int>> corpus_files(const fs::path& build)
+{
+    const std::pair<const char*, int> dirs[] = {
+        {"fuzz_formats/corpus_pdb", FMT_PDB},         {"fuzz_formats/corpus_sdf", FMT_SDF},
+        {"fuzz_vrx/corpus", FMT_VRX},                 {"fuzz_cards/corpus_qfx", FMT_QFX},
+        {"fuzz_cards/corpus_macromodel", FMT_MACROMODEL}, {"fuzz_exchange/corpus_mol2", FMT_MOL2},
+        {"fuzz_exchange/corpus_sybyl", FMT_SYBYL},    {"fuzz_exchange/corpus_xyz", FMT_XYZ},
+        {"fuzz_exchange/corpus_tinker", FMT_TINKER},  {"fuzz_exchange/corpus_chem3d", FMT_CHEM3D},
+        {"fuzz_exchange/corpus_alchemy", FMT_ALCHEMY}, {"fuzz_exchange/corpus_schakal", FMT_SCHAKAL},
+        {"fuzz_exchange/corpus_turbomole", FMT_TURBOMOLE}, {"fuzz_exchange/corpus_cml", FMT_CML},
+        {"fuzz_exchange/corpus_c3xml", FMT_C3XML},    {"fuzz_exchange/corpus_csd", FMT_CSD},
+        {"fuzz_table/corpus_mopac_inp", FMT_MOPAC_INP}, {"fuzz_table/corpus_mopac_arc", FMT_MOPAC_ARC},
+        {"fuzz_table/corpus_gjf", FMT_GAUSS_INP},     {"fuzz_table/corpus_gaussian", FMT_GAUSS_OUT},
+        {"fuzz_table/corpus_gamess", FMT_GAMESS_OUT}, {"fuzz_table/corpus_lammps_dump", FMT_LAMMPS},
+    };
+    std::vector<std::pair<fs::path, int>> out;
+    for (auto& [dir, fmt] : dirs) {
+        const fs::path d = build / dir;
+        if (!fs::is_directory(d))
+            continue;
+        for (const auto& e : fs::directory_iterator(d))
+            if (e.is_regular_file())
+                out.emplace_back(e.path(), fmt);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Tally {
+    int files = 0, read = 0, written = 0, refused = 0;
+    std::vector<std::string> faults;
+};
+
+// Reads structure 1 of path by fmt over a new structure, as File > Open
+// does: the bond list rebuilt and, but for the files that carry their types,
+// the atoms typed.
+bool read_as_opened(const std::string& path, int fmt)
+{
+    new_structure();
+    set_input(path);
+    infmt = fmt;
+    if (read_format_record(fmt, 1, 0) != 1)
+        return false;
+    rebuild_bond_list();
+    if (fmt != FMT_VRX && fmt != FMT_PDB)
+        (void)type_atoms();
+    return true;
+}
+
+// Reads file by fmt; when it holds a structure, every writer's file of it
+// reads back the same.
+void round_trip(const fs::path& file, int fmt, Tally& t)
+{
+    ++t.files;
+    headless::clear();
+    if (!read_as_opened(file.string(), fmt) || natom < 1 || natom > 5000)
+        return;
+    ++t.read;
+    const Shape want = shape_now();
+    // Coordinates too large for the fixed columns of some formats are the
+    // writer's to refuse; the others must read back.
+    double far = 0;
+    for (double v : want.xyz)
+        far = std::max(far, std::fabs(v));
+    TempFile out("roundtrip");
+    for (const Writer& w : kWriters) {
+        // Each writer starts from the file as read.
+        if (!read_as_opened(file.string(), fmt))
+            break;
+        headless::clear();
+        const std::string path = out.path + "." + w.ext;
+        std::remove(path.c_str());
+        set_output(path);
+        const std::string where = file.filename().string() + " -> " + w.ext;
+        if (format_entry(w.fmt)->write() != 1) {
+            ++t.refused;
+            if (headless::count("error") + headless::count("status") == 0)
+                t.faults.push_back(where + ": refused without a word");
+            continue;
+        }
+        ++t.written;
+        headless::clear();
+        if (!read_as_opened(path, w.fmt)) {
+            t.faults.push_back(where + ": written but not read back: " + headless::last("error").text);
+            continue;
+        }
+        const Shape got = shape_now();
+        if (got.atnum != want.atnum) {
+            std::string diff;
+            for (size_t k = 0; k < std::min(got.atnum.size(), want.atnum.size()) && diff.empty(); ++k)
+                if (got.atnum[k] != want.atnum[k])
+                    diff = ", atom " + std::to_string(k + 1) + " element " + std::to_string(want.atnum[k]) + " -> " +
+                           std::to_string(got.atnum[k]);
+            t.faults.push_back(where + ": atoms " + std::to_string(want.atnum.size()) + " -> " +
+                               std::to_string(got.atnum.size()) + diff);
+            continue;
+        }
+        double worst = 0;
+        for (size_t k = 0; k < want.xyz.size(); ++k)
+            worst = std::max(worst, std::fabs(got.xyz[k] - want.xyz[k]));
+        if (worst > w.tol * std::max(1.0, far / 100.0))
+            t.faults.push_back(where + ": moved by " + std::to_string(worst) + " A");
+        std::vector<std::pair<int, int>> expected = want.bonds;
+        if (w.bonds == kOrdinaryBonds)
+            std::erase_if(expected, [&](const std::pair<int, int>& b) {
+                return std::find(want.coordinated.begin(), want.coordinated.end(), b) != want.coordinated.end();
+            });
+        const bool same = w.bonds == kPerceived
+                              ? std::includes(got.bonds.begin(), got.bonds.end(), expected.begin(), expected.end())
+                              : got.bonds == expected;
+        if (w.bonds != kNoBonds && !same)
+            t.faults.push_back(where + ": bonds " + std::to_string(expected.size()) + " -> " +
+                               std::to_string(got.bonds.size()));
+        std::remove(path.c_str());
+    }
+}
+
+void report(const char* what, const Tally& t)
+{
+    std::printf("%s: %d files, %d read, %d written back, %d refused by a writer, %zu faults\n", what, t.files, t.read,
+                t.written, t.refused, t.faults.size());
+    for (size_t k = 0; k < t.faults.size() && k < 400; ++k)
+        ADD_FAILURE() << t.faults[k];
+}
+
+// With the shipped QFX parameters, as the program starts: every atom the
+// readers take gets the type the native file stores.
+class CorpusRoundTrip : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        vxtest::StateTest::SetUp();
+        const vxtest::SavedValue keep_progdir(progdir);
+        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
+        ::testing::internal::CaptureStdout();
+        clear_parameters();
+        show_status(load_parameter_file("qfxconst.prm"));
+        static bool copied = false;
+        if (!copied)
+            copy_qfx_types();
+        copied = true;
+        ::testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(CorpusRoundTrip, EveryWriterReadsBackTheSeedFiles)
+{
+    Tally t;
+    for (auto& [file, fmt] : seed_files())
+        round_trip(file, fmt, t);
+    report("seed files", t);
+    EXPECT_GT(t.read, 40);
+    EXPECT_GT(t.written, 40 * 10);
+}
+
+// The corpus a long fuzz run leaves (bench/fuzz/run_fuzzers.sh); skipped
+// when no such run is named.
+TEST_F(CorpusRoundTrip, EveryWriterReadsBackTheFuzzCorpus)
+{
+    const char* build = std::getenv("VORANEX_ROUNDTRIP_CORPUS");
+    if (build == nullptr || *build == '\0')
+        GTEST_SKIP() << "VORANEX_ROUNDTRIP_CORPUS names no fuzz build folder";
+    Tally t;
+    for (auto& [file, fmt] : corpus_files(build))
+        round_trip(file, fmt, t);
+    report("fuzz corpus", t);
+    EXPECT_GT(t.read, 0);
+}
+
+} // namespace
