@@ -567,6 +567,14 @@ int dat_by_content()
     return 0;
 }
 
+// A LAMMPS dump begins with its "ITEM: TIMESTEP" line; its files are named
+// by the run (dump.name, name.lammpstrj), not by one extension.
+bool lammps_dump_by_content()
+{
+    const std::vector<std::string> lines = first_lines(1);
+    return !lines.empty() && lines[0].rfind("ITEM: TIMESTEP", 0) == 0;
+}
+
 bool in_list(int fmt, std::initializer_list<int> list)
 {
     return std::find(list.begin(), list.end(), fmt) != list.end();
@@ -747,6 +755,8 @@ int open_structure_file()
 
 int input_format_for_file(int filter_fmt)
 {
+    if (lammps_dump_by_content())
+        return FMT_LAMMPS;
     const char* dot = std::strrchr(inname, '.');
     if (dot == nullptr) {
         // TurboMole coordinates are named coord, coord1, ...

@@ -28,6 +28,7 @@ READS = [
     ("formats/qm/h2o_jaguar6.out", 3),
     ("formats/qm/h2o_jaguar.in", 3),
     ("formats/mopac/acetone.out", 10),
+    ("formats/lammps/dump.ethyl_acetate", 6),
     ("formats/mopac/acetone.arc", 10),
     ("formats/mopac/acetone.aux", 10),
     ("formats/damaged/mopac_one_atom.inp", 1),
@@ -36,6 +37,7 @@ READS = [
     ("formats/damaged/gamess_cut_in_last_row.out", 0),
     ("formats/damaged/hondo_cut_in_row.out", 0),
     ("formats/damaged/mopac_arc_cut.arc", 0),
+    ("formats/damaged/lammps_count_below_lines.dump", 0),
     ("formats/damaged/mopac_aux_elements_after_geometry.aux", 0),
 ]
 
