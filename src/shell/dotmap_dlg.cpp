@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/filestate.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "files/movieplayer.h"
 #include "formats/ircpath.h"
@@ -119,6 +120,9 @@ void dot_map_command()
         show_error("This file type is not supported", "Dots Setup Error");
         return;
     }
+    // The map replaces the structure in view: changes to it are offered for saving first.
+    if (!offer_to_save_changes())
+        return;
     if (!read_structure_record(1)) {
         show_error("The first structure of the file could not be read", "Dots Setup Error");
         return;

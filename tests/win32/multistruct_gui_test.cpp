@@ -20,6 +20,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "base/fmtcodes.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "forcefield/ffield.h"
 #include "formats/ircpath.h"
@@ -773,6 +774,45 @@ TEST_F(MultiStructGui, DotMapRefusesAFileWithOneStructure)
     EXPECT_NE(text.find("This file does not appear to contain mulitple structures!"), std::string::npos) << text;
     EXPECT_EQ(own_dialog("Dot Map", 500), nullptr);
     EXPECT_EQ(natom, 29);
+}
+
+// Analyze > Dot Map over a changed structure offers to save it first: Cancel
+// keeps it and makes no map; Don't Save goes on to the map.
+TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
+{
+    const std::string other = gui::data_file("kqfx/butane.sdf");
+    const size_t slash = other.find_last_of("\\/");
+    std::snprintf(indir, sizeof indir, "%s", other.substr(0, slash).c_str());
+    std::snprintf(inname, sizeof inname, "%s", other.substr(slash + 1).c_str());
+    infmt = FMT_SDF;
+    check_numfile(infmt);
+    ASSERT_EQ(read_nth_structure(1), 1);
+    note_structure_kept();
+    const int before = natom;
+    atoms[1].x += 0.5;   // an edit: the shape has changed
+    ASSERT_TRUE(structure_changed());
+    for (const int answer : {IDCANCEL, IDNO}) {
+        std::string caption;
+        command_with(CMD_DOT_MAP, [&] {
+            EXPECT_TRUE(gui::fill_file_dialog(GetCurrentProcessId(), "Open", gui::data_file("analysis/conformers100.sdf")));
+            HWND ask = gui::find_window(GetCurrentProcessId(), "#32770", "Save Changes", 10000);
+            if (ask == nullptr)
+                return;
+            caption = "Save Changes";
+            PostMessageA(ask, WM_COMMAND, answer, 0);
+        });
+        EXPECT_EQ(caption, "Save Changes") << answer;
+        HWND dots = own_dialog("Dot Map", answer == IDCANCEL ? 500 : 5000);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(dots, nullptr);
+            EXPECT_EQ(natom, before);
+            EXPECT_TRUE(structure_changed());
+        } else {
+            ASSERT_NE(dots, nullptr);
+            EXPECT_EQ(natom, 29);
+            click_now(dots, IDCANCEL);
+        }
+    }
 }
 
 } // namespace
