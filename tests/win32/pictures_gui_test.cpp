@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <vfw.h>
+#include "graphics/avi.h"
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -162,16 +164,90 @@ SaveMovieSeen save_movie_through_menu(const std::string& path, int kind_button, 
 // Pixels of a recorded frame (rows bottom first, 3 or 4 bytes a pixel,
 // width w) that differ from the frame read from the view by more than 40 in
 // some channel.
-int frame_differences(const std::string& avi_frame, int bits, int w, int h, const Frame& view)
+// The frames of an AVI file as the system's player gets them: each decoded
+// by Windows' AVI file interface (Video 1 by its own codec) into a 24-bit
+// DIB, rows bottom first. Empty when the file or a frame cannot be decoded.
+std::vector<std::string> played_frames(const std::string& path)
 {
-    const int bpp = bits / 8;
-    int n = 0;
-    for (int y = 0; y < h && y < view.h; ++y)
-        for (int x = 0; x < w && x < view.w; ++x) {
-            const unsigned char* a = reinterpret_cast<const unsigned char*>(avi_frame.data()) + bpp * (static_cast<size_t>(y) * w + x);
-            const unsigned char* v = view.at(x, y);
-            n += std::abs(a[2] - v[0]) > 40 || std::abs(a[1] - v[1]) > 40 || std::abs(a[0] - v[2]) > 40;
+    std::vector<std::string> frames;
+    AVIFileInit();
+    PAVIFILE file = nullptr;
+    if (AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr) == 0) {
+        PAVISTREAM stream = nullptr;
+        if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == 0) {
+            AVISTREAMINFOA info{};
+            AVIStreamInfoA(stream, &info, sizeof info);
+            BITMAPINFOHEADER want{};
+            want.biSize = sizeof want;
+            want.biWidth = static_cast<LONG>(info.rcFrame.right - info.rcFrame.left);
+            want.biHeight = static_cast<LONG>(info.rcFrame.bottom - info.rcFrame.top);
+            want.biPlanes = 1;
+            want.biBitCount = 24;
+            want.biCompression = BI_RGB;
+            if (PGETFRAME get = AVIStreamGetFrameOpen(stream, &want)) {
+                const LONG n = AVIStreamLength(stream);
+                for (LONG k = 0; k < n; ++k) {
+                    auto* dib = static_cast<BITMAPINFOHEADER*>(AVIStreamGetFrame(get, k));
+                    if (dib == nullptr || dib->biBitCount != 24) {
+                        frames.clear();
+                        break;
+                    }
+                    const unsigned char* bits = reinterpret_cast<const unsigned char*>(dib) + dib->biSize;
+                    frames.emplace_back(reinterpret_cast<const char*>(bits),
+                                        static_cast<size_t>(dib->biWidth) * 3 * std::abs(dib->biHeight));
+                }
+                AVIStreamGetFrameClose(get);
+            }
+            AVIStreamRelease(stream);
         }
+        AVIFileRelease(file);
+    }
+    AVIFileExit();
+    return frames;
+}
+
+// The view as a movie frame of w x h shows it once played: coded by the
+// recorder and decoded by the system's Video 1 codec (24-bit, rows bottom
+// first). Empty when the system has no decoder for it.
+std::string played_picture(const Frame& view, int w, int h)
+{
+    std::vector<unsigned char> bgr(static_cast<size_t>(w) * h * 3, 0);
+    for (int y = 0; y < h && y < view.h; ++y)
+        for (int x = 0; x < w && x < view.w; ++x)
+            for (int c = 0; c < 3; ++c)
+                bgr[(static_cast<size_t>(y) * w + x) * 3 + 2 - c] = view.at(x, y)[c];
+    std::vector<unsigned char> coded = video1_frame(bgr.data(), w, h, 24);
+    BITMAPINFOHEADER in{};
+    in.biSize = sizeof in;
+    in.biWidth = w;
+    in.biHeight = h;
+    in.biPlanes = 1;
+    in.biBitCount = 16;
+    in.biCompression = mmioFOURCC('C', 'R', 'A', 'M');
+    in.biSizeImage = static_cast<DWORD>(coded.size());
+    BITMAPINFOHEADER out = in;
+    out.biBitCount = 24;
+    out.biCompression = BI_RGB;
+    out.biSizeImage = static_cast<DWORD>(w) * h * 3;
+    std::string pixels(out.biSizeImage, '\0');
+    HIC hic = ICLocate(ICTYPE_VIDEO, 0, &in, &out, ICMODE_DECOMPRESS);
+    if (hic == nullptr)
+        return std::string();
+    const bool ok = ICDecompressBegin(hic, &in, &out) == ICERR_OK &&
+                    ICDecompress(hic, 0, &in, coded.data(), &out, pixels.data()) == ICERR_OK;
+    ICDecompressEnd(hic);
+    ICClose(hic);
+    return ok ? pixels : std::string();
+}
+
+// Pixels of two played (24-bit) frames more than 40 apart in a channel.
+int played_differences(const std::string& a, const std::string& b)
+{
+    auto at = [](const std::string& s, size_t k) { return static_cast<int>(static_cast<unsigned char>(s[k])); };
+    int n = 0;
+    for (size_t k = 0; k + 2 < a.size() && k + 2 < b.size(); k += 3)
+        n += std::abs(at(a, k) - at(b, k)) > 40 || std::abs(at(a, k + 1) - at(b, k + 1)) > 40 ||
+             std::abs(at(a, k + 2) - at(b, k + 2)) > 40;
     return n;
 }
 
@@ -358,7 +434,8 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
     EXPECT_EQ(a.total_frames, 72u);
     EXPECT_EQ(a.frames.size(), 72u);
     EXPECT_EQ(static_cast<int>(a.width), (r.right - r.left) & ~3);
-    EXPECT_EQ(static_cast<int>(a.height), r.bottom - r.top);
+    EXPECT_EQ(static_cast<int>(a.height), (r.bottom - r.top) & ~3);
+    EXPECT_EQ(a.compression, 0x4D415243u);   // "CRAM": Microsoft Video 1
     EXPECT_EQ(a.scale, 4u);
     EXPECT_EQ(a.rate, 100u);
     EXPECT_TRUE(a.index_matches);
@@ -368,14 +445,21 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
     // The user is told the movie is written, and where.
     EXPECT_EQ(seen.done.rfind("The movie is written: 72 frames of ", 0), 0u) << seen.done;
     EXPECT_NE(seen.done.find("turn.avi"), std::string::npos) << seen.done;
-    // The background is the view's (black), and opaque: a fourth byte is 255.
-    const int bpp = a.bit_count / 8;
-    const unsigned char* corner = reinterpret_cast<const unsigned char*>(a.frames[0].data());
+    // Played back by the system's own decoder: the background is the
+    // view's (black).
+    const std::vector<std::string> played = played_frames(dir + "\\turn.avi");
+    ASSERT_EQ(played.size(), 72u);
+    const unsigned char* corner = reinterpret_cast<const unsigned char*>(played[0].data());
     EXPECT_LT(corner[0] + corner[1] + corner[2], 10);
-    if (bpp == 4)
-        EXPECT_EQ(corner[3], 255);
+    // A movie of a few megabytes, not hundreds.
+    size_t bytes = 0;
+    for (const std::string& f : a.frames)
+        bytes += f.size();
+    EXPECT_LT(bytes, 72u * a.width * a.height / 4);
     // The last frame (360 degrees) is the picture on the screen before.
-    const int diff = frame_differences(a.frames[71], a.bit_count, static_cast<int>(a.width), static_cast<int>(a.height), start);
+    const std::string start_played = played_picture(start, static_cast<int>(a.width), static_cast<int>(a.height));
+    ASSERT_FALSE(start_played.empty());
+    const int diff = played_differences(played[71], start_played);
     std::printf("frame 72 against the view before: %d pixels differ\n", diff);
     EXPECT_LT(diff, 50);
     // The structure is back where it started.
@@ -411,10 +495,14 @@ TEST_F(Pictures, AviRotateXThenYAndRotateBond)
     ASSERT_EQ(a.frames.size(), 144u);
     EXPECT_EQ(a.total_frames, 144u);
     const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
-    const int d36 = frame_differences(a.frames[35], a.bit_count, w, h, start);
-    const int d72 = frame_differences(a.frames[71], a.bit_count, w, h, start);
-    const int d108 = frame_differences(a.frames[107], a.bit_count, w, h, start);
-    const int d144 = frame_differences(a.frames[143], a.bit_count, w, h, start);
+    std::vector<std::string> played = played_frames(dir + "\\xy.avi");
+    ASSERT_EQ(played.size(), 144u);
+    const std::string start_played = played_picture(start, w, h);
+    ASSERT_FALSE(start_played.empty());
+    const int d36 = played_differences(played[35], start_played);
+    const int d72 = played_differences(played[71], start_played);
+    const int d108 = played_differences(played[107], start_played);
+    const int d144 = played_differences(played[143], start_played);
     std::printf("x then y: frames 36, 72, 108, 144 differ from the start in %d, %d, %d, %d pixels\n", d36, d72, d108,
                 d144);
     EXPECT_GT(d36, 200);    // 180 degrees about x
@@ -437,13 +525,16 @@ TEST_F(Pictures, AviRotateXThenYAndRotateBond)
     a = vxtest::read_avi(dir + "\\bond.avi");
     ASSERT_EQ(a.error, "");
     ASSERT_EQ(a.frames.size(), 72u);
+    played = played_frames(dir + "\\bond.avi");
+    ASSERT_EQ(played.size(), 72u);
     // Every frame moves the end of the chain: no two neighbours are alike.
     int alike = 0;
     for (size_t k = 1; k < a.frames.size(); ++k)
         alike += a.frames[k] == a.frames[k - 1];
     EXPECT_EQ(alike, 0);
-    const int b36 = frame_differences(a.frames[35], a.bit_count, w, h, picked);
-    const int b72 = frame_differences(a.frames[71], a.bit_count, w, h, picked);
+    const std::string picked_played = played_picture(picked, w, h);
+    const int b36 = played_differences(played[35], picked_played);
+    const int b72 = played_differences(played[71], picked_played);
     std::printf("bond turn: frames 36 and 72 differ from the start in %d and %d pixels\n", b36, b72);
     EXPECT_GT(b36, 100);   // the dihedral turned by 180 degrees
     EXPECT_LT(b72, 150);   // and by 360
