@@ -204,6 +204,59 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
     }
 }
 
+// The furan and thiophene rings under MM3 types take the bond-order scheme
+// of the pi part (C-O furan 2-41, C-S thiophene 2-42), whose "PIHF" rows
+// mm3.prm carries (fit_pi_heat_increments.py). Before them every ring bond
+// was listed as lacking increments and the report ended with the caution
+// line. Furan and thiophene (G2) are the rows' training molecules: each row
+// holds the one value that brings its molecule to experiment, so the shipped
+// file must still give them their G2 enthalpy; 2-methylfuran (-76.4 kJ/mol)
+// and 2-methylthiophene (83.5 kJ/mol, Pedley 1986) were never fitted and
+// measure the rows: 1.48 and 0.19 kcal/mol off (fit_pi_heat_increments.py
+// --vxcalc X). The SDF is made by fit_pi_heat_increments.py --test-sdf.
+TEST_F(ShippedIncrements, FuranAndThiopheneRingsTakeTheirPiRowsUnderMm3)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pihf_mm3.sdf";
+    const struct {
+        int record;
+        const char* name;
+        double exp, fit, tol;
+    } cases[] = {
+        {1, "furan (training)", -8.30, -8.30, 0.05},
+        {2, "thiophene (training)", 27.50, 27.50, 0.05},
+        {3, "2-methylfuran (held out)", -18.26, -16.78, 2.0},
+        {4, "2-methylthiophene (held out)", 19.96, 20.14, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = minimize_record(c.record, FF_MM3, sdf, true);
+        EXPECT_EQ(molprops.hfmissing, 0) << text;
+        EXPECT_EQ(text.find("does not have programmed enthalphy increments"), std::string::npos);
+        EXPECT_EQ(text.find("CAUTION"), std::string::npos);
+        EXPECT_NE(text.find(" PI bond enthalpy sums from bond orders\n"), std::string::npos);
+        EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
+        EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
+    }
+}
+
+// Pyridinium under QFX takes the bond-order scheme (C-N+ 2-41), whose rows
+// qfxconst.prm does not carry: no gas-phase enthalpy of a neutral molecule
+// reaches any of its classes under QFX types, which all hold an ion. Each
+// ring bond is listed as lacking increments and the caution line ends the
+// report; the heat is never given as if it were complete.
+TEST_F(ShippedIncrements, PyridiniumUnderQfxSaysItsPiBondsLackIncrements)
+{
+    const std::string text =
+        minimize_record(1, FF_QFX, std::string(VX_TEST_DATA) + "/calc/pi/pyridinium.mol", true);
+    EXPECT_EQ(molprops.hfmissing, 1);
+    for (const char* bond : {"2 - 1", "3 - 2", "4 - 3", "5 - 4", "6 - 5", "6 - 1"})
+        EXPECT_NE(text.find(std::string(" Error  pi-bond ") + bond + " does not have programmed enthalphy increments\n"),
+                  std::string::npos)
+            << bond << "\n"
+            << text;
+    EXPECT_NE(text.find("CAUTION - delta hf is not correct because of missing parameters\n"), std::string::npos);
+}
+
 // Every molecule of the fit's set (the closed-shell G2 species of C, H, N, O,
 // F, Cl and S that the force fields can set up), with its G2 enthalpy. Made
 // by: fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
