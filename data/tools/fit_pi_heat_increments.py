@@ -43,7 +43,13 @@ the class count of those bonds quartered when the system holds a double
 bond, which is 0 for every molecule here (three ring C-C bonds): no molecule
 of the set tells its value, it is written as 0.000 and marked not fitted.
 The 2-2 bonds still add their built-in share (400 (r - 1.51)^2 and
--35 x bond order each).
+-35 x bond order each). A fused or vinyl hetero ring (benzofuran,
+benzothiophene, 2-vinylfuran) counts 1 or 2 and lacks that share. Fitting it
+to benzene through the same terms (benzene itself takes the pi-energy
+scheme) gives about 90 kcal/mol, with which styrene and naphthalene come out
+about 80 and 30 kcal/mol high: the class count, quartered and truncated, does
+not follow the size of the system, so no hydrocarbon can stand in for the
+hetero systems that would tell it.
 
 Classes left empty (no row): every class but 2-2, 2-41 and 2-42. They hold
 ions (QFX and MM3 30 C+, 48 C-, MM3 46 nitro N), nitro and N-oxide groups
@@ -250,6 +256,8 @@ def main():
              "# fitted: 2-methylfuran and 2-methylthiophene (Pedley, Naylor and Kirby 1986).",
              "# The 2-2 row is there for the ring C-C bonds to find a row: its contribution",
              "# counts only for four or more C-C pi bonds, which no molecule here has; not fitted.",
+             "# A fused or vinyl hetero ring (benzofuran, benzothiophene, 2-vinylfuran) counts it",
+             "# and its heat lacks that share: no data here tell its value.",
              "# Every other class has no row: no neutral molecule with an experimental enthalpy",
              "# reaches it (see the script). Regenerate with the script; do not edit by hand."]
     for i, (t1, t2, name, fit) in enumerate(ROWS):
