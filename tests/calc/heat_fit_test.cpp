@@ -283,7 +283,7 @@ std::vector<G2Record> g2_records()
     return out;
 }
 
-// The rows of the shipped files are read with the values written in them.
+// The rows of the shipped files (BDHF, EVHF and PIHF) are read with the values written in them.
 // An increment whose name filled more than its 20 characters ran into the
 // value, and the reader took the name's last digit for it: the spiro and
 // shared three-ring row "22 22 22 22" was read as 2.0 instead of its value.
@@ -295,9 +295,22 @@ TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
         ASSERT_TRUE(load_ff_params(ff).ok());
         std::istringstream in(slurp(DATA_DIR + "/" + file));
         std::string line;
-        int nb = 0, ns = 0;
+        int nb = 0, ns = 0, np = 0;
         while (std::getline(in, line)) {
             const bool bond = line.rfind("BDHF ", 0) == 0, strct = line.rfind("EVHF ", 0) == 0;
+            if (line.rfind("PIHF ", 0) == 0) {
+                SCOPED_TRACE(line);
+                std::istringstream w(line);
+                std::vector<std::string> tok;
+                for (std::string t; w >> t;)
+                    tok.push_back(t);
+                ASSERT_LT(np, hfprm.pi.count);
+                const PihfPrm& r = hfprm.pi.row[np++];
+                EXPECT_EQ(r.key, std::stoi(tok[1]) * 100 + std::stoi(tok[2]));
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(r.v[k], std::stod(tok[tok.size() - 4 + static_cast<std::size_t>(k)]), 5e-4);
+                continue;
+            }
             if (!bond && !strct)
                 continue;
             std::istringstream w(line);
@@ -320,6 +333,8 @@ TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
         }
         EXPECT_EQ(nb, hfprm.bond.count);
         EXPECT_EQ(ns, hfprm.strct.count);
+        EXPECT_EQ(np, hfprm.pi.count);
+        EXPECT_EQ(np, ff == FF_QFX ? 0 : 3);
         EXPECT_GT(nb, 50);
     }
 }
