@@ -24,6 +24,10 @@ Sources of the experimental values:
   83.5 kJ/mol, gas, 298 K (Pedley, Naylor and Kirby, Thermochemical Data of
   Organic Compounds, 2nd ed., 1986, as listed in the NIST Chemistry WebBook),
   with RDKit geometries (ETKDG, seed 7; the program minimizes them).
+  A check on these two values, not used in the fit: MOPAC PM7 (mopac, PM7
+  PRECISE from the same RDKit starts) puts the methyl group at -10.7 kcal/mol
+  on furan and -10.8 on thiophene, against -10.0 and -7.5 from the values
+  above; it puts benzene to toluene at -9.8 against -7.8 by experiment.
 
 The fit. Each molecule is minimized by the program (bench vxcalc --ff mm3
 --minimize --pi --heat) with a probe parameter file whose "PIHF" rows are
