@@ -170,8 +170,9 @@ def main():
         "transition-metal value otherwise. MM3's own metal types stay for files that carry",
         "MM3 types. The attach-point hydrogen 200 of the typing takes MM3 hydrogen 5.",
         "The BDHF and EVHF rows at the end are this program's own fit of heat-of-formation",
-        "increments (see fit_heat_increments.py), not MM3's published ones; they are kept",
-        "when this script runs again.",
+        "increments (see fit_heat_increments.py), not MM3's published ones, and so are the",
+        "PIHF rows after them (furan and thiophene rings, fit_pi_heat_increments.py); they",
+        "are kept when this script runs again.",
         "",
         "Literature (MM3 2000):",
     ] + [line[2:] if line.startswith("# ") else line[1:] for line in P.literature(mm3)] + [""] + fam.report() + \

@@ -327,7 +327,10 @@ def build(kind):
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [
         "types; the BDHF and EVHF rows at the end are this program's own fit (see",
-        "fit_heat_increments.py), kept when this script runs again; there are no PIHF rows.",
+        "fit_heat_increments.py), kept when this script runs again. There are no PIHF rows:",
+        "every pair the pi part's bond-order scheme reads them for holds an ion under these",
+        "types (41 N+, 42 O-, 30 C+, 46 O+, 48 C-, 66 carboxylate O), and no gas-phase",
+        "enthalpy of the G2 sets (neutral molecules) reaches one (fit_pi_heat_increments.py).",
     ]) + [
         "",
         "Literature (MM2 1991):",

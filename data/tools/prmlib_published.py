@@ -773,4 +773,10 @@ def heat_block(path):
     end = text.find("# --- end of heat-of-formation increments ---")
     if start < 0 or end < 0:
         return ""
-    return text[start:end] + "# --- end of heat-of-formation increments ---\n"
+    block = text[start:end] + "# --- end of heat-of-formation increments ---\n"
+    # The pi-bond rows (fit_pi_heat_increments.py) follow it.
+    pstart = text.find("# --- PIHF pi-bond increments")
+    pend = text.find("# --- end of PIHF pi-bond increments ---")
+    if pstart >= 0 and pend >= 0:
+        block += text[pstart:pend] + "# --- end of PIHF pi-bond increments ---\n"
+    return block

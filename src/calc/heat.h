@@ -21,7 +21,9 @@ void report_heat_of_formation();
 // atoms, with the bond and structural enthalpy sum be. Replaces
 // molprops.heatform: the pi-energy scheme needs no rows; the bond-order
 // scheme reports each pi bond without a "PIHF" row and sets
-// molprops.hfmissing (so an empty table gives the caution). In the bond-order
+// molprops.hfmissing (so an empty table gives the caution); each class count
+// multiplies the contribution of the row keyed by its class's pair, so a
+// table may hold only the classes it has values for. In the bond-order
 // scheme a free "PIHF" row (key 0) stands, for this report only, for the
 // first pi bond met without a row of its own; the loaded table is not
 // changed.

@@ -54,6 +54,26 @@ int pi_class(int key)
     return -1;
 }
 
+// The class whose count multiplies row r's contribution: the class of the
+// row's key (its first type pair), for the first row with that key. A table
+// written in class order, every class row keyed by its pair, gives row i
+// class i; a table that holds only the rows its data support leaves the
+// others out, so their bonds are reported as lacking increments instead of
+// taking the contribution of whatever row stands in their place.
+int class_of_row(int r)
+{
+    const int key = hfprm.pi.row[r].key;
+    if (key == 0)
+        return -1;
+    for (int i = 0; i < r; ++i)
+        if (hfprm.pi.row[i].key == key)
+            return -1;
+    for (int i = 0; i < NCLASS; ++i)
+        if (kClasses[i].key1 == key)
+            return i;
+    return -1;
+}
+
 int position_of(int atom)
 {
     for (int k = 0; k < pisys.npi && k < static_cast<int>(pisys.piatom.size()); ++k)
@@ -323,10 +343,12 @@ void report_pi_heat_of_formation(float& be)
                 for (int h = 0; h < kClasses[i].halve; ++h)
                     classcount[i] /= 2;
         c0 = classcount[0];
-        // Rows beyond the table get no class count: a table shorter than
-        // the class list leaves the higher classes out.
-        for (int r = 0; r < nrow; ++r)
-            value[static_cast<std::size_t>(r)] = hfprm.pi.row[r].v[0] * static_cast<float>(r < NCLASS ? classcount[r] : 0);
+        // Each class count multiplies the contribution of its class's row.
+        for (int r = 0; r < nrow; ++r) {
+            const int cls = class_of_row(r);
+            value[static_cast<std::size_t>(r)] =
+                hfprm.pi.row[r].v[0] * static_cast<float>(cls >= 0 ? classcount[cls] : 0);
+        }
     }
 
     for (int p = 1; p <= natom; ++p) {
@@ -436,7 +458,7 @@ void report_pi_heat_of_formation(float& be)
             if (n < 1 || n > FREE_ROW)
                 continue;
             float v = value[static_cast<std::size_t>(r)];
-            if (r == 21)
+            if (class_of_row(r) == 21)
                 v -= 10.0f * static_cast<float>(s37);
             pibe += v;
             if (!quiet)

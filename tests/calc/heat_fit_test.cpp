@@ -204,6 +204,59 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
     }
 }
 
+// The furan and thiophene rings under MM3 types take the bond-order scheme
+// of the pi part (C-O furan 2-41, C-S thiophene 2-42), whose "PIHF" rows
+// mm3.prm carries (fit_pi_heat_increments.py). Before them every ring bond
+// was listed as lacking increments and the report ended with the caution
+// line. Furan and thiophene (G2) are the rows' training molecules: each row
+// holds the one value that brings its molecule to experiment, so the shipped
+// file must still give them their G2 enthalpy; 2-methylfuran (-76.4 kJ/mol)
+// and 2-methylthiophene (83.5 kJ/mol, Pedley 1986) were never fitted and
+// measure the rows: 1.48 and 0.19 kcal/mol off (fit_pi_heat_increments.py
+// --vxcalc X). The SDF is made by fit_pi_heat_increments.py --test-sdf.
+TEST_F(ShippedIncrements, FuranAndThiopheneRingsTakeTheirPiRowsUnderMm3)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pihf_mm3.sdf";
+    const struct {
+        int record;
+        const char* name;
+        double exp, fit, tol;
+    } cases[] = {
+        {1, "furan (training)", -8.30, -8.30, 0.05},
+        {2, "thiophene (training)", 27.50, 27.50, 0.05},
+        {3, "2-methylfuran (held out)", -18.26, -16.78, 2.0},
+        {4, "2-methylthiophene (held out)", 19.96, 20.14, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = minimize_record(c.record, FF_MM3, sdf, true);
+        EXPECT_EQ(molprops.hfmissing, 0) << text;
+        EXPECT_EQ(text.find("does not have programmed enthalphy increments"), std::string::npos);
+        EXPECT_EQ(text.find("CAUTION"), std::string::npos);
+        EXPECT_NE(text.find(" PI bond enthalpy sums from bond orders\n"), std::string::npos);
+        EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
+        EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
+    }
+}
+
+// Pyridinium under QFX takes the bond-order scheme (C-N+ 2-41), whose rows
+// qfxconst.prm does not carry: no gas-phase enthalpy of a neutral molecule
+// reaches any of its classes under QFX types, which all hold an ion. Each
+// ring bond is listed as lacking increments and the caution line ends the
+// report; the heat is never given as if it were complete.
+TEST_F(ShippedIncrements, PyridiniumUnderQfxSaysItsPiBondsLackIncrements)
+{
+    const std::string text =
+        minimize_record(1, FF_QFX, std::string(VX_TEST_DATA) + "/calc/pi/pyridinium.mol", true);
+    EXPECT_EQ(molprops.hfmissing, 1);
+    for (const char* bond : {"2 - 1", "3 - 2", "4 - 3", "5 - 4", "6 - 5", "6 - 1"})
+        EXPECT_NE(text.find(std::string(" Error  pi-bond ") + bond + " does not have programmed enthalphy increments\n"),
+                  std::string::npos)
+            << bond << "\n"
+            << text;
+    EXPECT_NE(text.find("CAUTION - delta hf is not correct because of missing parameters\n"), std::string::npos);
+}
+
 // Every molecule of the fit's set (the closed-shell G2 species of C, H, N, O,
 // F, Cl and S that the force fields can set up), with its G2 enthalpy. Made
 // by: fit_heat_increments.py --vxcalc X --g2-sdf tests/data/calc/heat_g2_all.sdf
@@ -230,7 +283,7 @@ std::vector<G2Record> g2_records()
     return out;
 }
 
-// The rows of the shipped files are read with the values written in them.
+// The rows of the shipped files (BDHF, EVHF and PIHF) are read with the values written in them.
 // An increment whose name filled more than its 20 characters ran into the
 // value, and the reader took the name's last digit for it: the spiro and
 // shared three-ring row "22 22 22 22" was read as 2.0 instead of its value.
@@ -242,9 +295,22 @@ TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
         ASSERT_TRUE(load_ff_params(ff).ok());
         std::istringstream in(slurp(DATA_DIR + "/" + file));
         std::string line;
-        int nb = 0, ns = 0;
+        int nb = 0, ns = 0, np = 0;
         while (std::getline(in, line)) {
             const bool bond = line.rfind("BDHF ", 0) == 0, strct = line.rfind("EVHF ", 0) == 0;
+            if (line.rfind("PIHF ", 0) == 0) {
+                SCOPED_TRACE(line);
+                std::istringstream w(line);
+                std::vector<std::string> tok;
+                for (std::string t; w >> t;)
+                    tok.push_back(t);
+                ASSERT_LT(np, hfprm.pi.count);
+                const PihfPrm& r = hfprm.pi.row[np++];
+                EXPECT_EQ(r.key, std::stoi(tok[1]) * 100 + std::stoi(tok[2]));
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(r.v[k], std::stod(tok[tok.size() - 4 + static_cast<std::size_t>(k)]), 5e-4);
+                continue;
+            }
             if (!bond && !strct)
                 continue;
             std::istringstream w(line);
@@ -267,6 +333,8 @@ TEST_F(ShippedIncrements, EveryRowIsReadWithTheValueWrittenInTheFile)
         }
         EXPECT_EQ(nb, hfprm.bond.count);
         EXPECT_EQ(ns, hfprm.strct.count);
+        EXPECT_EQ(np, hfprm.pi.count);
+        EXPECT_EQ(np, ff == FF_QFX ? 0 : 3);
         EXPECT_GT(nb, 50);
     }
 }

@@ -686,6 +686,53 @@ TEST_F(Heat, BondOrderScheme)
     }
 }
 
+// A table that holds only the rows of the classes it has data for, in any
+// order: each class count multiplies the row of its own pair. C1-C2-N3
+// (single bonds, so class 0 counts 1) gives the same heat with the rows 242
+// and 202 alone, the 242 row first, as with the full table in class order.
+// (Taken by position, the 2-2 count had multiplied the C-N+ row's
+// contribution and the C-N+ count nothing.) A bond whose class has no row is
+// reported, not charged to another row.
+TEST_F(Heat, BondOrderSchemeFindsEachClassRowByItsPair)
+{
+    const auto build = [this] {
+        natom = 0;
+        pisys = PiSystem{};
+        const int c1 = b_.add(2, 0.0), c2 = b_.add(2, 1.34), n3 = b_.add(42, 2.74);
+        Builder::bond(c1, c2, 1);
+        Builder::bond(c2, n3, 1);
+        b_.hydrogens(c1, 2);
+        b_.hydrogens(c2, 1);
+        set_pi({c1, c2, n3}, {{{0, 1}, 0.9f}, {{1, 2}, 0.5f}}, -7.0f);
+        energies.total = 0.5;
+    };
+    build();
+    report_heat_of_formation();
+    const double full = molprops.heatform;
+    const double pibe = 2.0 * 1 + (1 - 0.9) * 35.0 + 5.0 + 8.0 * 0.5;
+    EXPECT_NEAR(full, -9.0 + 0.5 + pibe + 2.4 + 400.0 * sq(1.34 - 1.51), 1e-4);
+
+    const PihfPrm cc = hfprm.pi.row[0], cn = hfprm.pi.row[16];
+    ASSERT_EQ(cc.key, 202);
+    ASSERT_EQ(cn.key, 242);
+    hfprm.pi.row[0] = cn;
+    hfprm.pi.row[1] = cc;
+    hfprm.pi.count = 2;
+    build();
+    const std::size_t from = log().size();
+    report_heat_of_formation();
+    EXPECT_EQ(molprops.hfmissing, 0) << log().substr(from);
+    EXPECT_NEAR(molprops.heatform, full, 1e-4);
+
+    hfprm.pi.row[0] = cc;
+    hfprm.pi.count = 1;
+    build();
+    report_heat_of_formation();
+    EXPECT_EQ(molprops.hfmissing, 1);
+    EXPECT_TRUE(has(" Error  pi-bond 3 - 2 does not have programmed enthalphy increments\n"));
+    EXPECT_NEAR(molprops.heatform, -9.0 + 0.5 + 2.0 + (1 - 0.9) * 35.0 + 2.4 + 400.0 * sq(1.34 - 1.51), 1e-4);
+}
+
 // A pi bond with no row of its own takes the first free row for the
 // report (adding nothing); the loaded table keeps its free rows, so a second
 // report gives the same value.
