@@ -1,7 +1,7 @@
 // ff94 typing of atoms outside the library's residues, by element, bonds and
 // aromatic six-rings, with the library's own conventions where it has one
-// (tyrosine: the ring carbon that bears a hydroxyl is C; lysine: an
-// ammonium nitrogen is N3 and the hydrogens on its carbon HP).
+// (tyrosine: the ring carbon that bears a hydroxyl is C; lysine: an amine
+// or ammonium nitrogen is N3 and the hydrogens on its carbon HP).
 #include "forcefield/typing/ambersmall.h"
 
 #include <cstdio>
@@ -213,8 +213,10 @@ int hydrogen_type(int h, const std::vector<int>& type)
             if (y.atom == h)
                 continue;
             const int z = atoms[y.atom].atnum;
-            // Next to an ammonium nitrogen (lysine's CE, a charged N terminus).
-            if (z == 7 && type[static_cast<std::size_t>(y.atom)] == T_N3 && partners(y.atom).size() == 4)
+            // Next to an amine or ammonium nitrogen: the library types the
+            // hydrogens of lysine's CE HP in the charged and the neutral
+            // form alike (and of a charged N terminus's CA).
+            if (z == 7 && type[static_cast<std::size_t>(y.atom)] == T_N3)
                 return T_HP;
             ew += electron_withdrawing(z);
         }
