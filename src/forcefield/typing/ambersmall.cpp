@@ -268,7 +268,9 @@ std::vector<int> type_amber_small_molecules(const AmberResidueMatch& m, Status& 
         if (!ours(i))
             continue;
         atoms[i].type_amber = type[static_cast<std::size_t>(i)];
-        if (atoms[i].type_amber == 0)
+        // A hydrogen on an atom without a type goes unnamed: its atom is named.
+        if (atoms[i].type_amber == 0 &&
+            (atoms[i].atnum != 1 || partners(i).size() != 1 || type[static_cast<std::size_t>(partners(i)[0].atom)] != 0))
             untyped.push_back(i);
     }
     return untyped;

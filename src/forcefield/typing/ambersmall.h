@@ -17,8 +17,8 @@
 
 // Writes the ff94 type into type_amber of every atom that m does not place
 // in a residue, except metals and lone pairs, which keep what they have.
-// Returns the atoms it has no type for, in increasing order; their AMBER
-// column is set to 0. Ring perception runs again (find_small_rings) when
+// Returns the atoms it has no type for, in increasing order, leaving out
+// the hydrogens on such atoms; the AMBER column of all of them is set to 0. Ring perception runs again (find_small_rings) when
 // there is any such atom to type; its messages go into st.
 std::vector<int> type_amber_small_molecules(const AmberResidueMatch& m, Status& st);
 
