@@ -11,6 +11,7 @@
 // hydrogens in the order of their heavy atoms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -23,14 +24,18 @@
 #include "calc/minimize.h"
 #include "calc/setup.h"
 #include "calc/terms.h"
+#include "forcefield/assign/angleprm.h"
+#include "forcefield/assign/bondprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/lists.h"
 #include "forcefield/typing/ambersmall.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/calc_setup.h"
+#include "support/gromacs_ref.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -39,6 +44,7 @@ namespace {
 
 const std::string FIXTURE = std::string(VX_TEST_DATA) + "/forcefield/amber_small.sdf";
 const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+const std::string GMX_DIR = std::string(VX_TEST_DATA) + "/gromacs";
 
 class AmberSmall : public vxtest::StateTest {
 protected:
@@ -210,6 +216,65 @@ TEST_F(AmberSmall, TolueneMinimizesToAFlatAromaticRing)
         EXPECT_NEAR((atoms[a].x - atoms[2].x) * nx + (atoms[a].y - atoms[2].y) * ny + (atoms[a].z - atoms[2].z) * nz,
                     0.0, 0.01)
             << a;
+}
+
+// Molecules of no library residue against GROMACS: hand-written amber94.ff
+// topologies with the ff94 types of the table above and the atoms' formal
+// charges (tests/tools/gromacs_amber_small.py), evaluated by OpenMM
+// (tests/tools/gromacs_energies.py, recorded in tests/data/gromacs/amber_*.ref).
+// Each atom's type is the topology's, every bond and angle has GROMACS's
+// constants, and the bond, angle, proper torsion, van der Waals and Coulomb
+// energies are OpenMM's within 1e-4 kcal/mol. Impropers are not written in
+// the topologies (which neighbour leads is each program's choice).
+TEST_F(AmberSmall, TermsOfSmallMoleculesAreOpenmmsOnGromacsTopologies)
+{
+    for (const char* stem : {"amber_toluene", "amber_phenol", "amber_ethanol", "amber_methylamine",
+                             "amber_methylammonium", "amber_acetamide", "amber_valerolactam", "amber_aceticacid",
+                             "amber_acetate", "amber_methanethiol", "amber_dimethyldisulfide"}) {
+        SCOPED_TRACE(stem);
+        const vxtest::GromacsRef ref = vxtest::read_gromacs_ref(GMX_DIR + "/" + stem + ".ref");
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", GMX_DIR.c_str());
+        std::snprintf(inname, sizeof inname, "%s.sdf", stem);
+        ASSERT_EQ(read_sdf(1, 0), 1);
+        show_status(type_atoms());
+        ASSERT_EQ(natom, static_cast<int>(ref.type.size()));
+        ffchoice.ffsel = FF_AMBER;
+        ASSERT_EQ(run_setup(), 1);
+        EXPECT_EQ(parmiss, 0);
+        std::string want;
+        for (const std::string& t : ref.type)
+            want += (want.empty() ? "" : " ") + t;
+        EXPECT_EQ(amber_symbols(), want);
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_NEAR(atoms[i].charge, ref.charge[static_cast<std::size_t>(i - 1)], 1e-6) << "atom " << i;
+        ASSERT_EQ(ffbonds.nffbond, static_cast<int>(ref.bonds.size()));
+        for (int e = 0; e < ffbonds.nffbond; ++e) {
+            const int i = ffbonds.b[e][0], j = ffbonds.b[e][1];
+            const auto it = ref.bonds.find({std::min(i, j), std::max(i, j)});
+            ASSERT_NE(it, ref.bonds.end()) << i << "-" << j;
+            EXPECT_NEAR(bond_k[static_cast<std::size_t>(e)], it->second.first, 1e-4 * it->second.first);
+            EXPECT_NEAR(bond_r0[static_cast<std::size_t>(e)], it->second.second, 1e-5);
+        }
+        ASSERT_EQ(angles.nangle, static_cast<int>(ref.angles.size()));
+        for (int e = 0; e < angles.nangle; ++e) {
+            const int i = angles.a[e][0], j = angles.a[e][1], k = angles.a[e][2];
+            const auto it = ref.angles.find({std::min(i, k), j, std::max(i, k)});
+            ASSERT_NE(it, ref.angles.end()) << i << "-" << j << "-" << k;
+            EXPECT_NEAR(angle_k[static_cast<std::size_t>(e)], it->second.first, 1e-4 * it->second.first);
+            EXPECT_NEAR(angle_theta0[static_cast<std::size_t>(e)], it->second.second, 1e-4);
+        }
+        terms_energy();
+        EXPECT_NEAR(energies.str, ref.energy.at("bond"), 1e-4);
+        EXPECT_NEAR(energies.bnd, ref.energy.at("angle"), 1e-4);
+        EXPECT_NEAR(energies.tor, ref.energy.at("torsion"), 1e-4);
+        EXPECT_NEAR(energies.vdw + energies.vdw14, ref.energy.at("vdw_cut"), 1e-4);
+        EXPECT_NEAR(energies.qq, ref.energy.at("elec"), 1e-4);
+        end_calculation();
+        headless::clear();
+    }
 }
 
 } // namespace
