@@ -159,7 +159,13 @@ TEST_F(AmberSmall, EachMoleculeIsTypedOrRefusedByName)
         } else {
             EXPECT_FALSE(st.ok());
             EXPECT_EQ(parmiss, 0);
-            EXPECT_EQ(st.last_text(), std::string("AMBER has no atom type for ") + c.refused + REFUSAL_TAIL);
+            const std::string said = std::string("AMBER has no atom type for ") + c.refused + REFUSAL_TAIL;
+            EXPECT_EQ(st.last_text(), said);
+            // Told once, not once by the typing and again by the set-up.
+            int told = 0;
+            for (const StatusMessage& m : st.messages())
+                told += m.text == said;
+            EXPECT_EQ(told, 1);
         }
         end_calculation();
         headless::clear();
