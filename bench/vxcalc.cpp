@@ -533,6 +533,14 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     for (int i = 1; i <= natom; ++i)
         s += (i > 1 ? "," : "") + std::to_string(atoms[i].type);
     s += "]";
+    // What the set-up told the user on the way (the boxes the window shows),
+    // e.g. that AMBER found no residue charges for the structure.
+    if (!setup.messages().empty()) {
+        s += ",\"warnings\":[";
+        for (std::size_t k = 0; k < setup.messages().size(); ++k)
+            s += (k > 0 ? "," : "") + json_string(setup.messages()[k].text);
+        s += "]";
+    }
     if (o.params) {
         s += ",\"params\":{\"bonds\":[";
         for (int e = 0; e < ffbonds.nffbond; ++e)

@@ -104,6 +104,29 @@ void remove_any_lone_pairs()
         }
 }
 
+// The messages of s with each text and caption kept once, in order of first
+// appearance; failure and closing words as s has them.
+Status said_once(const Status& s)
+{
+    Status out;
+    std::vector<const StatusMessage*> kept;
+    for (const StatusMessage& m : s.messages()) {
+        bool seen = false;
+        for (const StatusMessage* k : kept)
+            seen = seen || (k->text == m.text && k->caption == m.caption);
+        if (seen)
+            continue;
+        kept.push_back(&m);
+        if (m.outcome)
+            out.warn_outcome(m.text, m.caption);
+        else
+            out.warn(m.text, m.caption);
+    }
+    if (!s.ok())
+        out.fail();
+    return out;
+}
+
 int all_typed()
 {
     for (int i = 1; i <= natom; ++i)
@@ -133,8 +156,14 @@ int load_parameters_and_type(Status& st)
         if (ff == FF_MM3)
             ffchoice.elecmode = ELEC_DPDP;
         set_ffterms();
-        type_if_untyped(ff, st);
-        st.take(FField(ff));
+        {
+            // The typing activates the column it fills and the set-up
+            // activates it again: what both say is said once.
+            Status typing;
+            type_if_untyped(ff, typing);
+            typing.take(FField(ff));
+            st.take(said_once(typing));
+        }
         if (!all_typed())
             return 0;
         if (ff == FF_AMBER)

@@ -636,11 +636,11 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
     };
     quietflag = 1;
     // Records each force field calculates (the others stop in the set-up:
-    // AMBER has no types for chlorobenzene, no parameters for some of the
-    // small molecules).
+    // AMBER has no types for acetonitrile and chlorobenzene, no bond
+    // parameters for ethyl acetate's ester C-O).
     const struct {
         int ff, calculated;
-    } cases[] = {{FF_MM3, 8}, {FF_QFX, 8}, {FF_MMFF94, 8}, {FF_AMBER, 4}, {FF_OPLSAA, 8}};
+    } cases[] = {{FF_MM3, 8}, {FF_QFX, 8}, {FF_MMFF94, 8}, {FF_AMBER, 5}, {FF_OPLSAA, 8}};
     for (const auto& [ff, want] : cases) {
         SCOPED_TRACE(ff);
         vxtest::reset_process_state();
@@ -661,11 +661,16 @@ TEST_F(CalcSetup, RecordsInSequenceGiveWhatEachGivesAlone)
         }
         EXPECT_EQ(calculated, want);
         if (ff == FF_AMBER) {
-            // Chlorobenzene stops on its types right after ethanol stopped
-            // on missing parameters: it has no missing parameters to report.
-            EXPECT_EQ(forward[5].parmiss, 1);
-            EXPECT_EQ(forward[6].ok, 0);
-            EXPECT_EQ(forward[6].parmiss, 0);
+            // Ethyl acetate stops on missing parameters; acetonitrile and
+            // chlorobenzene stop on their types, with no missing parameters
+            // to report; ethanol, between them, is calculated.
+            EXPECT_EQ(forward[1].ok, 0);
+            EXPECT_EQ(forward[1].parmiss, 1);
+            for (int n : {4, 6}) {
+                EXPECT_EQ(forward[n].ok, 0) << n;
+                EXPECT_EQ(forward[n].parmiss, 0) << n;
+            }
+            EXPECT_EQ(forward[5].ok, 1);
         }
     }
 }

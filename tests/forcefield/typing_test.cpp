@@ -263,9 +263,12 @@ TEST_F(FieldCopy, ClassComesFromTheTypesOwnLine)
     EXPECT_EQ(headless::count("error"), 0);
 }
 
+// The AMBER column is typed as it is activated (the atom of no residue by
+// its bonds: methane's carbon is CT, 1, whatever the column held), then
+// copied like the others.
 TEST_F(FieldCopy, EveryColumn)
 {
-    int i = add_atom(6, 1);
+    int i = carbon_with_h(4);
     Atom& a = atoms[i];
     a.type_mm3 = 2;
     a.type_amber = 3;
@@ -275,7 +278,7 @@ TEST_F(FieldCopy, EveryColumn)
     struct Case {
         int ff;
         int type;
-    } cases[] = {{FF_QFX, 1}, {FF_MM3, 2}, {FF_AMBER, 3}, {FF_MMFF94, 4}, {FF_OPLSUA, 5}, {FF_OPLSAA, 6}};
+    } cases[] = {{FF_QFX, 1}, {FF_MM3, 2}, {FF_AMBER, 1}, {FF_MMFF94, 4}, {FF_OPLSUA, 5}, {FF_OPLSAA, 6}};
     for (const Case& c : cases) {
         show_status(FField(c.ff));
         EXPECT_EQ(a.type, c.type) << c.ff;

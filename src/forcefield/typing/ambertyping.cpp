@@ -272,7 +272,7 @@ bool library_improper(const std::vector<AmberTemplate>& tpl, const AmberResidueM
     return false;
 }
 
-void type_amber_residues()
+AmberResidueMatch type_amber_residues()
 {
     const AmberResidueMatch m = match_amber_residues();
     const std::vector<AmberTemplate>& tpl = amber_templates();
@@ -285,4 +285,5 @@ void type_amber_residues()
         if (tp.rescode > 0)
             atoms[i].restype = tp.rescode;
     }
+    return m;
 }

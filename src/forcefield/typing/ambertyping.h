@@ -57,5 +57,5 @@ bool library_improper(const std::vector<AmberTemplate>& tpl, const AmberResidueM
 
 // Writes the template's AMBER type into type_amber and its residue code into
 // restype for the atoms of every matched residue; ions keep their metal
-// type. Other atoms keep what they have.
-void type_amber_residues();
+// type. Other atoms keep what they have. Returns the match it used.
+AmberResidueMatch type_amber_residues();

@@ -37,16 +37,19 @@ bool candidate_stays(int i)
     return false;
 }
 
-// An atom of a residue the AMBER library holds in its protonated acid form
-// (ASH, GLH): the chemist chose that form, so its hydrogen stays.
+// Per atom: 1 for an atom of a residue the AMBER library holds in its
+// protonated acid form (ASH, GLH): the chemist chose that form, so its
+// hydrogen stays; 2 for an atom of no library residue (a small molecule
+// typed as drawn: a carboxylic acid is C, O, OH and HO, as in ASH).
 std::vector<char> protonated_acid_atoms()
 {
     std::vector<char> keep(static_cast<std::size_t>(natom) + 1, 0);
     const AmberResidueMatch m = match_amber_residues();
     const std::vector<AmberTemplate>& tpl = amber_templates();
     for (int i = 1; i <= natom; ++i)
-        if (m.templ[i] >= 0 && (std::strcmp(tpl[m.templ[i]].name, "ASH") == 0 ||
-                                std::strcmp(tpl[m.templ[i]].name, "GLH") == 0))
+        if (m.templ[i] < 0)
+            keep[i] = 2;
+        else if (std::strcmp(tpl[m.templ[i]].name, "ASH") == 0 || std::strcmp(tpl[m.templ[i]].name, "GLH") == 0)
             keep[i] = 1;
     return keep;
 }
@@ -71,7 +74,8 @@ void amber_side_chains(int n)
     const std::vector<char> keep = acid_hydrogens ? protonated_acid_atoms() : std::vector<char>();
     for (int i = 1; i <= n; ++i) {
         Atom& a = atoms[i];
-        const bool kept = a.type_amber == 31 && keep[static_cast<std::size_t>(i)] != 0;
+        const bool kept = a.type_amber == 31 && keep[static_cast<std::size_t>(i)] == 1;
+        const bool drawn = a.type_amber == 31 && keep[static_cast<std::size_t>(i)] == 2;
         if (a.type != 0 && (a.restype == RES_GLU || a.restype == RES_ASP) && a.type_amber == 31 && !kept) {
             if (a.iat[0] != 0)
                 atoms[a.iat[0]].type_qfx = 42;
@@ -82,7 +86,7 @@ void amber_side_chains(int n)
             a.type_qfx = 41;
         if (a.type != 0 && a.restype == RES_ARG && a.type_qfx == 37)
             a.type_qfx = 41;
-        if (a.type_amber == 31 && a.iat[0] != 0 && !kept) {
+        if (a.type_amber == 31 && a.iat[0] != 0 && !kept && !drawn) {
             int o = a.iat[0];
             bool on_carboxyl = false;
             for (int k = 0; k < MAXIAT; ++k) {

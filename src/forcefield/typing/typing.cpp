@@ -6,9 +6,11 @@
 
 #include <cassert>
 #include <cstdio>
+#include <vector>
 
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/ambersmall.h"
 #include "forcefield/typing/ambertyping.h"
 #include "forcefield/typing/oplsres.h"
 #include "forcefield/typing/qfxtyping.h"
@@ -177,9 +179,11 @@ Status FField(int ffcode)
     Status st;
     // The AMBER column of residues comes from their templates, not from the
     // cross-reference of QFX types (which has no AMBER type for, e.g., the
-    // hydrogen of an amide nitrogen).
+    // hydrogen of an amide nitrogen); every other atom gets its ff94 type by
+    // the small-molecule rules, or none, and the user is told which.
+    std::vector<int> amber_untyped;
     if (ffcode == FF_AMBER)
-        type_amber_residues();
+        amber_untyped = type_amber_small_molecules(type_amber_residues(), st);
     // Likewise the OPLS-AA column of a peptide's residues: GROMACS's residue
     // types, which the element rules cannot tell from the small-molecule ones.
     if (ffcode == FF_OPLSAA)
@@ -197,6 +201,10 @@ Status FField(int ffcode)
             at.tclass = cls;
         }
         ffchoice.fftyped = ffcode;
+    }
+    if (!amber_untyped.empty()) {
+        st.warn(amber_untyped_message(amber_untyped), "ERROR");
+        return st;
     }
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].type == 0) {
