@@ -354,6 +354,7 @@ TEST_F(QmReaders, CutRowsAndShortGeometriesAreRefusedAtTheirLine)
         {"pqs_cut.out", read_pqs, 2, 14},
         {"mopac_arc_cut.arc", read_mopac_arc, 1, 50},
         {"mopac_arc_one_atom.arc", read_mopac_arc, 1, 44},
+        {"mopac_arc_count_after_geometry.arc", read_mopac_arc, 1, 51},
         {"mopac_aux_elements_after_geometry.aux", read_mopac_aux, 1, 0},
     };
     for (const Case& c : cases) {

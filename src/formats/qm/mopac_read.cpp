@@ -331,6 +331,15 @@ int read_mopac_arc(int n, int merge)
     // Cartesian job, seven fields a line without references.
     if (!read_geometry(in, ARC_CAPTION, true, &rec, true))
         return 0;
+    // Without a count before the geometry, the file's first formula line
+    // after it says how many atoms there are.
+    while (declared == 0 && in.next()) {
+        const std::vector<std::string> w = in.words();
+        double v = 0;
+        if (w.size() >= 2 && same(w[0], "Empirical") && same(w[1], "Formula:") && value_after_equals(in.text(), &v) &&
+            v >= 1 && v <= 20000)
+            declared = static_cast<int>(v);
+    }
     if (declared > 0 && static_cast<int>(rec.atoms.size()) != declared) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "The geometry holds %d atoms, the formula line %d: the file is damaged",
