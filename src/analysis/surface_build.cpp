@@ -339,45 +339,65 @@ struct Builder {
             const double rij = gr[gj];
             const double rpi2 = reach2[i];
             int last_collider = -1;   // the atom that last held a probe here: tried first
-            for (std::size_t m = 0; m < mutual.size(); ++m) {
-                const int k = mutual[m];
-                // Whether k's grown sphere covers the torus's circle.
-                const double dat2 = dist2(f.a[k], tij);
-                const double rad2 = reach2[k] - rij * rij;
-                const bool covers = rad2 > 0.0 && dat2 <= rad2;
-                if (k < j && !covers)
-                    continue;
-                // The torus of i and k, axis from i to k.
+            // The probe positions over i, j and the m-th atom near both
+            // (none when its sphere misses the torus's circle), and whether
+            // the atom buries the torus (its sphere holds the whole circle).
+            auto positions_of = [&](std::size_t m, bool covers, Vec3& b, double& h, Vec3& nrm, bool& buried) {
+                buried = false;
                 const int gk = at_i[m] - nbr_start[i];
                 if (!made[gk])
-                    continue;
+                    return false;
                 const Vec3 tc = gc[gk], uik = gu[gk];
                 const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
                 const double s = std::sqrt((1.0 - c) * (1.0 + c));
-                bool positions = false, buried = false;
-                Vec3 b{}, nrm{};
-                double h = 0.0;
                 if (s == 0.0) {
                     buried = covers;
-                } else {
-                    const double inv = 1.0 / s;
-                    nrm = inv * cross(uij, uik);
-                    const Vec3 v = cross(nrm, uij);
-                    b = tij + (dot(uik, tc - tij) * inv) * v;
-                    const double h2 = rpi2 - dist2(f.a[i], b);
-                    if (h2 < 0.0) {
-                        buried = covers;
-                    } else {
-                        positions = true;
-                        h = std::sqrt(h2);
-                    }
+                    return false;
                 }
-                if (buried) {
-                    temp[ti].buried = true;
-                    temp[ti].free = false;
+                const double inv = 1.0 / s;
+                nrm = inv * cross(uij, uik);
+                const Vec3 v = cross(nrm, uij);
+                b = tij + (dot(uik, tc - tij) * inv) * v;
+                const double h2 = rpi2 - dist2(f.a[i], b);
+                if (h2 < 0.0) {
+                    buried = covers;
+                    return false;
+                }
+                h = std::sqrt(h2);
+                return true;
+            };
+            auto covers = [&](int k) {
+                const double rad2 = reach2[k] - rij * rij;
+                return rad2 > 0.0 && dist2(f.a[k], tij) <= rad2;
+            };
+            // A torus an atom buries has no probe position that no atom
+            // holds (each lies on its circle, inside that atom): the tori
+            // and atoms its positions touch are marked from the other tori
+            // those positions lie on.
+            bool buried_torus = false;
+            for (std::size_t m = 0; m < mutual.size() && !buried_torus; ++m) {
+                if (!covers(mutual[m]))
                     continue;
-                }
-                if (k < j || !positions)
+                Vec3 b, nrm;
+                double h;
+                bool buried;
+                positions_of(m, true, b, h, nrm, buried);
+                buried_torus = buried;
+            }
+            if (buried_torus) {
+                temp[ti].buried = true;
+                temp[ti].free = false;
+                continue;
+            }
+            const std::size_t after_j =
+                static_cast<std::size_t>(std::upper_bound(mutual.begin(), mutual.end(), j) - mutual.begin());
+            for (std::size_t m = after_j; m < mutual.size(); ++m) {
+                const int k = mutual[m];
+                Vec3 b{}, nrm{};
+                double h = 0.0;
+                bool buried;
+                const bool positions = positions_of(m, covers(k), b, h, nrm, buried);
+                if (!positions)
                     continue;
                 // i < j < k: both tori are in the lists.
                 const int tik = nbr_torus[at_i[m]], tjk = nbr_torus[at_j[m]];
