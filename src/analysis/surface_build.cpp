@@ -285,7 +285,14 @@ struct Builder {
     // and k that no other atom near both holds.
     void place_probes()
     {
-        std::vector<int> mutual, at_i, at_j;
+        int most = 0;   // the most neighbours of any atom
+        for (int i = 0; i < n; ++i)
+            most = std::max(most, nbr_start[i + 1] - nbr_start[i]);
+        // The atoms near both atoms of a torus (the first nm), their places
+        // in the two lists, and whether each covers the torus's circle.
+        std::vector<int> mutual(most), at_i(most), at_j(most);
+        std::vector<char> covering(most);
+        std::size_t nm = 0;
         std::vector<double> reach2(n);   // (r + p)^2
         for (int l = 0; l < n; ++l)
             reach2[l] = (f.r[l] + p) * (f.r[l] + p);
@@ -319,18 +326,17 @@ struct Builder {
                 marked = i;
             }
             // The atoms near both, ascending, with their places in the two lists.
-            mutual.clear();
-            at_i.clear();
-            at_j.clear();
+            nm = 0;
             for (int y = nbr_start[j]; y < nbr_start[j + 1]; ++y) {
                 const int x = place_in_i[nbr_list[y]];
                 if (x == 0)
                     continue;
-                mutual.push_back(nbr_list[y]);
-                at_i.push_back(x - 1);
-                at_j.push_back(y);
+                mutual[nm] = nbr_list[y];
+                at_i[nm] = x - 1;
+                at_j[nm] = y;
+                ++nm;
             }
-            if (mutual.empty()) {
+            if (nm == 0) {
                 temp[ti].buried = false;
                 continue;
             }
@@ -375,8 +381,9 @@ struct Builder {
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
             bool buried_torus = false;
-            for (std::size_t m = 0; m < mutual.size() && !buried_torus; ++m) {
-                if (!covers(mutual[m]))
+            for (std::size_t m = 0; m < nm && !buried_torus; ++m) {
+                covering[m] = covers(mutual[m]);
+                if (!covering[m])
                     continue;
                 Vec3 b, nrm;
                 double h;
@@ -390,13 +397,13 @@ struct Builder {
                 continue;
             }
             const std::size_t after_j =
-                static_cast<std::size_t>(std::upper_bound(mutual.begin(), mutual.end(), j) - mutual.begin());
-            for (std::size_t m = after_j; m < mutual.size(); ++m) {
+                static_cast<std::size_t>(std::upper_bound(mutual.begin(), mutual.begin() + nm, j) - mutual.begin());
+            for (std::size_t m = after_j; m < nm; ++m) {
                 const int k = mutual[m];
                 Vec3 b{}, nrm{};
                 double h = 0.0;
                 bool buried;
-                const bool positions = positions_of(m, covers(k), b, h, nrm, buried);
+                const bool positions = positions_of(m, covering[m] != 0, b, h, nrm, buried);
                 if (!positions)
                     continue;
                 // i < j < k: both tori are in the lists.
@@ -411,7 +418,7 @@ struct Builder {
                     bool collides = false;
                     if (last_collider >= 0 && last_collider != k && dist2(P, f.a[last_collider]) <= reach2[last_collider])
                         collides = true;
-                    for (std::size_t q = 0; q < mutual.size() && !collides; ++q) {
+                    for (std::size_t q = 0; q < nm && !collides; ++q) {
                         const int l = mutual[q];
                         if (l == k)
                             continue;
