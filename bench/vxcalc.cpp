@@ -52,6 +52,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "platform/headless_search.h"
+#include "analysis/surface.h"
 #include "search/distgeom.h"
 #include "search/fastscan.h"
 #include "search/kqfx.h"
@@ -89,6 +90,8 @@ struct Options {
     std::string outdir;    // --outdir DIR: the job's files go there
     std::vector<int> scan;    // --scan A,B,C,D,START,END,STEP: a relaxed one-torsion driver run
     std::vector<int> rot_e;   // --rot-e B,C,STEP,TOTAL: a rigid rotational scan
+    bool sasa = false;     // --sasa [PROBE]: the solvent-accessible area (analytic)
+    double sasa_probe = 1.4;
 };
 
 // The parsed parameter files are kept as images in VORANEX_PARAM_IMAGES
@@ -121,6 +124,7 @@ int usage()
                  "              [--search [--search-max N] [--seed N] [--search-method 1-3] [--pause-at N] [--outdir DIR]\n"
                  "                        [--search-kind kqfx|dg|fast]]\n"
                  "              [--scan A,B,C,D,START,END,STEP[,A,B,C,D,START,END,STEP]] [--rot-e B,C,STEP,TOTAL]\n"
+                 "              [--sasa [PROBE]]\n"
                  "              FILE\n");
     return 2;
 }
@@ -446,6 +450,32 @@ std::string scan_json(const Options& o)
     return s + "]}";
 }
 
+// "sasa": the solvent-accessible surface of the structure as it stands (after
+// --minimize, the minimized one), exact and analytic, as Analyze > Connolly
+// Surface makes it with "Accessible": the force field's van der Waals radii
+// (an element's radius where its table has none) grown by the probe; its
+// total area, the area of each atom and the volume it encloses.
+std::string sasa_json(const Options& o)
+{
+    std::vector<Vec3> centre;
+    std::vector<double> radius;
+    double p = 0.0;
+    surface_spheres(SURF_ACCESSIBLE, o.sasa_probe, centre, radius, p);
+    const SurfaceMeasure m = analytic_surface(centre, radius, p);
+    std::string s = ",\"sasa\":{\"probe\":" + num(o.sasa_probe) + ",\"area\":" + num(m.area) + ",\"volume\":" +
+                    num(m.volume);
+    if (!m.message.empty())
+        s += ",\"error\":" + json_string(m.message);
+    s += ",\"atoms\":[";
+    s.reserve(s.size() + m.sphere_area.size() * 12 + 4);
+    for (std::size_t i = 0; i < m.sphere_area.size(); ++i) {
+        if (i > 0)
+            s += ',';
+        add_num(s, m.sphere_area[i]);
+    }
+    return s + "]}";
+}
+
 // One record: everything printed for it, or an error object.
 // The pi system after the set-up (or the minimization): atoms, electrons,
 // binding energy, convergence, pi densities and the bond orders of the pi
@@ -513,8 +543,11 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // the run measures).
     const bool no_energy = !o.energy && !o.gradient && !o.minimize && !o.heat && !o.pi && o.listing.empty() &&
                            !o.search && o.scan.empty() && o.rot_e.empty();
-    const Status setup = setup_calculation(gradient_only || no_energy ? 0 : 1);
-    const int ok = setup.ok() ? 1 : 0;
+    // The accessible surface alone needs the types (for the table's radii)
+    // and no more: an atom the field cannot type takes its element's radius.
+    const bool surface_only = o.sasa && no_energy && !o.params && !o.charges;
+    const Status setup = surface_only ? type_for_calculation() : setup_calculation(gradient_only || no_energy ? 0 : 1);
+    const int ok = setup.ok() || surface_only ? 1 : 0;
     // voran.err holds this set-up's lines only when it reports missing
     // parameters; otherwise it is absent or the last record's.
     const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();
@@ -630,6 +663,8 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         s += pi_json();
     if (ok != 0 && o.heat)
         s += heat_json();
+    if (ok != 0 && o.sasa)
+        s += sasa_json(o);
     end_calculation();
     if (ok != 0 && o.search)
         s += search_json(o);
@@ -732,6 +767,19 @@ int main(int argc, char** argv)
             }
             if (a == "--scan" ? v.size() != 7u && v.size() != 14u : v.size() != 4u)
                 return usage();
+        } else if (a == "--sasa") {
+            o.sasa = true;
+            // An optional probe radius, Angstrom (0: the van der Waals surface).
+            if (i + 1 < argc) {
+                char* end = nullptr;
+                const double v = std::strtod(argv[i + 1], &end);
+                if (end != argv[i + 1] && *end == '\0') {
+                    if (!(v >= 0.0) || v > 100.0)
+                        return usage();
+                    o.sasa_probe = v;
+                    ++i;
+                }
+            }
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--threads" && i + 1 < argc) {

@@ -3,7 +3,9 @@
 // Works on the tables of surf::Faces only; radii and probe come with them.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <span>
 
 #include "analysis/surface_faces.h"
 
@@ -16,9 +18,97 @@ constexpr double TWO_PI = 6.283185307179586;
 struct TempTorus {
     int a, b;
     bool free = true, buried = true;
-    std::vector<int> edges;
-    Vec3 centre, axis;   // axis from a to b
-    double radius;
+};
+
+// Points in cubic cells of one width over their bounding box, each cell's
+// points contiguous: the points near a place are read from the few cells
+// about it without hashing.
+class CellGrid {
+public:
+    CellGrid(double width, const std::vector<Vec3>& pts, const std::vector<char>& skip) : w_(width)
+    {
+        const int n = static_cast<int>(pts.size());
+        bool any = false;
+        Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            if (skip[i])
+                continue;
+            if (!any) {
+                lo = hi = pts[i];
+                any = true;
+            }
+            lo = {std::min(lo.x, pts[i].x), std::min(lo.y, pts[i].y), std::min(lo.z, pts[i].z)};
+            hi = {std::max(hi.x, pts[i].x), std::max(hi.y, pts[i].y), std::max(hi.z, pts[i].z)};
+        }
+        lo_ = lo;
+        // Far-flung points (a box of more cells than points, many times
+        // over) fold into a coarser grid: the cells stay few.
+        auto cells_along = [&](double span) { return std::floor(span / w_) + 1.0; };
+        const double most = 8.0 * n + 64.0;
+        while (!(cells_along(hi.x - lo.x) * cells_along(hi.y - lo.y) * cells_along(hi.z - lo.z) <= most) &&
+               std::isfinite(w_))
+            w_ *= 2.0;
+        if (!std::isfinite(w_))
+            w_ = std::numeric_limits<double>::max();
+        nx_ = static_cast<int>(std::clamp(cells_along(hi.x - lo.x), 1.0, most));
+        ny_ = static_cast<int>(std::clamp(cells_along(hi.y - lo.y), 1.0, most));
+        nz_ = static_cast<int>(std::clamp(cells_along(hi.z - lo.z), 1.0, most));
+        start_.assign(static_cast<std::size_t>(nx_) * ny_ * nz_ + 1, 0);
+        std::vector<int> cell_of(n, -1);
+        for (int i = 0; i < n; ++i) {
+            if (skip[i])
+                continue;
+            cell_of[i] = cell(pts[i]);
+            ++start_[cell_of[i] + 1];
+        }
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        items_.resize(start_.back());
+        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        for (int i = 0; i < n; ++i)
+            if (cell_of[i] >= 0)
+                items_[fill[cell_of[i]]++] = i;
+    }
+    double width() const { return w_; }
+    // Calls visit(j) for every point in the cells within reach of q (in
+    // no particular order).
+    template <typename F>
+    void near(Vec3 q, double reach, F&& visit) const
+    {
+        int lo[3], hi[3];
+        const double qc[3] = {q.x - lo_.x, q.y - lo_.y, q.z - lo_.z};
+        const int dims[3] = {nx_, ny_, nz_};
+        for (int d = 0; d < 3; ++d) {
+            lo[d] = index((qc[d] - reach) / w_, dims[d]);
+            hi[d] = index((qc[d] + reach) / w_, dims[d]);
+        }
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y) {
+                const std::size_t row = (static_cast<std::size_t>(x) * ny_ + y) * nz_;
+                for (int k = start_[row + lo[2]], e = start_[row + hi[2] + 1]; k < e; ++k)
+                    visit(items_[k]);
+            }
+    }
+
+private:
+    double w_;
+    Vec3 lo_{};
+    int nx_ = 1, ny_ = 1, nz_ = 1;
+    std::vector<int> start_, items_;
+    // The cell along one axis holding v (in cells from the box's corner),
+    // those beyond the box (or not a number) in its end cells.
+    static int index(double v, int n)
+    {
+        const double c = std::floor(v);
+        if (!(c >= 0.0))
+            return 0;
+        return c >= n - 1 ? n - 1 : static_cast<int>(c);
+    }
+    int cell(Vec3 q) const
+    {
+        return (index((q.x - lo_.x) / w_, nx_) * ny_ + index((q.y - lo_.y) / w_, ny_)) * nz_ +
+               index((q.z - lo_.z) / w_, nz_);
+    }
 };
 
 struct Builder {
@@ -26,10 +116,17 @@ struct Builder {
     const int n;
     const double p;
     std::vector<char> excluded;
-    std::vector<std::vector<int>> nbr;        // neighbours of each atom, ascending
-    std::vector<std::vector<int>> nbr_torus;  // temporary torus of (i, nbr) for nbr > i
+    // Neighbours of each atom, ascending, in one array: those of atom i at
+    // nbr_start[i] .. nbr_start[i + 1].
+    std::vector<int> nbr_start, nbr_list;
+    std::vector<int> nbr_torus;               // temporary torus of (i, neighbour) for neighbour > i, beside nbr_list
+    std::span<const int> nbr(int i) const
+    {
+        return {nbr_list.data() + nbr_start[i], static_cast<std::size_t>(nbr_start[i + 1] - nbr_start[i])};
+    }
     std::vector<char> torus_free_atom;
     std::vector<TempTorus> temp;
+    std::vector<std::pair<int, int>> temp_edges;   // (temporary torus, concave edge), in the order made
     std::vector<int> kept_of_temp;
 
     explicit Builder(Faces& faces) : f(faces), n(static_cast<int>(faces.a.size())), p(faces.p) {}
@@ -44,45 +141,66 @@ struct Builder {
                 excluded[i] = 1;
             rmax = std::max(rmax, f.r[i]);
         }
-        const double width = std::max(2.0 * (rmax + p), 1e-6);
-        const CellHash all(width, f.a, &excluded);
-        std::vector<int> cand;
-        // One sphere inside another: the smaller is dropped; the second of
-        // two atoms at one place too.
-        for (int i = 0; i < n; ++i) {
-            if (excluded[i])
-                continue;
-            all.near(f.a[i], cand);
-            for (int j : cand) {
-                if (j <= i || excluded[j])
+        const double reach = std::max(2.0 * (rmax + p), 1e-6);
+        {
+            // One sphere inside another: the smaller is dropped; the second
+            // of two atoms at one place too. Pairs taken for each atom in
+            // ascending order of the second, as a dropped atom still drops
+            // those inside it.
+            const CellGrid all(0.5 * reach, f.a, excluded);
+            std::vector<int> inside;
+            for (int i = 0; i < n; ++i) {
+                if (excluded[i])
                     continue;
-                const double d2 = dist2(f.a[i], f.a[j]);
-                const double dr = f.r[i] - f.r[j];
-                if (d2 < dr * dr) {
-                    if (f.r[i] < f.r[j])
-                        excluded[i] = 1;
-                    else
+                inside.clear();
+                const Vec3 ai = f.a[i];
+                const double ri = f.r[i];
+                all.near(ai, rmax, [&](int j) {
+                    if (j <= i)
+                        return;
+                    const double d2 = dist2(ai, f.a[j]);
+                    const double dr = ri - f.r[j];
+                    if (d2 < dr * dr || d2 <= 0.0)
+                        inside.push_back(j);
+                });
+                std::sort(inside.begin(), inside.end());
+                for (int j : inside) {
+                    if (excluded[j])
+                        continue;
+                    const double d2 = dist2(f.a[i], f.a[j]);
+                    const double dr = f.r[i] - f.r[j];
+                    if (d2 < dr * dr) {
+                        if (f.r[i] < f.r[j])
+                            excluded[i] = 1;
+                        else
+                            excluded[j] = 1;
+                    } else if (d2 <= 0.0) {
                         excluded[j] = 1;
-                } else if (d2 <= 0.0) {
-                    excluded[j] = 1;
+                    }
                 }
             }
         }
-        const CellHash kept(width, f.a, &excluded);
-        nbr.assign(n, {});
+        const CellGrid kept(0.5 * reach, f.a, excluded);
+        nbr_start.assign(n + 1, 0);
+        nbr_list.clear();
+        nbr_list.reserve(static_cast<std::size_t>(n) * 64);
         for (int i = 0; i < n; ++i) {
+            nbr_start[i] = static_cast<int>(nbr_list.size());
             if (excluded[i])
                 continue;
-            kept.near(f.a[i], cand);
-            for (int j : cand) {
+            const Vec3 ai = f.a[i];
+            const double si = f.r[i] + 2.0 * p;
+            kept.near(ai, si + rmax, [&](int j) {
                 if (j == i)
-                    continue;
-                const double s = f.r[i] + f.r[j] + 2.0 * p;
-                const Vec3 d = f.a[j] - f.a[i];
+                    return;
+                const double s = si + f.r[j];
+                const Vec3 d = f.a[j] - ai;
                 if (std::fabs(d.x) <= s && std::fabs(d.y) <= s && std::fabs(d.z) <= s && dot(d, d) <= s * s)
-                    nbr[i].push_back(j);
-            }
+                    nbr_list.push_back(j);
+            });
+            std::sort(nbr_list.begin() + nbr_start[i], nbr_list.end());
         }
+        nbr_start[n] = static_cast<int>(nbr_list.size());
     }
 
     // Torus of atoms i and j: centre, radius and unit axis from i to j.
@@ -110,82 +228,35 @@ struct Builder {
     {
         if (i > j)
             std::swap(i, j);
-        const std::vector<int>& v = nbr[i];
+        const std::span<const int> v = nbr(i);
         const auto it = std::lower_bound(v.begin(), v.end(), j);
         if (it == v.end() || *it != j)
             return NONE;
-        return nbr_torus[i][static_cast<std::size_t>(it - v.begin())];
+        return nbr_torus[static_cast<std::size_t>(nbr_start[i] + (it - v.begin()))];
     }
 
     // Phase 2.
     void find_tori()
     {
         torus_free_atom.assign(n, 1);
-        nbr_torus.assign(n, {});
+        nbr_torus.assign(nbr_list.size(), NONE);
+        temp.reserve(nbr_list.size() / 2);
         for (int i = 0; i < n; ++i) {
-            nbr_torus[i].assign(nbr[i].size(), NONE);
             if (excluded[i] || n < 2)
                 continue;
-            for (std::size_t k = 0; k < nbr[i].size(); ++k) {
-                const int j = nbr[i][k];
+            for (int k = nbr_start[i]; k < nbr_start[i + 1]; ++k) {
+                const int j = nbr_list[k];
                 if (j < i)
                     continue;
                 Vec3 t, u;
                 double rho;
                 if (!torus_geometry(i, j, t, rho, u))
                     continue;
-                nbr_torus[i][k] = static_cast<int>(temp.size());
-                temp.push_back(TempTorus{i, j, true, true, {}, t, u, rho});
+                nbr_torus[k] = static_cast<int>(temp.size());
+                temp.push_back(TempTorus{i, j, true, true});
                 torus_free_atom[i] = torus_free_atom[j] = 0;
             }
         }
-    }
-
-    // The torus of i and k, axis from i to k: from the table when the pair
-    // has one, else computed.
-    bool torus_between(int i, int k, Vec3& t, double& rho, Vec3& u) const
-    {
-        const int ti = torus_of(i, k);
-        if (ti == NONE)
-            return torus_geometry(i, k, t, rho, u);
-        const TempTorus& tt = temp[ti];
-        t = tt.centre;
-        rho = tt.radius;
-        u = tt.a == i ? tt.axis : -1.0 * tt.axis;
-        return true;
-    }
-
-    // Probe positions over atoms i, j, k; whether k buries the torus (i, j).
-    void probe_base(int i, int j, int k, bool& positions, bool& buried, Vec3& b, double& h, Vec3& nrm) const
-    {
-        positions = buried = false;
-        Vec3 tij, uij, tik, uik;
-        double rij, rik;
-        if (!torus_between(i, j, tij, rij, uij))
-            return;
-        const double dat2 = dist2(f.a[k], tij);
-        const double rad2 = (f.r[k] + p) * (f.r[k] + p) - rij * rij;
-        const bool covers = rad2 > 0.0 && dat2 <= rad2;
-        if (k < j && !covers)
-            return;
-        if (!torus_between(i, k, tik, rik, uik))
-            return;
-        const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
-        const double s = std::sin(std::acos(c));
-        if (s == 0.0) {
-            buried = covers;
-            return;
-        }
-        nrm = (1.0 / s) * cross(uij, uik);
-        const Vec3 v = cross(nrm, uij);
-        b = tij + (dot(uik, tik - tij) / s) * v;
-        const double h2 = (f.r[i] + p) * (f.r[i] + p) - dist2(f.a[i], b);
-        if (h2 < 0.0) {
-            buried = covers;
-            return;
-        }
-        positions = true;
-        h = std::sqrt(h2);
     }
 
     void add_probe(Vec3 P, int i, int j, int k)
@@ -204,37 +275,139 @@ struct Builder {
             f.cedges.push_back(ConcaveEdge{v0 + e, v0 + (e + 1) % 3, NONE});
             const int t = torus_of(order[e], order[(e + 1) % 3]);
             if (t != NONE)
-                temp[t].edges.push_back(face.edge[e]);
+                temp_edges.emplace_back(t, face.edge[e]);
         }
         f.cfaces.push_back(face);
     }
 
-    // Phase 3.
+    // Phase 3. For each torus (i, j), every atom k near both: whether k
+    // buries the torus, and for k > j the probe positions touching i, j
+    // and k that no other atom near both holds.
     void place_probes()
     {
-        std::vector<int> mutual;
+        int most = 0;   // the most neighbours of any atom
+        for (int i = 0; i < n; ++i)
+            most = std::max(most, nbr_start[i + 1] - nbr_start[i]);
+        // The atoms near both atoms of a torus (the first nm), their places
+        // in the two lists, and whether each covers the torus's circle.
+        std::vector<int> mutual(most), at_i(most), at_j(most);
+        std::vector<char> covering(most);
+        std::size_t nm = 0;
+        std::vector<double> reach2(n);   // (r + p)^2
+        for (int l = 0; l < n; ++l)
+            reach2[l] = (f.r[l] + p) * (f.r[l] + p);
+        // place_in_i[l]: 1 + the place in nbr_list of l among the
+        // neighbours of the torus's first atom, 0 when l is not there. The
+        // tori come in order of their first atom, so the marks and the
+        // tori below change once per atom.
+        std::vector<int> place_in_i(n, 0);
+        int marked = -1;
+        // The tori of the first atom i with each of its neighbours, axis
+        // from i (made = 0 where the spheres make none).
+        std::vector<Vec3> gc, gu;
+        std::vector<double> gr;
+        std::vector<char> made;
         for (std::size_t ti = 0; ti < temp.size(); ++ti) {
             const int i = temp[ti].a, j = temp[ti].b;
-            mutual.clear();
-            std::set_intersection(nbr[i].begin(), nbr[i].end(), nbr[j].begin(), nbr[j].end(),
-                                  std::back_inserter(mutual));
-            if (mutual.empty()) {
+            if (i != marked) {
+                if (marked >= 0)
+                    for (int l : nbr(marked))
+                        place_in_i[l] = 0;
+                const int deg = nbr_start[i + 1] - nbr_start[i];
+                gc.resize(deg);
+                gu.resize(deg);
+                gr.resize(deg);
+                made.resize(deg);
+                for (int x = nbr_start[i]; x < nbr_start[i + 1]; ++x) {
+                    place_in_i[nbr_list[x]] = x + 1;
+                    const int g = x - nbr_start[i];
+                    made[g] = torus_geometry(i, nbr_list[x], gc[g], gr[g], gu[g]);
+                }
+                marked = i;
+            }
+            // The atoms near both, ascending, with their places in the two lists.
+            nm = 0;
+            for (int y = nbr_start[j]; y < nbr_start[j + 1]; ++y) {
+                const int x = place_in_i[nbr_list[y]];
+                if (x == 0)
+                    continue;
+                mutual[nm] = nbr_list[y];
+                at_i[nm] = x - 1;
+                at_j[nm] = y;
+                ++nm;
+            }
+            if (nm == 0) {
                 temp[ti].buried = false;
                 continue;
             }
-            for (int k : mutual) {
-                bool positions, buried;
-                Vec3 b, nrm;
-                double h = 0.0;
-                probe_base(i, j, k, positions, buried, b, h, nrm);
-                if (buried) {
-                    temp[ti].buried = true;
-                    temp[ti].free = false;
-                    continue;
+            const int gj = place_in_i[j] - 1 - nbr_start[i];
+            const Vec3 tij = gc[gj], uij = gu[gj];
+            const double rij = gr[gj];
+            const double rpi2 = reach2[i];
+            int last_collider = -1;   // the atom that last held a probe here: tried first
+            // The probe positions over i, j and the m-th atom near both
+            // (none when its sphere misses the torus's circle), and whether
+            // the atom buries the torus (its sphere holds the whole circle).
+            auto positions_of = [&](std::size_t m, bool covers, Vec3& b, double& h, Vec3& nrm, bool& buried) {
+                buried = false;
+                const int gk = at_i[m] - nbr_start[i];
+                if (!made[gk])
+                    return false;
+                const Vec3 tc = gc[gk], uik = gu[gk];
+                const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+                const double s = std::sqrt((1.0 - c) * (1.0 + c));
+                if (s == 0.0) {
+                    buried = covers;
+                    return false;
                 }
-                if (k < j || !positions)
+                const double inv = 1.0 / s;
+                nrm = inv * cross(uij, uik);
+                const Vec3 v = cross(nrm, uij);
+                b = tij + (dot(uik, tc - tij) * inv) * v;
+                const double h2 = rpi2 - dist2(f.a[i], b);
+                if (h2 < 0.0) {
+                    buried = covers;
+                    return false;
+                }
+                h = std::sqrt(h2);
+                return true;
+            };
+            auto covers = [&](int k) {
+                const double rad2 = reach2[k] - rij * rij;
+                return rad2 > 0.0 && dist2(f.a[k], tij) <= rad2;
+            };
+            // A torus an atom buries has no probe position that no atom
+            // holds (each lies on its circle, inside that atom): the tori
+            // and atoms its positions touch are marked from the other tori
+            // those positions lie on.
+            bool buried_torus = false;
+            for (std::size_t m = 0; m < nm && !buried_torus; ++m) {
+                covering[m] = covers(mutual[m]);
+                if (!covering[m])
                     continue;
-                const int tik = torus_of(i, k), tjk = torus_of(j, k);
+                Vec3 b, nrm;
+                double h;
+                bool buried;
+                positions_of(m, true, b, h, nrm, buried);
+                buried_torus = buried;
+            }
+            if (buried_torus) {
+                temp[ti].buried = true;
+                temp[ti].free = false;
+                continue;
+            }
+            const std::size_t after_j =
+                static_cast<std::size_t>(std::upper_bound(mutual.begin(), mutual.begin() + nm, j) - mutual.begin());
+            for (std::size_t m = after_j; m < nm; ++m) {
+                const int k = mutual[m];
+                Vec3 b{}, nrm{};
+                double h = 0.0;
+                bool buried;
+                const bool positions = positions_of(m, covering[m] != 0, b, h, nrm, buried);
+                if (!positions)
+                    continue;
+                // i < j < k: both tori are in the lists.
+                const int tik = nbr_torus[at_i[m]], tjk = nbr_torus[at_j[m]];
                 for (int sign = 1; sign >= -1; sign -= 2) {
                     const Vec3 P = b + (sign * h) * nrm;
                     temp[ti].free = false;
@@ -243,13 +416,15 @@ struct Builder {
                     if (tjk != NONE)
                         temp[tjk].free = false;
                     bool collides = false;
-                    for (int l : mutual) {
+                    if (last_collider >= 0 && last_collider != k && dist2(P, f.a[last_collider]) <= reach2[last_collider])
+                        collides = true;
+                    for (std::size_t q = 0; q < nm && !collides; ++q) {
+                        const int l = mutual[q];
                         if (l == k)
                             continue;
-                        const double rl = f.r[l] + p;
-                        if (dist2(P, f.a[l]) <= rl * rl) {
+                        if (dist2(P, f.a[l]) <= reach2[l]) {
                             collides = true;
-                            break;
+                            last_collider = l;
                         }
                     }
                     if (collides)
@@ -269,6 +444,18 @@ struct Builder {
     void keep_tori()
     {
         kept_of_temp.assign(temp.size(), NONE);
+        // Each torus's concave edges, in the order they were made.
+        std::vector<int> first(temp.size() + 1, 0);
+        for (const auto& te : temp_edges)
+            ++first[te.first + 1];
+        for (std::size_t t = 1; t < first.size(); ++t)
+            first[t] += first[t - 1];
+        std::vector<int> edge_list(temp_edges.size());
+        {
+            std::vector<int> fill(first.begin(), first.end() - 1);
+            for (const auto& te : temp_edges)
+                edge_list[fill[te.first]++] = te.second;
+        }
         for (std::size_t ti = 0; ti < temp.size(); ++ti) {
             TempTorus& tt = temp[ti];
             if (tt.free)
@@ -280,7 +467,7 @@ struct Builder {
             t.b = tt.b;
             torus_geometry(tt.a, tt.b, t.centre, t.radius, t.axis);
             t.free = tt.free;
-            t.edges = tt.edges;
+            t.edges.assign(edge_list.begin() + first[ti], edge_list.begin() + first[ti + 1]);
             kept_of_temp[ti] = static_cast<int>(f.tori.size());
             for (int e : t.edges)
                 f.cedges[e].torus = static_cast<int>(f.tori.size());

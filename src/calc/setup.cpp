@@ -434,6 +434,18 @@ int structure_untyped(int ffcode)
     return 0;
 }
 
+Status type_for_calculation()
+{
+    Status st;
+    if (natom < 1) {
+        st.fail_outcome("There is no structure to calculate.", "Error");
+        return st;
+    }
+    if (!load_parameters_and_type(st))
+        st.fail();
+    return st;
+}
+
 Status setup_calculation(int first_energy)
 {
     Status st;

@@ -27,6 +27,12 @@ extern int parmiss;
 // full print level still computes it, for its listing.
 Status setup_calculation(int first_energy = 1);
 
+// The set-up's first step alone: the chosen force field's parameter file
+// loaded and the structure typed for it, for work that needs the types and
+// the tables (van der Waals radii) but no interaction lists or parameters.
+// A failure, with the reasons, when atoms are left untyped.
+Status type_for_calculation();
+
 // Frees what the set-up made; safe after a failed set-up and when called twice.
 void end_calculation();
 

@@ -323,6 +323,88 @@ TEST_F(Surface, TwoProteinsAgainstFreesasaAndGrid)
     check_against_refs(mols, 0.02, 0.01);
 }
 
+// The construction finds each atom's neighbours and the probe positions
+// from cell lists; the faces and measures must be those of the all-pairs
+// construction it replaced (figures of that build, 7 significant digits
+// here shown to 15): every face count exactly, areas and volumes within
+// 1e-9 relative, for the accessible surface (grown radii, no probe), the
+// contact-reentrant surface and the van der Waals surface of both proteins.
+TEST_F(Surface, ProteinFacesAndMeasuresOfTheAllPairsConstruction)
+{
+    const std::vector<RefMol> mols = read_refs("surface_proteins.ref");
+    ASSERT_EQ(mols.size(), 2u);
+    const struct {
+        const char* name;
+        int kind;
+        int nconvex, nsaddle, nconcave;
+        double area, volume, convex_area;
+    } cases[] = {
+        {"5dpv", SURF_ACCESSIBLE, 1471, 4265, 2842, 12910.950232487781, 52203.363528965987, 12910.950232487781},
+        {"5dpv", SURF_CONTACT, 1471, 4265, 2842, 12418.428080118971, 34506.208695977955, 3685.268128030065},
+        {"5dpv", SURF_VDW, 2913, 8902, 5770, 29260.630895845803, 24029.758453825205, 29260.630895845803},
+        {"aurka_protein_2c6e", SURF_ACCESSIBLE, 2730, 8076, 5378, 15183.178531628117, 56628.083672219276,
+         15183.178531628117},
+        {"aurka_protein_2c6e", SURF_CONTACT, 2730, 8076, 5378, 14197.726963377962, 35931.877182294316,
+         3504.569185536200},
+        {"aurka_protein_2c6e", SURF_VDW, 5335, 13708, 7956, 31848.280048748285, 26199.159273631518,
+         31848.280048748285},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(c.kind));
+        const auto it = std::find_if(mols.begin(), mols.end(), [&](const RefMol& m) { return m.name == c.name; });
+        ASSERT_NE(it, mols.end());
+        const SurfaceMeasure m = c.kind == SURF_ACCESSIBLE ? analytic_surface(it->c, grown(it->r, 1.4), 0.0)
+                                 : c.kind == SURF_CONTACT  ? analytic_surface(it->c, it->r, 1.4)
+                                                           : analytic_surface(it->c, it->r, 0.0);
+        EXPECT_TRUE(m.message.empty()) << m.message;
+        EXPECT_EQ(m.nconvex, c.nconvex);
+        EXPECT_EQ(m.nsaddle, c.nsaddle);
+        EXPECT_EQ(m.nconcave, c.nconcave);
+        EXPECT_NEAR(m.area, c.area, 1e-9 * c.area);
+        EXPECT_NEAR(m.volume, c.volume, 1e-9 * c.volume);
+        EXPECT_NEAR(m.convex_area, c.convex_area, 1e-9 * c.convex_area);
+    }
+}
+
+// Neither the order of the atoms nor how far apart two molecules lie
+// changes a surface: the protein read backwards gives the same faces and
+// area; two copies of a molecule 0.1 mm (1e6 A) apart, more cells of the
+// usual width than a grid could hold, give twice its faces and area.
+TEST_F(Surface, AtomOrderAndDistantCopiesChangeNothing)
+{
+    const std::vector<RefMol> prot = read_refs("surface_proteins.ref");
+    ASSERT_EQ(prot.size(), 2u);
+    const RefMol& p = prot[0];
+    std::vector<Vec3> rc(p.c.rbegin(), p.c.rend());
+    std::vector<double> rr(p.r.rbegin(), p.r.rend());
+    const SurfaceMeasure fwd = analytic_surface(p.c, grown(p.r, 1.4), 0.0);
+    const SurfaceMeasure back = analytic_surface(rc, grown(rr, 1.4), 0.0);
+    EXPECT_EQ(back.nconvex, fwd.nconvex);
+    EXPECT_EQ(back.nsaddle, fwd.nsaddle);
+    EXPECT_EQ(back.nconcave, fwd.nconcave);
+    EXPECT_NEAR(back.area, fwd.area, 1e-9 * fwd.area);
+    for (std::size_t i = 0; i < p.c.size(); ++i)
+        ASSERT_NEAR(back.sphere_area[p.c.size() - 1 - i], fwd.sphere_area[i], 1e-9 * (1.0 + fwd.sphere_area[i])) << i;
+
+    const std::vector<RefMol> mols = read_refs("surface_molecules.ref");
+    ASSERT_FALSE(mols.empty());
+    const RefMol& m = mols[0];
+    for (double p_ : {0.0, 1.4}) {
+        SCOPED_TRACE(p_);
+        std::vector<Vec3> c2(m.c);
+        std::vector<double> r2(m.r);
+        for (std::size_t i = 0; i < m.c.size(); ++i) {
+            c2.push_back(m.c[i] + Vec3{1e6, -3e5, 2e5});
+            r2.push_back(m.r[i]);
+        }
+        const SurfaceMeasure one = analytic_surface(m.c, m.r, p_);
+        const SurfaceMeasure two = analytic_surface(c2, r2, p_);
+        EXPECT_EQ(two.nconvex, 2 * one.nconvex);
+        EXPECT_EQ(two.nconcave, 2 * one.nconcave);
+        EXPECT_NEAR(two.area, 2 * one.area, 1e-7 * one.area);
+    }
+}
+
 } // namespace
 
 namespace {
