@@ -443,6 +443,33 @@ def file_rows(ff):
     return bond, strc
 
 
+def uncounted_lines(ff, bonds, strct):
+    """The increment lines of the file whose keys are among neither the
+    candidate bond rows nor the structural rows: kept as written."""
+    out = []
+    for line in open(os.path.join(DATA, PRM[ff])).read().splitlines():
+        t = line.split()
+        if line.startswith("BDHF") and tuple(sorted((int(t[1]), int(t[2])))) not in bonds:
+            out.append(line)
+        elif line.startswith("EVHF") and tuple(int(x) for x in t[1:6]) not in strct:
+            out.append(line)
+    return out
+
+
+def file_header(ff):
+    """The comment lines that head the file's increment block."""
+    text = open(os.path.join(DATA, PRM[ff])).read()
+    start = text.find("# --- heat-of-formation increments")
+    if start < 0:
+        return []
+    out = []
+    for line in text[start:].splitlines():
+        if not line.startswith("#"):
+            break
+        out.append(line)
+    return out
+
+
 def keep_rows(ff, rows, bonds, strct):
     """The rows of the file kept at their values, and the bond rows it lacks
     fitted over them (see --keep-rows): (used columns, increments,
@@ -456,8 +483,9 @@ def keep_rows(ff, rows, bonds, strct):
     for i, k in enumerate(strct):
         if k in fs:
             fixed[nb + i] = (fs[k], 0.0)
-    if len(fixed) != len(fb) + len(fs):
-        raise SystemExit("the file has rows whose keys no molecule of the set counts")
+    # A row of the file whose key no molecule of the set counts any longer
+    # (a type the typing no longer gives them) is kept as it is: it still
+    # serves molecules outside the set.
     A = np.array([r[4] for r in rows])
     new = [c for c in range(nb) if c not in fixed and A[:, c].sum() > 0]
     cols = sorted(fixed) + new
@@ -594,7 +622,7 @@ def heat_class(name):
     return "C/H"
 
 
-def file_base(ff, bonds, strct):
+def file_base(ff, bonds, strct, strict=True):
     """The rows of the parameter file as {column: (increment, strainless)}."""
     fb, fs = file_rows(ff)
     out = {}
@@ -604,7 +632,7 @@ def file_base(ff, bonds, strct):
     for i, k in enumerate(strct):
         if k in fs:
             out[len(bonds) + i] = (fs[k], 0.0)
-    if len(out) != len(fb) + len(fs):
+    if strict and len(out) != len(fb) + len(fs):
         raise SystemExit("the file has rows whose keys no molecule of the set counts")
     return out
 
@@ -701,11 +729,11 @@ def report_mixed(args, rows, train, test, bonds, strct, lam):
     emit_rows(args, block, [(c, shipped[c], slv[c]) for c in cols], bonds, strct)
 
 
-def emit_rows(args, block, values, bonds, strct):
+def emit_rows(args, block, values, bonds, strct, kept=()):
     """Prints the header lines of block and the rows of values ((column,
-    increment, strainless) in column order), and with --write puts them at
-    the end of the force field's parameter file in place of the earlier
-    ones."""
+    increment, strainless) in column order), then the lines of kept as they
+    are, and with --write puts them at the end of the force field's
+    parameter file in place of the earlier ones."""
     nb = len(bonds)
     block = list(block)
     for c, inc, sl in values:
@@ -718,6 +746,7 @@ def emit_rows(args, block, values, bonds, strct):
             k = strct[c - nb]
             block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k),
                                                                           inc, 0.0))
+    block += list(kept)
     block.append("# --- end of heat-of-formation increments ---")
     print("\n".join(block))
     if args.write:
@@ -727,6 +756,30 @@ def emit_rows(args, block, values, bonds, strct):
                       "\n", text, flags=re.S)
         open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
         print("wrote %s" % prm)
+
+
+def check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct):
+    """--check: the program's own heat of formation with the file's rows
+    (one run per molecule, without and with the pi calculation) against what
+    the fit takes it to be: offset + counts x the file's rows. They differ
+    only where the program and the fit add different terms."""
+    nb = len(bonds)
+    vals = {c: v[0] for c, v in file_base(args.ff, bonds, strct, strict=False).items()}
+    real = {"sigma": run_vxcalc(vxcalc, DATA, sdf, args.ff, True, len(mols)),
+            "pi": run_vxcalc(vxcalc, DATA, sdf, args.ff, True, len(mols), pi=True)}
+    index = {m[0]: i for i, m in enumerate(mols)}
+    worst = 0.0
+    print("%-22s %-5s %8s %9s %9s %8s" % ("molecule", "way", "exp", "program", "fit sum", "differ"))
+    for r in rows:
+        rec = real[r[7]][index[r[0]]]
+        p = predict_from(r, vals, nb)
+        if "heat" not in rec or p is None:
+            print("%-22s %-5s %8.2f %9s %9s" % (r[0], r[7], r[2], "-", "-" if p is None else "%.3f" % p))
+            continue
+        d = rec["heat"]["heatform"] - p
+        worst = max(worst, abs(d))
+        print("%-22s %-5s %8.2f %9.3f %9.3f %8.3f" % (r[0], r[7], r[2], rec["heat"]["heatform"], p, d))
+    print("largest difference between the program and the fit's sum: %.3f kcal/mol over %d runs" % (worst, len(rows)))
 
 
 def main():
@@ -739,6 +792,9 @@ def main():
                                      "file and stop")
     ap.add_argument("--keep-rows", action="store_true",
                     help="keep the rows already in the parameter file and fit only the bond rows it lacks")
+    ap.add_argument("--check", action="store_true",
+                    help="compare, for every molecule and both ways, the heat of formation the program reports "
+                         "with the file's rows against the sum the fit makes of the same rows")
     ap.add_argument("--mixed", action="store_true",
                     help="hold the hydrocarbon rows of the file and refit the others robustly (see mixed_fit)")
     args = ap.parse_args()
@@ -792,6 +848,10 @@ def main():
                          r["heat"]["steric"], way))
 
     nb = len(bonds)
+    if args.check:
+        check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct)
+        shutil.rmtree(work)
+        return
     train = [r for r in rows if r[0] not in HELD_OUT]
     test = [r for r in rows if r[0] in HELD_OUT]
     # Rows fitted: every bond row a training molecule uses (a bond without
@@ -870,9 +930,14 @@ def main():
              "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
              "# fitted to the molecules without small rings; entropy increments are not",
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
+    kept = []
     if args.keep_rows:
-        block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
-    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct)
+        note = "# Bond rows the fit lacked were added later (--keep-rows), the others held."
+        block = file_header(args.ff) or block
+        if note not in block:
+            block.append(note)
+        kept = uncounted_lines(args.ff, bonds, strct)
+    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct, kept)
     shutil.rmtree(work)
 
 
