@@ -758,6 +758,89 @@ def emit_rows(args, block, values, bonds, strct, kept=()):
         print("wrote %s" % prm)
 
 
+def refit_type_rows(args, rows, bonds, strct):
+    """--refit-type T: the rows that name type T (bond rows with T at an
+    end, structural rows with T in their key) fitted again by linear least
+    squares over the runs that count them, every other row of the file held
+    at its value. As in the full fit, every such bond row is fitted and a
+    structural row only when two runs or more count it (one seen once keeps
+    the file's value); the ridge weights are the full fit's choice. Each run
+    is also predicted by the same refit without that molecule (leave one
+    out), and the held-out molecules of the set are left out of the fit
+    whose error is reported for them; the rows written come from the fit
+    over every run."""
+    nb = len(bonds)
+    base = file_base(args.ff, bonds, strct, strict=False)
+    types = set(args.refit_type)
+    A = np.array([r[4] for r in rows])
+    seen = (A > 0).sum(axis=0)
+
+    def names(c):
+        # a structural row's centre code is the centre's type
+        return bool(set(bonds[c] if c < nb else strct[c - nb]) & types)
+    free = [c for c in range(A.shape[1]) if names(c) and seen[c] > 0 and (c < nb or seen[c] >= 2)]
+    held = {c: v for c, v in base.items() if c not in free}
+    group = [r for r in rows if r[4][free].sum() > 0]
+    for r in group:
+        if any(r[4][c] > 0 and c < nb and c not in held and c not in free for c in range(nb)):
+            raise SystemExit("%s counts a bond row that has no value" % r[0])
+    lam = np.array([1e-2 if c < nb else 0.1 for c in free])
+
+    def solve(runs):
+        X = np.array([r[4][free] for r in runs])
+        y = target(runs) - np.array([sum(r[4][c] * held[c][0] for c in held) for r in runs])
+        cols = [j for j in range(len(free)) if X[:, j].sum() > 0]
+        v = np.zeros(len(free))
+        v[cols] = fit(X[:, cols], y, lam[cols])
+        return v
+
+    def predict(r, v):
+        return r[3] + sum(r[4][c] * held[c][0] for c in held) + float(r[4][free] @ v)
+
+    allv = solve(group)
+    trainv = solve([r for r in group if r[0] not in HELD_OUT])
+    old = {c: v[0] for c, v in base.items()}
+    print("refitted rows: %s" % ", ".join("%s %.3f (was %s)" % (
+        "bond %d-%d" % bonds[c] if c < nb else "struct %d:%d %d %d %d" % strct[c - nb], x,
+        "%.3f" % old[c] if c in old else "none") for c, x in zip(free, allv)))
+    print("%-22s %-5s %8s %9s %9s %9s" % ("molecule", "way", "exp", "file rows", "refit", "left out"))
+    errs = {"file rows": [], "refit": [], "left out": []}
+    for r in group:
+        rest = [q for q in group if q[0] != r[0]]
+        lo = predict(r, trainv if r[0] in HELD_OUT else solve(rest))
+        was = predict_from(r, old, nb)
+        now = predict(r, allv)
+        for k, p in (("file rows", was), ("refit", now), ("left out", lo)):
+            if p is not None:
+                errs[k].append(abs(p - r[2]))
+        print("%-22s %-5s %8.2f %9s %9.2f %9.2f%s" % (r[0], r[7], r[2], "-" if was is None else "%.2f" % was, now, lo,
+                                                   "  (held out)" if r[0] in HELD_OUT else ""))
+    print("mean absolute error over these %d runs: file rows %.2f, refit %.2f, each left out of its refit %.2f"
+          % (len(group), np.mean(errs["file rows"]), np.mean(errs["refit"]), np.mean(errs["left out"])))
+    values = dict(old)
+    values.update(zip(free, allv))
+    # strainless increments of the refitted bond rows: the unstrained runs
+    # that count them carry no strain (SL = BE + steric), the others held
+    sl = {c: v[1] for c, v in base.items()}
+    fb = [c for c in free if c < nb]
+    unstr = [r for r in group if not r[5] and r[7] == "sigma" and r[4][fb].sum() > 0]
+    if fb and unstr:
+        X = np.array([r[4][fb] for r in unstr])
+        y = np.array([predict(r, allv) - r[3] + r[6] - sum(r[4][c] * sl.get(c, 0.0) for c in range(nb)
+                                                           if c not in fb and r[4][c] > 0) for r in unstr])
+        sl.update(zip(fb, fit(X, y, np.full(len(fb), 1e-2))))
+    for c in free:
+        sl.setdefault(c, 0.0)
+    note = "# The rows that name type%s %s were refitted by least squares over the others (--refit-type)." % (
+        "s" if len(types) > 1 else "", " and ".join(str(t) for t in sorted(types)))
+    block = file_header(args.ff)
+    if note not in block:
+        block.append(note)
+    cols = sorted(values)
+    emit_rows(args, block, [(c, values[c], sl[c]) for c in cols], bonds, strct,
+              uncounted_lines(args.ff, bonds, strct))
+
+
 def check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct):
     """--check: the program's own heat of formation with the file's rows
     (one run per molecule, without and with the pi calculation) against what
@@ -795,6 +878,9 @@ def main():
     ap.add_argument("--check", action="store_true",
                     help="compare, for every molecule and both ways, the heat of formation the program reports "
                          "with the file's rows against the sum the fit makes of the same rows")
+    ap.add_argument("--refit-type", type=int, action="append", default=[],
+                    help="refit by least squares only the rows that name this type (repeatable), "
+                         "every other row of the file held")
     ap.add_argument("--mixed", action="store_true",
                     help="hold the hydrocarbon rows of the file and refit the others robustly (see mixed_fit)")
     args = ap.parse_args()
@@ -850,6 +936,10 @@ def main():
     nb = len(bonds)
     if args.check:
         check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct)
+        shutil.rmtree(work)
+        return
+    if args.refit_type:
+        refit_type_rows(args, rows, bonds, strct)
         shutil.rmtree(work)
         return
     train = [r for r in rows if r[0] not in HELD_OUT]
