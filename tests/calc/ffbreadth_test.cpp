@@ -378,7 +378,7 @@ TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
 // tests/tools/make_nitro_set.py), and in nitromethane drawn with two N=O
 // bonds. Reference: gas-phase nitromethane, C-N 1.489, N-O 1.224 A,
 // O-N-O 125.3 deg (microwave structure). Typed as an ammonium nitrogen
-// (41), the group was pyramidal: 330-332 deg round N, O-N-O 106-110 deg.
+// (41), the group was pyramidal: 326-335 deg round N, O-N-O 106-110 deg.
 TEST_F(FfBreadth, NitroGroupsArePlanarUnderQfxAndMm2Test)
 {
     const std::string set = std::string(VX_TEST_DATA) + "/forcefield/nitro_set.sdf";
@@ -404,15 +404,25 @@ TEST_F(FfBreadth, NitroGroupsArePlanarUnderQfxAndMm2Test)
                 out.push_back(atoms[a].iat[s]);
         return out;
     };
-    for (int ff : {FF_QFX, FF_MM2TEST}) {
-        for (int n = 1; n <= records + 1; ++n) {
+    // Every record under QFX and MM2-Test; the drawing with two N=O under
+    // MM3 as well, where its nitrogen was typed as an azide's straight
+    // centre (nitromethane minimized to 424 kcal/mol). (MM3's charge-separated
+    // nitro groups are planar but take O-N-O 118-119 deg from its estimated
+    // rows of the oxygen types they get.)
+    std::vector<std::pair<int, int>> runs;
+    for (int ff : {FF_QFX, FF_MM2TEST})
+        for (int n = 1; n <= records + 1; ++n)
+            runs.emplace_back(ff, n);
+    runs.emplace_back(FF_MM3, records + 1);
+    for (const auto& [ff, n] : runs) {
+        {
             load_ff_params(FF_QFX);
             copy_qfx_types();
             if (n <= records)
                 read(set, n);
             else
                 read_text(drawn);
-            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : " MM2-Test"));
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
             ffchoice.ffsel = ff;
             ASSERT_EQ(run_setup(), 1);
             EXPECT_TRUE(minimize_structure(min_settings()).converged);

@@ -642,8 +642,10 @@ void type_nitrogen(int t, const Vals& cur, Vals& v)
         return;
     }
     if (d2 == 2 && g == 3) {
-        // A nitro group drawn with two N=O bonds: the planar nitro nitrogen.
-        v.q = 72, v.m = 45, v.f = 45;
+        // A nitro group drawn with two N=O bonds: the planar nitro nitrogen
+        // (under MM3 too: its azide centre 45 is straight and gave such a
+        // nitromethane 424 kcal/mol).
+        v.q = 72, v.m = 46, v.f = 45;
         return;
     }
     if (d2 == 1) {
