@@ -526,8 +526,17 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
         name = t;
     // Reading a structure in the program types it (every column); then the
     // program's own set-up: parameter file, types, lists, parameters and
-    // the first energy, with voran.err in the work folder.
-    show_status(type_atoms());
+    // the first energy, with voran.err in the work folder. MM2-Test has no
+    // typing of its own and calculates with the QFX column: the structure is
+    // typed as a structure read under QFX, as in the window, where a file is
+    // read under the QFX tables loaded at start and MM2-Test then chosen.
+    {
+        const int loaded = ffchoice.ffparm;
+        if (loaded == FF_MM2TEST)
+            ffchoice.ffparm = FF_QFX;
+        show_status(type_atoms());
+        ffchoice.ffparm = loaded;
+    }
     // --pi: the conjugated atoms carry pi marks, so the set-up runs the
     // pi-electron calculation.
     if (o.pi)

@@ -86,8 +86,16 @@ class Filler:
     place (QFX looks aromatic carbon 40 up as 2 in angles and torsions)."""
 
     def __init__(self, w, fam, atnum, valence, types, label, analogues=None, linear=(), pyramidal=(),
-                 alias=None, skip_pair=None, ring3=(), ring4=(), mono_ends=(), delocalised=()):
+                 alias=None, skip_pair=None, ring3=(), ring4=(), mono_ends=(), delocalised=(), apart=(), stand_in=None):
         self.w, self.fam, self.atnum, self.valence = w, fam, atnum, valence
+        # types kept out of every other type's estimate (no analogue of
+        # another type, no row in the radii fit or the median constants): a
+        # type given its published rows later changes no estimate made before
+        self.apart = set(apart)
+        # {type: other}: a bond of type that the published table lacks takes
+        # the row this filler gives the same bond of other (a type split off
+        # another keeps the other's rows where its own are not published)
+        self.stand_in = dict(stand_in or {})
         self.types = sorted(types)
         self.label = label
         self.pref = analogues or {}
@@ -122,7 +130,7 @@ class Filler:
             if x not in out:
                 out.append(x)
         z = self.atnum(t)
-        others = [x for x in self.nrows if x not in out and self.atnum(x) == z and x < 300]
+        others = [x for x in self.nrows if x not in out and self.atnum(x) == z and x < 300 and x not in self.apart]
         others.sort(key=lambda x: (x in self.delocalised, abs(self.valence(x) - self.valence(t)), -self.nrows[x], x))
         out += others
         self._chains[t] = out
@@ -138,7 +146,7 @@ class Filler:
     # -- the fitted fallback -------------------------------------------------
     def _fit_radii(self):
         import numpy as np
-        rows = [(k, v) for k, v in self.rows.get("bond", {}).items()]
+        rows = [(k, v) for k, v in self.rows.get("bond", {}).items() if not set(k) & self.apart]
         ts = sorted({t for k, _ in rows for t in k})
         ix = {t: i for i, t in enumerate(ts)}
         self.radius, self.logk = {}, {}
@@ -219,7 +227,11 @@ class Filler:
                 if self.skip_pair(a, b) or (a, b) in tab or ("bond", a, b) in self.fam.seen:
                     continue
                 got = None
-                for x, y in self.analogue_pairs(a, b):
+                if a in self.stand_in or b in self.stand_in:
+                    k = tuple(sorted((self.stand_in.get(a, a), self.stand_in.get(b, b))))
+                    if k in tab:
+                        got = (tab[k], "as %d-%d" % k)
+                for x, y in self.analogue_pairs(a, b) if got is None else ():
                     k = tuple(sorted((x, y)))
                     if k in pub and (x, y) != (a, b):
                         got = (pub[k], "as %d-%d" % k)
@@ -281,7 +293,7 @@ class Filler:
                 continue
             self.w.section("%s: %s centre rows (0, centre, 0) for centres the published table has no row for\n"
                            "# (estimate_rows.py)" % (table, self.label))
-            konst = sorted(float(v[0]) for v in tab.values())
+            konst = sorted(float(v[0]) for k, v in tab.items() if not set(k) & self.apart)
             kmed = konst[len(konst) // 2]
             for c in self._centres():
                 if (0, c, 0) in tab or (table, 0, c, 0) in self.fam.seen:

@@ -443,6 +443,33 @@ def file_rows(ff):
     return bond, strc
 
 
+def uncounted_lines(ff, bonds, strct):
+    """The increment lines of the file whose keys are among neither the
+    candidate bond rows nor the structural rows: kept as written."""
+    out = []
+    for line in open(os.path.join(DATA, PRM[ff])).read().splitlines():
+        t = line.split()
+        if line.startswith("BDHF") and tuple(sorted((int(t[1]), int(t[2])))) not in bonds:
+            out.append(line)
+        elif line.startswith("EVHF") and tuple(int(x) for x in t[1:6]) not in strct:
+            out.append(line)
+    return out
+
+
+def file_header(ff):
+    """The comment lines that head the file's increment block."""
+    text = open(os.path.join(DATA, PRM[ff])).read()
+    start = text.find("# --- heat-of-formation increments")
+    if start < 0:
+        return []
+    out = []
+    for line in text[start:].splitlines():
+        if not line.startswith("#"):
+            break
+        out.append(line)
+    return out
+
+
 def keep_rows(ff, rows, bonds, strct):
     """The rows of the file kept at their values, and the bond rows it lacks
     fitted over them (see --keep-rows): (used columns, increments,
@@ -456,8 +483,9 @@ def keep_rows(ff, rows, bonds, strct):
     for i, k in enumerate(strct):
         if k in fs:
             fixed[nb + i] = (fs[k], 0.0)
-    if len(fixed) != len(fb) + len(fs):
-        raise SystemExit("the file has rows whose keys no molecule of the set counts")
+    # A row of the file whose key no molecule of the set counts any longer
+    # (a type the typing no longer gives them) is kept as it is: it still
+    # serves molecules outside the set.
     A = np.array([r[4] for r in rows])
     new = [c for c in range(nb) if c not in fixed and A[:, c].sum() > 0]
     cols = sorted(fixed) + new
@@ -594,7 +622,7 @@ def heat_class(name):
     return "C/H"
 
 
-def file_base(ff, bonds, strct):
+def file_base(ff, bonds, strct, strict=True):
     """The rows of the parameter file as {column: (increment, strainless)}."""
     fb, fs = file_rows(ff)
     out = {}
@@ -604,7 +632,7 @@ def file_base(ff, bonds, strct):
     for i, k in enumerate(strct):
         if k in fs:
             out[len(bonds) + i] = (fs[k], 0.0)
-    if len(out) != len(fb) + len(fs):
+    if strict and len(out) != len(fb) + len(fs):
         raise SystemExit("the file has rows whose keys no molecule of the set counts")
     return out
 
@@ -701,11 +729,11 @@ def report_mixed(args, rows, train, test, bonds, strct, lam):
     emit_rows(args, block, [(c, shipped[c], slv[c]) for c in cols], bonds, strct)
 
 
-def emit_rows(args, block, values, bonds, strct):
+def emit_rows(args, block, values, bonds, strct, kept=()):
     """Prints the header lines of block and the rows of values ((column,
-    increment, strainless) in column order), and with --write puts them at
-    the end of the force field's parameter file in place of the earlier
-    ones."""
+    increment, strainless) in column order), then the lines of kept as they
+    are, and with --write puts them at the end of the force field's
+    parameter file in place of the earlier ones."""
     nb = len(bonds)
     block = list(block)
     for c, inc, sl in values:
@@ -718,6 +746,7 @@ def emit_rows(args, block, values, bonds, strct):
             k = strct[c - nb]
             block.append("EVHF %3d %3d %3d %3d %3d %-20s %9.3f %9.3f" % (*k, row_name("struct", "%d:%d %d %d %d" % k),
                                                                           inc, 0.0))
+    block += list(kept)
     block.append("# --- end of heat-of-formation increments ---")
     print("\n".join(block))
     if args.write:
@@ -727,6 +756,113 @@ def emit_rows(args, block, values, bonds, strct):
                       "\n", text, flags=re.S)
         open(prm, "w").write(text.rstrip("\n") + "\n" + "\n".join(block) + "\n")
         print("wrote %s" % prm)
+
+
+def refit_type_rows(args, rows, bonds, strct):
+    """--refit-type T: the rows that name type T (bond rows with T at an
+    end, structural rows with T in their key) fitted again by linear least
+    squares over the runs that count them, every other row of the file held
+    at its value. As in the full fit, every such bond row is fitted and a
+    structural row only when two runs or more count it (one seen once keeps
+    the file's value); the ridge weights are the full fit's choice. Each run
+    is also predicted by the same refit without that molecule (leave one
+    out), and the held-out molecules of the set are left out of the fit
+    whose error is reported for them; the rows written come from the fit
+    over every run."""
+    nb = len(bonds)
+    base = file_base(args.ff, bonds, strct, strict=False)
+    types = set(args.refit_type)
+    A = np.array([r[4] for r in rows])
+    seen = (A > 0).sum(axis=0)
+
+    def names(c):
+        # a structural row's centre code is the centre's type
+        return bool(set(bonds[c] if c < nb else strct[c - nb]) & types)
+    free = [c for c in range(A.shape[1]) if names(c) and seen[c] > 0 and (c < nb or seen[c] >= 2)]
+    held = {c: v for c, v in base.items() if c not in free}
+    group = [r for r in rows if r[4][free].sum() > 0]
+    for r in group:
+        if any(r[4][c] > 0 and c < nb and c not in held and c not in free for c in range(nb)):
+            raise SystemExit("%s counts a bond row that has no value" % r[0])
+    lam = np.array([1e-2 if c < nb else 0.1 for c in free])
+
+    def solve(runs):
+        X = np.array([r[4][free] for r in runs])
+        y = target(runs) - np.array([sum(r[4][c] * held[c][0] for c in held) for r in runs])
+        cols = [j for j in range(len(free)) if X[:, j].sum() > 0]
+        v = np.zeros(len(free))
+        v[cols] = fit(X[:, cols], y, lam[cols])
+        return v
+
+    def predict(r, v):
+        return r[3] + sum(r[4][c] * held[c][0] for c in held) + float(r[4][free] @ v)
+
+    allv = solve(group)
+    trainv = solve([r for r in group if r[0] not in HELD_OUT])
+    old = {c: v[0] for c, v in base.items()}
+    print("refitted rows: %s" % ", ".join("%s %.3f (was %s)" % (
+        "bond %d-%d" % bonds[c] if c < nb else "struct %d:%d %d %d %d" % strct[c - nb], x,
+        "%.3f" % old[c] if c in old else "none") for c, x in zip(free, allv)))
+    print("%-22s %-5s %8s %9s %9s %9s" % ("molecule", "way", "exp", "file rows", "refit", "left out"))
+    errs = {"file rows": [], "refit": [], "left out": []}
+    for r in group:
+        rest = [q for q in group if q[0] != r[0]]
+        lo = predict(r, trainv if r[0] in HELD_OUT else solve(rest))
+        was = predict_from(r, old, nb)
+        now = predict(r, allv)
+        for k, p in (("file rows", was), ("refit", now), ("left out", lo)):
+            if p is not None:
+                errs[k].append(abs(p - r[2]))
+        print("%-22s %-5s %8.2f %9s %9.2f %9.2f%s" % (r[0], r[7], r[2], "-" if was is None else "%.2f" % was, now, lo,
+                                                   "  (held out)" if r[0] in HELD_OUT else ""))
+    print("mean absolute error over these %d runs: file rows %.2f, refit %.2f, each left out of its refit %.2f"
+          % (len(group), np.mean(errs["file rows"]), np.mean(errs["refit"]), np.mean(errs["left out"])))
+    values = dict(old)
+    values.update(zip(free, allv))
+    # strainless increments of the refitted bond rows: the unstrained runs
+    # that count them carry no strain (SL = BE + steric), the others held
+    sl = {c: v[1] for c, v in base.items()}
+    fb = [c for c in free if c < nb]
+    unstr = [r for r in group if not r[5] and r[7] == "sigma" and r[4][fb].sum() > 0]
+    if fb and unstr:
+        X = np.array([r[4][fb] for r in unstr])
+        y = np.array([predict(r, allv) - r[3] + r[6] - sum(r[4][c] * sl.get(c, 0.0) for c in range(nb)
+                                                           if c not in fb and r[4][c] > 0) for r in unstr])
+        sl.update(zip(fb, fit(X, y, np.full(len(fb), 1e-2))))
+    for c in free:
+        sl.setdefault(c, 0.0)
+    note = "# The rows that name type%s %s were refitted by least squares over the others (--refit-type)." % (
+        "s" if len(types) > 1 else "", " and ".join(str(t) for t in sorted(types)))
+    block = file_header(args.ff)
+    if note not in block:
+        block.append(note)
+    cols = sorted(values)
+    emit_rows(args, block, [(c, values[c], sl[c]) for c in cols], bonds, strct,
+              uncounted_lines(args.ff, bonds, strct))
+
+
+def check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct):
+    """--check: the program's own heat of formation with the file's rows
+    (one run per molecule, without and with the pi calculation) against what
+    the fit takes it to be: offset + counts x the file's rows. They differ
+    only where the program and the fit add different terms."""
+    nb = len(bonds)
+    vals = {c: v[0] for c, v in file_base(args.ff, bonds, strct, strict=False).items()}
+    real = {"sigma": run_vxcalc(vxcalc, DATA, sdf, args.ff, True, len(mols)),
+            "pi": run_vxcalc(vxcalc, DATA, sdf, args.ff, True, len(mols), pi=True)}
+    index = {m[0]: i for i, m in enumerate(mols)}
+    worst = 0.0
+    print("%-22s %-5s %8s %9s %9s %8s" % ("molecule", "way", "exp", "program", "fit sum", "differ"))
+    for r in rows:
+        rec = real[r[7]][index[r[0]]]
+        p = predict_from(r, vals, nb)
+        if "heat" not in rec or p is None:
+            print("%-22s %-5s %8.2f %9s %9s" % (r[0], r[7], r[2], "-", "-" if p is None else "%.3f" % p))
+            continue
+        d = rec["heat"]["heatform"] - p
+        worst = max(worst, abs(d))
+        print("%-22s %-5s %8.2f %9.3f %9.3f %8.3f" % (r[0], r[7], r[2], rec["heat"]["heatform"], p, d))
+    print("largest difference between the program and the fit's sum: %.3f kcal/mol over %d runs" % (worst, len(rows)))
 
 
 def main():
@@ -739,6 +875,12 @@ def main():
                                      "file and stop")
     ap.add_argument("--keep-rows", action="store_true",
                     help="keep the rows already in the parameter file and fit only the bond rows it lacks")
+    ap.add_argument("--check", action="store_true",
+                    help="compare, for every molecule and both ways, the heat of formation the program reports "
+                         "with the file's rows against the sum the fit makes of the same rows")
+    ap.add_argument("--refit-type", type=int, action="append", default=[],
+                    help="refit by least squares only the rows that name this type (repeatable), "
+                         "every other row of the file held")
     ap.add_argument("--mixed", action="store_true",
                     help="hold the hydrocarbon rows of the file and refit the others robustly (see mixed_fit)")
     args = ap.parse_args()
@@ -792,6 +934,14 @@ def main():
                          r["heat"]["steric"], way))
 
     nb = len(bonds)
+    if args.check:
+        check_file_rows(args, vxcalc, sdf, mols, rows, bonds, strct)
+        shutil.rmtree(work)
+        return
+    if args.refit_type:
+        refit_type_rows(args, rows, bonds, strct)
+        shutil.rmtree(work)
+        return
     train = [r for r in rows if r[0] not in HELD_OUT]
     test = [r for r in rows if r[0] in HELD_OUT]
     # Rows fitted: every bond row a training molecule uses (a bond without
@@ -870,9 +1020,14 @@ def main():
              "# calculation (with it, over the pi part's built-in terms). Strainless increments are",
              "# fitted to the molecules without small rings; entropy increments are not",
              "# fitted (999.0: none). Regenerate with the script; do not edit by hand."]
+    kept = []
     if args.keep_rows:
-        block.append("# Bond rows the fit lacked were added later (--keep-rows), the others held.")
-    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct)
+        note = "# Bond rows the fit lacked were added later (--keep-rows), the others held."
+        block = file_header(args.ff) or block
+        if note not in block:
+            block.append(note)
+        kept = uncounted_lines(args.ff, bonds, strct)
+    emit_rows(args, block, [(int(c), inc[j], sl[j]) for j, c in enumerate(used)], bonds, strct, kept)
     shutil.rmtree(work)
 
 

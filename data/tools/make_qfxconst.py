@@ -54,6 +54,7 @@ EXTRA = [
     (67, "P", "P= YLIDE", 15, 4, 25, 25, "MM2 phosphine 25"),
     (68, "N", "N ISONITRILE", 7, 2, 10, 10, "MM2 sp nitrogen 10"),
     (70, "H", "H BRIDGING", 1, 2, 5, 5, "hydrogen with two bonds; MM2 hydrogen 5"),
+    (72, "N", "NO2 NITRO", 7, 3, 72, 46, "MM2 type 46 (nitro nitrogen), renumbered"),
     (74, "Cl", "Cl+ CHLORONIUM", 17, 2, 12, 12, "MM2 chlorine 12"),
 ]
 
@@ -69,7 +70,7 @@ ANALOGUES = {
     5: [36, 60], 36: [5], 60: [5],
     21: [24, 28, 23, 5], 23: [28, 21, 24, 5], 24: [21, 28, 23, 5], 28: [23, 21, 24, 5],
     22: [1], 56: [1, 22], 57: [2], 40: [2], 29: [2], 30: [2], 48: [29, 2], 61: [4], 62: [4], 63: [4],
-    8: [9, 37], 9: [37, 8], 37: [9, 8], 41: [8, 9, 37], 68: [10], 65: [10],
+    8: [9, 37], 9: [37, 8], 37: [9, 8], 41: [8, 9, 37], 72: [41, 9, 37], 68: [10], 65: [10],
     6: [46], 7: [66, 42], 42: [66, 7, 6], 46: [6], 66: [7, 42],
     15: [16, 38], 16: [15], 17: [18, 15], 18: [17, 15], 38: [15],
     25: [47, 67], 47: [25, 67], 67: [25, 47], 39: [34], 34: [39],
@@ -83,7 +84,11 @@ LINEAR = {4, 10, 61, 62, 63, 65, 68}
 PYRAMIDAL = {8, 16, 17, 25, 6, 15, 34, 35}
 
 # MM2 types whose rows are renumbered into QFX types (identity for 1 to 37).
-RENUMBER = {50: 40, 39: 41, 47: 66, 60: 47, 70: 46}
+RENUMBER = {50: 40, 39: 41, 47: 66, 60: 47, 70: 46, 46: 72}
+# The nitro group: MM2 types its oxygens as carbonyl oxygen 7, the typing as
+# terminal oxygen 66 (the oxygens of N+(=O)O- alike); MM2's rows of nitro
+# nitrogen 46 with oxygen 7 are written once more with 66 in place of 7.
+NITRO_N, NITRO_O_MM2, NITRO_O = 72, 7, 66
 # Metals: MM2's own metal types, renumbered to the QFX metal numbers.
 MM2_METALS = {59: 304, 61: 312, 63: 314, 65: 313}
 # Generalized metal bond rows: (ligand class, what it is, covalent radius A).
@@ -96,6 +101,47 @@ METAL_REF_RADIUS = 1.26
 METAL_BOND_K = 2.0
 # Pi tables only: MM2 types of pi atoms that the QFX typing gives an MM2-range number.
 PI_ONLY = {40: 9, 41: 6, 42: 15, 72: 37}
+
+
+def nitro_oxygen_rows(w, fam):
+    """MM2's nitro rows with its nitro oxygen 7 written once more with the
+    typing's terminal oxygen 66: every bonded row holding nitro nitrogen 72
+    and oxygen 7 (each 7 of the row replaced), its bond dipole, and a centre
+    out-of-plane row for partners MM2 has none for (nitrate, nitramine)."""
+    w.section("nitro rows: MM2's rows of nitro nitrogen 46 (here 72) with nitro oxygen 7, under the\n"
+              "# terminal oxygen 66 the typing gives the nitro oxygens")
+    for dst, t, vals in list(fam.bonded):
+        if NITRO_N not in t or NITRO_O_MM2 not in t:
+            continue
+        nt = [NITRO_O if x == NITRO_O_MM2 else x for x in t]
+        if dst == "opbend":
+            nt = [t[0], t[1], NITRO_O if t[2] == NITRO_O_MM2 else t[2], t[3]]
+        elif dst == "bond":
+            nt.sort()
+        elif dst in ("angle", "strbnd") and nt[0] > nt[2]:
+            nt = [nt[2], nt[1], nt[0]]
+        elif dst == "torsion":
+            nt = list(P.torsion_order(nt))
+        key = (dst,) + tuple(nt)
+        if key in fam.seen:
+            continue
+        fam.seen.add(key)
+        w.row(dst, *nt, *vals, note="MM2 %s" % "-".join(str(46 if x == NITRO_N else x) for x in t))
+        fam.bonded.append((dst, tuple(nt), vals))
+    for (a, b), mu in list(fam.dipoles.items()):
+        if sorted((a, b)) == sorted((NITRO_O_MM2, NITRO_N)) and ("dipole", NITRO_O, NITRO_N) not in fam.seen:
+            # MM2 writes 7-46 (positive end towards the first type); 66 < 72 keeps the order
+            fam.seen.add(("dipole", NITRO_O, NITRO_N))
+            w.row("dipole", NITRO_O, NITRO_N, mu.rjust(8), note="MM2 7-46")
+            fam.dipoles[(NITRO_O, NITRO_N)] = mu
+    # MM2 gives every partner of its nitro nitrogen the out-of-plane constant
+    # 0.200; the centre row carries it to partners it lists none for.
+    key = ("opbend", 0, NITRO_N, 0, 0)
+    if key not in fam.seen:
+        fam.seen.add(key)
+        w.row("opbend", 0, NITRO_N, 0, 0, "0.200".rjust(8),
+              note="MM2's constant of every published nitro row (1-46, 2-46, 7-46, 22-46)")
+        fam.bonded.append(("opbend", (0, NITRO_N, 0, 0), ["0.200".rjust(8)]))
 
 
 def build(kind):
@@ -183,6 +229,7 @@ def build(kind):
     fam.torsion_tables()
     fam.vdwpr()
     fam.dipole()
+    nitro_oxygen_rows(w, fam)
     fam.pi_tables("MM2 types 40, 41, 42 and 72 (pyrrole N, furan O, thiophene S, imine N) "
                   "stand for QFX 9, 6, 15 and 37 here.")
     fam.pi_copy(2, 40, "MM2 publishes no pi values for benzene carbon 50; those of sp2 carbon 2")
@@ -212,6 +259,8 @@ def build(kind):
                     "two pi electrons: the values of carbonyl oxygen 7, two pi electrons", electrons="2.0")
         fam.pi_copy(7, 46, "MM2 publishes no pi values for an oxonium oxygen; a pyrylium or protonated "
                     "carbonyl O+ gives one pi electron: the values of carbonyl oxygen 7")
+        fam.pi_copy(41, NITRO_N, "MM2 publishes no pi values for a nitro nitrogen; those of the charged "
+                    "nitrogen 41 (imine nitrogen 37's)")
         # Their bonds to alkene and aromatic carbons: the phenoxide C-O bond is
         # the carbonyl's C=O pi bond (short, about 1.28 A at its bond order),
         # the pyrylium C-O+ bond that of an enol ether's C-O.
@@ -276,6 +325,7 @@ def build(kind):
     fill = E.Filler(w, fam, lambda t: atnum.get(t, 6), lambda t: valence.get(t, 0), types,
                     "estimated" if test else "generated", analogues=ANALOGUES, linear=LINEAR,
                     pyramidal=PYRAMIDAL, alias={40: 2}, mono_ends={10, 42, 66}, delocalised={40},
+                    apart={NITRO_N}, stand_in={NITRO_N: 41},
                     ring3=(RING3 - {26, 27}) | {1} if test else RING3, ring4=(RING4 - {26, 27}) | {1} if test else RING4,
                     skip_pair=lambda a, b: (a == 40 and b not in (2, 3, 4, 40)) or (b == 40 and a not in (2, 3, 4, 40)))
     # The chlorine of perchlorate (four oxygens) is an angle centre: tetrahedral.
@@ -291,6 +341,12 @@ def build(kind):
             t = tmap.get(int(r[0]))
             if t is not None:
                 w.row("charge", t, r[1].rjust(8), note=None if t == int(r[0]) else "MM2 type %s" % r[0])
+        # MM2 gives its nitro group bond dipoles, no charges; MM2-Test has
+        # charges only, and the typing's nitro oxygens are terminal oxygens 66
+        # with the carboxylate's -0.5 each: the nitrogen takes the formal +1
+        # that makes the group neutral (the ammonium charge it had as type 41).
+        w.row("charge", NITRO_N, "1.0000".rjust(8),
+              note="estimated: the nitro nitrogen's formal charge, against the two terminal oxygens' -0.5")
 
     lit = P.literature(mm2)
     if test:
@@ -314,7 +370,8 @@ def build(kind):
             "types) and take the nearest published MM2 values, each row saying which.",
         ]
     notes = intro + [
-        "MM2 types 50, 39, 47, 60 and 70 appear as QFX 40, 41, 66, 47 and 46; MM2's",
+        "MM2 types 50, 39, 47, 60, 70 and 46 appear as QFX 40, 41, 66, 47, 46 and 72 (the",
+        "nitro nitrogen, whose rows with MM2's nitro oxygen 7 appear again with 66); MM2's",
         "magnesium, iron, nickel and cobalt types appear under the QFX metal numbers; the",
         "four-ring rows of MM2 carbons 1 and 2 appear once more for cyclobutane (56) and",
         "cyclobutene (57) carbons. Metals without MM2 values take MM3's ion values where MM3",

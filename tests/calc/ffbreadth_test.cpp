@@ -372,6 +372,86 @@ TEST_F(FfBreadth, NitroGroupsCarryOplsAaChargesAndAreNeutral)
     }
 }
 
+// Nitro groups minimize planar under QFX and MM2-Test: the nitrogen is the
+// planar nitro nitrogen (type 72, MM2's nitro rows) in nitroalkanes,
+// nitroarenes, a nitrate and nitro drugs (RDKit-embedded, made by
+// tests/tools/make_nitro_set.py), and in nitromethane drawn with two N=O
+// bonds. Reference: gas-phase nitromethane, C-N 1.489, N-O 1.224 A,
+// O-N-O 125.3 deg (microwave structure). Typed as an ammonium nitrogen
+// (41), the group was pyramidal: 326-335 deg round N, O-N-O 106-110 deg.
+TEST_F(FfBreadth, NitroGroupsArePlanarUnderQfxAndMm2Test)
+{
+    const std::string set = std::string(VX_TEST_DATA) + "/forcefield/nitro_set.sdf";
+    const std::string drawn = sdf_text(
+        "nitromethane N(=O)=O",
+        {{"C", 0, 0, 0}, {"N", 1.49, 0, 0.2}, {"O", 2.09, 1.06, 0}, {"O", 2.09, -1.06, 0}, {"H", -0.36, 1.03, 0},
+         {"H", -0.36, -0.51, 0.89}, {"H", -0.36, -0.51, -0.89}},
+        {{1, 2, 1}, {2, 3, 2}, {2, 4, 2}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}});
+    const int records = 9;   // nitromethane, 2-nitropropane, nitrobenzene, methyl nitrate, metronidazole,
+                             // nitrofurantoin, chloramphenicol, nifedipine, nitrazepam
+    auto angle = [](int a, int b, int c) {
+        double d = 0.0, ra = 0.0, rc = 0.0;
+        const double u[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+        const double v[3] = {atoms[c].x - atoms[b].x, atoms[c].y - atoms[b].y, atoms[c].z - atoms[b].z};
+        for (int k = 0; k < 3; ++k)
+            d += u[k] * v[k], ra += u[k] * u[k], rc += v[k] * v[k];
+        return std::acos(d / std::sqrt(ra * rc)) * 180.0 / 3.14159265358979323846;
+    };
+    auto heavy = [](int a) {
+        std::vector<int> out;
+        for (int s = 0; s < MAXIAT; ++s)
+            if (atoms[a].iat[s] != 0 && atoms[a].type_qfx != 20 && atoms[atoms[a].iat[s]].type_qfx != 20)
+                out.push_back(atoms[a].iat[s]);
+        return out;
+    };
+    // Every record under QFX and MM2-Test; the drawing with two N=O under
+    // MM3 as well, where its nitrogen was typed as an azide's straight
+    // centre (nitromethane minimized to 424 kcal/mol). (MM3's charge-separated
+    // nitro groups are planar but take O-N-O 118-119 deg from its estimated
+    // rows of the oxygen types they get.)
+    std::vector<std::pair<int, int>> runs;
+    for (int ff : {FF_QFX, FF_MM2TEST})
+        for (int n = 1; n <= records + 1; ++n)
+            runs.emplace_back(ff, n);
+    runs.emplace_back(FF_MM3, records + 1);
+    for (const auto& [ff, n] : runs) {
+        {
+            load_ff_params(FF_QFX);
+            copy_qfx_types();
+            if (n <= records)
+                read(set, n);
+            else
+                read_text(drawn);
+            SCOPED_TRACE(trimmed(title) + (ff == FF_QFX ? " QFX" : ff == FF_MM3 ? " MM3" : " MM2-Test"));
+            ffchoice.ffsel = ff;
+            ASSERT_EQ(run_setup(), 1);
+            EXPECT_TRUE(minimize_structure(min_settings()).converged);
+            int groups = 0;
+            for (int i = 1; i <= natom; ++i) {
+                const std::vector<int> nb = heavy(i);
+                if (atoms[i].atnum != 7 || nb.size() != 3)
+                    continue;
+                std::vector<int> o, other;
+                for (int x : nb)
+                    (atoms[x].atnum == 8 && heavy(x).size() == 1 ? o : other).push_back(x);
+                if (o.size() != 2)
+                    continue;
+                ++groups;
+                EXPECT_EQ(atoms[i].type_qfx, 72);
+                const double sum = angle(nb[0], i, nb[1]) + angle(nb[0], i, nb[2]) + angle(nb[1], i, nb[2]);
+                EXPECT_GE(sum, 358.5);
+                EXPECT_NEAR(angle(o[0], i, o[1]), 125.3, 3.0);
+                EXPECT_NEAR(dist(i, o[0]), 1.224, 0.01);
+                EXPECT_NEAR(dist(i, o[1]), 1.224, 0.01);
+                if (atoms[other[0]].atnum == 6)
+                    EXPECT_NEAR(dist(i, other[0]), 1.489, 0.03);
+            }
+            EXPECT_EQ(groups, 1);
+            end_calculation();
+        }
+    }
+}
+
 // The chlorine of perchlorate is an angle centre under QFX, MM2-Test and MM3
 // (its O-Cl-O angles had no row, and drawn with Cl=O double bonds its Cl=O
 // bond none, so the ion was refused): drawn Cl3+ with four O- as Halgren's

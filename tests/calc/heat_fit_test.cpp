@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/filestate.h"
@@ -358,6 +359,62 @@ TEST_F(ShippedIncrements, EveryG2SpeciesGetsAHeatOfFormationWithoutCaution)
             sum += std::fabs(molprops.heatform - recs[i].exp);
         }
         EXPECT_LE(sum / recs.size(), ff == FF_QFX ? 1.92 : 0.85) << (ff == FF_QFX ? "QFX" : "MM3");
+    }
+}
+
+// Ammonia takes its three N-H rows (types 8 and 23, read here from the
+// shipped file's text) over its steric energy and the translation/rotation
+// term 2.4, once: the sum fit_heat_increments.py makes of the same rows
+// (--check: the program and the fit agree within 0.000 kcal/mol on every
+// species, QFX 100 runs, MM3 99). Ammonia's distance from experiment (G2
+// -11.0) is the fit's residual: one N-H row serves ammonia, the amines and
+// hydrazine, and QFX's fit leaves ammonia 7.6 kcal/mol high (-3.39), MM3's
+// 2.4 (-8.58). Nitromethane, whose nitrogen is the planar nitro nitrogen 72,
+// takes the C-N and N-O rows refitted with it (-17.80 under QFX, G2 -17.8).
+TEST_F(ShippedIncrements, AmmoniaAndNitromethaneSumTheirRowsAsTheFitDoes)
+{
+    // the value column is the third from the end
+    auto value = [](const std::string& file, const char* head) {
+        std::istringstream in(slurp(DATA_DIR + "/" + file));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(head, 0) == 0) {
+                std::istringstream w(line);
+                std::vector<std::string> tok;
+                for (std::string t; w >> t;)
+                    tok.push_back(t);
+                return std::stod(tok[tok.size() - 3]);
+            }
+        ADD_FAILURE() << head << " not in " << file;
+        return 0.0;
+    };
+    const std::vector<G2Record> recs = g2_records();
+    const struct {
+        int ff;
+        const char* name;
+        std::vector<std::pair<const char*, int>> rows;   // BDHF line head, count
+        double fit;                                       // fit_heat_increments.py --check, "fit sum"
+    } cases[] = {
+        {FF_QFX, "NH3", {{"BDHF   8  23 ", 3}}, -3.390},
+        {FF_MM3, "NH3", {{"BDHF   8  23 ", 3}}, -8.577},
+        {FF_QFX, "CH3NO2", {{"BDHF   1   5 ", 3}, {"BDHF   1  72 ", 1}, {"BDHF  66  72 ", 2}}, -17.800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.ff == FF_QFX ? " QFX" : " MM3"));
+        int record = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].name == c.name)
+                record = static_cast<int>(i) + 1;
+        ASSERT_NE(record, 0);
+        const std::string text = minimize_record(record, c.ff, G2_SDF);
+        EXPECT_EQ(molprops.hfmissing, 0) << text;
+        double be = 0.0;
+        for (const auto& [head, n] : c.rows)
+            be += n * value(c.ff == FF_QFX ? "qfxconst.prm" : "mm3.prm", head);
+        EXPECT_NEAR(molprops.heatform, energies.total + be + 2.4, 2e-3) << text;
+        EXPECT_NEAR(molprops.heatform, c.fit, 0.01);
+        EXPECT_EQ(text.find("Translation/Rotation Term (T/R)          :   2.400"),
+                  text.rfind("Translation/Rotation Term (T/R)          :   2.400"));
     }
 }
 

@@ -287,7 +287,7 @@ TEST_F(AtomTypes, ListShowsTheChosenFieldsTypesAndOkRestoresQfx)
 
     ffchoice.ffsel = FF_QFX;
     const std::vector<AtomTypeLine> qfx = atom_type_lines(1);
-    ASSERT_EQ(qfx.size(), 149u);
+    ASSERT_EQ(qfx.size(), 150u);   // "atom" lines of qfxconst.prm (72, the nitro nitrogen, among them)
     // The line's own type number, not its position, becomes the drawing type.
     const AtomTypeLine& last = qfx.back();
     ASSERT_NE(last.type, static_cast<int>(qfx.size()));

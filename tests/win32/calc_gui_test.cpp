@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,6 +108,82 @@ TEST_F(SinglePointProcess, MinimizeWritesTheFinalEnergy)
     ASSERT_NE(initial, std::string::npos) << log;
     ASSERT_NE(final_energy, std::string::npos) << log;
     EXPECT_LE(std::atof(log.c_str() + final_energy + 16), std::atof(log.c_str() + initial + 18) + 1e-6);
+}
+
+// Compute > Minimize under QFX on nitromethane opened from the command line:
+// the nitro group minimizes planar. The atoms of voran.bak, which the
+// minimization writes: the nitrogen has QFX type 72, the angles round it
+// sum to 360 deg and O-N-O is near the gas-phase 125.3 deg (typed as an
+// ammonium nitrogen it was pyramidal, 330 deg and 108.5 deg). Screenshot of
+// the minimized molecule.
+TEST_F(SinglePointProcess, NitroGroupMinimizesPlanar)
+{
+    const std::string dir = gui::make_work_dir("nitro");
+    gui::BoxCloser boxes;
+    HWND main = gui::start_main(prog, "\"" + gui::data_file("forcefield/nitro_set.sdf") + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("nitromethane") != std::string::npos; }, 15000))
+        << gui::window_text(main);
+    gui::send_command(main, CMD_FF_QFX);
+    gui::send_command(main, CMD_MINIMIZE);
+    ASSERT_TRUE(gui::wait_for(
+        [&] { return read_file(dir + "\\voran.out").find("\nFinal Energy : ") != std::string::npos; }, 30000));
+    Sleep(1000);
+    gui::Shot shot = gui::screenshot("minimize_nitromethane_qfx");
+    EXPECT_TRUE(shot.ok());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+    for (const std::string& c : boxes.captions())
+        EXPECT_NE(c, "Error");
+
+    // "AT number type x y z B partner order ..." lines of the native file.
+    struct At {
+        int type = 0;
+        double x = 0, y = 0, z = 0;
+        std::vector<int> partners;
+    };
+    std::vector<At> at(1);
+    std::istringstream in(read_file(dir + "\\voran.bak"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("AT ", 0) != 0)
+            continue;
+        std::istringstream w(line.substr(3));
+        int n = 0;
+        At a;
+        std::string word;
+        w >> n >> a.type >> a.x >> a.y >> a.z >> word;
+        int j = 0, order = 0;
+        while (word == "B" && w >> j >> order)
+            a.partners.push_back(j);
+        if (n >= static_cast<int>(at.size()))
+            at.resize(static_cast<std::size_t>(n) + 1);
+        at[static_cast<std::size_t>(n)] = a;
+    }
+    auto angle = [&](int a, int b, int c) {
+        const double u[3] = {at[a].x - at[b].x, at[a].y - at[b].y, at[a].z - at[b].z};
+        const double v[3] = {at[c].x - at[b].x, at[c].y - at[b].y, at[c].z - at[b].z};
+        double d = 0, ru = 0, rv = 0;
+        for (int k = 0; k < 3; ++k)
+            d += u[k] * v[k], ru += u[k] * u[k], rv += v[k] * v[k];
+        return std::acos(d / std::sqrt(ru * rv)) * 180.0 / 3.14159265358979323846;
+    };
+    int nitro = 0;
+    for (int i = 1; i < static_cast<int>(at.size()); ++i)
+        if (at[i].type == 72)
+            nitro = i;
+    ASSERT_NE(nitro, 0) << read_file(dir + "\\voran.bak");
+    ASSERT_EQ(at[nitro].partners.size(), 3u);
+    const std::vector<int>& p = at[nitro].partners;
+    std::vector<int> o;
+    for (int x : p)
+        if (at[x].type == 66)
+            o.push_back(x);
+    ASSERT_EQ(o.size(), 2u);
+    const double sum = angle(p[0], nitro, p[1]) + angle(p[0], nitro, p[2]) + angle(p[1], nitro, p[2]);
+    std::printf("nitromethane after Minimize: sum of angles at N %.2f, O-N-O %.2f\n", sum, angle(o[0], nitro, o[1]));
+    EXPECT_GE(sum, 358.5);
+    EXPECT_NEAR(angle(o[0], nitro, o[1]), 125.3, 3.0);
 }
 
 } // namespace

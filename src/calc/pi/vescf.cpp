@@ -72,7 +72,7 @@ void build_huckel_matrix()
             h = 0.4f;
         else if (ta == 7)
             h = 1.0f;
-        else if (ta == 10 || ta == 41)
+        else if (ta == 10 || ta == 41 || ta == 72)
             h = (tb == 6 || tb == 8 || tb == 9) ? 0.8f : 1.0f;
         else
             h = (tb == 6 || tb == 9 || tb == 46) ? 0.8f : tb == 15 ? 0.4f : 1.0f;
@@ -81,7 +81,7 @@ void build_huckel_matrix()
     for (int p = 0; p < s.npi; ++p) {
         const int t = atom(s.piatom[static_cast<std::size_t>(p)]).type_qfx;
         float d = 0.0f;
-        if (t == 6 || t == 41 || t == 46)
+        if (t == 6 || t == 41 || t == 46 || t == 72)
             d = 2.0f;
         else if (t == 7 || t == 42 || t == 66)
             d = 1.0f;

@@ -47,7 +47,7 @@ std::array<GasteigerParams, MAXGTYPE + 1> make_table()
         {{5, 21, 23, 24, 28, 36}, {7.17f, 6.24f, -0.56f}},
         {{6, 42, 48, 66}, {14.18f, 12.92f, 1.39f}},
         {{7}, {17.07f, 13.79f, 0.47f}},
-        {{8, 41}, {11.54f, 10.82f, 1.36f}},
+        {{8, 41, 72}, {11.54f, 10.82f, 1.36f}},
         {{9}, {12.32f, 11.20f, 1.34f}},
         {{37}, {12.87f, 11.15f, 0.85f}},
         {{10}, {15.68f, 11.7f, -0.27f}},
@@ -159,7 +159,8 @@ bool type_start_charge(int qfxtype, double& q)
 {
     switch (qfxtype) {
     case 30:
-    case 41: q = 1.0; return true;
+    case 41:
+    case 72: q = 1.0; return true;
     case 42:
     case 48: q = -1.0; return true;
     case 66: q = -0.5; return true;

@@ -75,13 +75,14 @@ bool is_placed(int a) { return atoms[a].type_qfx == kQfxH || atoms[a].type_qfx =
 int charge_of(int a) { return static_cast<int>(std::lround(atoms[a].fcharge)); }
 
 // QFX types whose valence already counts a formal charge (onium, anion,
-// carbocation, carbanion, carboxylate, ylide phosphorus, chloronium).
-bool charged_type(int q) { return in(q, {16, 30, 41, 42, 46, 48, 66, 67, 74}); }
+// carbocation, carbanion, carboxylate, ylide phosphorus, chloronium, the
+// nitro nitrogen).
+bool charged_type(int q) { return in(q, {16, 30, 41, 42, 46, 48, 66, 67, 72, 74}); }
 
 // The charge a charged QFX type stands for.
 int type_charge(int q)
 {
-    if (in(q, {16, 30, 41, 46, 67, 74}))
+    if (in(q, {16, 30, 41, 46, 67, 72, 74}))
         return 1;
     if (in(q, {42, 48, 66}))
         return -1;

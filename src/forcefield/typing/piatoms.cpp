@@ -18,8 +18,8 @@ namespace {
 
 constexpr int ORDER_COORD = 9;
 // QFX types that may be pi atoms when the force field brings no pi table.
-constexpr std::array<int, 19> DEFAULT_PI_TYPES = {2, 3, 4, 6, 7, 9, 10, 15, 29, 30,
-                                                  37, 38, 41, 42, 46, 47, 48, 57, 66};
+constexpr std::array<int, 20> DEFAULT_PI_TYPES = {2, 3, 4, 6, 7, 9, 10, 15, 29, 30,
+                                                  37, 38, 41, 42, 46, 47, 48, 57, 66, 72};
 
 bool valid_atom(int a) { return a >= 1 && a < MAXATOM; }
 

@@ -233,6 +233,19 @@ QfxVals oxygen(int t, int curq)
     return v;
 }
 
+// A nitrogen with three partners and a double bond to oxygen, its bond
+// orders summing to 4: the planar nitrogen of a nitro group or nitrate.
+bool nitro_like(int t, int partners)
+{
+    if (partners != 3)
+        return false;
+    const Atom& at = atoms[t];
+    for (int k = 0; k < MAXIAT; ++k)
+        if (at.iat[k] != 0 && at.bo[k] == 2 && atoms[at.iat[k]].atnum == 8)
+            return true;
+    return false;
+}
+
 QfxVals nitrogen(int t, int curq)
 {
     const Atom& at = atoms[t];
@@ -252,7 +265,7 @@ QfxVals nitrogen(int t, int curq)
             sum += at.bo[k];
     }
     if (!skip && sum == 4)
-        return {41, 34, 17};
+        return {nitro_like(t, nn) ? 72 : 41, 34, 17};
     // A nitrogen drawn with a positive charge is an ammonium, iminium or
     // pyridinium nitrogen: four bonds in all once its hydrogens are there.
     if (!skip && charge_of(t) > 0) {

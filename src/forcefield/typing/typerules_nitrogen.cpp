@@ -352,7 +352,10 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
     }
     if (ed == 8) {
         if (vv == 4) {
-            v.q = 41, v.m = 46, v.f = 45;
+            // A nitro (or nitrate) nitrogen, R-N+(=O)O-, is a planar centre
+            // of its own under QFX; with fewer partners an N+=O stays an
+            // onium nitrogen.
+            v.q = g == 3 ? 72 : 41, v.m = 46, v.f = 45;
             return;
         }
         if (vv == 3) {
@@ -639,7 +642,10 @@ void type_nitrogen(int t, const Vals& cur, Vals& v)
         return;
     }
     if (d2 == 2 && g == 3) {
-        v.q = 41, v.m = 45, v.f = 45;
+        // A nitro group drawn with two N=O bonds: the planar nitro nitrogen
+        // (under MM3 too: its azide centre 45 is straight and gave such a
+        // nitromethane 424 kcal/mol).
+        v.q = 72, v.m = 46, v.f = 45;
         return;
     }
     if (d2 == 1) {
