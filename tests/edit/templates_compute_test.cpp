@@ -243,8 +243,9 @@ const Refused kRefused[] = {
     {"orgmet 8", ON_MM3 | ON_MMFF94, "Parameters missing"},
     {"orgmet 9", ON_MM3 | ON_MMFF94, "Parameters missing"},
     {"orgmet 15", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    // MMFF94 has no boron (9-BBN).
+    // MMFF94 has no boron (9-BBN, the hydroboration model).
     {"orgmet 16", ON_MMFF94, "atom types"},
+    {"ts 2", ON_MMFF94, "atom types"},
 };
 
 const Refused* refused(const std::string& name, int field)
