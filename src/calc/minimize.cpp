@@ -52,7 +52,7 @@ const char* min_stop_text(int stop)
     case MIN_STOP_LIMIT: return "Iteration limit reached: Minimize again";
     case MIN_STOP_ESCAPE: return "Stopped by Escape: Minimize again";
     case MIN_STOP_RUNAWAY: return "Energy fell without bound";
-    case MIN_STOP_NO_DECREASE: return "No lower energy found: check geometry";
+    case MIN_STOP_NO_DECREASE: return "Far from a minimum: check the structure";
     case MIN_STOP_UNCHANGING: return "Energy stopped falling: Minimize again";
     case MIN_STOP_OVERFLOW: return "Energy overflowed";
     default: return "";
@@ -308,12 +308,10 @@ MinResult judged(MinResult r, int minstatus, bool newton_ran, bool newton_limit)
         r.stop = MIN_STOP_ESCAPE;
     else if (minrunaway)
         r.stop = MIN_STOP_RUNAWAY;
-    else if (newton_ran)
-        r.stop = newton_limit ? MIN_STOP_LIMIT : MIN_STOP_UNCHANGING;
-    else if (minstatus == MIN_NO_DECREASE)
-        r.stop = MIN_STOP_NO_DECREASE;
-    else if (minstatus == MIN_ITERATING)
+    else if (newton_ran ? newton_limit : minstatus == MIN_ITERATING)
         r.stop = MIN_STOP_LIMIT;
+    else if ((!newton_ran && minstatus == MIN_NO_DECREASE) || r.grms > 1.0)
+        r.stop = MIN_STOP_NO_DECREASE;   // far from a minimum: the searches found no way down
     else
         r.stop = MIN_STOP_UNCHANGING;
     return r;

@@ -82,7 +82,7 @@ TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
     } why[] = {{MIN_STOP_LIMIT, "Iteration limit reached: Minimize again"},
                {MIN_STOP_UNCHANGING, "Energy stopped falling: Minimize again"},
                {MIN_STOP_ESCAPE, "Stopped by Escape: Minimize again"},
-               {MIN_STOP_NO_DECREASE, "No lower energy found: check geometry"},
+               {MIN_STOP_NO_DECREASE, "Far from a minimum: check the structure"},
                {MIN_STOP_RUNAWAY, "Energy fell without bound"}};
     for (const auto& w : why) {
         note_minimization_end(false, 0.05234, 0.01, w.stop);
