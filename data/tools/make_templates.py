@@ -601,6 +601,44 @@ def sn2(title, nu, lg, r_nu, r_lg):
     return reorder(r)
 
 
+def hydroboration():
+    """BH3 + ethylene, the planar four-centre transition structure: B-C2
+    1.85, C3-H 1.65 and B-H 1.30 A (Houk et al. 1992), C2=C3 stretched to
+    1.40, terminal B-H 1.19, C-H 1.08. Built from the distances (the force
+    fields of the embedding have no boron, and a minimization with the held
+    distances let the two terminal hydrogens fall onto each other)."""
+    r = Rec('Hydroboration', 'analytic four-centre transition structure of BH3 + ethylene: B-C2 1.85, C3-H 1.65, '
+                             'B-H 1.30 A (Houk, Li and Evanseck, Angew. Chem. Int. Ed. 31 (1992) 682), C2=C3 1.40, '
+                             'B-H 1.19, C-H 1.08; B-C2 and C3-H forming, B-H breaking')
+    c2, c3 = [0.0, 0.0, 0.0], [1.40, 0.0, 0.0]
+    t = math.radians(100.0)   # B-C2-C3
+    b = [1.85 * math.cos(t), 0.0, 1.85 * math.sin(t)]
+    # The bridging hydrogen: 1.30 from B and 1.65 from C3, in the xz plane,
+    # on the far side of the B...C3 line from C2.
+    d = math.dist(b, c3)
+    a = (1.30 ** 2 - 1.65 ** 2 + d * d) / (2 * d)
+    hgt = math.sqrt(1.30 ** 2 - a * a)
+    u = [(c3[k] - b[k]) / d for k in range(3)]
+    nrm = [u[2], 0.0, -u[0]]   # in-plane normal to B->C3
+    if nrm[2] < 0:
+        nrm = [-v for v in nrm]
+    h4 = [b[k] + a * u[k] + hgt * nrm[k] for k in range(3)]
+    ib = r.atom('B', b)
+    i2 = r.atom('C', c2)
+    i3 = r.atom('C', c3)
+    ih = r.atom('H', h4)
+    r.bond(ib, ih)
+    r.bond(i2, i3, 2)
+    for sy in (1, -1):
+        r.bond(ib, r.atom('H', add(b, unit([-0.45, 0.80 * sy, 0.40]), 1.19)))
+        r.bond(i2, r.atom('H', add(c2, unit([-0.50, 0.85 * sy, -0.25]), 1.08)))
+        r.bond(i3, r.atom('H', add(c3, unit([0.50, 0.85 * sy, -0.25]), 1.08)))
+    rec = reorder(r)
+    dmin, p, q = shortest_nonbonded([tuple(v) for v in rec.xyz], [(a_ - 1, b_ - 1) for a_, b_, _ in rec.bonds])
+    assert dmin >= NONBONDED_FLOOR, (dmin, p, q)
+    return rec
+
+
 def reorder(r):
     order = [k for k in range(len(r.el)) if r.el[k] != 'H'] + [k for k in range(len(r.el)) if r.el[k] == 'H']
     num = {k + 1: i + 1 for i, k in enumerate(order)}
@@ -617,9 +655,7 @@ def transition_states():
         ts_model('Diels-Alder', '[CH2:1]1[CH:2]=[CH:3][CH2:4][CH2:5][CH2:6]1', [(1, 6, 2.27), (4, 5, 2.27)],
                  'concerted, synchronous; C1-C6 and C4-C5 forming',
                  drop=[(1, 6), (4, 5)], orders=[(1, 2, 2), (2, 3, 1), (3, 4, 2), (5, 6, 2)]),
-        ts_model('Hydroboration', '[BH2:1][CH2:2][CH2:3][H:4]', [(1, 2, 1.85), (3, 4, 1.65), (1, 4, 1.30)],
-                 'four-centre BH3 + ethylene: B-C2 and C3-H forming, B-H breaking',
-                 drop=[(1, 2), (3, 4)], make=[(1, 4)], orders=[(2, 3, 2)]),
+        hydroboration(),
         ts_model('Cope', '[CH2:1]=[CH:2][CH2:3][CH2:4][CH:5]=[CH2:6]', [(1, 6, 2.02), (3, 4, 2.02)],
                  'C3-C4 breaking (drawn), C1-C6 forming'),
         ts_model('Claisen', '[CH2:1]=[CH:2][CH2:3][O:4][CH:5]=[CH2:6]', [(1, 6, 2.26), (3, 4, 1.92)],

@@ -367,6 +367,18 @@ void find_amide_pair(int qf, int qm, int geometry, int ringflag)
             ca = x;
     }
     const int o1 = neighbour_of_type(c1, 0, 7);
+    if (ca == 0 && o1 != 0) {
+        // A residue whose amino group stands on a carbon without the
+        // carbonyl (beta-alanine, GABA): its amide is made trans all the
+        // same, or the new residue lies where the placement left it,
+        // through the chain.
+        const int cn = neighbour_of_type(n, c1, 1);
+        if (cn != 0) {
+            rotbond(cn, n, c1, o1, 0.0);
+            atoms[n].type = 9;
+        }
+        return;
+    }
     if (ca == 0 || o1 == 0)
         return;
     rotbond(ca, n, c1, o1, 0.0);

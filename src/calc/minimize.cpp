@@ -46,6 +46,19 @@ double min_energy_floor(double lowest, double start, int n)
 
 bool energy_overflows(double e) { return !std::isfinite(e) || std::fabs(e) > MAX_ENERGY; }
 
+const char* min_stop_text(int stop)
+{
+    switch (stop) {
+    case MIN_STOP_LIMIT: return "Iteration limit reached: Minimize again";
+    case MIN_STOP_ESCAPE: return "Stopped by Escape: Minimize again";
+    case MIN_STOP_RUNAWAY: return "Energy fell without bound";
+    case MIN_STOP_NO_DECREASE: return "Far from a minimum: check the structure";
+    case MIN_STOP_UNCHANGING: return "Energy stopped falling: Minimize again";
+    case MIN_STOP_OVERFLOW: return "Energy overflowed";
+    default: return "";
+    }
+}
+
 void log_min_result(const MinResult& r)
 {
     const int iterations = r.bfgs_iterations + r.tn_iterations;
@@ -55,9 +68,8 @@ void log_min_result(const MinResult& r)
         log_line("Minimization converged: gradient RMS %.6f kcal/mol/A (target %g) after %d iterations\n", r.grms,
                  r.target, iterations);
     else
-        log_line("Minimization NOT converged: gradient RMS %.6f kcal/mol/A (target %g) after %d iterations%s\n",
-                 r.grms, r.target, iterations,
-                 r.aborted ? ", stopped by Escape" : minrunaway ? ", the energy fell without bound" : "");
+        log_line("Minimization NOT converged: gradient RMS %.6f kcal/mol/A (target %g) after %d iterations. %s\n",
+                 r.grms, r.target, iterations, min_stop_text(r.stop));
 }
 
 namespace {
@@ -279,10 +291,29 @@ void unpack(const std::vector<double>& x, double scale)
 // is converged for every use the program makes of the structure.
 constexpr double kNewtonConverged = 0.01;
 
-MinResult judged(MinResult r)
+// Newton iterations of one truncated Newton run (tncg's own limit).
+constexpr int kNewtonLimit = 1000;
+
+// Converged or not, and why not: the BFGS stage's status, whether the
+// Newton stage ran and whether its last run used up its iterations.
+MinResult judged(MinResult r, int minstatus, bool newton_ran, bool newton_limit)
 {
     r.overflow = energy_overflows(r.energy) || energy_overflows(r.grms);
     r.converged = !r.overflow && !r.aborted && !minrunaway && r.grms <= r.target;
+    if (r.converged)
+        r.stop = MIN_STOP_NONE;
+    else if (r.overflow)
+        r.stop = MIN_STOP_OVERFLOW;
+    else if (r.aborted)
+        r.stop = MIN_STOP_ESCAPE;
+    else if (minrunaway)
+        r.stop = MIN_STOP_RUNAWAY;
+    else if (newton_ran ? newton_limit : minstatus == MIN_ITERATING)
+        r.stop = MIN_STOP_LIMIT;
+    else if ((!newton_ran && minstatus == MIN_NO_DECREASE) || r.grms > 1.0)
+        r.stop = MIN_STOP_NO_DECREASE;   // far from a minimum: the searches found no way down
+    else
+        r.stop = MIN_STOP_UNCHANGING;
     return r;
 }
 
@@ -349,7 +380,8 @@ MinResult minimize_structure(const MinSettings& settings)
     // A BFGS stage that stopped far from a minimum (aborted, or out of
     // iterations) leaves the structure where it stopped.
     if (rms > 1.0 || !std::isfinite(rms) || energy_overflows(f))
-        return judged(out);
+        return judged(out, minstatus, false, false);
+    bool newton_ran = false, newton_limit = false;
     if (newton && !out.aborted && minstatus != MIN_NO_DECREASE) {
         stage.scale = 1.0;
         rms = 0.0001;
@@ -360,8 +392,19 @@ MinResult minimize_structure(const MinSettings& settings)
             unpack(std::vector<double>(xc, xc + n), 1.0);
             save_backup();
         };
+        // Gradient RMS at x (the callback's last call was there).
+        const auto reached = [n] {
+            double gg = 0.0;
+            for (int i = 1; i <= natom; ++i)
+                if (atoms[i].active != 0)
+                    for (int c = 0; c < 3; ++c)
+                        gg += gradients.g[i][c] * gradients.g[i][c];
+            return std::sqrt(gg / (n / 3.0));
+        };
+        newton_ran = true;
         if (ffterms.use_pi == 0) {
             tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian, stage);
+            newton_limit = out.tn_iterations >= kNewtonLimit;
         } else {
             for (int pass = 0; pass <= 10; ++pass) {
                 int iterations = 0;
@@ -371,24 +414,20 @@ MinResult minimize_structure(const MinSettings& settings)
                     update_pi_charges();
                 tncg(n, iterations, x.data(), f, target, eval_energy, eval_hessian, stage);
                 out.tn_iterations += iterations;
+                newton_limit = iterations >= kNewtonLimit;
                 ++out.pi_passes;
                 if ((iterations < 10 && pass > 0) || get_abort_flag() != 0)
                     break;
             }
         }
         unpack(x, stage.scale);
-        // The reached gradient, for the report (the callback's last call was at x).
-        double gg = 0.0;
-        for (int i = 1; i <= natom; ++i)
-            if (atoms[i].active != 0)
-                for (int c = 0; c < 3; ++c)
-                    gg += gradients.g[i][c] * gradients.g[i][c];
+        // The reached gradient, for the report.
         out.energy = f;
-        out.grms = std::sqrt(gg / (n / 3.0));
+        out.grms = reached();
         out.aborted = get_abort_flag() != 0;
     }
     redraw_view();
     if (f < -1000.0)
         terms_energy();
-    return judged(out);
+    return judged(out, minstatus, newton_ran, newton_limit);
 }

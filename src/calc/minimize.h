@@ -93,6 +93,17 @@ int minimize_bfgs(int n, int& iterations, double* x, double& f, double& rms, con
 void tncg(int n, int& iterations, double* x, double& f, double target, const MinCallback& callback,
           const MinHessian& hessian, const MinSettings& settings = MinSettings{});
 
+// Why a minimization that did not converge stopped.
+enum MinStop {
+    MIN_STOP_NONE = 0,        // converged (or nothing to move)
+    MIN_STOP_LIMIT,           // the iteration limit of a stage was reached
+    MIN_STOP_ESCAPE,          // Escape or Stop
+    MIN_STOP_RUNAWAY,         // the energy fell without bound
+    MIN_STOP_NO_DECREASE,     // the first stage found no lower energy far from a minimum
+    MIN_STOP_UNCHANGING,      // the energy stopped falling above the gradient target
+    MIN_STOP_OVERFLOW,        // energy or gradient not finite
+};
+
 // What a minimization of the structure reached.
 struct MinResult {
     double energy = 0.0;      // final steric energy
@@ -104,7 +115,12 @@ struct MinResult {
     double target = 0.0;      // gradient RMS the method counts as converged
     bool converged = false;   // the gradient RMS reached the target, not aborted, energy bounded
     bool overflow = false;    // energy or gradient not finite or beyond MAX_ENERGY: a failed calculation
+    int stop = MIN_STOP_NONE; // why it stopped short (MinStop), set when not converged
 };
+
+// A short sentence for the user on why a minimization stopped short and
+// what to do next ("" for MIN_STOP_NONE).
+const char* min_stop_text(int stop);
 
 // Energies and gradient RMS beyond this (kcal/mol) are no result: atoms on
 // top of each other or thrown apart. Doubles keep 16 digits, so such a sum

@@ -77,7 +77,7 @@ int run_calculation(int mode)
         // when Escape stopped the run); the final report is its energy.
         const MinResult r = minimize_structure(min_settings());
         log_min_result(r);
-        note_minimization_end(r.converged, r.grms, r.target);
+        note_minimization_end(r.converged, r.grms, r.target, r.stop);
         if (r.overflow) {
             // No result: the user gets the structure as it was.
             end_calculation();

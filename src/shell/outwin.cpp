@@ -7,6 +7,7 @@
 #include "analysis/properties.h"
 #include "analysis/xlogp.h"
 #include "calc/calc.h"
+#include "calc/minimize.h"
 #include "files/changes.h"
 #include "files/dispatch.h"
 #include "model/restraints.h"
@@ -23,6 +24,7 @@ namespace {
 struct MinimizationEnd {
     bool shown = false;
     double grms = 0.0, target = 0.0;
+    int stop = 0;    // MinStop: why it stopped short
     int reads = 0;   // structure_reads() when noted
 };
 MinimizationEnd min_end;
@@ -115,6 +117,11 @@ int format_output_line(int n, char* buf, int size)
     buf[0] = '\0';
     const Energies& e = energies;
     switch (n) {
+    case 0:
+        // Why the last minimization stopped short, and what to do next.
+        if (min_end.shown && min_end.reads == structure_reads() && min_end.stop != MIN_STOP_NONE)
+            std::snprintf(buf, size, "%s", min_stop_text(min_end.stop));
+        break;
     case 1:
         std::snprintf(buf, size, "Steric Energy = %-8.3f", e.total);
         break;
@@ -227,9 +234,10 @@ void note_aromatic_without_pi(int count)
     arom_nopi.reads = structure_reads();
 }
 
-void note_minimization_end(bool converged, double grms, double target)
+void note_minimization_end(bool converged, double grms, double target, int stop)
 {
     min_end.shown = !converged;
+    min_end.stop = converged ? 0 : stop;
     min_end.grms = grms;
     min_end.target = target;
     min_end.reads = structure_reads();

@@ -16,8 +16,9 @@ int format_output_line(int n, char* buf, int size);
 
 // The end of the last minimization: a run that stopped before convergence
 // is shown on the summary's seventh line with the gradient it reached, until
-// the next run or the next structure read.
-void note_minimization_end(bool converged, double grms, double target);
+// the next run or the next structure read; why it stopped (a MinStop code,
+// calc/minimize.h) stands on the first line with what to do next.
+void note_minimization_end(bool converged, double grms, double target, int stop = 0);
 // The frequencies of the last vibrational analysis (cm-1, imaginary ones
 // negative), shown on the summary's lines 21 to 32 until the next
 // calculation or structure read; an empty list clears them.

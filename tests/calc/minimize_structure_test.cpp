@@ -462,6 +462,7 @@ TEST_F(MinimizeStructure, EveryMethodConvergesAndMatchesRdkitsMinima)
             const MinResult r = minimize_structure(by_method(method));
             EXPECT_FALSE(r.aborted);
             EXPECT_TRUE(r.converged) << r.grms;
+            EXPECT_EQ(r.stop, MIN_STOP_NONE);
             EXPECT_FALSE(r.overflow);
             EXPECT_LE(r.energy, start + 1e-9);
             EXPECT_NEAR(terms_energy(), r.energy, 1e-9 * std::max(1.0, std::fabs(r.energy)))
@@ -586,6 +587,7 @@ TEST_F(MinimizeStructure, EscapeUnknownMethodAndNothingToMove)
     r = minimize_structure(by_method(MIN_BFGS_TNCG));
     EXPECT_TRUE(r.aborted);
     EXPECT_FALSE(r.converged);
+    EXPECT_EQ(r.stop, MIN_STOP_ESCAPE);
     EXPECT_EQ(r.bfgs_iterations, 5);
     EXPECT_EQ(r.tn_iterations, 0);
     EXPECT_LT(r.energy, start);

@@ -532,6 +532,56 @@ TEST_F(Templates, CapsJoinTheChainEnds)
     EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
 }
 
+// Beta-alanine and GABA carry their amino group on a carbon without the
+// carbonyl: joined to a chain, their amide is made trans all the same, and
+// no atom of the new residue lands on the chain.
+TEST_F(Templates, AmideOfBetaAndGammaAminoAcidsIsTrans)
+{
+    for (int code : {22, 23}) {
+        SCOPED_TRACE(code);
+        empty_structure_tables();
+        ASSERT_EQ(read_aa_template(1, 1, 0), 1);      // Ala
+        ASSERT_EQ(read_aa_template(code, 1, 0), 1);   // B-Ala or Gaba
+        // The new amide: a nitrogen bonded to a carbonyl carbon and to a CH2.
+        int n = 0, c1 = 0, o1 = 0, cn = 0;
+        for (int i = 1; i <= natom && n == 0; ++i) {
+            if (atoms[i].atnum != 7)
+                continue;
+            int c = 0, ch2 = 0;
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int q = atoms[i].iat[s];
+                if (q == 0 || atoms[q].atnum != 6)
+                    continue;
+                int o = 0, h = 0;
+                for (int t = 0; t < MAXIAT; ++t) {
+                    const int r = atoms[q].iat[t];
+                    o = r > 0 && atoms[r].atnum == 8 && atoms[q].bo[t] == 2 ? r : o;
+                    h += r > 0 && atoms[r].atnum == 1;
+                }
+                if (o != 0) {
+                    c = q;
+                    o1 = o;
+                } else if (h == 2) {
+                    ch2 = q;
+                }
+            }
+            if (c != 0 && ch2 != 0) {
+                n = i;
+                c1 = c;
+                cn = ch2;
+            }
+        }
+        ASSERT_GT(n, 0);
+        EXPECT_NEAR(torsion(cn, n, c1, o1), 0.0, 1.0);
+        double closest = 1e9;
+        for (int i = 1; i <= natom; ++i)
+            for (int j = i + 1; j <= natom; ++j)
+                if (atoms[i].atnum > 0 && atoms[j].atnum > 0)
+                    closest = std::min(closest, dist(i, j));
+        EXPECT_GT(closest, 0.8);
+    }
+}
+
 TEST_F(Templates, SugarsJoinThroughTheChosenLinkWithTheirTorsions)
 {
     // alpha-Glc(1-4)Glc: maltose, C12 H22 O11

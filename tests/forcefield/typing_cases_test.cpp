@@ -11,6 +11,7 @@
 
 #include "forcefield/typing/qfxtyping.h"
 #include "forcefield/typing/typerules.h"
+#include "model/qfxtypes.h"
 #include "forcefield/typing_support.h"
 
 using namespace typetest;
@@ -340,6 +341,45 @@ int methanethiol_s()
     return s;
 }
 
+// Guanidine, C(=NH)(NH2)2, with the lone pair QFX draws on its imine
+// nitrogen: a neutral imine nitrogen, whichever of the carbon's slots holds
+// the amino nitrogens.
+int guanidine_imine_n(bool amino_last)
+{
+    int c = atom(6), n = atom(7);
+    int a1 = 0, a2 = 0;
+    if (!amino_last) {
+        a1 = atom(7);
+        a2 = atom(7);
+        bond(c, a1);
+        bond(c, a2);
+    }
+    bond(c, n, 2);
+    if (amino_last) {
+        a1 = atom(7);
+        a2 = atom(7);
+        bond(c, a1);
+        bond(c, a2);
+    }
+    hydrogens(n, 1);
+    hydrogens(a1, 2);
+    hydrogens(a2, 2);
+    bond(n, atom(0, LONE_PAIR));
+    return n;
+}
+// Guanidinium, C(=NH2+)(NH2)2: the charged nitrogen.
+int guanidinium_n()
+{
+    int c = atom(6), n = atom(7), a1 = atom(7), a2 = atom(7);
+    bond(c, n, 2);
+    bond(c, a1);
+    bond(c, a2);
+    hydrogens(n, 2);
+    hydrogens(a1, 2);
+    hydrogens(a2, 2);
+    return n;
+}
+
 struct Case {
     const char* what;
     std::function<int()> build;   // returns the atom checked
@@ -391,6 +431,11 @@ const std::vector<Case>& cases()
         {"allene centre", allene_centre, {4, 68, 4, ANY, ANY}},
         {"dimethyl ether O", dimethyl_ether_o, {6, 6, 6, 11, 47}},
         {"methanethiol S", methanethiol_s, {15, 15, 15, 19, 68}},
+        {"guanidine =NH with its lone pair, amino N first", [] { return guanidine_imine_n(false); },
+         {37, ANY, ANY, ANY, ANY}},
+        {"guanidine =NH with its lone pair, amino N last", [] { return guanidine_imine_n(true); },
+         {37, ANY, ANY, ANY, ANY}},
+        {"guanidinium =NH2+", guanidinium_n, {41, ANY, ANY, ANY, ANY}},
         {"sulfinate S drawn S+(O-)2", sulfinate_separated_s, {ANY, ANY, 73, ANY, ANY}},
         {"thiophene dioxide C2 drawn S2+(O-)2", thiophene_dioxide_separated_c2, {ANY, ANY, 2, ANY, ANY}},
         {"sulfoximine N drawn S2+(O-)N-", sulfoximine_separated_n, {ANY, ANY, 48, ANY, ANY}},

@@ -1,6 +1,8 @@
 // Output window texts, progress lines, status bar and caption.
 #include <gtest/gtest.h>
 
+#include "calc/minimize.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,8 +75,23 @@ TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
     EXPECT_EQ(line(7), "");
     note_minimization_end(false, 0.05234, 0.01);
     EXPECT_EQ(line(7), "NOT converged: Grms = 0.0523 (target 0.01)");
+    // Why it stopped, and what to do, on the first line.
+    const struct {
+        int stop;
+        const char* text;
+    } why[] = {{MIN_STOP_LIMIT, "Iteration limit reached: Minimize again"},
+               {MIN_STOP_UNCHANGING, "Energy stopped falling: Minimize again"},
+               {MIN_STOP_ESCAPE, "Stopped by Escape: Minimize again"},
+               {MIN_STOP_NO_DECREASE, "Far from a minimum: check the structure"},
+               {MIN_STOP_RUNAWAY, "Energy fell without bound"}};
+    for (const auto& w : why) {
+        note_minimization_end(false, 0.05234, 0.01, w.stop);
+        EXPECT_EQ(line(0), w.text);
+        EXPECT_EQ(line(7), "NOT converged: Grms = 0.0523 (target 0.01)");
+    }
     note_minimization_end(true, 0.008, 0.01);
     EXPECT_EQ(line(7), "");
+    EXPECT_EQ(line(0), "");
     note_minimization_end(false, 1.5, 0.01);
     note_structure_read();   // another structure read
     EXPECT_EQ(line(7), "");

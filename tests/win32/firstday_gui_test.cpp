@@ -342,4 +342,57 @@ TEST(FirstDay, AlaGlyFromTheTemplatePaletteComputesUnderEveryField)
     gui::close_main_window();
 }
 
+// Templates > Amino Acids with Connect, Ala, Gly, Phe and Arg, Force Field >
+// QFX, Single Point and Minimize: an energy shown after the single point and
+// no "Parameters missing" (arginine's imine nitrogen, with the lone pair QFX
+// draws on it, was once typed as an ammonium nitrogen); Minimize ends
+// converged (no "NOT converged" line and no reason to go on on the Output
+// window's first line) at a lower energy. Then the same under MM3 and
+// MMFF94. Screenshot: firstday_alaglyphe.
+TEST(FirstDay, AlaGlyPheArgFromThePaletteMinimizesToConvergence)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_alaglyphe"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    auto press = [](int id) {
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    };
+    press(125);   // Connect
+    press(1);     // Ala
+    press(9);     // Gly
+    press(15);    // Phe
+    press(2);     // Arg
+    press(1002);
+    ASSERT_EQ(reslist.count, 4);
+    for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94}) {
+        SCOPED_TRACE(ff);
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(ff);
+        menu(CMD_SINGLE_POINT);
+        for (const std::string& t : boxes.texts())
+            EXPECT_EQ(t.find("Parameters missing"), std::string::npos) << t;
+        const std::string single = output_line(1);
+        ASSERT_EQ(single.rfind("Steric Energy = ", 0), 0u) << single;
+        const double start = std::atof(single.c_str() + 16);
+        EXPECT_LT(start, 9000.0);
+        menu(CMD_MINIMIZE);
+        gui::pump();
+        for (const std::string& t : boxes.texts())
+            EXPECT_EQ(t.find("Parameters missing"), std::string::npos) << t;
+        const std::string minimized = output_line(1);
+        ASSERT_EQ(minimized.rfind("Steric Energy = ", 0), 0u) << minimized;
+        const double end = std::atof(minimized.c_str() + 16);
+        EXPECT_EQ(output_line(7), "");   // no "NOT converged: Grms = ..."
+        EXPECT_EQ(output_line(0), "");   // no reason it stopped short
+        EXPECT_LT(end, start);
+        std::printf("[ figures  ] Ala-Gly-Phe-Arg %s: single point %.3f, minimized %.3f kcal/mol\n",
+                    output_line(8).c_str(), start, end);
+        if (ff == CMD_FF_QFX)
+            gui::screenshot("firstday_alaglyphe");
+    }
+    gui::close_main_window();
+}
+
 } // namespace

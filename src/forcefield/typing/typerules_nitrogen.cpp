@@ -393,7 +393,7 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
                 v.q = 41, v.f = 55;
                 return;
             }
-            if (el(p2) == 7 && sum_all(t) == 4 && sum_all(p2) == 3 && plain(p2)) {
+            if (el(p2) == 7 && sum_nolp(t) == 4 && sum_nolp(p2) == 3 && plain(p2)) {
                 v.q = 41, v.f = 55;
                 return;
             }

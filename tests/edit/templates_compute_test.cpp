@@ -1,0 +1,305 @@
+// Every template computes: each entry of every palette, alone, and the chains
+// the palettes build (peptides of every residue between alanines, capped
+// peptides, sugar chains, nucleic-acid strands of each base), read as the
+// palettes read them, then the force field chosen in its menu and Minimize
+// run as the Compute command runs it: the set-up finds its parameters and
+// types, and the minimization reaches the program's gradient criterion or
+// says why it stopped.
+//
+// A CI run takes a fixed sample that holds every residue (alone under each
+// field, between alanines under one field each), Ala-Gly-Phe, the caps, a
+// sugar chain per field and short strands; VORANEX_TEMPLATE_SWEEP=all runs
+// every case under every field (about 6 minutes under the sanitizers) and
+// prints the figures; VORANEX_TEMPLATE_CASE=text runs the cases whose name
+// holds the text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/filestate.h"
+#include "base/log.h"
+#include "calc/calc.h"
+#include "calc/minimize.h"
+#include "calc/report.h"
+#include "calc/setup.h"
+#include "edit/nucleic.h"
+#include "edit/templates.h"
+#include "forcefield/ffield.h"
+#include "forcefield/ffsupport.h"
+#include "forcefield/params/params.h"
+#include "model/atoms.h"
+#include "platform/headless.h"
+#include "shell/calcrun.h"
+#include "shell/ffchoice.h"
+#include "shell/outwin.h"
+#include "support/process_state.h"
+#include "support/saved_value.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+
+// Field bits of a case's CI sample.
+enum { ON_QFX = 1, ON_MM3 = 2, ON_MMFF94 = 4, ON_ALL = 7 };
+
+struct Case {
+    std::string name;
+    std::function<bool()> build;   // builds on the emptied tables; false when a read failed
+    int sample = 0;                // the fields it runs under in a CI run
+    bool strand = false;           // a strand: converged, or the reason shown
+};
+
+bool all_ok(std::initializer_list<int> r)
+{
+    for (int v : r)
+        if (v != 1)
+            return false;
+    return true;
+}
+
+bool peptide(const std::vector<int>& codes)
+{
+    for (int c : codes)
+        if (read_aa_template(c, 1, 0) != 1)
+            return false;
+    return true;
+}
+
+std::vector<Case> all_cases()
+{
+    std::vector<Case> out;
+    auto plain = [&](const char* lib, int (*reader)(int), int entries) {
+        for (int e = 1; e <= entries; ++e)
+            out.push_back({std::string(lib) + " " + std::to_string(e), [reader, e] { return reader(100 + e) == 1; },
+                           0});
+    };
+    plain("rings", read_rings_template, RINGS_ENTRIES);
+    plain("orgmet", read_orgmet_template, ORGMET_ENTRIES);
+    plain("ts", read_ts_template, TS_ENTRIES);
+    // A functional group takes the place of a hydrogen of benzene.
+    for (int e = 1; e <= FG_ENTRIES; ++e)
+        out.push_back({"fg " + std::to_string(e), [e] {
+                           if (read_rings_template(113) != 1)
+                               return false;
+                           for (int i = 1; i <= natom; ++i)
+                               if (atoms[i].atnum == 1) {
+                                   selected[1] = i;
+                                   break;
+                               }
+                           return read_fg_template(100 + e) == 1;
+                       }});
+    for (int e = 1; e <= 44; ++e)
+        out.push_back({"hetero " + std::to_string(e), [e] { return read_hetero_template(e) == 1; }});
+    // Residues alone and between alanines.
+    for (int r = 1; r <= 24; ++r) {
+        out.push_back({"aa " + std::to_string(r), [r] { return read_aa_template(r, 0, -1) == 1; }, ON_ALL});
+        out.push_back({"Ala-" + std::to_string(r) + "-Ala", [r] { return peptide({1, r, 1}); }, 1 << (r % 3)});
+    }
+    out.push_back({"Ala-Gly-Phe", [] { return peptide({1, 9, 15}); }, ON_ALL});
+    out.push_back({"Acet-Ala-NME", [] { return peptide({1, CAP_ACET, CAP_NME}); }, ON_ALL});
+    out.push_back({"Form-Ala-NH2", [] { return peptide({1, CAP_FORM, CAP_NH2}); }, ON_ALL});
+    // Sugars alone (alpha and beta hexoses) and chains.
+    for (int id = 101; id <= 125; ++id)
+        for (int anomer : {11, 12}) {
+            if (anomer == 12 && (id < 109 || id > 116))
+                continue;
+            out.push_back({"su " + std::to_string(id) + (anomer == 12 ? "b" : "a"),
+                           [id, anomer] { return read_sugar_template(id, 0, anomer, 4, 0.0f, 0.0f) == 1; }});
+        }
+    for (int link : {2, 3, 4, 6})
+        out.push_back({"Glc(a1-" + std::to_string(link) + ")x3", [link] {
+                           for (int k = 0; k < 3; ++k)
+                               if (read_sugar_template(111, 1, 11, link, 0.0f, 0.0f) != 1)
+                                   return false;
+                           return true;
+                       }});
+    out.push_back({"Glc(b1-4)Gal(b1-4)Man", [] {
+                       return all_ok({read_sugar_template(111, 1, 12, 4, 0.0f, 0.0f),
+                                      read_sugar_template(115, 1, 12, 4, 0.0f, 0.0f),
+                                      read_sugar_template(112, 1, 12, 4, 0.0f, 0.0f)});
+                   }});
+    // Nucleosides and strands.
+    for (int kind : {0, 1})
+        for (int id = 101; id <= 105; ++id) {
+            if ((kind == 0 && id == 105) || (kind == 1 && id == 102))
+                continue;
+            // Guanine and cytosine carry the amidine nitrogens whose typing
+            // once put a lone pair on an ammonium type.
+            out.push_back({std::string(kind ? "RNA nu " : "DNA nu ") + std::to_string(id),
+                           [id, kind] { return read_nu_template(id, kind, 0, 0) == 1; },
+                           id == 103 || id == 104 ? ON_QFX : 0});
+        }
+    for (const char* seq : {"AAA", "CCC", "GGG", "TTT", "GC"})
+        out.push_back({std::string("DNA ") + seq, [seq] { return build_single_strand(seq, 0, HELIX_B) == 1; },
+                       std::string(seq) == "GC" ? ON_QFX | ON_MMFF94 : 0, true});
+    for (const char* seq : {"AAA", "CCC", "GGG", "UUU", "GC"})
+        out.push_back({std::string("RNA ") + seq, [seq] { return build_single_strand(seq, 1, HELIX_A) == 1; },
+                       std::string(seq) == "GC" ? ON_MM3 : 0, true});
+    out.push_back({"DNA double ACGT", [] { return build_double_strand("ACGT", 0, HELIX_B) == 1; }, 0, true});
+    return out;
+}
+
+class TemplatesCompute : public vxtest::StateTest {
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s", DATA_DIR.c_str());
+        std::snprintf(workdir, sizeof workdir, "%s", work_.str().c_str());
+        quietflag = 0;
+    }
+    void TearDown() override
+    {
+        clear_parameters();
+        StateTest::TearDown();
+    }
+
+    vxtest::ScratchDir work_{"tplcompute"};
+    vxtest::SavedValue<decltype(progdir)> keep_progdir_{progdir};
+    vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
+    vxtest::SavedValue<int> keep_quiet_{quietflag};
+    fftest::LogCapture log_;
+};
+
+struct Outcome {
+    bool setup = false, converged = false;
+    double start = 0.0, end = 0.0;
+    std::string why;   // the messages shown, the Output window's lines on a stop
+};
+
+// The case built as the palette builds it under QFX (as the program starts),
+// the force field chosen from its menu, Single Point and then Minimize (the
+// default method, "SD then NR").
+Outcome run_case(const Case& c, int ff)
+{
+    Outcome o;
+    show_status(load_ff_params(FF_QFX));
+    copy_qfx_types();
+    ffchoice.ffsel = FF_QFX;
+    ffchoice.elecmode = ELEC_QQ;
+    empty_structure_tables();
+    reslist.count = 0;
+    selected[1] = selected[2] = 0;
+    headless::clear();
+    if (!c.build() || natom == 0) {
+        o.why = "not built: " + headless::last("error").text;
+        return o;
+    }
+    choose_force_field(ff);
+    headless::clear();
+    const int ran = run_calculation(JOB_SINGLE_POINT);
+    for (const headless::Shown& s : headless::shown())
+        if (s.kind == "error")
+            o.why += s.caption + ": " + s.text + "; ";
+    if (ran != 1 || headless::count("error") > 0) {
+        // What voran.err names, for the failure message.
+        std::ifstream err(std::string(workdir) + "/voran.err");
+        std::string line;
+        for (int k = 0; k < 4 && std::getline(err, line); ++k)
+            o.why += " | " + line;
+        return o;
+    }
+    o.setup = true;
+    o.start = energies.total;
+    headless::clear();
+    minmethod = MIN_BFGS_TNCG;
+    if (run_calculation(JOB_MINIMIZE) != 1) {
+        o.why += "minimize: " + headless::last("error").text;
+        return o;
+    }
+    o.end = energies.total;
+    char stop[128] = "", grms[128] = "";
+    format_output_line(0, stop, sizeof stop);
+    format_output_line(7, grms, sizeof grms);
+    o.converged = grms[0] == '\0';
+    if (!o.converged)
+        o.why += std::string(grms) + " | " + stop;
+    return o;
+}
+
+// What the whole sweep finds beyond the fields' reach: the program refuses
+// them with its message, which is what is checked for them.
+struct Refused {
+    const char* name;   // case name
+    int fields;         // ON_* bits
+    const char* why;
+};
+const Refused kRefused[] = {
+    // MM3 and MMFF94 have no rows for these metals (Ni, Fe, Co carbonyls).
+    {"orgmet 1", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 2", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 3", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 4", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 5", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 6", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 8", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 9", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    {"orgmet 15", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    // MMFF94 has no boron (9-BBN, the hydroboration model).
+    {"orgmet 16", ON_MMFF94, "atom types"},
+    {"ts 2", ON_MMFF94, "atom types"},
+};
+
+const Refused* refused(const std::string& name, int field)
+{
+    for (const Refused& r : kRefused)
+        if (name == r.name && (r.fields & field) != 0)
+            return &r;
+    return nullptr;
+}
+
+TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
+{
+    const char* sweep = std::getenv("VORANEX_TEMPLATE_SWEEP");
+    const char* only = std::getenv("VORANEX_TEMPLATE_CASE");
+    const bool all = (sweep != nullptr && std::string(sweep) == "all") || only != nullptr;
+    const std::vector<Case> cases = all_cases();
+    struct Field {
+        int ff, bit;
+        const char* name;
+    };
+    const Field fields[] = {{FF_QFX, ON_QFX, "QFX"}, {FF_MM3, ON_MM3, "MM3"}, {FF_MMFF94, ON_MMFF94, "MMFF94"}};
+    for (const Field& f : fields) {
+        int tried = 0, set_up = 0, converged = 0;
+        for (const Case& c : cases) {
+            if (only != nullptr ? c.name.find(only) == std::string::npos : !all && (c.sample & f.bit) == 0)
+                continue;
+            SCOPED_TRACE(c.name + " under " + f.name);
+            const Outcome o = run_case(c, f.ff);
+            ++tried;
+            set_up += o.setup;
+            converged += o.converged;
+            if (all)
+                std::printf("[ sweep    ] %-7s %-24s natom %4d set up %d converged %d  E %10.3f -> %10.3f  %s\n",
+                            f.name, c.name.c_str(), natom, o.setup, o.converged, o.start, o.end, o.why.c_str());
+            if (const Refused* r = refused(c.name, f.bit)) {
+                EXPECT_FALSE(o.setup);
+                EXPECT_NE(o.why.find(r->why), std::string::npos) << o.why;
+                continue;
+            }
+            EXPECT_TRUE(o.setup) << o.why;
+            EXPECT_EQ(o.why.find("Parameters missing"), std::string::npos) << o.why;
+            if (!o.setup)
+                continue;
+            EXPECT_LE(o.end, o.start + 1e-6);
+            if (c.strand) {
+                // A strand's gradient may stall a little above the criterion;
+                // the window then says so and what to do.
+                EXPECT_TRUE(o.converged || o.why.find("Minimize again") != std::string::npos) << o.why;
+            } else {
+                EXPECT_TRUE(o.converged) << o.why;
+            }
+        }
+        std::printf("[ figures  ] %s: %d cases, %d set up, %d converged\n", f.name, tried, set_up, converged);
+    }
+}
+
+} // namespace
