@@ -221,10 +221,11 @@ int double_partner(int v, int z)
 // whichever way it is drawn and whatever its atoms' order. A saturated
 // carbon that no pattern serves (on an azide, in a branched alkane, on a
 // ring) takes the alkane value by its hydrogens, on an aromatic ring
-// toluene's, on a nitrile carbon the nitrile's. Molecules made only of such
-// groups are neutral; the others keep the charge their other groups' rows
-// give (aromatic rings bearing a pi or hetero substituent, ethers, a nitrile
-// on a pi carbon, pyridine). Molecules from tests/tools/opls_alkene_fixture.py,
+// toluene's, on a nitrile carbon the nitrile's. Every molecule is neutral:
+// where the rows of its other groups do not add up (an aromatic ring bearing
+// a pi or hetero substituent, an ether, a nitrile on a pi carbon, pyridine)
+// that region takes bond increments and the alkene and azide groups keep
+// their charges. Molecules from tests/tools/opls_alkene_fixture.py,
 // none used to write the rows.
 TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 {
@@ -245,18 +246,18 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         {"1,4-cyclohexadiene", true, 0},
         {"methylenecyclohexane", true, 0},
         {"cyclobutene", true, 0},
-        {"styrene", false, 0},   // the ring carbon bearing the vinyl group
+        {"styrene", true, 0},
         {"acrolein", true, 0},
-        {"methyl vinyl ether", false, 0},   // the ether's rows
-        {"3,4-dihydro-2H-pyran", false, 0},
+        {"methyl vinyl ether", true, 0},
+        {"3,4-dihydro-2H-pyran", true, 0},
         {"vinyl chloride", true, 0},
-        {"acrylonitrile", false, 0},   // the nitrile's rows
+        {"acrylonitrile", true, 0},
         {"ethyl azide", true, 0},
         {"ethyl azide, from the end", true, 0},
         {"ethyl azide, N(-)-N(+)#N", true, 0},
-        {"4-azidopyridine", false, 0},   // the pyridine's rows
+        {"4-azidopyridine", true, 0},
         {"vinyl azide", true, 0},
-        {"phenyl azide", false, 0},   // the ring carbon bearing the azide
+        {"phenyl azide", true, 0},
         {"1,3-cyclohexadiene", true, 2},
         {"2,3-dimethylbutadiene", true, 2},
         {"1,3,5-hexatriene", true, 2},
@@ -312,8 +313,6 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         EXPECT_NEAR(azide, 0.0, 1e-6);
         if (c.neutral) {
             EXPECT_NEAR(total, 0.0, 1e-6);
-        } else {
-            EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
         }
     }
     EXPECT_EQ(record, 39);
