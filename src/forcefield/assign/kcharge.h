@@ -65,6 +65,11 @@ Status opls_charges();
 // take their drawn formal charge when they have none (a metal ion).
 void opls_keep_formal_charge(const std::vector<char>& residue_atoms);
 
+// Where each atom's OPLS-AA charge came from in the last opls_charges, per
+// atom 1..natom: 0 no row, 1 a published row, 2 a row the file marks
+// estimated.
+extern std::vector<char> opls_charge_source;
+
 // Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
 // pattern equals `pattern` ("ALL": the type's first row, whatever its
 // pattern); 1 on a hit, 0 (charge unchanged) on a miss.

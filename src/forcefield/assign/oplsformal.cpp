@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "forcefield/assign/kcharge.h"
@@ -38,10 +39,13 @@ struct OplsBci {
 };
 #include "forcefield/assign/oplsbci_data.inc"
 
-// A sum this close to its formal charge adds up: OPLS-AA's own charges have
-// three decimals, and some of its groups are 0.001 off (a methyl on a
-// sulfide, -0.013 for -0.0125, leaves dimethyl sulfide at -0.001).
-constexpr double EPS = 0.0015;
+// A sum this close to its formal charge adds up.
+constexpr double EXACT = 1e-5;
+// So does one this close whose atoms all have published rows: OPLS-AA's own
+// charges have three decimals, and some of its groups are 0.001 off (a
+// methyl on a sulfide, -0.013 for -0.0125, leaves dimethyl sulfide at
+// -0.001). Estimated rows and atoms without a row get no such allowance.
+constexpr double ROUNDING = 0.0015;
 
 Atom& atom(int i) { return atoms[static_cast<std::size_t>(i)]; }
 
@@ -154,14 +158,31 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
     }
     // Each unit's charge beyond its formal charge.
     std::vector<double> excess(n, 0.0);
+    std::vector<char> published(n, 1);   // every atom of the unit has a published row
     for (int i = 1; i <= natom; ++i) {
         const std::size_t u = static_cast<std::size_t>(owner[static_cast<std::size_t>(i)]);
         if (u == 0)
             continue;
         excess[u] += atom(i).charge - formal[static_cast<std::size_t>(i)];
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (k >= opls_charge_source.size() || opls_charge_source[k] != 1)
+            published[u] = 0;
     }
+    // Whether a deviation of units that are published or not adds up.
+    auto adds_up = [](double dev, bool all_published) {
+        return std::fabs(dev) <= EXACT || (all_published && std::fabs(dev) <= ROUNDING);
+    };
+    auto total = [&](const std::vector<int>& units, bool& all_published) {
+        double d = 0.0;
+        all_published = true;
+        for (int w : units) {
+            d += excess[static_cast<std::size_t>(w)];
+            all_published = all_published && published[static_cast<std::size_t>(w)] != 0;
+        }
+        return d;
+    };
     auto is_unit = [&](int u) { return owner[static_cast<std::size_t>(u)] == u; };
-    auto off = [&](int u) { return is_unit(u) && std::fabs(excess[static_cast<std::size_t>(u)]) > EPS; };
+    auto off = [&](int u) { return is_unit(u) && std::fabs(excess[static_cast<std::size_t>(u)]) > EXACT; };
     // Neighbouring units that are off as well.
     auto unit_neighbours = [&](int u) {
         std::vector<int> out;
@@ -186,10 +207,9 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                     comp[static_cast<std::size_t>(v)] = ncomp;
                     members.push_back(v);
                 }
-        double dev = 0.0;
-        for (int u : members)
-            dev += excess[static_cast<std::size_t>(u)];
-        if (std::fabs(dev) <= EPS)
+        bool all_published = true;
+        const double dev = total(members, all_published);
+        if (adds_up(dev, all_published))
             continue;
         // Sides cut off by a bridge that add up to their formal charge keep
         // their charges: the largest first, each only while the sides kept
@@ -216,38 +236,31 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                     }
                 if (!bridge)
                     continue;
-                double ds = 0.0;
-                for (int w : side)
-                    ds += excess[static_cast<std::size_t>(w)];
-                if (std::fabs(ds) <= EPS) {
+                std::vector<int> rest;
+                for (int w : members)
+                    if (!seen[static_cast<std::size_t>(w)])
+                        rest.push_back(w);
+                bool side_published = true, rest_published = true;
+                if (adds_up(total(side, side_published), side_published))
                     sides.push_back(side);
-                } else if (std::fabs(dev - ds) <= EPS) {
-                    std::vector<int> rest;
-                    for (int w : members)
-                        if (!seen[static_cast<std::size_t>(w)])
-                            rest.push_back(w);
+                else if (adds_up(total(rest, rest_published), rest_published))
                     sides.push_back(rest);
-                }
             }
         std::stable_sort(sides.begin(), sides.end(),
                          [](const std::vector<int>& a, const std::vector<int>& b) { return a.size() > b.size(); });
         std::vector<char> good(n, 0);
-        double kept = 0.0;
-        std::size_t nkept = 0;
+        std::vector<int> kept;
         for (const std::vector<int>& side : sides) {
-            double sum = kept;
-            std::size_t count = nkept;
+            std::vector<int> with = kept;
             for (int w : side)
-                if (!good[static_cast<std::size_t>(w)]) {
-                    sum += excess[static_cast<std::size_t>(w)];
-                    ++count;
-                }
-            if (std::fabs(sum) > EPS || count >= members.size())
+                if (!good[static_cast<std::size_t>(w)])
+                    with.push_back(w);
+            bool with_published = true;
+            if (with.size() >= members.size() || !adds_up(total(with, with_published), with_published))
                 continue;
             for (int w : side)
                 good[static_cast<std::size_t>(w)] = 1;
-            kept = sum;
-            nkept = count;
+            kept = std::move(with);
         }
         for (int u : members)
             if (!good[static_cast<std::size_t>(u)])

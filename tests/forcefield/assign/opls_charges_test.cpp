@@ -764,16 +764,19 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
         for (int i = 1; i <= natom; ++i) {
             total += atoms[i].charge;
             const bool changed = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
-            if (!changed)
+            if (!changed) {
                 EXPECT_EQ(atoms[i].charge, rows[static_cast<std::size_t>(i)]) << "atom " << i;
-            else
+            } else {
                 EXPECT_NE(atoms[i].charge, rows[static_cast<std::size_t>(i)]) << "atom " << i;
+            }
         }
         EXPECT_NEAR(total, c.formal, 1e-6);
-        if (!c.changed.empty())
+        if (!c.changed.empty()) {
             EXPECT_GT(std::fabs(rows_total - c.formal), 1e-3);   // the rows alone were off
-        if (std::strcmp(c.name, "potassium acetate") == 0)
+        }
+        if (std::strcmp(c.name, "potassium acetate") == 0) {
             EXPECT_EQ(atoms[1].charge, 1.0);
+        }
     }
     EXPECT_EQ(record, 9);
 }
@@ -782,8 +785,10 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
 // names its folder): every molecule's OPLS-AA charges add up to its formal
 // charge within 1e-6 e. Before the bond increments 816 of the 1,009
 // molecules in OPLS-AA's scope did not, 599.8 e off in all
-// (tests/tools/opls_neutrality.py). GIDTIW is +0.001 off by OPLS-AA's own
-// rounding, which is left as it is (GROMACS's dimethyl sulfide is -0.001).
+// (tests/tools/opls_neutrality.py). GIDTIW is +0.001 off by the rounding of
+// GROMACS's own published rows, which is left as it is (GROMACS's dimethyl
+// sulfide is -0.001); a region with an estimated row or an atom without one
+// gets no such allowance.
 TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
 {
     const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
@@ -806,10 +811,11 @@ TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
                 total += atoms[i].charge;
             const double off = std::fabs(total - formal_total());
             exact += off <= 1e-6;
-            if (std::strcmp(title, "GIDTIW") == 0)
+            if (std::strcmp(title, "GIDTIW") == 0) {
                 EXPECT_NEAR(off, 0.001, 1e-6);
-            else
+            } else {
                 EXPECT_LE(off, 1e-6) << title << " record " << r;
+            }
         }
         EXPECT_EQ(records, 761);
         EXPECT_EQ(exact, 760);
