@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -213,7 +214,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
             continue;
         // Sides cut off by a bridge that add up to their formal charge keep
         // their charges: the largest first, each only while the sides kept
-        // still add up together (two sides may share units).
+        // still add up together (two sides may share units) and leave a core.
         std::vector<std::vector<int>> sides;
         for (int u : members)
             for (int v : unit_neighbours(u)) {
@@ -246,22 +247,51 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                 else if (adds_up(total(rest, rest_published), rest_published))
                     sides.push_back(rest);
             }
-        std::stable_sort(sides.begin(), sides.end(),
-                         [](const std::vector<int>& a, const std::vector<int>& b) { return a.size() > b.size(); });
+        std::sort(sides.begin(), sides.end(),
+                  [](const std::vector<int>& a, const std::vector<int>& b) { return a.size() > b.size(); });
         std::vector<char> good(n, 0);
         std::vector<int> kept;
-        for (const std::vector<int>& side : sides) {
+        // kept with the given sides added, each unit once
+        auto joined = [&](std::initializer_list<const std::vector<int>*> add) {
+            std::vector<char> in(n, 0);
+            std::vector<int> out;
+            for (int w : kept)
+                in[static_cast<std::size_t>(w)] = 1, out.push_back(w);
+            for (const std::vector<int>* side : add)
+                for (int w : *side)
+                    if (!in[static_cast<std::size_t>(w)])
+                        in[static_cast<std::size_t>(w)] = 1, out.push_back(w);
+            return out;
+        };
+        auto fits = [&](const std::vector<int>& units) {
+            bool p = true;
+            return units.size() < members.size() && adds_up(total(units, p), p);
+        };
+        // Sides of one size are taken together, and only those that fit with
+        // every other side of that size, so the atoms' order decides nothing.
+        for (std::size_t g = 0; g < sides.size();) {
+            std::size_t e = g;
+            while (e < sides.size() && sides[e].size() == sides[g].size())
+                ++e;
+            std::vector<const std::vector<int>*> take;
+            for (std::size_t a = g; a < e; ++a) {
+                bool ok = fits(joined({&sides[a]}));
+                for (std::size_t b = g; b < e && ok; ++b)
+                    ok = b == a || fits(joined({&sides[a], &sides[b]}));
+                if (ok)
+                    take.push_back(&sides[a]);
+            }
             std::vector<int> with = kept;
-            for (int w : side)
-                if (!good[static_cast<std::size_t>(w)])
-                    with.push_back(w);
-            bool with_published = true;
-            if (with.size() >= members.size() || !adds_up(total(with, with_published), with_published))
-                continue;
-            for (int w : side)
-                good[static_cast<std::size_t>(w)] = 1;
-            kept = std::move(with);
+            for (const std::vector<int>* side : take) {
+                std::vector<int> next = joined({side});
+                kept.swap(next);
+            }
+            if (!take.empty() && !fits(kept))
+                kept.swap(with);
+            g = e;
         }
+        for (int w : kept)
+            good[static_cast<std::size_t>(w)] = 1;
         for (int u : members)
             if (!good[static_cast<std::size_t>(u)])
                 core[static_cast<std::size_t>(u)] = 1;
