@@ -244,7 +244,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                 bool side_published = true, rest_published = true;
                 if (adds_up(total(side, side_published), side_published))
                     sides.push_back(side);
-                else if (adds_up(total(rest, rest_published), rest_published))
+                if (adds_up(total(rest, rest_published), rest_published))
                     sides.push_back(rest);
             }
         std::sort(sides.begin(), sides.end(),
