@@ -241,7 +241,9 @@ void kcharge(Status& st)
     } else if (ff == FF_OPLSAA) {
         st.take(opls_charges());
         // The residues of a peptide take their residue charges.
-        oplsaa_residue_charges();
+        const std::vector<char> residue_atoms = oplsaa_residue_charges();
+        // Regions whose groups do not add up take bond increments.
+        opls_keep_formal_charge(residue_atoms);
     } else if (ff == FF_OPLSUA) {
         gasteiger_charges();
     } else {

@@ -56,6 +56,20 @@ std::vector<std::string> check_amber_charge_blocks();
 // small-ring tables' messages.
 Status opls_charges();
 
+// Where the OPLS-AA charges of a connected region do not add up to its
+// formal charge (drawn, or implied by valence when the structure has none
+// drawn), that region takes formal charges plus bond charge increments
+// fitted to OPLS-AA's charges; every other atom keeps its charge, as do the
+// atoms a residue template charged (`residue_atoms`, per atom 1..natom). Atoms
+// other than H, B, C, N, O, F, Si, P, S, Cl, Br and I keep their charge, or
+// take their drawn formal charge when they have none (a metal ion).
+void opls_keep_formal_charge(const std::vector<char>& residue_atoms);
+
+// Where each atom's OPLS-AA charge came from in the last opls_charges, per
+// atom 1..natom: 0 no row, 1 a published row, 2 a row the file marks
+// estimated.
+extern std::vector<char> opls_charge_source;
+
 // Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
 // pattern equals `pattern` ("ALL": the type's first row, whatever its
 // pattern); 1 on a hit, 0 (charge unchanged) on a miss.

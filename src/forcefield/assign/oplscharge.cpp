@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forcefield/assign/kcharge.h"
+#include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typerings.h"
@@ -3251,6 +3252,8 @@ void other_element(int v, int t)
 
 } // namespace
 
+std::vector<char> opls_charge_source;
+
 int find_opls_charge(int at, int type, const std::string& pattern)
 {
     const bool all = pattern == "ALL";
@@ -3259,6 +3262,8 @@ int find_opls_charge(int at, int type, const std::string& pattern)
         if (row.type != type || (!all && pattern != row.pattern))
             continue;
         atom(at).charge = row.charge;
+        if (static_cast<std::size_t>(at) < opls_charge_source.size())
+            opls_charge_source[static_cast<std::size_t>(at)] = row_estimated(EST_OPLSCHRG, r) ? 2 : 1;
         return 1;
     }
     return 0;
@@ -3270,6 +3275,7 @@ Status opls_charges()
     std::vector<uint32_t> saved(static_cast<std::size_t>(natom) + 2, 0);
     for (int i = 1; i <= natom; ++i)
         saved[static_cast<std::size_t>(i)] = atom(i).flags;
+    opls_charge_source.assign(static_cast<std::size_t>(natom) + 1, 0);
     find_pi_atoms();
     st.take(find_small_rings(0));
     find_heteroatom_pairs();   // bonds between heteroatoms

@@ -4,7 +4,7 @@
 // in voran.err, as MM2 and MM3 programs list their estimated parameters.
 #pragma once
 
-enum EstimatedTable { EST_BOND, EST_BOND3, EST_BOND4, EST_ANGLE, EST_ANGLE3, EST_ANGLE4, EST_TORSION, EST_TABLES };
+enum EstimatedTable { EST_BOND, EST_BOND3, EST_BOND4, EST_ANGLE, EST_ANGLE3, EST_ANGLE4, EST_TORSION, EST_OPLSCHRG, EST_TABLES };
 
 void mark_row_estimated(EstimatedTable t, int row);
 bool row_estimated(EstimatedTable t, int row);

@@ -42,6 +42,7 @@ int estimated_table_count(int t)
     case EST_ANGLE3: return angle3prm.count;
     case EST_ANGLE4: return angle4prm.count;
     case EST_TORSION: return torsionprm.count;
+    case EST_OPLSCHRG: return oplschrgprm.count;
     default: return 0;
     }
 }

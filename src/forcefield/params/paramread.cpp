@@ -442,6 +442,7 @@ void note_estimated(const Keyword& kw, const char* rest)
     case KW_ANGLE3: mark_row_estimated(EST_ANGLE3, angle3prm.count - 1); break;
     case KW_ANGLE4: mark_row_estimated(EST_ANGLE4, angle4prm.count - 1); break;
     case KW_TORSION: mark_row_estimated(EST_TORSION, torsionprm.count - 1); break;
+    case KW_OPLSCHRG: mark_row_estimated(EST_OPLSCHRG, oplschrgprm.count - 1); break;
     default: break;
     }
 }

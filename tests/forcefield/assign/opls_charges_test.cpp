@@ -5,8 +5,10 @@
 // oplsaa.prm equal GROMACS's oplsaa.ff (tests/data/assign/opls_small.ref).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "forcefield/assign/kcharge.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/typing/oplsres.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -221,10 +224,11 @@ int double_partner(int v, int z)
 // whichever way it is drawn and whatever its atoms' order. A saturated
 // carbon that no pattern serves (on an azide, in a branched alkane, on a
 // ring) takes the alkane value by its hydrogens, on an aromatic ring
-// toluene's, on a nitrile carbon the nitrile's. Molecules made only of such
-// groups are neutral; the others keep the charge their other groups' rows
-// give (aromatic rings bearing a pi or hetero substituent, ethers, a nitrile
-// on a pi carbon, pyridine). Molecules from tests/tools/opls_alkene_fixture.py,
+// toluene's, on a nitrile carbon the nitrile's. Every molecule is neutral:
+// where the rows of its other groups do not add up (an aromatic ring bearing
+// a pi or hetero substituent, an ether, a nitrile on a pi carbon, pyridine)
+// that region takes bond increments and the alkene and azide groups keep
+// their charges. Molecules from tests/tools/opls_alkene_fixture.py,
 // none used to write the rows.
 TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 {
@@ -245,18 +249,18 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         {"1,4-cyclohexadiene", true, 0},
         {"methylenecyclohexane", true, 0},
         {"cyclobutene", true, 0},
-        {"styrene", false, 0},   // the ring carbon bearing the vinyl group
+        {"styrene", true, 0},
         {"acrolein", true, 0},
-        {"methyl vinyl ether", false, 0},   // the ether's rows
-        {"3,4-dihydro-2H-pyran", false, 0},
+        {"methyl vinyl ether", true, 0},
+        {"3,4-dihydro-2H-pyran", true, 0},
         {"vinyl chloride", true, 0},
-        {"acrylonitrile", false, 0},   // the nitrile's rows
+        {"acrylonitrile", true, 0},
         {"ethyl azide", true, 0},
         {"ethyl azide, from the end", true, 0},
         {"ethyl azide, N(-)-N(+)#N", true, 0},
-        {"4-azidopyridine", false, 0},   // the pyridine's rows
+        {"4-azidopyridine", true, 0},
         {"vinyl azide", true, 0},
-        {"phenyl azide", false, 0},   // the ring carbon bearing the azide
+        {"phenyl azide", true, 0},
         {"1,3-cyclohexadiene", true, 2},
         {"2,3-dimethylbutadiene", true, 2},
         {"1,3,5-hexatriene", true, 2},
@@ -312,8 +316,6 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
         EXPECT_NEAR(azide, 0.0, 1e-6);
         if (c.neutral) {
             EXPECT_NEAR(total, 0.0, 1e-6);
-        } else {
-            EXPECT_GT(std::fabs(total), 1e-3);   // left to its other groups' rows, as listed
         }
     }
     EXPECT_EQ(record, 39);
@@ -700,4 +702,123 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         EXPECT_NEAR(atoms[c.atom].charge, c.charge, 1e-6);
     }
     EXPECT_EQ(record, 160);
+}
+
+namespace {
+
+double formal_total()
+{
+    double q = 0.0;
+    for (int i = 1; i <= natom; ++i)
+        q += atoms[i].fcharge;
+    return q;
+}
+
+} // namespace
+
+// Every molecule adds up to its formal charge. Where the rows of its groups
+// add up (acetate, methylammonium, a sulfonamide, a nitro compound,
+// potassium acetate; glycine as a zwitterion, GROMACS's residue template)
+// every atom keeps its row's charge, and
+// a potassium ion, which has no row, carries its +1. Where they do not (the
+// S-S and N-S bonds of a 1,2,3-dithiazolidine have no OPLS-AA group), only
+// the ring atoms and their hydrogens that are off take bond increments; a
+// 2-hydroxyethyl group, a methyl ester and a ring CH2 that adds up by itself
+// keep their rows. Molecules from tests/tools/opls_formal_fixture.py.
+TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepTheirRows)
+{
+    struct Case {
+        const char* name;
+        int formal;
+        std::vector<int> changed;   // atoms whose row charge gives way, the others keep it
+    };
+    const Case cases[] = {
+        {"acetate", -1, {}},
+        {"methylammonium", 1, {}},
+        {"glycine zwitterion", 0, {}},
+        {"methanesulfonamide", 0, {}},
+        {"nitroethane", 0, {}},
+        {"2-(1,2,3-dithiazolidin-4-yl)ethanol", 0, {4, 6, 7, 8, 14, 17}},
+        {"methyl 1,2,3-dithiazolidine-4-carboxylate", 0, {5, 7, 8, 9, 13, 16}},
+        {"potassium acetate", 0, {1}},
+        {"N-methyl-1,2,3-dithiazolidinium", 1, {1, 2, 4, 5, 7, 8, 9, 10}},
+    };
+    int record = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        read("opls_formal.sdf", ++record);
+        ASSERT_STREQ(title, c.name);
+        EXPECT_EQ(formal_total(), c.formal);
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].charge = 0.0;
+        opls_charges();
+        oplsaa_residue_charges();   // a lone amino acid takes its template
+        std::vector<double> rows(static_cast<std::size_t>(natom) + 1);
+        double rows_total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            rows[static_cast<std::size_t>(i)] = atoms[i].charge;
+            rows_total += atoms[i].charge;
+        }
+        run_shown(kcharge);
+        double total = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            total += atoms[i].charge;
+            const bool changed = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
+            if (!changed) {
+                EXPECT_EQ(atoms[i].charge, rows[static_cast<std::size_t>(i)]) << "atom " << i;
+            } else {
+                EXPECT_NE(atoms[i].charge, rows[static_cast<std::size_t>(i)]) << "atom " << i;
+            }
+        }
+        EXPECT_NEAR(total, c.formal, 1e-6);
+        if (!c.changed.empty()) {
+            EXPECT_GT(std::fabs(rows_total - c.formal), 1e-3);   // the rows alone were off
+        }
+        if (std::strcmp(c.name, "potassium acetate") == 0) {
+            EXPECT_EQ(atoms[1].charge, 1.0);
+        }
+    }
+    EXPECT_EQ(record, 9);
+}
+
+// Halgren's MMFF94 validation suite (both sets, when VORANEX_MMFF94_SUITE
+// names its folder): every molecule's OPLS-AA charges add up to its formal
+// charge within 1e-6 e. Before the bond increments 816 of the 1,009
+// molecules in OPLS-AA's scope did not, 599.8 e off in all
+// (tests/tools/opls_neutrality.py). GIDTIW is +0.001 off by the rounding of
+// GROMACS's own published rows, which is left as it is (GROMACS's dimethyl
+// sulfide is -0.001); a region with an estimated row or an atom without one
+// gets no such allowance.
+TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
+{
+    const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
+    if (suite == nullptr)
+        GTEST_SKIP() << "VORANEX_MMFF94_SUITE not set";
+    for (const char* set : {"MMFF94_dative.sdf", "MMFF94_hypervalent.sdf"}) {
+        SCOPED_TRACE(set);
+        int records = 0, exact = 0;
+        for (int r = 1;; ++r) {
+            empty_structure_tables();
+            std::snprintf(indir, sizeof indir, "%s", suite);
+            std::snprintf(inname, sizeof inname, "%s", set);
+            if (read_sdf(r, 0) != 1 || natom == 0)
+                break;
+            ++records;
+            type_atoms();
+            run_shown(kcharge);
+            double total = 0.0;
+            for (int i = 1; i <= natom; ++i)
+                total += atoms[i].charge;
+            const double off = std::fabs(total - formal_total());
+            exact += off <= 1e-6;
+            if (std::strcmp(title, "GIDTIW") == 0) {
+                EXPECT_NEAR(off, 0.001, 1e-6);
+            } else {
+                EXPECT_LE(off, 1e-6) << title << " record " << r;
+            }
+        }
+        EXPECT_EQ(records, 761);
+        EXPECT_EQ(exact, 760);
+        headless::clear();
+    }
 }

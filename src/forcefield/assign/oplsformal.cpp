@@ -1,0 +1,321 @@
+// OPLS-AA charges that add up to the structure's formal charge.
+//
+// OPLS-AA builds a molecule from charge groups that each carry their formal
+// charge, joined by bonds that move no charge. The environment patterns and
+// the residue templates give most atoms their group's charge; where the
+// groups they found do not add up (a group of atoms without rows of their
+// own, or rows of two different groups meeting), the region that is off is
+// charged again from bond charge increments fitted to OPLS-AA's charges, as
+// MMFF94 charges a molecule: q = formal charge + the increments of the
+// atom's bonds in the region. Increments are antisymmetric, so the region
+// ends at its formal charge whatever their values; every atom outside it
+// keeps its charge. Residues charged from their templates are GROMACS's
+// whole and are left out.
+//
+// Units are a heavy atom with its hydrogens. A unit whose charge equals its
+// formal charge is a group by itself (a methyl, an aromatic CH). Units that
+// are not join their bonded neighbours of the same kind into components; a
+// component that adds up to its formal charge is left as it is. In one that
+// does not, a side cut off by a bridge that adds up to its own formal charge
+// keeps its charges too; the rest, the core, takes the increments.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "forcefield/assign/kcharge.h"
+#include "model/atoms.h"
+
+namespace {
+
+struct OplsPbci {
+    int key;   // type, or atomic number in the element table
+    double pbci;
+};
+struct OplsBci {
+    int lo, hi;
+    double w;   // charge the atom of type lo takes from the atom of type hi
+};
+#include "forcefield/assign/oplsbci_data.inc"
+
+// A sum this close to its formal charge adds up.
+constexpr double EXACT = 1e-5;
+// So does one this close whose atoms all have published rows: OPLS-AA's own
+// charges have three decimals, and some of its groups are 0.001 off (a
+// methyl on a sulfide, -0.013 for -0.0125, leaves dimethyl sulfide at
+// -0.001). Estimated rows and atoms without a row get no such allowance.
+constexpr double ROUNDING = 0.0015;
+
+Atom& atom(int i) { return atoms[static_cast<std::size_t>(i)]; }
+
+// Elements the OPLS-AA groups are made of; any other atom (a metal ion, a
+// lone pair) keeps its charge and takes no part, save that an ion left
+// without a charge takes its formal charge.
+bool organic(int i)
+{
+    switch (atom(i).atnum) {
+    case 1: case 5: case 6: case 7: case 8: case 9: case 14: case 15: case 16: case 17: case 35: case 53:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Atoms a residue template charged: whole GROMACS residues, kept as they are.
+const std::vector<char>* templated = nullptr;
+
+bool from_template(int i)
+{
+    return templated != nullptr && static_cast<std::size_t>(i) < templated->size() &&
+           (*templated)[static_cast<std::size_t>(i)] != 0;
+}
+
+// Atoms whose charges this rule may weigh and change.
+bool weighed(int i) { return organic(i) && !from_template(i); }
+
+bool bonded(int i, int k) { return atom(i).bo[k] != 9 && atom(i).iat[k] > 0 && weighed(atom(i).iat[k]); }
+
+// The formal charge a drawing without charges implies by valence: an
+// ammonium or phosphonium centre +1, an oxonium or sulfonium +1, an
+// alkoxide, a thiolate or a terminal single-bonded oxygen -1, an amide anion
+// -1, a tetracoordinate boron -1, a lone halogen -1. Atoms with an aromatic
+// bond order keep 0.
+int implied_formal(int i)
+{
+    int sum = 0, n = 0;
+    bool single_only = true;
+    for (int k = 0; k < MAXIAT; ++k) {
+        if (atom(i).iat[k] <= 0 || atom(i).bo[k] == 9 || !organic(atom(i).iat[k]))
+            continue;
+        const int b = atom(i).bo[k];
+        if (b == 4)
+            return 0;
+        sum += b;
+        ++n;
+        single_only = single_only && b == 1;
+    }
+    switch (atom(i).atnum) {
+    case 7: return sum == 4 ? 1 : sum == 2 && single_only ? -1 : 0;
+    case 15: return sum == 4 && single_only ? 1 : 0;
+    case 8: return sum == 1 ? -1 : sum == 3 ? 1 : 0;
+    case 16: return sum == 1 ? -1 : sum == 3 && single_only ? 1 : 0;
+    case 5: return sum == 4 ? -1 : 0;
+    case 9: case 17: case 35: case 53: return n == 0 ? -1 : 0;
+    default: return 0;
+    }
+}
+
+double pbci(int type, int atnum)
+{
+    for (const OplsPbci& p : OPLS_PBCI)
+        if (p.key == type)
+            return p.pbci;
+    for (const OplsPbci& p : OPLS_PBCI_ELEMENT)
+        if (p.key == atnum)
+            return p.pbci;
+    return 0.0;
+}
+
+// Charge atom i takes from its bonded neighbour j.
+double increment(int i, int j)
+{
+    const int ti = atom(i).type, tj = atom(j).type;
+    if (ti == tj)
+        return 0.0;
+    const bool lower = ti < tj;
+    const int lo = lower ? ti : tj, hi = lower ? tj : ti;
+    const auto* it = std::find_if(std::begin(OPLS_BCI), std::end(OPLS_BCI),
+                                  [lo, hi](const OplsBci& b) { return b.lo == lo && b.hi == hi; });
+    const double w = it != std::end(OPLS_BCI)
+                         ? it->w
+                         : pbci(lo, atom(lower ? i : j).atnum) - pbci(hi, atom(lower ? j : i).atnum);
+    return lower ? w : -w;
+}
+
+} // namespace
+
+void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
+{
+    templated = &residue_atoms;
+    const std::size_t n = static_cast<std::size_t>(natom) + 1;
+    bool drawn = false;
+    for (int i = 1; i <= natom; ++i)
+        drawn = drawn || (organic(i) && atom(i).fcharge != 0.0f);
+    std::vector<int> formal(n, 0), owner(n, 0);
+    for (int i = 1; i <= natom; ++i) {
+        if (!weighed(i))
+            continue;
+        formal[static_cast<std::size_t>(i)] =
+            drawn ? static_cast<int>(std::lround(atom(i).fcharge)) : implied_formal(i);
+        owner[static_cast<std::size_t>(i)] = i;
+        if (atom(i).atnum == 1)
+            for (int k = 0; k < MAXIAT; ++k)
+                if (bonded(i, k) && atom(atom(i).iat[k]).atnum != 1) {
+                    owner[static_cast<std::size_t>(i)] = atom(i).iat[k];
+                    break;
+                }
+    }
+    // Each unit's charge beyond its formal charge.
+    std::vector<double> excess(n, 0.0);
+    std::vector<char> published(n, 1);   // every atom of the unit has a published row
+    for (int i = 1; i <= natom; ++i) {
+        const std::size_t u = static_cast<std::size_t>(owner[static_cast<std::size_t>(i)]);
+        if (u == 0)
+            continue;
+        excess[u] += atom(i).charge - formal[static_cast<std::size_t>(i)];
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (k >= opls_charge_source.size() || opls_charge_source[k] != 1)
+            published[u] = 0;
+    }
+    // Whether a deviation of units that are published or not adds up.
+    auto adds_up = [](double dev, bool all_published) {
+        return std::fabs(dev) <= EXACT || (all_published && std::fabs(dev) <= ROUNDING);
+    };
+    auto total = [&](const std::vector<int>& units, bool& all_published) {
+        double d = 0.0;
+        all_published = true;
+        for (int w : units) {
+            d += excess[static_cast<std::size_t>(w)];
+            all_published = all_published && published[static_cast<std::size_t>(w)] != 0;
+        }
+        return d;
+    };
+    auto is_unit = [&](int u) { return owner[static_cast<std::size_t>(u)] == u; };
+    auto off = [&](int u) { return is_unit(u) && std::fabs(excess[static_cast<std::size_t>(u)]) > EXACT; };
+    // Neighbouring units that are off as well.
+    auto unit_neighbours = [&](int u) {
+        std::vector<int> out;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (bonded(u, k) && atom(u).iat[k] != u && off(atom(u).iat[k]) && is_unit(atom(u).iat[k]))
+                out.push_back(atom(u).iat[k]);
+        return out;
+    };
+
+    std::vector<int> comp(n, 0);
+    std::vector<char> core(n, 0);
+    int ncomp = 0;
+    for (int s = 1; s <= natom; ++s) {
+        if (!off(s) || comp[static_cast<std::size_t>(s)] != 0)
+            continue;
+        ++ncomp;
+        std::vector<int> members{s};
+        comp[static_cast<std::size_t>(s)] = ncomp;
+        for (std::size_t m = 0; m < members.size(); ++m)
+            for (int v : unit_neighbours(members[m]))
+                if (comp[static_cast<std::size_t>(v)] == 0) {
+                    comp[static_cast<std::size_t>(v)] = ncomp;
+                    members.push_back(v);
+                }
+        bool all_published = true;
+        const double dev = total(members, all_published);
+        if (adds_up(dev, all_published))
+            continue;
+        // Sides cut off by a bridge that add up to their formal charge keep
+        // their charges: the largest first, each only while the sides kept
+        // still add up together (two sides may share units) and leave a core.
+        std::vector<std::vector<int>> sides;
+        for (int u : members)
+            for (int v : unit_neighbours(u)) {
+                if (v < u)
+                    continue;
+                std::vector<char> seen(n, 0);
+                std::vector<int> side{u};
+                seen[static_cast<std::size_t>(u)] = 1;
+                bool bridge = true;
+                for (std::size_t m = 0; m < side.size() && bridge; ++m)
+                    for (int w : unit_neighbours(side[m])) {
+                        if ((side[m] == u && w == v) || seen[static_cast<std::size_t>(w)])
+                            continue;
+                        if (w == v) {
+                            bridge = false;
+                            break;
+                        }
+                        seen[static_cast<std::size_t>(w)] = 1;
+                        side.push_back(w);
+                    }
+                if (!bridge)
+                    continue;
+                std::vector<int> rest;
+                for (int w : members)
+                    if (!seen[static_cast<std::size_t>(w)])
+                        rest.push_back(w);
+                bool side_published = true, rest_published = true;
+                if (adds_up(total(side, side_published), side_published))
+                    sides.push_back(side);
+                if (adds_up(total(rest, rest_published), rest_published))
+                    sides.push_back(rest);
+            }
+        std::sort(sides.begin(), sides.end(),
+                  [](const std::vector<int>& a, const std::vector<int>& b) { return a.size() > b.size(); });
+        std::vector<char> good(n, 0);
+        std::vector<int> kept;
+        // kept with the given sides added, each unit once
+        auto joined = [&](std::initializer_list<const std::vector<int>*> add) {
+            std::vector<char> in(n, 0);
+            std::vector<int> out;
+            for (int w : kept)
+                in[static_cast<std::size_t>(w)] = 1, out.push_back(w);
+            for (const std::vector<int>* side : add)
+                for (int w : *side)
+                    if (!in[static_cast<std::size_t>(w)])
+                        in[static_cast<std::size_t>(w)] = 1, out.push_back(w);
+            return out;
+        };
+        auto fits = [&](const std::vector<int>& units) {
+            bool p = true;
+            return units.size() < members.size() && adds_up(total(units, p), p);
+        };
+        // Sides of one size are taken together, and only those that fit with
+        // every other side of that size, so the atoms' order decides nothing.
+        for (std::size_t g = 0; g < sides.size();) {
+            std::size_t e = g;
+            while (e < sides.size() && sides[e].size() == sides[g].size())
+                ++e;
+            std::vector<const std::vector<int>*> take;
+            for (std::size_t a = g; a < e; ++a) {
+                bool ok = fits(joined({&sides[a]}));
+                for (std::size_t b = g; b < e && ok; ++b)
+                    ok = b == a || fits(joined({&sides[a], &sides[b]}));
+                if (ok)
+                    take.push_back(&sides[a]);
+            }
+            std::vector<int> with = kept;
+            for (const std::vector<int>* side : take) {
+                std::vector<int> next = joined({side});
+                kept.swap(next);
+            }
+            if (!take.empty() && !fits(kept))
+                kept.swap(with);
+            g = e;
+        }
+        for (int w : kept)
+            good[static_cast<std::size_t>(w)] = 1;
+        for (int u : members)
+            if (!good[static_cast<std::size_t>(u)])
+                core[static_cast<std::size_t>(u)] = 1;
+    }
+    // The core: formal charges plus the increments of the bonds inside it.
+    std::vector<double> q(n, 0.0);
+    auto in_core = [&](int i) {
+        return owner[static_cast<std::size_t>(i)] != 0 && core[static_cast<std::size_t>(owner[static_cast<std::size_t>(i)])];
+    };
+    for (int i = 1; i <= natom; ++i) {
+        if (!in_core(i))
+            continue;
+        q[static_cast<std::size_t>(i)] = formal[static_cast<std::size_t>(i)];
+        for (int k = 0; k < MAXIAT; ++k)
+            if (bonded(i, k) && in_core(atom(i).iat[k]))
+                q[static_cast<std::size_t>(i)] += increment(i, atom(i).iat[k]);
+    }
+    for (int i = 1; i <= natom; ++i)
+        if (in_core(i))
+            atom(i).charge = q[static_cast<std::size_t>(i)];
+    // An ion without a charge of its own (a metal ion has no row) carries
+    // the formal charge it was drawn with, as OPLS-AA's ions do.
+    for (int i = 1; i <= natom; ++i)
+        if (!organic(i) && atom(i).atnum > 0 && atom(i).charge == 0.0)
+            atom(i).charge = atom(i).fcharge;
+    templated = nullptr;
+}

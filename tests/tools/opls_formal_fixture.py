@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Writes tests/data/assign/opls_formal.sdf, the molecules of the OPLS-AA
+formal-charge test (tests/forcefield/assign/opls_charges_test.cpp).
+
+    /usr/bin/python3 tests/tools/opls_formal_fixture.py
+
+Each molecule is embedded by RDKit (python3-rdkit, seed 7) and minimized with
+MMFF94 where MMFF94 has parameters, written with Kekule bonds, its formal
+charges on "M  CHG" lines, atoms in SMILES order with the hydrogens last.
+Charged and neutral groups whose OPLS-AA rows add up (acetate,
+methylammonium, glycine as a zwitterion, a sulfonamide, a nitro compound),
+groups whose rows do not (a 1,2,3-dithiazolidine ring, whose S-S and N-S
+bonds OPLS-AA has no group for, carrying a 2-hydroxyethyl or a methyl ester
+group that has rows, or a methyl on a ring nitrogen made a cation), and a
+potassium acetate pair.
+"""
+import os
+
+from rdkit import Chem
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "data", "assign", "opls_formal.sdf")
+
+MOLECULES = [
+    ("acetate", "CC(=O)[O-]"),
+    ("methylammonium", "C[NH3+]"),
+    ("glycine zwitterion", "[NH3+]CC(=O)[O-]"),
+    ("methanesulfonamide", "CS(N)(=O)=O"),
+    ("nitroethane", "CC[N+](=O)[O-]"),
+    ("2-(1,2,3-dithiazolidin-4-yl)ethanol", "OCCC1CSSN1"),
+    ("methyl 1,2,3-dithiazolidine-4-carboxylate", "COC(=O)C1CSSN1"),
+    ("potassium acetate", "[K+].CC(=O)[O-]"),
+    ("N-methyl-1,2,3-dithiazolidinium", "C[NH+]1CSSC1"),
+]
+
+
+def main():
+    w = Chem.SDWriter(OUT)
+    w.SetKekulize(True)
+    for name, smi in MOLECULES:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        AllChem.EmbedMolecule(m, randomSeed=7)
+        if AllChem.MMFFHasAllMoleculeParams(m):
+            AllChem.MMFFOptimizeMolecule(m)
+        m.SetProp("_Name", name)
+        w.write(m)
+    w.close()
+    print("wrote", OUT)
+
+
+if __name__ == "__main__":
+    main()
