@@ -736,6 +736,72 @@ TEST_F(Smiles, WriterGivesStereoFromCoordinates)
     EXPECT_NE(canonical_smiles(), l);
 }
 
+// Whether a parsed string marks two substituents of one double-bond end on
+// the same side (RDKit refuses such a string: "Conflicting single bond
+// directions around double bond").
+bool conflicting_marks(const SmilesMol& m)
+{
+    for (const SmilesBond& d : m.bonds) {
+        if (d.order != 2)
+            continue;
+        for (int end : {d.a, d.b}) {
+            const int other = end == d.a ? d.b : d.a;
+            int up = 0, down = 0;
+            for (const SmilesBond& e : m.bonds) {
+                if (e.direction == 0 || (e.a != end && e.b != end) || e.a == other || e.b == other)
+                    continue;
+                // Up of the neighbour seen from this end.
+                const int s = (e.direction == '/' ? 1 : -1) * (e.a == end ? 1 : -1);
+                (s > 0 ? up : down) += 1;
+            }
+            if (up > 1 || down > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Stereo the written string must keep although the graph alone would not
+// ask for it: a centre whose two branches differ only as Z and E, a centre
+// between two of opposite handedness (pseudo-asymmetric), centres of a ring
+// told apart only by each other; and conjugated double bonds whose shared
+// single bonds take one mark each, without conflict. Each string written
+// here was read by RDKit to the InChI of the input (@rdkit/rdkit 2026.09,
+// tests/tools/smiles_inchi.js); the first two are the faults the writer had.
+TEST_F(Smiles, WriterKeepsStereoThatOtherStereoDecides)
+{
+    const struct {
+        const char* smiles;
+        int centres, doubles;   // written
+    } cases[] = {
+        {"C/C=C\\C[C@@H](C/C=C/C)O", 1, 2},
+        {"C\\C=C(/C(=C\\C=C\\C)/CC(=O)O)\\Cl", 0, 3},
+        {"C[C@H](O)[C@H](O)[C@@H](C)O", 3, 0},
+        {"C[C@H]1CC[C@@H](O)CC1", 2, 0},
+        {"N[C@H]1CC[C@@H](CC1)C[C@H]1CC[C@@H](N)CC1", 4, 0},
+        {"C/C(=C(/C)\\C=C\\C)/C=C/C", 0, 3},
+        {"C/C=C/C=C\\C=C/C", 0, 3},
+    };
+    TempFile f("wso");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        empty_structure_tables();
+        ASSERT_EQ(read_lines({c.smiles}, 1, f), 1);
+        const std::string w = canonical_smiles();
+        SCOPED_TRACE(w);
+        int centres = 0;
+        for (size_t k = w.find('@'); k != std::string::npos; k = w.find('@', k + 2))
+            ++centres;
+        EXPECT_EQ(centres, c.centres);
+        SmilesMol m = parse_ok(w);
+        EXPECT_FALSE(conflicting_marks(m));
+        empty_structure_tables();
+        ASSERT_EQ(read_lines({w}, 1, f), 1);
+        EXPECT_EQ(cistrans.count, c.doubles);
+        EXPECT_EQ(canonical_smiles(), w);
+    }
+}
+
 TEST_F(Smiles, WriteSmilesLineAndLog)
 {
     TempFile out("out");
