@@ -221,7 +221,7 @@ private:
         std::vector<int> others;
         for (auto [w, o] : n.nb)
             if (w != b) {
-                if (o != 1)
+                if (!written_single(a, w, o, table_kek_))
                     return {};
                 others.push_back(w);
             }
@@ -279,7 +279,8 @@ private:
             }
             for (size_t a = 0; a < n; ++a)
                 for (auto [b, o] : g_[a].nb) {
-                    if (o != 2 || static_cast<size_t>(b) < a || ring_size_through(g_, static_cast<int>(a), b, 6) != 0)
+                    const bool dbl = o == 2 || (o == 4 && table_kek_.count(std::minmax(static_cast<int>(a), b)) != 0);
+                    if (!dbl || static_cast<size_t>(b) < a || ring_size_through(g_, static_cast<int>(a), b, 6) != 0)
                         continue;
                     const std::vector<int> ra = end_substituents(static_cast<int>(a), b, cls);
                     const std::vector<int> rb = end_substituents(b, static_cast<int>(a), cls);
@@ -678,9 +679,12 @@ private:
         // them sets can fix the side of the next, so the order must be the
         // string's, not the atom numbering's.
         std::vector<std::pair<int, int>> doubles;
+        // A double bond of a large ring counts among the alternating ring
+        // bonds; the one the string writes as "=" is marked as well.
         for (size_t a = 0; a < n; ++a)
             for (auto [b, o] : g_[a].nb)
-                if (o == 2 && order_[static_cast<size_t>(b)] > order_[a])
+                if ((o == 2 || (o == 4 && kek_.count(std::minmax(static_cast<int>(a), b)) != 0)) &&
+                    order_[static_cast<size_t>(b)] > order_[a])
                     doubles.emplace_back(static_cast<int>(a), b);
         std::sort(doubles.begin(), doubles.end(), [&](const auto& x, const auto& y) {
             return order_[static_cast<size_t>(x.first)] < order_[static_cast<size_t>(y.first)];
@@ -690,7 +694,8 @@ private:
     }
 
     // The heavy substituent of one end of a double bond that carries the
-    // direction mark: the atom it is bonded from, else its first child.
+    // direction mark: the atom it is bonded from, else its first child,
+    // else its ring-closure partner.
     int reference(int a, int partner) const
     {
         const Node& n = g_[static_cast<size_t>(a)];
@@ -700,7 +705,7 @@ private:
         std::vector<int> others;
         for (auto [w, o] : n.nb)
             if (w != partner) {
-                if (o != 1)
+                if (!written_single(a, w, o, kek_))
                     return -1;
                 others.push_back(w);
             }
@@ -712,7 +717,12 @@ private:
         for (int c : children_[static_cast<size_t>(a)])
             if (c != partner)
                 return c;
-        return -1;   // only ring-closure substituents
+        // Only a ring-closure partner (a double bond in a large ring): the
+        // mark goes on the ring bond, written at its opening digit.
+        for (int c : ringnb_[static_cast<size_t>(a)])
+            if (c != partner)
+                return c;
+        return -1;
     }
 
     // up(ref relative to atom) from a written direction; 0 when none.
@@ -766,11 +776,19 @@ private:
             set_side(b, rb, sb);
     }
 
+    // Whether the bond v-w of order o is written single: order 1, or one of
+    // the alternating ring bonds that the Kekule structure keeps single
+    // (kek: the chosen double bonds).
+    static bool written_single(int v, int w, int o, const std::set<std::pair<int, int>>& kek)
+    {
+        return o == 1 || (o == 4 && kek.count(std::minmax(v, w)) == 0);
+    }
+
     // Whether a bond of end a of the double bond a=b (other than a=b) carries a mark.
     bool end_marked(int a, int b) const
     {
         for (auto [w, o] : g_[static_cast<size_t>(a)].nb)
-            if (w != b && o == 1 && side(a, w) != 0)
+            if (w != b && written_single(a, w, o, kek_) && side(a, w) != 0)
                 return true;
         return false;
     }
@@ -788,14 +806,14 @@ private:
         if (const int s = side(a, r); s != 0)
             return s;
         for (auto [w, o] : g_[static_cast<size_t>(a)].nb)
-            if (w != b && w != r && o == 1)
+            if (w != b && w != r && written_single(a, w, o, kek_))
                 if (const int s = side(a, w); s != 0)
                     return -s;
         for (auto [q, o] : g_[static_cast<size_t>(r)].nb) {
-            if (o != 2 || q == a)
+            if (q == a || written_single(r, q, o, kek_) || o == 3)
                 continue;
             for (auto [w, o2] : g_[static_cast<size_t>(r)].nb)
-                if (w != q && w != a && o2 == 1)
+                if (w != q && w != a && written_single(r, w, o2, kek_))
                     if (const int s = side(r, w); s != 0)
                         return s;
         }

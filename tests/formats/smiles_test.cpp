@@ -767,7 +767,8 @@ bool conflicting_marks(const SmilesMol& m)
 // told apart only by each other; and conjugated double bonds whose shared
 // single bonds take one mark each, without conflict. Each string written
 // here was read by RDKit to the InChI of the input (@rdkit/rdkit 2026.09,
-// tests/tools/smiles_inchi.js); the first two are the faults the writer had.
+// tests/tools/smiles_inchi.js); the first two and the large rings are
+// faults the writer had.
 TEST_F(Smiles, WriterKeepsStereoThatOtherStereoDecides)
 {
     const struct {
@@ -781,6 +782,12 @@ TEST_F(Smiles, WriterKeepsStereoThatOtherStereoDecides)
         {"N[C@H]1CC[C@@H](CC1)C[C@H]1CC[C@@H](N)CC1", 4, 0},
         {"C/C(=C(/C)\\C=C\\C)/C=C/C", 0, 3},
         {"C/C=C/C=C\\C=C/C", 0, 3},
+        // Double bonds of rings of eight and more atoms keep their sides,
+        // also where the walk reaches a substituent only by a ring closure
+        // and where they alternate with others.
+        {"C1CCC/C=C\\CCCCC1", 0, 1},
+        {"O=C1C#CC2=CCCC/C2=C/C#CCC1", 0, 1},
+        {"C1CC/C=C/C=C\\C=C/CCCC1", 0, 3},
     };
     TempFile f("wso");
     for (const auto& c : cases) {
