@@ -324,6 +324,31 @@ void add(std::vector<double>& gr, int i, Vec3 v, double s)
     gr[4 * i + 2] += s * v.z;
 }
 
+// The centre's four points with the centre itself in place of point k.
+Centre face(const Centre& c, size_t k)
+{
+    Centre f = c;
+    f.p[k] = c.c;
+    return f;
+}
+
+// Whether the centre shows its recorded handedness: the volume of its four
+// points has the sign and, with four neighbours, the centre lies inside
+// their tetrahedron (each face keeps the sign with the centre in place of
+// the opposite point).
+template <class Volume>
+bool centre_right(const Centre& c, Volume volume)
+{
+    if (volume(c) * c.sign <= 0.0)
+        return false;
+    if (c.p[0] < 0)
+        return true;
+    for (size_t k = 0; k < 4; ++k)
+        if (volume(face(c, k)) * c.sign <= 0.0)
+            return false;
+    return true;
+}
+
 struct Problem {
     const Geometry& g;
     std::vector<Centre> centres;
@@ -403,6 +428,21 @@ struct Problem {
                 const double t = V - vmin;
                 e += wchiral * t * t;
                 volume(x, c, &gr, 2.0 * wchiral * t * c.sign);
+            }
+            if (c.p[0] < 0)
+                continue;
+            // The centre inside the tetrahedron of its neighbours: with the
+            // centre in place of any one neighbour the volume keeps its sign.
+            // Else the four neighbours can have the asked handedness while
+            // the centre sits beyond one face, where its bonds show the other.
+            for (size_t k = 0; k < 4; ++k) {
+                const Centre f = face(c, k);
+                const double Vf = volume(x, f, nullptr, 0.0) * c.sign;
+                if (Vf < 0.5) {
+                    const double t = Vf - 0.5;
+                    e += wchiral * t * t;
+                    volume(x, f, &gr, 2.0 * wchiral * t * c.sign);
+                }
             }
         }
         for (const Flat& f : flats) {
@@ -521,7 +561,7 @@ int count_stereo_wrong(const Problem& p, const std::vector<double>& x, const Geo
 {
     int wrong = 0;
     for (const Centre& c : p.centres)
-        if (p.volume(x, c, nullptr, 0.0) * c.sign <= 0.0)
+        if (!centre_right(c, [&](const Centre& q) { return p.volume(x, q, nullptr, 0.0); }))
             ++wrong;
     for (int k = 0; k < cistrans.count; ++k) {
         const auto& r = cistrans.rec[static_cast<size_t>(k)];

@@ -772,7 +772,7 @@ std::vector<std::vector<int>> pieces(int first)
 
 } // namespace
 
-int make_smiles_atoms(const SmilesMol& mol, int merge)
+int make_smiles_atoms(const SmilesMol& mol, int merge, bool implied_hydrogens)
 {
     const int first = natom + 1;
     const int offset = natom;
@@ -803,11 +803,12 @@ int make_smiles_atoms(const SmilesMol& mol, int merge)
     }
     for (const SmilesBond& e : mol.bonds)
         make_bond(e.a + offset, e.b + offset, e.order);
-    // Bracket hydrogens.
+    // Hydrogens, atom by atom: those written in brackets and, when asked
+    // for, those the organic subset implies.
     std::vector<std::vector<int>> hyd(mol.atoms.size());
     for (int a = 1; a <= nheavy; ++a) {
         const SmilesAtom& at = mol.atoms[static_cast<size_t>(a)];
-        if (!at.bracket)
+        if (!at.bracket && !implied_hydrogens)
             continue;
         for (int k = 0; k < at.hcount; ++k) {
             Status why;
@@ -912,7 +913,7 @@ int read_smiles(int n, int merge)
     int total = 0;
     for (size_t a = 1; a < mol.atoms.size(); ++a) {
         const SmilesAtom& at = mol.atoms[a];
-        total += 1 + (at.bracket ? at.hcount : 0);
+        total += 1 + std::max(at.hcount, 0);
         if (set_type_from_name(at.symbol) <= 0) {
             char msg[120];
             std::snprintf(msg, sizeof msg, "No atom type for the element %s in the parameter file (position %d)",
@@ -923,7 +924,7 @@ int read_smiles(int n, int merge)
     }
     if (!check_atom_room(total, CAPTION))
         return 0;
-    const int first = make_smiles_atoms(mol, merge);
+    const int first = make_smiles_atoms(mol, merge, true);
     set_title_from(mol.title.c_str());
     show_status(type_qfx_atoms());
     // Each fragment embedded, far from the others while the new atoms are

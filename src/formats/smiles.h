@@ -53,15 +53,18 @@ struct SmilesMol {
 bool parse_smiles_line(const char* line, SmilesMol& mol, std::string& error);
 
 // Makes the atoms and bonds of a parsed line at the origin (heavy atoms in
-// the order written, then the bracket hydrogens in the order of their
-// atoms) and fills the stereo records; no coordinates, no typing. The room
-// for the atoms must have been checked. Returns the number of the first atom.
-int make_smiles_atoms(const SmilesMol& mol, int merge);
+// the order written, then the hydrogens atom by atom in the order of their
+// atoms: those written in brackets and, with implied_hydrogens, also those
+// the organic subset implies) and fills the stereo records; no coordinates,
+// no typing. The room for the atoms must have been checked. Returns the
+// number of the first atom.
+int make_smiles_atoms(const SmilesMol& mol, int merge, bool implied_hydrogens = false);
 
 // Reads structure n (the file's n-th line) of indir/inname into the atom
-// table; merge 1 adds it as a new substructure. Every fragment of more than
-// one atom gets coordinates from embed_smiles_3d; fragments are placed side
-// by side along x. A refused line leaves the structure as it was and tells
+// table as the whole molecule: every hydrogen the line writes or implies is
+// an atom. merge 1 adds it as a new substructure. Every fragment of more than
+// one atom is embedded in three dimensions and the new atoms are cleaned up
+// under the chosen force field; fragments are placed side by side along x. A refused line leaves the structure as it was and tells
 // the user. Returns 1 when a structure was read.
 int read_smiles(int n, int merge);
 

@@ -168,6 +168,7 @@ public:
         for (size_t i = 0; i < g_.size(); ++i)
             keys[i] = {static_cast<long long>(g_[i].nb.size()), g_[i].z, g_[i].charge + 16, g_[i].htotal, g_[i].sum};
         klass_ = refine(g_, dense(keys));
+        sklass_ = stereo_classes();
         // Without stereo marks every tie-break gives the same string; with
         // them the choice among atoms the graph cannot tell apart decides
         // "@" or "@@", so every choice is tried (up to a limit) and the
@@ -187,6 +188,126 @@ private:
     int leaves_ = 0;
     static constexpr int MAX_LEAVES = 256;
     std::vector<int> klass_;     // ranks before any tie was broken: atoms the graph cannot tell apart share one
+    std::vector<int> sklass_;    // klass_ split further by the handedness of centres and double bonds
+
+    // Whether node v can be a chirality centre by its neighbours and
+    // hydrogens (lone: three neighbours and a lone pair).
+    bool centre_candidate(size_t v, bool* lone) const
+    {
+        const Node& nd = g_[v];
+        const size_t deg = nd.nb.size() + nd.hatoms.size();
+        if (nd.h > 1 || nd.h != static_cast<int>(nd.hatoms.size()))
+            return false;
+        // Sulphur, selenium, phosphorus and arsenic with three neighbours keep a lone pair.
+        const bool heavy_p = nd.z == 15 || nd.z == 16 || nd.z == 33 || nd.z == 34;
+        *lone = deg == 3 && heavy_p;
+        if (deg != 4 && !*lone)
+            return false;
+        bool multiple = false;
+        for (auto [w, o] : nd.nb)
+            multiple = multiple || o != 1;
+        return !multiple || heavy_p;
+    }
+
+    // The substituents of end a of the double bond a=b that can fix its
+    // side: one or two heavy neighbours by single bonds, told apart by the
+    // classes given, highest class first; empty when they cannot.
+    std::vector<int> end_substituents(int a, int b, const std::vector<int>& cls) const
+    {
+        const Node& n = g_[static_cast<size_t>(a)];
+        const size_t subs = n.nb.size() - 1 + static_cast<size_t>(n.h);
+        if (subs < 1 || subs > 2 || n.nb.size() < 2)
+            return {};
+        std::vector<int> others;
+        for (auto [w, o] : n.nb)
+            if (w != b) {
+                if (!written_single(a, w, o, table_kek_))
+                    return {};
+                others.push_back(w);
+            }
+        if (others.size() == 2) {
+            if (cls[static_cast<size_t>(others[0])] == cls[static_cast<size_t>(others[1])])
+                return {};
+            if (cls[static_cast<size_t>(others[0])] < cls[static_cast<size_t>(others[1])])
+                std::swap(others[0], others[1]);
+        }
+        return others;
+    }
+
+    // The graph classes split by stereo: each centre whose neighbours the
+    // classes tell apart gets its handedness over the neighbours in class
+    // order, each double bond whose substituents they tell apart whether
+    // the highest of each end lie cis, both from the coordinates; the
+    // classes are refined with those labels until nothing more splits. Two
+    // branches alike but for the handedness of a centre or a double bond
+    // (a Z and an E butenyl) then differ, and the atom they hang on is a
+    // centre. The labels depend on the classes, not on the numbering.
+    std::vector<int> stereo_classes() const
+    {
+        const size_t n = g_.size();
+        std::vector<int> cls = klass_;
+        for (int round = 0; round < 8; ++round) {
+            std::vector<long long> label(n, 0);
+            bool any = false;
+            for (size_t v = 0; v < n; ++v) {
+                bool lone = false;
+                if (!centre_candidate(v, &lone))
+                    continue;
+                std::vector<std::pair<int, Vec3>> pts;   // (class, point); a hydrogen as class 0
+                for (auto [w, o] : g_[v].nb)
+                    pts.emplace_back(cls[static_cast<size_t>(w)], pos(g_[static_cast<size_t>(w)].atom));
+                for (int h : g_[v].hatoms)
+                    pts.emplace_back(0, pos(h));
+                std::sort(pts.begin(), pts.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+                bool distinct = true;
+                for (size_t k = 1; k < pts.size(); ++k)
+                    distinct = distinct && pts[k].first != pts[k - 1].first;
+                if (!distinct)
+                    continue;
+                double t;
+                if (lone) {
+                    const Vec3 c = pos(g_[v].atom);
+                    t = dot(pts[0].second - c, cross(pts[1].second - c, pts[2].second - c));
+                } else {
+                    const Vec3 p1 = pts[0].second;
+                    t = dot(pts[1].second - p1, cross(pts[2].second - p1, pts[3].second - p1));
+                }
+                if (std::fabs(t) < 0.05)
+                    continue;
+                label[v] = t > 0 ? 1 : 2;
+                any = true;
+            }
+            for (size_t a = 0; a < n; ++a)
+                for (auto [b, o] : g_[a].nb) {
+                    const bool dbl = o == 2 || (o == 4 && table_kek_.count(std::minmax(static_cast<int>(a), b)) != 0);
+                    if (!dbl || static_cast<size_t>(b) < a || ring_size_through(g_, static_cast<int>(a), b, 6) != 0)
+                        continue;
+                    const std::vector<int> ra = end_substituents(static_cast<int>(a), b, cls);
+                    const std::vector<int> rb = end_substituents(b, static_cast<int>(a), cls);
+                    if (ra.empty() || rb.empty())
+                        continue;
+                    const double phi = dihedral_rad(pos(g_[static_cast<size_t>(ra[0])].atom), pos(g_[a].atom),
+                                                    pos(g_[static_cast<size_t>(b)].atom),
+                                                    pos(g_[static_cast<size_t>(rb[0])].atom));
+                    if (std::fabs(std::fabs(phi) - 0.5 * std::numbers::pi) < 0.2)
+                        continue;
+                    const long long l = std::fabs(phi) < 0.5 * std::numbers::pi ? 3 : 4;
+                    label[a] = label[a] * 8 + l;
+                    label[static_cast<size_t>(b)] = label[static_cast<size_t>(b)] * 8 + l;
+                    any = true;
+                }
+            if (!any)
+                return cls;
+            std::vector<std::vector<long long>> keys(n);
+            for (size_t v = 0; v < n; ++v)
+                keys[v] = {klass_[v], label[v]};
+            std::vector<int> next = refine(g_, dense(keys));
+            if (count_distinct(next) == count_distinct(cls))
+                return cls;
+            cls = next;
+        }
+        return cls;
+    }
 
     // The atoms holding the smallest shared rank, lowest-numbered first.
     std::vector<int> tied(const std::vector<int>& rank) const
@@ -498,22 +619,12 @@ private:
         std::vector<char> ringonly(n, 0);   // centres told apart only by a ring partner
         for (size_t v = 0; v < n; ++v) {
             const Node& nd = g_[v];
-            const size_t deg = nd.nb.size() + nd.hatoms.size();
-            if (nd.h > 1 || nd.h != static_cast<int>(nd.hatoms.size()))
-                continue;
-            // Sulphur, selenium, phosphorus and arsenic with three neighbours keep a lone pair.
-            const bool heavy_p = nd.z == 15 || nd.z == 16 || nd.z == 33 || nd.z == 34;
-            const bool lone = deg == 3 && heavy_p;
-            if (deg != 4 && !lone)
-                continue;
-            bool multiple = false;
-            for (auto [w, o] : nd.nb)
-                multiple = multiple || o != 1;
-            if (multiple && !heavy_p)
+            bool lone = false;
+            if (!centre_candidate(v, &lone))
                 continue;
             std::vector<int> r;
             for (auto [w, o] : nd.nb)
-                r.push_back(klass_[static_cast<size_t>(w)]);
+                r.push_back(sklass_[static_cast<size_t>(w)]);
             std::vector<int> sorted = r;
             std::sort(sorted.begin(), sorted.end());
             int pairs = 0;
@@ -563,17 +674,28 @@ private:
         }
         for (int c : chir_)
             has_stereo_ = has_stereo_ || c != 0;
-        // Double bonds outside rings of up to seven atoms with distinct substituents.
+        // Double bonds outside rings of up to seven atoms with distinct
+        // substituents, in the order the string meets them: a mark one of
+        // them sets can fix the side of the next, so the order must be the
+        // string's, not the atom numbering's.
+        std::vector<std::pair<int, int>> doubles;
+        // A double bond of a large ring counts among the alternating ring
+        // bonds; the one the string writes as "=" is marked as well.
         for (size_t a = 0; a < n; ++a)
-            for (auto [b, o] : g_[a].nb) {
-                if (o != 2 || order_[static_cast<size_t>(b)] < order_[a])
-                    continue;
-                mark_double(static_cast<int>(a), b);
-            }
+            for (auto [b, o] : g_[a].nb)
+                if ((o == 2 || (o == 4 && kek_.count(std::minmax(static_cast<int>(a), b)) != 0)) &&
+                    order_[static_cast<size_t>(b)] > order_[a])
+                    doubles.emplace_back(static_cast<int>(a), b);
+        std::sort(doubles.begin(), doubles.end(), [&](const auto& x, const auto& y) {
+            return order_[static_cast<size_t>(x.first)] < order_[static_cast<size_t>(y.first)];
+        });
+        for (auto [a, b] : doubles)
+            mark_double(a, b);
     }
 
     // The heavy substituent of one end of a double bond that carries the
-    // direction mark: the atom it is bonded from, else its first child.
+    // direction mark: the atom it is bonded from, else its first child,
+    // else its ring-closure partner.
     int reference(int a, int partner) const
     {
         const Node& n = g_[static_cast<size_t>(a)];
@@ -583,11 +705,11 @@ private:
         std::vector<int> others;
         for (auto [w, o] : n.nb)
             if (w != partner) {
-                if (o != 1)
+                if (!written_single(a, w, o, kek_))
                     return -1;
                 others.push_back(w);
             }
-        if (others.size() == 2 && klass_[static_cast<size_t>(others[0])] == klass_[static_cast<size_t>(others[1])])
+        if (others.size() == 2 && sklass_[static_cast<size_t>(others[0])] == sklass_[static_cast<size_t>(others[1])])
             return -1;
         const int p = parent_[static_cast<size_t>(a)];
         if (p >= 0 && p != partner)
@@ -595,7 +717,12 @@ private:
         for (int c : children_[static_cast<size_t>(a)])
             if (c != partner)
                 return c;
-        return -1;   // only ring-closure substituents
+        // Only a ring-closure partner (a double bond in a large ring): the
+        // mark goes on the ring bond, written at its opening digit.
+        for (int c : ringnb_[static_cast<size_t>(a)])
+            if (c != partner)
+                return c;
+        return -1;
     }
 
     // up(ref relative to atom) from a written direction; 0 when none.
@@ -631,19 +758,66 @@ private:
         if (norm(ab) < 0.1 || std::fabs(std::fabs(phi) - 0.5 * std::numbers::pi) < 0.2)
             return;   // no coordinates, or twisted: nothing to tell
         const bool cis = std::fabs(phi) < 0.5 * std::numbers::pi;
-        int sa = side(a, ra);
-        int sb = side(b, rb);
+        int sa = fixed_side(a, b, ra);
+        int sb = fixed_side(b, a, rb);
         has_stereo_ = true;
-        if (sa == 0 && sb == 0) {
+        if (sa == 0 && sb == 0)
             sa = 1;
-            set_side(a, ra, sa);
-            set_side(b, rb, cis ? sa : -sa);
-        } else if (sa == 0) {
-            set_side(a, ra, cis ? sb : -sb);
-        } else if (sb == 0) {
-            set_side(b, rb, cis ? sa : -sa);
-        }
+        if (sa == 0)
+            sa = cis ? sb : -sb;
+        if (sb == 0)
+            sb = cis ? sa : -sa;
+        // Each end states its side by a mark of its own; one fixed only
+        // through a conjugated neighbour gets the mark that neighbour implies.
         // Both already fixed by neighbouring double bonds: left as they are.
+        if (!end_marked(a, b))
+            set_side(a, ra, sa);
+        if (!end_marked(b, a))
+            set_side(b, rb, sb);
+    }
+
+    // Whether the bond v-w of order o is written single: order 1, or one of
+    // the alternating ring bonds that the Kekule structure keeps single
+    // (kek: the chosen double bonds).
+    static bool written_single(int v, int w, int o, const std::set<std::pair<int, int>>& kek)
+    {
+        return o == 1 || (o == 4 && kek.count(std::minmax(v, w)) == 0);
+    }
+
+    // Whether a bond of end a of the double bond a=b (other than a=b) carries a mark.
+    bool end_marked(int a, int b) const
+    {
+        for (auto [w, o] : g_[static_cast<size_t>(a)].nb)
+            if (w != b && written_single(a, w, o, kek_) && side(a, w) != 0)
+                return true;
+        return false;
+    }
+
+    // The side of substituent r at end a of the double bond a=b as the
+    // marks written so far fix it: the mark of the bond a-r; else the
+    // opposite of a marked other substituent of a; else, when r is itself
+    // an end of another double bond, the side that the mark of its other
+    // substituent gives the bond r-a (the two substituents of a
+    // double-bond end lie on opposite sides). 0 when nothing fixes it.
+    // Without the last, two conjugated double bonds could each mark the
+    // single bond between them, the second against the first.
+    int fixed_side(int a, int b, int r) const
+    {
+        if (const int s = side(a, r); s != 0)
+            return s;
+        for (auto [w, o] : g_[static_cast<size_t>(a)].nb)
+            if (w != b && w != r && written_single(a, w, o, kek_))
+                if (const int s = side(a, w); s != 0)
+                    return -s;
+        for (auto [q, o] : g_[static_cast<size_t>(r)].nb) {
+            if (q == a || written_single(r, q, o, kek_) || o == 3)
+                continue;
+            for (auto [w, o2] : g_[static_cast<size_t>(r)].nb)
+                if (w != q && w != a && written_single(r, w, o2, kek_))
+                    if (const int s = side(r, w); s != 0)
+                        return s;
+        }
+        return 0;
     }
 
     std::string atom_text(int v) const

@@ -4,6 +4,7 @@
 // stereo records' look-ups.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -161,6 +162,49 @@ TEST_F(Embed, ChiralityAsRecorded)
             const auto& nb = chiral.neighbours[static_cast<size_t>(k)];
             const double v = dot(p(nb[1]) - p(nb[0]), cross(p(nb[2]) - p(nb[0]), p(nb[3]) - p(nb[0])));
             EXPECT_GT(v * chiral.sign[static_cast<size_t>(k)], 0.0) << "centre " << chiral.centre[static_cast<size_t>(k)];
+        }
+        EXPECT_EQ(embed_report.stereo_wrong, 0);
+    }
+}
+
+// Each centre lies inside the tetrahedron of its four neighbours: with the
+// centre in place of any one of them the volume keeps the recorded sign, so
+// the bonds at the centre show the handedness (as a program reading the
+// coordinates sees it), not only the four neighbours. The long line once
+// embedded (heavy atoms and bracket hydrogens, then the clean-up) with its
+// sixth atom beyond a face of its neighbours: read from the coordinates it
+// was inverted although the volume of the four was right.
+TEST_F(Embed, CentresSitInsideTheirNeighbours)
+{
+    const char* const lines[] = {
+        "O=C([C@@H]1C[C@@H]([C@H](OC=2C=CC(\\C=C\\O/C=C/C=3C=CC(=CC3)O[C@@H]4[C@@H](C[C@@H](CC4)C(=O)O)O/C=C/"
+        "C=5C=CC=CC5)=CC2)CC1)O/C=C/C=6C=CC=CC6)O",
+        "O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O",
+        "C[C@@]12CCC[C@H]1CCC2",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        empty_structure_tables();
+        SmilesMol m;
+        std::string err;
+        ASSERT_TRUE(parse_smiles_line(line, m, err)) << err;
+        make_smiles_atoms(m, 0);
+        show_status(type_qfx_atoms());
+        std::vector<int> all;
+        for (int i = 1; i <= natom; ++i)
+            all.push_back(i);
+        embed_atoms(all);
+        clean_up_embedding(all);
+        ASSERT_GT(chiral.ncentres, 0);
+        for (int k = 0; k < chiral.ncentres; ++k) {
+            const int c = chiral.centre[static_cast<size_t>(k)];
+            const auto& nb = chiral.neighbours[static_cast<size_t>(k)];
+            for (size_t f = 0; f < 4; ++f) {
+                std::array<int, 4> q = nb;
+                q[f] = c;
+                const double v = dot(p(q[1]) - p(q[0]), cross(p(q[2]) - p(q[0]), p(q[3]) - p(q[0])));
+                EXPECT_GT(v * chiral.sign[static_cast<size_t>(k)], 0.0) << "centre " << c << " face " << f;
+            }
         }
         EXPECT_EQ(embed_report.stereo_wrong, 0);
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/properties.h"
+#include "analysis/xlogp.h"
 #include "base/log.h"
 #include "base/vec3.h"
 #include "build/embed3d.h"
@@ -297,18 +299,88 @@ TEST_F(Smiles, LineNumberTitleAndFragments)
     // A one-character line is no record, as the structure list counts them:
     // record 1 is the second line.
     ASSERT_EQ(read_lines({"C", "CC.O water and ethane"}, 1, f), 1);
-    EXPECT_EQ(natom, 3);
+    // The heavy atoms in the order written, then the hydrogens of each:
+    // six on the ethane carbons, two on the water oxygen.
+    ASSERT_EQ(natom, 11);
     EXPECT_STREQ(title, "water and ethane");
-    // The water oxygen lands 2 A beyond the largest x of the ethane.
-    const double xmax = std::max(atoms[1].x, atoms[2].x);
-    EXPECT_NEAR(atoms[3].x, xmax + 2.0, 1e-9);
-    EXPECT_EQ(atoms[3].atnum, 8);
+    const std::vector<int> elements = {6, 6, 8, 1, 1, 1, 1, 1, 1, 1, 1};
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].atnum, elements[static_cast<size_t>(i - 1)]) << i;
+    EXPECT_EQ(atoms[10].iat[0], 3);
+    EXPECT_EQ(atoms[11].iat[0], 3);
+    // The water lands 2 A beyond the largest x of the ethane.
+    double xmax = -1e9, xmin = 1e9;
+    for (int i = 1; i <= natom; ++i)
+        if (i == 3 || i >= 10)
+            xmin = std::min(xmin, atoms[i].x);
+        else
+            xmax = std::max(xmax, atoms[i].x);
+    EXPECT_NEAR(xmin, xmax + 2.0, 1e-9);
     // Merging adds the line as a new substructure and keeps what was there.
     const int before = natom;
     substr.cur = 1;
     ASSERT_EQ(read_lines({"CC.O", "CC"}, 2, f, 1), 1);
-    EXPECT_EQ(natom, before + 2);
+    EXPECT_EQ(natom, before + 8);
     EXPECT_EQ(atoms[before + 1].substr, 1u << 1);
+    EXPECT_EQ(atoms[natom].substr, 1u << 1);
+}
+
+// A line reads as the whole molecule: every hydrogen it writes or implies is
+// an atom, bonded to its heavy atom at a C-H, N-H or O-H distance; nothing
+// is missing for the program's own count (the XLogP check); tetrahedral
+// atoms are tetrahedral in the coordinates, not flat. Atom counts and
+// molecular weights from RDKit 2022.09:
+//   /usr/bin/python3 -c "from rdkit import Chem; from rdkit.Chem import Descriptors;
+//     m = Chem.AddHs(Chem.MolFromSmiles(S)); print(m.GetNumAtoms(), Descriptors.MolWt(m))"
+TEST_F(Smiles, LineReadsAsTheWholeMoleculeWithItsHydrogens)
+{
+    const struct {
+        const char* smiles;
+        int natom;
+        double mw;
+    } cases[] = {
+        {"CC(C)Cc1ccc(cc1)C(C)C(=O)O ibuprofen", 33, 206.285},
+        {"CCO", 9, 46.069},
+        {"c1cc[nH]c1", 10, 67.091},
+        {"CC(=O)[O-]", 7, 59.044},
+        {"N[C@@H](C)C(=O)O", 13, 89.094},
+        {"C[N+](C)(C)C", 17, 74.147},
+        {"O=C1NC(=O)c2ccccc21", 16, 147.133},
+        {"CC#N", 6, 41.053},
+    };
+    TempFile f("whole");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        empty_structure_tables();
+        ASSERT_EQ(read_lines({c.smiles}, 1, f), 1);
+        EXPECT_EQ(natom, c.natom);
+        double mw = 0.0, exact = 0.0;
+        molecular_weight(&mw, &exact);
+        EXPECT_NEAR(mw, c.mw, 0.02);
+        EXPECT_EQ(check_xlogp().missing_h, 0);
+        auto p = [](int x) { return Vec3{atoms[x].x, atoms[x].y, atoms[x].z}; };
+        for (int i = 1; i <= natom; ++i) {
+            std::vector<int> nb;
+            for (int s = 0; s < MAXIAT; ++s)
+                if (atoms[i].iat[s] > 0)
+                    nb.push_back(atoms[i].iat[s]);
+            if (atoms[i].atnum == 1) {
+                ASSERT_EQ(nb.size(), 1u) << "hydrogen " << i;
+                const double d = norm(p(i) - p(nb[0]));
+                EXPECT_GT(d, 0.93) << "hydrogen " << i;   // QFX puts O-H at 0.942
+                EXPECT_LT(d, 1.12) << "hydrogen " << i;
+            }
+            if (nb.size() != 4)
+                continue;
+            for (size_t a = 0; a < 4; ++a)
+                for (size_t b = a + 1; b < 4; ++b) {
+                    const Vec3 u = p(nb[a]) - p(i), w = p(nb[b]) - p(i);
+                    const double angle = std::acos(dot(u, w) / (norm(u) * norm(w))) * 180.0 / std::numbers::pi;
+                    EXPECT_GT(angle, 100.0) << "atom " << i;
+                    EXPECT_LT(angle, 120.0) << "atom " << i;
+                }
+        }
+    }
 }
 
 // The RDKit reading of the 1,000 lines: heavy atoms, bonds and stereo.
@@ -664,6 +736,79 @@ TEST_F(Smiles, WriterGivesStereoFromCoordinates)
     EXPECT_NE(canonical_smiles(), l);
 }
 
+// Whether a parsed string marks two substituents of one double-bond end on
+// the same side (RDKit refuses such a string: "Conflicting single bond
+// directions around double bond").
+bool conflicting_marks(const SmilesMol& m)
+{
+    for (const SmilesBond& d : m.bonds) {
+        if (d.order != 2)
+            continue;
+        for (int end : {d.a, d.b}) {
+            const int other = end == d.a ? d.b : d.a;
+            int up = 0, down = 0;
+            for (const SmilesBond& e : m.bonds) {
+                if (e.direction == 0 || (e.a != end && e.b != end) || e.a == other || e.b == other)
+                    continue;
+                // Up of the neighbour seen from this end.
+                const int s = (e.direction == '/' ? 1 : -1) * (e.a == end ? 1 : -1);
+                (s > 0 ? up : down) += 1;
+            }
+            if (up > 1 || down > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Stereo the written string must keep although the graph alone would not
+// ask for it: a centre whose two branches differ only as Z and E, a centre
+// between two of opposite handedness (pseudo-asymmetric), centres of a ring
+// told apart only by each other; and conjugated double bonds whose shared
+// single bonds take one mark each, without conflict. Each string written
+// here was read by RDKit to the InChI of the input (@rdkit/rdkit 2026.09,
+// tests/tools/smiles_inchi.js); the first two and the large rings are
+// faults the writer had.
+TEST_F(Smiles, WriterKeepsStereoThatOtherStereoDecides)
+{
+    const struct {
+        const char* smiles;
+        int centres, doubles;   // written
+    } cases[] = {
+        {"C/C=C\\C[C@@H](C/C=C/C)O", 1, 2},
+        {"C\\C=C(/C(=C\\C=C\\C)/CC(=O)O)\\Cl", 0, 3},
+        {"C[C@H](O)[C@H](O)[C@@H](C)O", 3, 0},
+        {"C[C@H]1CC[C@@H](O)CC1", 2, 0},
+        {"N[C@H]1CC[C@@H](CC1)C[C@H]1CC[C@@H](N)CC1", 4, 0},
+        {"C/C(=C(/C)\\C=C\\C)/C=C/C", 0, 3},
+        {"C/C=C/C=C\\C=C/C", 0, 3},
+        // Double bonds of rings of eight and more atoms keep their sides,
+        // also where the walk reaches a substituent only by a ring closure
+        // and where they alternate with others.
+        {"C1CCC/C=C\\CCCCC1", 0, 1},
+        {"O=C1C#CC2=CCCC/C2=C/C#CCC1", 0, 1},
+        {"C1CC/C=C/C=C\\C=C/CCCC1", 0, 3},
+    };
+    TempFile f("wso");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        empty_structure_tables();
+        ASSERT_EQ(read_lines({c.smiles}, 1, f), 1);
+        const std::string w = canonical_smiles();
+        SCOPED_TRACE(w);
+        int centres = 0;
+        for (size_t k = w.find('@'); k != std::string::npos; k = w.find('@', k + 2))
+            ++centres;
+        EXPECT_EQ(centres, c.centres);
+        SmilesMol m = parse_ok(w);
+        EXPECT_FALSE(conflicting_marks(m));
+        empty_structure_tables();
+        ASSERT_EQ(read_lines({w}, 1, f), 1);
+        EXPECT_EQ(cistrans.count, c.doubles);
+        EXPECT_EQ(canonical_smiles(), w);
+    }
+}
+
 TEST_F(Smiles, WriteSmilesLineAndLog)
 {
     TempFile out("out");
@@ -735,12 +880,13 @@ TEST_F(Smiles, SmilesRecordsAreNumberedAsTheListCountsThem)
         int count;
         int n;            // record read
         int atoms;        // heavy atoms it holds
+        int hydrogens;    // and hydrogens
         const char* title;
     } cases[] = {
-        {"smi_leading_blank_line.smi", 1, 1, 3, "ethanol"},
-        {"smi_one_char_lines.smi", 1, 1, 3, "ethanol"},
-        {"smi_blank_line_between.smi", 3, 2, 6, "benzene"},
-        {"smi_blank_line_between.smi", 3, 3, 2, "methylamine"},
+        {"smi_leading_blank_line.smi", 1, 1, 3, 6, "ethanol"},
+        {"smi_one_char_lines.smi", 1, 1, 3, 6, "ethanol"},
+        {"smi_blank_line_between.smi", 3, 2, 6, 6, "benzene"},
+        {"smi_blank_line_between.smi", 3, 3, 2, 5, "methylamine"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -750,7 +896,11 @@ TEST_F(Smiles, SmilesRecordsAreNumberedAsTheListCountsThem)
         EXPECT_EQ(get_nstruct(), c.count);
         empty_structure_tables();
         ASSERT_EQ(read_smiles(c.n, 0), 1);
-        EXPECT_EQ(natom, c.atoms);
+        int heavy = 0;
+        for (int i = 1; i <= natom; ++i)
+            heavy += atoms[i].atnum > 1;
+        EXPECT_EQ(heavy, c.atoms);
+        EXPECT_EQ(natom - heavy, c.hydrogens);
         EXPECT_EQ(std::string(title).substr(0, std::string(c.title).size()), c.title);
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
     }

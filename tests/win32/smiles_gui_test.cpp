@@ -2,19 +2,29 @@
 // registry's last-used file types (files\openfile, files\savefile = 36)
 // select "Smiles" in both dialogs; a .smi file opens as its structure (atoms,
 // bonds and orders, checked in the MOL file the program then saves), and the
-// SMILES the program saves is its canonical string with the title.
+// SMILES the program saves is its canonical string with the title. In this
+// process: File > Open and the structure browser of Analyze > Multi Structure
+// File give the whole molecule of a line, hydrogens included, in 3-D, with
+// the weight and XLogP the Output window shows for the SD file of the same
+// molecule.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../resources/resource.h"
+#include "model/atoms.h"
+#include "shell/mainwin_win.h"
+#include "shell/outwin.h"
 #include "win32/harness.h"
+#include "win32/inprocess.h"
 
 namespace {
 
@@ -166,19 +176,27 @@ TEST_F(SmilesFiles, OpenAndSaveWithTheSmilesType)
     EXPECT_EQ(written, SMILES_OUT);
 
     // The structure as the program holds it, through its MOL writer: the 14
-    // heavy atoms in SMILES order and the stereocentre's hydrogen, the bonds
-    // with their orders (the ring as a Kekule structure).
+    // heavy atoms in SMILES order, then the 13 hydrogens atom by atom (the
+    // stereocentre's among them), the bonds with their orders (the ring as a
+    // Kekule structure).
     gui::send_command(main, CMD_SAVE);
     ASSERT_TRUE(fill_file_dialog(prog.pid, "Save As", dir + "\\written.mol", &type, "MOL  "));
     ASSERT_TRUE(gui::wait_for([&] { return file_exists(dir + "\\written.mol"); }, 10000));
     Sleep(300);
     MolFile mol;
     ASSERT_TRUE(parse_mol(read_file(dir + "\\written.mol"), &mol)) << read_file(dir + "\\written.mol");
-    const std::vector<std::string> elements = {"O", "C", "O", "C", "N", "C", "C", "C", "C", "C", "C", "C", "C", "C", "H"};
+    std::vector<std::string> elements = {"O", "C", "O", "C", "N", "C", "C", "C", "C", "C", "C", "C", "C", "C"};
+    elements.resize(27, "H");
     EXPECT_EQ(mol.elements, elements);
-    const std::vector<std::vector<int>> want = {{1, 2, 1},  {2, 3, 2},  {2, 4, 1},  {4, 5, 1},  {4, 6, 1},
-                                                         {4, 15, 1}, {6, 7, 1},  {7, 8, 2},  {8, 9, 1},  {9, 10, 0},
-                                                         {9, 14, 0}, {10, 11, 0}, {11, 12, 0}, {12, 13, 0}, {13, 14, 0}};
+    // Hydrogens 15..27 on O1, C4 (the bracket's), N5 twice, C6 twice, C7, C8
+    // and the five ring CH.
+    const int h_on[] = {1, 4, 5, 5, 6, 6, 7, 8, 10, 11, 12, 13, 14};
+    std::vector<std::vector<int>> want = {{1, 2, 1},  {2, 3, 2},  {2, 4, 1},   {4, 5, 1},   {4, 6, 1},
+                                          {6, 7, 1},  {7, 8, 2},  {8, 9, 1},   {9, 10, 0},  {9, 14, 0},
+                                          {10, 11, 0}, {11, 12, 0}, {12, 13, 0}, {13, 14, 0}};
+    for (int h = 15; h <= 27; ++h)
+        want.push_back({h_on[h - 15], h, 1});
+    std::sort(want.begin(), want.end());
     ASSERT_EQ(mol.bonds.size(), want.size());
     int ring_doubles = 0;
     for (size_t k = 0; k < want.size(); ++k) {
@@ -193,6 +211,143 @@ TEST_F(SmilesFiles, OpenAndSaveWithTheSmilesType)
 
     gui::send_command(main, CMD_EXIT);
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+}
+
+// One line of the Output window's summary, as the window paints it.
+std::string output_line(int n)
+{
+    char buf[256];
+    format_output_line(n, buf, sizeof buf);
+    return buf;
+}
+
+// Atoms of each element in the table: hydrogens and the others.
+int hydrogens()
+{
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        n += atoms[i].atnum == 1;
+    return n;
+}
+
+// The largest departure (degrees) from 109.5 of the angles at atoms with
+// four neighbours: small for a 3-D structure, up to 70 for a flat one.
+double worst_tetrahedral()
+{
+    double worst = 0.0;
+    for (int i = 1; i <= natom; ++i) {
+        std::vector<int> nb;
+        for (int s = 0; s < MAXIAT; ++s)
+            if (atoms[i].iat[s] > 0)
+                nb.push_back(atoms[i].iat[s]);
+        if (nb.size() != 4)
+            continue;
+        for (size_t a = 0; a < 4; ++a)
+            for (size_t b = a + 1; b < 4; ++b) {
+                const Atom &c = atoms[i], &p = atoms[nb[a]], &q = atoms[nb[b]];
+                const double ux = p.x - c.x, uy = p.y - c.y, uz = p.z - c.z;
+                const double wx = q.x - c.x, wy = q.y - c.y, wz = q.z - c.z;
+                const double cosv = (ux * wx + uy * wy + uz * wz) /
+                                    std::sqrt((ux * ux + uy * uy + uz * uz) * (wx * wx + wy * wy + wz * wz));
+                worst = std::max(worst, std::fabs(std::acos(cosv) * 180.0 / 3.141592653589793 - 109.5));
+            }
+    }
+    return worst;
+}
+
+class SmilesOpen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui::open_main_window_with_qfx("smiles_open"); }
+    static void TearDownTestSuite() { gui::close_main_window(); }
+    void SetUp() override
+    {
+        ASSERT_NE(hwnd_main, nullptr);
+        gui::use_main_context();
+        gui::reset_display();
+        empty_structure_tables();
+        dir_ = gui::make_work_dir("smiles_open_files");
+    }
+    // File > Open through the menu and the Open dialog, into an empty view.
+    void open_through_menu(const std::string& path)
+    {
+        empty_structure_tables();
+        gui::command_with(CMD_OPEN, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Open", path); });
+        gui::pump();
+    }
+    std::string write(const char* name, const std::string& text)
+    {
+        const std::string path = dir_ + "\\" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string dir_;
+};
+
+// Ibuprofen as a SMILES line: 33 atoms (its 18 hydrogens among them), the
+// weight 206.28 and an XLogP value in the Output window, the same line as
+// the SD file of the molecule gives, and tetrahedral carbons in 3-D.
+TEST_F(SmilesOpen, FileOpenGivesTheWholeMoleculeWithHydrogensIn3D)
+{
+    open_through_menu(gui::data_file("analysis/drugs/ibuprofen.sdf"));
+    ASSERT_EQ(natom, 33);
+    const std::string sdf_xlogp = output_line(4), sdf_mw = output_line(6);
+
+    open_through_menu(write("ibuprofen.smi", "CC(C)Cc1ccc(cc1)C(C)C(=O)O ibuprofen\r\n"));
+    EXPECT_EQ(natom, 33);
+    EXPECT_EQ(hydrogens(), 18);
+    const std::string bar = gui::window_text(hwnd_status);
+    EXPECT_NE(bar.find("Natom: 33 "), std::string::npos) << bar;
+    EXPECT_NE(bar.find("Hydrogens: On"), std::string::npos) << bar;
+    EXPECT_NE(gui::window_text(hwnd_main).find("ibuprofen"), std::string::npos) << gui::window_text(hwnd_main);
+    EXPECT_EQ(output_line(6).rfind("MW =   206.28,", 0), 0u) << output_line(6);
+    EXPECT_EQ(output_line(6), sdf_mw);
+    EXPECT_EQ(output_line(4).find("n/a"), std::string::npos) << output_line(4);
+    EXPECT_EQ(output_line(4), sdf_xlogp);
+    EXPECT_LT(worst_tetrahedral(), 10.0);
+    std::printf("[ figures  ] ibuprofen.smi: natom %d, %s, %s, worst tetrahedral angle off by %.1f degrees\n", natom,
+                output_line(6).c_str(), output_line(4).c_str(), worst_tetrahedral());
+    gui::show_and_shoot("smiles_open_ibuprofen");
+}
+
+// Picks entry k of the structure browser's list as a click would.
+void browse_to(HWND browser, int k)
+{
+    HWND list = GetDlgItem(browser, 101);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(k), 0);
+    SendMessageA(browser, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// Analyze > Multi Structure File on a SMILES file, the structure browser
+// stepping through its lines: each line shows its whole molecule.
+TEST_F(SmilesOpen, StructureBrowserShowsEachLineWithItsHydrogens)
+{
+    const std::string path = write("two.smi", "CCO ethanol\r\nCC(C)Cc1ccc(cc1)C(C)C(=O)O ibuprofen\r\n");
+    gui::command_with(CMD_MULTI_FILE, [&] {
+        gui::fill_file_dialog(GetCurrentProcessId(), "Open", path);
+        HWND multi = gui::find_window(GetCurrentProcessId(), "#32770", "Multiple Structure Analysis", 10000);
+        if (multi == nullptr)
+            return;
+        gui::press(multi, 102);   // Browse
+        Sleep(200);
+        gui::press(multi, IDOK);
+    });
+    HWND browser = gui::find_window(GetCurrentProcessId(), "#32770", "Structure List", 5000);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(SendDlgItemMessageA(browser, 101, LB_GETCOUNT, 0, 0), 2);
+    const struct {
+        int natom, hydrogens;
+    } want[] = {{9, 6}, {33, 18}};
+    for (int k : {1, 0, 1}) {
+        SCOPED_TRACE(k);
+        browse_to(browser, k);
+        EXPECT_EQ(natom, want[k].natom);
+        EXPECT_EQ(hydrogens(), want[k].hydrogens);
+        EXPECT_LT(worst_tetrahedral(), 10.0);
+        EXPECT_EQ(output_line(4).find("n/a"), std::string::npos) << output_line(4);
+    }
+    gui::show_and_shoot("smiles_browser_ibuprofen");
+    gui::click_now(browser, IDOK);
+    EXPECT_FALSE(IsWindow(browser));
 }
 
 } // namespace
