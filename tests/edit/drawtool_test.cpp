@@ -31,6 +31,7 @@
 #include "shell/program.h"
 #include "model/toolstate.h"
 #include "support/saved_value.h"
+#include "support/shipped_qfx.h"
 #include "base/status.h"
 
 namespace {
@@ -89,19 +90,7 @@ void unproject(int x, int y, double p[3])
 const ViewProbe view = {pick_a, pick_b, pick_ab, unproject};
 
 // Loads the shipped QFX parameter file (and the start-up copy of its types).
-void load_qfx_file()
-{
-    static bool copied = false;
-    const vxtest::SavedValue keep_progdir(progdir);
-    std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-    ::testing::internal::CaptureStdout();
-    clear_parameters();
-    show_status(load_parameter_file("qfxconst.prm"));
-    if (!copied)
-        copy_qfx_types();
-    ::testing::internal::GetCapturedStdout();
-    copied = true;
-}
+void load_qfx_file() { vxtest::load_shipped_qfx(); }
 
 int order(int a, int b)
 {

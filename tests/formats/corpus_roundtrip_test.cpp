@@ -21,9 +21,7 @@
 #include "files/newstructure.h"
 #include "forcefield/typing/typing.h"
 #include "model/edit.h"
-#include "forcefield/params/params.h"
-#include "shell/program.h"
-#include "support/saved_value.h"
+#include "support/shipped_qfx.h"
 #include "formats/format_table.h"
 #include "formats/format_test_util.h"
 #include "model/atoms.h"
@@ -250,16 +248,7 @@ protected:
     void SetUp() override
     {
         vxtest::StateTest::SetUp();
-        const vxtest::SavedValue keep_progdir(progdir);
-        std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
-        ::testing::internal::CaptureStdout();
-        clear_parameters();
-        show_status(load_parameter_file("qfxconst.prm"));
-        static bool copied = false;
-        if (!copied)
-            copy_qfx_types();
-        copied = true;
-        ::testing::internal::GetCapturedStdout();
+        vxtest::load_shipped_qfx();
     }
 };
 
