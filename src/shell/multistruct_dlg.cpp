@@ -491,8 +491,9 @@ bool open_multi_structure_input()
 {
     if (!choose_analyze_input())
         return false;
-    if (const int byname = named_file_format(inname); byname > 0)
-        infmt = byname;
+    // The file's format by the rules File > Open uses (its extension, then
+    // its content), whatever filter the dialog showed.
+    infmt = input_format_for_file(infmt);
     // A Gaussian output that holds an IRC path is taken point by point.
     if (!take_gaussian_irc_input(&infmt))
         return false;
