@@ -69,6 +69,10 @@ int declared_atoms(int fmt, const std::string& text)
     int found = -1, times = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::vector<std::string> w = words(lines[k]);
+        // A dump's atom block before any count line: the first frame is
+        // damaged and declares nothing.
+        if (fmt == FMT_LAMMPS && w.size() >= 2 && w[0] == "ITEM:" && w[1] == "ATOMS")
+            return -1;
         if (fmt == FMT_LAMMPS && w.size() == 4 && w[0] == "ITEM:" && w[1] == "NUMBER" && k + 1 < lines.size()) {
             const std::vector<std::string> c = words(lines[k + 1]);
             // The first frame's count.

@@ -279,6 +279,22 @@ int read_mopac_input(int n, int merge)
     return finish(rec, merge, INPUT_CAPTION);
 }
 
+namespace {
+
+// The atom count of a summary's formula line ("Empirical Formula: C3 H6 O
+// =    10 atoms"): true, with *count set, for such a line.
+bool formula_count(const std::vector<std::string>& w, const char* text, int* count)
+{
+    double v = 0;
+    if (w.size() < 4 || !same(w[0], "Empirical") || !same(w[1], "Formula:") || !same(w.back(), "atoms") ||
+        !value_after_equals(text, &v) || v < 1 || v > 20000)
+        return false;
+    *count = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
 int read_mopac_arc(int n, int merge)
 {
     clear_results();
@@ -294,9 +310,7 @@ int read_mopac_arc(int n, int merge)
         if (w.empty())
             continue;
         double v = 0;
-        if (w.size() >= 2 && same(w[0], "Empirical") && same(w[1], "Formula:") && value_after_equals(in.text(), &v) &&
-            v >= 1 && v <= 20000) {
-            declared = static_cast<int>(v);
+        if (formula_count(w, in.text(), &declared)) {
         } else if (same(w[0], "FINAL")) {
             ++finals;
             if (finals < n)
@@ -333,13 +347,8 @@ int read_mopac_arc(int n, int merge)
         return 0;
     // Without a count before the geometry, the file's first formula line
     // after it says how many atoms there are.
-    while (declared == 0 && in.next()) {
-        const std::vector<std::string> w = in.words();
-        double v = 0;
-        if (w.size() >= 2 && same(w[0], "Empirical") && same(w[1], "Formula:") && value_after_equals(in.text(), &v) &&
-            v >= 1 && v <= 20000)
-            declared = static_cast<int>(v);
-    }
+    while (declared == 0 && in.next())
+        formula_count(in.words(), in.text(), &declared);
     if (declared > 0 && static_cast<int>(rec.atoms.size()) != declared) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "The geometry holds %d atoms, the formula line %d: the file is damaged",
