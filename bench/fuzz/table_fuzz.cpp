@@ -66,20 +66,21 @@ std::vector<std::string> words(const std::string& line)
 int declared_atoms(int fmt, const std::string& text)
 {
     const std::vector<std::string> lines = lines_of(text);
+    // A dump declares its first frame's count in the frame's own layout:
+    // "ITEM: TIMESTEP", the step, "ITEM: NUMBER OF ATOMS", the count.
+    if (fmt == FMT_LAMMPS) {
+        if (lines.size() < 4 || words(lines[0]) != std::vector<std::string>{"ITEM:", "TIMESTEP"} ||
+            words(lines[2]) != std::vector<std::string>{"ITEM:", "NUMBER", "OF", "ATOMS"})
+            return -1;
+        const std::vector<std::string> c = words(lines[3]);
+        return c.size() == 1 ? count_word(c[0]) : -1;
+    }
     int found = -1, times = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::vector<std::string> w = words(lines[k]);
-        // A dump's atom block before any count line: the first frame is
-        // damaged and declares nothing.
-        if (fmt == FMT_LAMMPS && w.size() >= 2 && w[0] == "ITEM:" && w[1] == "ATOMS")
-            return -1;
-        if (fmt == FMT_LAMMPS && w.size() == 4 && w[0] == "ITEM:" && w[1] == "NUMBER" && k + 1 < lines.size()) {
-            const std::vector<std::string> c = words(lines[k + 1]);
-            // The first frame's count.
-            return c.size() == 1 ? count_word(c[0]) : -1;
-        }
-        if (fmt == FMT_MOPAC_ARC && w.size() >= 4 && w[0] == "Empirical" && w[1] == "Formula:" &&
-            w[w.size() - 1] == "atoms") {
+        // "Empirical Formula: C3 H6 O  =    10 atoms"
+        if (fmt == FMT_MOPAC_ARC && w.size() >= 5 && w[0] == "Empirical" && w[1] == "Formula:" &&
+            w[w.size() - 3] == "=" && w[w.size() - 1] == "atoms") {
             found = count_word(w[w.size() - 2]);
             ++times;
         }
@@ -88,8 +89,9 @@ int declared_atoms(int fmt, const std::string& text)
             found = b != std::string::npos && b > a + 1 ? count_word(w[0].substr(a + 1, b - a - 1)) : -1;
             ++times;
         }
-        if (fmt == FMT_GAUSS_FCHK && lines[k].rfind("Number of atoms", 0) == 0 && !w.empty()) {
-            found = count_word(w.back());
+        // "Number of atoms                            I              3"
+        if (fmt == FMT_GAUSS_FCHK && lines[k].rfind("Number of atoms", 0) == 0) {
+            found = w.size() >= 5 && w[3] == "I" ? count_word(w[4]) : -1;
             ++times;
         }
     }
