@@ -78,11 +78,15 @@ int declared_atoms(int fmt, const std::string& text)
     int found = -1, times = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::vector<std::string> w = words(lines[k]);
-        // "Empirical Formula: C3 H6 O  =    10 atoms"
-        if (fmt == FMT_MOPAC_ARC && w.size() >= 5 && w[0] == "Empirical" && w[1] == "Formula:" &&
-            w[w.size() - 3] == "=" && w[w.size() - 1] == "atoms") {
-            found = count_word(w[w.size() - 2]);
-            ++times;
+        // "Empirical Formula: C3 H6 O  =    10 atoms": after the equals sign
+        // the count and "atoms".
+        if (fmt == FMT_MOPAC_ARC && w.size() >= 2 && w[0] == "Empirical" && w[1] == "Formula:" &&
+            lines[k].find('=') != std::string::npos) {
+            const std::vector<std::string> after = words(lines[k].substr(lines[k].find('=') + 1));
+            if (after.size() == 2 && after[1] == "atoms") {
+                found = count_word(after[0]);
+                ++times;
+            }
         }
         if (fmt == FMT_MOPAC_AUX && !w.empty() && w[0].rfind("ATOM_EL[", 0) == 0) {
             const size_t a = w[0].find('['), b = w[0].find(']');
