@@ -54,15 +54,26 @@ protected:
     vxtest::ScratchDir work_{"embed"};
     vxtest::SavedValue<decltype(workdir)> keep_workdir_{workdir};
 
-    // Parses, types and embeds one line as the reader does, without a file.
-    void build(const char* smiles)
+    // Parses and types one line as the reader does, without a file; the
+    // atoms made, for the embedding.
+    std::vector<int> make_typed(const char* smiles)
     {
         empty_structure_tables();
         SmilesMol m;
         std::string err;
-        ASSERT_TRUE(parse_smiles_line(smiles, m, err)) << err;
+        EXPECT_TRUE(parse_smiles_line(smiles, m, err)) << err;
         make_smiles_atoms(m, 0);
         show_status(type_qfx_atoms());
+        std::vector<int> all;
+        for (int i = 1; i <= natom; ++i)
+            all.push_back(i);
+        return all;
+    }
+
+    // Parses, types and embeds one line as the reader does, without a file.
+    void build(const char* smiles)
+    {
+        make_typed(smiles);
         embed_smiles_3d();
     }
 };
@@ -184,15 +195,8 @@ TEST_F(Embed, CentresSitInsideTheirNeighbours)
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
-        empty_structure_tables();
-        SmilesMol m;
-        std::string err;
-        ASSERT_TRUE(parse_smiles_line(line, m, err)) << err;
-        make_smiles_atoms(m, 0);
-        show_status(type_qfx_atoms());
-        std::vector<int> all;
-        for (int i = 1; i <= natom; ++i)
-            all.push_back(i);
+        const std::vector<int> all = make_typed(line);
+        ASSERT_FALSE(all.empty()) << line;
         embed_atoms(all);
         clean_up_embedding(all);
         ASSERT_GT(chiral.ncentres, 0);
@@ -308,15 +312,8 @@ TEST_F(Embed, CleanUpMinimizesUnderTheForceField)
     const char* const lines[] = {"CC(=O)Nc1ccc(O)cc1", "C[C@H](N)C(=O)O", "C/C=C/C(=O)OC", "C1CCC2CCCCC2C1",
                                  "c1ccc2ccccc2c1", "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O"};
     for (const char* line : lines) {
-        empty_structure_tables();
-        SmilesMol m;
-        std::string err;
-        ASSERT_TRUE(parse_smiles_line(line, m, err)) << err;
-        make_smiles_atoms(m, 0);
-        show_status(type_qfx_atoms());
-        std::vector<int> all;
-        for (int i = 1; i <= natom; ++i)
-            all.push_back(i);
+        const std::vector<int> all = make_typed(line);
+        ASSERT_FALSE(all.empty()) << line;
         ASSERT_TRUE(embed_atoms(all)) << line;
         const auto [e0, g0] = energy_and_grms();
         std::vector<Atom> before(atoms.begin(), atoms.begin() + natom + 1);
