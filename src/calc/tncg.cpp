@@ -53,8 +53,9 @@ void index_sparse_columns(const SparseHessian& h, SparseColumns& cols)
         ++count[static_cast<std::size_t>(h.hindex[static_cast<std::size_t>(e)])];
     cols.cstart.assign(un, 0);
     cols.cend.assign(un, 0);
-    cols.crow.assign(static_cast<std::size_t>(h.count()), 0);
-    cols.cpos.assign(static_cast<std::size_t>(h.count()), 0);
+    // Every place of crow and cpos is written below.
+    cols.crow.resize(static_cast<std::size_t>(h.count()));
+    cols.cpos.resize(static_cast<std::size_t>(h.count()));
     // Each column's end first, then fill from the last row back so the rows
     // ascend within a column.
     int pos = 0;
@@ -80,13 +81,15 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
     index_sparse_columns(h, ic.cols);
     const auto un = static_cast<std::size_t>(n);
     const auto ne = static_cast<std::size_t>(h.count());
-    ic.f.assign(un, 0.0);
-    ic.l.assign(ne, 0.0);
+    // f, l and lc are written in row order before they are read (a failed
+    // shift leaves later rows for the next one to write): no clearing.
+    ic.f.resize(un);
+    ic.l.resize(ne);
     const SparseColumns& c = ic.cols;
     // The factor elements are also kept in column order (lc, at the column
     // index's places; slot[e] is element e's place), so the products below
     // read a column as one run.
-    ic.lc.assign(ne, 0.0);
+    ic.lc.resize(ne);
     ic.slot.resize(ne);
     for (std::size_t k = 0; k < ne; ++k)
         ic.slot[static_cast<std::size_t>(c.cpos[k])] = static_cast<int>(k);

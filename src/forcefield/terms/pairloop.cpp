@@ -230,7 +230,8 @@ bool PairContext::list_ready(int natoms, double cut)
     return true;
 }
 
-void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int n, int id)
+void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int n, int id,
+                           const PairRowCache* same)
 {
     sweep = id;
     natoms = n;
@@ -266,6 +267,15 @@ void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double 
     if (!by_list) {
         if (usable && !cx.image.on && n > 0)
             sort_into_cells(cut);
+        return;
+    }
+    list_cut = cut;
+    list_rule = rule;
+    list_hsite = hsite;
+    if (same != nullptr && same != this && same->sweep == id && same->natoms == n && same->by_list &&
+        same->list_cut == cut && same->list_rule == rule && same->list_hsite == hsite) {
+        astart = same->astart;
+        adj = same->adj;
         return;
     }
     NeighbourList nl;

@@ -617,7 +617,14 @@ struct PairRowCache {
     std::vector<int> near;            // the last row's candidates
     std::vector<std::uint64_t> near_bits;   // all zero between rows
     std::vector<int> near_words;            // the words of near_bits a row set
-    void prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int natoms, int sweep);
+    double list_cut = 0.0;            // the cut-off `adj` was made for
+    SiteRule list_rule{};             // and the sites' rule and shift
+    double list_hsite = 0.0;
+    // same (may be null): a cache of the same family made in this sweep for
+    // another selection; its partner list serves when made for the same
+    // cut-off (the same sites at the same coordinates).
+    void prepare(MarkStyle style, SiteRule rule, double hsite, double cut, int natoms, int sweep,
+                 const PairRowCache* same = nullptr);
     // The atoms of the cells within the cut-off of atom a's site (its own
     // included), in ascending order, into `near`: every atom within the
     // cut-off is among them. False when they are every atom (the row then
@@ -653,8 +660,13 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
     if (const int sweep = hess_sweep(); sweep != 0) {
         static PairRowCache caches[3];   // by selection
         rc = &caches[sel];
-        if (rc->sweep != sweep || rc->natoms != natoms)
-            rc->prepare(f.style, f.sites, f.hsite, std::sqrt(f.cut2), natoms, sweep);
+        if (rc->sweep != sweep || rc->natoms != natoms) {
+            const PairRowCache* same = nullptr;
+            for (const PairRowCache& o : caches)
+                if (&o != rc && o.sweep == sweep && o.natoms == natoms && o.by_list)
+                    same = &o;
+            rc->prepare(f.style, f.sites, f.hsite, std::sqrt(f.cut2), natoms, sweep, same);
+        }
         if (!rc->usable)
             rc = nullptr;
     }

@@ -34,13 +34,20 @@
 // transcendental functions are computed once). Each derivative follows the
 // same formula as a one-direction dual number would.
 
+//
+// Like a double, a dual that is only declared holds nothing yet (its default
+// constructor is trivial): the arrays of duals a term declares and then
+// writes are not cleared first, which cost a Hessian row as much as a fifth
+// of its time. Dual(), Dual{} and Dual(x) are set: zero, zero, x with zero
+// derivatives.
 struct Dual {
     static constexpr int K = 3;
-    double v = 0.0;
-    double d[K] = {0.0, 0.0, 0.0};
+    double v;
+    double d[K];
     Dual() = default;
-    Dual(double x) : v(x) {}   // NOLINT: constants mix freely
+    Dual(double x) : v(x), d{0.0, 0.0, 0.0} {}   // NOLINT: constants mix freely
 };
+static_assert(std::is_trivially_default_constructible_v<Dual>);
 
 // A loop over the derivative directions, written out in full: each
 // direction's arithmetic is that of the loop, without the loop's counting.
