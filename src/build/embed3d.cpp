@@ -170,8 +170,8 @@ double target_angle(const Geometry& g, int i, int j, int k)
     // Else by the apex's neighbours: two with a triple bond or two double
     // bonds (a nitrile, an allene, a cumulated nitrogen) lie on a line;
     // three with a double bond or pi in a plane. A sulfonyl, phosphoryl or
-    // sulfinyl centre has its double bonds to oxygen and stays tetrahedral
-    // (four neighbours) or, with three, pyramidal.
+    // sulfinyl centre has its double bonds to oxygen and stays near
+    // tetrahedral (four neighbours) or, with three, pyramidal.
     int doubles = 0, triples = 0;
     const int neighbours = static_cast<int>(g.nb[static_cast<size_t>(j)].size());
     for (int s = 0; s < MAXIAT; ++s) {
@@ -181,6 +181,9 @@ double target_angle(const Geometry& g, int i, int j, int k)
         triples += atoms[b].bo[s] == 3;
     }
     const bool hypervalent = atoms[b].atnum == 15 || atoms[b].atnum == 16 || atoms[b].atnum == 34;
+    if (neighbours == 4 && hypervalent && doubles >= 2)
+        // A sulfonyl's two oxygens open to about 120 degrees, the other angles close.
+        return bond_order(a, b) == 2 && bond_order(b, c) == 2 ? 120.0 : 107.0;
     if (neighbours >= 4)
         return 109.5;
     if (hypervalent && doubles >= 1 && triples == 0)
