@@ -13,6 +13,9 @@ AddHs, MMFF94 clean-up), speed and quality on 400 drug-like SMILES.
       project takes). Drug-like here: one fragment, 12 to 45 heavy atoms,
       only H C N O S P F Cl Br I, MMFF94 parameters in RDKit for the
       molecule with its hydrogens, and an ETKDGv3 embedding.
+  /usr/bin/python3 tests/tools/embed_speed.py list OUT K
+      a confirmation set: 400 drug-like WEHI lines K+1, K+10, K+19, ...
+      (K = 7: a set that nothing was tuned on or looked at while tuning).
   /usr/bin/python3 tests/tools/embed_speed.py rdkit IN.smi OUT.sdf
       the peer: every line read, AddHs, EmbedMolecule with ETKDGv3
       (randomSeed 42), MMFFOptimizeMolecule (its defaults: MMFF94, 200
@@ -42,7 +45,7 @@ AddHs, MMFF94 clean-up), speed and quality on 400 drug-like SMILES.
       vx_smiles_tool DATA IN.smi OUT.sdf OUT.smi) then the peer script,
       each pinned to core 5 (taskset -c 5), one after the other; per run the
       processor time (user + system) and the peak resident memory of the
-      whole process (wait4), then the checks of both outputs.
+      whole process (GNU time), then the checks of both outputs.
 
 RDKit 2022.09.3 (python3-rdkit), data of rdkit-data 202209.3-1.
 """
@@ -81,7 +84,7 @@ def druglike(m):
     return AllChem.EmbedMolecule(h, p) == 0
 
 
-def make_list(out):
+def make_list(out, offset=None):
     tuned = set()
     with open(os.path.join(FORMATS, "smiles1000.smi")) as f:
         tuned = {line.split()[0] for line in f if line.strip()}
@@ -90,7 +93,7 @@ def make_list(out):
     with open(os.path.join(FORMATS, "smiles2000.smi")) as f:
         candidates = [line.split() for line in f if line.strip()]
     for k, (s, src) in enumerate(candidates):
-        if stereo >= 100 or not any(c in s for c in "@/\\"):
+        if offset is not None or stereo >= 100 or not any(c in s for c in "@/\\"):
             continue
         m = Chem.MolFromSmiles(s)
         if s in seen or not druglike(m):
@@ -102,7 +105,7 @@ def make_list(out):
         for n, row in enumerate(csv.reader(f)):
             if len(lines) >= 400:
                 break
-            if n % 9 != 4 or not row:
+            if n % 9 != (4 if offset is None else offset) or not row:
                 continue
             m = Chem.MolFromSmiles(row[0])
             if not druglike(m):
@@ -285,13 +288,15 @@ def check(smi, sdf, quiet=False):
 
 def timed(cmd):
     """Processor time (user + system, s) and peak resident memory (MiB) of
-    the whole process, and its wall time."""
+    the whole process, from GNU time (a child of this script would carry
+    the script's own memory into its peak until it executes), its wall time
+    and its output."""
     t0 = time.time()
-    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    out = p.stdout.read()
-    _, status, ru = os.wait4(p.pid, 0)
-    p.returncode = status
-    return ru.ru_utime + ru.ru_stime, ru.ru_maxrss / 1024.0, time.time() - t0, out
+    run = subprocess.run(["/usr/bin/time", "-f", "VXTIME %U %S %M"] + cmd, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, text=True)
+    wall = time.time() - t0
+    line = [l for l in run.stdout.splitlines() if l.startswith("VXTIME")][-1].split()
+    return float(line[1]) + float(line[2]), float(line[3]) / 1024.0, wall, run.stdout
 
 
 def rounds(build, n, smi):
@@ -325,7 +330,8 @@ def rounds(build, n, smi):
 
 def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "list":
-        make_list(sys.argv[2] if len(sys.argv) > 2 else DEFAULT_SMI)
+        make_list(sys.argv[2] if len(sys.argv) > 2 else DEFAULT_SMI,
+                  int(sys.argv[3]) if len(sys.argv) > 3 else None)
     elif len(sys.argv) == 4 and sys.argv[1] == "rdkit":
         run_peer(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
