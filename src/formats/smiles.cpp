@@ -930,10 +930,10 @@ int read_smiles(int n, int merge)
     // Each fragment embedded, far from the others. A fragment whose
     // embedding missed its bounds or its stereo is cleaned up under the
     // chosen force field (atoms read before a merge, and the fragments that
-    // came out clean, stay where they are); the embedding's bonds and angles
-    // are those of the force field's reference values already, so the
-    // others need no minimization. Then the fragments side by side along
-    // x, 2 Angstrom apart.
+    // came out clean, stay where they are); the others have their bonds and
+    // angles at the loaded parameters' reference values already and need
+    // no minimization. Then the fragments side by side along x, 2 Angstrom
+    // apart.
     const std::vector<std::vector<int>> frags = pieces(first);
     std::vector<int> rough;
     for (size_t k = 0; k < frags.size(); ++k) {
