@@ -6,9 +6,9 @@
 //
 //   vx_smiles_tool DATA_DIR IN.smi OUT.sdf OUT.smi [PERMUTATIONS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,9 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// Processor time of the process, s: the machine may be shared.
+double cpu_now() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The atoms in a new order: atom k of the result is atom perm[k] (1-based).
 void renumber(const std::vector<int>& perm)
@@ -75,10 +74,11 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::remove(argv[3]);
+    FILE* sdf = std::fopen(argv[3], "wb");
     FILE* can = std::fopen(argv[4], "w");
-    if (can == nullptr)
+    if (sdf == nullptr || can == nullptr)
         return 1;
+    const std::string part = std::string(argv[3]) + ".part";
     FILE* in = std::fopen(argv[2], "r");
     if (in == nullptr)
         return 1;
@@ -98,10 +98,10 @@ int main(int argc, char** argv)
         headless::clear();
         std::snprintf(indir, sizeof indir, "%s", "");
         std::snprintf(inname, sizeof inname, "%s", argv[2]);
-        auto t0 = Clock::now();
+        double t0 = cpu_now();
         const int ok = read_smiles(n, 0);
-        auto t1 = Clock::now();
-        t_read += seconds(t0, t1);
+        double t1 = cpu_now();
+        t_read += t1 - t0;
         if (ok != 1) {
             ++refused;
             std::printf("line %d refused: %s\n", n, headless::last("error").text.c_str());
@@ -120,20 +120,28 @@ int main(int argc, char** argv)
             std::printf("line %d embedding: %d stereo wrong, worst bound %.3f\n", n, embed_report.stereo_wrong,
                         embed_report.worst_bound);
         }
-        t0 = Clock::now();
+        t0 = cpu_now();
         const std::string s = canonical_smiles();
-        t1 = Clock::now();
-        t_write += seconds(t0, t1);
+        t1 = cpu_now();
+        t_write += t1 - t0;
         std::fprintf(can, "%s\n", s.c_str());
+        // Each record written alone and added to the output: appending
+        // through the writer would copy the whole file every time.
         std::snprintf(outdir, sizeof outdir, "%s", "");
-        std::snprintf(outname, sizeof outname, "%s", argv[3]);
-        set_append_flag(1);
+        std::snprintf(outname, sizeof outname, "%s", part.c_str());
+        set_append_flag(0);
         char t[16];
         std::snprintf(t, sizeof t, "%d", n);
         std::snprintf(title, sizeof title, "%s", t);
-        t0 = Clock::now();
+        t0 = cpu_now();
         write_sdf();
-        t_sdf += seconds(t0, Clock::now());
+        if (FILE* rec = std::fopen(part.c_str(), "rb")) {
+            char buf[1 << 14];
+            for (size_t got; (got = std::fread(buf, 1, sizeof buf, rec)) > 0;)
+                std::fwrite(buf, 1, got, sdf);
+            std::fclose(rec);
+        }
+        t_sdf += cpu_now() - t0;
         for (int p = 0; p < nperm; ++p) {
             std::vector<int> perm(static_cast<size_t>(natom) + 1);
             for (int k = 0; k <= natom; ++k)
@@ -149,11 +157,13 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(can);
+    std::fclose(sdf);
+    std::remove(part.c_str());
     std::printf("lines %d refused %d embeddings-not-clean %d stereo-wrong %d worst-bond-dev %.4f "
                 "renumberings-differing %d\n",
                 lines, refused, embed_failed, stereo_wrong, worst_bond, perm_differ);
     std::printf("bonds within 0.1 A of reference %ld of %ld; angles within 10 degrees of ideal %ld of %ld; "
                 "worst angle deviation %.1f degrees\n", nb_in, nb, na_in, na, worst_angle);
-    std::printf("seconds: read+embed %.3f canonical-write %.3f sdf-write %.3f\n", t_read, t_write, t_sdf);
+    std::printf("processor seconds: read+embed %.3f canonical-write %.3f sdf-write %.3f\n", t_read, t_write, t_sdf);
     return 0;
 }

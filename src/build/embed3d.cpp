@@ -143,6 +143,8 @@ double bond_reference(int a, int b)
 
 // The angle the embedding aims at: the parameter's where the file has one,
 // else what the neighbours and bond orders say; small rings take their own.
+bool short_path(const Geometry& g, int i, int l, int j, int k, int depth);
+
 double target_angle(const Geometry& g, int i, int j, int k)
 {
     const int a = g.atom[static_cast<size_t>(i)], b = g.atom[static_cast<size_t>(j)], c = g.atom[static_cast<size_t>(k)];
@@ -158,16 +160,37 @@ double target_angle(const Geometry& g, int i, int j, int k)
         if (t > 0.0f)
             return t;
     }
+    // In a five-membered ring the angles add up to 540 degrees: 108 each,
+    // less at a divalent sulfur or selenium (thiophene, thiazole, thiolane
+    // about 92), whatever the bond orders would say.
+    if (short_path(g, i, k, j, j, 3)) {
+        const bool chalcogen = (atoms[b].atnum == 16 || atoms[b].atnum == 34) && g.nb[static_cast<size_t>(j)].size() == 2;
+        return chalcogen ? 92.0 : 108.0;
+    }
+    // Else by the apex's neighbours: two with a triple bond or two double
+    // bonds (a nitrile, an allene, a cumulated nitrogen) lie on a line;
+    // three with a double bond or pi in a plane. A sulfonyl, phosphoryl or
+    // sulfinyl centre has its double bonds to oxygen and stays near
+    // tetrahedral (four neighbours) or, with three, pyramidal.
     int doubles = 0, triples = 0;
+    const int neighbours = static_cast<int>(g.nb[static_cast<size_t>(j)].size());
     for (int s = 0; s < MAXIAT; ++s) {
         if (atoms[b].iat[s] == 0)
             continue;
         doubles += atoms[b].bo[s] == 2;
         triples += atoms[b].bo[s] == 3;
     }
-    if (triples > 0 || doubles >= 2)
+    const bool hypervalent = atoms[b].atnum == 15 || atoms[b].atnum == 16 || atoms[b].atnum == 34;
+    if (neighbours == 4 && hypervalent && doubles >= 2)
+        // A sulfonyl's two oxygens open to about 120 degrees, the other angles close.
+        return bond_order(a, b) == 2 && bond_order(b, c) == 2 ? 120.0 : 107.0;
+    if (neighbours >= 4)
+        return 109.5;
+    if (hypervalent && doubles >= 1 && triples == 0)
+        return neighbours == 3 && doubles >= 2 ? 120.0 : neighbours == 3 ? 106.0 : 119.0;
+    if (neighbours == 2 && (triples > 0 || doubles >= 2))
         return 180.0;
-    if (doubles == 1 || (atoms[b].flags & AF_PI))
+    if (doubles >= 1 || triples > 0 || (atoms[b].flags & AF_PI))
         return 120.0;
     return 109.5;
 }
@@ -212,7 +235,7 @@ void fill_bounds(Geometry& g, std::vector<double>& bondlen)
         for (int j : g.nb[static_cast<size_t>(i)]) {
             const double d = bond_reference(g.atom[static_cast<size_t>(i)], g.atom[static_cast<size_t>(j)]);
             blen(i, j) = d;
-            set_pair(g, i, j, d - 0.01, d + 0.01);
+            set_pair(g, i, j, d - 0.003, d + 0.003);
             isset(i, j) = isset(j, i) = 3;
         }
     // 1-3 pairs.
@@ -461,7 +484,7 @@ struct Problem {
 };
 
 // Limited-memory BFGS with a backtracking line search.
-void minimize(const Problem& f, std::vector<double>& x, int maxiter)
+void minimize(const Problem& f, std::vector<double>& x, int maxiter, double tol)
 {
     const size_t m = 6, dim = x.size();
     std::vector<std::vector<double>> s, y;
@@ -471,7 +494,9 @@ void minimize(const Problem& f, std::vector<double>& x, int maxiter)
         double gg = 0.0;
         for (double v : g)
             gg += v * v;
-        if (gg < 1e-10 || e < 1e-9)
+        // tol: the error (and squared gradient) at which the bounds count as
+        // met, and the relative gain below which the search stops.
+        if (gg < tol || e < tol)
             break;
         // Two-loop recursion.
         d = g;
@@ -550,7 +575,7 @@ void minimize(const Problem& f, std::vector<double>& x, int maxiter)
         }
         x.swap(xnew);
         g.swap(gnew);
-        if (e - enew < 1e-12 * std::max(1.0, e))
+        if (e - enew < tol * std::max(1.0, e))
             break;
         e = enew;
     }
@@ -667,6 +692,37 @@ void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob, std
         }
 }
 
+// Largest distance of the points outside its bounds, A: of bonded and 1-3
+// pairs only (the reference lengths and angles), or of every pair.
+double worst_violation(const Geometry& g, const std::vector<double>& x, bool bonds_and_angles = false)
+{
+    if (bonds_and_angles) {
+        double violation = 0.0;
+        const auto off = [&](int i, int j) {
+            const double d = norm(pt(x, i) - pt(x, j));
+            violation = std::max({violation, g.lo[static_cast<size_t>(i) * g.n + j] - d,
+                                  d - g.up[static_cast<size_t>(i) * g.n + j]});
+        };
+        for (int j = 0; j < g.n; ++j) {
+            const auto& nb = g.nb[static_cast<size_t>(j)];
+            for (size_t a = 0; a < nb.size(); ++a) {
+                off(j, nb[a]);
+                for (size_t b = a + 1; b < nb.size(); ++b)
+                    off(nb[a], nb[b]);
+            }
+        }
+        return violation;
+    }
+    double violation = 0.0;
+    for (int i = 0; i < g.n; ++i)
+        for (int j = i + 1; j < g.n; ++j) {
+            const double d = norm(pt(x, i) - pt(x, j));
+            violation = std::max({violation, g.lo[static_cast<size_t>(i) * g.n + j] - d,
+                                  d - g.up[static_cast<size_t>(i) * g.n + j]});
+        }
+    return violation;
+}
+
 // Coordinates of the list's atoms from the table, in the embedding's layout.
 std::vector<double> table_points(const std::vector<int>& list)
 {
@@ -725,8 +781,9 @@ bool embed_atoms(const std::vector<int>& list)
     std::vector<double> best;
     int best_wrong = 1 << 30;
     double best_violation = 0.0;
-    // Large pieces rarely gain from more starts and each costs n^2 a step.
-    const int max_starts = g.n > 60 ? 3 : 10;
+    // A start costs n^2 a step: only pieces larger than a drug-like
+    // molecule with its hydrogens get fewer.
+    const int max_starts = g.n > 150 ? 3 : 10;
     for (int start = 0; start < max_starts; ++start) {
         ++embed_report.starts;
         std::vector<double> x(4 * static_cast<size_t>(g.n));
@@ -738,7 +795,7 @@ bool embed_atoms(const std::vector<int>& list)
         Problem p = prob;
         p.w4 = 0.0;
         p.wflat = 0.0;
-        minimize(p, x, 600);
+        minimize(p, x, 600, 1e-5);
         // A mirror image has every centre the other way round: take it when
         // most centres came out wrong.
         int wrongc = 0;
@@ -748,7 +805,7 @@ bool embed_atoms(const std::vector<int>& list)
             for (int i = 0; i < g.n; ++i)
                 x[4 * static_cast<size_t>(i) + 2] = -x[4 * static_cast<size_t>(i) + 2];
         p.w4 = 1.0;
-        minimize(p, x, 600);
+        minimize(p, x, 600, 1e-5);
         for (int i = 0; i < g.n; ++i)
             x[4 * static_cast<size_t>(i) + 3] = 0.0;
         p.w4 = 10.0;
@@ -758,15 +815,10 @@ bool embed_atoms(const std::vector<int>& list)
         // row). Raised step by step, the bounds keep each side.
         for (double wf : {0.0, 0.001, 0.01, 0.1}) {
             p.wflat = wf;
-            minimize(p, x, 400);
+            minimize(p, x, 400, 1e-8);
         }
         const int wrong = count_stereo_wrong(p, x, g);
-        double violation = 0.0;
-        for (int i = 0; i < g.n; ++i)
-            for (int j = i + 1; j < g.n; ++j) {
-                const double d = norm(pt(x, i) - pt(x, j));
-                violation = std::max({violation, g.L(i, j) - d, d - g.U(i, j)});
-            }
+        const double violation = worst_violation(g, x);
         if (best.empty() || wrong < best_wrong || (wrong == best_wrong && violation < best_violation)) {
             best = x;
             best_wrong = wrong;
@@ -797,6 +849,7 @@ bool clean_up_embedding(const std::vector<int>& list)
     Problem prob{g, {}, {}};
     build_problem(list, g, prob, bondlen);
     const int wrong_before = count_stereo_wrong(prob, table_points(list), g);
+    const double violation_before = worst_violation(g, table_points(list), true);
     // The calculation's set-up types the atoms for its force field and may
     // take lone pairs away; all of that is put back, only the coordinates
     // of the list are kept.
@@ -830,8 +883,13 @@ bool clean_up_embedding(const std::vector<int>& list)
     // bond the wrong way, leaves the embedded coordinates.
     if (x.empty())
         return false;
+    // Nor is a minimum kept that puts a bond or 1-3 distance 0.3 A or more
+    // outside the bounds of the reference lengths and angles, further than
+    // the embedding had it (charged forms that the force field pulls out
+    // of shape).
     const int wrong = count_stereo_wrong(prob, x, g);
-    if (wrong > wrong_before)
+    const double violation = worst_violation(g, x, true);
+    if (wrong > wrong_before || (violation >= 0.3 && violation > violation_before))
         return false;
     for (size_t i = 0; i < list.size(); ++i) {
         Atom& a = atoms[list[i]];

@@ -2,7 +2,8 @@
 // parsed SMILES line): distance bounds from reference bond lengths and ideal
 // angles, cis/trans limits of 1-4 pairs, a random start refined against the
 // bounds, the recorded chirality and the planarity of double-bond atoms;
-// then a clean-up minimization under the chosen force field.
+// and, for an embedding that misses, a clean-up minimization under the
+// chosen force field.
 #pragma once
 
 #include <vector>

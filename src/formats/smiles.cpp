@@ -927,22 +927,23 @@ int read_smiles(int n, int merge)
     const int first = make_smiles_atoms(mol, merge, true);
     set_title_from(mol.title.c_str());
     show_status(type_qfx_atoms());
-    // Each fragment embedded, far from the others while the new atoms are
-    // minimized together under the chosen force field (atoms read before a
-    // merge stay where they are); then the fragments side by side along x,
-    // 2 Angstrom apart.
+    // Each fragment embedded, far from the others. A fragment whose
+    // embedding missed its bounds or its stereo is cleaned up under the
+    // chosen force field (atoms read before a merge, and the fragments that
+    // came out clean, stay where they are); the others have their bonds and
+    // angles at the loaded parameters' reference values already and need
+    // no minimization. Then the fragments side by side along x, 2 Angstrom
+    // apart.
     const std::vector<std::vector<int>> frags = pieces(first);
+    std::vector<int> rough;
     for (size_t k = 0; k < frags.size(); ++k) {
-        if (frags[k].size() > 1)
-            embed_atoms(frags[k]);
+        if (frags[k].size() > 1 && !embed_atoms(frags[k]))
+            rough.insert(rough.end(), frags[k].begin(), frags[k].end());
         for (int a : frags[k])
             atoms[a].x += 1000.0 * static_cast<double>(k + 1);
     }
-    std::vector<int> made;
-    for (int a = first; a <= natom; ++a)
-        made.push_back(a);
-    if (made.size() > 1)
-        clean_up_embedding(made);
+    if (rough.size() > 1)
+        clean_up_embedding(rough);
     double xmax = 0.0;
     bool placed = false;
     for (const std::vector<int>& piece : frags) {

@@ -63,9 +63,10 @@ int make_smiles_atoms(const SmilesMol& mol, int merge, bool implied_hydrogens = 
 // Reads structure n (the file's n-th line) of indir/inname into the atom
 // table as the whole molecule: every hydrogen the line writes or implies is
 // an atom. merge 1 adds it as a new substructure. Every fragment of more than
-// one atom is embedded in three dimensions and the new atoms are cleaned up
-// under the chosen force field; fragments are placed side by side along x. A refused line leaves the structure as it was and tells
-// the user. Returns 1 when a structure was read.
+// one atom is embedded in three dimensions; a fragment whose embedding misses
+// its bounds or its stereo is then cleaned up under the chosen force field.
+// Fragments are placed side by side along x. A refused line leaves the
+// structure as it was and tells the user. Returns 1 when a structure was read.
 int read_smiles(int n, int merge);
 
 // Canonical SMILES of the structure in the atom table (hydrogens folded into

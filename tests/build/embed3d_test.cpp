@@ -392,4 +392,44 @@ TEST_F(Embed, CleanUpThatCannotRunLeavesTheCoordinates)
     }
 }
 
+// Drug-like lines with their hydrogens embed within their bounds and with
+// their stereo, so the reader needs no force-field clean-up for them:
+// thiophenes (the angle at sulfur in a five-membered ring, where the file
+// has no row, once aimed at 120 degrees, which no five-ring can close),
+// sulfonamides (a sulfonyl with two double bonds was taken for a linear
+// centre), and a polycycle of 86 atoms that three random starts did not
+// untangle. Angles where the file has no row, against RDKit's MMFF94
+// minima (RDKit 2022.09.3, AddHs, ETKDG seed 42, MMFFOptimizeMolecule
+// maxIters 2000, rdMolTransforms.GetAngleDeg): 2-methylthiophene C-S-C
+// 92.1, benzenesulfonamide N-S-C 101.4.
+TEST_F(Embed, DrugLikeLinesEmbedWithinTheirBounds)
+{
+    const struct {
+        const char* smiles;
+        std::array<int, 3> angle;   // atoms in the order written, 0: none
+        double lo, hi;              // degrees
+    } cases[] = {
+        {"Cc1cc(-c2nnc(S)n2/N=C/c2ccc(Br)s2)[nH]n1", {13, 18, 16}, 86.0, 98.0},
+        {"N#CC(C#N)=C(C#N)c1ccc(/C=C/c2ccc(N3CCCC3)s2)s1", {9, 25, 12}, 86.0, 98.0},
+        {"COc1ccc(C[C@H](N)COc2nc(-c3ccncc3)nc3sc4c(c23)CCCC4)cc1", {0, 0, 0}, 0.0, 0.0},
+        {"NS(=O)(=O)c1ccc(N/N=C2\\C(=O)Nc3ccc(Br)cc32)cc1", {1, 2, 5}, 98.0, 112.0},
+        {"CC(C)C(=O)O[C@H]1CC[C@@]2(C)[C@@H]3CC[C@H]4[C@]5(O)C[C@H](O)[C@@]6(O)[C@@H](CN7C[C@@H](C)CC[C@H]7C6(C)O)"
+         "[C@]5(O)C[C@@]42O[C@]13O",
+         {0, 0, 0}, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        const std::vector<int> all = make_typed(c.smiles);
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_EQ(embed_report.stereo_wrong, 0);
+        EXPECT_LT(embed_report.worst_bound, 0.3);
+        if (c.angle[0] > 0) {
+            EXPECT_EQ(ideal_angle(c.angle[0], c.angle[1], c.angle[2]), 109.5f) << "the file has a row";
+            EXPECT_GT(angle(c.angle[0], c.angle[1], c.angle[2]), c.lo);
+            EXPECT_LT(angle(c.angle[0], c.angle[1], c.angle[2]), c.hi);
+        }
+    }
+}
+
 } // namespace

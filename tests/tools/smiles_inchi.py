@@ -188,7 +188,7 @@ def compare(build, smi):
         run = subprocess.run([tool, os.path.join(HERE, "..", "..", "data"), smi, out_sdf, out_smi],
                              capture_output=True, text=True)
         for l in run.stdout.splitlines():
-            if l.startswith(("lines ", "bonds ", "seconds")):
+            if l.startswith(("lines ", "bonds ", "seconds", "processor seconds")):
                 print(l)
         print("outputs in %s" % work)
     js = subprocess.run(["node", os.path.join(HERE, "smiles_inchi.js"), smi, out_sdf, out_smi],
