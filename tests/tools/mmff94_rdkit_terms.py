@@ -9,6 +9,10 @@ stretch-bend constants with RDKit's MMFF94 on every record of an SD file
 RDKit evaluates each term alone (MMFFMolProperties' term switches) with
 dielectric 1; van der Waals pairs within 10 A, the program's cut-off, and
 charge pairs within 100 A (RDKit's default, beyond any of these molecules).
+Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
+rewrites the aromatic flags of the molecule it is given, and a second set-up
+on the same molecule can type it differently (a 1,2,4-triazepine's C=N-N
+becomes an anion's N-N-).
 A molecule differs when any term differs by more than T (default 1e-3
 kcal/mol); for each such molecule the angles whose ka or theta0 differ
 (ka by 1e-3, theta0 by 1e-2 degrees) are printed with their MMFF94 types.
@@ -34,10 +38,11 @@ SWITCH = {"bond": "SetMMFFBondTerm", "angle": "SetMMFFAngleTerm", "strbnd": "Set
 def rdkit_terms(m):
     out = {}
     for t in TERMS:
-        mp = AllChem.MMFFGetMoleculeProperties(m)
+        mol = Chem.Mol(m)
+        mp = AllChem.MMFFGetMoleculeProperties(mol)
         for s, f in SWITCH.items():
             getattr(mp, f)(s == t)
-        ff = AllChem.MMFFGetMoleculeForceField(m, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
+        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
         out[t] = ff.CalcEnergy()
     return out
 
@@ -76,6 +81,7 @@ def main():
         bad += 1
         for t in diff:
             per_term[t] += 1
+        m = Chem.Mol(m)
         mp = AllChem.MMFFGetMoleculeProperties(m)
         lines = []
         for i, j, k, ka, th, *_ in v["params"]["angles"]:
