@@ -287,6 +287,22 @@ void ktorsion(FILE* errfile)
                 continue;
             }
         }
+        // MMFF94: an ordinary single central bond with a delocalised single
+        // bond (one that took the delocalised bond row) at either end has
+        // constants of its own. Like the delocalised central bond above, this
+        // torsion type comes before the five-ring one: a torsion of a
+        // five-membered lactone or cyclopentenone about its single bond next
+        // to the conjugated one takes the type's row through every step of
+        // the step-down, and the five-ring table only when none serves.
+        auto deloc = [](int b) { return b >= 0 && bond_deloc[static_cast<std::size_t>(b)] == 1; };
+        if (ff == FF_MMFF94 && torsiondel2prm.count > 0 && slot_order(a2, a3) == 1 &&
+            !deloc(ff_bond_index(a2, a3)) && (deloc(ff_bond_index(a1, a2)) || deloc(ff_bond_index(a3, a4)))) {
+            const int r = search_tables(torsiondel2prm, K, ff, 15);
+            if (r >= 0) {
+                take(torsiondel2prm.row[r], 3, ui);
+                continue;
+            }
+        }
         // MMFF94 keeps its five-ring torsion type for rings with a saturated
         // carbon (type 1) among the four atoms; the others are ordinary torsions.
         const bool ring5_type = ff != FF_MMFF94 || t[0] == 1 || t[1] == 1 || t[2] == 1 || t[3] == 1;
@@ -294,18 +310,6 @@ void ktorsion(FILE* errfile)
             const int r = search_tables(torsion5prm, K, ff, 15);
             if (r >= 0) {
                 take(torsion5prm.row[r], 3, ui);
-                continue;
-            }
-        }
-        // MMFF94: an ordinary single central bond with a delocalised single
-        // bond (one that took the delocalised bond row) at either end has
-        // constants of its own.
-        auto deloc = [](int b) { return b >= 0 && bond_deloc[static_cast<std::size_t>(b)] == 1; };
-        if (ff == FF_MMFF94 && torsiondel2prm.count > 0 && slot_order(a2, a3) == 1 &&
-            !deloc(ff_bond_index(a2, a3)) && (deloc(ff_bond_index(a1, a2)) || deloc(ff_bond_index(a3, a4)))) {
-            const int r = search_tables(torsiondel2prm, K, ff, 15);
-            if (r >= 0) {
-                take(torsiondel2prm.row[r], 3, ui);
                 continue;
             }
         }
