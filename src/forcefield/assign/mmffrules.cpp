@@ -188,8 +188,12 @@ int mmff_torsion_rule(int a2, int a3, float v[3])
         return 1;
     }
     // A single bond between two atoms of conjugated systems, or between one
-    // and a pi lone pair: a small twofold term.
+    // and a pi lone pair: a small twofold term. When both atoms carry a pi
+    // lone pair (a sulfonyl hydrazide's N-N, an N-amino pyrrole, a
+    // sulfenylated pyrrole) neither can take the other's pair: no torsion.
     if (order == 1 && ((sp2j && (sp2k || pk->pilp != 0)) || (sp2k && pj->pilp != 0))) {
+        if (pj->pilp != 0 && pk->pilp != 0)
+            return 1;
         const double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
         v[1] = static_cast<float>(beta * pi * std::sqrt(uj * uk));
         return 1;
