@@ -425,6 +425,11 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
                 return;
             }
         }
+        // A sulfilimine nitrogen, R-N=SR2 (no oxygen on the sulfur), is the
+        // anionic nitrogen of the ylide R-N(-)-S(+)R2 for MMFF94, as it is
+        // when drawn that way: both drawings get one type.
+        if (ed == 16 && vv == 3 && g == 2 && heavyn(d) == 3 && count_el(d, 8) == 0)
+            v.f = 62;
     }
 }
 
