@@ -181,6 +181,32 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
     EXPECT_EQ(compared.at("strbnd"), 904);
 }
 
+// Held-out drug-like molecules whose torsions or types once differed from
+// RDKit's MMFF94, one or two of each kind, and two small molecules made from
+// SMILES: five-ring torsions about a single bond next to a delocalised one
+// (a methylene lactone, a cyclopentenone, a thiazolinone), which take the
+// delocalised-outer-bond rows before the five-ring ones; N-N single bonds
+// between two pi lone pairs (a sulfonyl hydrazide, an N-sulfonylamino
+// pyrrole), which have no torsion term; hydrazone amino nitrogens in rings
+// (a pyrazoline, an N-amino piperazine), typed with the amide nitrogens,
+// and a thiohydrazonate's, which stays an amine; pyrene, whose ring drawn
+// with two double bonds of its own is aromatic; an N-acyl sulfilimine
+// nitrogen, the ylide's anionic nitrogen. Every angle, stretch-bend and
+// torsion constant equals RDKit's
+// (tests/tools/mmff94_stepdown_refs.py heldout.sdf mmff94_heldout_torsions.sdf
+// mmff94_heldout_torsions.ref --torsions --pick WEHI-0011865,WEHI-0013381,
+// WEHI-0043848,WEHI-0046102,WEHI-0059249,WEHI-0076560,WEHI-0042844,
+// WEHI-0049132 --smiles "N-sulfonylaminopyrrole=CS(=O)(=O)Nn1cccc1,
+// thiohydrazonate=CSC(C)=NNC", heldout.sdf from heldout_druglike.py).
+TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
+{
+    const auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_heldout_torsions.sdf",
+                                                 "mmff94_heldout_torsions.ref", 10);
+    EXPECT_EQ(compared.at("angle"), 546);
+    EXPECT_EQ(compared.at("strbnd"), 1092);
+    EXPECT_EQ(compared.at("torsion"), 772);
+}
+
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {
     auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_params.sdf",
