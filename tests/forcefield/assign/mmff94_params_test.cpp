@@ -210,13 +210,13 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {
     auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_params.sdf",
-                                           "mmff94_params.ref", 34);
+                                           "mmff94_params.ref", 36);
     // Every listed interaction of the fixtures was compared.
-    EXPECT_EQ(compared["bond"], 474);
-    EXPECT_EQ(compared["angle"], 735);
-    EXPECT_EQ(compared["strbnd"], 1450);
-    EXPECT_EQ(compared["oop"], 384);
-    EXPECT_EQ(compared["torsion"], 912);
+    EXPECT_EQ(compared["bond"], 526);
+    EXPECT_EQ(compared["angle"], 832);
+    EXPECT_EQ(compared["strbnd"], 1632);
+    EXPECT_EQ(compared["oop"], 426);
+    EXPECT_EQ(compared["torsion"], 1064);
 }
 
 // A linear centre (the nitrile carbon of acetonitrile) bends by the Fourier
