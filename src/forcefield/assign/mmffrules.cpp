@@ -198,6 +198,16 @@ int mmff_torsion_rule(int a2, int a3, float v[3])
         v[1] = static_cast<float>(beta * pi * std::sqrt(uj * uk));
         return 1;
     }
+    // A saturated atom (four neighbours) against an sp2 one (three
+    // neighbours with valence 4 or 34 or a multiple bond; two with valence
+    // 3 or a multiple bond): the barrier of a methyl on an alkene or an
+    // aromatic ring is left to the non-bonded terms, no torsion.
+    auto sp2_partner = [](const MmffTypeProp& p) {
+        return (p.crd == 3 && (p.val == 4 || p.val == 34 || p.mltb != 0)) ||
+               (p.crd == 2 && (p.val == 3 || p.mltb != 0));
+    };
+    if ((pj->crd == 4 && sp2_partner(*pk)) || (pk->crd == 4 && sp2_partner(*pj)))
+        return 1;
     // Two divalent oxygens or sulfurs: the gauche-preferring twofold term.
     auto chalcogen = [](int z, const MmffTypeProp& p) { return (z == 8 || z == 16) && p.crd == 2; };
     if (chalcogen(zj, *pj) && chalcogen(zk, *pk)) {
