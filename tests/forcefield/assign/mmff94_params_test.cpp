@@ -191,20 +191,24 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
 // (a pyrazoline, an N-amino piperazine), typed with the amide nitrogens,
 // and a thiohydrazonate's, which stays an amine; pyrene, whose ring drawn
 // with two double bonds of its own is aromatic; an N-acyl sulfilimine
-// nitrogen, the ylide's anionic nitrogen. Every angle, stretch-bend and
-// torsion constant equals RDKit's
+// nitrogen, the ylide's anionic nitrogen; a cyclopropyl pyrazole and
+// acetyltrimethylsilane, whose bonds between a saturated and an sp2 atom
+// have no row and no torsion term. Every angle, stretch-bend and torsion
+// constant equals RDKit's
 // (tests/tools/mmff94_stepdown_refs.py heldout.sdf mmff94_heldout_torsions.sdf
 // mmff94_heldout_torsions.ref --torsions --pick WEHI-0011865,WEHI-0013381,
 // WEHI-0043848,WEHI-0046102,WEHI-0059249,WEHI-0076560,WEHI-0042844,
 // WEHI-0049132 --smiles "N-sulfonylaminopyrrole=CS(=O)(=O)Nn1cccc1,
-// thiohydrazonate=CSC(C)=NNC", heldout.sdf from heldout_druglike.py).
+// thiohydrazonate=CSC(C)=NNC,cyclopropylpyrazole=Cn1ccc(C2CC2)n1,
+// acetyltrimethylsilane=C[Si](C)(C)C(C)=O", heldout.sdf from
+// heldout_druglike.py).
 TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
 {
     const auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_heldout_torsions.sdf",
-                                                 "mmff94_heldout_torsions.ref", 10);
-    EXPECT_EQ(compared.at("angle"), 546);
-    EXPECT_EQ(compared.at("strbnd"), 1092);
-    EXPECT_EQ(compared.at("torsion"), 772);
+                                                 "mmff94_heldout_torsions.ref", 12);
+    EXPECT_EQ(compared.at("angle"), 616);
+    EXPECT_EQ(compared.at("strbnd"), 1226);
+    EXPECT_EQ(compared.at("torsion"), 863);
 }
 
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
