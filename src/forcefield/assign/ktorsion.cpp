@@ -280,7 +280,11 @@ void ktorsion(FILE* errfile)
                 continue;
             }
         }
-        if (central_pi(a2, a3)) {
+        // MMFF94's delocalised central bond is the one its bond step marked
+        // (fluoranthene's ring-closing bonds are no pi bonds otherwise).
+        const bool deloc_central = ff == FF_MMFF94 && ff_bond_index(a2, a3) >= 0 &&
+                                   bond_deloc[static_cast<std::size_t>(ff_bond_index(a2, a3))] == 1;
+        if (central_pi(a2, a3) || deloc_central) {
             const int r = search_tables(torsiondelprm, K, ff, 15);
             if (r >= 0) {
                 take(torsiondelprm.row[r], 3, ui);

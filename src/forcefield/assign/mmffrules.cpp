@@ -11,6 +11,8 @@
 #include "forcefield/assign/kbond.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 
 namespace {
@@ -91,6 +93,32 @@ float reference_angle(int atype, int centre, const MmffTypeProp& pj)
     }
 }
 
+// A 5- or 6-ring of ffrings holding the bond a-b whose atoms are all
+// aromatic, where a five-ring of neutral carbons alone does not count: it
+// has no lone pair to make six pi electrons, and its atoms are aromatic
+// through the six-rings they close (fluoranthene's five-ring). Its bonds
+// between the rings are delocalised single bonds, like biphenyl's.
+bool in_mmff_aromatic_ring(int a, int b)
+{
+    for (int size = 5; size <= 6; ++size) {
+        WorkMatrix<int>& m = size == 5 ? ffrings.ring5 : ffrings.ring6;
+        const int n = size == 5 ? ffrings.nring5 : ffrings.nring6;
+        for (int r = 0; r < n && r < m.rows(); ++r) {
+            bool has_a = false, has_b = false, all = true, carbons = true;
+            for (int k = 0; k < size && k < m.cols(); ++k) {
+                const int x = m[r][k];
+                has_a = has_a || x == a;
+                has_b = has_b || x == b;
+                all = all && x >= 1 && x <= natom && (atoms[x].flags & AF_AROM) != 0;
+                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6 && atoms[x].fcharge == 0.0f;
+            }
+            if (has_a && has_b && all && !(size == 5 && carbons))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int mmff_delocalised_single(int a, int b)
@@ -101,7 +129,7 @@ int mmff_delocalised_single(int a, int b)
         return 0;
     if ((pa->sbmb == 0 && pa->arom == 0) || (pb->sbmb == 0 && pb->arom == 0))
         return 0;
-    return bond_in_aromatic_ring(a, b) != 0 ? 0 : 1;
+    return in_mmff_aromatic_ring(a, b) ? 0 : 1;
 }
 
 int mmff_bond_rule(int a, int b, double& kb, double& r0)
