@@ -193,22 +193,24 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
 // with two double bonds of its own is aromatic; an N-acyl sulfilimine
 // nitrogen, the ylide's anionic nitrogen; a cyclopropyl pyrazole and
 // acetyltrimethylsilane, whose bonds between a saturated and an sp2 atom
-// have no row and no torsion term. Every angle, stretch-bend and torsion
-// constant equals RDKit's
+// have no row and no torsion term; fluoranthene, whose bonds closing the
+// five-ring are delocalised single bonds. Every angle, stretch-bend and
+// torsion constant equals RDKit's
 // (tests/tools/mmff94_stepdown_refs.py heldout.sdf mmff94_heldout_torsions.sdf
 // mmff94_heldout_torsions.ref --torsions --pick WEHI-0011865,WEHI-0013381,
 // WEHI-0043848,WEHI-0046102,WEHI-0059249,WEHI-0076560,WEHI-0042844,
 // WEHI-0049132 --smiles "N-sulfonylaminopyrrole=CS(=O)(=O)Nn1cccc1,
 // thiohydrazonate=CSC(C)=NNC,cyclopropylpyrazole=Cn1ccc(C2CC2)n1,
-// acetyltrimethylsilane=C[Si](C)(C)C(C)=O", heldout.sdf from
+// acetyltrimethylsilane=C[Si](C)(C)C(C)=O,
+// fluoranthene=c1ccc2c(c1)-c1cccc3cccc-2c13", heldout.sdf from
 // heldout_druglike.py).
 TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
 {
     const auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_heldout_torsions.sdf",
-                                                 "mmff94_heldout_torsions.ref", 12);
-    EXPECT_EQ(compared.at("angle"), 616);
-    EXPECT_EQ(compared.at("strbnd"), 1226);
-    EXPECT_EQ(compared.at("torsion"), 863);
+                                                 "mmff94_heldout_torsions.ref", 13);
+    EXPECT_EQ(compared.at("angle"), 664);
+    EXPECT_EQ(compared.at("strbnd"), 1322);
+    EXPECT_EQ(compared.at("torsion"), 939);
 }
 
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
