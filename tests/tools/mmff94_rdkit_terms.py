@@ -9,9 +9,15 @@ stretch-bend constants with RDKit's MMFF94 on every record of an SD file
 RDKit evaluates each term alone (MMFFMolProperties' term switches) with
 dielectric 1; van der Waals pairs within 10 A, the program's cut-off, and
 charge pairs within 100 A (RDKit's default, beyond any of these molecules).
+Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
+rewrites the aromatic flags of the molecule it is given, and a second set-up
+on the same molecule can type it differently (a 1,2,4-triazepine's C=N-N
+becomes an anion's N-N-).
 A molecule differs when any term differs by more than T (default 1e-3
-kcal/mol); for each such molecule the angles whose ka or theta0 differ
-(ka by 1e-3, theta0 by 1e-2 degrees) are printed with their MMFF94 types.
+kcal/mol); for each such molecule the atoms typed differently, the angles
+whose ka or theta0 differ (ka by 1e-3, theta0 by 1e-2 degrees) and the
+torsions whose V1, V2 or V3 differ by 1e-3 (RDKit's torsion type beside them)
+are printed with their MMFF94 types.
 """
 import argparse
 import collections
@@ -34,10 +40,11 @@ SWITCH = {"bond": "SetMMFFBondTerm", "angle": "SetMMFFAngleTerm", "strbnd": "Set
 def rdkit_terms(m):
     out = {}
     for t in TERMS:
-        mp = AllChem.MMFFGetMoleculeProperties(m)
+        mol = Chem.Mol(m)
+        mp = AllChem.MMFFGetMoleculeProperties(mol)
         for s, f in SWITCH.items():
             getattr(mp, f)(s == t)
-        ff = AllChem.MMFFGetMoleculeForceField(m, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
+        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
         out[t] = ff.CalcEnergy()
     return out
 
@@ -76,6 +83,7 @@ def main():
         bad += 1
         for t in diff:
             per_term[t] += 1
+        m = Chem.Mol(m)
         mp = AllChem.MMFFGetMoleculeProperties(m)
         lines = []
         for i, j, k, ka, th, *_ in v["params"]["angles"]:
@@ -87,10 +95,23 @@ def main():
                 centres["%d-%d-%d" % (min(ty[0], ty[2]), ty[1], max(ty[0], ty[2]))] += 1
                 lines.append("   angle %d-%d-%d types %s: vx %.4f %.3f rdkit %.4f %.3f"
                              % (i, j, k, "-".join(map(str, ty)), ka, th, p[1], p[2]))
+        rtypes = [mp.GetMMFFAtomType(x) for x in range(m.GetNumAtoms())]
+        typed = ["   type atom %d %s: vx %d rdkit %d" % (x + 1, m.GetAtomWithIdx(x).GetSymbol(), t, r)
+                 for x, (t, r) in enumerate(zip(v["types"], rtypes)) if t != r]
+        tors = []
+        for i, j, k, l, *vv in v["params"]["torsions"]:
+            p = mp.GetMMFFTorsionParams(m, i - 1, j - 1, k - 1, l - 1)
+            ref_v = p[1:4] if p is not None else (0.0, 0.0, 0.0)   # no term: all 0
+            if any(abs(x - y) > 1e-3 for x, y in zip(vv[:3], ref_v)):
+                ty = "-".join(str(rtypes[x - 1]) for x in (i, j, k, l))
+                tors.append("   torsion %d-%d-%d-%d types %s: vx %s rdkit %s (torsion type %s)"
+                            % (i, j, k, l, ty, " ".join("%.3f" % x for x in vv[:3]),
+                               " ".join("%.3f" % x for x in ref_v), p[0] if p is not None else "-"))
         if shown < a.show:
             shown += 1
-            print(v["name"], " ".join("%s %+.4f" % (t, d) for t, d in diff.items()))
-            print("\n".join(lines[:8]))
+            print(v["name"], v.get("smiles", m.GetProp("SMILES") if m.HasProp("SMILES") else ""),
+                  " ".join("%s %+.4f" % (t, d) for t, d in diff.items()))
+            print("\n".join(typed[:8] + lines[:8] + tors[:8]))
     n = len(mols) - errors
     print("molecules compared: %d, differing (any term > %g): %d, errors: %d" % (n, a.tol, bad, errors))
     print("per term:", dict(per_term))

@@ -389,7 +389,10 @@ int kbond(FILE* errfile, Status& st)
         // MMFF94 keeps a delocalised single bond apart from a bond of the same
         // types with another order (the single bond of cyanogen is not the
         // C#C of acetylene): without a row of its own it takes the rule.
-        const bool maybe_deloc = ff == FF_MMFF94 && is_pi_bond(a, b) && slot_order(a, b) == 1;
+        // A single bond between aromatic atoms that closes a ring no aromatic
+        // ring holds (fluoranthene's five-ring) is one of them too.
+        const bool maybe_deloc = ff == FF_MMFF94 && slot_order(a, b) == 1 &&
+                                 (is_pi_bond(a, b) || (aromatic(a) && aromatic(b) && mmff_delocalised_single(a, b)));
         const bool mmff_deloc = maybe_deloc && mmff_delocalised_single(a, b) != 0;
         if (maybe_deloc) {
             int r = bond_row(bonddelprm, tkey, nullptr);

@@ -280,10 +280,30 @@ void ktorsion(FILE* errfile)
                 continue;
             }
         }
-        if (central_pi(a2, a3)) {
+        // MMFF94's delocalised central bond is the one its bond step marked
+        // (fluoranthene's ring-closing bonds are no pi bonds otherwise).
+        const bool deloc_central = ff == FF_MMFF94 && ff_bond_index(a2, a3) >= 0 &&
+                                   bond_deloc[static_cast<std::size_t>(ff_bond_index(a2, a3))] == 1;
+        if (central_pi(a2, a3) || deloc_central) {
             const int r = search_tables(torsiondelprm, K, ff, 15);
             if (r >= 0) {
                 take(torsiondelprm.row[r], 3, ui);
+                continue;
+            }
+        }
+        // MMFF94: an ordinary single central bond with a delocalised single
+        // bond (one that took the delocalised bond row) at either end has
+        // constants of its own. Like the delocalised central bond above, this
+        // torsion type comes before the five-ring one: a torsion of a
+        // five-membered lactone or cyclopentenone about its single bond next
+        // to the conjugated one takes the type's row through every step of
+        // the step-down, and the five-ring table only when none serves.
+        auto deloc = [](int b) { return b >= 0 && bond_deloc[static_cast<std::size_t>(b)] == 1; };
+        if (ff == FF_MMFF94 && torsiondel2prm.count > 0 && slot_order(a2, a3) == 1 &&
+            !deloc(ff_bond_index(a2, a3)) && (deloc(ff_bond_index(a1, a2)) || deloc(ff_bond_index(a3, a4)))) {
+            const int r = search_tables(torsiondel2prm, K, ff, 15);
+            if (r >= 0) {
+                take(torsiondel2prm.row[r], 3, ui);
                 continue;
             }
         }
@@ -294,18 +314,6 @@ void ktorsion(FILE* errfile)
             const int r = search_tables(torsion5prm, K, ff, 15);
             if (r >= 0) {
                 take(torsion5prm.row[r], 3, ui);
-                continue;
-            }
-        }
-        // MMFF94: an ordinary single central bond with a delocalised single
-        // bond (one that took the delocalised bond row) at either end has
-        // constants of its own.
-        auto deloc = [](int b) { return b >= 0 && bond_deloc[static_cast<std::size_t>(b)] == 1; };
-        if (ff == FF_MMFF94 && torsiondel2prm.count > 0 && slot_order(a2, a3) == 1 &&
-            !deloc(ff_bond_index(a2, a3)) && (deloc(ff_bond_index(a1, a2)) || deloc(ff_bond_index(a3, a4)))) {
-            const int r = search_tables(torsiondel2prm, K, ff, 15);
-            if (r >= 0) {
-                take(torsiondel2prm.row[r], 3, ui);
                 continue;
             }
         }

@@ -11,6 +11,8 @@
 #include "forcefield/assign/kbond.h"
 #include "forcefield/ffield.h"
 #include "forcefield/params/params.h"
+#include "forcefield/setup/ffrings.h"
+#include "forcefield/setup/workarrays.h"
 #include "model/atoms.h"
 
 namespace {
@@ -91,6 +93,32 @@ float reference_angle(int atype, int centre, const MmffTypeProp& pj)
     }
 }
 
+// A 5- or 6-ring of ffrings holding the bond a-b whose atoms are all
+// aromatic, where a five-ring of neutral carbons alone does not count: it
+// has no lone pair to make six pi electrons, and its atoms are aromatic
+// through the six-rings they close (fluoranthene's five-ring). Its bonds
+// between the rings are delocalised single bonds, like biphenyl's.
+bool in_mmff_aromatic_ring(int a, int b)
+{
+    for (int size = 5; size <= 6; ++size) {
+        WorkMatrix<int>& m = size == 5 ? ffrings.ring5 : ffrings.ring6;
+        const int n = size == 5 ? ffrings.nring5 : ffrings.nring6;
+        for (int r = 0; r < n && r < m.rows(); ++r) {
+            bool has_a = false, has_b = false, all = true, carbons = true;
+            for (int k = 0; k < size && k < m.cols(); ++k) {
+                const int x = m[r][k];
+                has_a = has_a || x == a;
+                has_b = has_b || x == b;
+                all = all && x >= 1 && x <= natom && (atoms[x].flags & AF_AROM) != 0;
+                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6 && atoms[x].fcharge == 0.0f;
+            }
+            if (has_a && has_b && all && !(size == 5 && carbons))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int mmff_delocalised_single(int a, int b)
@@ -101,7 +129,7 @@ int mmff_delocalised_single(int a, int b)
         return 0;
     if ((pa->sbmb == 0 && pa->arom == 0) || (pb->sbmb == 0 && pb->arom == 0))
         return 0;
-    return bond_in_aromatic_ring(a, b) != 0 ? 0 : 1;
+    return in_mmff_aromatic_ring(a, b) ? 0 : 1;
 }
 
 int mmff_bond_rule(int a, int b, double& kb, double& r0)
@@ -188,12 +216,26 @@ int mmff_torsion_rule(int a2, int a3, float v[3])
         return 1;
     }
     // A single bond between two atoms of conjugated systems, or between one
-    // and a pi lone pair: a small twofold term.
+    // and a pi lone pair: a small twofold term. When both atoms carry a pi
+    // lone pair (a sulfonyl hydrazide's N-N, an N-amino pyrrole, a
+    // sulfenylated pyrrole) neither can take the other's pair: no torsion.
     if (order == 1 && ((sp2j && (sp2k || pk->pilp != 0)) || (sp2k && pj->pilp != 0))) {
+        if (pj->pilp != 0 && pk->pilp != 0)
+            return 1;
         const double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
         v[1] = static_cast<float>(beta * pi * std::sqrt(uj * uk));
         return 1;
     }
+    // A saturated atom (four neighbours) against an sp2 one (three
+    // neighbours with valence 4 or 34 or a multiple bond; two with valence
+    // 3 or a multiple bond): the barrier of a methyl on an alkene or an
+    // aromatic ring is left to the non-bonded terms, no torsion.
+    auto sp2_partner = [](const MmffTypeProp& p) {
+        return (p.crd == 3 && (p.val == 4 || p.val == 34 || p.mltb != 0)) ||
+               (p.crd == 2 && (p.val == 3 || p.mltb != 0));
+    };
+    if ((pj->crd == 4 && sp2_partner(*pk)) || (pk->crd == 4 && sp2_partner(*pj)))
+        return 1;
     // Two divalent oxygens or sulfurs: the gauche-preferring twofold term.
     auto chalcogen = [](int z, const MmffTypeProp& p) { return (z == 8 || z == 16) && p.crd == 2; };
     if (chalcogen(zj, *pj) && chalcogen(zk, *pk)) {

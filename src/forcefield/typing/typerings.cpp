@@ -518,6 +518,20 @@ int is_aromatic_ring6(const int* ring)
     // Such bonds may not share an atom; the most of them is counted, trying
     // every ring atom as the first, so that where the ring's listing starts
     // does not matter (the central ring of a benzobis(thiadiazole)).
+    // An atom left over whose double bond is a bond of another aromatic
+    // six-ring gives this ring its one pi electron (pyrene's ring drawn with
+    // two double bonds of its own and one to each of two aromatic
+    // neighbours: 2 + 2 + 1 + 1).
+    auto exo_in_aromatic6 = [ring](int i) {
+        const Atom& at = atoms[ring[i]];
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int y = at.iat[k];
+            if (y != 0 && at.bo[k] == 2 && std::find(ring, ring + 6, y) == ring + 6 && aromatic_mark(y) &&
+                in_aromatic_row6(ring[i], y))
+                return true;
+        }
+        return false;
+    };
     int most = 0;
     for (int start = 0; start < 6; ++start) {
         bool taken[6];
@@ -530,12 +544,15 @@ int is_aromatic_ring6(const int* ring)
             if (aromatic_mark(ring[i]) && aromatic_mark(ring[j]) && has_double_bond(ring[i]) &&
                 has_double_bond(ring[j])) {
                 taken[i] = taken[j] = true;
-                ++n;
+                n += 2;
             }
         }
+        for (int i = 0; i < 6; ++i)
+            if (!taken[i] && aromatic_mark(ring[i]) && exo_in_aromatic6(i))
+                ++n;
         most = std::max(most, n);
     }
-    return d + most >= 3 ? 1 : 0;
+    return 2 * d + most >= 6 ? 1 : 0;
 }
 
 int is_aromatic_ring5(int /*index*/, const int* ring)

@@ -425,7 +425,38 @@ void one_double_bond(int t, const Vals& cur, int g, int vv, Vals& v)
                 return;
             }
         }
+        // A sulfilimine nitrogen, R-N=SR2 (no oxygen on the sulfur), is the
+        // anionic nitrogen of the ylide R-N(-)-S(+)R2 for MMFF94, as it is
+        // when drawn that way: both drawings get one type.
+        if (ed == 16 && vv == 3 && g == 2 && heavyn(d) == 3 && count_el(d, 8) == 0)
+            v.f = 62;
     }
+}
+
+// t bonded singly to an open-chain imine nitrogen N=C whose carbon has no
+// nitrogen, oxygen or sulfur partner other than that nitrogen.
+bool hydrazone_amino(int t)
+{
+    const Atom& at = atoms[t];
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = at.iat[k];
+        if (y == 0 || at.bo[k] != 1 || el(y) != 7 || arom(y) || heavyn(y) != 2)
+            continue;
+        for (int j = 0; j < MAXIAT; ++j) {
+            const int c = atoms[y].iat[j];
+            if (c == 0 || atoms[y].bo[j] != 2 || el(c) != 6)
+                continue;
+            bool hetero = false;
+            for (int n = 0; n < MAXIAT; ++n) {
+                const int z = atoms[c].iat[n];
+                if (z != 0 && z != y && atoms[c].bo[n] != ORDER_COORD && (el(z) == 7 || el(z) == 8 || el(z) == 16))
+                    hetero = true;
+            }
+            if (!hetero)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Step 5 of the non-aromatic list: no multiple bond on the nitrogen.
@@ -475,7 +506,8 @@ void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
         if (y == 0 || at.bo[k] == ORDER_COORD)
             continue;
         // A nitrogen neighbour takes the lone pair into conjugation only
-        // through N=N (triazenes); N-N=C and N-NO2 nitrogens stay amines.
+        // through N=N (triazenes); N-NO2 nitrogens stay amines, and N-N=C
+        // ones are amines but for MMFF94's column (below).
         if (atoms[y].atnum == 7 && !has_nbr_order(y, 7, 2))
             continue;
         int multiple = 0;
@@ -578,6 +610,16 @@ void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
                 }
             }
         }
+    }
+    // MMFF94 types the amino nitrogen of a hydrazone (N-N=C) with the amide
+    // nitrogens, whether open-chain or in a ring (pyrazolines, N-amino
+    // piperazine hydrazones), unless the imine carbon carries a nitrogen,
+    // oxygen or sulfur besides: then (amidrazones, hydrazonates, the
+    // thiadiazolines of the suite) it stays an amine. The other force
+    // fields keep their amine types.
+    if (v.f == 8 && hydrazone_amino(t)) {
+        v.f = 10;
+        return;
     }
     int ring[6];
     if (ring5_through(t, ring) && arom(t)) {

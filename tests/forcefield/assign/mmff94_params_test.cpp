@@ -181,16 +181,48 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsAngleConstants)
     EXPECT_EQ(compared.at("strbnd"), 904);
 }
 
+// Held-out drug-like molecules whose torsions or types once differed from
+// RDKit's MMFF94, one or two of each kind, and two small molecules made from
+// SMILES: five-ring torsions about a single bond next to a delocalised one
+// (a methylene lactone, a cyclopentenone, a thiazolinone), which take the
+// delocalised-outer-bond rows before the five-ring ones; N-N single bonds
+// between two pi lone pairs (a sulfonyl hydrazide, an N-sulfonylamino
+// pyrrole), which have no torsion term; hydrazone amino nitrogens in rings
+// (a pyrazoline, an N-amino piperazine), typed with the amide nitrogens,
+// and a thiohydrazonate's, which stays an amine; pyrene, whose ring drawn
+// with two double bonds of its own is aromatic; an N-acyl sulfilimine
+// nitrogen, the ylide's anionic nitrogen; a cyclopropyl pyrazole and
+// acetyltrimethylsilane, whose bonds between a saturated and an sp2 atom
+// have no row and no torsion term; fluoranthene, whose bonds closing the
+// five-ring are delocalised single bonds. Every angle, stretch-bend and
+// torsion constant equals RDKit's
+// (tests/tools/mmff94_stepdown_refs.py heldout.sdf mmff94_heldout_torsions.sdf
+// mmff94_heldout_torsions.ref --torsions --pick WEHI-0011865,WEHI-0013381,
+// WEHI-0043848,WEHI-0046102,WEHI-0059249,WEHI-0076560,WEHI-0042844,
+// WEHI-0049132 --smiles "N-sulfonylaminopyrrole=CS(=O)(=O)Nn1cccc1,
+// thiohydrazonate=CSC(C)=NNC,cyclopropylpyrazole=Cn1ccc(C2CC2)n1,
+// acetyltrimethylsilane=C[Si](C)(C)C(C)=O,
+// fluoranthene=c1ccc2c(c1)-c1cccc3cccc-2c13", heldout.sdf from
+// heldout_druglike.py).
+TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
+{
+    const auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_heldout_torsions.sdf",
+                                                 "mmff94_heldout_torsions.ref", 13);
+    EXPECT_EQ(compared.at("angle"), 664);
+    EXPECT_EQ(compared.at("strbnd"), 1322);
+    EXPECT_EQ(compared.at("torsion"), 939);
+}
+
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {
     auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_params.sdf",
-                                           "mmff94_params.ref", 34);
+                                           "mmff94_params.ref", 36);
     // Every listed interaction of the fixtures was compared.
-    EXPECT_EQ(compared["bond"], 474);
-    EXPECT_EQ(compared["angle"], 735);
-    EXPECT_EQ(compared["strbnd"], 1450);
-    EXPECT_EQ(compared["oop"], 384);
-    EXPECT_EQ(compared["torsion"], 912);
+    EXPECT_EQ(compared["bond"], 526);
+    EXPECT_EQ(compared["angle"], 832);
+    EXPECT_EQ(compared["strbnd"], 1632);
+    EXPECT_EQ(compared["oop"], 426);
+    EXPECT_EQ(compared["torsion"], 1064);
 }
 
 // A linear centre (the nitrile carbon of acetonitrile) bends by the Fourier
