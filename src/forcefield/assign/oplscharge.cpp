@@ -2978,7 +2978,8 @@ void carbon(int v, int t)
         for (const Neighbor& n : n1)
             if (n.order != 3)
                 s += lower(n.atom);
-        find_opls_charge(v, t, s);
+        if (!find_opls_charge(v, t, s))
+            find_opls_charge(v, t, "ALL");
     } else if (any_order(n1, 2)) {
         std::string s = p + "=";
         for (const Neighbor& n : n1)
@@ -2987,7 +2988,8 @@ void carbon(int v, int t)
         for (const Neighbor& n : n1)
             if (n.order != 2)
                 s += lower(n.atom);
-        find_opls_charge(v, t, s);
+        if (!find_opls_charge(v, t, s))
+            find_opls_charge(v, t, "ALL");
     } else if (!find_opls_charge(v, t, p + with_second_shells(v, n1, MAXNEIGHBORS)) &&
                !find_opls_charge(v, t, p + lower_all(n1))) {
         find_opls_charge(v, t, p + hydrogen_count(v));
@@ -3068,6 +3070,7 @@ void nitrogen_or_oxygen(int v, int t)
         for (const auto& key : keys)
             if (find_opls_charge(v, t, key.second))
                 return;
+        find_opls_charge(v, t, "ALL");
         return;
     }
     if (nitrogen) {
@@ -3207,7 +3210,8 @@ void halogen(int v, int t)
     std::string s = plain(v) + plain(x);
     for (const Neighbor& n : first_shell(x))
         s += plain(n.atom);
-    find_opls_charge(v, t, s);
+    if (!find_opls_charge(v, t, s))
+        find_opls_charge(v, t, "ALL");
 }
 
 // Boron, aluminium, phosphorus, sulfur and the other elements: the atom and

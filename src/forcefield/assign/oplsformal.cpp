@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,14 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
         const std::size_t k = static_cast<std::size_t>(i);
         if (k >= opls_charge_source.size() || opls_charge_source[k] != 1)
             published[u] = 0;
+    }
+    // A unit with an atom that found no row at all has no charge to keep: it
+    // is off by any amount, and no part holding it adds up.
+    for (int i = 1; i <= natom; ++i) {
+        const std::size_t u = static_cast<std::size_t>(owner[static_cast<std::size_t>(i)]);
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (u != 0 && (k >= opls_charge_source.size() || opls_charge_source[k] == 0))
+            excess[u] = std::numeric_limits<double>::infinity();
     }
     // Whether a deviation of units that are published or not adds up.
     auto adds_up = [](double dev, bool all_published) {

@@ -94,11 +94,11 @@ TEST_F(OplsCharges, PatternsAreMadeAndTriedInOrder)
         {"ethanol, hydrogen on the methyl carbon", 1, 4, {"HCC", "HC", "ALL"}},
         {"ethanol, hydrogen on the methylene carbon", 1, 7, {"HCOC", "HC", "ALL"}},
         {"ethanol, hydrogen on oxygen", 1, 9, {"HOC", "HO", "ALL"}},
-        {"acetone, oxygen", 2, 4, {"O=C(C)(C)"}},
-        {"acetone, carbonyl carbon", 2, 2, {"C=OCC"}},
+        {"acetone, oxygen", 2, 4, {"O=C(C)(C)", "ALL"}},
+        {"acetone, carbonyl carbon", 2, 2, {"C=OCC", "ALL"}},
         {"acetone, methyl carbon", 2, 1, {"CC(=OC)", "CC"}},
         {"acetone, hydrogen", 2, 5, {"HCC", "HC", "ALL"}},
-        {"chloromethane, chlorine", 3, 2, {"ClCCl"}},
+        {"chloromethane, chlorine", 3, 2, {"ClCCl", "ALL"}},
         {"chloromethane, hydrogen", 3, 3, {"HCCl", "HC", "ALL"}},
         {"benzene, carbon", 4, 1, {"c[ccccc]", "ccc", "ALL"}},
         {"benzene, hydrogen", 4, 7, {"Hc[ccccc]", "Hccc", "ALL"}},
@@ -785,10 +785,10 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
 // names its folder): every molecule's OPLS-AA charges add up to its formal
 // charge within 1e-6 e. Before the bond increments 816 of the 1,009
 // molecules in OPLS-AA's scope did not, 599.8 e off in all
-// (tests/tools/opls_neutrality.py). GIDTIW is +0.001 off by the rounding of
-// GROMACS's own published rows, which is left as it is (GROMACS's dimethyl
-// sulfide is -0.001); a region with an estimated row or an atom without one
-// gets no such allowance.
+// (tests/tools/opls_neutrality.py). GIDTIW was +0.001 off (the rounding of
+// GROMACS's own rows) while atoms that found no pattern kept the charge they
+// had; such an atom takes its type's row or the increments now, and a
+// region holding one, or an estimated row, gets no rounding allowance.
 TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
 {
     const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
@@ -811,14 +811,10 @@ TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
                 total += atoms[i].charge;
             const double off = std::fabs(total - formal_total());
             exact += off <= 1e-6;
-            if (std::strcmp(title, "GIDTIW") == 0) {
-                EXPECT_NEAR(off, 0.001, 1e-6);
-            } else {
-                EXPECT_LE(off, 1e-6) << title << " record " << r;
-            }
+            EXPECT_LE(off, 1e-6) << title << " record " << r;
         }
         EXPECT_EQ(records, 761);
-        EXPECT_EQ(exact, 760);
+        EXPECT_EQ(exact, 761);
         headless::clear();
     }
 }
