@@ -85,9 +85,11 @@ int record_avi_frames(int frames, bool (*move)(int f, void* ctx), void* ctx)
         long long bytes = 0;
         if (GetFileAttributesExA(path, GetFileExInfoStandard, &fa))
             bytes = (static_cast<long long>(fa.nFileSizeHigh) << 32) | fa.nFileSizeLow;
+        // The size of the frames in the file: Video 1 drops the rows past the
+        // last multiple of 4.
         char done[700];
         std::snprintf(done, sizeof done, "The movie is written: %d frames of %d x %d pixels, 25 frames a second, %.1f MB.\n%s",
-                      written, w, h, static_cast<double>(bytes) / 1.0e6, path);
+                      written, w, avi.coded_height(), static_cast<double>(bytes) / 1.0e6, path);
         MessageBoxA(hwnd_main, done, "Save Movie", MB_OK | MB_ICONINFORMATION);
     }
     return ok ? 1 : 0;

@@ -121,6 +121,9 @@ PlotOps angle_plot_ops(const AngleMap& m, const char* title, const int atoms[4])
     o.colour(0);
     o.text(10, 1000, title);
     o.text(10, 950, fmt("Rotation about atoms %d - %d - %d - %d ", atoms[0], atoms[1], atoms[2], atoms[3]));
+    // Axis titles with their units, under the angles and over the energies.
+    o.text(400, 110, "Dihedral angle (deg)");
+    o.text(100, 860, "Energy (kcal/mol)");
     o.line(200, 200, 800, 200);
     o.line(200, 200, 200, 800);
     const int every = angle_label_interval(n);
@@ -266,8 +269,10 @@ PlotOps contour_map_ops(const AngleMap& m, const PlotGrid& g, int levels, const 
     o.draw(800, 800);
     o.draw(200, 800);
     o.draw(200, 200);
-    o.text(450, 140, "Angle 1");
-    o.text(50, 500, "Angle 2");
+    o.text(450, 140, "Angle 1 (deg)");
+    o.text(50, 500, "Angle 2 (deg)");
+    // The title of the colour legend of the contour levels.
+    o.text(880, 850, "Energy (kcal/mol)");
     o.text(10, 1000, title);
     o.text(10, 960, fmt("Angle 1 = %d - %d - %d - %d Step %d ", g.atoms1[0], g.atoms1[1], g.atoms1[2], g.atoms1[3],
                         g.step1));

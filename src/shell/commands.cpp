@@ -102,8 +102,10 @@ void force_field_command(int id)
         check_menu_item(ffmenu_id, 0);
     ffmenu_id = id;
     check_menu_item(id, 1);
-    // The Output window's force-field line follows the choice.
+    // The Output window's force-field line and the status bar follow the
+    // choice, whether or not the atoms changed.
     repaint_output_window();
+    update_status_bar();
 }
 
 // "Use Gasteiger Charges": switched on, the structure in memory takes

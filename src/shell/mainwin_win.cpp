@@ -219,8 +219,11 @@ void open_output_window(const char* caption)
     }
     SetFocus(hwnd_output);
     ShowWindow(hwnd_output, SW_SHOWNORMAL);
-    // Opening the Output window starts a new run: a pending Escape is forgotten.
+    // Opening the Output window starts a new run: a pending Escape is
+    // forgotten, and so is one pressed before it (to close a menu or a
+    // dialog), which the key state keeps until the next query.
     set_abort_flag(0);
+    GetAsyncKeyState(VK_ESCAPE);
 }
 
 void open_plot_window(const char* caption)

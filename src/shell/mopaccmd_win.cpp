@@ -221,12 +221,13 @@ void mopac_command(int)
     }
     if (!ask_yes_no(question.c_str(), "Read File"))
         return;
-    new_structure();
     std::snprintf(indir, sizeof indir, "%s", outdir);
     std::snprintf(inname, sizeof inname, "%s", arc.c_str());
     infmt = FMT_MOPAC_ARC;
+    // The structure goes only once a file is chosen: Cancel keeps it.
     if (!choose_input_file())
         return;
+    new_structure();
     const int keep = ffchoice.ffparm;
     ffchoice.ffparm = FF_QFX;
     read_structure_file(0);

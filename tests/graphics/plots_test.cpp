@@ -3,6 +3,7 @@
 // contour tracer on grids whose contours are known, and the wire surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ TEST(AnglePlot, CurveTicksAndLabelsOfA36PointScan)
         xlabels += t->y == 160;
     EXPECT_EQ(xlabels, 6);   // every seventh of 36
     EXPECT_EQ(of_kind(ops, PlotOp::TEXT)[1]->text, "Rotation about atoms 1 - 2 - 3 - 4 ");
+    // Both axes say what they carry and in which unit.
+    std::vector<std::string> texts;
+    for (const PlotOp* t : of_kind(ops, PlotOp::TEXT))
+        texts.push_back(t->text);
+    for (const char* axis : {"Dihedral angle (deg)", "Energy (kcal/mol)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), axis), texts.end()) << axis;
     // The curve is the last run of one move and 35 draws, between y 200 and 800.
     ASSERT_GE(ops.size(), 36u);
     const PlotOp& first = ops[ops.size() - 36];
@@ -151,6 +158,12 @@ TEST(Contours, MapLegendAndSurfaceMesh)
     ASSERT_EQ(legend.size(), 10u);
     EXPECT_EQ(legend.front(), 800);
     EXPECT_EQ(legend.back(), 530);
+    // The axes and the legend name their quantities and units.
+    std::vector<std::string> texts;
+    for (const PlotOp* t : of_kind(map, PlotOp::TEXT))
+        texts.push_back(t->text);
+    for (const char* title : {"Angle 1 (deg)", "Angle 2 (deg)", "Energy (kcal/mol)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
     const PlotOps surf = energy_surface_ops(m, g, 10);
     // Box (9 draws), 1 + 2 axis ticks, 6 energy ticks, mesh 3 x 3 + 4 x 2 segments.
     EXPECT_EQ(of_kind(surf, PlotOp::DRAW).size(), static_cast<std::size_t>(9 + 1 + 2 + 6 + 3 * 3 + 4 * 2));

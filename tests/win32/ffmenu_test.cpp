@@ -4,6 +4,7 @@
 // menu cannot be read from another process, so this runs in-process.)
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -21,6 +22,14 @@ namespace {
 
 bool checked(int id) { return (GetMenuState(GetMenu(hwnd_main), id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
+// The status bar's text as the window shows it.
+std::string status_bar()
+{
+    char bar[512] = "";
+    SendMessageA(hwnd_status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(bar));
+    return bar;
+}
+
 TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
 {
     ASSERT_NO_FATAL_FAILURE(gui::open_main_window("ffmenu"));
@@ -37,6 +46,8 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_MM3, 0);
     EXPECT_TRUE(checked(CMD_FF_MM3));
     EXPECT_FALSE(checked(CMD_FF_QFX));
+    // The status bar names the field chosen, though no atom changed.
+    EXPECT_EQ(status_bar().rfind("Force Field: MM3 ", 0), 0u) << status_bar();
     EXPECT_EQ(ffchoice.ffsel, FF_MM3);
     EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 10);
@@ -57,9 +68,12 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
         EXPECT_TRUE(atoms[centre].type_qfx == 6 || atoms[centre].type_qfx == 8) << atoms[centre].type_qfx;
     }
 
+    EXPECT_EQ(status_bar().rfind("Force Field: QFX ", 0), 0u) << status_bar();
+
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_OPLSAA, 0);
     EXPECT_TRUE(checked(CMD_FF_OPLSAA));
     EXPECT_FALSE(checked(CMD_FF_QFX));
+    EXPECT_EQ(status_bar().rfind("Force Field: OPLSAA ", 0), 0u) << status_bar();
     EXPECT_EQ(natom, 12);
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
 

@@ -395,4 +395,26 @@ TEST(FirstDay, AlaGlyPheArgFromThePaletteMinimizesToConvergence)
     gui::close_main_window();
 }
 
+// Escape pressed to close a menu or a dialog, then Compute > Minimize: the
+// run is not stopped by that earlier key (the key state keeps a press until
+// it is next asked, and the run asks at its first step).
+TEST(FirstDay, EscapeThatClosedAMenuDoesNotStopTheNextMinimize)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_escape"));
+    ASSERT_EQ(open_named_file(gui::data_file("forcefield/acetamidothiophenol.sdf").c_str()), 1);
+    menu(CMD_FF_QFX);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    Sleep(30);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    gui::pump();
+    Sleep(200);
+    run_under(CMD_FF_QFX, CMD_MINIMIZE);
+    gui::pump();
+    EXPECT_EQ(output_line(0).find("Escape"), std::string::npos) << output_line(0);
+    EXPECT_EQ(output_line(7), "");   // no "NOT converged: Grms = ..."
+    std::printf("[ figures  ] after Escape: %s / %s\n", output_line(0).c_str(), output_line(1).c_str());
+    gui::screenshot("firstday_escape");
+    gui::close_main_window();
+}
+
 } // namespace

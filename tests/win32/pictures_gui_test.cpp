@@ -445,6 +445,9 @@ TEST_F(Pictures, AviDialogRecordsARotationMovie)
     // The user is told the movie is written, and where.
     EXPECT_EQ(seen.done.rfind("The movie is written: 72 frames of ", 0), 0u) << seen.done;
     EXPECT_NE(seen.done.find("turn.avi"), std::string::npos) << seen.done;
+    // The size it gives is the size of the frames in the file.
+    const std::string size = std::to_string(a.width) + " x " + std::to_string(a.height) + " pixels";
+    EXPECT_NE(seen.done.find(size), std::string::npos) << seen.done;
     // Played back by the system's own decoder: the background is the
     // view's (black).
     const std::vector<std::string> played = played_frames(dir + "\\turn.avi");

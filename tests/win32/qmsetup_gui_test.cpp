@@ -298,6 +298,24 @@ TEST_F(QmSetup, MopacCommandRunsTheProgram)
         << gui::window_text(main);
     EXPECT_EQ(gui::find_window(prog.pid, "#32770", "ERROR", 500), nullptr);
     gui::screenshot("qm_mopac_read_back");
+
+    // Run again, Yes to the question, then Cancel in the Open dialog: the
+    // structure sent to MOPAC stays in the window.
+    gui::send_command(main, CMD_MOPAC);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", dir + "\\job 2.inp"));
+    dlg = gui::find_window(prog.pid, "#32770", "Ampac and Mopac Setup", 15000);
+    ASSERT_NE(dlg, nullptr);
+    gui::press(dlg, IDOK);
+    question = gui::find_window(prog.pid, "#32770", "Read File", 30000);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    HWND open = gui::find_window(prog.pid, "#32770", "Open", 10000);
+    ASSERT_NE(open, nullptr);
+    PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(gui::wait_for([&] { return !IsWindow(open); }, 5000));
+    Sleep(500);
+    EXPECT_NE(gui::window_text(main).find("methanol"), std::string::npos) << gui::window_text(main);
+    gui::screenshot("qm_mopac_open_cancelled");
     finish(main);
 }
 
