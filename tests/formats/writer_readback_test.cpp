@@ -13,6 +13,7 @@
 #include "formats/format_table.h"
 #include "formats/format_test_util.h"
 #include "formats/qmreaders.h"
+#include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 
@@ -84,16 +85,28 @@ TEST_F(WriterReadBack, FarCoordinatesAreRefusedByWritersWhoseColumnsCannotHoldTh
     }
 }
 
-// A quantum-chemistry file whose atom lies a million Angstrom out (which no
-// other reader takes, so no written file of it could be read) is refused,
-// and the structure stays.
-TEST_F(WriterReadBack, QuantumChemistryCoordinatesOfAMillionAngstromAreRefused)
+// A quantum-chemistry or MDL file whose atom lies a million Angstrom out
+// (which the other readers do not take, so no written file of it could be
+// read) is refused, and the structure stays.
+TEST_F(WriterReadBack, CoordinatesOfAMillionAngstromAreRefused)
 {
-    const std::string text = "# hf\n\nfar\n\n0 1\nO 0.0 1587531.6 0.0\nH 0.0 0.0 0.96\n\n";
-    expect_read_refused(read_gjf, "gjf_far", text, 1, "far oxygen");
+    const std::string gjf = "# hf\n\nfar\n\n0 1\nO 0.0 1587531.6 0.0\nH 0.0 0.0 0.96\n\n";
+    expect_read_refused(read_gjf, "gjf_far", gjf, 1, "far oxygen");
     EXPECT_NE(headless::last("error").text.find("Atom 1 has a coordinate of a million Angstrom or more"),
               std::string::npos)
         << headless::last("error").text;
+    headless::clear();
+    const char* const atom_lines[] = {
+        " 1344180.0    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0",   // in the columns
+        "1344180.0 0.0 0.0 C",                                                      // a short hand-made line
+    };
+    for (const char* line : atom_lines) {
+        SCOPED_TRACE(line);
+        const std::string sdf = std::string("far\n  test\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n") + line +
+                                "\nM  END\n$$$$\n";
+        expect_read_refused(read_sdf, "sdf_far", sdf, 1, "far carbon");
+        headless::clear();
+    }
 }
 
 // Neon and argon have no type in the parameters: the native file names its element,
