@@ -503,6 +503,10 @@ void commit_record(const SdfRecord& rec, int merge)
             aromatic = true;
         }
         int ia = b.a + offset, ib = b.b + offset;
+        // The same pair named twice keeps its first bond (a second line
+        // would add its order to the first, past a triple bond).
+        if (is_bonded(ia, ib))
+            continue;
         make_bond(ia, ib, order);
         if (flat && (b.stereo == 1 || b.stereo == 6)) {
             atoms[ib].z += b.stereo == 1 ? WEDGE_LIFT : -WEDGE_LIFT;

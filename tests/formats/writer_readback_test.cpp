@@ -16,6 +16,7 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "build/perceive.h"
 
 using namespace fmttest;
 
@@ -133,6 +134,34 @@ TEST_F(WriterReadBack, UntypedAtomsAndAlchemyElementNamesReadBackAsTheirElements
         EXPECT_EQ(atoms[1].atnum, 10);
         EXPECT_EQ(atoms[2].atnum, 18);
         EXPECT_EQ(atoms[3].atnum, 6);
+    }
+}
+
+// An MDL bond block naming the same pair twice keeps the first bond: the
+// second line used to add its order to the first, past a triple bond,
+// which the Mol2 and CML writers then wrote as a bond type their readers
+// do not know.
+TEST_F(WriterReadBack, AnMdlPairNamedTwiceKeepsItsFirstBond)
+{
+    const std::string sdf = "twice\n  test\n\n  2  3  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.3400    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  2  0  0  0  0\n  2  1  2  0  0  0  0\n  1  2  1  0  0  0  0\n"
+                            "M  END\n$$$$\n";
+    ASSERT_EQ(read_text(FMT_SDF, "sdf_twice", sdf), 1);
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(bond_order(1, 2), 2);
+    TempFile out("twice_out");
+    for (const int fmt : {FMT_MOL2, FMT_CML}) {
+        SCOPED_TRACE(fmt);
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_SDF, "sdf_twice", sdf), 1);
+        ASSERT_EQ(write_to(fmt, out.path), 1);
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        EXPECT_EQ(bond_order(1, 2), 2);
     }
 }
 
