@@ -16,6 +16,10 @@ while IFS= read -r src; do
   fi
   objs+=("$obj")
 done < <(find "$root/src" -name '*.cpp' ! -name '*_win.cpp' ! -name '*_dlg.cpp' | sort)
-clang -O1 -g -fsanitize=address,undefined -Dkiss_fft_scalar=double -c "${VORANEX_DEPS:-$root/.deps}/kissfft/kiss_fft.c" \
-  -o "$objdir/kiss_fft.o"
+kiss="${VORANEX_DEPS:-$root/.deps}/kissfft/kiss_fft.c"
+# Compiled again only when its source is newer (a new object would relink
+# every target of every script).
+if [ ! -f "$objdir/kiss_fft.o" ] || [ "$kiss" -nt "$objdir/kiss_fft.o" ]; then
+  clang -O1 -g -fsanitize=address,undefined -Dkiss_fft_scalar=double -c "$kiss" -o "$objdir/kiss_fft.o"
+fi
 objs+=("$objdir/kiss_fft.o")

@@ -9,7 +9,6 @@
 // the aux file's element list (ATOM_EL[n]) and the checkpoint file's
 // "Number of atoms".
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,16 +24,31 @@
 
 namespace {
 
+// The lines of the file as the readers' line source gives them: a line
+// ends at a line feed, a carriage return and line feed, or a carriage return
+// alone, and its text at its first NUL byte (the rest of that line is not
+// read) -- so a count a reader cannot see is no count it must honour, and
+// one it does see is one.
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> out;
-    std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        out.push_back(line);
+    bool any = false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+                ++k;
+            out.push_back(line.substr(0, line.find('\0')));
+            line.clear();
+            any = false;
+            continue;
+        }
+        line += c;
+        any = true;
     }
+    if (any)
+        out.push_back(line.substr(0, line.find('\0')));
     return out;
 }
 
@@ -50,13 +64,20 @@ int count_word(const std::string& w)
     return v >= 1 && v < 20000 ? v : -1;
 }
 
+// The words of a line as the readers split them: at blanks and tabs only.
 std::vector<std::string> words(const std::string& line)
 {
     std::vector<std::string> w;
-    std::istringstream in(line);
-    std::string s;
-    while (in >> s)
-        w.push_back(s);
+    size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+            ++k;
+        const size_t start = k;
+        while (k < line.size() && line[k] != ' ' && line[k] != '\t')
+            ++k;
+        if (k > start)
+            w.push_back(line.substr(start, k - start));
+    }
     return w;
 }
 

@@ -83,6 +83,12 @@ int alchemy_type(const std::string& name, std::string* symbol)
             *symbol = element_of(up);
             return 0;
         }
+    // An element symbol as written ("Ne", "Ce"): capital and small letter.
+    if (name.size() == 2 && std::isupper(static_cast<unsigned char>(name[0])) &&
+        std::islower(static_cast<unsigned char>(name[1])) && !element_of(name).empty()) {
+        *symbol = element_of(name);
+        return 0;
+    }
     const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(name.empty() ? ' ' : name[0])));
     *symbol = element_of(std::string(1, first));
     switch (first) {
@@ -187,6 +193,10 @@ int write_alchemy()
             int j = atoms[i].iat[k];
             nb += number[i] != 0 && j > i && j <= natom && number[j] != 0 && atoms[i].bo[k] != 9;
         }
+    if (!coordinates_fit(number, 9, 4)) {
+        show_error("A coordinate is too large for an Alchemy file. The file was not written.", ALCHEMY_CAPTION);
+        return 0;
+    }
     SaveFile f = open_new_output_file(ALCHEMY_CAPTION);
     if (!f)
         return 0;
@@ -280,6 +290,10 @@ int write_schakal()
 {
     std::vector<int> number;
     writer_atom_numbers(number, false);
+    if (!coordinates_fit(number, 12, 7)) {
+        show_error("A coordinate is too large for a Schakal file. The file was not written.", SCHAKAL_CAPTION);
+        return 0;
+    }
     SaveFile f = open_output_file(SCHAKAL_CAPTION);
     if (!f)
         return 0;
@@ -439,6 +453,10 @@ int write_turbomole()
 {
     std::vector<int> number;
     writer_atom_numbers(number, false);
+    if (!coordinates_fit(number, 30, 8, 1.0 / BOHR_ANGSTROM)) {
+        show_error("A coordinate is too large for a TurboMole file. The file was not written.", TURBOMOLE_CAPTION);
+        return 0;
+    }
     SaveFile f = open_new_output_file(TURBOMOLE_CAPTION);
     if (!f)
         return 0;

@@ -508,6 +508,10 @@ int write_mol2()
             if (number[i] != 0 && j != 0 && j < i && number[j] != 0)
                 ++nbonds;
         }
+    if (!coordinates_fit(number, 10, 4)) {
+        show_error("A coordinate is too large for a Mol2 file. The file was not written.", CAPTION);
+        return 0;
+    }
     SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;
@@ -714,6 +718,10 @@ int write_sybyl()
     if (nwritten > 9999 || nbonds > 9999) {
         show_error("A Sybyl MOL file holds at most 9999 atoms and 9999 bonds. The file was not written.",
                    SYBYL_CAPTION);
+        return 0;
+    }
+    if (!coordinates_fit(number, 9, 4)) {
+        show_error("A coordinate is too large for a Sybyl MOL file. The file was not written.", SYBYL_CAPTION);
         return 0;
     }
     SaveFile f = open_new_output_file(SYBYL_CAPTION);   // a Sybyl MOL file holds one structure

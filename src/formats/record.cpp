@@ -2,8 +2,10 @@
 #include "formats/record.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -58,6 +60,23 @@ std::vector<std::string> split_words(const char* line)
     return w;
 }
 
+bool coordinates_fit(const std::vector<int>& number, int width, int decimals, double scale)
+{
+    for (int i = 1; i <= natom && i < static_cast<int>(number.size()); ++i) {
+        if (number[i] == 0)
+            continue;
+        for (double c : {atoms[i].x, atoms[i].y, atoms[i].z}) {
+            const double v = c * scale;
+            char buf[400];
+            const int len = std::isfinite(v) ? std::snprintf(buf, sizeof buf, "%.*f", decimals, v) : -1;
+            double back = 0;
+            if (len < 0 || len >= width || !parse_real(buf, &back))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool parse_real(const std::string& word, double* v)
 {
     if (word.empty())
@@ -96,6 +115,17 @@ bool check_record(Record& rec, ReadFault* fault)
                       std::to_string(std::max(0, MAXATOM_USABLE - 1 - natom)) + " more";
         fault->line = 0;
         return false;
+    }
+    // The readers of every format take coordinates below a million Angstrom
+    // (converted from Bohr, a quantum-chemistry file can give more): a
+    // structure read here is one the writers can write and read back.
+    for (int k = 0; k < n; ++k) {
+        const RecAtom& a = rec.atoms[static_cast<size_t>(k)];
+        if (!(std::fabs(a.x) < 1e6 && std::fabs(a.y) < 1e6 && std::fabs(a.z) < 1e6)) {
+            fault->what = "Atom " + std::to_string(k + 1) + " has a coordinate of a million Angstrom or more";
+            fault->line = 0;
+            return false;
+        }
     }
     for (const RecAtom& a : rec.atoms)
         if (a.type <= 0 && (a.symbol.empty() || a.symbol[0] == ' ')) {

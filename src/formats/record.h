@@ -77,6 +77,13 @@ bool check_record(Record& rec, ReadFault* fault);
 // stood before). A record passed by check_record is committed whole.
 int commit_record(const Record& rec, int merge);
 
+// Whether every written atom's coordinates (number[i] != 0), times scale
+// and printed in fields of width characters with decimals places, read
+// back: below the readers' million, and leaving a blank before them (the
+// readers split a line at blanks, so a number that fills its field runs
+// into the one before).
+bool coordinates_fit(const std::vector<int>& number, int width, int decimals, double scale = 1.0);
+
 // For a format without bonds: checks the record (refusing it with its fault
 // under the caption), commits it and makes the new atoms' bonds from their
 // distances. 1 when read.

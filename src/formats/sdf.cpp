@@ -60,7 +60,9 @@ bool starts_with(const char* s, const char* prefix)
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-// A number from columns col..col+width-1 (only those), finite.
+// A coordinate from columns col..col+width-1 (only those): finite and below
+// a million Angstrom, as every reader takes them (the writers' files of a
+// structure read here then read back).
 bool field_float(const char* line, int col, int width, float* v)
 {
     char buf[16];
@@ -71,7 +73,7 @@ bool field_float(const char* line, int col, int width, float* v)
     buf[n] = '\0';
     double quick = 0.0;
     if (simple_decimal(buf, &quick)) {
-        if (std::fabs(quick) > 1e9)
+        if (!(std::fabs(quick) < 1e6))
             return false;
         *v = static_cast<float>(quick);
         return true;
@@ -85,7 +87,7 @@ bool field_float(const char* line, int col, int width, float* v)
     for (; *end != '\0'; ++end)
         if (*end != ' ')
             return false;
-    if (!std::isfinite(d) || std::fabs(d) > 1e9)
+    if (!std::isfinite(d) || !(std::fabs(d) < 1e6))
         return false;
     *v = static_cast<float>(d);
     return true;
@@ -128,8 +130,7 @@ bool parse_atom_line(const char* line, SdfAtom* atom)
             !plain_decimal(wz))
             return false;
         int got = std::sscanf(line, "%f %f %f %7s %d %d", &x, &y, &z, sym, &massdiff, &code);
-        if (got < 4 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || std::fabs(x) > 1e9 ||
-            std::fabs(y) > 1e9 || std::fabs(z) > 1e9)
+        if (got < 4 || !(std::fabs(x) < 1e6) || !(std::fabs(y) < 1e6) || !(std::fabs(z) < 1e6))
             return false;
         if (got < 6)
             code = 0;
@@ -502,6 +503,10 @@ void commit_record(const SdfRecord& rec, int merge)
             aromatic = true;
         }
         int ia = b.a + offset, ib = b.b + offset;
+        // The same pair named twice keeps its first bond (a second line
+        // would add its order to the first, past a triple bond).
+        if (is_bonded(ia, ib))
+            continue;
         make_bond(ia, ib, order);
         if (flat && (b.stereo == 1 || b.stereo == 6)) {
             atoms[ib].z += b.stereo == 1 ? WEDGE_LIFT : -WEDGE_LIFT;

@@ -281,6 +281,10 @@ int write_chem3d()
         show_error("A Chem-3D file holds at most 9999 atoms. The file was not written.", CHEM3D_CAPTION);
         return 0;
     }
+    if (!coordinates_fit(number, 12, 6)) {
+        show_error("A coordinate is too large for a Chem-3D file. The file was not written.", CHEM3D_CAPTION);
+        return 0;
+    }
     SaveFile f = open_new_output_file(CHEM3D_CAPTION);
     if (!f)
         return 0;

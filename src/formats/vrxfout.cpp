@@ -19,6 +19,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
+#include "model/elements.h"
 #include "model/qfxtypes.h"
 #include "ui/msgbox.h"
 
@@ -153,7 +154,14 @@ void write_vrx_stream(FILE* f)
         if (num[i] == 0)
             continue;
         const Atom& at = atoms[i];
-        std::fprintf(f, "AT %d %d %8.4f %8.4f %8.4f", num[i], written_type(at, family), at.x, at.y, at.z);
+        // An atom without a type (an element the parameters do not type) is
+        // written by its element, which the reader makes it from; type 0
+        // would read back as a lone pair.
+        const int type = written_type(at, family);
+        if (type == 0 && at.atnum > 0)
+            std::fprintf(f, "AT %d %s %8.4f %8.4f %8.4f", num[i], element_symbol(at.atnum - 1), at.x, at.y, at.z);
+        else
+            std::fprintf(f, "AT %d %d %8.4f %8.4f %8.4f", num[i], type, at.x, at.y, at.z);
         std::fprintf(f, " B");
         for (int s = 0; s < MAXIAT; ++s) {
             int j = file_atom(at.iat[s]);

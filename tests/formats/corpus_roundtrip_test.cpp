@@ -9,16 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/fmtcodes.h"
 #include "files/dispatch.h"
 #include "files/newstructure.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/typing.h"
 #include "model/edit.h"
 #include "support/shipped_qfx.h"
@@ -114,34 +119,63 @@ std::vector<std::pair<fs::path, int>> seed_files()
     return out;
 }
 
-// The corpus folders of a fuzz run (bench/fuzz/run_fuzzers.sh) and the
-// format each holds.
-std::vector<std::pair<fs::path, int>> corpus_files(const fs::path& build)
+// A corpus file of a fuzz run: its format and how many selector bytes its
+// target takes before the file itself (the native and card targets take
+// two: structure number and merge).
+struct CorpusFile {
+    fs::path path;
+    int fmt = 0;
+    int skip = 0;
+    bool operator<(const CorpusFile& o) const { return path < o.path; }
+};
+
+// The corpus folders of a fuzz run (bench/fuzz/run_fuzzers.sh): every
+// target whose reader makes a structure.
+std::vector<CorpusFile> corpus_files(const fs::path& build)
 {
-    const std::pair<const char*, int> dirs[] = {
-        {"fuzz_formats/corpus_pdb", FMT_PDB},         {"fuzz_formats/corpus_sdf", FMT_SDF},
-        {"fuzz_vrx/corpus", FMT_VRX},                 {"fuzz_cards/corpus_qfx", FMT_QFX},
-        {"fuzz_cards/corpus_macromodel", FMT_MACROMODEL}, {"fuzz_exchange/corpus_mol2", FMT_MOL2},
-        {"fuzz_exchange/corpus_sybyl", FMT_SYBYL},    {"fuzz_exchange/corpus_xyz", FMT_XYZ},
-        {"fuzz_exchange/corpus_tinker", FMT_TINKER},  {"fuzz_exchange/corpus_chem3d", FMT_CHEM3D},
-        {"fuzz_exchange/corpus_alchemy", FMT_ALCHEMY}, {"fuzz_exchange/corpus_schakal", FMT_SCHAKAL},
-        {"fuzz_exchange/corpus_turbomole", FMT_TURBOMOLE}, {"fuzz_exchange/corpus_cml", FMT_CML},
-        {"fuzz_exchange/corpus_c3xml", FMT_C3XML},    {"fuzz_exchange/corpus_csd", FMT_CSD},
-        {"fuzz_table/corpus_mopac_inp", FMT_MOPAC_INP}, {"fuzz_table/corpus_mopac_arc", FMT_MOPAC_ARC},
-        {"fuzz_table/corpus_gjf", FMT_GAUSS_INP},     {"fuzz_table/corpus_gaussian", FMT_GAUSS_OUT},
-        {"fuzz_table/corpus_gamess", FMT_GAMESS_OUT}, {"fuzz_table/corpus_lammps_dump", FMT_LAMMPS},
+    struct Dir {
+        const char* dir;
+        int fmt;
+        int skip;
     };
-    std::vector<std::pair<fs::path, int>> out;
-    for (auto& [dir, fmt] : dirs) {
-        const fs::path d = build / dir;
-        if (!fs::is_directory(d))
+    const Dir dirs[] = {
+        {"fuzz_formats/corpus_pdb", FMT_PDB, 0},          {"fuzz_formats/corpus_sdf", FMT_SDF, 0},
+        {"fuzz_formats/corpus_smiles", FMT_SMILES, 0},    {"fuzz_vrx/corpus", FMT_VRX, 2},
+        {"fuzz_cards/corpus_qfx", FMT_QFX, 2},            {"fuzz_cards/corpus_mm3", FMT_MM3, 2},
+        {"fuzz_cards/corpus_macromodel", FMT_MACROMODEL, 2}, {"fuzz_exchange/corpus_mol2", FMT_MOL2, 0},
+        {"fuzz_exchange/corpus_sybyl", FMT_SYBYL, 0},     {"fuzz_exchange/corpus_xyz", FMT_XYZ, 0},
+        {"fuzz_exchange/corpus_tinker", FMT_TINKER, 0},   {"fuzz_exchange/corpus_chem3d", FMT_CHEM3D, 0},
+        {"fuzz_exchange/corpus_alchemy", FMT_ALCHEMY, 0}, {"fuzz_exchange/corpus_schakal", FMT_SCHAKAL, 0},
+        {"fuzz_exchange/corpus_turbomole", FMT_TURBOMOLE, 0}, {"fuzz_exchange/corpus_cml", FMT_CML, 0},
+        {"fuzz_exchange/corpus_c3xml", FMT_C3XML, 0},     {"fuzz_exchange/corpus_csd", FMT_CSD, 0},
+        {"fuzz_table/corpus_mopac_inp", FMT_MOPAC_INP, 0}, {"fuzz_table/corpus_mopac_arc", FMT_MOPAC_ARC, 0},
+        {"fuzz_table/corpus_mopac_aux", FMT_MOPAC_AUX, 0}, {"fuzz_table/corpus_mopac_out", FMT_MOPAC_OUT, 0},
+        {"fuzz_table/corpus_gjf", FMT_GAUSS_INP, 0},      {"fuzz_table/corpus_gaussian", FMT_GAUSS_OUT, 0},
+        {"fuzz_table/corpus_gaussian_irc", FMT_GAUSS_IRC, 0}, {"fuzz_table/corpus_fchk", FMT_GAUSS_FCHK, 0},
+        {"fuzz_table/corpus_fchk_irc", FMT_GAUSS_FCHK_IRC, 0}, {"fuzz_table/corpus_gamess", FMT_GAMESS_OUT, 0},
+        {"fuzz_table/corpus_hondo", FMT_HONDO, 0},        {"fuzz_table/corpus_adf", FMT_ADF, 0},
+        {"fuzz_table/corpus_pqs", FMT_PQS, 0},            {"fuzz_table/corpus_qchem", FMT_QCHEM, 0},
+        {"fuzz_table/corpus_jaguar_in", FMT_JAGUAR_INP, 0}, {"fuzz_table/corpus_jaguar_log", FMT_JAGUAR_LOG, 0},
+        {"fuzz_table/corpus_jaguar6", FMT_JAGUAR6, 0},    {"fuzz_table/corpus_lammps_dump", FMT_LAMMPS, 0},
+        {"fuzz_table/corpus_mdlmol", FMT_MDLMOL, 0},
+    };
+    std::vector<CorpusFile> out;
+    for (const Dir& d : dirs) {
+        const fs::path dir = build / d.dir;
+        if (!fs::is_directory(dir))
             continue;
-        for (const auto& e : fs::directory_iterator(d))
+        for (const auto& e : fs::directory_iterator(dir))
             if (e.is_regular_file())
-                out.emplace_back(e.path(), fmt);
+                out.push_back({e.path(), d.fmt, d.skip});
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string slurp_bytes(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 struct Tally {
@@ -149,11 +183,19 @@ struct Tally {
     std::vector<std::string> faults;
 };
 
+// The force-field choices as the program starts: the type family that
+// numeric types in a native file without an ATOMTYPES line are read in, and
+// the one the native writer writes. A file read before sets them.
+FFChoice start_choice;
+
 // Reads structure 1 of path by fmt over a new structure, as File > Open
 // does: the bond list rebuilt and, but for the files that carry their types,
-// the atoms typed.
-bool read_as_opened(const std::string& path, int fmt)
+// the atoms typed. Each corpus file is read as the first file after the
+// program starts (fresh) and its written files in what that read left.
+bool read_as_opened(const std::string& path, int fmt, bool fresh = false)
 {
+    if (fresh)
+        ffchoice = start_choice;
     new_structure();
     set_input(path);
     infmt = fmt;
@@ -171,10 +213,13 @@ void round_trip(const fs::path& file, int fmt, Tally& t)
 {
     ++t.files;
     headless::clear();
-    if (!read_as_opened(file.string(), fmt) || natom < 1 || natom > 5000)
+    if (!read_as_opened(file.string(), fmt, true) || natom < 1 || natom > 5000)
+        return;
+    const Shape want = shape_now();
+    // Lone pairs alone are no structure a file of atoms holds.
+    if (want.atnum.empty())
         return;
     ++t.read;
-    const Shape want = shape_now();
     // Coordinates too large for the fixed columns of some formats are the
     // writer's to refuse; the others must read back.
     double far = 0;
@@ -183,10 +228,14 @@ void round_trip(const fs::path& file, int fmt, Tally& t)
     TempFile out("roundtrip");
     for (const Writer& w : kWriters) {
         // Each writer starts from the file as read.
-        if (!read_as_opened(file.string(), fmt))
+        if (!read_as_opened(file.string(), fmt, true))
             break;
         headless::clear();
-        const std::string path = out.path + "." + w.ext;
+        // VORANEX_ROUNDTRIP_KEEP names a folder that keeps the written files.
+        const char* keep = std::getenv("VORANEX_ROUNDTRIP_KEEP");
+        const std::string path = keep != nullptr && *keep != '\0'
+                                     ? (fs::path(keep) / (file.filename().string() + "." + w.ext)).string()
+                                     : out.path + "." + w.ext;
         std::remove(path.c_str());
         set_output(path);
         const std::string where = file.filename().string() + " -> " + w.ext;
@@ -229,7 +278,8 @@ void round_trip(const fs::path& file, int fmt, Tally& t)
         if (w.bonds != kNoBonds && !same)
             t.faults.push_back(where + ": bonds " + std::to_string(expected.size()) + " -> " +
                                std::to_string(got.bonds.size()));
-        std::remove(path.c_str());
+        if (keep == nullptr || *keep == '\0')
+            std::remove(path.c_str());
     }
 }
 
@@ -237,8 +287,12 @@ void report(const char* what, const Tally& t)
 {
     std::printf("%s: %d files, %d read, %d written back, %d refused by a writer, %zu faults\n", what, t.files, t.read,
                 t.written, t.refused, t.faults.size());
-    for (size_t k = 0; k < t.faults.size() && k < 400; ++k)
-        ADD_FAILURE() << t.faults[k];
+    for (size_t k = 0; k < t.faults.size(); ++k) {
+        if (k < 400)
+            ADD_FAILURE() << t.faults[k];
+        else
+            std::printf("fault: %s\n", t.faults[k].c_str());
+    }
 }
 
 // With the shipped QFX parameters, as the program starts: every atom the
@@ -249,6 +303,7 @@ protected:
     {
         vxtest::StateTest::SetUp();
         vxtest::load_shipped_qfx();
+        start_choice = ffchoice;
     }
 };
 
@@ -270,8 +325,45 @@ TEST_F(CorpusRoundTrip, EveryWriterReadsBackTheFuzzCorpus)
     if (build == nullptr || *build == '\0')
         GTEST_SKIP() << "VORANEX_ROUNDTRIP_CORPUS names no fuzz build folder";
     Tally t;
-    for (auto& [file, fmt] : corpus_files(build))
-        round_trip(file, fmt, t);
+    // The file each input stands for (without the selector bytes), read
+    // once per format: the same bytes in two runs' corpora are one file.
+    std::set<std::pair<int, std::string>> seen;
+    int same = 0;
+    std::map<int, std::array<int, 4>> by_format;   // files, read, written back, faults
+    TempFile in("corpus_in");
+    for (const CorpusFile& c : corpus_files(build)) {
+        std::string bytes = slurp_bytes(c.path);
+        if (static_cast<int>(bytes.size()) < c.skip)
+            continue;
+        bytes.erase(0, static_cast<size_t>(c.skip));
+        if (!seen.emplace(c.fmt, bytes).second) {
+            ++same;
+            continue;
+        }
+        fs::path file = c.path;
+        if (c.skip > 0) {
+            // Named as the corpus file, for the fault list.
+            file = fs::path(in.path).parent_path() / c.path.filename();
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        const int read_before = t.read, written_before = t.written;
+        const size_t faults_before = t.faults.size();
+        round_trip(file, c.fmt, t);
+        if (c.skip > 0)
+            fs::remove(file);
+        if (t.files % 1000 == 0) {
+            std::printf("%d files, %d read, %zu faults\n", t.files, t.read, t.faults.size());
+            std::fflush(stdout);
+        }
+        auto& f = by_format[c.fmt];
+        ++f[0];
+        f[1] += t.read - read_before;
+        f[2] += t.written - written_before;
+        f[3] += static_cast<int>(t.faults.size() - faults_before);
+    }
+    for (auto& [fmt, f] : by_format)
+        std::printf("format %d: %d files, %d read, %d written back, %d faults\n", fmt, f[0], f[1], f[2], f[3]);
+    std::printf("fuzz corpus: %d inputs the same as one read before\n", same);
     report("fuzz corpus", t);
     EXPECT_GT(t.read, 0);
 }

@@ -1,0 +1,168 @@
+// What the writers make, the readers take: a coordinate a writer's columns
+// (or the readers) cannot hold is refused with a message and no file, an
+// atom the parameters do not type keeps its element in the native file, an
+// Alchemy file names elements as the writer wrote them, and a structure file
+// whose coordinates no writer could write back is refused when read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/fmtcodes.h"
+#include "formats/format_table.h"
+#include "formats/format_test_util.h"
+#include "formats/qmreaders.h"
+#include "formats/sdf.h"
+#include "model/atoms.h"
+#include "model/edit.h"
+#include "build/perceive.h"
+
+using namespace fmttest;
+
+namespace {
+
+class WriterReadBack : public FormatTest {};
+
+// Reads text as a file of format fmt (structure 1, no merge); 1 when read.
+int read_text(int fmt, const char* stem, const std::string& text)
+{
+    TempFile f(stem);
+    f.write(text);
+    set_input(f.path);
+    return format_entry(fmt)->read(1, 0);
+}
+
+// Writes the structure as fmt into path (removed first); the writer's result.
+int write_to(int fmt, const std::string& path)
+{
+    std::remove(path.c_str());
+    set_output(path);
+    return format_entry(fmt)->write();
+}
+
+// Each fixed-column writer writes a carbon at x = 999.5 A and reads it back
+// there; at 600,000.5 A (below the readers' million, but past the columns,
+// or for TurboMole's Bohr past the million) it refuses with its message and
+// leaves no file, where it used to write numbers that ran together.
+TEST_F(WriterReadBack, FarCoordinatesAreRefusedByWritersWhoseColumnsCannotHoldThem)
+{
+    const struct {
+        int fmt;
+        const char* message;
+    } cases[] = {
+        {FMT_MOL2, "A coordinate is too large for a Mol2 file. The file was not written."},
+        {FMT_SYBYL, "A coordinate is too large for a Sybyl MOL file. The file was not written."},
+        {FMT_ALCHEMY, "A coordinate is too large for an Alchemy file. The file was not written."},
+        {FMT_CHEM3D, "A coordinate is too large for a Chem-3D file. The file was not written."},
+        {FMT_SCHAKAL, "A coordinate is too large for a Schakal file. The file was not written."},
+        {FMT_TURBOMOLE, "A coordinate is too large for a TurboMole file. The file was not written."},
+    };
+    TempFile out("far_out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const double x : {999.5, 600000.5}) {
+            empty_structure_tables();
+            headless::clear();
+            const std::string xyz = "2\nfar\nC " + std::to_string(x) + " 0 0\nO 0 0 1.2\n";
+            ASSERT_EQ(read_text(FMT_XYZ, "far_in", xyz), 1);
+            headless::clear();
+            const int written = write_to(c.fmt, out.path);
+            if (x < 1000) {
+                ASSERT_EQ(written, 1);
+                empty_structure_tables();
+                set_input(out.path);
+                ASSERT_EQ(format_entry(c.fmt)->read(1, 0), 1) << headless::last("error").text;
+                ASSERT_EQ(natom, 2);
+                EXPECT_NEAR(atoms[1].x, x, 1e-3);
+                EXPECT_EQ(atoms[1].atnum, 6);
+            } else {
+                EXPECT_EQ(written, 0);
+                EXPECT_EQ(headless::count("error"), 1);
+                EXPECT_EQ(headless::last("error").text, c.message);
+                EXPECT_FALSE(std::filesystem::exists(out.path));
+            }
+        }
+    }
+}
+
+// A quantum-chemistry or MDL file whose atom lies a million Angstrom out
+// (which the other readers do not take, so no written file of it could be
+// read) is refused, and the structure stays.
+TEST_F(WriterReadBack, CoordinatesOfAMillionAngstromAreRefused)
+{
+    const std::string gjf = "# hf\n\nfar\n\n0 1\nO 0.0 1587531.6 0.0\nH 0.0 0.0 0.96\n\n";
+    expect_read_refused(read_gjf, "gjf_far", gjf, 1, "far oxygen");
+    EXPECT_NE(headless::last("error").text.find("Atom 1 has a coordinate of a million Angstrom or more"),
+              std::string::npos)
+        << headless::last("error").text;
+    headless::clear();
+    const char* const atom_lines[] = {
+        " 1344180.0    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0",   // in the columns
+        "1344180.0 0.0 0.0 C",                                                      // a short hand-made line
+    };
+    for (const char* line : atom_lines) {
+        SCOPED_TRACE(line);
+        const std::string sdf = std::string("far\n  test\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n") + line +
+                                "\nM  END\n$$$$\n";
+        expect_read_refused(read_sdf, "sdf_far", sdf, 1, "far carbon");
+        headless::clear();
+    }
+}
+
+// Neon and argon have no type in the parameters: the native file names its element,
+// where it used to write type 0, which reads back as a lone pair (the atom
+// lost). The Alchemy writer names it "Ne", which its reader used to take
+// for nitrogen (first letter); argon's "Ar" it refused.
+TEST_F(WriterReadBack, UntypedAtomsAndAlchemyElementNamesReadBackAsTheirElements)
+{
+    ASSERT_EQ(read_text(FMT_XYZ, "neon_in", "3\nneon\nNe 0 0 0\nAr 3 0 0\nC 0 3 0\n"), 1);
+    ASSERT_EQ(natom, 3);
+    ASSERT_EQ(atoms[1].type_qfx, 0);   // the case at issue: atoms without a type
+    ASSERT_EQ(atoms[2].type_qfx, 0);
+    TempFile out("neon_out");
+    for (const int fmt : {FMT_VRX, FMT_ALCHEMY}) {
+        SCOPED_TRACE(fmt);
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_XYZ, "neon_in", "3\nneon\nNe 0 0 0\nAr 3 0 0\nC 0 3 0\n"), 1);
+        ASSERT_EQ(write_to(fmt, out.path), 1);
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(natom, 3);
+        EXPECT_EQ(atoms[1].atnum, 10);
+        EXPECT_EQ(atoms[2].atnum, 18);
+        EXPECT_EQ(atoms[3].atnum, 6);
+    }
+}
+
+// An MDL bond block naming the same pair twice keeps the first bond: the
+// second line used to add its order to the first, past a triple bond,
+// which the Mol2 and CML writers then wrote as a bond type their readers
+// do not know.
+TEST_F(WriterReadBack, AnMdlPairNamedTwiceKeepsItsFirstBond)
+{
+    const std::string sdf = "twice\n  test\n\n  2  3  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.3400    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  2  0  0  0  0\n  2  1  2  0  0  0  0\n  1  2  1  0  0  0  0\n"
+                            "M  END\n$$$$\n";
+    ASSERT_EQ(read_text(FMT_SDF, "sdf_twice", sdf), 1);
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(bond_order(1, 2), 2);
+    TempFile out("twice_out");
+    for (const int fmt : {FMT_MOL2, FMT_CML}) {
+        SCOPED_TRACE(fmt);
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_SDF, "sdf_twice", sdf), 1);
+        ASSERT_EQ(write_to(fmt, out.path), 1);
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        EXPECT_EQ(bond_order(1, 2), 2);
+    }
+}
+
+} // namespace
