@@ -14,8 +14,11 @@ usage: /usr/bin/python3 bench/thread_scaling.py BUILD WORK [WORK ...]
           min   the whole minimization: vxcalc --ff amber --minimize --method 1 --json --threads t PDB
                 (wall, user + system s of the process, peak RSS; the output compared across thread counts)
 
-Each line: work, round, threads, wall, processor, the load average (1 minute) before the run; at the end
-the median wall time per thread count and its speed-up against one thread (median of the rounds)."""
+Each line: work, round, threads, wall, processor (md and grad: the calling thread's, which takes its share of
+the parts and everything that stays on one thread; min: the whole process), the load average (1 minute) before
+the run; at the end the median per thread count and its ratio to one thread (median of the rounds). On a
+machine whose cores are taken by other work the wall times are the scheduler's share: the calling thread's
+processor time is then the part of a step that threads shorten, waits for late workers left out."""
 import argparse
 import json
 import os
@@ -58,6 +61,7 @@ def main():
     vxcalc = os.path.join(a.build, "bench", "vxcalc")
     pin = ["taskset", "-c", a.cores]
     walls = {}
+    cpus = {}
     outputs = {}
     for r in range(a.rounds):
         for work in a.work:
@@ -68,8 +72,10 @@ def main():
                     env["VX_MD_STEPS"] = str(a.md_steps)
                     p, _, _, rss = run(pin + [bench, "--benchmark_filter=AmberWaterMd/"], env)
                     wall = counter(p.stdout, "wall_ms_per_step")
-                    cpu = counter(p.stdout, "process_cpu_ms_per_step")
-                    unit = "ms/step (process processor ms/step)"
+                    m = re.search(r"BM_AmberWaterMd/\d+/iterations:1\s+([0-9.]+) s\s+([0-9.]+) s", p.stdout)
+                    cpu = 1000.0 * float(m.group(2)) / a.md_steps if m else float("nan")
+                    unit = "ms/step (calling thread's processor ms/step; process processor ms/step %.2f)" % \
+                        counter(p.stdout, "process_cpu_ms_per_step")
                 elif work == "grad":
                     env["VX_HESS_PDB"] = a.pdb
                     p, _, _, rss = run(pin + [bench, "--benchmark_filter=StructureGradient/6",
@@ -87,15 +93,19 @@ def main():
                     unit = "s (process user+sys s), peak RSS %.1f MB, E %.5f grms %.4f it %d, output same as %d " \
                            "thread(s): %s" % (rss, m["energy"], m["grms"], m["iterations"], counts[0], same)
                 walls.setdefault((work, t), []).append(wall)
-                print("%s round %d threads %d: %.2f %s %.2f load %.1f" % (work, r, t, wall, unit.split(" (")[0], cpu,
-                                                                           load) + ("  " + unit if work == "min"
-                                                                                    else ""), flush=True)
+                cpus.setdefault((work, t), []).append(cpu)
+                print("%s round %d threads %d: wall %.2f, processor %.2f, load %.1f; %s" % (work, r, t, wall, cpu, load,
+                                                                                         unit), flush=True)
     for work in a.work:
         one = statistics.median(walls[(work, counts[0])])
+        one_cpu = statistics.median(cpus[(work, counts[0])])
         for t in counts:
             w = walls[(work, t)]
-            print("%s threads %d: median wall %.2f (min %.2f, max %.2f), speed-up %.2fx against %d thread(s)" %
-                  (work, t, statistics.median(w), min(w), max(w), one / statistics.median(w), counts[0]))
+            c = cpus[(work, t)]
+            print("%s threads %d: median wall %.2f (min %.2f, max %.2f), speed-up %.2fx; median processor %.2f, "
+                  "ratio %.2fx against %d thread(s)" % (work, t, statistics.median(w), min(w), max(w),
+                                                        one / statistics.median(w), statistics.median(c),
+                                                        one_cpu / statistics.median(c), counts[0]))
 
 
 if __name__ == "__main__":
