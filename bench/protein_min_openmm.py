@@ -158,6 +158,29 @@ def judge(vxcalc, pdb, top, structures, work, copies):
     return out
 
 
+def continue_openmm(top, name, xyz, tolerances, threads):
+    """OpenMM's LocalEnergyMinimizer continued from the structure xyz (A) to each tolerance in turn
+    (kcal/mol/A, as run_openmm takes it): energy and gradient RMS on OpenMM's function after each."""
+    import openmm as mm
+    import openmm.unit as u
+    import numpy as np
+    ctx = mm.Context(openmm_system(top), mm.VerletIntegrator(0.001), mm.Platform.getPlatformByName("CPU"),
+                     {"Threads": str(threads)})
+    ctx.setPositions([mm.Vec3(*c) * 0.1 for c in xyz] * u.nanometer)
+
+    def report(tag):
+        st = ctx.getState(getEnergy=True, getForces=True)
+        f = st.getForces(asNumpy=True).value_in_unit(u.kilocalorie_per_mole / u.angstrom)
+        print("continue %s %s: E %.4f grms %.4f" % (name, tag, st.getPotentialEnergy().value_in_unit(
+            u.kilocalorie_per_mole), float(np.sqrt((f * f).sum() / len(f)))), flush=True)
+
+    report("start")
+    for tol in tolerances:
+        c = time.process_time()
+        mm.LocalEnergyMinimizer.minimize(ctx, tol * KCAL * 10.0, 0)
+        report("after tolerance %g (%.1f s processor)" % (tol, time.process_time() - c))
+
+
 def run_openmm(pdb, top, tolerance, threads=1):
     import openmm as mm
     import openmm.app as app
@@ -196,6 +219,8 @@ def main():
                     help="evaluate both final structures on OpenMM's all-pairs function and on ours; the final "
                          "structures are kept as WORK/final_ours_N.json and WORK/final_openmm_N.json, and one "
                          "found there from an earlier run is judged beside a program that was skipped")
+    ap.add_argument("--continue", dest="cont", help="with --judge: OpenMM's minimizer continued from each kept "
+                    "final structure to these tolerances in turn, e.g. 0.1,0.03,0.01")
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     vxcalc = os.path.abspath(a.vxcalc)
@@ -228,6 +253,9 @@ def main():
                     if os.path.exists(keep):
                         finals[name] = json.load(open(keep))
                 judge(vxcalc, pdb, top, finals, a.work, copies)
+                if a.cont:
+                    for name, xyz in finals.items():
+                        continue_openmm(top, name, xyz, [float(t) for t in a.cont.split(",")], a.threads)
 
 
 if __name__ == "__main__":
