@@ -265,11 +265,16 @@ bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
     w.screened.prepare(in.alpha, qcut);
     in.screened = &w.screened;
 
-    // Shares: one per thread, none for fewer than 2,000 pairs a share; the
-    // per-atom energies (a float each, added in pair order) take one.
+    // Shares of about kSharePairs pairs (at most kMaxShares), fixed by the
+    // pair count and never by the number of threads: each is summed on its
+    // own and the shares are added in order, so every thread count gives
+    // the same bits, and threads that finish early take the next share. The
+    // per-atom energies (a float each, added in pair order) take one share.
     const NeighbourList& list = cx.list;
     const long npair = natom > 1 ? list.start[natom] : 0;
-    int nshare = atom_energy != nullptr ? 1 : std::max(1, std::min<int>(pair_threads(), static_cast<int>(npair / 2000)));
+    constexpr long kSharePairs = 32768;
+    constexpr long kMaxShares = 32;
+    int nshare = atom_energy != nullptr ? 1 : static_cast<int>(std::clamp(npair / kSharePairs, 1L, kMaxShares));
     if (w.shares.size() < static_cast<std::size_t>(nshare))
         w.shares.resize(static_cast<std::size_t>(nshare));
     w.first.assign(static_cast<std::size_t>(nshare) + 1, natom);
@@ -288,7 +293,11 @@ bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
             sh.marks.begin(MARK_PLAIN, &sh.store);
             marks = &sh.marks;
             if (gr != nullptr) {
-                sh.g.assign(3 * un, 0.0);
+                // The pairs of a share are (i, j > i) with i its own first
+                // atoms: only the rows from its first atom on are written.
+                sh.g.resize(3 * un);
+                std::fill(sh.g.begin() + 3 * static_cast<std::ptrdiff_t>(w.first[static_cast<std::size_t>(p)]),
+                          sh.g.end(), 0.0);
                 g = sh.g.data();
             }
         }
@@ -308,7 +317,7 @@ bool one_pass(float* atom_energy, double* gr, double vir[3], LjEwaldTotals& out)
             for (int k = 0; k < 3; ++k)
                 vir[k] += sh.vir[k];
         if (p > 0 && gr != nullptr)
-            for (std::size_t k = 3; k < 3 * un; ++k)
+            for (std::size_t k = 3 * static_cast<std::size_t>(w.first[static_cast<std::size_t>(p)]); k < 3 * un; ++k)
                 gr[k] += sh.g[k];
     }
     if (s != nullptr)

@@ -239,13 +239,15 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         std::copy(pg.bsmod[2], pg.bsmod[2] + K[2], plan.influence.begin() + npoint + K[0] + K[1]);
         std::copy(key, key + 8, plan.influence_key);
     }
-    // Planes of the first axis in parts (one per thread), each with its own
-    // energy and virial, added in order.
+    // Planes of the first axis in parts (one per thread); each plane sums
+    // its own energy and virial and the planes are added in order, so the
+    // sums do not depend on the number of threads.
     const int nparts = std::max(1, std::min(pair_threads(), K[0]));
-    double part_e[64], part_v[64][3];
+    std::vector<double>& plane_ev = plan.plane_ev;
+    plane_ev.assign(4 * static_cast<std::size_t>(K[0]), 0.0);
     auto plane_run = [&](int part) {
-        double pe = 0.0, pv[3] = {0.0, 0.0, 0.0};
         for (int i0 = K[0] * part / nparts; i0 < K[0] * (part + 1) / nparts; ++i0) {
+            double pe = 0.0, pv[3] = {0.0, 0.0, 0.0};
             const double m0 = (i0 <= K[0] / 2 ? i0 : i0 - K[0]) / s.box[0];
             for (int i1 = 0; i1 < K[1]; ++i1) {
                 const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
@@ -270,21 +272,24 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
                     v *= c;
                 }
             }
+            double* ev = &plane_ev[4 * static_cast<std::size_t>(i0)];
+            ev[0] = pe;
+            ev[1] = pv[0];
+            ev[2] = pv[1];
+            ev[3] = pv[2];
         }
-        part_e[part] = pe;
-        for (int k = 0; k < 3; ++k)
-            part_v[part][k] = pv[k];
     };
     if (nparts == 1)
         plane_run(0);
     else
         run_parts(nparts, plane_run);
     double e = 0.0;
-    for (int part = 0; part < nparts; ++part) {
-        e += part_e[part];
+    for (int i0 = 0; i0 < K[0]; ++i0) {
+        const double* ev = &plane_ev[4 * static_cast<std::size_t>(i0)];
+        e += ev[0];
         if (vir != nullptr)
             for (int k = 0; k < 3; ++k)
-                vir[k] += part_v[part][k];
+                vir[k] += ev[1 + k];
     }
     if (g == nullptr)
         return e;

@@ -35,6 +35,8 @@ public:
     std::vector<int> first, gidx;
     std::vector<double> th, dth;
     std::vector<double> influence;
+    // Energy and virial (4 doubles) of each plane of the first axis.
+    std::vector<double> plane_ev;
     double influence_key[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 private:

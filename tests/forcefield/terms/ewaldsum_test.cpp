@@ -361,8 +361,9 @@ TEST(Pme, LargeWaterBoxEqualsOpenMM)
 }
 
 // With threads the grid is spread in slabs of planes, every atom still
-// adding in the same order: the gradient is the one-thread gradient to the
-// bit, the energy and virial (summed by parts of planes) agree to round-off.
+// adding in the same order, and the energy and virial are summed plane by
+// plane and added in plane order: energy, virial and gradient are the
+// one-thread ones to the bit.
 TEST(Pme, ThreadsGiveTheOneThreadSum)
 {
     const WaterBox w = read_box("water2000.txt");
@@ -379,9 +380,9 @@ TEST(Pme, ThreadsGiveTheOneThreadSum)
         std::vector<double> g(w.x.size(), 0.0);
         double v[3] = {0, 0, 0};
         const double e = pme_recip(s, pg, plan, g.data(), v);
-        EXPECT_NEAR(e, e1, 1e-12 * std::fabs(e1)) << threads << " threads";
+        EXPECT_EQ(e, e1) << threads << " threads";
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(v[k], v1[k], 1e-12 * std::fabs(e1)) << threads << " threads, axis " << k;
+            EXPECT_EQ(v[k], v1[k]) << threads << " threads, axis " << k;
         std::size_t differ = 0;
         for (std::size_t k = 0; k < g.size(); ++k)
             differ += g[k] != g1[k] ? 1 : 0;

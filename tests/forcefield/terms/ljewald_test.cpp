@@ -247,10 +247,11 @@ TEST_F(LjEwald, OnePassEqualsTheSeparateRowsOnTheWaterBox)
 }
 
 // The same sums with the pairs, the transforms, the influence function and
-// the interpolation spread over threads: every thread count gives the
-// one-thread energies, gradient and virial up to the order of the additions
-// (bound 1e-10 of their size; about 1e-12 is seen), and a second call on the same
-// coordinates gives the same again (the kept influence function).
+// the interpolation spread over threads: the pairs are cut into shares fixed
+// by their count and the reciprocal energy is summed plane by plane, each
+// added in order, so every thread count gives the one-thread energies,
+// gradient and virial to the bit, and a second call on the same coordinates
+// gives the same again (the kept influence function).
 TEST_F(LjEwald, ThreadsGiveTheOneThreadSums)
 {
     const WaterBox b = read_water2000();
@@ -281,11 +282,12 @@ TEST_F(LjEwald, ThreadsGiveTheOneThreadSums)
     for (int threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
         const Run t = run(threads);
-        EXPECT_NEAR(t.e.vdw, one.e.vdw, 1e-10 * std::fabs(one.e.vdw));
-        EXPECT_NEAR(t.e.vdw14, one.e.vdw14, 1e-10 * std::max(1.0, std::fabs(one.e.vdw14)));
-        EXPECT_NEAR(t.e.qq, one.e.qq, 1e-10 * std::fabs(one.e.qq));
+        EXPECT_EQ(t.e.vdw, one.e.vdw);
+        EXPECT_EQ(t.e.vdw14, one.e.vdw14);
+        EXPECT_EQ(t.e.qq, one.e.qq);
+        EXPECT_EQ(t.g, one.g);
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(t.vir[k], one.vir[k], 1e-10 * std::fabs(one.vir[k])) << k;
+            EXPECT_EQ(t.vir[k], one.vir[k]) << k;
         double gmax = 0.0, dmax = 0.0;
         for (std::size_t k = 0; k < one.g.size(); ++k) {
             gmax = std::max(gmax, std::fabs(one.g[k]));
