@@ -303,3 +303,77 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
 }
 
 } // namespace
+
+namespace {
+
+int real_atoms()
+{
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        n += atoms[i].atnum != 0 ? 1 : 0;
+    return n;
+}
+
+// The templates QFX completes with hydrogens, and how many: what the native
+// format cannot say of them (a charge, a radical, a cyclopentadienyl ring
+// bonded to its metal) QFX's hydrogen filling reads as an open valence.
+struct Filled {
+    const char* name;
+    int added;
+};
+const Filled kFilled[] = {
+    {"orgmet 7", 2},   // ferrocene: a hydrogen on one carbon of each ring
+    {"orgmet 8", 2},   // (CpFe(CO)2)2: the same on its two rings
+    {"orgmet 9", 2},   // Co2(CO)8 with the bridging alkyne
+    {"ts 9", 1},       // fulminic acid drawn without its charges: an OH
+    {"ts 10", 1},      // the methyl radical becomes methane
+};
+
+// Choosing QFX fills open valences with hydrogens. A template is a whole
+// molecule as the palette gives it: the choice adds its lone pairs and
+// nothing else, but for the few above. (The SN2 models once drew a bare
+// methyl between the nucleophile and the halide; QFX filled the open
+// valences of the methyl and the hydroxide, and the two new hydrogens lay
+// 0.08 A apart, so the energy overflowed.)
+TEST_F(TemplatesCompute, ChoosingQfxAddsNoAtomsButLonePairsToATemplate)
+{
+    for (const Case& c : all_cases()) {
+        SCOPED_TRACE(c.name);
+        int expected = 0;
+        for (const Filled& f : kFilled)
+            if (c.name == f.name)
+                expected = f.added;
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        ffchoice.ffsel = FF_QFX;
+        empty_structure_tables();
+        reslist.count = 0;
+        selected[1] = selected[2] = 0;
+        ASSERT_TRUE(c.build());
+        const int before = real_atoms();
+        choose_force_field(FF_MM3);
+        choose_force_field(FF_QFX);
+        EXPECT_EQ(real_atoms(), before + expected);
+    }
+}
+
+// The SN2 models as the palette gives them: under each field they set up
+// with every atom they are drawn with (the nucleophile bonded to the methyl,
+// the chloride free) and minimize. Start energies measured with this test.
+TEST_F(TemplatesCompute, Sn2ModelsSetUpAndMinimizeUnderEachField)
+{
+    const Case cases[] = {{"ts 7", [] { return read_ts_template(107) == 1; }},
+                          {"ts 8", [] { return read_ts_template(108) == 1; }}};
+    for (const Case& c : cases)
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(c.name + " under " + std::to_string(ff));
+            const Outcome o = run_case(c, ff);
+            EXPECT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_EQ(real_atoms(), 7);
+            EXPECT_LT(o.start, 300.0);
+            EXPECT_LT(o.end, o.start);
+        }
+}
+
+} // namespace
