@@ -395,4 +395,52 @@ TEST(FirstDay, AlaGlyPheArgFromThePaletteMinimizesToConvergence)
     gui::close_main_window();
 }
 
+// Templates > Transition States, O-Sn2 and then C-Sn2 in a new window, and
+// under QFX, MM3 and MMFF94 Single Point and Minimize: no error box (QFX
+// once filled the bare methyl and the hydroxide with hydrogens that lay on
+// top of each other, and the single point said the energy overflowed), the
+// atoms the palette drew and no more, and Minimize ends converged below the
+// start. Screenshot: firstday_osn2.
+TEST(FirstDay, Sn2TemplatesComputeUnderEveryField)
+{
+    for (int button : {107, 108}) {
+        SCOPED_TRACE(button);
+        ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_sn2"));
+        SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_TS, 0);
+        gui::pump();
+        ASSERT_TRUE(hwnd_transstate != nullptr && IsWindow(hwnd_transstate));
+        SendMessageA(GetDlgItem(hwnd_transstate, button), BM_CLICK, 0, 0);
+        gui::pump();
+        ASSERT_EQ(natom, 7);
+        for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94}) {
+            SCOPED_TRACE(ff);
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            menu(ff);
+            menu(CMD_SINGLE_POINT);
+            EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+            int drawn = 0;
+            for (int i = 1; i <= natom; ++i)
+                drawn += atoms[i].atnum != 0 ? 1 : 0;
+            EXPECT_EQ(drawn, 7);
+            const std::string single = output_line(1);
+            ASSERT_EQ(single.rfind("Steric Energy = ", 0), 0u) << single;
+            const double start = std::atof(single.c_str() + 16);
+            menu(CMD_MINIMIZE);
+            gui::pump();
+            EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+            const std::string minimized = output_line(1);
+            ASSERT_EQ(minimized.rfind("Steric Energy = ", 0), 0u) << minimized;
+            const double end = std::atof(minimized.c_str() + 16);
+            EXPECT_EQ(output_line(7), "");
+            EXPECT_EQ(output_line(0), "");
+            EXPECT_LT(end, start);
+            std::printf("[ figures  ] %s %s: single point %.3f, minimized %.3f kcal/mol\n",
+                        button == 107 ? "O-Sn2" : "C-Sn2", output_line(8).c_str(), start, end);
+            if (button == 107 && ff == CMD_FF_QFX)
+                gui::screenshot("firstday_osn2");
+        }
+        gui::close_main_window();
+    }
+}
+
 } // namespace
