@@ -14,6 +14,7 @@
 // holds the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,13 +77,17 @@ bool peptide(const std::vector<int>& codes)
 std::vector<Case> all_cases()
 {
     std::vector<Case> out;
-    auto plain = [&](const char* lib, int (*reader)(int), int entries) {
-        for (int e = 1; e <= entries; ++e)
+    auto plain = [&](const char* lib, int (*reader)(int), int entries, std::initializer_list<int> sampled = {}) {
+        for (int e = 1; e <= entries; ++e) {
+            const bool in_sample = std::find(sampled.begin(), sampled.end(), e) != sampled.end();
             out.push_back({std::string(lib) + " " + std::to_string(e), [reader, e] { return reader(100 + e) == 1; },
-                           0});
+                           in_sample ? ON_ALL : 0});
+        }
     };
     plain("rings", read_rings_template, RINGS_ENTRIES);
-    plain("orgmet", read_orgmet_template, ORGMET_ENTRIES);
+    // NiCl4, ferrocene, the iron dimer, an ammine and 9-BBN: the metals and
+    // the boron the fields refuse, and QFX computes.
+    plain("orgmet", read_orgmet_template, ORGMET_ENTRIES, {1, 7, 8, 11, 16});
     plain("ts", read_ts_template, TS_ENTRIES);
     // A functional group takes the place of a hydrogen of benzene.
     for (int e = 1; e <= FG_ENTRIES; ++e)
@@ -233,19 +238,28 @@ struct Refused {
     const char* why;
 };
 const Refused kRefused[] = {
-    // MM3 and MMFF94 have no rows for these metals (Ni, Fe, Co carbonyls).
-    {"orgmet 1", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 2", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 3", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 4", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 5", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 6", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 8", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 9", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 15", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    // MM3 and MMFF94 hold metals only as free ions: a metal bonded or
+    // coordinated to its ligands (Ni, Fe and Co complexes, ferrocene, whose
+    // iron MMFF94 once drew through its rings without bound, the ammines)
+    // is refused before any energy, with the atoms and the field that
+    // covers them.
+    {"orgmet 1", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds: it holds metals only as free ions. QFX covers it"},
+    {"orgmet 2", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 3", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 4", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 5", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 6", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 7", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 8", ON_MM3 | ON_MMFF94, "metal atoms Fe 1, Fe 2 and their bonds: it holds metals only as free ions. QFX covers them"},
+    {"orgmet 9", ON_MM3 | ON_MMFF94, "metal atoms Co 1, Co 2 and their bonds"},
+    {"orgmet 11", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 12", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 13", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 14", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 15", ON_MM3 | ON_MMFF94, "metal atom Fe 21 and its bonds"},
     // MMFF94 has no boron (9-BBN, the hydroboration model).
-    {"orgmet 16", ON_MMFF94, "atom types"},
-    {"ts 2", ON_MMFF94, "atom types"},
+    {"orgmet 16", ON_MMFF94, "MMFF94 has no atom type for B 1. QFX and MM3 have types for it"},
+    {"ts 2", ON_MMFF94, "MMFF94 has no atom type for B 1. QFX and MM3 have types for it"},
 };
 
 const Refused* refused(const std::string& name, int field)
@@ -283,6 +297,10 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
             if (const Refused* r = refused(c.name, f.bit)) {
                 EXPECT_FALSE(o.setup);
                 EXPECT_NE(o.why.find(r->why), std::string::npos) << o.why;
+                // The system's own first line stands before the explanation.
+                EXPECT_TRUE(o.why.find("Parameters missing. See voran.err for information\n") != std::string::npos ||
+                            o.why.find("Error setting atom types in FField: 7 1 0 5\n") != std::string::npos)
+                    << o.why;
                 continue;
             }
             EXPECT_TRUE(o.setup) << o.why;

@@ -443,4 +443,62 @@ TEST(FirstDay, Sn2TemplatesComputeUnderEveryField)
     }
 }
 
+// Templates > Organometallics, ferrocene and then 9-BBN in a new window:
+// Force Field > MMFF94 and MM3, Single Point and Minimize are refused before
+// any energy (MMFF94 once drew ferrocene's iron through its rings without
+// bound), and the box names the atoms, the field and the one that covers
+// them under the system's own first line; Force Field > QFX then computes
+// and minimizes. Screenshot: firstday_ferrocene_mmff.
+TEST(FirstDay, MetalAndBoronTemplatesAreRefusedByNameWhereAFieldLacksThem)
+{
+    struct Step {
+        int button;
+        int ff;
+        const char* first;   // the system's own line
+        const char* why;     // the explanation under it
+    };
+    const Step steps[] = {
+        {107, CMD_FF_MMFF94, "Parameters missing. See voran.err for information",
+         "MMFF94 has no parameters for the metal atom Fe 1 and its bonds: it holds metals only as free ions. QFX "
+         "covers it: choose Force Field > QFX."},
+        {107, CMD_FF_MM3, "Parameters missing. See voran.err for information",
+         "MM3 has no parameters for the metal atom Fe 1 and its bonds: it holds metals only as free ions. QFX "
+         "covers it: choose Force Field > QFX."},
+        {116, CMD_FF_MMFF94, "Error setting atom types in FField: 7 1 0 5",
+         "MMFF94 has no atom type for B 1. QFX and MM3 have types for it: choose one of them in the Force Field "
+         "menu."},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_metal"));
+        SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_ORGANOMETALLIC, 0);
+        gui::pump();
+        ASSERT_TRUE(hwnd_orgmet != nullptr && IsWindow(hwnd_orgmet));
+        SendMessageA(GetDlgItem(hwnd_orgmet, s.button), BM_CLICK, 0, 0);
+        gui::pump();
+        ASSERT_GT(natom, 0);
+        for (int calc : {CMD_SINGLE_POINT, CMD_MINIMIZE}) {
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            menu(s.ff);
+            menu(calc);
+            gui::pump();
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_EQ(boxes.texts()[0], std::string(s.first) + "\n" + s.why);
+            EXPECT_EQ(output_line(1), "Steric Energy = 9999.000");   // the failure mark, no energy
+            if (s.button == 107 && s.ff == CMD_FF_MMFF94 && calc == CMD_MINIMIZE)
+                gui::screenshot("firstday_ferrocene_mmff");
+        }
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(CMD_FF_QFX);
+        menu(CMD_MINIMIZE);
+        gui::pump();
+        EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+        EXPECT_EQ(output_line(7), "");
+        const std::string minimized = output_line(1);
+        ASSERT_EQ(minimized.rfind("Steric Energy = ", 0), 0u) << minimized;
+        std::printf("[ figures  ] orgmet %d under QFX after the refusal: %s\n", s.button - 100, minimized.c_str());
+        gui::close_main_window();
+    }
+}
+
 } // namespace
