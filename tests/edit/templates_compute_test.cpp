@@ -395,3 +395,26 @@ TEST_F(TemplatesCompute, Sn2ModelsSetUpAndMinimizeUnderEachField)
 }
 
 } // namespace
+
+namespace {
+
+// Strands whose Newton stage once stopped short: its line search passed its
+// slope test at a point above the start along a direction almost at right
+// angles to the gradient, the step was undone, and every later iteration
+// (and Minimize again) repeated it; steepest descent now serves when the
+// Newton direction gains nothing. Before: QFX DNA TTT stopped at a gradient
+// RMS of 0.0120, MM3 DNA GC at 0.0128.
+TEST_F(TemplatesCompute, StrandsOnceStalledNowConverge)
+{
+    const Case cases[] = {{"DNA TTT", [] { return build_single_strand("TTT", 0, HELIX_B) == 1; }},
+                          {"DNA GC", [] { return build_single_strand("GC", 0, HELIX_B) == 1; }}};
+    const int fields[] = {FF_QFX, FF_MM3};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const Outcome o = run_case(cases[k], fields[k]);
+        EXPECT_TRUE(o.setup) << o.why;
+        EXPECT_TRUE(o.converged) << o.why;
+    }
+}
+
+} // namespace
