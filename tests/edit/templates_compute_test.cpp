@@ -418,3 +418,83 @@ TEST_F(TemplatesCompute, StrandsOnceStalledNowConverge)
 }
 
 } // namespace
+
+namespace {
+
+double angle_at(int a, int b, int c)
+{
+    const double u[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+    const double v[3] = {atoms[c].x - atoms[b].x, atoms[c].y - atoms[b].y, atoms[c].z - atoms[b].z};
+    const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double nu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::acos(uv / (nu * nv)) * 180.0 / 3.14159265358979323846;
+}
+
+double distance(int a, int b)
+{
+    const double d[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// The palette's joins make each new amide bond as an amide: 1.335 A long
+// and the nitrogen's angle C-N-C(alpha) about 122 degrees. The fragment's
+// amino group was once placed with its N-H bond along the bond to be made
+// (C-N 1.51 A, 1.85 A after the acetyl cap) and its amine angle of about 110
+// degrees, and Acet-Ala-NME started 42 to 97 kcal/mol above its minimum.
+// Start energies measured with this test, before -> after: QFX 45.8 -> 9.2,
+// MM3 100.5 -> 15.9, MMFF94 63.3 -> 2.5 (minima -3.6, -3.8, -17.6).
+TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
+{
+    const std::vector<std::vector<int>> chains = {{1, 9}, {1, 9, 15}, {1, 16, 1}, {1, CAP_ACET, CAP_NME},
+                                                  {1, CAP_FORM, CAP_NH2}};
+    for (const std::vector<int>& codes : chains) {
+        SCOPED_TRACE(::testing::PrintToString(codes));
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        ffchoice.ffsel = FF_QFX;
+        empty_structure_tables();
+        reslist.count = 0;
+        selected[1] = selected[2] = 0;
+        ASSERT_TRUE(peptide(codes));
+        int amides = 0;
+        for (int c = 1; c <= natom; ++c) {
+            if (atoms[c].type_qfx != 3)
+                continue;
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int n = atoms[c].iat[s];
+                if (n == 0 || atoms[n].type_qfx != 9)
+                    continue;
+                ++amides;
+                EXPECT_NEAR(distance(c, n), 1.335, 0.01);
+                // Proline's ring nitrogen: its alpha carbon is opened to
+                // 121.9 degrees and the ring's other carbon stays closer.
+                std::vector<int> carbons;
+                for (int k = 0; k < MAXIAT; ++k) {
+                    const int ca = atoms[n].iat[k];
+                    if (ca != 0 && ca != c && atoms[ca].type_qfx == 1)
+                        carbons.push_back(ca);
+                }
+                if (carbons.size() == 1)
+                    EXPECT_NEAR(angle_at(c, n, carbons[0]), 121.9, 1.0) << c << "-" << n << "-" << carbons[0];
+                if (carbons.size() == 2)
+                    EXPECT_NEAR(std::max(angle_at(c, n, carbons[0]), angle_at(c, n, carbons[1])), 121.9, 1.0);
+            }
+        }
+        EXPECT_EQ(amides, static_cast<int>(codes.size()) - 1);
+    }
+    const Case capped{"Acet-Ala-NME", [] { return peptide({1, CAP_ACET, CAP_NME}); }};
+    const struct {
+        int ff;
+        double below;
+    } starts[] = {{FF_QFX, 15.0}, {FF_MM3, 25.0}, {FF_MMFF94, 10.0}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.ff);
+        const Outcome o = run_case(capped, s.ff);
+        ASSERT_TRUE(o.setup) << o.why;
+        EXPECT_LT(o.start, s.below);
+        EXPECT_TRUE(o.converged) << o.why;
+    }
+}
+
+} // namespace
