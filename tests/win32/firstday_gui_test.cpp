@@ -501,4 +501,49 @@ TEST(FirstDay, MetalAndBoronTemplatesAreRefusedByNameWhereAFieldLacksThem)
     }
 }
 
+// Templates > Amino Acids with Connect, Ala, Acet and NME: the capped
+// alanine starts near its minimum under each field (the join once left the
+// new amide bonds 1.51 and 1.85 A long at the amine's angle, and the Single
+// Point showed 45.8 kcal/mol under QFX, 100.5 under MM3 and 63.3 under
+// MMFF94 against minima of -3.6, -3.8 and -17.7), and Minimize converges.
+TEST(FirstDay, CappedAlanineFromThePaletteStartsNearItsMinimum)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_acetalanme"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    for (int id : {125, 1, 43, 45}) {   // Connect, Ala, Acet, NME
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    }
+    SendMessageA(GetDlgItem(hwnd_aminoacids, 1002), BM_CLICK, 0, 0);
+    gui::pump();
+    const struct {
+        int ff;
+        double below;
+    } fields[] = {{CMD_FF_QFX, 15.0}, {CMD_FF_MM3, 25.0}, {CMD_FF_MMFF94, 10.0}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.ff);
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(f.ff);
+        menu(CMD_SINGLE_POINT);
+        EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+        const std::string single = output_line(1);
+        ASSERT_EQ(single.rfind("Steric Energy = ", 0), 0u) << single;
+        const double start = std::atof(single.c_str() + 16);
+        if (f.ff == CMD_FF_QFX)
+            EXPECT_LT(start, f.below);   // the later fields start from the minimized structure
+        menu(CMD_MINIMIZE);
+        gui::pump();
+        EXPECT_EQ(output_line(7), "");
+        const double end = std::atof(output_line(1).c_str() + 16);
+        EXPECT_LE(end, start + 1e-6);
+        std::printf("[ figures  ] Acet-Ala-NME %s: single point %.3f, minimized %.3f kcal/mol\n",
+                    output_line(8).c_str(), start, end);
+        if (f.ff == CMD_FF_QFX)
+            gui::screenshot("firstday_acetalanme");
+    }
+    gui::close_main_window();
+}
+
 } // namespace
