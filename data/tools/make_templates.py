@@ -580,13 +580,20 @@ def ts_model(title, smiles, held, note, drop=(), make=(), orders=()):
 
 
 def sn2(title, nu, lg, r_nu, r_lg):
-    """Nu...CH3...LG, linear, the methyl hydrogens planar."""
+    """Nu...CH3...LG, linear, the methyl hydrogens planar. The record draws
+    the product's bonds, Nu-C, and leaves the halide unbonded: drawn as the
+    reactants (Nu- + CH3-X) the anion would need a formal charge, which the
+    native format does not hold, so the program would take hydroxide for a
+    radical, or fill it (and the methyl of a record with neither partial bond
+    drawn) with hydrogens that land between the fragments."""
     r = Rec(title, 'analytic SN2 transition structure: linear Nu-C-X, planar CH3, C-H 1.07; '
                    'Nu-C %.2f, C-X %.2f A (Houk et al. 1992 and Shaik et al., Theoretical Aspects of '
-                   'Physical Organic Chemistry: the SN2 Mechanism, 1992)' % (r_nu, r_lg))
+                   'Physical Organic Chemistry: the SN2 Mechanism, 1992); Nu-C drawn, the halide unbonded'
+            % (r_nu, r_lg))
     c = r.atom('C', (0, 0, 0))
-    n = r.atom(nu[0], (-r_nu, 0, 0))
+    n = r.atom('C' if nu == 'NC' else nu[0], (-r_nu, 0, 0))
     x = r.atom(lg, (r_lg, 0, 0))
+    r.bond(c, n)
     if nu == 'OH':
         h = r.atom('H', (-r_nu - 0.33, 0.91, 0))
         r.bond(n, h)

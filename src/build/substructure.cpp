@@ -4,6 +4,7 @@
 // fragment keeps its bond lengths exactly when it is moved.
 #include "build/substructure.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,65 @@ int neighbour_of_type(int a, int not_this, const int* types, int n)
 }
 
 int neighbour_of_type(int a, int not_this, int type) { return neighbour_of_type(a, not_this, &type, 1); }
+
+// An amide made from an amino group: the nitrogen's angle C-N-C(alpha) is
+// the amine's (about 110 degrees), and with the amide bond's length the
+// atoms across the joint crowd each other. The fragment (the members of
+// substructure k) turns about the nitrogen in the plane of the angle until
+// it is the amide's 121.9 degrees.
+void open_amide_angle(int qf, int qm, int k)
+{
+    int c1 = 0, n = 0;
+    for (int a : {qf, qm}) {
+        if (atoms[a].type == 3)
+            c1 = a;
+        else if (atoms[a].type == 8 || atoms[a].type == 9)
+            n = a;
+    }
+    if (c1 == 0 || n == 0)
+        return;
+    const int ca = neighbour_of_type(n, c1, 1);
+    if (ca == 0)
+        return;
+    double a[3], b[3];
+    const double pn[3] = {atoms[n].x, atoms[n].y, atoms[n].z};
+    const double pc[3] = {atoms[c1].x, atoms[c1].y, atoms[c1].z};
+    const double pa[3] = {atoms[ca].x, atoms[ca].y, atoms[ca].z};
+    for (int c = 0; c < 3; ++c) {
+        a[c] = pc[c] - pn[c];
+        b[c] = pa[c] - pn[c];
+    }
+    double u[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (un < TINY || na < TINY || nb < TINY)
+        return;   // collinear: no plane to open the angle in
+    for (double& v : u)
+        v /= un;
+    constexpr double kAmideAngle = 121.9 * 3.14159265358979323846 / 180.0;
+    const double now = std::acos(std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (na * nb), -1.0, 1.0));
+    // Turning about u by +t carries the alpha carbon away from the carbonyl
+    // carbon; the other side turns the other way.
+    const bool alpha_side = (atoms[ca].substr & bit(k)) != 0;
+    if ((atoms[c1].substr & bit(k)) == 0 && !alpha_side)
+        return;
+    const double t = alpha_side ? kAmideAngle - now : now - kAmideAngle;
+    const double ct = std::cos(t), st = std::sin(t);
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].type == 0 || !(atoms[i].substr & bit(k)) || i == n)
+            continue;
+        const double d[3] = {atoms[i].x - pn[0], atoms[i].y - pn[1], atoms[i].z - pn[2]};
+        const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
+        const double x[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
+        double r[3];
+        for (int c = 0; c < 3; ++c)
+            r[c] = d[c] * ct + x[c] * st + u[c] * ud * (1.0 - ct);
+        atoms[i].x = pn[0] + r[0];
+        atoms[i].y = pn[1] + r[1];
+        atoms[i].z = pn[2] + r[2];
+    }
+}
 
 // 3 x 3 rotations, rows first.
 struct Rot {
@@ -276,7 +336,11 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     }
     substr.cur = k;
 
-    // Turn the fragment so that M->QM points along QF->F, with M 0.5 A from QF.
+    // Turn the fragment so that M->QM points along QF->F, with M 0.5 A from
+    // QF; an amide bond (a carbonyl carbon and a nitrogen, as the peptide
+    // and cap joins make) gets its own length, 1.335 A, M standing that much
+    // less the M-QM bond from QF (the 0.5 A step left it 1.51 A, some 20
+    // kcal/mol of stretching in a tripeptide, and 1.85 A after a cap).
     double pm[3], pqm[3], pf[3], pqf[3];
     position(m, pm);
     position(qm, pqm);
@@ -286,7 +350,17 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     const double vf[3] = {pf[0] - pqf[0], pf[1] - pqf[1], pf[2] - pqf[2]};
     const Rot rot = product(transpose(onto_x(vf)), onto_x(vm));
     const Rot back = transpose(onto_x(vf));
-    const double step_in[3] = {0.5, 0.0, 0.0};
+    const auto amide_end = [](int a, int b) {
+        return atoms[a].type == 3 && (atoms[b].type == 8 || atoms[b].type == 9);
+    };
+    double reach = 0.5;
+    if (amide_end(qf, qm) || amide_end(qm, qf)) {
+        constexpr double kAmideBond = 1.335;
+        // M may be a heavy atom (the hydroxyl oxygen of a cap's acid),
+        // longer from QM than the bond is to be: it then stands behind QF.
+        reach = kAmideBond - std::sqrt(vm[0] * vm[0] + vm[1] * vm[1] + vm[2] * vm[2]);
+    }
+    const double step_in[3] = {reach, 0.0, 0.0};
     double step[3];
     apply(back, step_in, step);
     for (int i = 1; i <= natom; ++i) {
@@ -326,8 +400,10 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     const int keep_natom = natom;
     natom = last;   // the slots of deleted records are empty; geometry needs the numbers as they are
     make_bond(qf, qm, 1);
-    if (link >= 0 && link <= 10)
+    if (link >= 0 && link <= 10) {
+        open_amide_angle(qf, qm, k);
         find_amide_pair(qf, qm, link, ringflag);
+    }
     else if (link >= 11 && link <= 19)
         set_link_geometry(qf, qm, link, phi, psi);
     const uint32_t from = atoms[qm].substr, to = atoms[qf].substr;

@@ -39,6 +39,7 @@
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/elements.h"
 #include "model/qfxtypes.h"
 
 int quietflag = 0;
@@ -135,6 +136,133 @@ int all_typed()
     return 1;
 }
 
+const char* field_name(int ff)
+{
+    switch (ff) {
+    case FF_QFX: return "QFX";
+    case FF_MM3: return "MM3";
+    case FF_MMFF94: return "MMFF94";
+    case FF_AMBER: return "AMBER";
+    case FF_OPLSAA: return "OPLS-AA";
+    case FF_OPLSUA: return "OPLS-UA";
+    default: return "This force field";
+    }
+}
+
+// "Fe 1", "Ni 1, Ni 2" and "..." after the fourth.
+std::string atom_names(const std::vector<int>& list)
+{
+    std::string out;
+    for (size_t k = 0; k < list.size() && k < 4; ++k) {
+        const Atom& a = atoms[list[k]];
+        out += (k > 0 ? ", " : "") + std::string(a.atnum > 0 ? element_symbol(a.atnum - 1) : "Lp") + " " +
+               std::to_string(list[k]);
+    }
+    if (list.size() > 4)
+        out += ", ...";
+    return out;
+}
+
+// The line said after "Error setting atom types in FField: ...": which atoms
+// the force field has no type for, and which of QFX, MM3 and MMFF94 type
+// them all (the typing fills every field's column at once).
+std::string untyped_explanation(int ff)
+{
+    std::vector<int> untyped;
+    bool qfx = true, mm3 = true, mmff = true;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].type == 0 && atoms[i].atnum != 0) {
+            untyped.push_back(i);
+            qfx = qfx && atoms[i].type_qfx != 0;
+            mm3 = mm3 && atoms[i].type_mm3 != 0;
+            mmff = mmff && atoms[i].type_mmff != 0;
+        }
+    if (untyped.empty())
+        return "";
+    std::vector<std::string> others;
+    if (qfx && ff != FF_QFX)
+        others.push_back("QFX");
+    if (mm3 && ff != FF_MM3)
+        others.push_back("MM3");
+    if (mmff && ff != FF_MMFF94)
+        others.push_back("MMFF94");
+    const bool one = untyped.size() == 1;
+    std::string text = std::string(field_name(ff)) + " has no atom type for " + atom_names(untyped) + ".";
+    if (!others.empty()) {
+        text += " ";
+        for (size_t k = 0; k < others.size(); ++k)
+            text += (k == 0 ? "" : k + 1 == others.size() ? " and " : ", ") + others[k];
+        text += std::string(others.size() == 1 ? " has" : " have") + " types for " + (one ? "it" : "them") +
+                ": choose " + (others.size() == 1 ? "it" : "one of them") + " in the Force Field menu.";
+    }
+    return text;
+}
+
+// The typing's messages, the line above added to the box that names the
+// first untyped atom.
+Status explain_untyped(const Status& typing, int ff)
+{
+    const std::string why = untyped_explanation(ff);
+    Status out;
+    for (const StatusMessage& m : typing.messages()) {
+        std::string text = m.text;
+        if (!why.empty() && text.rfind("Error setting atom types in FField:", 0) == 0) {
+            if (!text.empty() && text.back() != '\n')
+                text += '\n';
+            text += why;
+        }
+        if (m.outcome)
+            out.warn_outcome(text, m.caption);
+        else
+            out.warn(text, m.caption);
+    }
+    if (!typing.ok())
+        out.fail();
+    return out;
+}
+
+// MM3 and MMFF94 hold metals only as free ions: their files have van der
+// Waals rows (and MMFF94 charges) for a few metal ions and no row for a
+// metal's bonds, angles or coordination (the coordination term of the set-up
+// is QFX's, made for QFX's own radii and lone pairs: under MMFF94 it draws
+// ferrocene's iron through its rings without bound). A metal bonded or
+// coordinated to other atoms, or one the file has no row for, is beyond
+// them; QFX, with its metal types and metal-bond rules, sets them up. Each
+// such atom is named in voran.err; the result is the line the box adds,
+// empty when the structure holds no such metal.
+std::string metals_beyond_field(FILE* errfile)
+{
+    const int ff = ffchoice.ffparm;
+    if (ff != FF_MM3 && ff != FF_MMFF94)
+        return "";
+    std::vector<int> beyond;
+    for (int i = 1; i <= natom; ++i) {
+        const Atom& a = atoms[i];
+        if (a.type_qfx < METAL_TYPE)
+            continue;
+        int partners = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            partners += a.iat[k] != 0 ? 1 : 0;
+        const bool row = a.type > 0 && a.type < MAXPRMTYPE && atomprm[a.type].type == a.type;
+        if (partners == 0 && row)
+            continue;
+        beyond.push_back(i);
+        if (partners > 0)
+            std::fprintf(errfile, "No %s parameters for metal atom %d (%s) bonded or coordinated to %d atoms\n",
+                         field_name(ff), i, element_symbol(a.atnum - 1), partners);
+        else
+            std::fprintf(errfile, "No %s parameters for metal atom %d (%s)\n", field_name(ff), i,
+                         element_symbol(a.atnum - 1));
+    }
+    if (beyond.empty())
+        return "";
+    const bool one = beyond.size() == 1;
+    return std::string(field_name(ff)) + " has no parameters for the metal atom" + (one ? " " : "s ") +
+           atom_names(beyond) + (one ? " and its bonds" : " and their bonds") +
+           ": it holds metals only as free ions. QFX covers " + (one ? "it" : "them") +
+           ": choose Force Field > QFX.";
+}
+
 // Parameter file, types and term switches by ffsel. 0 when the structure
 // cannot be calculated; why is in st (the reader's and the typing's
 // messages among them).
@@ -162,7 +290,7 @@ int load_parameters_and_type(Status& st)
             Status typing;
             type_if_untyped(ff, typing);
             typing.take(FField(ff));
-            st.take(said_once(typing));
+            st.take(explain_untyped(said_once(typing), ff));
         }
         if (!all_typed())
             return 0;
@@ -262,6 +390,9 @@ int assign_parameters(Status& st)
         energies.total = FAILED_TOTAL;
         return 0;
     }
+    const std::string metals = metals_beyond_field(errfile);
+    if (!metals.empty())
+        parmiss = 1;
     if (assign_bonded_params(errfile, st) == 0)
         parmiss = 1;
     if (parmiss == 0) {
@@ -302,7 +433,9 @@ int assign_parameters(Status& st)
     }
     if (parmiss) {
         err.finish(true);
-        st.fail_outcome("Parameters missing. See voran.err for information", "Error");
+        st.fail_outcome(std::string("Parameters missing. See voran.err for information") +
+                            (metals.empty() ? "" : "\n" + metals),
+                        "Error");
         energies.total = FAILED_TOTAL;
         return 0;
     }

@@ -380,15 +380,28 @@ void tncg(int n, int& iterations, double* xin, double& f, double target, const M
         double angle = 0.0;
         line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback, minvar);
         at_x = true;
-        if (status != LS_OK && !(f < fold)) {
-            // Nothing gained along the Newton direction: once more from the
-            // point before the search, along steepest descent.
+        if (!(fold - f > 1e-7)) {
+            // Next to nothing gained along the Newton direction (a search may
+            // even pass its slope test at a point above its start when the
+            // direction is almost at right angles to the gradient, as near
+            // the minimum of a long chain): once more from the point before
+            // the search, along steepest descent, and the better of the two.
+            const std::vector<double> xn = x, gn = g;
+            const double fn = f;
+            const int sn = status;
             x = xold;
             g = gold;
             f = fold;
             steepest_descent(p, g);
             status = LS_OK;
             line_search(n, f, g.data(), x.data(), p.data(), fmove, angle, status, callback, minvar);
+            if (!(f < fn)) {
+                x = xn;
+                g = gn;
+                f = fn;
+                status = sn;
+                at_x = false;   // the callback's last call was along steepest descent
+            }
         }
         // A search that ended without its slope test but lowered the energy
         // is progress: an energy with cut-offs jumps where pairs cross them,

@@ -14,6 +14,7 @@
 // holds the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,13 +77,17 @@ bool peptide(const std::vector<int>& codes)
 std::vector<Case> all_cases()
 {
     std::vector<Case> out;
-    auto plain = [&](const char* lib, int (*reader)(int), int entries) {
-        for (int e = 1; e <= entries; ++e)
+    auto plain = [&](const char* lib, int (*reader)(int), int entries, std::initializer_list<int> sampled = {}) {
+        for (int e = 1; e <= entries; ++e) {
+            const bool in_sample = std::find(sampled.begin(), sampled.end(), e) != sampled.end();
             out.push_back({std::string(lib) + " " + std::to_string(e), [reader, e] { return reader(100 + e) == 1; },
-                           0});
+                           in_sample ? ON_ALL : 0});
+        }
     };
     plain("rings", read_rings_template, RINGS_ENTRIES);
-    plain("orgmet", read_orgmet_template, ORGMET_ENTRIES);
+    // NiCl4, ferrocene, the iron dimer, an ammine and 9-BBN: the metals and
+    // the boron the fields refuse, and QFX computes.
+    plain("orgmet", read_orgmet_template, ORGMET_ENTRIES, {1, 7, 8, 11, 16});
     plain("ts", read_ts_template, TS_ENTRIES);
     // A functional group takes the place of a hydrogen of benzene.
     for (int e = 1; e <= FG_ENTRIES; ++e)
@@ -233,19 +238,28 @@ struct Refused {
     const char* why;
 };
 const Refused kRefused[] = {
-    // MM3 and MMFF94 have no rows for these metals (Ni, Fe, Co carbonyls).
-    {"orgmet 1", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 2", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 3", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 4", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 5", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 6", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 8", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 9", ON_MM3 | ON_MMFF94, "Parameters missing"},
-    {"orgmet 15", ON_MM3 | ON_MMFF94, "Parameters missing"},
+    // MM3 and MMFF94 hold metals only as free ions: a metal bonded or
+    // coordinated to its ligands (Ni, Fe and Co complexes, ferrocene, whose
+    // iron MMFF94 once drew through its rings without bound, the ammines)
+    // is refused before any energy, with the atoms and the field that
+    // covers them.
+    {"orgmet 1", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds: it holds metals only as free ions. QFX covers it"},
+    {"orgmet 2", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 3", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 4", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 5", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 6", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 7", ON_MM3 | ON_MMFF94, "metal atom Fe 1 and its bonds"},
+    {"orgmet 8", ON_MM3 | ON_MMFF94, "metal atoms Fe 1, Fe 2 and their bonds: it holds metals only as free ions. QFX covers them"},
+    {"orgmet 9", ON_MM3 | ON_MMFF94, "metal atoms Co 1, Co 2 and their bonds"},
+    {"orgmet 11", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 12", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 13", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 14", ON_MM3 | ON_MMFF94, "metal atom Ni 1 and its bonds"},
+    {"orgmet 15", ON_MM3 | ON_MMFF94, "metal atom Fe 21 and its bonds"},
     // MMFF94 has no boron (9-BBN, the hydroboration model).
-    {"orgmet 16", ON_MMFF94, "atom types"},
-    {"ts 2", ON_MMFF94, "atom types"},
+    {"orgmet 16", ON_MMFF94, "MMFF94 has no atom type for B 1. QFX and MM3 have types for it"},
+    {"ts 2", ON_MMFF94, "MMFF94 has no atom type for B 1. QFX and MM3 have types for it"},
 };
 
 const Refused* refused(const std::string& name, int field)
@@ -283,6 +297,10 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
             if (const Refused* r = refused(c.name, f.bit)) {
                 EXPECT_FALSE(o.setup);
                 EXPECT_NE(o.why.find(r->why), std::string::npos) << o.why;
+                // The system's own first line stands before the explanation.
+                EXPECT_TRUE(o.why.find("Parameters missing. See voran.err for information\n") != std::string::npos ||
+                            o.why.find("Error setting atom types in FField: 7 1 0 5\n") != std::string::npos)
+                    << o.why;
                 continue;
             }
             EXPECT_TRUE(o.setup) << o.why;
@@ -299,6 +317,183 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
             }
         }
         std::printf("[ figures  ] %s: %d cases, %d set up, %d converged\n", f.name, tried, set_up, converged);
+    }
+}
+
+} // namespace
+
+namespace {
+
+int real_atoms()
+{
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        n += atoms[i].atnum != 0 ? 1 : 0;
+    return n;
+}
+
+// The templates QFX completes with hydrogens, and how many: what the native
+// format cannot say of them (a charge, a radical, a cyclopentadienyl ring
+// bonded to its metal) QFX's hydrogen filling reads as an open valence.
+struct Filled {
+    const char* name;
+    int added;
+};
+const Filled kFilled[] = {
+    {"orgmet 7", 2},   // ferrocene: a hydrogen on one carbon of each ring
+    {"orgmet 8", 2},   // (CpFe(CO)2)2: the same on its two rings
+    {"orgmet 9", 2},   // Co2(CO)8 with the bridging alkyne
+    {"ts 9", 1},       // fulminic acid drawn without its charges: an OH
+    {"ts 10", 1},      // the methyl radical becomes methane
+};
+
+// Choosing QFX fills open valences with hydrogens. A template is a whole
+// molecule as the palette gives it: the choice adds its lone pairs and
+// nothing else, but for the few above. (The SN2 models once drew a bare
+// methyl between the nucleophile and the halide; QFX filled the open
+// valences of the methyl and the hydroxide, and the two new hydrogens lay
+// 0.08 A apart, so the energy overflowed.)
+TEST_F(TemplatesCompute, ChoosingQfxAddsNoAtomsButLonePairsToATemplate)
+{
+    for (const Case& c : all_cases()) {
+        SCOPED_TRACE(c.name);
+        int expected = 0;
+        for (const Filled& f : kFilled)
+            if (c.name == f.name)
+                expected = f.added;
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        ffchoice.ffsel = FF_QFX;
+        empty_structure_tables();
+        reslist.count = 0;
+        selected[1] = selected[2] = 0;
+        ASSERT_TRUE(c.build());
+        const int before = real_atoms();
+        choose_force_field(FF_MM3);
+        choose_force_field(FF_QFX);
+        EXPECT_EQ(real_atoms(), before + expected);
+    }
+}
+
+// The SN2 models as the palette gives them: under each field they set up
+// with every atom they are drawn with (the nucleophile bonded to the methyl,
+// the chloride free) and minimize. Start energies measured with this test.
+TEST_F(TemplatesCompute, Sn2ModelsSetUpAndMinimizeUnderEachField)
+{
+    const Case cases[] = {{"ts 7", [] { return read_ts_template(107) == 1; }},
+                          {"ts 8", [] { return read_ts_template(108) == 1; }}};
+    for (const Case& c : cases)
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(c.name + " under " + std::to_string(ff));
+            const Outcome o = run_case(c, ff);
+            EXPECT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_EQ(real_atoms(), 7);
+            EXPECT_LT(o.start, 300.0);
+            EXPECT_LT(o.end, o.start);
+        }
+}
+
+} // namespace
+
+namespace {
+
+// Strands whose Newton stage once stopped short: its line search passed its
+// slope test at a point above the start along a direction almost at right
+// angles to the gradient, the step was undone, and every later iteration
+// (and Minimize again) repeated it; steepest descent now serves when the
+// Newton direction gains nothing. Before: QFX DNA TTT stopped at a gradient
+// RMS of 0.0120, MM3 DNA GC at 0.0128.
+TEST_F(TemplatesCompute, StrandsOnceStalledNowConverge)
+{
+    const Case cases[] = {{"DNA TTT", [] { return build_single_strand("TTT", 0, HELIX_B) == 1; }},
+                          {"DNA GC", [] { return build_single_strand("GC", 0, HELIX_B) == 1; }}};
+    const int fields[] = {FF_QFX, FF_MM3};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const Outcome o = run_case(cases[k], fields[k]);
+        EXPECT_TRUE(o.setup) << o.why;
+        EXPECT_TRUE(o.converged) << o.why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+double angle_at(int a, int b, int c)
+{
+    const double u[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+    const double v[3] = {atoms[c].x - atoms[b].x, atoms[c].y - atoms[b].y, atoms[c].z - atoms[b].z};
+    const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double nu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::acos(uv / (nu * nv)) * 180.0 / 3.14159265358979323846;
+}
+
+double distance(int a, int b)
+{
+    const double d[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// The palette's joins make each new amide bond as an amide: 1.335 A long
+// and the nitrogen's angle C-N-C(alpha) about 122 degrees. The fragment's
+// amino group was once placed with its N-H bond along the bond to be made
+// (C-N 1.51 A, 1.85 A after the acetyl cap) and its amine angle of about 110
+// degrees, and Acet-Ala-NME started 42 to 97 kcal/mol above its minimum.
+// Start energies measured with this test, before -> after: QFX 45.8 -> 9.2,
+// MM3 100.5 -> 15.9, MMFF94 63.3 -> 2.5 (minima -3.6, -3.8, -17.6).
+TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
+{
+    const std::vector<std::vector<int>> chains = {{1, 9}, {1, 9, 15}, {1, 16, 1}, {1, CAP_ACET, CAP_NME},
+                                                  {1, CAP_FORM, CAP_NH2}};
+    for (const std::vector<int>& codes : chains) {
+        SCOPED_TRACE(::testing::PrintToString(codes));
+        show_status(load_ff_params(FF_QFX));
+        copy_qfx_types();
+        ffchoice.ffsel = FF_QFX;
+        empty_structure_tables();
+        reslist.count = 0;
+        selected[1] = selected[2] = 0;
+        ASSERT_TRUE(peptide(codes));
+        int amides = 0;
+        for (int c = 1; c <= natom; ++c) {
+            if (atoms[c].type_qfx != 3)
+                continue;
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int n = atoms[c].iat[s];
+                if (n == 0 || atoms[n].type_qfx != 9)
+                    continue;
+                ++amides;
+                EXPECT_NEAR(distance(c, n), 1.335, 0.01);
+                // Proline's ring nitrogen: its alpha carbon is opened to
+                // 121.9 degrees and the ring's other carbon stays closer.
+                std::vector<int> carbons;
+                for (int k = 0; k < MAXIAT; ++k) {
+                    const int ca = atoms[n].iat[k];
+                    if (ca != 0 && ca != c && atoms[ca].type_qfx == 1)
+                        carbons.push_back(ca);
+                }
+                if (carbons.size() == 1)
+                    EXPECT_NEAR(angle_at(c, n, carbons[0]), 121.9, 1.0) << c << "-" << n << "-" << carbons[0];
+                if (carbons.size() == 2)
+                    EXPECT_NEAR(std::max(angle_at(c, n, carbons[0]), angle_at(c, n, carbons[1])), 121.9, 1.0);
+            }
+        }
+        EXPECT_EQ(amides, static_cast<int>(codes.size()) - 1);
+    }
+    const Case capped{"Acet-Ala-NME", [] { return peptide({1, CAP_ACET, CAP_NME}); }};
+    const struct {
+        int ff;
+        double below;
+    } starts[] = {{FF_QFX, 15.0}, {FF_MM3, 25.0}, {FF_MMFF94, 10.0}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.ff);
+        const Outcome o = run_case(capped, s.ff);
+        ASSERT_TRUE(o.setup) << o.why;
+        EXPECT_LT(o.start, s.below);
+        EXPECT_TRUE(o.converged) << o.why;
     }
 }
 

@@ -417,4 +417,155 @@ TEST(FirstDay, EscapeThatClosedAMenuDoesNotStopTheNextMinimize)
     gui::close_main_window();
 }
 
+// Templates > Transition States, O-Sn2 and then C-Sn2 in a new window, and
+// under QFX, MM3 and MMFF94 Single Point and Minimize: no error box (QFX
+// once filled the bare methyl and the hydroxide with hydrogens that lay on
+// top of each other, and the single point said the energy overflowed), the
+// atoms the palette drew and no more, and Minimize ends converged below the
+// start. Screenshot: firstday_osn2.
+TEST(FirstDay, Sn2TemplatesComputeUnderEveryField)
+{
+    for (int button : {107, 108}) {
+        SCOPED_TRACE(button);
+        ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_sn2"));
+        SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_TS, 0);
+        gui::pump();
+        ASSERT_TRUE(hwnd_transstate != nullptr && IsWindow(hwnd_transstate));
+        SendMessageA(GetDlgItem(hwnd_transstate, button), BM_CLICK, 0, 0);
+        gui::pump();
+        ASSERT_EQ(natom, 7);
+        for (int ff : {CMD_FF_QFX, CMD_FF_MM3, CMD_FF_MMFF94}) {
+            SCOPED_TRACE(ff);
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            menu(ff);
+            menu(CMD_SINGLE_POINT);
+            EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+            int drawn = 0;
+            for (int i = 1; i <= natom; ++i)
+                drawn += atoms[i].atnum != 0 ? 1 : 0;
+            EXPECT_EQ(drawn, 7);
+            const std::string single = output_line(1);
+            ASSERT_EQ(single.rfind("Steric Energy = ", 0), 0u) << single;
+            const double start = std::atof(single.c_str() + 16);
+            menu(CMD_MINIMIZE);
+            gui::pump();
+            EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+            const std::string minimized = output_line(1);
+            ASSERT_EQ(minimized.rfind("Steric Energy = ", 0), 0u) << minimized;
+            const double end = std::atof(minimized.c_str() + 16);
+            EXPECT_EQ(output_line(7), "");
+            EXPECT_EQ(output_line(0), "");
+            EXPECT_LT(end, start);
+            std::printf("[ figures  ] %s %s: single point %.3f, minimized %.3f kcal/mol\n",
+                        button == 107 ? "O-Sn2" : "C-Sn2", output_line(8).c_str(), start, end);
+            if (button == 107 && ff == CMD_FF_QFX)
+                gui::screenshot("firstday_osn2");
+        }
+        gui::close_main_window();
+    }
+}
+
+// Templates > Organometallics, ferrocene and then 9-BBN in a new window:
+// Force Field > MMFF94 and MM3, Single Point and Minimize are refused before
+// any energy (MMFF94 once drew ferrocene's iron through its rings without
+// bound), and the box names the atoms, the field and the one that covers
+// them under the system's own first line; Force Field > QFX then computes
+// and minimizes. Screenshot: firstday_ferrocene_mmff.
+TEST(FirstDay, MetalAndBoronTemplatesAreRefusedByNameWhereAFieldLacksThem)
+{
+    struct Step {
+        int button;
+        int ff;
+        const char* first;   // the system's own line
+        const char* why;     // the explanation under it
+    };
+    const Step steps[] = {
+        {107, CMD_FF_MMFF94, "Parameters missing. See voran.err for information",
+         "MMFF94 has no parameters for the metal atom Fe 1 and its bonds: it holds metals only as free ions. QFX "
+         "covers it: choose Force Field > QFX."},
+        {107, CMD_FF_MM3, "Parameters missing. See voran.err for information",
+         "MM3 has no parameters for the metal atom Fe 1 and its bonds: it holds metals only as free ions. QFX "
+         "covers it: choose Force Field > QFX."},
+        {116, CMD_FF_MMFF94, "Error setting atom types in FField: 7 1 0 5",
+         "MMFF94 has no atom type for B 1. QFX and MM3 have types for it: choose one of them in the Force Field "
+         "menu."},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_metal"));
+        SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_ORGANOMETALLIC, 0);
+        gui::pump();
+        ASSERT_TRUE(hwnd_orgmet != nullptr && IsWindow(hwnd_orgmet));
+        SendMessageA(GetDlgItem(hwnd_orgmet, s.button), BM_CLICK, 0, 0);
+        gui::pump();
+        ASSERT_GT(natom, 0);
+        for (int calc : {CMD_SINGLE_POINT, CMD_MINIMIZE}) {
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            menu(s.ff);
+            menu(calc);
+            gui::pump();
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_EQ(boxes.texts()[0], std::string(s.first) + "\n" + s.why);
+            EXPECT_EQ(output_line(1), "Steric Energy = 9999.000");   // the failure mark, no energy
+            if (s.button == 107 && s.ff == CMD_FF_MMFF94 && calc == CMD_MINIMIZE)
+                gui::screenshot("firstday_ferrocene_mmff");
+        }
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(CMD_FF_QFX);
+        menu(CMD_MINIMIZE);
+        gui::pump();
+        EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+        EXPECT_EQ(output_line(7), "");
+        const std::string minimized = output_line(1);
+        ASSERT_EQ(minimized.rfind("Steric Energy = ", 0), 0u) << minimized;
+        std::printf("[ figures  ] orgmet %d under QFX after the refusal: %s\n", s.button - 100, minimized.c_str());
+        gui::close_main_window();
+    }
+}
+
+// Templates > Amino Acids with Connect, Ala, Acet and NME: the capped
+// alanine starts near its minimum under each field (the join once left the
+// new amide bonds 1.51 and 1.85 A long at the amine's angle, and the Single
+// Point showed 45.8 kcal/mol under QFX, 100.5 under MM3 and 63.3 under
+// MMFF94 against minima of -3.6, -3.8 and -17.7), and Minimize converges.
+TEST(FirstDay, CappedAlanineFromThePaletteStartsNearItsMinimum)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_acetalanme"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    for (int id : {125, 1, 43, 45}) {   // Connect, Ala, Acet, NME
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    }
+    SendMessageA(GetDlgItem(hwnd_aminoacids, 1002), BM_CLICK, 0, 0);
+    gui::pump();
+    const struct {
+        int ff;
+        double below;
+    } fields[] = {{CMD_FF_QFX, 15.0}, {CMD_FF_MM3, 25.0}, {CMD_FF_MMFF94, 10.0}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.ff);
+        gui::BoxCloser boxes(GetCurrentProcessId());
+        menu(f.ff);
+        menu(CMD_SINGLE_POINT);
+        EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+        const std::string single = output_line(1);
+        ASSERT_EQ(single.rfind("Steric Energy = ", 0), 0u) << single;
+        const double start = std::atof(single.c_str() + 16);
+        if (f.ff == CMD_FF_QFX)
+            EXPECT_LT(start, f.below);   // the later fields start from the minimized structure
+        menu(CMD_MINIMIZE);
+        gui::pump();
+        EXPECT_EQ(output_line(7), "");
+        const double end = std::atof(output_line(1).c_str() + 16);
+        EXPECT_LE(end, start + 1e-6);
+        std::printf("[ figures  ] Acet-Ala-NME %s: single point %.3f, minimized %.3f kcal/mol\n",
+                    output_line(8).c_str(), start, end);
+        if (f.ff == CMD_FF_QFX)
+            gui::screenshot("firstday_acetalanme");
+    }
+    gui::close_main_window();
+}
+
 } // namespace
