@@ -50,6 +50,14 @@ set(VX_UNITY_GROUPS
   voranex_tests_18
   voranex_tests_19
   voranex_tests_20
+  voranex_tests_21
+  voranex_tests_22
+  voranex_tests_23
+  voranex_tests_24
+  voranex_tests_25
+  voranex_tests_26
+  voranex_tests_27
+  voranex_tests_28
   voranex_gui_tests_0
   voranex_gui_tests_1
   voranex_gui_tests_2
@@ -61,6 +69,9 @@ set(VX_UNITY_GROUPS
   voranex_gui_tests_8
   voranex_gui_tests_9
   voranex_gui_tests_10
+  voranex_gui_tests_11
+  voranex_gui_tests_12
+  voranex_gui_tests_13
   )
 set(VX_UNITY_vx_core_0
   src/analysis/analysis_records.cpp
@@ -70,11 +81,11 @@ set(VX_UNITY_vx_core_0
   src/base/filestate.cpp
   src/base/matrix4.cpp
   src/base/status.cpp
-  src/forcefield/typing/ambersmall.cpp
+  src/calc/calc_records.cpp
+  src/forcefield/typing/typerules.cpp
   src/formats/qm/irc.cpp
   src/formats/zmatrix.cpp
   src/model/anglemap.cpp
-  src/search/kqfxcompare.cpp
   src/search/searchset.cpp
   src/shell/dlgitems.cpp
   src/shell/dynrun.cpp
@@ -82,17 +93,17 @@ set(VX_UNITY_vx_core_0
   )
 set(VX_UNITY_vx_core_1
   src/analysis/compare.cpp
-  src/analysis/superimpose.cpp
-  src/analysis/surface.cpp
   src/analysis/xlogp.cpp
-  src/base/superpose.cpp
-  src/build/strandpair.cpp
+  src/calc/dynamics.cpp
   src/calc/metaltype.cpp
-  src/edit/clipboard.cpp
+  src/calc/multipoles.cpp
+  src/files/keepstructure.cpp
   src/forcefield/assign/erfn.cpp
+  src/forcefield/assign/gbsaprm.cpp
   src/forcefield/assign/oplsformal.cpp
   src/forcefield/nonbonded/pbcbox.cpp
   src/forcefield/setup/lists.cpp
+  src/forcefield/terms/ecoord.cpp
   src/forcefield/terms/eqqewald.cpp
   src/forcefield/terms/frame.cpp
   src/graphics/movie.cpp
@@ -101,20 +112,20 @@ set(VX_UNITY_vx_core_1
 set(VX_UNITY_vx_core_2
   src/analysis/dotsurface.cpp
   src/base/jacobi.cpp
-  src/base/parallel.cpp
   src/build/rotbond.cpp
+  src/build/strandpair.cpp
   src/calc/diagonalize.cpp
   src/calc/pi/piintegrals.cpp
   src/calc/pi/vescf.cpp
-  src/calc/terms.cpp
-  src/files/keepstructure.cpp
-  src/forcefield/assign/ktorsion.cpp
+  src/files/newstructure.cpp
+  src/forcefield/assign/gasteiger.cpp
+  src/forcefield/nonbonded/cellgrid.cpp
   src/forcefield/typing/lonepairs.cpp
+  src/formats/format_table.cpp
   src/formats/qm/mopac_read.cpp
   src/formats/vrxfout.cpp
-  src/graphics/primitives.cpp
   src/model/colours.cpp
-  src/model/restraints.cpp
+  src/search/kqfxcompare.cpp
   )
 set(VX_UNITY_vx_core_3
   src/analysis/moments.cpp
@@ -124,7 +135,7 @@ set(VX_UNITY_vx_core_3
   src/calc/modesym.cpp
   src/calc/pointgroup.cpp
   src/calc/sparsehess.cpp
-  src/forcefield/assign/kvdw.cpp
+  src/edit/clipboard.cpp
   src/forcefield/assign/oplscharge.cpp
   src/forcefield/terms/ehbond.cpp
   src/forcefield/typing/ambertyping.cpp
@@ -136,27 +147,25 @@ set(VX_UNITY_vx_core_3
   )
 set(VX_UNITY_vx_core_4
   src/analysis/properties.cpp
+  src/base/parallel.cpp
   src/build/placement.cpp
   src/calc/pi/pigeometry.cpp
   src/calc/symeigen.cpp
-  src/calc/typeopts.cpp
-  src/files/newstructure.cpp
-  src/forcefield/assign/gbsaprm.cpp
+  src/calc/terms.cpp
   src/forcefield/assign/keys.cpp
+  src/forcefield/assign/ktorsion.cpp
+  src/forcefield/terms/ebend.cpp
   src/forcefield/terms/screened.cpp
   src/forcefield/typing/oplsres.cpp
   src/formats/qm/qmcommon.cpp
   src/formats/qm/qmwriters.cpp
   src/model/renumber.cpp
   src/model/residueperc.cpp
-  src/shell/defaults.cpp
-  src/shell/scancmds.cpp
+  src/model/restraints.cpp
   )
 set(VX_UNITY_vx_core_5
   src/analysis/smallrings.cpp
   src/base/numtext.cpp
-  src/build/hybrid.cpp
-  src/calc/multipoles.cpp
   src/calc/report.cpp
   src/forcefield/assign/kcross.cpp
   src/forcefield/assign/metalbond.cpp
@@ -166,11 +175,31 @@ set(VX_UNITY_vx_core_5
   src/formats/pdb.cpp
   src/formats/qm/gaussian.cpp
   src/graphics/backbone.cpp
+  src/graphics/dials.cpp
+  src/graphics/primitives.cpp
   src/search/fastscan.cpp
   src/search/kqfxrun.cpp
   src/search/kqfxset.cpp
   )
 set(VX_UNITY_vx_core_6
+  src/analysis/superimpose.cpp
+  src/analysis/surface.cpp
+  src/analysis/surface_measure.cpp
+  src/base/superpose.cpp
+  src/edit/drawtool.cpp
+  src/edit/fixtables.cpp
+  src/files/movieplayer.cpp
+  src/files/structcompare.cpp
+  src/forcefield/setup/hydrogens.cpp
+  src/forcefield/typing/typerules_oxygen.cpp
+  src/formats/convent.cpp
+  src/graphics/display.cpp
+  src/graphics/queries.cpp
+  src/graphics/styles.cpp
+  src/model/geometry.cpp
+  src/search/dotmap.cpp
+  )
+set(VX_UNITY_vx_core_7
   src/analysis/surface_build.cpp
   src/analysis/symmetry.cpp
   src/base/log.cpp
@@ -188,35 +217,17 @@ set(VX_UNITY_vx_core_6
   src/model/edit.cpp
   src/shell/metalopts.cpp
   )
-set(VX_UNITY_vx_core_7
-  src/analysis/surface_measure.cpp
-  src/calc/dynamics.cpp
-  src/edit/drawtool.cpp
-  src/edit/fixtables.cpp
-  src/files/movieplayer.cpp
-  src/files/structcompare.cpp
-  src/forcefield/setup/hydrogens.cpp
-  src/forcefield/terms/ebend.cpp
-  src/forcefield/terms/ecoord.cpp
-  src/forcefield/typing/typerules_oxygen.cpp
-  src/formats/convent.cpp
-  src/graphics/display.cpp
-  src/graphics/queries.cpp
-  src/graphics/styles.cpp
-  src/model/geometry.cpp
-  src/search/dotmap.cpp
-  )
 set(VX_UNITY_vx_core_8
   src/base/fileio.cpp
   src/edit/atomtypes.cpp
   src/edit/palette.cpp
   src/forcefield/assign/kangle.cpp
+  src/forcefield/assign/kcoord.cpp
+  src/forcefield/assign/kvdw.cpp
   src/forcefield/params/addconst.cpp
   src/forcefield/params/paramimage.cpp
   src/forcefield/params/paramread.cpp
-  src/forcefield/terms/edd.cpp
   src/forcefield/terms/emm3.cpp
-  src/forcefield/terms/etor.cpp
   src/forcefield/terms/pme.cpp
   src/forcefield/typing/typing.cpp
   src/graphics/pick.cpp
@@ -226,12 +237,12 @@ set(VX_UNITY_vx_core_8
   )
 set(VX_UNITY_vx_core_9
   src/base/linereader.cpp
+  src/build/hybrid.cpp
   src/build/substructure.cpp
   src/calc/heat.cpp
   src/calc/tncg.cpp
   src/edit/nucleic.cpp
   src/files/changes.cpp
-  src/forcefield/assign/kcoord.cpp
   src/forcefield/assign/mmffrules.cpp
   src/formats/sdf.cpp
   src/graphics/plots.cpp
@@ -251,10 +262,10 @@ set(VX_UNITY_vx_core_10
   src/forcefield/params/paramparse.cpp
   src/forcefield/setup/ffrings.cpp
   src/forcefield/terms/ebuck.cpp
-  src/forcefield/terms/ecross.cpp
   src/forcefield/terms/emmff.cpp
   src/forcefield/typing/typerules_carbon.cpp
   src/forcefield/typing/typerules_oplsaa_groups.cpp
+  src/graphics/surfacedlg.cpp
   src/model/elements.cpp
   src/model/residues.cpp
   src/search/multistruct.cpp
@@ -263,7 +274,6 @@ set(VX_UNITY_vx_core_10
 set(VX_UNITY_vx_core_11
   src/build/embed3d.cpp
   src/build/perceive.cpp
-  src/calc/calc_records.cpp
   src/calc/drivers.cpp
   src/calc/pi/pistate.cpp
   src/files/commands.cpp
@@ -277,6 +287,7 @@ set(VX_UNITY_vx_core_11
   src/formats/lammps.cpp
   src/formats/mmcards.cpp
   src/graphics/povray.cpp
+  src/shell/scancmds.cpp
   )
 set(VX_UNITY_vx_core_12
   src/build/solvent.cpp
@@ -303,6 +314,7 @@ set(VX_UNITY_vx_core_13
 set(VX_UNITY_vx_core_14
   src/calc/heatpi.cpp
   src/calc/pi/pilisting.cpp
+  src/calc/typeopts.cpp
   src/forcefield/assign/ambercharge.cpp
   src/forcefield/assign/kopbend.cpp
   src/forcefield/setup/commands.cpp
@@ -310,7 +322,6 @@ set(VX_UNITY_vx_core_14
   src/forcefield/terms/rowparts.cpp
   src/forcefield/typing/piatoms.cpp
   src/forcefield/typing/typexref.cpp
-  src/formats/format_table.cpp
   src/formats/qm/irc_output.cpp
   src/formats/qm/outputs_read.cpp
   src/formats/smiles_write.cpp
@@ -321,17 +332,17 @@ set(VX_UNITY_vx_core_14
 set(VX_UNITY_vx_core_15
   src/calc/pi/pisetup.cpp
   src/files/dispatch.cpp
-  src/forcefield/assign/gasteiger.cpp
-  src/forcefield/nonbonded/cellgrid.cpp
   src/forcefield/nonbonded/nblist.cpp
+  src/forcefield/terms/ecross.cpp
+  src/forcefield/terms/edd.cpp
   src/forcefield/terms/eoop.cpp
   src/forcefield/terms/estb.cpp
+  src/forcefield/terms/etor.cpp
   src/forcefield/terms/ewaldsum.cpp
   src/formats/qm/qmsetup.cpp
   src/graphics/avi.cpp
-  src/graphics/dials.cpp
-  src/graphics/surfacedlg.cpp
   src/search/boltzmann.cpp
+  src/shell/defaults.cpp
   src/shell/mopacrun.cpp
   src/shell/querydlgs.cpp
   src/shell/settings.cpp
@@ -346,7 +357,7 @@ set(VX_UNITY_vx_core_16
   src/forcefield/ffield.cpp
   src/forcefield/params/estimated.cpp
   src/forcefield/params/paramindex.cpp
-  src/forcefield/typing/typerules.cpp
+  src/forcefield/typing/ambersmall.cpp
   src/formats/csd.cpp
   src/formats/matching.cpp
   src/formats/qm/mopac.cpp
@@ -386,13 +397,13 @@ set(VX_UNITY_vx_window_0
   src/edit/templates_win.cpp
   src/graphics/jpeg_win.cpp
   src/graphics/movie_win.cpp
-  src/graphics/pick_win.cpp
   src/graphics/plot_win.cpp
   src/graphics/pluto_win.cpp
-  src/graphics/primitives_win.cpp
   src/graphics/print_win.cpp
   src/graphics/surface_dlg.cpp
   src/shell/calccmds_win.cpp
+  src/shell/commands_win.cpp
+  src/shell/mainwndproc_win.cpp
   src/shell/multistruct_dlg.cpp
   src/shell/outwin_win.cpp
   src/shell/querydlgs_dlg.cpp
@@ -418,7 +429,7 @@ set(VX_UNITY_vx_window_1
 set(VX_UNITY_vx_window_2
   src/formats/qm/qmsetup_dlg.cpp
   src/graphics/dispopts_dlg.cpp
-  src/shell/mainwndproc_win.cpp
+  src/shell/dynam_dlg.cpp
   src/shell/mousedrag_win.cpp
   src/shell/msgbox_win.cpp
   src/shell/piopts_dlg.cpp
@@ -428,17 +439,17 @@ set(VX_UNITY_vx_window_2
   src/shell/startup_win.cpp
   )
 set(VX_UNITY_vx_window_3
+  src/graphics/pick_win.cpp
   src/graphics/povray_dlg.cpp
+  src/graphics/primitives_win.cpp
   src/graphics/queries_win.cpp
   src/search/progress_win.cpp
   src/shell/abort_win.cpp
   src/shell/batch_dlg.cpp
   src/shell/calcopts_dlg.cpp
-  src/shell/commands_win.cpp
   src/shell/dlgitems_win.cpp
   src/shell/dock_dlg.cpp
   src/shell/dotmap_dlg.cpp
-  src/shell/dynam_dlg.cpp
   src/shell/mainwin_win.cpp
   src/shell/mopaccmd_win.cpp
   src/shell/multicompare_dlg.cpp
@@ -447,55 +458,51 @@ set(VX_UNITY_vx_window_3
   )
 set(VX_UNITY_voranex_tests_0
   tests/analysis/compare_test.cpp
-  tests/files/commands_test.cpp
-  tests/forcefield/assign/ureybrad_test.cpp
-  tests/forcefield/terms/eqqewald_test.cpp
-  tests/forcefield/terms/ljewald_test.cpp
+  tests/base/inputloan_test.cpp
+  tests/base/matrix4_test.cpp
+  tests/forcefield/commands_test.cpp
   tests/forcefield/terms/mm3_listing_test.cpp
   tests/forcefield/terms/shared_angle_test.cpp
   tests/forcefield/typing_cases_test.cpp
   tests/graphics/avi_test.cpp
   tests/model/peptide_test.cpp
   tests/search/boltzmann_test.cpp
-  tests/search/querylist_test.cpp
   tests/selftest/support_test.cpp
+  tests/shell/mopacrun_test.cpp
   tests/shell/pathopts_test.cpp
   tests/shell/settings_test.cpp
+  tests/support/scratch_dir.cpp
   tests/support/sdf_fixture.cpp
   )
 set(VX_UNITY_voranex_tests_1
   tests/analysis/dotsurface_test.cpp
-  tests/analysis/xlogp_test.cpp
-  tests/calc/heat_test.cpp
-  tests/calc/terms_test.cpp
-  tests/forcefield/addconst_test.cpp
-  tests/forcefield/hydrogens_test.cpp
-  tests/forcefield/terms/esolv_test.cpp
-  tests/forcefield/terms/ewaldsum_test.cpp
-  tests/forcefield/terms/pairterms_test.cpp
-  tests/forcefield/terms/rowparts_test.cpp
-  tests/search/fastscan_test.cpp
-  tests/search/kqfx_search_test.cpp
+  tests/formats/qm_readers_test.cpp
+  tests/formats/smiles_test.cpp
+  tests/model/geometry_test.cpp
   )
 set(VX_UNITY_voranex_tests_2
   tests/analysis/moments_test.cpp
-  tests/base/linereader_test.cpp
-  tests/build/solvent_test.cpp
-  tests/calc/opls_gromacs_test.cpp
-  tests/forcefield/nonbonded/cellgrid_test.cpp
-  tests/forcefield/nonbonded/periodic_test.cpp
-  tests/formats/vrx_test.cpp
-  tests/search/dock_test.cpp
-  tests/search/kqfx_files_test.cpp
-  tests/shell/dynsettings_test.cpp
-  tests/shell/scancmds_test.cpp
+  tests/edit/drawtool_test.cpp
+  tests/forcefield/rings_test.cpp
+  tests/forcefield/terms/mm3_cross_openmm_test.cpp
+  tests/formats/exchange_large_test.cpp
+  tests/formats/irc_output_test.cpp
+  tests/formats/silent_loss_test.cpp
+  tests/graphics/pick_test.cpp
+  tests/graphics/plots_test.cpp
+  tests/graphics/printtext_test.cpp
+  tests/graphics/surfacedlg_test.cpp
+  tests/search/low_energy_search_test.cpp
+  tests/shell/dlgitems_test.cpp
+  tests/shell/piopts_test.cpp
+  tests/shell/program_test.cpp
+  tests/shell/querydlgs_test.cpp
   )
 set(VX_UNITY_voranex_tests_3
   tests/analysis/properties_test.cpp
-  tests/build/rotbond_test.cpp
   tests/calc/ffbreadth_test.cpp
-  tests/forcefield/paramimage_test.cpp
-  tests/forcefield/paramread_test.cpp
+  tests/forcefield/addconst_test.cpp
+  tests/forcefield/params_test.cpp
   )
 set(VX_UNITY_voranex_tests_4
   tests/analysis/superimpose_test.cpp
@@ -503,243 +510,263 @@ set(VX_UNITY_voranex_tests_4
   tests/forcefield/prmfiles_published_test.cpp
   tests/forcefield/terms/edd_test.cpp
   tests/forcefield/terms/mmff94_energies_test.cpp
-  tests/graphics/view_test.cpp
-  tests/model/residueperc_test.cpp
+  tests/graphics/dispopts_test.cpp
+  tests/search/dotmap_test.cpp
   tests/shell/batch_test.cpp
-  tests/shell/kqfxsetup_test.cpp
   )
 set(VX_UNITY_voranex_tests_5
   tests/analysis/surface_test.cpp
-  tests/edit/fixtables_test.cpp
   tests/files/dispatch_test.cpp
   tests/files/movieplayer_test.cpp
   tests/forcefield/ambersmall_test.cpp
   tests/forcefield/hbond_marks_test.cpp
-  tests/formats/corpus_roundtrip_test.cpp
-  tests/formats/mopac_test.cpp
-  tests/formats/zmatrix_test.cpp
   tests/graphics/backbone_test.cpp
   )
 set(VX_UNITY_voranex_tests_6
   tests/analysis/symmetry_test.cpp
-  tests/build/substructure_test.cpp
-  tests/forcefield/assign/allene_formate_test.cpp
-  tests/forcefield/assign/gasteiger_suite_test.cpp
-  tests/forcefield/lonepairs_test.cpp
-  tests/forcefield/paramindex_test.cpp
-  tests/forcefield/prmfiles_test.cpp
-  tests/forcefield/terms/mmff_bonded_test.cpp
-  tests/forcefield/typexref_elements_test.cpp
-  tests/formats/simple_decimal_test.cpp
+  tests/files/hostile_files_test.cpp
+  tests/forcefield/assign/paramstore_test.cpp
+  tests/forcefield/typing_suite_test.cpp
+  tests/formats/corpus_roundtrip_test.cpp
+  tests/formats/exchange_fixtures_test.cpp
+  tests/formats/zmatrix_test.cpp
   tests/model/atoms_test.cpp
+  tests/search/querylist_test.cpp
+  tests/shell/kqfxsetup_test.cpp
   )
 set(VX_UNITY_voranex_tests_7
   tests/analysis/volume_test.cpp
+  tests/base/linereader_test.cpp
+  tests/base/pendingfile_test.cpp
+  tests/edit/commands_test.cpp
+  tests/forcefield/assign/kcoord_test.cpp
+  tests/forcefield/terms/ewaldsum_test.cpp
+  tests/formats/qminputs_test.cpp
+  )
+set(VX_UNITY_voranex_tests_8
+  tests/analysis/xlogp_test.cpp
+  tests/base/vec3_test.cpp
+  tests/calc/minimize_test.cpp
+  tests/forcefield/assign/gbsaprm_test.cpp
+  tests/forcefield/terms/mmff_bonded_test.cpp
+  tests/search/kqfx_files_test.cpp
+  tests/search/kqfx_search_test.cpp
+  )
+set(VX_UNITY_voranex_tests_9
   tests/base/numarray_test.cpp
+  tests/build/perceive_test.cpp
+  tests/edit/clipboard_test.cpp
+  tests/forcefield/nonbonded/cellgrid_test.cpp
+  tests/forcefield/nonbonded/periodic_test.cpp
+  tests/formats/sdf_test.cpp
+  tests/graphics/display_test.cpp
+  tests/graphics/measure_test.cpp
+  tests/shell/scancmds_test.cpp
+  tests/shell/searchdlgs_test.cpp
+  )
+set(VX_UNITY_voranex_tests_10
+  tests/base/numtext_test.cpp
+  tests/calc/dynamics_box_test.cpp
+  tests/calc/pair_plan_test.cpp
+  tests/files/commands_test.cpp
+  tests/forcefield/terms/bonded_test.cpp
+  tests/formats/mopac_test.cpp
+  tests/graphics/pluto_test.cpp
+  tests/shell/cmdguard_test.cpp
+  tests/support/process_state.cpp
+  )
+set(VX_UNITY_voranex_tests_11
   tests/base/savefile_test.cpp
   tests/calc/minimize_structure_test.cpp
   tests/edit/nucleic_test.cpp
   tests/files/structcompare_test.cpp
   tests/forcefield/assign/ewald_test.cpp
-  tests/forcefield/commands_test.cpp
-  tests/forcefield/terms/frames_test.cpp
   tests/forcefield/typerings_test.cpp
-  tests/graphics/plots_test.cpp
-  tests/model/elements_test.cpp
-  tests/shell/dlgitems_test.cpp
-  tests/shell/piopts_test.cpp
-  tests/shell/program_test.cpp
-  tests/shell/querydlgs_test.cpp
   )
-set(VX_UNITY_voranex_tests_8
-  tests/base/inputloan_test.cpp
-  tests/base/numtext_test.cpp
-  tests/calc/dynamics_box_test.cpp
-  tests/calc/pair_plan_test.cpp
-  tests/forcefield/terms/bonded_test.cpp
-  tests/graphics/pluto_test.cpp
-  tests/search/dotmap_test.cpp
-  tests/shell/cmdguard_test.cpp
-  tests/shell/mopacrun_test.cpp
-  tests/support/process_state.cpp
-  tests/support/scratch_dir.cpp
+set(VX_UNITY_voranex_tests_12
+  tests/build/embed3d_test.cpp
+  tests/build/solvent_test.cpp
+  tests/files/dynrestart_test.cpp
   )
-set(VX_UNITY_voranex_tests_9
-  tests/base/matrix4_test.cpp
+set(VX_UNITY_voranex_tests_13
   tests/build/epimer_test.cpp
   tests/calc/amber_gromacs_test.cpp
   tests/calc/box_pairs_test.cpp
   tests/calc/pi/piintegrals_test.cpp
   tests/calc/pointgroup_test.cpp
   tests/forcefield/assign/mmff94_params_test.cpp
-  tests/forcefield/assign/paramstore_test.cpp
-  tests/graphics/dispopts_test.cpp
+  tests/forcefield/typexref_elements_test.cpp
+  tests/formats/simple_decimal_test.cpp
   tests/graphics/jpeg_test.cpp
   tests/graphics/povray_test.cpp
   tests/graphics/styles_test.cpp
   tests/model/centroids_test.cpp
   tests/shell/commands_test.cpp
   tests/shell/defaults_test.cpp
+  tests/shell/dynsettings_test.cpp
   tests/support/fdcheck.cpp
   )
-set(VX_UNITY_voranex_tests_10
-  tests/base/pendingfile_test.cpp
-  tests/build/perceive_test.cpp
-  tests/calc/dynamics_test.cpp
-  tests/edit/clipboard_test.cpp
-  tests/forcefield/assign/assign_steps_test.cpp
-  tests/forcefield/assign/mmff94_charges_test.cpp
-  tests/forcefield/assign/opls_charges_test.cpp
-  tests/forcefield/typing_test.cpp
-  tests/formats/exchange_fixtures_test.cpp
-  tests/formats/exchange_large_test.cpp
-  tests/formats/silent_loss_test.cpp
-  tests/graphics/measure_test.cpp
-  tests/shell/searchdlgs_test.cpp
-  )
-set(VX_UNITY_voranex_tests_11
-  tests/base/vec3_test.cpp
+set(VX_UNITY_voranex_tests_14
+  tests/build/rotbond_test.cpp
   tests/edit/pbox_test.cpp
-  tests/forcefield/assign/charges_test.cpp
+  tests/files/changes_test.cpp
   tests/forcefield/terms/screened_test.cpp
-  tests/forcefield/workarrays_test.cpp
+  tests/forcefield/typing_order_test.cpp
   tests/formats/macromodel_test.cpp
-  tests/formats/qfxcard_test.cpp
   tests/graphics/dials_test.cpp
-  tests/graphics/display_test.cpp
-  tests/graphics/printtext_test.cpp
-  tests/graphics/surfacedlg_test.cpp
+  tests/model/elements_test.cpp
   tests/model/typexref_test.cpp
+  tests/search/fastscan_test.cpp
   tests/shell/outwin_test.cpp
   )
-set(VX_UNITY_voranex_tests_12
-  tests/build/embed3d_test.cpp
-  tests/calc/vibrations_test.cpp
-  tests/edit/commands_test.cpp
-  tests/edit/templates_compute_test.cpp
-  tests/files/changes_test.cpp
-  tests/forcefield/typing_suite_test.cpp
-  tests/formats/unknown_element_test.cpp
-  )
-set(VX_UNITY_voranex_tests_13
-  tests/calc/heat_fit_test.cpp
-  tests/edit/palette_test.cpp
-  tests/edit/templates_test.cpp
-  tests/formats/mmcards_test.cpp
-  )
-set(VX_UNITY_voranex_tests_14
-  tests/calc/hessian_sweep_test.cpp
-  tests/edit/drawtool_test.cpp
-  tests/forcefield/assign/assign_rules_test.cpp
-  tests/forcefield/assign/metalbond_test.cpp
-  tests/forcefield/ffrings_test.cpp
-  tests/forcefield/params_test.cpp
-  tests/forcefield/rings_test.cpp
-  tests/forcefield/terms/estr_test.cpp
-  tests/formats/irc_output_test.cpp
-  tests/formats/pdb_test.cpp
-  tests/graphics/pick_test.cpp
-  tests/search/low_energy_search_test.cpp
-  tests/shell/dynrun_test.cpp
-  )
 set(VX_UNITY_voranex_tests_15
-  tests/calc/minimize_test.cpp
-  tests/calc/options_test.cpp
-  tests/forcefield/assign/kvdw_test.cpp
-  tests/forcefield/assign/tstables_test.cpp
-  tests/formats/qm_readers_test.cpp
-  tests/formats/sdf_test.cpp
-  tests/formats/smiles_test.cpp
-  tests/model/geometry_test.cpp
+  tests/build/substructure_test.cpp
+  tests/calc/dynamics_test.cpp
+  tests/calc/hessian_sweep_test.cpp
+  tests/forcefield/assign/assign_steps_test.cpp
+  tests/forcefield/assign/ureybrad_test.cpp
+  tests/forcefield/paramimage_test.cpp
+  tests/forcefield/workarrays_test.cpp
+  tests/model/residueperc_test.cpp
   )
 set(VX_UNITY_voranex_tests_16
-  tests/calc/pi/vescf_test.cpp
-  tests/calc/setup_test.cpp
-  tests/formats/exchange_damage_test.cpp
+  tests/calc/heat_fit_test.cpp
+  tests/edit/palette_test.cpp
+  tests/forcefield/assign/metalbond_test.cpp
+  tests/forcefield/terms/estr_test.cpp
+  tests/forcefield/terms/frames_test.cpp
   )
 set(VX_UNITY_voranex_tests_17
-  tests/files/dynrestart_test.cpp
-  tests/forcefield/assign/gasteiger_test.cpp
-  tests/forcefield/assign/gbsaprm_test.cpp
-  tests/forcefield/assign/kcoord_test.cpp
-  tests/forcefield/lists_test.cpp
-  tests/formats/qminputs_test.cpp
+  tests/calc/heat_test.cpp
+  tests/edit/fixtables_test.cpp
+  tests/forcefield/ffterms_test.cpp
+  tests/forcefield/prmfiles_test.cpp
+  tests/forcefield/terms/eqqewald_test.cpp
+  tests/forcefield/terms/ljewald_test.cpp
   )
 set(VX_UNITY_voranex_tests_18
-  tests/files/hostile_files_test.cpp
-  tests/search/distgeom_test.cpp
+  tests/calc/options_test.cpp
+  tests/forcefield/lists_test.cpp
+  tests/formats/qfxcard_test.cpp
   )
 set(VX_UNITY_voranex_tests_19
-  tests/forcefield/ffterms_test.cpp
-  tests/forcefield/terms/directional_terms_test.cpp
-  tests/forcefield/terms/mm3_cross_openmm_test.cpp
-  tests/forcefield/typing_order_test.cpp
-  tests/graphics/commands_test.cpp
+  tests/calc/pi/vescf_test.cpp
+  tests/calc/setup_test.cpp
+  tests/calc/terms_test.cpp
+  tests/forcefield/assign/tstables_test.cpp
   )
 set(VX_UNITY_voranex_tests_20
-  tests/formats/lammps_test.cpp
-  tests/model/edit_test.cpp
+  tests/calc/vibrations_test.cpp
+  tests/edit/templates_compute_test.cpp
+  tests/forcefield/assign/gasteiger_suite_test.cpp
+  tests/forcefield/paramindex_test.cpp
+  tests/forcefield/terms/directional_terms_test.cpp
+  tests/graphics/commands_test.cpp
+  tests/graphics/view_test.cpp
+  )
+set(VX_UNITY_voranex_tests_21
+  tests/edit/templates_test.cpp
+  tests/forcefield/assign/gasteiger_test.cpp
+  tests/forcefield/typing_test.cpp
+  tests/shell/dynrun_test.cpp
+  )
+set(VX_UNITY_voranex_tests_22
+  tests/forcefield/assign/allene_formate_test.cpp
+  tests/forcefield/assign/opls_charges_test.cpp
+  tests/formats/unknown_element_test.cpp
+  )
+set(VX_UNITY_voranex_tests_23
+  tests/forcefield/assign/assign_rules_test.cpp
+  tests/forcefield/terms/pairterms_test.cpp
+  tests/forcefield/terms/rowparts_test.cpp
+  tests/formats/vrx_test.cpp
+  )
+set(VX_UNITY_voranex_tests_24
+  tests/forcefield/assign/charges_test.cpp
+  tests/forcefield/assign/mmff94_charges_test.cpp
+  tests/forcefield/paramread_test.cpp
+  )
+set(VX_UNITY_voranex_tests_25
+  tests/forcefield/assign/kvdw_test.cpp
+  tests/forcefield/terms/esolv_test.cpp
+  tests/shell/calcrun_test.cpp
+  )
+set(VX_UNITY_voranex_tests_26
+  tests/forcefield/ffrings_test.cpp
+  tests/formats/pdb_test.cpp
+  tests/search/distgeom_test.cpp
   tests/search/scans_test.cpp
+  )
+set(VX_UNITY_voranex_tests_27
+  tests/forcefield/hydrogens_test.cpp
+  tests/formats/mmcards_test.cpp
+  tests/model/edit_test.cpp
+  tests/search/dock_test.cpp
+  )
+set(VX_UNITY_voranex_tests_28
+  tests/forcefield/lonepairs_test.cpp
+  tests/formats/exchange_damage_test.cpp
+  tests/formats/lammps_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_0
   tests/win32/batch_gui_test.cpp
-  tests/win32/dispopts_test.cpp
   tests/win32/drawtool_test.cpp
-  tests/win32/inprocess.cpp
-  tests/win32/lammps_gui_test.cpp
-  tests/win32/menu_commands_gui_test.cpp
-  tests/win32/view_gui_test.cpp
+  tests/win32/overlays_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_1
   tests/win32/calc_gui_test.cpp
-  tests/win32/harness.cpp
+  tests/win32/inprocess.cpp
   tests/win32/kqfx_setup_gui_test.cpp
-  tests/win32/multistruct_gui_test.cpp
-  tests/win32/shell_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_2
   tests/win32/calcopts_dlg_test.cpp
   tests/win32/povray_dlg_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_3
-  tests/win32/compare_surface_gui_test.cpp
-  tests/win32/piopts_dlg_test.cpp
-  )
-set(VX_UNITY_voranex_gui_tests_4
-  tests/win32/dock_gui_test.cpp
-  tests/win32/rotbond_test.cpp
-  )
-set(VX_UNITY_voranex_gui_tests_5
-  tests/win32/dynam_gui_test.cpp
-  tests/win32/editcmds_test.cpp
+  tests/win32/dispopts_test.cpp
   tests/win32/help_gui_test.cpp
   tests/win32/notepad_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_4
+  tests/win32/dynam_gui_test.cpp
+  tests/win32/lammps_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_5
+  tests/win32/editcmds_test.cpp
   tests/win32/qmsetup_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_6
   tests/win32/ffmenu_test.cpp
-  tests/win32/pictures_gui_test.cpp
-  tests/win32/templates_gui_test.cpp
+  tests/win32/search_progress_gui_test.cpp
+  tests/win32/smiles_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_7
-  tests/win32/firstday_gui_test.cpp
-  tests/win32/pi_minimize_gui_test.cpp
-  tests/win32/solvation_gui_test.cpp
-  )
-set(VX_UNITY_voranex_gui_tests_8
-  tests/win32/minopts_dlg_test.cpp
-  tests/win32/palette_gui_test.cpp
-  tests/win32/queries_test.cpp
-  tests/win32/startup_gui_test.cpp
-  )
-set(VX_UNITY_voranex_gui_tests_9
-  tests/win32/overlays_gui_test.cpp
-  tests/win32/saveas_gui_test.cpp
-  tests/win32/search_setup_gui_test.cpp
+  tests/win32/harness.cpp
   tests/win32/zmatrix_gui_test.cpp
   )
-set(VX_UNITY_voranex_gui_tests_10
-  tests/win32/pbox_gui_test.cpp
-  tests/win32/smiles_gui_test.cpp
+set(VX_UNITY_voranex_gui_tests_8
+  tests/win32/menu_commands_gui_test.cpp
+  tests/win32/startup_gui_test.cpp
   tests/win32/styles_dials_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_9
+  tests/win32/minopts_dlg_test.cpp
+  tests/win32/view_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_10
+  tests/win32/palette_gui_test.cpp
+  tests/win32/pi_minimize_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_11
+  tests/win32/pbox_gui_test.cpp
+  tests/win32/queries_test.cpp
+  tests/win32/shell_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_12
+  tests/win32/pictures_gui_test.cpp
+  tests/win32/saveas_gui_test.cpp
+  )
+set(VX_UNITY_voranex_gui_tests_13
+  tests/win32/piopts_dlg_test.cpp
+  tests/win32/rotbond_test.cpp
   )

@@ -10,13 +10,16 @@ A unity group is one compiler run over several .cpp files included one after
 another, so a file sees everything the files before it declared. Two files
 clash, and are kept in different groups, when
   - a name local to one (static, in an anonymous namespace, a namespace-scope
-    const or constexpr) is a word of the other: the other could pick it
+    const or constexpr, or brought in by `using N::name;`) is a word of the other: the other could pick it
     instead of its own, as a redefinition error or, worse, silently as a
     better-matching overload;
   - a macro one defines is a word of the other;
   - a name local to one (or a macro it defines) is declared by a header the
     other includes: once that header is in, the first file's uses of the
     name become ambiguous or pick the header's;
+  - one sees declarations of a function (from its headers or its own
+    definitions) that the other calls but does not see: together, the other's
+    call could pick one of them;
   - one says `using namespace N` at file scope and the other uses a name
     declared in N without saying so itself.
 A file in no group (a new one) is compiled on its own, as without unity.
@@ -95,6 +98,11 @@ def local_names(files):
             local[f].add(name)
         elif kind == "variable" and re.search(r"\b(const|constexpr)\b", t.get("pattern", "")):
             local[f].add(name)   # a namespace-scope const is file-local
+    # `using N::name;` at namespace scope (in the anonymous namespace or not):
+    # the name is the file's own from there on, and ctags does not list it
+    for f in files:
+        for name in re.findall(r"^using\s+(?!namespace\b)[\w:]*::(\w+)\s*;", (ROOT / f).read_text(errors="replace"), re.M):
+            local[f].add(name)
     return local, macros
 
 
@@ -107,6 +115,19 @@ def namespace_members(names):
         if t.get("scopeKind") == "namespace" and scope in names:
             members[scope].add(t["name"])
     return members
+
+
+def function_sites(files):
+    """{file: {(name, declaring file)}} for the namespace-scope functions each
+    file declares or defines, less a .cpp's definitions of what its own headers declare."""
+    sites = collections.defaultdict(set)
+    for t in ctags(files):
+        if t["kind"] not in ("function", "prototype") or t.get("file") or "__anon" in t.get("scope", ""):
+            continue
+        if t.get("scopeKind") in ("class", "struct", "union", "function", "enum"):
+            continue
+        sites[t["path"]].add((t["name"], t["path"]))
+    return sites
 
 
 def header_names():
@@ -158,6 +179,15 @@ def clash_graph():
     members = namespace_members({n for s in using.values() for n in s})
     hnames = header_names()
     seen = {f: set().union(*(hnames[h] for h in project_includes(f))) for f in files}
+    headers = sorted(rel(p) for d in ("src", "tests") for p in (ROOT / d).rglob("*.h"))
+    fsites = function_sites(headers + files)
+    overloads = {}   # file: {function name: the declarations of it that the file sees}
+    for f in files:
+        from_headers = set().union(*(fsites[h] for h in project_includes(f)))
+        own = {(n, site) for n, site in fsites[f] if n not in {m for m, _ in from_headers}}
+        overloads[f] = collections.defaultdict(set)
+        for n, site in from_headers | own:
+            overloads[f][n].add(site)
     result = {}
     for name, fl in tg.items():
         edges = collections.defaultdict(set)
@@ -172,6 +202,12 @@ def clash_graph():
                         hit = members[ns] & word[y]
                         if hit:
                             c |= {f"using namespace {ns}: {n}" for n in hit}
+                # a function the other calls, of which this one sees declarations
+                # the other does not: once both are in, the call may pick another
+                for x, y in ((a, b), (b, a)):
+                    for n in word[y] & overloads[x].keys() & overloads[y].keys():
+                        if overloads[x][n] - overloads[y][n]:
+                            c.add(f"overloads of {n}")
                 if c:
                     edges[a].add(b)
                     edges[b].add(a)
