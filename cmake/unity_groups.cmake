@@ -432,7 +432,6 @@ set(VX_UNITY_vx_window_2
   src/shell/dynam_dlg.cpp
   src/shell/mousedrag_win.cpp
   src/shell/msgbox_win.cpp
-  src/shell/piopts_dlg.cpp
   src/shell/plotshow_win.cpp
   src/shell/runprogress_win.cpp
   src/shell/settings_store_win.cpp

@@ -17,6 +17,8 @@ clash, and are kept in different groups, when
   - a name local to one (or a macro it defines) is declared by a header the
     other includes: once that header is in, the first file's uses of the
     name become ambiguous or pick the header's;
+  - two headers declare one name as different things, and each file sees
+    another of them;
   - one sees declarations of a function (from its headers or its own
     definitions) that the other calls but does not see: together, the other's
     call could pick one of them;
@@ -130,6 +132,22 @@ def function_sites(files):
     return sites
 
 
+def header_entities(headers):
+    """{qualified name: {header}} for the namespace-scope names other than functions that
+    the headers declare (constants, enumerators, types, variables)."""
+    where = collections.defaultdict(set)
+    for t in ctags(headers):
+        if t["kind"] in ("function", "prototype", "macro", "local", "parameter", "member", "field", "namespace"):
+            continue
+        if t.get("scopeKind") in ("class", "struct", "union", "function") or "__anon" in t.get("scope", ""):
+            continue
+        if t["kind"] == "enumerator" and t.get("scopeKind") == "enum" and "enum class" in t.get("pattern", ""):
+            continue
+        scope = t.get("scope", "") if t.get("scopeKind") == "namespace" else ""
+        where[(scope + "::" if scope else "") + t["name"]].add(t["path"])
+    return where
+
+
 def header_names():
     """{header: names it declares at namespace scope, macros included}"""
     headers = sorted(rel(p) for d in ("src", "tests") for p in (ROOT / d).rglob("*.h"))
@@ -181,6 +199,10 @@ def clash_graph():
     seen = {f: set().union(*(hnames[h] for h in project_includes(f))) for f in files}
     headers = sorted(rel(p) for d in ("src", "tests") for p in (ROOT / d).rglob("*.h"))
     fsites = function_sites(headers + files)
+    # a name two headers declare apart (one a constant, the other an
+    # enumerator, say): files that see one and files that see the other
+    ent = {n: hs for n, hs in header_entities(headers).items() if len(hs) > 1}
+    entity_sites = {f: {(n, h) for h in project_includes(f) for n in ent if h in ent[n]} for f in files}
     overloads = {}   # file: {function name: the declarations of it that the file sees}
     for f in files:
         from_headers = set().union(*(fsites[h] for h in project_includes(f)))
@@ -202,6 +224,10 @@ def clash_graph():
                         hit = members[ns] & word[y]
                         if hit:
                             c |= {f"using namespace {ns}: {n}" for n in hit}
+                for x, y in ((a, b), (b, a)):
+                    for n, h in entity_sites[x] - entity_sites[y]:
+                        if any(m == n for m, _ in entity_sites[y]):
+                            c.add(f"{n} of {h}")
                 # a function the other calls, of which this one sees declarations
                 # the other does not: once both are in, the call may pick another
                 for x, y in ((a, b), (b, a)):
