@@ -82,142 +82,178 @@ set(VX_UNITY_vx_core_0
   src/base/matrix4.cpp
   src/base/status.cpp
   src/calc/calc_records.cpp
+  src/calc/drivers.cpp
   src/forcefield/typing/typerules.cpp
   src/formats/qm/irc.cpp
   src/formats/zmatrix.cpp
   src/model/anglemap.cpp
   src/search/searchset.cpp
-  src/shell/dlgitems.cpp
   src/shell/dynrun.cpp
-  src/shell/piopts.cpp
+  src/shell/metalopts.cpp
   )
 set(VX_UNITY_vx_core_1
   src/analysis/compare.cpp
-  src/analysis/xlogp.cpp
   src/calc/dynamics.cpp
+  src/calc/heat.cpp
   src/calc/metaltype.cpp
   src/calc/multipoles.cpp
   src/files/keepstructure.cpp
+  src/files/newstructure.cpp
   src/forcefield/assign/erfn.cpp
   src/forcefield/assign/gbsaprm.cpp
   src/forcefield/assign/oplsformal.cpp
-  src/forcefield/nonbonded/pbcbox.cpp
   src/forcefield/setup/lists.cpp
-  src/forcefield/terms/ecoord.cpp
+  src/forcefield/terms/ehbond.cpp
   src/forcefield/terms/eqqewald.cpp
   src/forcefield/terms/frame.cpp
-  src/graphics/movie.cpp
+  src/graphics/dials.cpp
   src/search/kqfxtext.cpp
   )
 set(VX_UNITY_vx_core_2
   src/analysis/dotsurface.cpp
-  src/base/jacobi.cpp
-  src/build/rotbond.cpp
-  src/build/strandpair.cpp
-  src/calc/diagonalize.cpp
-  src/calc/pi/piintegrals.cpp
+  src/analysis/superimpose.cpp
+  src/base/parallel.cpp
   src/calc/pi/vescf.cpp
-  src/files/newstructure.cpp
-  src/forcefield/assign/gasteiger.cpp
+  src/calc/pointgroup.cpp
   src/forcefield/nonbonded/cellgrid.cpp
+  src/forcefield/terms/ebend.cpp
   src/forcefield/typing/lonepairs.cpp
-  src/formats/format_table.cpp
   src/formats/qm/mopac_read.cpp
-  src/formats/vrxfout.cpp
+  src/graphics/plots.cpp
   src/model/colours.cpp
+  src/model/restraints.cpp
   src/search/kqfxcompare.cpp
+  src/search/kqfxmoves.cpp
+  src/search/kqfxrestart.cpp
+  src/shell/piopts.cpp
   )
 set(VX_UNITY_vx_core_3
   src/analysis/moments.cpp
-  src/analysis/volume.cpp
+  src/analysis/smallrings.cpp
   src/build/epimer.cpp
+  src/build/hybrid.cpp
   src/calc/minimize.cpp
   src/calc/modesym.cpp
-  src/calc/pointgroup.cpp
-  src/calc/sparsehess.cpp
   src/edit/clipboard.cpp
-  src/forcefield/assign/oplscharge.cpp
-  src/forcefield/terms/ehbond.cpp
-  src/forcefield/typing/ambertyping.cpp
+  src/files/changes.cpp
+  src/forcefield/assign/mmffrules.cpp
+  src/forcefield/nonbonded/pbcbox.cpp
+  src/forcefield/terms/ecoord.cpp
+  src/graphics/pluto.cpp
   src/graphics/printtext.cpp
-  src/graphics/view.cpp
   src/model/centroids.cpp
-  src/search/dock.cpp
-  src/search/kqfxmoves.cpp
+  src/model/residueperc.cpp
+  src/search/fastscan.cpp
   )
 set(VX_UNITY_vx_core_4
   src/analysis/properties.cpp
-  src/base/parallel.cpp
   src/build/placement.cpp
+  src/build/rotbond.cpp
   src/calc/pi/pigeometry.cpp
   src/calc/symeigen.cpp
   src/calc/terms.cpp
+  src/calc/typeopts.cpp
   src/forcefield/assign/keys.cpp
+  src/forcefield/assign/kopbend.cpp
   src/forcefield/assign/ktorsion.cpp
-  src/forcefield/terms/ebend.cpp
   src/forcefield/terms/screened.cpp
   src/forcefield/typing/oplsres.cpp
+  src/formats/format_table.cpp
   src/formats/qm/qmcommon.cpp
   src/formats/qm/qmwriters.cpp
   src/model/renumber.cpp
-  src/model/residueperc.cpp
-  src/model/restraints.cpp
   )
 set(VX_UNITY_vx_core_5
-  src/analysis/smallrings.cpp
+  src/analysis/surface.cpp
+  src/analysis/surface_measure.cpp
+  src/base/superpose.cpp
+  src/edit/drawtool.cpp
+  src/files/movieplayer.cpp
+  src/files/structcompare.cpp
+  src/forcefield/setup/hydrogens.cpp
+  src/forcefield/terms/estr.cpp
+  src/forcefield/typing/typerules_oxygen.cpp
+  src/formats/convent.cpp
+  src/graphics/display.cpp
+  src/graphics/queries.cpp
+  src/model/edit.cpp
+  src/model/geometry.cpp
+  src/search/dotmap.cpp
+  src/shell/docksettings.cpp
+  )
+set(VX_UNITY_vx_core_6
+  src/analysis/surface_build.cpp
+  src/base/log.cpp
+  src/build/strandpair.cpp
+  src/calc/pi/piintegrals.cpp
+  src/edit/nucleic.cpp
+  src/edit/pbox.cpp
+  src/forcefield/assign/kdipole.cpp
+  src/forcefield/params/params.cpp
+  src/forcefield/setup/rings.cpp
+  src/forcefield/typing/qfxtyping.cpp
+  src/formats/qm/gaussian_read.cpp
+  src/graphics/commands.cpp
+  src/graphics/imagefile.cpp
+  src/graphics/jpeg.cpp
+  src/graphics/mouse.cpp
+  src/search/scans.cpp
+  )
+set(VX_UNITY_vx_core_7
+  src/analysis/symmetry.cpp
+  src/build/substructure.cpp
+  src/calc/heatpi.cpp
+  src/calc/pi/pilisting.cpp
+  src/forcefield/assign/ambercharge.cpp
+  src/forcefield/setup/commands.cpp
+  src/forcefield/terms/rowparts.cpp
+  src/forcefield/typing/piatoms.cpp
+  src/forcefield/typing/typexref.cpp
+  src/formats/qm/irc_output.cpp
+  src/formats/qm/outputs_read.cpp
+  src/formats/smiles_write.cpp
+  src/graphics/measure.cpp
+  src/graphics/styles.cpp
+  src/shell/commands.cpp
+  src/shell/kqfxcmd.cpp
+  )
+set(VX_UNITY_vx_core_8
+  src/analysis/volume.cpp
+  src/base/linereader.cpp
   src/base/numtext.cpp
   src/calc/report.cpp
-  src/forcefield/assign/kcross.cpp
+  src/calc/sparsehess.cpp
+  src/calc/tncg.cpp
+  src/calc/vibrations.cpp
+  src/edit/fixtables.cpp
   src/forcefield/assign/metalbond.cpp
+  src/forcefield/assign/oplscharge.cpp
+  src/forcefield/typing/ambertyping.cpp
+  src/formats/vrxfout.cpp
+  src/graphics/movie.cpp
+  src/graphics/view.cpp
+  src/search/dock.cpp
+  src/shell/scancmds.cpp
+  )
+set(VX_UNITY_vx_core_9
+  src/analysis/xlogp.cpp
+  src/base/jacobi.cpp
+  src/calc/diagonalize.cpp
+  src/forcefield/assign/gasteiger.cpp
+  src/forcefield/assign/kcross.cpp
   src/forcefield/terms/esolv.cpp
   src/forcefield/typing/typerules_nitrogen.cpp
   src/formats/coordfiles.cpp
   src/formats/pdb.cpp
   src/formats/qm/gaussian.cpp
   src/graphics/backbone.cpp
-  src/graphics/dials.cpp
   src/graphics/primitives.cpp
-  src/search/fastscan.cpp
+  src/model/atoms.cpp
+  src/search/distgeom.cpp
   src/search/kqfxrun.cpp
   src/search/kqfxset.cpp
   )
-set(VX_UNITY_vx_core_6
-  src/analysis/superimpose.cpp
-  src/analysis/surface.cpp
-  src/analysis/surface_measure.cpp
-  src/base/superpose.cpp
-  src/edit/drawtool.cpp
-  src/edit/fixtables.cpp
-  src/files/movieplayer.cpp
-  src/files/structcompare.cpp
-  src/forcefield/setup/hydrogens.cpp
-  src/forcefield/typing/typerules_oxygen.cpp
-  src/formats/convent.cpp
-  src/graphics/display.cpp
-  src/graphics/queries.cpp
-  src/graphics/styles.cpp
-  src/model/geometry.cpp
-  src/search/dotmap.cpp
-  )
-set(VX_UNITY_vx_core_7
-  src/analysis/surface_build.cpp
-  src/analysis/symmetry.cpp
-  src/base/log.cpp
-  src/edit/pbox.cpp
-  src/forcefield/assign/kdipole.cpp
-  src/forcefield/params/params.cpp
-  src/forcefield/terms/estr.cpp
-  src/forcefield/typing/qfxtyping.cpp
-  src/formats/qm/gaussian_read.cpp
-  src/formats/record.cpp
-  src/graphics/commands.cpp
-  src/graphics/imagefile.cpp
-  src/graphics/jpeg.cpp
-  src/graphics/mouse.cpp
-  src/model/edit.cpp
-  src/shell/metalopts.cpp
-  )
-set(VX_UNITY_vx_core_8
+set(VX_UNITY_vx_core_10
   src/base/fileio.cpp
   src/edit/atomtypes.cpp
   src/edit/palette.cpp
@@ -235,25 +271,7 @@ set(VX_UNITY_vx_core_8
   src/shell/calcrun.cpp
   src/shell/kqfxsetup.cpp
   )
-set(VX_UNITY_vx_core_9
-  src/base/linereader.cpp
-  src/build/hybrid.cpp
-  src/build/substructure.cpp
-  src/calc/heat.cpp
-  src/calc/tncg.cpp
-  src/edit/nucleic.cpp
-  src/files/changes.cpp
-  src/forcefield/assign/mmffrules.cpp
-  src/formats/sdf.cpp
-  src/graphics/plots.cpp
-  src/graphics/pluto.cpp
-  src/model/atoms.cpp
-  src/search/distgeom.cpp
-  src/search/kqfxrestart.cpp
-  src/search/scans.cpp
-  src/shell/docksettings.cpp
-  )
-set(VX_UNITY_vx_core_10
+set(VX_UNITY_vx_core_11
   src/base/numarray.cpp
   src/build/stereo.cpp
   src/edit/templates.cpp
@@ -271,29 +289,30 @@ set(VX_UNITY_vx_core_10
   src/search/multistruct.cpp
   src/shell/dynsettings.cpp
   )
-set(VX_UNITY_vx_core_11
+set(VX_UNITY_vx_core_12
   src/build/embed3d.cpp
   src/build/perceive.cpp
-  src/calc/drivers.cpp
   src/calc/pi/pistate.cpp
   src/files/commands.cpp
   src/files/recentfiles.cpp
   src/forcefield/assign/angleprm.cpp
   src/forcefield/assign/assign.cpp
+  src/forcefield/assign/bondprm.cpp
+  src/forcefield/assign/crossprm.cpp
+  src/forcefield/assign/improperprm.cpp
   src/forcefield/terms/pairloop.cpp
   src/forcefield/typing/makeatom.cpp
-  src/forcefield/typing/typerings.cpp
-  src/formats/cml.cpp
-  src/formats/lammps.cpp
   src/formats/mmcards.cpp
+  src/formats/sdf.cpp
   src/graphics/povray.cpp
-  src/shell/scancmds.cpp
-  )
-set(VX_UNITY_vx_core_12
-  src/build/solvent.cpp
-  src/formats/vrxfin.cpp
+  src/shell/dlgitems.cpp
   )
 set(VX_UNITY_vx_core_13
+  src/build/solvent.cpp
+  src/forcefield/typing/ambersmall.cpp
+  src/formats/vrxfin.cpp
+  )
+set(VX_UNITY_vx_core_14
   src/calc/elecopts.cpp
   src/calc/linesearch.cpp
   src/calc/pi/pifeedback.cpp
@@ -310,24 +329,6 @@ set(VX_UNITY_vx_core_13
   src/search/querylist.cpp
   src/shell/outwin.cpp
   src/shell/searchdlgs.cpp
-  )
-set(VX_UNITY_vx_core_14
-  src/calc/heatpi.cpp
-  src/calc/pi/pilisting.cpp
-  src/calc/typeopts.cpp
-  src/forcefield/assign/ambercharge.cpp
-  src/forcefield/assign/kopbend.cpp
-  src/forcefield/setup/commands.cpp
-  src/forcefield/setup/rings.cpp
-  src/forcefield/terms/rowparts.cpp
-  src/forcefield/typing/piatoms.cpp
-  src/forcefield/typing/typexref.cpp
-  src/formats/qm/irc_output.cpp
-  src/formats/qm/outputs_read.cpp
-  src/formats/smiles_write.cpp
-  src/graphics/measure.cpp
-  src/shell/commands.cpp
-  src/shell/kqfxcmd.cpp
   )
 set(VX_UNITY_vx_core_15
   src/calc/pi/pisetup.cpp
@@ -349,33 +350,31 @@ set(VX_UNITY_vx_core_15
   )
 set(VX_UNITY_vx_core_16
   src/calc/setup.cpp
-  src/calc/vibrations.cpp
-  src/forcefield/assign/bondprm.cpp
-  src/forcefield/assign/crossprm.cpp
-  src/forcefield/assign/improperprm.cpp
+  src/formats/csd.cpp
+  src/shell/pathopts.cpp
+  src/shell/program.cpp
+  )
+set(VX_UNITY_vx_core_17
   src/forcefield/assign/torsprm.cpp
   src/forcefield/ffield.cpp
   src/forcefield/params/estimated.cpp
   src/forcefield/params/paramindex.cpp
-  src/forcefield/typing/ambersmall.cpp
-  src/formats/csd.cpp
+  src/forcefield/typing/typerings.cpp
+  src/formats/cml.cpp
+  src/formats/lammps.cpp
   src/formats/matching.cpp
   src/formats/qm/mopac.cpp
   src/formats/qm/qmset.cpp
+  src/formats/record.cpp
   src/graphics/clientsize.cpp
   src/model/toolstate.cpp
-  )
-set(VX_UNITY_vx_core_17
-  src/formats/mol2.cpp
-  src/formats/tinker.cpp
-  )
-set(VX_UNITY_vx_core_18
-  src/formats/qfxcard.cpp
   src/shell/abort.cpp
   src/shell/cmdguard.cpp
   src/shell/ffchoice.cpp
-  src/shell/pathopts.cpp
-  src/shell/program.cpp
+  )
+set(VX_UNITY_vx_core_18
+  src/formats/mol2.cpp
+  src/formats/tinker.cpp
   )
 set(VX_UNITY_vx_headless_0
   src/platform/abort_headless.cpp
@@ -395,7 +394,7 @@ set(VX_UNITY_vx_window_0
   src/edit/compare_dlg.cpp
   src/edit/solvation_dlg.cpp
   src/edit/templates_win.cpp
-  src/graphics/jpeg_win.cpp
+  src/graphics/ircinset_win.cpp
   src/graphics/movie_win.cpp
   src/graphics/plot_win.cpp
   src/graphics/pluto_win.cpp
@@ -420,15 +419,16 @@ set(VX_UNITY_vx_window_1
   src/graphics/dials_dlg.cpp
   src/graphics/frame_win.cpp
   src/graphics/glcontext_win.cpp
-  src/graphics/ircinset_win.cpp
   src/graphics/ribbons_win.cpp
   src/graphics/styles_win.cpp
   src/shell/kqfx_dlg.cpp
   src/shell/pbox_dlg.cpp
+  src/shell/piopts_dlg.cpp
   )
 set(VX_UNITY_vx_window_2
   src/formats/qm/qmsetup_dlg.cpp
   src/graphics/dispopts_dlg.cpp
+  src/shell/dotmap_dlg.cpp
   src/shell/dynam_dlg.cpp
   src/shell/mousedrag_win.cpp
   src/shell/msgbox_win.cpp
@@ -438,6 +438,7 @@ set(VX_UNITY_vx_window_2
   src/shell/startup_win.cpp
   )
 set(VX_UNITY_vx_window_3
+  src/graphics/jpeg_win.cpp
   src/graphics/pick_win.cpp
   src/graphics/povray_dlg.cpp
   src/graphics/primitives_win.cpp
@@ -448,7 +449,6 @@ set(VX_UNITY_vx_window_3
   src/shell/calcopts_dlg.cpp
   src/shell/dlgitems_win.cpp
   src/shell/dock_dlg.cpp
-  src/shell/dotmap_dlg.cpp
   src/shell/mainwin_win.cpp
   src/shell/mopaccmd_win.cpp
   src/shell/multicompare_dlg.cpp
@@ -481,20 +481,20 @@ set(VX_UNITY_voranex_tests_1
   )
 set(VX_UNITY_voranex_tests_2
   tests/analysis/moments_test.cpp
-  tests/edit/drawtool_test.cpp
-  tests/forcefield/rings_test.cpp
-  tests/forcefield/terms/mm3_cross_openmm_test.cpp
-  tests/formats/exchange_large_test.cpp
-  tests/formats/irc_output_test.cpp
-  tests/formats/silent_loss_test.cpp
+  tests/base/vec3_test.cpp
+  tests/edit/palette_test.cpp
+  tests/forcefield/paramimage_test.cpp
+  tests/forcefield/terms/directional_terms_test.cpp
+  tests/forcefield/terms/mmff94_energies_test.cpp
+  tests/forcefield/workarrays_test.cpp
+  tests/graphics/display_test.cpp
   tests/graphics/pick_test.cpp
   tests/graphics/plots_test.cpp
   tests/graphics/printtext_test.cpp
   tests/graphics/surfacedlg_test.cpp
+  tests/graphics/view_test.cpp
   tests/search/low_energy_search_test.cpp
-  tests/shell/dlgitems_test.cpp
   tests/shell/piopts_test.cpp
-  tests/shell/program_test.cpp
   tests/shell/querydlgs_test.cpp
   )
 set(VX_UNITY_voranex_tests_3
@@ -508,18 +508,14 @@ set(VX_UNITY_voranex_tests_4
   tests/calc/symeigen_test.cpp
   tests/forcefield/prmfiles_published_test.cpp
   tests/forcefield/terms/edd_test.cpp
-  tests/forcefield/terms/mmff94_energies_test.cpp
-  tests/graphics/dispopts_test.cpp
   tests/search/dotmap_test.cpp
   tests/shell/batch_test.cpp
   )
 set(VX_UNITY_voranex_tests_5
   tests/analysis/surface_test.cpp
+  tests/build/solvent_test.cpp
+  tests/calc/opls_gromacs_test.cpp
   tests/files/dispatch_test.cpp
-  tests/files/movieplayer_test.cpp
-  tests/forcefield/ambersmall_test.cpp
-  tests/forcefield/hbond_marks_test.cpp
-  tests/graphics/backbone_test.cpp
   )
 set(VX_UNITY_voranex_tests_6
   tests/analysis/symmetry_test.cpp
@@ -544,7 +540,6 @@ set(VX_UNITY_voranex_tests_7
   )
 set(VX_UNITY_voranex_tests_8
   tests/analysis/xlogp_test.cpp
-  tests/base/vec3_test.cpp
   tests/calc/minimize_test.cpp
   tests/forcefield/assign/gbsaprm_test.cpp
   tests/forcefield/terms/mmff_bonded_test.cpp
@@ -553,15 +548,19 @@ set(VX_UNITY_voranex_tests_8
   )
 set(VX_UNITY_voranex_tests_9
   tests/base/numarray_test.cpp
-  tests/build/perceive_test.cpp
-  tests/edit/clipboard_test.cpp
+  tests/edit/drawtool_test.cpp
   tests/forcefield/nonbonded/cellgrid_test.cpp
   tests/forcefield/nonbonded/periodic_test.cpp
-  tests/formats/sdf_test.cpp
-  tests/graphics/display_test.cpp
-  tests/graphics/measure_test.cpp
-  tests/shell/scancmds_test.cpp
-  tests/shell/searchdlgs_test.cpp
+  tests/forcefield/rings_test.cpp
+  tests/forcefield/terms/mm3_cross_openmm_test.cpp
+  tests/forcefield/terms/screened_test.cpp
+  tests/formats/exchange_large_test.cpp
+  tests/formats/irc_output_test.cpp
+  tests/formats/silent_loss_test.cpp
+  tests/formats/writer_readback_test.cpp
+  tests/model/elements_test.cpp
+  tests/shell/dlgitems_test.cpp
+  tests/shell/program_test.cpp
   )
 set(VX_UNITY_voranex_tests_10
   tests/base/numtext_test.cpp
@@ -576,16 +575,19 @@ set(VX_UNITY_voranex_tests_10
   )
 set(VX_UNITY_voranex_tests_11
   tests/base/savefile_test.cpp
-  tests/calc/minimize_structure_test.cpp
-  tests/edit/nucleic_test.cpp
-  tests/files/structcompare_test.cpp
-  tests/forcefield/assign/ewald_test.cpp
-  tests/forcefield/typerings_test.cpp
+  tests/edit/templates_test.cpp
+  tests/forcefield/assign/gasteiger_test.cpp
+  tests/forcefield/typing_test.cpp
+  tests/shell/dynrun_test.cpp
   )
 set(VX_UNITY_voranex_tests_12
   tests/build/embed3d_test.cpp
-  tests/build/solvent_test.cpp
-  tests/files/dynrestart_test.cpp
+  tests/calc/vibrations_test.cpp
+  tests/edit/templates_compute_test.cpp
+  tests/forcefield/assign/gasteiger_suite_test.cpp
+  tests/forcefield/paramindex_test.cpp
+  tests/graphics/commands_test.cpp
+  tests/graphics/dispopts_test.cpp
   )
 set(VX_UNITY_voranex_tests_13
   tests/build/epimer_test.cpp
@@ -606,36 +608,46 @@ set(VX_UNITY_voranex_tests_13
   tests/support/fdcheck.cpp
   )
 set(VX_UNITY_voranex_tests_14
+  tests/build/perceive_test.cpp
+  tests/edit/clipboard_test.cpp
+  tests/formats/sdf_test.cpp
+  tests/graphics/measure_test.cpp
+  tests/shell/scancmds_test.cpp
+  tests/shell/searchdlgs_test.cpp
+  )
+set(VX_UNITY_voranex_tests_15
   tests/build/rotbond_test.cpp
   tests/edit/pbox_test.cpp
   tests/files/changes_test.cpp
-  tests/forcefield/terms/screened_test.cpp
   tests/forcefield/typing_order_test.cpp
   tests/formats/macromodel_test.cpp
   tests/graphics/dials_test.cpp
-  tests/model/elements_test.cpp
   tests/model/typexref_test.cpp
   tests/search/fastscan_test.cpp
   tests/shell/outwin_test.cpp
   )
-set(VX_UNITY_voranex_tests_15
+set(VX_UNITY_voranex_tests_16
   tests/build/substructure_test.cpp
-  tests/calc/dynamics_test.cpp
   tests/calc/hessian_sweep_test.cpp
-  tests/forcefield/assign/assign_steps_test.cpp
-  tests/forcefield/assign/ureybrad_test.cpp
-  tests/forcefield/paramimage_test.cpp
-  tests/forcefield/workarrays_test.cpp
+  tests/forcefield/assign/charges_test.cpp
+  tests/forcefield/assign/mmff94_charges_test.cpp
+  tests/forcefield/paramread_test.cpp
   tests/model/residueperc_test.cpp
   )
-set(VX_UNITY_voranex_tests_16
+set(VX_UNITY_voranex_tests_17
+  tests/calc/dynamics_test.cpp
+  tests/forcefield/assign/kvdw_test.cpp
+  tests/forcefield/assign/ureybrad_test.cpp
+  tests/formats/lammps_test.cpp
+  )
+set(VX_UNITY_voranex_tests_18
   tests/calc/heat_fit_test.cpp
-  tests/edit/palette_test.cpp
+  tests/forcefield/assign/assign_rules_test.cpp
   tests/forcefield/assign/metalbond_test.cpp
   tests/forcefield/terms/estr_test.cpp
   tests/forcefield/terms/frames_test.cpp
   )
-set(VX_UNITY_voranex_tests_17
+set(VX_UNITY_voranex_tests_19
   tests/calc/heat_test.cpp
   tests/edit/fixtables_test.cpp
   tests/forcefield/ffterms_test.cpp
@@ -643,69 +655,58 @@ set(VX_UNITY_voranex_tests_17
   tests/forcefield/terms/eqqewald_test.cpp
   tests/forcefield/terms/ljewald_test.cpp
   )
-set(VX_UNITY_voranex_tests_18
+set(VX_UNITY_voranex_tests_20
+  tests/calc/minimize_structure_test.cpp
+  tests/edit/nucleic_test.cpp
+  tests/files/dynrestart_test.cpp
+  tests/files/structcompare_test.cpp
+  tests/forcefield/assign/ewald_test.cpp
+  tests/forcefield/typerings_test.cpp
+  )
+set(VX_UNITY_voranex_tests_21
   tests/calc/options_test.cpp
   tests/forcefield/lists_test.cpp
   tests/formats/qfxcard_test.cpp
   )
-set(VX_UNITY_voranex_tests_19
+set(VX_UNITY_voranex_tests_22
   tests/calc/pi/vescf_test.cpp
   tests/calc/setup_test.cpp
   tests/calc/terms_test.cpp
   tests/forcefield/assign/tstables_test.cpp
   )
-set(VX_UNITY_voranex_tests_20
-  tests/calc/vibrations_test.cpp
-  tests/edit/templates_compute_test.cpp
-  tests/forcefield/assign/gasteiger_suite_test.cpp
-  tests/forcefield/paramindex_test.cpp
-  tests/forcefield/terms/directional_terms_test.cpp
-  tests/graphics/commands_test.cpp
-  tests/graphics/view_test.cpp
-  )
-set(VX_UNITY_voranex_tests_21
-  tests/edit/templates_test.cpp
-  tests/forcefield/assign/gasteiger_test.cpp
-  tests/forcefield/typing_test.cpp
-  tests/shell/dynrun_test.cpp
-  )
-set(VX_UNITY_voranex_tests_22
-  tests/forcefield/assign/allene_formate_test.cpp
-  tests/forcefield/assign/opls_charges_test.cpp
-  tests/formats/unknown_element_test.cpp
-  )
 set(VX_UNITY_voranex_tests_23
-  tests/forcefield/assign/assign_rules_test.cpp
+  tests/files/movieplayer_test.cpp
+  tests/forcefield/ambersmall_test.cpp
+  tests/forcefield/hbond_marks_test.cpp
+  tests/graphics/backbone_test.cpp
+  )
+set(VX_UNITY_voranex_tests_24
+  tests/forcefield/assign/allene_formate_test.cpp
+  tests/forcefield/lonepairs_test.cpp
+  tests/formats/exchange_damage_test.cpp
+  )
+set(VX_UNITY_voranex_tests_25
+  tests/forcefield/assign/assign_steps_test.cpp
   tests/forcefield/terms/pairterms_test.cpp
   tests/forcefield/terms/rowparts_test.cpp
   tests/formats/vrx_test.cpp
   )
-set(VX_UNITY_voranex_tests_24
-  tests/forcefield/assign/charges_test.cpp
-  tests/forcefield/assign/mmff94_charges_test.cpp
-  tests/forcefield/paramread_test.cpp
-  )
-set(VX_UNITY_voranex_tests_25
-  tests/forcefield/assign/kvdw_test.cpp
-  tests/forcefield/terms/esolv_test.cpp
+set(VX_UNITY_voranex_tests_26
+  tests/forcefield/assign/opls_charges_test.cpp
+  tests/formats/unknown_element_test.cpp
   tests/shell/calcrun_test.cpp
   )
-set(VX_UNITY_voranex_tests_26
+set(VX_UNITY_voranex_tests_27
   tests/forcefield/ffrings_test.cpp
   tests/formats/pdb_test.cpp
   tests/search/distgeom_test.cpp
   tests/search/scans_test.cpp
   )
-set(VX_UNITY_voranex_tests_27
+set(VX_UNITY_voranex_tests_28
   tests/forcefield/hydrogens_test.cpp
   tests/formats/mmcards_test.cpp
   tests/model/edit_test.cpp
   tests/search/dock_test.cpp
-  )
-set(VX_UNITY_voranex_tests_28
-  tests/forcefield/lonepairs_test.cpp
-  tests/formats/exchange_damage_test.cpp
-  tests/formats/lammps_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_0
   tests/win32/batch_gui_test.cpp

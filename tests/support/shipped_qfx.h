@@ -1,6 +1,6 @@
 // The shipped QFX parameter file loaded as the program loads it at start,
-// with the start-up copy of its types (made once a process, as the
-// program makes it once).
+// with the start-up copy of its types. The copy is made at every load: a
+// test before this one may have copied the types of another file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,16 +17,13 @@ namespace vxtest {
 
 inline void load_shipped_qfx()
 {
-    static bool copied = false;
     const SavedValue keep_progdir(progdir);
     std::snprintf(progdir, sizeof progdir, "%s", (std::string(VX_TEST_DATA) + "/../../data").c_str());
     ::testing::internal::CaptureStdout();
     clear_parameters();
     show_status(load_parameter_file("qfxconst.prm"));
-    if (!copied)
-        copy_qfx_types();
+    copy_qfx_types();
     ::testing::internal::GetCapturedStdout();
-    copied = true;
 }
 
 } // namespace vxtest
