@@ -216,7 +216,7 @@ TEST_F(ScansProcess, ContoursDialogSetsTheLevelCountAndRepaintsTheMap)
     Sleep(1000);
     const int legend5 = legend_pixels(plot, "contours_5");
 
-    // The count is kept for the next opening; 20 levels list four times as many.
+    // The count is kept for the next opening; 20 levels list four times as many entries.
     dlg = open_contours();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(item_text(dlg, 125), "5");
@@ -228,9 +228,12 @@ TEST_F(ScansProcess, ContoursDialogSetsTheLevelCountAndRepaintsTheMap)
     Sleep(1000);
     const int legend20 = legend_pixels(plot, "contours_20");
     std::printf("legend pixels: %d at 5 levels, %d at 10, %d at 20\n", legend5, legend10, legend20);
+    // The legend's title is drawn at every count: compare what the extra
+    // levels add (5 more entries from 5 to 10, 15 more from 5 to 20; the
+    // pale colours of the upper levels leave fewer pixels).
     EXPECT_GT(legend5, 50);
-    EXPECT_GT(legend10, legend5 * 3 / 2);
-    EXPECT_GT(legend20, legend5 * 3);
+    EXPECT_GT(legend10 - legend5, 5 * 150);
+    EXPECT_GT(legend20 - legend5, 2 * (legend10 - legend5));
 
     PostMessageA(plot, WM_COMMAND, CMD_PLOT_EXIT, 0);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(plot); }, 5000));
