@@ -180,19 +180,25 @@ struct Outcome {
     std::string why;   // the messages shown, the Output window's lines on a stop
 };
 
+// An empty structure under QFX with its types, as the program starts.
+void start_empty_under_qfx()
+{
+    show_status(load_ff_params(FF_QFX));
+    copy_qfx_types();
+    ffchoice.ffsel = FF_QFX;
+    empty_structure_tables();
+    reslist.count = 0;
+    selected[1] = selected[2] = 0;
+}
+
 // The case built as the palette builds it under QFX (as the program starts),
 // the force field chosen from its menu, Single Point and then Minimize (the
 // default method, "SD then NR").
 Outcome run_case(const Case& c, int ff)
 {
     Outcome o;
-    show_status(load_ff_params(FF_QFX));
-    copy_qfx_types();
-    ffchoice.ffsel = FF_QFX;
+    start_empty_under_qfx();
     ffchoice.elecmode = ELEC_QQ;
-    empty_structure_tables();
-    reslist.count = 0;
-    selected[1] = selected[2] = 0;
     headless::clear();
     if (!c.build() || natom == 0) {
         o.why = "not built: " + headless::last("error").text;
@@ -361,12 +367,7 @@ TEST_F(TemplatesCompute, ChoosingQfxAddsNoAtomsButLonePairsToATemplate)
         for (const Filled& f : kFilled)
             if (c.name == f.name)
                 expected = f.added;
-        show_status(load_ff_params(FF_QFX));
-        copy_qfx_types();
-        ffchoice.ffsel = FF_QFX;
-        empty_structure_tables();
-        reslist.count = 0;
-        selected[1] = selected[2] = 0;
+        start_empty_under_qfx();
         ASSERT_TRUE(c.build());
         const int before = real_atoms();
         choose_force_field(FF_MM3);
@@ -450,12 +451,7 @@ TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
                                                   {1, CAP_FORM, CAP_NH2}};
     for (const std::vector<int>& codes : chains) {
         SCOPED_TRACE(::testing::PrintToString(codes));
-        show_status(load_ff_params(FF_QFX));
-        copy_qfx_types();
-        ffchoice.ffsel = FF_QFX;
-        empty_structure_tables();
-        reslist.count = 0;
-        selected[1] = selected[2] = 0;
+        start_empty_under_qfx();
         ASSERT_TRUE(peptide(codes));
         int amides = 0;
         for (int c = 1; c <= natom; ++c) {

@@ -39,6 +39,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mmff94_speed import vx_env  # noqa: E402  (one vxcalc environment for both timing scripts)
+
 
 def rdkit_loop(sdf):
     from rdkit import Chem, RDLogger
@@ -106,15 +109,6 @@ def run_child(cmd, env=None):
                            stderr=subprocess.DEVNULL, text=True, env=env, check=False)
         user, system, rss = open(t.name).read().split()[-3:]
     return p.stdout, float(user) + float(system), int(rss)
-
-
-def vx_env(tag):
-    env = dict(os.environ)
-    env.setdefault("VORANEX_DATA", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
-    if env.get("VORANEX_PARAM_IMAGES"):
-        env["VORANEX_PARAM_IMAGES"] = os.path.join(env["VORANEX_PARAM_IMAGES"], tag)
-        os.makedirs(env["VORANEX_PARAM_IMAGES"], exist_ok=True)
-    return env
 
 
 def run_vxcalc(vxcalc, sdf, method, tag):
