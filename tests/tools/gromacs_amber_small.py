@@ -24,7 +24,6 @@ Only molecules for which amber94.ff (and the program's amber.prm) has every
 bonded row are listed.
 """
 import os
-import random
 import sys
 
 from rdkit import Chem
@@ -32,7 +31,7 @@ from rdkit.Chem import AllChem
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from gromacs_opls import angles_and_dihedrals  # noqa: E402
+from gromacs_opls import angles_and_dihedrals, jitter, types_with_hydrogens  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "tests", "data", "gromacs")
@@ -76,17 +75,9 @@ def main(names):
         Chem.Kekulize(m, clearAromaticFlags=True)
         m.SetProp("_Name", name)
         conf = m.GetConformer()
-        rng = random.Random(name)
-        for i in range(m.GetNumAtoms()):
-            p = conf.GetAtomPosition(i)
-            conf.SetAtomPosition(i, (p.x + rng.gauss(0, 0.1), p.y + rng.gauss(0, 0.1), p.z + rng.gauss(0, 0.1)))
+        jitter(conf, name)
         n = m.GetNumAtoms()
-        types = [None] * n
-        for i, t in enumerate(heavy):
-            types[i] = t
-            for a in m.GetAtomWithIdx(i).GetNeighbors():
-                if a.GetAtomicNum() == 1:
-                    types[a.GetIdx()] = htypes[i]
+        types = types_with_hydrogens(m, heavy, htypes)
         assert None not in types, name
         stem = "amber_" + name
         Chem.MolToMolFile(m, os.path.join(OUT, stem + ".sdf"))

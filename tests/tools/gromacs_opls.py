@@ -389,6 +389,27 @@ def angles_and_dihedrals(n, bonds, nbr):
     return angles, dihed
 
 
+def jitter(conf, name):
+    """Moves every atom off the minimum by a Gaussian 0.1 A per axis, the
+    same moves for the same molecule name at every run."""
+    rng = random.Random(name)
+    for i in range(conf.GetNumAtoms()):
+        p = conf.GetAtomPosition(i)
+        conf.SetAtomPosition(i, (p.x + rng.gauss(0, 0.1), p.y + rng.gauss(0, 0.1), p.z + rng.gauss(0, 0.1)))
+
+
+def types_with_hydrogens(m, heavy, htypes):
+    """The heavy atoms' types in order, each hydrogen taking the type its
+    heavy atom names for its hydrogens (None where no type was given)."""
+    types = [None] * m.GetNumAtoms()
+    for i, t in enumerate(heavy):
+        types[i] = t
+        for a in m.GetAtomWithIdx(i).GetNeighbors():
+            if a.GetAtomicNum() == 1:
+                types[a.GetIdx()] = htypes[i]
+    return types
+
+
 def main(names):
     nb = nonbonded()
     rbrows = rb_dihedral_types()
@@ -408,17 +429,9 @@ def main(names):
             if a.GetDegree() == 0 and m.GetNumAtoms() > 1:
                 p = conf.GetAtomPosition(0)
                 conf.SetAtomPosition(a.GetIdx(), (p.x + 3.5, p.y + 0.4, p.z - 0.3))
-        rng = random.Random(name)
-        for i in range(m.GetNumAtoms()):
-            p = conf.GetAtomPosition(i)
-            conf.SetAtomPosition(i, (p.x + rng.gauss(0, 0.1), p.y + rng.gauss(0, 0.1), p.z + rng.gauss(0, 0.1)))
+        jitter(conf, name)
         n = m.GetNumAtoms()
-        types = [None] * n
-        for i, t in enumerate(heavy):
-            types[i] = t
-            for a in m.GetAtomWithIdx(i).GetNeighbors():
-                if a.GetAtomicNum() == 1:
-                    types[a.GetIdx()] = htypes[i]
+        types = types_with_hydrogens(m, heavy, htypes)
         stem = "opls_" + name
         Chem.MolToMolFile(m, os.path.join(OUT, stem + ".sdf"))
         nbr = [sorted(a.GetIdx() for a in m.GetAtomWithIdx(i).GetNeighbors()) for i in range(n)]
