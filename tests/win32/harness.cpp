@@ -49,6 +49,7 @@ std::string make_work_dir(const std::string& name)
 {
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
+    CreateDirectoryA(tmp, nullptr);   // a fresh prefix may not have made it yet
     std::string dir = std::string(tmp) + "vxgui_" + name;
     CreateDirectoryA(dir.c_str(), nullptr);
     std::string pattern = dir + "\\*";
@@ -73,8 +74,23 @@ bool start_program(Program& p, const std::string& args, const std::string& workd
     buf.push_back('\0');
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, workdir.c_str(), &si, &p.pi))
+    // The work folder must exist for the process to start in it; Wine can
+    // also refuse a start for a moment while a fresh prefix is busy, so a
+    // failed start is retried and, when it stays failed, said with its code.
+    CreateDirectoryA(workdir.c_str(), nullptr);
+    DWORD err = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, workdir.c_str(), &si, &p.pi)) {
+            err = 0;
+            break;
+        }
+        err = GetLastError();
+        Sleep(1000);
+    }
+    if (err != 0) {
+        std::fprintf(stderr, "cannot start %s in %s: error %lu\n", cmd.c_str(), workdir.c_str(), err);
         return false;
+    }
     p.pid = p.pi.dwProcessId;
     WaitForInputIdle(p.pi.hProcess, 20000);
     return true;
