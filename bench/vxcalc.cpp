@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -430,10 +432,8 @@ std::string scan_json(const Options& o)
             fixtor.step[e] = v[6];
             fixtor.count = e + 1;
         }
+        // With --outdir the structures are kept there as vxscan.vrx.
         r = drive_torsions(false, "");
-        // With --outdir the structures stay there as vxscan.vrx.
-        if (o.outdir.empty())
-            remove_file(outdir, outname);
     } else {
         int tors[4];
         r = scan_rot_e(o.rot_e[0], o.rot_e[1], o.rot_e[2], o.rot_e[3], "", tors);
@@ -709,6 +709,75 @@ void quietly(F&& f)
         close(null);
 }
 
+// The run's own folders, made for it alone: the work folder (voran.err,
+// voran.bak) and inside it the job folder, where searches and scans write
+// their files and read them back. Two runs started at once in one folder,
+// or given one --outdir, thus never read or overwrite each other's files.
+// The whole tree goes when the run ends, whatever its job left there.
+struct RunFolders {
+    std::string work, job;
+    // Under $TMPDIR when it names a folder, else /tmp.
+    bool make()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        std::string pattern = base + "/vxcalcXXXXXX";
+        if (pattern.size() >= sizeof workdir - 16 || mkdtemp(pattern.data()) == nullptr)
+            return false;
+        work = pattern;
+        job = work + "/job";
+        return mkdir(job.c_str(), 0700) == 0;
+    }
+    RunFolders() = default;
+    RunFolders(const RunFolders&) = delete;
+    RunFolders& operator=(const RunFolders&) = delete;
+    ~RunFolders()
+    {
+        std::error_code ec;
+        if (!work.empty())
+            std::filesystem::remove_all(work, ec);
+    }
+};
+
+// Moves the files the job left into dir (--outdir). Each arrives whole: a
+// file there of the same name is replaced in one step, so it is the one from
+// before or this run's, never part of each. False (and a line on stderr)
+// when one could not be moved or copied.
+bool keep_job_files(const std::string& job, const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    bool ok = true;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(job, ec)) {
+        if (!e.is_regular_file(ec))
+            continue;
+        const fs::path target = fs::path(dir) / e.path().filename();
+        std::error_code moved;
+        fs::rename(e.path(), target, moved);
+        if (moved) {
+            // Another file system: copied beside the target first.
+            const fs::path temp = fs::path(dir) / ("." + e.path().filename().string() + "." +
+                                                   std::to_string(static_cast<long>(getpid())) + ".tmp");
+            std::error_code copied;
+            fs::copy_file(e.path(), temp, fs::copy_options::overwrite_existing, copied);
+            if (!copied)
+                fs::rename(temp, target, copied);
+            if (copied) {
+                fs::remove(temp, ec);
+                std::fprintf(stderr, "vxcalc: cannot keep %s: %s\n", target.c_str(), copied.message().c_str());
+                ok = false;
+            }
+        }
+    }
+    if (ec) {
+        std::fprintf(stderr, "vxcalc: cannot list the job's files: %s\n", ec.message().c_str());
+        ok = false;
+    }
+    return ok;
+}
+
 // Plain-text form of a record's JSON line: the same data, one item a line.
 void print_text(FILE* out, const std::string& json) { std::fprintf(out, "%s\n", json.c_str()); }
 
@@ -831,17 +900,25 @@ int main(int argc, char** argv)
         return 2;
     }
     printlevel = o.listing.empty() ? 0 : o.printlevel;
+    if (!o.outdir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(o.outdir, ec)) {
+            std::fprintf(stderr, "vxcalc: %s is not a folder\n", o.outdir.c_str());
+            return 2;
+        }
+    }
     // voran.err of the set-up goes to a folder of its own; its lines come
     // back in the records' "missing".
-    char work[] = "/tmp/vxcalcXXXXXX";
-    if (mkdtemp(work) == nullptr) {
+    RunFolders folders;
+    if (!folders.make()) {
         std::fprintf(stderr, "vxcalc: cannot make a work folder\n");
         return 2;
     }
-    std::snprintf(workdir, sizeof workdir, "%s", work);
+    std::snprintf(workdir, sizeof workdir, "%s", folders.work.c_str());
     PendingFile::folder_is_private = true;   // made above for this run alone
-    // The search's job files go to --outdir, else to the work folder.
-    std::snprintf(outdir, sizeof outdir, "%s", o.outdir.empty() ? work : o.outdir.c_str());
+    // The search's and the scan's files go to the job folder; with --outdir
+    // they are moved there when the run ends.
+    std::snprintf(outdir, sizeof outdir, "%s", folders.job.c_str());
     const char* data = std::getenv("VORANEX_DATA");
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     set_image_folder();
@@ -909,11 +986,7 @@ int main(int argc, char** argv)
         }
     });
     std::fclose(records);
-    remove_file(workdir, "voran.err");
-    if (o.search && o.outdir.empty()) {
-        for (const char* f : {"vxjob.vrx", "vxjob1.vrx", "vxjob2.vrx", "vxjob.rst", "vxjob.tmp", "vxjob.rms", "voran.bak"})
-            remove_file(work, f);
-    }
-    rmdir(work);
+    if (!o.outdir.empty() && !keep_job_files(folders.job, o.outdir))
+        ++failures;
     return failures == 0 ? 0 : 1;
 }

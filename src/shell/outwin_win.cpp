@@ -11,7 +11,33 @@
 
 namespace {
 constexpr int kLineHeight = 15;
+// Narrowest characters a line is drawn with before it is left to be cut at
+// the window's edge.
+constexpr int kNarrowestChar = 4;
+
+// A fixed-pitch font as tall as the one selected in dc whose n characters
+// take at most room pixels, selected into dc; nullptr (dc unchanged) when
+// none is narrow enough. The caller deletes it after selecting the old one.
+HFONT select_narrow_font(HDC dc, const char* text, int n, int room)
+{
+    TEXTMETRICA tm;
+    if (n <= 0 || room <= 0 || !GetTextMetricsA(dc, &tm))
+        return nullptr;
+    for (int w = room / n; w >= kNarrowestChar; --w) {
+        HFONT f = CreateFontA(tm.tmHeight, w, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
+        if (f == nullptr)
+            return nullptr;
+        HGDIOBJ before = SelectObject(dc, f);
+        SIZE size;
+        if (GetTextExtentPoint32A(dc, text, n, &size) && size.cx <= room)
+            return f;
+        SelectObject(dc, before);
+        DeleteObject(f);
+    }
+    return nullptr;
 }
+} // namespace
 
 void draw_output_text(int line, const char* text)
 {
@@ -28,13 +54,23 @@ void draw_output_text(int line, const char* text)
     RECT r;
     GetClientRect(hwnd_output, &r);
     int y = r.top + 2 + kLineHeight * line;
+    HFONT narrow = nullptr;
     if (y <= r.bottom) {
+        // A line wider than the window is drawn in narrower characters, so
+        // that it shows whole in the window's quarter of the screen.
+        const int n = lstrlenA(text);
+        const int room = r.right - r.left - 2;
+        SIZE size;
+        if (GetTextExtentPoint32A(dc, text, n, &size) && size.cx > room)
+            narrow = select_narrow_font(dc, text, n, room);
         SetBkMode(dc, OPAQUE);
         SetBkColor(dc, RGB(0, 0, 0));
         SetTextColor(dc, RGB(255, 255, 255));
-        TextOutA(dc, r.left + 1, y, text, lstrlenA(text));
+        TextOutA(dc, r.left + 1, y, text, n);
     }
     SelectObject(dc, old);
+    if (narrow != nullptr)
+        DeleteObject(narrow);
     ReleaseDC(hwnd_output, dc);
 }
 

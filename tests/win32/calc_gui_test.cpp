@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +185,57 @@ TEST_F(SinglePointProcess, NitroGroupMinimizesPlanar)
     std::printf("nitromethane after Minimize: sum of angles at N %.2f, O-N-O %.2f\n", sum, angle(o[0], nitro, o[1]));
     EXPECT_GE(sum, 358.5);
     EXPECT_NEAR(angle(o[0], nitro, o[1]), 125.3, 3.0);
+}
+
+// Compute > Minimize under QFX on benzene without pi marks: the Output
+// window's note on the fifth line ("Aromatic ring w/o pi atoms: Mark > Pi
+// Atoms") shows whole in the window as it opens, a quarter of the screen
+// wide: its text ends inside the client area, not at its right edge.
+TEST_F(SinglePointProcess, AromaticRingNoteFitsTheOutputWindow)
+{
+    const std::string dir = gui::make_work_dir("aromatic_note");
+    gui::BoxCloser boxes;
+    HWND main = gui::start_main(prog, "\"" + gui::data_file("gromacs/opls_benzene.sdf") + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("benzene") != std::string::npos; }, 15000))
+        << gui::window_text(main);
+    HWND output = gui::find_window(prog.pid, "Output", "Output", 10000);
+    ASSERT_NE(output, nullptr);
+    gui::send_command(main, CMD_FF_QFX);
+    gui::send_command(main, CMD_MINIMIZE);
+    ASSERT_TRUE(gui::wait_for(
+        [&] { return read_file(dir + "\\voran.out").find("\nFinal Energy : ") != std::string::npos; }, 30000));
+    SetWindowPos(output, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(output, nullptr, TRUE);
+    UpdateWindow(output);
+    Sleep(1500);
+    gui::Shot shot = gui::screenshot("aromatic_note_output");
+    ASSERT_TRUE(shot.ok());
+    EXPECT_NE(read_file(dir + "\\voran.out").find("atoms of aromatic rings have no pi marks"), std::string::npos);
+    RECT client;
+    GetClientRect(output, &client);
+    POINT origin{0, 0};
+    ClientToScreen(output, &origin);
+    // The summary's lines are 15 pixels apart from 2 pixels down; the note
+    // is line 5.
+    const int top = origin.y + 2 + 15 * 5, right = origin.x + client.right;
+    int last = -1, ink = 0;
+    for (int y = top; y < top + 15; ++y)
+        for (int x = origin.x; x < right; ++x) {
+            const COLORREF c = shot.at(x, y);
+            if (c != CLR_INVALID && GetRValue(c) > 160 && GetGValue(c) > 160 && GetBValue(c) > 160) {
+                last = std::max(last, x);
+                ++ink;
+            }
+        }
+    std::printf("Output window client %ld px wide; the note's text ends %d px from its right edge (%d lit pixels)\n",
+                client.right, right - 1 - last, ink);
+    EXPECT_GT(ink, 150) << "no note on the fifth line";
+    EXPECT_GE(right - 1 - last, 2) << "the note runs to the window's edge: cut off";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
+    for (const std::string& c : boxes.captions())
+        EXPECT_NE(c, "Error");
 }
 
 } // namespace
