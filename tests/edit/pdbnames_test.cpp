@@ -180,12 +180,12 @@ void expect_unique_and_together(const std::vector<Residue>& res)
 // 3, each with the standard names of its atoms (the amino end's NH2 as H and
 // H2, the carboxyl end's OH as OXT and HXT); one TER after the chain; read
 // back, the same atoms, elements, bonds and names. RDKit 2022.09.3 reads the
-// file alike (Chem.MolFromPDBFile(path, sanitize=False, removeHs=False),
-// GetPDBResidueInfo of every atom: 42 atoms, residues ALA 1, GLY 2, PHE 3 of
-// chain A, the same atom names, none a hetero atom), and GROMACS 2022.5
-// `gmx pdb2gmx -f agf.pdb -ff amber99sb-ildn -water none -ignh` makes a
-// topology of it (3 residues, 42 atoms with its own hydrogens, total
-// charge 0.000).
+// written file alike (Chem.MolFromPDBFile(path, sanitize=False,
+// removeHs=False), GetPDBResidueInfo of every atom: 40 atoms, residues ALA 1,
+// GLY 2, PHE 3 of chain A with the names listed here, none a hetero atom),
+// and GROMACS 2022.5 `gmx pdb2gmx -f agf.pdb -ff amber99sb-ildn -water none
+// -ignh` makes a topology of it (one chain A of 3 residues, 21 heavy atoms
+// read, 40 atoms with its own hydrogens and termini, total charge 0.000).
 TEST_F(BuiltPdb, PeptideIsWrittenAsItsResiduesAndReadBack)
 {
     for (int code : {1, 9, 15})
@@ -334,7 +334,9 @@ TEST_F(BuiltPdb, UnjoinedAminoAcidsAreChainsOfTheirOwn)
 // DNA and RNA strands from the builder: residues A, C, G and T (U) numbered
 // from the 5' end, the backbone and base names (OP3 on the 5' phosphate,
 // HO3' on the 3' hydroxyl made with the hydrogens), ATOM records, read back
-// alike. RDKit 2022.09.3 reads both files with the same residues and names.
+// alike. RDKit 2022.09.3 (as above) reads the DNA file as 129 atoms and the
+// RNA file as 130 in residues A 1, C 2, G 3, T 4 (U 4) of chain A, none a
+// hetero atom.
 TEST_F(BuiltPdb, NucleicAcidStrandIsWrittenAsItsResiduesAndReadBack)
 {
     const struct {
