@@ -394,4 +394,22 @@ TEST_F(BuiltPdb, NucleicAcidStrandIsWrittenAsItsResiduesAndReadBack)
     }
 }
 
+// Build Double: the second strand is a chain of its own, numbered from its
+// own 5' end, each strand ending in a TER record.
+TEST_F(BuiltPdb, DoubleStrandIsTwoChains)
+{
+    ASSERT_EQ(build_double_strand("GAC", 0, HELIX_B), 1);
+    const std::vector<Record> recs = records(write("double.pdb"));
+    const std::vector<Residue> res = residues(recs);
+    expect_unique_and_together(res);
+    std::vector<std::string> ids;
+    for (const Residue& r : res)
+        ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"G 1 A", "A 2 A", "C 3 A", "G 1 B", "T 2 B", "C 3 B"}));
+    EXPECT_EQ(std::count_if(recs.begin(), recs.end(), [](const Record& r) { return r.rec == "TER"; }), 2);
+    read("double.pdb");
+    EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+    EXPECT_EQ(reslist.count, 6);
+}
+
 } // namespace
