@@ -11,6 +11,7 @@
 
 #include "build/perceive.h"
 #include "build/strandpair.h"
+#include "edit/pdbnames.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
@@ -88,17 +89,22 @@ int rows_per_base(int code)
 
 class Zmat {
 public:
-    explicit Zmat(std::vector<NaZmatRow>& r) : rows(r) {}
-    // Appends a row; returns its number (1-based).
-    int add_zmat_row(int type, float bond, float angle, float dihedral, int na, int nb, int nc)
+    Zmat(std::vector<NaZmatRow>& r, std::vector<NaRowName>* n) : rows(r), names(n) {}
+    // Appends a row, the atom `name` of residue `residue` (from 0); returns
+    // its number (1-based).
+    int add_zmat_row(int type, float bond, float angle, float dihedral, int na, int nb, int nc, const char* name)
     {
         rows.push_back({type, bond, angle, dihedral, na, nb, nc});
+        if (names != nullptr)
+            names->push_back({name, residue});
         return static_cast<int>(rows.size());
     }
     void add_base_atoms(int code, int c1, int o4, int c2, float chi);
+    int residue = 0;
 
 private:
     std::vector<NaZmatRow>& rows;
+    std::vector<NaRowName>* names;
 };
 
 // The base rows; the first is bonded to C1', chi is the dihedral of the second.
@@ -109,89 +115,89 @@ private:
 // at their standard lengths too.
 void Zmat::add_base_atoms(int code, int c1, int o4, int c2, float chi)
 {
-    auto r = [this](int t, float b, float a, float d, int na, int nb, int nc) {
-        return add_zmat_row(t, b, a, d, na, nb, nc);
+    auto r = [this](int t, float b, float a, float d, int na, int nb, int nc, const char* name) {
+        return add_zmat_row(t, b, a, d, na, nb, nc, name);
     };
     switch (code) {
     case BASE_A: {
-        const int n9 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2);
-        const int c4 = r(ZC, 1.374f, 126.0f, chi, n9, c1, o4);
-        const int c5 = r(ZC, 1.383f, 105.8f, 180.0f, c4, n9, c1);
-        const int n7 = r(ZN, 1.388f, 110.7f, 0.0f, c5, c4, n9);
-        const int c8 = r(ZC, 1.311f, 103.9f, 0.0f, n7, c5, c4);
-        const int n3 = r(ZN, 1.344f, 126.8f, 180.0f, c4, c5, n7);
-        const int c2b = r(ZC, 1.331f, 110.6f, 0.0f, n3, c4, c5);
-        const int n1 = r(ZN, 1.339f, 129.3f, 0.0f, c2b, n3, c4);
-        const int c6 = r(ZC, 1.351f, 118.6f, 0.0f, n1, c2b, n3);
-        r(ZH, 1.08f, 115.1f, 180.0f, c2b, n1, c6);   // H2
-        const int n6 = r(ZN, 1.335f, 123.7f, 0.0f, c6, c5, n7);
-        r(ZH, 1.0f, 120.1f, 0.0f, n6, c6, n1);       // H61
-        r(ZH, 1.0f, 120.1f, 180.0f, n6, c6, c2b);    // H62 (as tabulated: dihedral with C2)
-        r(ZH, 1.08f, 123.1f, 0.0f, c8, n9, c1);      // H8
+        const int n9 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2, "N9");
+        const int c4 = r(ZC, 1.374f, 126.0f, chi, n9, c1, o4, "C4");
+        const int c5 = r(ZC, 1.383f, 105.8f, 180.0f, c4, n9, c1, "C5");
+        const int n7 = r(ZN, 1.388f, 110.7f, 0.0f, c5, c4, n9, "N7");
+        const int c8 = r(ZC, 1.311f, 103.9f, 0.0f, n7, c5, c4, "C8");
+        const int n3 = r(ZN, 1.344f, 126.8f, 180.0f, c4, c5, n7, "N3");
+        const int c2b = r(ZC, 1.331f, 110.6f, 0.0f, n3, c4, c5, "C2");
+        const int n1 = r(ZN, 1.339f, 129.3f, 0.0f, c2b, n3, c4, "N1");
+        const int c6 = r(ZC, 1.351f, 118.6f, 0.0f, n1, c2b, n3, "C6");
+        r(ZH, 1.08f, 115.1f, 180.0f, c2b, n1, c6, "H2");
+        const int n6 = r(ZN, 1.335f, 123.7f, 0.0f, c6, c5, n7, "N6");
+        r(ZH, 1.0f, 120.1f, 0.0f, n6, c6, n1, "H61");
+        r(ZH, 1.0f, 120.1f, 180.0f, n6, c6, c2b, "H62");    // H62 (as tabulated: dihedral with C2)
+        r(ZH, 1.08f, 123.1f, 0.0f, c8, n9, c1, "H8");
         break;
     }
     case BASE_T: {
-        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2);
-        const int c2b = r(ZC, 1.376f, 117.0f, chi, n1, c1, o4);
-        const int n3 = r(ZN, 1.373f, 114.6f, 180.0f, c2b, n1, c1);
-        const int c4 = r(ZC, 1.382f, 127.2f, 0.0f, n3, c2b, n1);
-        const int c5 = r(ZC, 1.445f, 115.2f, 0.0f, c4, n3, c2b);
-        const int c6 = r(ZC, 1.339f, 118.0f, 0.0f, c5, c4, n3);
-        r(ZO, 1.22f, 123.1f, 0.0f, c2b, n1, c1);     // O2
-        r(ZH, 1.0f, 116.7f, 180.0f, n3, c2b, n1);    // H3
-        r(ZO, 1.228f, 119.9f, 180.0f, c4, n3, c1);   // O4 (dihedral with C1' as tabulated)
-        const int c7 = r(ZC, 1.496f, 119.0f, 180.0f, c5, c4, n3);
-        const int h71 = r(ZH, 1.09f, 109.7f, 0.0f, c7, c5, c4);
-        r(ZH, 1.09f, 109.1f, 109.0f, c7, c5, h71);   // H72
-        r(ZH, 1.09f, 109.1f, -109.0f, c7, c5, h71);  // H73
-        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4);    // H6
+        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2, "N1");
+        const int c2b = r(ZC, 1.376f, 117.0f, chi, n1, c1, o4, "C2");
+        const int n3 = r(ZN, 1.373f, 114.6f, 180.0f, c2b, n1, c1, "N3");
+        const int c4 = r(ZC, 1.382f, 127.2f, 0.0f, n3, c2b, n1, "C4");
+        const int c5 = r(ZC, 1.445f, 115.2f, 0.0f, c4, n3, c2b, "C5");
+        const int c6 = r(ZC, 1.339f, 118.0f, 0.0f, c5, c4, n3, "C6");
+        r(ZO, 1.22f, 123.1f, 0.0f, c2b, n1, c1, "O2");
+        r(ZH, 1.0f, 116.7f, 180.0f, n3, c2b, n1, "H3");
+        r(ZO, 1.228f, 119.9f, 180.0f, c4, n3, c1, "O4");   // O4 (dihedral with C1' as tabulated)
+        const int c7 = r(ZC, 1.496f, 119.0f, 180.0f, c5, c4, n3, "C7");
+        const int h71 = r(ZH, 1.09f, 109.7f, 0.0f, c7, c5, c4, "H71");
+        r(ZH, 1.09f, 109.1f, 109.0f, c7, c5, h71, "H72");
+        r(ZH, 1.09f, 109.1f, -109.0f, c7, c5, h71, "H73");
+        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4, "H6");
         break;
     }
     case BASE_C: {
-        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2);
-        const int c2b = r(ZC, 1.397f, 117.0f, chi, n1, c1, o4);
-        const int n3 = r(ZN, 1.353f, 119.2f, 180.0f, c2b, n1, c1);
-        const int c4 = r(ZC, 1.335f, 119.9f, 0.0f, n3, c2b, n1);
-        const int c5 = r(ZC, 1.425f, 121.9f, 0.0f, c4, n3, c2b);
-        const int c6 = r(ZC, 1.339f, 117.4f, 0.0f, c5, c4, n3);
-        r(ZO, 1.24f, 118.9f, 0.0f, c2b, n1, c1);     // O2
-        const int n4 = r(ZN, 1.335f, 118.0f, 180.0f, c4, n3, c2b);
-        r(ZH, 1.0f, 120.1f, 0.0f, n4, c4, n3);       // H41
-        r(ZH, 1.0f, 120.1f, 180.0f, n4, c4, n3);     // H42
-        r(ZH, 1.08f, 121.7f, 180.0f, c5, c4, n3);    // H5
-        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4);    // H6
+        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2, "N1");
+        const int c2b = r(ZC, 1.397f, 117.0f, chi, n1, c1, o4, "C2");
+        const int n3 = r(ZN, 1.353f, 119.2f, 180.0f, c2b, n1, c1, "N3");
+        const int c4 = r(ZC, 1.335f, 119.9f, 0.0f, n3, c2b, n1, "C4");
+        const int c5 = r(ZC, 1.425f, 121.9f, 0.0f, c4, n3, c2b, "C5");
+        const int c6 = r(ZC, 1.339f, 117.4f, 0.0f, c5, c4, n3, "C6");
+        r(ZO, 1.24f, 118.9f, 0.0f, c2b, n1, c1, "O2");
+        const int n4 = r(ZN, 1.335f, 118.0f, 180.0f, c4, n3, c2b, "N4");
+        r(ZH, 1.0f, 120.1f, 0.0f, n4, c4, n3, "H41");
+        r(ZH, 1.0f, 120.1f, 180.0f, n4, c4, n3, "H42");
+        r(ZH, 1.08f, 121.7f, 180.0f, c5, c4, n3, "H5");
+        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4, "H6");
         break;
     }
     case BASE_G: {
-        const int n9 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2);
-        const int c4 = r(ZC, 1.375f, 125.6f, chi, n9, c1, o4);
-        const int c5 = r(ZC, 1.379f, 105.4f, 180.0f, c4, n9, c1);
-        const int n7 = r(ZN, 1.388f, 110.8f, 0.0f, c5, c4, n9);
-        const int c8 = r(ZC, 1.305f, 104.3f, 0.0f, n7, c5, c4);
-        const int n3 = r(ZN, 1.35f, 128.6f, 180.0f, c4, c5, n7);
-        const int c2b = r(ZC, 1.323f, 111.9f, 0.0f, n3, c4, c5);
-        const int n1 = r(ZN, 1.373f, 123.9f, 0.0f, c2b, n3, c4);
-        const int c6 = r(ZC, 1.391f, 125.1f, 0.0f, n1, c2b, n3);
-        const int n2 = r(ZN, 1.341f, 116.2f, 180.0f, c2b, n1, c6);
-        r(ZH, 1.0f, 117.1f, 180.0f, n2, c2b, n1);    // H21
-        r(ZH, 1.0f, 120.1f, 0.0f, n2, c2b, n1);      // H22
-        r(ZO, 1.237f, 119.9f, 180.0f, c6, n1, c2b);  // O6
-        r(ZH, 1.08f, 123.1f, 0.0f, c8, n9, c1);      // H8
-        r(ZH, 1.08f, 117.1f, 180.0f, n1, c2b, n3);   // H1
+        const int n9 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2, "N9");
+        const int c4 = r(ZC, 1.375f, 125.6f, chi, n9, c1, o4, "C4");
+        const int c5 = r(ZC, 1.379f, 105.4f, 180.0f, c4, n9, c1, "C5");
+        const int n7 = r(ZN, 1.388f, 110.8f, 0.0f, c5, c4, n9, "N7");
+        const int c8 = r(ZC, 1.305f, 104.3f, 0.0f, n7, c5, c4, "C8");
+        const int n3 = r(ZN, 1.35f, 128.6f, 180.0f, c4, c5, n7, "N3");
+        const int c2b = r(ZC, 1.323f, 111.9f, 0.0f, n3, c4, c5, "C2");
+        const int n1 = r(ZN, 1.373f, 123.9f, 0.0f, c2b, n3, c4, "N1");
+        const int c6 = r(ZC, 1.391f, 125.1f, 0.0f, n1, c2b, n3, "C6");
+        const int n2 = r(ZN, 1.341f, 116.2f, 180.0f, c2b, n1, c6, "N2");
+        r(ZH, 1.0f, 117.1f, 180.0f, n2, c2b, n1, "H21");
+        r(ZH, 1.0f, 120.1f, 0.0f, n2, c2b, n1, "H22");
+        r(ZO, 1.237f, 119.9f, 180.0f, c6, n1, c2b, "O6");
+        r(ZH, 1.08f, 123.1f, 0.0f, c8, n9, c1, "H8");
+        r(ZH, 1.08f, 117.1f, 180.0f, n1, c2b, n3, "H1");
         break;
     }
     default: {   // uracil
-        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2);
-        const int c2b = r(ZC, 1.381f, 117.0f, chi, n1, c1, o4);
-        const int n3 = r(ZN, 1.373f, 114.9f, 180.0f, c2b, n1, c1);
-        const int c4 = r(ZC, 1.38f, 127.0f, 0.0f, n3, c2b, n1);
-        const int c5 = r(ZC, 1.431f, 114.6f, 0.0f, c4, n3, c2b);
-        const int c6 = r(ZC, 1.337f, 119.7f, 0.0f, c5, c4, n3);
-        r(ZO, 1.219f, 122.8f, 0.0f, c2b, n1, c1);    // O2
-        r(ZO, 1.232f, 119.4f, 180.0f, c4, n3, c2b);  // O4
-        r(ZH, 1.0f, 116.7f, 180.0f, n3, c2b, n1);    // H3
-        r(ZH, 1.08f, 119.1f, 180.0f, c5, c4, n3);    // H5
-        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4);    // H6
+        const int n1 = r(ZN, 1.48f, 108.1f, -113.0f, c1, o4, c2, "N1");
+        const int c2b = r(ZC, 1.381f, 117.0f, chi, n1, c1, o4, "C2");
+        const int n3 = r(ZN, 1.373f, 114.9f, 180.0f, c2b, n1, c1, "N3");
+        const int c4 = r(ZC, 1.38f, 127.0f, 0.0f, n3, c2b, n1, "C4");
+        const int c5 = r(ZC, 1.431f, 114.6f, 0.0f, c4, n3, c2b, "C5");
+        const int c6 = r(ZC, 1.337f, 119.7f, 0.0f, c5, c4, n3, "C6");
+        r(ZO, 1.219f, 122.8f, 0.0f, c2b, n1, c1, "O2");
+        r(ZO, 1.232f, 119.4f, 180.0f, c4, n3, c2b, "O4");
+        r(ZH, 1.0f, 116.7f, 180.0f, n3, c2b, n1, "H3");
+        r(ZH, 1.08f, 119.1f, 180.0f, c5, c4, n3, "H5");
+        r(ZH, 1.08f, 119.1f, 180.0f, c6, c5, c4, "H6");
         break;
     }
     }
@@ -199,58 +205,62 @@ void Zmat::add_base_atoms(int code, int c1, int o4, int c2, float chi)
 
 } // namespace
 
-void nucleic_zmatrix(int count, int kind, int form, const int* codes, std::vector<NaZmatRow>& rows)
+void nucleic_zmatrix(int count, int kind, int form, const int* codes, std::vector<NaZmatRow>& rows,
+                     std::vector<NaRowName>* names)
 {
     rows.clear();
+    if (names != nullptr)
+        names->clear();
     if (count < 2)
         return;
     std::size_t room = 3;
     for (int i = 0; i < count; ++i)
         room += static_cast<std::size_t>(rows_per_base(codes[i]));
     rows.reserve(room);
-    Zmat z(rows);
+    Zmat z(rows, names);
     const bool rna = kind == STRAND_RNA;
     // Rows of the previous residue that the next one refers to.
     int prev_o3 = 0, prev_c3 = 0, prev_c4 = 0;
     float prev_eps = 0.0f, prev_zeta = 0.0f;
     for (int i = 0; i < count - 1; ++i) {
+        z.residue = i;
         const Torsions t = form_torsions(form, codes[i]);
         const SugarSet s = sugar_set(t.set);
         int p = 0, o5 = 0, prev = 0;
         if (i == 0) {
-            const int op3 = z.add_zmat_row(ZO, 0.0f, 0.0f, 0.0f, 0, 0, 0);
-            p = z.add_zmat_row(ZP, 1.61f, 0.0f, 0.0f, op3, 0, 0);
-            o5 = z.add_zmat_row(ZO, 1.61f, 104.0f, 0.0f, p, op3, 0);
+            const int op3 = z.add_zmat_row(ZO, 0.0f, 0.0f, 0.0f, 0, 0, 0, "OP3");
+            p = z.add_zmat_row(ZP, 1.61f, 0.0f, 0.0f, op3, 0, 0, "P");
+            o5 = z.add_zmat_row(ZO, 1.61f, 104.0f, 0.0f, p, op3, 0, "O5'");
             prev = op3;
         } else {
-            p = z.add_zmat_row(ZP, 1.61f, 116.0f, prev_eps, prev_o3, prev_c3, prev_c4);
-            o5 = z.add_zmat_row(ZO, 1.61f, 104.0f, prev_zeta, p, prev_o3, prev_c3);
+            p = z.add_zmat_row(ZP, 1.61f, 116.0f, prev_eps, prev_o3, prev_c3, prev_c4, "P");
+            o5 = z.add_zmat_row(ZO, 1.61f, 104.0f, prev_zeta, p, prev_o3, prev_c3, "O5'");
             prev = prev_o3;
         }
-        const int c5 = z.add_zmat_row(ZC, 1.42f, 116.0f, t.alpha, o5, p, prev);
-        z.add_zmat_row(ZH, 1.09f, 109.5f, t.beta + 120.0f, c5, o5, p);    // H5'
-        z.add_zmat_row(ZH, 1.09f, 109.5f, t.beta - 120.0f, c5, o5, p);    // H5''
-        const int c4 = z.add_zmat_row(ZC, 1.532f, 108.0f, t.beta, c5, o5, p);
-        z.add_zmat_row(ZH, 1.09f, 109.5f, t.gamma + 120.0f, c4, c5, o5);  // H4'
-        const int o4 = z.add_zmat_row(ZO, 1.46f, 108.9f, t.gamma - 120.0f, c4, c5, o5);
-        const int c1 = z.add_zmat_row(ZC, 1.42f, 109.8f, s.a, o4, c4, c5);
-        z.add_zmat_row(ZH, 1.09f, 109.8f, s.b, c1, o4, c4);                // H1'
-        const int c3 = z.add_zmat_row(ZC, 1.53f, 115.9f, t.gamma, c4, c5, o5);
-        z.add_zmat_row(ZH, 1.09f, 109.5f, t.delta - 120.0f, c3, c4, c5);  // H3'
-        const int c2 = z.add_zmat_row(ZC, 1.53f, 102.9f, t.delta + s.c, c3, c4, c5);
+        const int c5 = z.add_zmat_row(ZC, 1.42f, 116.0f, t.alpha, o5, p, prev, "C5'");
+        z.add_zmat_row(ZH, 1.09f, 109.5f, t.beta + 120.0f, c5, o5, p, "H5'");
+        z.add_zmat_row(ZH, 1.09f, 109.5f, t.beta - 120.0f, c5, o5, p, "H5''");
+        const int c4 = z.add_zmat_row(ZC, 1.532f, 108.0f, t.beta, c5, o5, p, "C4'");
+        z.add_zmat_row(ZH, 1.09f, 109.5f, t.gamma + 120.0f, c4, c5, o5, "H4'");
+        const int o4 = z.add_zmat_row(ZO, 1.46f, 108.9f, t.gamma - 120.0f, c4, c5, o5, "O4'");
+        const int c1 = z.add_zmat_row(ZC, 1.42f, 109.8f, s.a, o4, c4, c5, "C1'");
+        z.add_zmat_row(ZH, 1.09f, 109.8f, s.b, c1, o4, c4, "H1'");
+        const int c3 = z.add_zmat_row(ZC, 1.53f, 115.9f, t.gamma, c4, c5, o5, "C3'");
+        z.add_zmat_row(ZH, 1.09f, 109.5f, t.delta - 120.0f, c3, c4, c5, "H3'");
+        const int c2 = z.add_zmat_row(ZC, 1.53f, 102.9f, t.delta + s.c, c3, c4, c5, "C2'");
         // The two other substituents of C2' stand at +-120 degrees from C1'
         // about C3'-C2' (the sugar sets' fixed dihedrals from C4' put H2''
         // of the B form 1.4 A from C1').
-        z.add_zmat_row(ZH, 1.09f, 109.5f, 120.0f, c2, c3, c1);             // H2'
+        z.add_zmat_row(ZH, 1.09f, 109.5f, 120.0f, c2, c3, c1, "H2'");
         if (!rna) {
-            z.add_zmat_row(ZH, 1.09f, 109.5f, -120.0f, c2, c3, c1);        // H2''
+            z.add_zmat_row(ZH, 1.09f, 109.5f, -120.0f, c2, c3, c1, "H2''");
         } else {
-            const int o2 = z.add_zmat_row(ZO, 1.42f, 112.5f, -120.0f, c2, c3, c1);
-            z.add_zmat_row(ZH, 0.98f, 109.5f, 180.0f, o2, c2, c3);         // HO2'
+            const int o2 = z.add_zmat_row(ZO, 1.42f, 112.5f, -120.0f, c2, c3, c1, "O2'");
+            z.add_zmat_row(ZH, 0.98f, 109.5f, 180.0f, o2, c2, c3, "HO2'");
         }
-        const int o3 = z.add_zmat_row(ZO, 1.42f, 112.5f, t.delta, c3, c4, c5);
-        z.add_zmat_row(ZO, 1.42f, 106.5f, t.alpha + 120.0f, p, o5, c5);   // OP1
-        z.add_zmat_row(ZO, 1.62f, 106.5f, t.alpha - 120.0f, p, o5, c5);   // OP2
+        const int o3 = z.add_zmat_row(ZO, 1.42f, 112.5f, t.delta, c3, c4, c5, "O3'");
+        z.add_zmat_row(ZO, 1.42f, 106.5f, t.alpha + 120.0f, p, o5, c5, "OP1");
+        z.add_zmat_row(ZO, 1.62f, 106.5f, t.alpha - 120.0f, p, o5, c5, "OP2");
         z.add_base_atoms(codes[i], c1, o4, c2, t.chi);
         prev_o3 = o3;
         prev_c3 = c3;
@@ -263,7 +273,8 @@ void nucleic_zmatrix(int count, int kind, int form, const int* codes, std::vecto
 int build_nucleic_acid(int count, int kind, int form, const int* codes)
 {
     std::vector<NaZmatRow> rows;
-    nucleic_zmatrix(count, kind, form, codes, rows);
+    std::vector<NaRowName> names;
+    nucleic_zmatrix(count, kind, form, codes, rows, &names);
     const int n = static_cast<int>(rows.size());
     if (n == 0)
         return 0;
@@ -280,15 +291,22 @@ int build_nucleic_acid(int count, int kind, int form, const int* codes)
     zmat_to_cart(n, r.data(), a.data(), d.data(), na.data(), nb.data(), nc.data(), x.data(), y.data(), z.data());
 
     const int first = natom + 1;
+    // The strand is a chain of its own, its residues numbered from 1 at the 5' end.
+    const char chain = free_pdb_chain();
     int ok = 1;
     for (int i = 0; i < n; ++i) {
         Status why;
-        if (makeatom_fftype(rows[i].type, FF_QFX, x[i], y[i], z[i], "", why) < 0) {
+        const int id = makeatom_fftype(rows[i].type, FF_QFX, x[i], y[i], z[i], "", why);
+        if (id < 0) {
             show_status(why);
             show_error("Error adding new atom", "Error");
             ok = 0;
             break;
         }
+        const int base = codes[names[i].residue];
+        static const int rescodes[] = {0, RES_A, RES_T, RES_C, RES_G, 0, 0, 0, RES_U};
+        label_built_atom(id, names[i].name, nucleotide_resname(base), chain, names[i].residue + 1, false,
+                         base >= 1 && base <= 8 ? rescodes[base] : 0);
     }
     if (natom < first)
         return 0;
@@ -384,6 +402,7 @@ void finish_strands()
 {
     show_status(type_atoms());
     show_status(add_hydrogens());
+    name_all_new_hydrogens();   // HO3' at the 3' end
     if (hbondopt == 1)
         mark_hbond_donors();
     toolstate.hydrogens = 1;

@@ -24,9 +24,18 @@ struct NaZmatRow {
     int na, nb, nc;
 };
 
+// The PDB name of a row's atom (OP3, P, O5', C5', H5', ..., the base's N9,
+// C8, ...) and its residue, counted from 0 along the strand.
+struct NaRowName {
+    const char* name;
+    int residue;
+};
+
 // The Z-matrix of a strand: count is the number of bases plus one (the last
-// entry is not built); kind STRAND_DNA or STRAND_RNA; form HELIX_A/B/Z.
-void nucleic_zmatrix(int count, int kind, int form, const int* codes, std::vector<NaZmatRow>& rows);
+// entry is not built); kind STRAND_DNA or STRAND_RNA; form HELIX_A/B/Z. With
+// names, the atom name of each row too.
+void nucleic_zmatrix(int count, int kind, int form, const int* codes, std::vector<NaZmatRow>& rows,
+                     std::vector<NaRowName>* names = nullptr);
 
 // Builds the strand and appends its atoms; returns 1, or 0 when the atom
 // table filled ("Error adding new atom" shown; the atoms made keep their bonds).

@@ -12,6 +12,7 @@
 #include "base/filestate.h"
 #include "build/placement.h"
 #include "build/substructure.h"
+#include "edit/pdbnames.h"
 #include "files/keepstructure.h"
 #include "formats/vrx.h"
 #include "forcefield/ffield.h"
@@ -20,6 +21,7 @@
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
+#include "model/residues.h"
 #include "ui/msgbox.h"
 #include "ui/status.h"
 
@@ -237,15 +239,36 @@ int read_aa_template(int code, int join, int geometry)
     if (entry == 0)
         return 0;
     const bool merge = natom >= 1;
+    const int before = merge ? natom : 0;
     if (!read_entry("aa.sst", entry, merge, join == 0))
         return 0;
     show_status(type_atoms());
     // Proline and hydroxyproline close a ring through their nitrogen: phi is theirs.
     const int ringflag = (code == 16 || code == 24) ? 1 : 0;
+    // The new residue's PDB names: the next number of the chain it joins
+    // (a cap at the amino end the number before), else residue 1 of a new chain.
+    char chain = '\0';
+    int resseq = 1;
+    int joined_to = 0, term = 0, group = 0, n = 0, c = 0;
     if (code >= CAP_ACET) {
-        const int term = first_flagged(code <= CAP_FORM ? AP_NTERM : AP_CTERM, 1, natom);
-        int group = 0;
+        term = first_flagged(code <= CAP_FORM ? AP_NTERM : AP_CTERM, 1, natom);
         find_group_anchor(&group);
+        if (term != 0 && group != 0)
+            joined_to = atoms[term].iat[0];
+    } else if (join == 1) {
+        find_link_atoms(&n, &c);
+        if (n != 0 && c != 0)
+            joined_to = atoms[c].iat[0];
+    }
+    const PdbLabel chain_end = joined_to >= 1 ? pdb_label(joined_to) : PdbLabel{};
+    if (chain_end.built) {
+        chain = chain_end.chain;
+        resseq = chain_end.resseq + (code == CAP_ACET || code == CAP_FORM ? -1 : 1);
+    } else {
+        chain = free_pdb_chain();
+    }
+    name_amino_template(before + 1, natom, code, chain, resseq);
+    if (code >= CAP_ACET) {
         if (term != 0 && group != 0) {
             selected[1] = term;
             selected[2] = group;
@@ -253,8 +276,6 @@ int read_aa_template(int code, int join, int geometry)
             after_join();
         }
     } else if (join == 1) {
-        int n = 0, c = 0;
-        find_link_atoms(&n, &c);
         if (n != 0 && c != 0) {
             selected[1] = n;
             selected[2] = c;
@@ -262,6 +283,8 @@ int read_aa_template(int code, int join, int geometry)
             after_join();
         }
     }
+    // The hydrogens the join and the hydrogen fill made anew.
+    name_all_new_hydrogens();
     finish_read();
     return 1;
 }

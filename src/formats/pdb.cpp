@@ -88,15 +88,15 @@ int type_in_residue(const char* nm, const char* rs)
         return 3;
     if (in(nm, {"C8"}) && in(rs, {"A", "G"}))
         return 2;
-    if (in(nm, {"C2"}) && in(rs, {"C", "T"}))
+    if (in(nm, {"C2"}) && in(rs, {"C", "T", "U"}))
         return 3;
-    if (in(nm, {"C5", "C6"}) && in(rs, {"C", "T"}))
+    if (in(nm, {"C5", "C6"}) && in(rs, {"C", "T", "U"}))
         return 2;
     if (in(nm, {"C4"}) && in(rs, {"C"}))
         return 2;
-    if (in(nm, {"C4"}) && in(rs, {"T"}))
+    if (in(nm, {"C4"}) && in(rs, {"T", "U"}))
         return 3;
-    if (in(nm, {"C5M"}))
+    if (in(nm, {"C5M"}) || (in(nm, {"C7"}) && in(rs, {"T"})))
         return 1;
     if (begins(nm, {"NZ"}))
         return 8;
@@ -114,9 +114,9 @@ int type_in_residue(const char* nm, const char* rs)
         return 9;
     if (in(nm, {"N3"}) && in(rs, {"A", "C"}))
         return 37;
-    if (in(nm, {"N3"}) && in(rs, {"G", "T"}))
+    if (in(nm, {"N3"}) && in(rs, {"G", "T", "U"}))
         return 9;
-    if (in(nm, {"N1"}) && in(rs, {"A", "C", "G", "T"}))
+    if (in(nm, {"N1"}) && in(rs, {"A", "C", "G", "T", "U"}))
         return 37;
     if (in(nm, {"N4", "N6", "N2"}))
         return 9;
@@ -128,7 +128,7 @@ int type_in_residue(const char* nm, const char* rs)
         return 5;
     if (in(nm, {"O"}))
         return 7;
-    if (in(nm, {"O1P", "O2P", "OD1", "OE1"}))
+    if (in(nm, {"O1P", "O2P", "O3P", "OD1", "OE1"}))
         return 7;
     if (in(nm, {"OG1"}))
         return 6;
@@ -140,7 +140,7 @@ int type_in_residue(const char* nm, const char* rs)
     // OPLS-AA), CHARMM (OT1, OT2) and others name them; OXT is taken above.
     if (in(nm, {"O1", "OC1", "OC2", "OT1", "OT2", "OT"}))
         return 7;
-    if (in(nm, {"O3*", "O4*", "O5*"}))
+    if (in(nm, {"O2*", "O3*", "O4*", "O5*"}))
         return 6;
     if (in(nm, {"H", "D", "HN", "DN"}))
         return 23;
@@ -876,7 +876,16 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
         *type = -1;   // from the name's element, when the atom is made
         return 1;
     }
-    int t = type_in_residue(name, res);
+    // Nucleotide atoms as today's files name them (C1', OP1) stand for the
+    // older names (C1*, O1P).
+    char older[8];
+    std::snprintf(older, sizeof older, "%s", name);
+    for (char* p = older; *p != '\0'; ++p)
+        if (*p == '\'')
+            *p = '*';
+    if (older[0] == 'O' && older[1] == 'P' && older[2] >= '1' && older[2] <= '3' && older[3] == '\0')
+        std::snprintf(older, sizeof older, "O%cP", name[2]);
+    int t = type_in_residue(older, res);
     if (t == 0) {
         char msg[120];
         if (lineno > 0)
@@ -1025,6 +1034,20 @@ int read_pdb(int n, int merge)
 }
 
 namespace {
+// The atom-name field of an atom without a name of its own, its element
+// symbol (a one-letter element starts in column 14, a two-letter one in 13),
+// and the upper-case symbol for columns 77-78.
+void element_field(int atnum, char* name, char* elem)
+{
+    std::snprintf(elem, 3, "%s", element_symbol(atnum - 1));
+    for (char* p = elem; *p != '\0'; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (std::strlen(elem) == 1)
+        std::snprintf(name, 5, " %-3s", elem);
+    else
+        std::snprintf(name, 5, "%-4s", elem);
+}
+
 // The names atom i is written with: its own record's, or for an atom without
 // one in a residue that has one (a hydrogen added after the read), that
 // residue's with the atom name given; an empty name when neither.
@@ -1069,75 +1092,138 @@ int write_pdb()
             residue_labels[static_cast<size_t>(atoms[i].resnum)].name[0] == '\0')
             residue_labels[static_cast<size_t>(atoms[i].resnum)] = l;
     }
+    // The records go residue by residue: the atoms of one residue together
+    // (hydrogens made after the read or the build are listed last in the
+    // table), and the residues a builder made in the order of their numbers
+    // within their chain. An atom outside any residue keeps its place.
+    struct Group {
+        std::vector<int> members;
+        PdbLabel label;   // empty name: an atom outside any residue
+    };
+    std::vector<Group> groups;
+    std::vector<PdbLabel> written(static_cast<size_t>(natom) + 1, PdbLabel{});
+    std::unordered_map<std::string, size_t> group_of;
+    for (int i = 1; i <= natom; ++i) {
+        if (number[i] == 0)
+            continue;
+        char name[5], elem[3];
+        element_field(atoms[i].atnum, name, elem);
+        const PdbLabel label = written_label(i, name, residue_labels);
+        written[static_cast<size_t>(i)] = label;
+        if (label.name[0] == '\0') {
+            groups.push_back({{i}, label});
+            continue;
+        }
+        const std::string key = std::string(1, label.chain) + '|' + std::to_string(label.resseq) + '|' +
+                                std::string(1, label.icode) + '|' + label.resname;
+        auto it = group_of.find(key);
+        if (it == group_of.end()) {
+            group_of.emplace(key, groups.size());
+            groups.push_back({{i}, label});
+        } else {
+            groups[it->second].members.push_back(i);
+        }
+    }
+    for (char chain = ' '; chain <= 'z'; ++chain) {
+        std::vector<size_t> slots;
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].label.built && groups[g].label.name[0] != '\0' && groups[g].label.chain == chain)
+                slots.push_back(g);
+        std::vector<Group> sorted;
+        for (size_t g : slots)
+            sorted.push_back(groups[g]);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Group& a, const Group& b) { return a.label.resseq < b.label.resseq; });
+        for (size_t k = 0; k < slots.size(); ++k)
+            groups[slots[k]] = sorted[k];
+    }
+    int serial = 0;
+    for (const Group& g : groups)
+        for (int i : g.members)
+            number[i] = ++serial;
+    std::vector<size_t> group_index(static_cast<size_t>(natom) + 1, 0);
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (int i : groups[g].members)
+            group_index[static_cast<size_t>(i)] = g;
+    const auto groups_bonded = [&](size_t a, size_t b) {
+        for (int i : groups[a].members)
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int j = atoms[i].iat[k];
+                if (j >= 1 && j <= natom && number[j] != 0 && group_index[static_cast<size_t>(j)] == b)
+                    return true;
+            }
+        return false;
+    };
+
     std::fprintf(out, "HEADER    MOLECULE\n");
     std::fprintf(out, "COMPND    %s\n", title);
     std::fprintf(out, "AUTHOR    GENERATED BY VORANEX V%5.2f\n", VORANEX_FILE_VERSION);
-    for (int i = 1; i <= natom; ++i) {
-        if (number[i] == 0)
-            continue;
-        const Atom& a = atoms[i];
-        const char* sym = element_symbol(a.atnum - 1);
-        // Atom name: a one-letter element starts in column 14, a two-letter one in 13.
-        char name[5], elem[3];
-        std::snprintf(elem, sizeof elem, "%s", sym);
-        for (char* p = elem; *p != '\0'; ++p)
-            *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-        if (std::strlen(elem) == 1)
-            std::snprintf(name, sizeof name, " %-3s", elem);
-        else
-            std::snprintf(name, sizeof name, "%-4s", elem);
-        const PdbLabel label = written_label(i, name, residue_labels);
-        if (label.name[0] != '\0') {
-            // The atom's own record as it was read: names, chain and residue
-            // number of the file.
-            int resseq = label.resseq;
+    // A chain of ATOM records ends with a TER record: before an atom of
+    // another chain or outside any residue, and before a HETATM residue not
+    // bonded to the residue before it (a ligand or water, not a modified
+    // residue or cap within the chain).
+    bool in_chain = false;
+    char chain_id = ' ';
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const PdbLabel& label = groups[g].label;
+        if (in_chain && (label.name[0] == '\0' || label.chain != chain_id || (label.hetatm && !groups_bonded(g - 1, g)))) {
+            std::fprintf(out, "TER\n");
+            in_chain = false;
+        }
+        for (int i : groups[g].members) {
+            const Atom& a = atoms[i];
+            char name[5], elem[3];
+            element_field(a.atnum, name, elem);
+            const PdbLabel& own = written[static_cast<size_t>(i)];
+            if (own.name[0] != '\0') {
+                // The atom's names: those of its own record as it was read or
+                // as the builder gave them, with the chain and residue number.
+                int resseq = own.resseq;
+                if (resseq < -999 || resseq > 9999)
+                    resseq = 0;
+                std::fprintf(out, "%-6s%5d %4s %-3s%s%c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                             own.hetatm ? "HETATM" : "ATOM", number[i], own.name, own.resname,
+                             std::strlen(own.resname) > 3 ? "" : " ", own.chain != '\0' ? own.chain : ' ', resseq,
+                             own.icode != '\0' ? own.icode : ' ', a.x, a.y, a.z, elem);
+                continue;
+            }
+            bool residue = a.restype >= 1 && a.restype <= 36;
+            char res[4];
+            std::snprintf(res, sizeof res, "%s", residue ? resnames[a.restype] : "UNK");
+            int resseq = residue ? a.resnum : 1;
             if (resseq < -999 || resseq > 9999)
                 resseq = 0;
-            std::fprintf(out, "%-6s%5d %4s %-3s%s%c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
-                         label.hetatm ? "HETATM" : "ATOM", number[i], label.name, label.resname,
-                         std::strlen(label.resname) > 3 ? "" : " ", label.chain != '\0' ? label.chain : ' ', resseq,
-                         label.icode != '\0' ? label.icode : ' ', a.x, a.y, a.z, elem);
-            // A chain of ATOM records ends with a TER record.
-            int next = i + 1;
-            while (next <= natom && number[next] == 0)
-                ++next;
-            const PdbLabel after = next <= natom ? written_label(next, "", residue_labels) : PdbLabel{};
-            if (!label.hetatm && label.chain != ' ' &&
-                (next > natom || after.name[0] == '\0' || after.hetatm || after.chain != label.chain))
-                std::fprintf(out, "TER\n");
-            continue;
+            std::fprintf(out, "%-6s%5d %4s %3s  %4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                         residue ? "ATOM" : "HETATM", number[i], name, res, resseq, a.x, a.y, a.z, elem);
         }
-        bool residue = a.restype >= 1 && a.restype <= 36;
-        char res[4];
-        std::snprintf(res, sizeof res, "%s", residue ? resnames[a.restype] : "UNK");
-        int resseq = residue ? a.resnum : 1;
-        if (resseq < -999 || resseq > 9999)
-            resseq = 0;
-        std::fprintf(out, "%-6s%5d %4s %3s  %4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
-                     residue ? "ATOM" : "HETATM", number[i], name, res, resseq, a.x, a.y, a.z, elem);
-    }
-    for (int i = 1; i <= natom; ++i) {
-        if (number[i] == 0)
-            continue;
-        // Partners repeated by bond order, four to a record.
-        std::vector<int> partners;
-        for (int k = 0; k < MAXIAT; ++k) {
-            int j = atoms[i].iat[k];
-            if (j < 1 || j > natom || number[j] == 0 || atoms[i].bo[k] == 9)
-                continue;
-            int times = atoms[i].bo[k] == 2 ? 2 : atoms[i].bo[k] == 3 ? 3 : 1;
-            for (int r = 0; r < times; ++r)
-                partners.push_back(number[j]);
+        if (label.name[0] != '\0' && !label.hetatm && label.chain != ' ') {
+            in_chain = true;
+            chain_id = label.chain;
         }
-        size_t k = 0;
-        do {
-            std::fprintf(out, "CONECT%5d", number[i]);
-            for (size_t e = k; e < partners.size() && e < k + 4; ++e)
-                std::fprintf(out, "%5d", partners[e]);
-            std::fprintf(out, "\n");
-            k += 4;
-        } while (k < partners.size());
     }
+    if (in_chain)
+        std::fprintf(out, "TER\n");
+    for (const Group& g : groups)
+        for (int i : g.members) {
+            // Partners repeated by bond order, four to a record.
+            std::vector<int> partners;
+            for (int k = 0; k < MAXIAT; ++k) {
+                int j = atoms[i].iat[k];
+                if (j < 1 || j > natom || number[j] == 0 || atoms[i].bo[k] == 9)
+                    continue;
+                int times = atoms[i].bo[k] == 2 ? 2 : atoms[i].bo[k] == 3 ? 3 : 1;
+                for (int r = 0; r < times; ++r)
+                    partners.push_back(number[j]);
+            }
+            size_t k = 0;
+            do {
+                std::fprintf(out, "CONECT%5d", number[i]);
+                for (size_t e = k; e < partners.size() && e < k + 4; ++e)
+                    std::fprintf(out, "%5d", partners[e]);
+                std::fprintf(out, "\n");
+                k += 4;
+            } while (k < partners.size());
+        }
     std::fprintf(out, "MASTER        0    0    0    0    0    0    0    0 ");
     std::fprintf(out, "%4d    0 %4d    0\n", nwritten, nwritten);
     std::fprintf(out, "END \n");

@@ -33,7 +33,10 @@ void clear_chain_table();
 // name as in columns 13-16 (blanks kept), the residue name, chain
 // identifier, residue number and insertion code of the file, and whether
 // the record was HETATM. The PDB writer writes them back. An atom without a
-// record of its own has an empty name.
+// record of its own has an empty name. The residue builders label the atoms
+// they make the same way, marked as built: the writer puts such residues of a
+// chain in the order of their numbers (a cap joined at the amino end is
+// numbered before the chain's first residue though made after it).
 struct PdbLabel {
     char name[5];
     char resname[5];
@@ -41,6 +44,7 @@ struct PdbLabel {
     char icode;
     bool hetatm;
     int resseq;
+    bool built;
 };
 // The label of atom i (an empty one when it has none or i is out of range).
 const PdbLabel& pdb_label(int i);

@@ -141,7 +141,8 @@ std::vector<PdbRecord> atom_records(const std::string& text)
 // protein fragment (5dpv, residues to 185, with its ligand and waters) and
 // small cases: two chains, an insertion code, a four-letter residue name, a
 // ligand after its chain; a hydrogen added after the read goes with its
-// residue. Of alternate locations the one the reader keeps is written.
+// residue, among its records. Of alternate locations the one the reader
+// keeps is written.
 // RDKit 2022.09.3 (Chem.MolFromPDBFile(path, sanitize=False,
 // removeHs=False), comparing GetPDBResidueInfo() atom by atom: name, residue
 // name, chain, residue number, hetero flag) reads the written protein file
@@ -206,10 +207,13 @@ TEST_F(Pdb, WrittenFileKeepsTheRecordsItWasReadWith)
     TempFile out("names_h_out.pdb");
     set_output(out.path);
     ASSERT_EQ(write_pdb(), 1);
+    // It is written with the rest of its residue, before the chain's TER.
     const std::vector<PdbRecord> got = atom_records(out.read());
-    ASSERT_EQ(got.size(), 12u);
-    EXPECT_EQ(got[10].head, "ATOM| H  |GLY |A   1 ");
-    EXPECT_EQ(got[11].head, "TER");
+    ASSERT_EQ(got.size(), 11u);
+    EXPECT_EQ(got[3].head, "ATOM|O   |GLY |A   1 ");
+    EXPECT_EQ(got[4].head, "ATOM| H  |GLY |A   1 ");
+    EXPECT_EQ(got[5].head, "TER");
+    EXPECT_EQ(got[6].head, "ATOM| N  |ALA |B  12A");
 }
 
 TEST_F(Pdb, ResidueNumbersAboveAThousandStayInTheirColumns)
@@ -668,6 +672,14 @@ TEST_F(Pdb, AtomAndResidueNamesOfTheCommonTools)
         {"CHARMM potassium POT", "POT", {"POT"}, {19}, RES_UNK},
         {"CHARMM chloride CLA", "CLA", {"CLA"}, {17}, RES_UNK},
         {"CHARMM calcium CAL", "CAL", {"CAL"}, {20}, RES_UNK},
+        {"nucleotide sugar and phosphate, today's names", "A",
+         {"OP3", "P", "OP1", "OP2", "O5'", "C5'", "H5'", "H5''", "C4'", "O4'", "C3'", "O3'", "C2'", "O2'", "HO2'",
+          "C1'", "HO3'"},
+         {8, 15, 8, 8, 8, 6, 1, 1, 6, 8, 6, 8, 6, 8, 1, 6, 1}, RES_A},
+        {"nucleotide sugar and phosphate, older names", "G",
+         {"O1P", "O2P", "O3P", "O5*", "C5*", "C1*", "O2*", "O3*"}, {8, 8, 8, 8, 6, 6, 8, 8}, RES_G},
+        {"uracil", "U", {"N1", "C2", "O2", "N3", "H3", "C4", "O4", "C5", "C6"}, {7, 6, 8, 7, 1, 6, 8, 6, 6}, RES_U},
+        {"thymine methyl, today's and older name", "T", {"C7", "C5M", "H71"}, {6, 6, 1}, RES_T},
     };
     for (const Case& c : cases) {
         reset_all();

@@ -568,4 +568,52 @@ TEST(FirstDay, CappedAlanineFromThePaletteStartsNearItsMinimum)
     gui::close_main_window();
 }
 
+// Templates > Amino Acids with Connect, Ala then Gly, then File > Save typed
+// as alagly.pdb in the Save As dialog: the file holds the dipeptide as
+// ATOM records of ALA 1 and GLY 2 of chain A with their atom names (N, CA,
+// C, O, CB, HA2, ...), not HETATM records of an unknown residue.
+// Screenshot: firstday_alagly_pdb.
+TEST(FirstDay, AlaGlyFromThePaletteIsSavedAsItsResidues)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_alagly_pdb"));
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_AMINO, 0);
+    gui::pump();
+    ASSERT_TRUE(hwnd_aminoacids != nullptr && IsWindow(hwnd_aminoacids));
+    for (int id : {125, 1, 9}) {   // Connect, Ala, Gly
+        SendMessageA(GetDlgItem(hwnd_aminoacids, id), BM_CLICK, 0, 0);
+        gui::pump();
+    }
+    SendMessageA(GetDlgItem(hwnd_aminoacids, 1002), BM_CLICK, 0, 0);
+    gui::pump();
+    const std::string path = gui::make_work_dir("firstday_alagly_pdb") + "\\alagly.pdb";
+    DeleteFileA(path.c_str());
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId(), "Save As");
+        bool filled = false;
+        gui::command_with(CMD_SAVE, [&] { filled = gui::fill_file_dialog(GetCurrentProcessId(), "Save As", path); });
+        EXPECT_TRUE(filled);
+        const std::vector<std::string> captions = boxes.captions(), texts = boxes.texts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            ADD_FAILURE() << "box \"" << captions[i] << "\": " << texts[i];
+    }
+    const std::string text = gui::read_file(path);
+    ASSERT_EQ(text.rfind("HEADER", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(text.find("\nHETATM"), std::string::npos) << text;
+    EXPECT_EQ(text.find("UNK"), std::string::npos) << text;
+    // Columns 13-27 of the records: atom name, residue name, chain, number.
+    std::vector<std::string> fields;
+    for (size_t at = text.find("\nATOM  "); at != std::string::npos; at = text.find("\nATOM  ", at + 1))
+        fields.push_back(text.substr(at + 13, 14));
+    for (const char* want : {" N   ALA A   1", " CA  ALA A   1", " C   ALA A   1", " O   ALA A   1",
+                             " CB  ALA A   1", " HA  ALA A   1", " N   GLY A   2", " CA  GLY A   2",
+                             " C   GLY A   2", " O   GLY A   2", " OXT GLY A   2", " HA2 GLY A   2"})
+        EXPECT_NE(std::find(fields.begin(), fields.end(), want), fields.end()) << want << "\n" << text;
+    int real_atoms = 0;   // lone pairs are not written
+    for (int i = 1; i <= natom; ++i)
+        real_atoms += atoms[i].type != 0 && atoms[i].atnum >= 1 ? 1 : 0;
+    EXPECT_EQ(fields.size(), static_cast<size_t>(real_atoms));
+    gui::show_and_shoot("firstday_alagly_pdb");
+    gui::close_main_window();
+}
+
 } // namespace
