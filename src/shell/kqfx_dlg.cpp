@@ -187,6 +187,14 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 void show_search_outcome(const KqfxOutcome& out)
 {
     open_output_window("Output");
+    // The end message comes before the lowest conformer is minimized again:
+    // behind it the Output window, the status bar and the view already show
+    // the structure the search left (its figures not yet computed), not
+    // those of the structure the search started from.
+    repaint_output_window();
+    update_status_bar();
+    dirty |= REDRAW_ALL;
+    redraw_view();
     finish_kqfx_command(out);
     refresh_output_window();
     update_status_bar();
