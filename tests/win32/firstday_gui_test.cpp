@@ -752,10 +752,11 @@ TEST(FirstDay, SearchEndBoxStandsBeforeNoFigureOfTheStartingStructure)
         kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k],
                                                                       rotbonds.rotstep[k]};
     PaintSpy::install();
+    const std::string name = title;
     const KqfxOutcome out = run_kqfx_search();
     ASSERT_NE(out.message.find("Kqfx job bend is finished."), std::string::npos) << out.message;
     std::string behind[4], box_text;
-    gui::act_with([&] { show_search_outcome(out); },
+    gui::act_with([&] { show_search_outcome(out, name); },
                   [&] {
                       HWND box = nullptr;
                       if (!gui::wait_for([&] { return (box = FindWindowA("#32770", "KQFX Run")) != nullptr; },
@@ -768,6 +769,8 @@ TEST(FirstDay, SearchEndBoxStandsBeforeNoFigureOfTheStartingStructure)
                       PostMessageA(box, WM_COMMAND, IDOK, 0);
                   });
     PaintSpy::remove();
+    // The molecule keeps its name; the conformer titles stay in the files.
+    EXPECT_EQ(std::string(title), name);
     std::printf("[ figures  ] behind the end box: '%s' '%s' '%s'; after OK: '%s' '%s'\n", behind[1].c_str(),
                 behind[2].c_str(), behind[3].c_str(), output_line(1).c_str(), output_line(2).c_str());
     // No heat of formation or dipole that is not the lowest conformer's own;
