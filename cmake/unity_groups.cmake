@@ -510,6 +510,7 @@ set(VX_UNITY_voranex_tests_4
   tests/forcefield/terms/edd_test.cpp
   tests/search/dotmap_test.cpp
   tests/shell/batch_test.cpp
+  tests/shell/kqfxsetup_test.cpp
   )
 set(VX_UNITY_voranex_tests_5
   tests/analysis/surface_test.cpp
@@ -527,7 +528,6 @@ set(VX_UNITY_voranex_tests_6
   tests/formats/zmatrix_test.cpp
   tests/model/atoms_test.cpp
   tests/search/querylist_test.cpp
-  tests/shell/kqfxsetup_test.cpp
   )
 set(VX_UNITY_voranex_tests_7
   tests/analysis/volume_test.cpp

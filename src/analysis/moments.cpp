@@ -100,6 +100,7 @@ void compute_dipole_moment()
     molprops.dipy = d[1];
     molprops.dipz = d[2];
     molprops.dipole = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    shown_calc.dipole = 1;
 }
 
 void inertia_tensor(int n, int col, int** index, double** coords, double* I1, double* I2, double* I3)

@@ -23,12 +23,15 @@ struct MolProps {
 extern MolProps molprops;
 
 // The calculation whose figures the Output window shows: the force field it
-// ran under (0: none since the structure was read, drawn anew or emptied)
-// and whether it gave a heat of formation. A set-up sets the field and
-// clears the heat; the heat of formation sets it; clear_molprops forgets both.
+// ran under (0: none since the structure was read, drawn anew or emptied),
+// whether it gave a heat of formation and whether the dipole moment in
+// molprops is the structure's (computed, or read from a quantum-chemistry
+// output). A set-up sets the field and clears the others; the heat of
+// formation and the dipole set theirs; clear_molprops forgets all three.
 struct ShownCalc {
     int ff;
     int heat;
+    int dipole = 0;
 };
 extern ShownCalc shown_calc;
 

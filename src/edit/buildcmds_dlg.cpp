@@ -13,6 +13,7 @@
 #include "edit/palette_win.h"
 #include "edit/templates_win.h"
 #include "files/dispatch.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -122,8 +123,11 @@ void set_atom_type_command(int)
 
 void substr_connect_command(int)
 {
+    const int before = natom;
     if (connect_substructure(LINK_NONE, 0, 0.0f, 0.0f))
         open_substr_connect_dialog();
+    if (natom != before)
+        forget_results();
     rebuild_bond_list();
     fit_view();
     dirty |= REDRAW_SCENE;
@@ -242,6 +246,7 @@ INT_PTR CALLBACK substr_connect_dlgproc(HWND dlg, UINT message, WPARAM wparam, L
             selected[1] = IsDlgButtonChecked(dlg, ID_CONN_FIRST_A) == BST_CHECKED ? connect_list[0] : connect_list[1];
             selected[2] = IsDlgButtonChecked(dlg, ID_CONN_SECOND_A) == BST_CHECKED ? connect_list[2] : connect_list[3];
             join_substructure(LINK_NONE, 0, 0.0f, 0.0f);
+            forget_results();
             reset_substructures();
             rebuild_bond_list();
             redraw_now();
@@ -377,8 +382,11 @@ INT_PTR CALLBACK settype_dlgproc(HWND dlg, UINT message, WPARAM wparam, LPARAM)
                 ptrs[r] = fields[r];
             }
             // A refused type keeps the dialog open for a correction.
-            if (apply_atom_types(settype_old, ptrs))
+            if (apply_atom_types(settype_old, ptrs)) {
+                // Energies computed with the old types are not this structure's.
+                forget_results();
                 EndDialog(dlg, IDOK);
+            }
             return TRUE;
         }
         if (LOWORD(wparam) == IDCANCEL) {

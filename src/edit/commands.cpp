@@ -1,11 +1,13 @@
 // Edit-menu commands (and the Substr items that do nothing in this design):
 // what each does to the atom table, the selection and the pending redraw.
+// A command that changes the atoms forgets the figures computed on them.
 #include "edit/commands.h"
 
 #include "../resources/resource.h"
 #include "build/epimer.h"
 #include "build/substructure.h"
 #include "edit/clipboard.h"
+#include "files/newstructure.h"
 #include "forcefield/typing/lonepairs.h"
 #include "forcefield/typing/typing.h"
 #include "graphics/display.h"
@@ -23,7 +25,10 @@ void copy_command(int) { copy_selection(); }
 
 void paste_command(int)
 {
+    const int before = natom;
     paste_selection();
+    if (natom != before)
+        forget_results();
     fit_view();
     dirty |= REDRAW_SCENE;
 }
@@ -49,6 +54,8 @@ void delete_selected_command(int)
     compact_atoms();
     rebuild_bond_list();
     clear_selection();
+    if (natom != count)
+        forget_results();
     dirty |= REDRAW_SCENE;
 }
 
@@ -70,8 +77,11 @@ void hide_hydrogens_command(int)
 
 void remove_lone_pairs_command(int)
 {
+    const int before = natom;
     remove_lone_pairs(1);
     rebuild_bond_list();
+    if (natom != before)
+        forget_results();
     dirty |= REDRAW_SCENE;
 }
 
@@ -84,6 +94,7 @@ void retype_command(int)
 void epimer_command(int)
 {
     if (make_epimer()) {
+        forget_results();
         fit_view();
         dirty |= REDRAW_SCENE;
     }
@@ -93,6 +104,7 @@ void substr_erase_command(int)
 {
     if (!erase_substructure())
         return;
+    forget_results();
     compact_atoms();
     fit_view();
     rebuild_bond_list();
@@ -111,6 +123,7 @@ void substr_fuse_command(int)
 {
     if (!fuse_rings())
         return;
+    forget_results();
     rebuild_bond_list();
     color_atoms();
     fit_view();

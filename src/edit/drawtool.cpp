@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "files/newstructure.h"
 #include "model/restraints.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
@@ -64,6 +65,14 @@ int picked_atom(const ViewProbe& view, int x, int y)
 }
 
 void changed() { dirty |= REDRAW_SCENE; }
+
+// The atoms, their bonds or their places changed: the figures computed on
+// the structure before are no longer its own.
+void edited()
+{
+    forget_results();
+    changed();
+}
 
 // Picking an atom that is already in the list takes it out, wherever it
 // stands; otherwise it goes into the first empty entry. (Stopping at the
@@ -193,7 +202,7 @@ void draw(const ViewProbe& view, int x, int y)
         set_sphere_radii(0.2f);
         ball_stick_pixel_width();
     }
-    changed();
+    edited();
 }
 
 void build(const ViewProbe& view, int x, int y)
@@ -219,6 +228,7 @@ void build(const ViewProbe& view, int x, int y)
         toolstate.hydrogens = 1;
         rebuild_bond_list();
         color_atoms();
+        forget_results();
     }
     fit_view();
     dirty |= REDRAW_ALL;
@@ -255,6 +265,7 @@ void move(const ViewProbe& view, int x, int y)
         a.x = p[0];
         a.y = p[1];
         a.z = p[2];
+        forget_results();
     }
     toolstate.pickcount = 0;
     move_label = -1;
@@ -268,7 +279,7 @@ void in_out(const ViewProbe& view, int x, int y, double dz)
         return;
     toolstate.anchor = atom;
     atoms[atom].z += dz;
-    changed();
+    edited();
 }
 
 void forget_highlight()
@@ -288,14 +299,14 @@ void erase(const ViewProbe& view, int x, int y)
         compact_atoms();
         rebuild_bond_list();
         forget_highlight();
-        changed();
+        edited();
         return;
     }
     if (r == PICKED_BOND && is_atom(out[0]) && is_atom(out[1])) {
         break_bond(out[0], out[1]);
         rebuild_bond_list();
         forget_highlight();
-        changed();
+        edited();
         return;
     }
     int index = 0;
@@ -325,7 +336,7 @@ void add_bond(const ViewProbe& view, int x, int y)
     }
     make_bond(a, b, 1);
     rebuild_bond_list();
-    changed();
+    edited();
 }
 
 void query(const ViewProbe& view, int x, int y, ToolClickResult& res)
@@ -405,7 +416,7 @@ void element(const ViewProbe& view, int x, int y, ToolClickResult& res)
     show_status(type_atoms());
     res.label_atom = atom;
     color_atoms();
-    changed();
+    edited();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "../resources/resource.h"
 #include "build/rotbond.h"
+#include "files/newstructure.h"
 #include "ui/redraw.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -73,6 +74,7 @@ void on_scroll(HWND dlg, WPARAM wparam, HWND bar)
     rotangle = rotbond_scroll_angle(rotangle, action, HIWORD(wparam));
     SetScrollPos(bar, SB_CTL, static_cast<int>(rotangle), TRUE);
     rotbond(rotatoms[0], rotatoms[1], rotatoms[2], rotatoms[3], rotangle);
+    forget_results();
     show_dihedral(dlg);
     dirty |= REDRAW_SCENE;
     redraw_view();

@@ -3,6 +3,8 @@
 // button ids here.
 #include "edit/palette.h"
 
+#include "files/newstructure.h"
+
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/typing/lonepairs.h"
@@ -157,6 +159,7 @@ void set_tool_mode(int code)
         toolmode = code;
         if (build_structure() == 0)
             break;
+        forget_results();
         rebuild_bond_list();
         color_atoms();
         fit_view();
@@ -186,6 +189,7 @@ void set_tool_mode(int code)
     case TOOL_HYDROGENS:
         toolmode = code;
         toggle_hydrogens();
+        forget_results();
         rebuild_bond_list();
         fit_view();
         dirty |= REDRAW_SCENE;
@@ -202,6 +206,7 @@ void set_tool_mode(int code)
             remove_lone_pairs(0);
             show_status(add_hydrogens());
             rebuild_bond_list();
+            forget_results();
             dirty |= REDRAW_SCENE;
         }
         break;

@@ -9,6 +9,7 @@
 
 #include "../resources/resource.h"
 #include "build/solvent.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 #include "graphics/mouse.h"
 #include "graphics/view.h"
@@ -152,6 +153,8 @@ void open_solvation_dialog()
     SolvResult res;
     const int ok = solvation_apply(&session, &res, &err);
     restore_cursor();
+    if (res.solvent_added != 0)
+        forget_results();
     clear_substructure_choice();
     clear_selection();
     rebuild_bond_list();

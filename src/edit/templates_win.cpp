@@ -12,6 +12,7 @@
 #include "edit/nucleic.h"
 #include "edit/palette_win.h"
 #include "edit/templates.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
@@ -151,6 +152,8 @@ bool refused_while_busy()
 // After every template read: bond list, colours, view fit, full redraw.
 void show_read()
 {
+    // Energies and properties shown were computed without the new part.
+    forget_results();
     rebuild_bond_list();
     color_atoms();
     fit_view();

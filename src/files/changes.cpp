@@ -78,6 +78,8 @@ void note_structure_read()
 
 int structure_reads() { return reads; }
 
+void note_structure_edited() { ++reads; }
+
 int structure_changed()
 {
     if (natom < 1)

@@ -7,9 +7,13 @@
 void note_structure_kept();
 // The same after a read or New, which also counts one more structure read.
 void note_structure_read();
-// Structures read (or emptied by New) so far: what belongs to an earlier
-// structure is known by a lower count.
+// Structures read, emptied by New or edited into another so far: what
+// belongs to an earlier structure is known by a lower count.
 int structure_reads();
+// An edit (atoms added, deleted, moved or rebonded) made the structure
+// another: what was noted of it by structure_reads no longer holds. The
+// structure last read or saved stays as it was.
+void note_structure_edited();
 // 1 when atoms, elements, bonds or the shape (interatomic distances) differ
 // from the structure last read or saved; an empty table is never changed.
 int structure_changed();

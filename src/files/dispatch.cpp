@@ -669,6 +669,10 @@ int read_structure_once(int merge, bool ask)
     }
 
     take_read_structure(merge);
+    // A file added to the structure makes it another: the figures computed
+    // on it before are not the whole's.
+    if (merge != 0)
+        forget_results();
     // A structure picked from the Structure List leaves no substructure current.
     if (picked)
         substr.cur = -1;

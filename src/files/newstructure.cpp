@@ -28,6 +28,13 @@ void reset_run_flags()
     reset_pi_run_options();
 }
 
+void forget_results()
+{
+    clear_molprops();
+    energies = Energies{};
+    note_structure_edited();
+}
+
 void new_structure()
 {
     forget_structure_file();
@@ -51,9 +58,7 @@ void new_structure()
     reset_dials();
     clear_box_switches();
     reset_pbcbox();
-    clear_molprops();
-    // The Output window's energies are those of a structure no longer there.
-    energies = Energies{};
+    forget_results();
     clear_atoms();
     clear_bond_marks();
     stop_dynamics_progress();

@@ -6,9 +6,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+
 #include "base/filestate.h"
 #include "forcefield/setup/rings.h"
 #include "graphics/view.h"
+#include "model/atoms.h"
 #include "search/kqfx.h"
 #include "shell/kqfxcmd.h"
 #include "shell/kqfxsetup.h"
@@ -117,7 +121,10 @@ INT_PTR CALLBACK simple_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     }
 }
 
-void finish(const KqfxOutcome& out) { show_search_outcome(out); }
+// The molecule's name when the search was started.
+std::string searched_name;
+
+void finish(const KqfxOutcome& out) { show_search_outcome(out, searched_name); }
 
 INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
@@ -158,6 +165,7 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         const int action = kqfx_setup_command(dlg, id);
         if (action == KQA_STAY)
             return TRUE;
+        searched_name = title;
         DestroyWindow(dlg);
         if (action == KQA_RUN) {
             finish(run_kqfx_search());
@@ -184,9 +192,19 @@ INT_PTR CALLBACK setup_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 
 } // namespace
 
-void show_search_outcome(const KqfxOutcome& out)
+void show_search_outcome(const KqfxOutcome& out, const std::string& name)
 {
+    std::snprintf(title, sizeof title, "%s", name.c_str());
+    update_title();
     open_output_window("Output");
+    // The end message comes before the lowest conformer is minimized again:
+    // behind it the Output window, the status bar and the view already show
+    // the structure the search left (its figures not yet computed), not
+    // those of the structure the search started from.
+    repaint_output_window();
+    update_status_bar();
+    dirty |= REDRAW_ALL;
+    redraw_view();
     finish_kqfx_command(out);
     refresh_output_window();
     update_status_bar();

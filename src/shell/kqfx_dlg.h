@@ -5,6 +5,10 @@
 // open one is closed first, so every opening starts from the defaults.
 void open_kqfx_dialog();
 
+#include <string>
+
 struct KqfxOutcome;
-// After a search: the message, the lowest conformer minimized and shown.
-void show_search_outcome(const KqfxOutcome& out);
+// After a search: the message, the lowest conformer minimized and shown
+// under the molecule's name (the title it had before the search, which the
+// conformers' titles in the work files replaced).
+void show_search_outcome(const KqfxOutcome& out, const std::string& name);

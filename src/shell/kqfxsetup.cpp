@@ -89,7 +89,12 @@ bool search_has_something()
 {
     KqfxSet& s = kqfxset;
     if (s.NumRings <= 0 && s.NumBonds <= 0 && s.Method != 2) {
-        show_error("You must have at least one bond or ring to search in KQFX!", SETUP_CAPTION);
+        // The list of bonds to search starts empty: the line under the
+        // system's own says where to choose them.
+        show_error("You must have at least one bond or ring to search in KQFX!\n"
+                   "Setup Bonds, then Select All, searches every rotatable bond; Setup Rings adds a ring. "
+                   "Search On: Coordinates needs neither.",
+                   SETUP_CAPTION);
         return false;
     }
     if (s.Method == 2) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calc/elecopts.h"
+#include "files/newstructure.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/qfxtypes.h"
@@ -140,6 +141,7 @@ void apply_metal_coordination(int metal, int choice)
         }
     }
     rebuild_bond_list();
+    forget_results();
 }
 
 const char* ts_entry_label(int entry) { return entry >= 0 && entry < 12 ? TS_LABELS[entry] : ""; }

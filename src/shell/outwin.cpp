@@ -137,7 +137,10 @@ int format_output_line(int n, char* buf, int size)
         }
         break;
     case 3:
-        std::snprintf(buf, size, "Dip Moment = %-8.3f", molprops.dipole);
+        // Only a dipole computed for (or read with) the structure shown: a
+        // structure no calculation has seen has none, not one of 0.
+        if (shown_calc.dipole)
+            std::snprintf(buf, size, "Dip Moment = %-8.3f", molprops.dipole);
         break;
     case 4:
         format_xlogp_line(buf, size);

@@ -8,6 +8,7 @@
 #include "../resources/resource.h"
 #include "calc/report.h"
 #include "edit/pbox.h"
+#include "files/newstructure.h"
 #include "graphics/display.h"
 #include "graphics/mouse.h"
 #include "graphics/view.h"
@@ -66,6 +67,8 @@ void build_cell(HWND dlg)
     show_wait_cursor();
     const int ok = pbox_build(&session, &res, &err);
     restore_cursor();
+    if (session.changed)
+        forget_results();
     if (!err.empty()) {
         if (session.changed)
             show_structure();
@@ -94,6 +97,7 @@ void reset_cell()
         show_error(err.c_str(), "Solvation");
         return;
     }
+    forget_results();
     show_structure();
 }
 

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "model/atoms.h"
 #include "search/distgeom.h"
 #include "search/fastscan.h"
 #include "search/kqfx.h"
@@ -84,12 +87,14 @@ void run_distgeom_command()
 {
     if (DialogBoxA(hinst, "KQFXSPE", hwnd_main, (setup_dlgproc<distgeom_setup_init, distgeom_setup_command>)) != 1)
         return;
-    show_search_outcome(run_distgeom_search());
+    const std::string name = title;
+    show_search_outcome(run_distgeom_search(), name);
 }
 
 void run_fastscan_command()
 {
     if (DialogBoxA(hinst, "FASTSCAN", hwnd_main, (setup_dlgproc<fastscan_setup_init, fastscan_setup_command>)) != 1)
         return;
-    show_search_outcome(run_systematic_search());
+    const std::string name = title;
+    show_search_outcome(run_systematic_search(), name);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/restraints.h"
+#include "calc/calc.h"
 #include "edit/drawtool.h"
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
@@ -348,6 +349,46 @@ TEST_F(DrawTool, AddBondRaisesOrderAndAsksAboveTriple)
     click_bond(TOOL_ADDBOND, c, d);
     EXPECT_EQ(order(c, d), 2);
     EXPECT_EQ(headless::count("question"), 2);
+}
+
+// A click that changes the atoms, their bonds or their places leaves no
+// figure computed on the structure before (the Output window would show
+// them beside the edited one); a selection or a mark keeps them.
+TEST_F(DrawTool, EditsForgetTheFiguresComputedBeforeSelectionsKeepThem)
+{
+    const struct {
+        const char* what;
+        int mode;
+        bool on_bond;
+        double x, y;
+        bool forgets;
+    } cases[] = {
+        {"draw a new carbon", TOOL_DRAW, false, 3.0, 0.0, true},
+        {"move an atom in", TOOL_IN, false, 0.0, 0.0, true},
+        {"delete the bond", TOOL_DELETE, true, 0, 0, true},
+        {"raise the bond order", TOOL_ADDBOND, true, 0, 0, true},
+        {"select an atom", TOOL_SELATOM, false, 0.0, 0.0, false},
+        {"mark the bond", TOOL_SELBOND, true, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        const int a = carbon(0, 0), b = carbon(1.5, 0);
+        make_bond(a, b, 1);
+        rebuild_bond_list();
+        energies.total = 7.5;
+        molprops.heatform = -20.0;
+        molprops.dipole = 0.4;
+        shown_calc = ShownCalc{FF_QFX, 1, 1};
+        if (c.on_bond)
+            click_bond(c.mode, a, b);
+        else
+            click(c.mode, c.x, c.y);
+        EXPECT_EQ(energies.total, c.forgets ? 0.0 : 7.5);
+        EXPECT_EQ(shown_calc.ff, c.forgets ? 0 : FF_QFX);
+        EXPECT_EQ(shown_calc.heat, c.forgets ? 0 : 1);
+        EXPECT_EQ(shown_calc.dipole, c.forgets ? 0 : 1);
+    }
 }
 
 TEST_F(DrawTool, InAndOutMoveTheAtomAlongZ)

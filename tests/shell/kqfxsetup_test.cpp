@@ -117,7 +117,10 @@ TEST_F(KqfxDialogs, RunNeedsABondOrRingUnlessTheAtomsAreKicked)
         kqfxset.Method = 1;
         headless::clear();
         EXPECT_EQ(kqfx_setup_command(dlg, button), KQA_STAY);
-        EXPECT_EQ(last_error(), "You must have at least one bond or ring to search in KQFX!");
+        // The system's own line, and under it where the bonds are chosen.
+        EXPECT_EQ(last_error(), "You must have at least one bond or ring to search in KQFX!\n"
+                                "Setup Bonds, then Select All, searches every rotatable bond; Setup Rings adds a "
+                                "ring. Search On: Coordinates needs neither.");
         EXPECT_EQ(headless::last("error").caption, "KQFX Setup");
     }
     // Coordinates alone runs and drops bonds set before.

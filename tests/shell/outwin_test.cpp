@@ -13,6 +13,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "files/changes.h"
+#include "files/newstructure.h"
 #include "shell/outwin.h"
 #include "shell/program.h"
 #include "model/toolstate.h"
@@ -66,6 +67,68 @@ TEST_F(OutputTexts, SummaryLines)
     EXPECT_EQ(line(17), "");
     EXPECT_EQ(line(19), "");
     EXPECT_EQ(line(33), "");
+}
+
+// The dipole line stands only for a dipole of the structure shown: none
+// before a calculation (a freshly read structure showed "Dip Moment =
+// 0.000"), the value once one is computed or read, none after an edit.
+TEST_F(OutputTexts, DipoleLineOnlyForADipoleOfTheStructureShown)
+{
+    const struct {
+        int computed;
+        double dipole;
+        const char* want;
+    } cases[] = {
+        {0, 0.0, ""},
+        {0, 1.85, ""},
+        {1, 0.0, "Dip Moment = 0.000   "},
+        {1, 1.6993, "Dip Moment = 1.699   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dipole);
+        molprops.dipole = c.dipole;
+        shown_calc = ShownCalc{FF_MMFF94, 0, c.computed};
+        EXPECT_EQ(line(3), c.want);
+    }
+    forget_results();
+    EXPECT_EQ(line(3), "");
+}
+
+// An edit that changes the atoms (a template added, atoms pasted or
+// deleted, a bond turned) leaves none of the figures computed before:
+// energies back to 0, no heat of formation, dipole, unconverged-minimization
+// note or frequencies; the molecular weight is the edited structure's.
+TEST_F(OutputTexts, AnEditLeavesNoFigureOfTheStructureBefore)
+{
+    ffchoice.ffsel = FF_QFX;
+    natom = 2;
+    for (int i = 1; i <= natom; ++i) {
+        atoms[i] = Atom{};
+        atoms[i].atnum = 6;
+    }
+    energies.total = -4.567;
+    energies.bnd = 1.25;
+    energies.tor = 0.5;
+    molprops.heatform = -20.5;
+    molprops.strain = 2.0;
+    molprops.dipole = 1.2;
+    shown_calc = ShownCalc{FF_QFX, 1, 1};
+    note_minimization_end(false, 0.05234, 0.01, MIN_STOP_LIMIT);
+    note_vibrations({1000.0, 2000.0});
+    const int lines[] = {0, 1, 2, 3, 7, 11, 14, 21};
+    for (int n : lines)
+        ASSERT_NE(line(n), "") << n;
+    forget_results();
+    EXPECT_EQ(line(0), "");
+    EXPECT_EQ(line(1), "Steric Energy = 0.000   ");
+    EXPECT_EQ(line(2), "");
+    EXPECT_EQ(line(3), "");
+    EXPECT_EQ(line(7), "");
+    EXPECT_EQ(line(11), "Bnd        = 0.000   ");
+    EXPECT_EQ(line(14), "Tor        = 0.000   ");
+    EXPECT_EQ(line(21), "");
+    EXPECT_EQ(line(8), "ForceField = QFX");
+    EXPECT_EQ(line(6), "MW =    24.02, ExtMass = 24.0000  ");
 }
 
 // A minimization that stopped short of convergence says so, with the

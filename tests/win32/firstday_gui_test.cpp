@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,13 +24,17 @@
 #include "files/dispatch.h"
 #include "files/newstructure.h"
 #include "forcefield/ffield.h"
+#include "forcefield/setup/rings.h"
 #include "edit/palette_win.h"
 #include "edit/templates_win.h"
 #include "harness.h"
 #include "inprocess.h"
 #include "model/atoms.h"
+#include "search/kqfx.h"
+#include "shell/kqfx_dlg.h"
 #include "shell/mainwin_win.h"
 #include "shell/outwin.h"
+#include "ui/mainwin_win.h"
 
 namespace {
 
@@ -48,6 +55,54 @@ std::string output_line(int n)
     format_output_line(n, buf, sizeof buf);
     return buf;
 }
+
+// The status bar's text as the window shows it.
+std::string status_bar_text()
+{
+    char bar[512] = "";
+    SendMessageA(hwnd_status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(bar));
+    return bar;
+}
+
+// What the Output window drew at its last paint: its paint draws the
+// summary lines as format_output_line gives them at that moment, so the
+// lines are taken there. A second thread reads them while a message box is up.
+struct PaintSpy {
+    static WNDPROC before;
+    static CRITICAL_SECTION lock;
+    static std::string drawn[4];
+    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_PAINT) {
+            EnterCriticalSection(&lock);
+            for (int n = 0; n < 4; ++n)
+                drawn[n] = output_line(n);
+            LeaveCriticalSection(&lock);
+        }
+        return CallWindowProcA(before, w, m, wp, lp);
+    }
+    static void install()
+    {
+        InitializeCriticalSection(&lock);
+        before = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hwnd_output, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintSpy::proc)));
+    }
+    static void remove()
+    {
+        SetWindowLongPtrA(hwnd_output, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(before));
+        DeleteCriticalSection(&lock);
+    }
+    static std::string line(int n)
+    {
+        EnterCriticalSection(&lock);
+        const std::string t = drawn[n];
+        LeaveCriticalSection(&lock);
+        return t;
+    }
+};
+WNDPROC PaintSpy::before = nullptr;
+CRITICAL_SECTION PaintSpy::lock;
+std::string PaintSpy::drawn[4];
 
 // Analyze > Connolly Surface with the kind's radio button and a probe of
 // 1.4: the text of the "Area and Volume" box ("" when none came).
@@ -616,4 +671,165 @@ TEST(FirstDay, AlaGlyFromThePaletteIsSavedAsItsResidues)
     gui::close_main_window();
 }
 
+// Every edit through the window that changes the atoms, after a QFX
+// Minimize whose energy, heat of formation and dipole the Output window
+// shows: none of them stays beside the edited structure (a template added
+// to a molecule once left the old energies beside the new atom count), and
+// the status bar counts the atoms now there.
+TEST(FirstDay, AnEditLeavesNoFigureOfTheStructureBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_edits"));
+    auto press_in = [](HWND& palette, int open_command, int id) {
+        menu(open_command);
+        gui::pump();
+        ASSERT_TRUE(palette != nullptr && IsWindow(palette));
+        SendMessageA(GetDlgItem(palette, id), BM_CLICK, 0, 0);
+        gui::pump();
+        DestroyWindow(palette);
+        gui::pump();
+    };
+    const struct {
+        const char* path;
+        std::function<void()> edit;
+    } paths[] = {
+        {"Templates > Amino Acids > Ala", [&] { press_in(hwnd_aminoacids, CMD_TPL_AMINO, 1); }},
+        {"Templates > Rings > C6", [&] { press_in(hwnd_rings, CMD_TPL_RINGS, 102); }},
+        {"Edit > Select All, Copy, Paste",
+         [] {
+             menu(CMD_SELECT_ALL);
+             menu(CMD_COPY);
+             menu(CMD_PASTE);
+         }},
+        {"Edit > Delete of the atom picked last",
+         [] {
+             selected[1] = natom;
+             menu(CMD_DELETE_SELECTED);
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        new_structure();
+        ASSERT_EQ(open_named_file(gui::data_file("forcefield/acetamidothiophenol.sdf").c_str()), 1);
+        open_output_window("Output");
+        run_under(CMD_FF_QFX, CMD_MINIMIZE);
+        ASSERT_EQ(output_line(2).rfind("Heat Form = ", 0), 0u) << output_line(2);
+        ASSERT_EQ(output_line(3).rfind("Dip Moment = ", 0), 0u) << output_line(3);
+        ASSERT_NE(output_line(1), "Steric Energy = 0.000   ");
+        const int before = natom;
+        {
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            p.edit();
+            gui::pump();
+        }
+        EXPECT_NE(natom, before);
+        EXPECT_EQ(output_line(1), "Steric Energy = 0.000   ");
+        EXPECT_EQ(output_line(2), "");
+        EXPECT_EQ(output_line(3), "");
+        EXPECT_EQ(output_line(7), "");
+        EXPECT_NE(status_bar_text().find("Natom: " + std::to_string(natom) + " "), std::string::npos)
+            << status_bar_text();
+        std::printf("[ figures  ] %s: %d -> %d atoms, %s\n", p.path, before, natom, output_line(1).c_str());
+    }
+    gui::show_and_shoot("firstday_edit_forgets");
+    gui::close_main_window();
+}
+
+// File > Open of a SMILES file: no calculation has run, so the Output window
+// shows no dipole moment (it once showed "Dip Moment = 0.000"); a Single
+// Point then shows the dipole it computed.
+TEST(FirstDay, ASmilesFileOpenedShowsNoDipoleUntilOneIsComputed)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_smiles_dipole"));
+    const std::string dir = gui::make_work_dir("firstday_smiles_dipole_files");
+    const std::string file = dir + "\\ethanol.smi";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("CCO ethanol\n", f);
+    std::fclose(f);
+    // A structure with a computed dipole first: the file replaces it.
+    ASSERT_EQ(open_named_file(gui::data_file("forcefield/acetamidothiophenol.sdf").c_str()), 1);
+    run_under(CMD_FF_MMFF94, CMD_SINGLE_POINT);
+    ASSERT_EQ(output_line(3).rfind("Dip Moment = ", 0), 0u) << output_line(3);
+    new_structure();
+    {
+        // File > Open, the file typed into its dialog.
+        gui::BoxCloser boxes(GetCurrentProcessId(), "Open");
+        gui::command_with(CMD_OPEN, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Open", file); });
+        gui::pump();
+        EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+    }
+    ASSERT_GE(natom, 3);
+    EXPECT_EQ(output_line(3), "");
+    EXPECT_EQ(output_line(2), "");
+    run_under(CMD_FF_MMFF94, CMD_SINGLE_POINT);
+    const std::string dip = output_line(3);
+    ASSERT_EQ(dip.rfind("Dip Moment = ", 0), 0u) << dip;
+    // Ethanol: about 1.7 D (1.69 measured in the gas phase); MMFF94's charges give the same order.
+    EXPECT_GT(std::atof(dip.c_str() + 13), 0.8);
+    EXPECT_LT(std::atof(dip.c_str() + 13), 2.8);
+    std::printf("[ figures  ] ethanol from SMILES, MMFF94 single point: %s\n", dip.c_str());
+    gui::close_main_window();
+}
+
+// A KQFX search of n-butane under QFX ends with the "Kqfx job ... is
+// finished" box: behind it the Output window already shows the structure the
+// search left, not the heat of formation and strain energy of the structure
+// it started from (once shown until OK was pressed); after OK the lowest
+// conformer is minimized and its figures shown.
+TEST(FirstDay, SearchEndBoxStandsBeforeNoFigureOfTheStartingStructure)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_kqfx_end"));
+    ASSERT_EQ(open_named_file(gui::data_file("kqfx/butane.sdf").c_str()), 1);
+    open_output_window("Output");
+    ASSERT_NE(hwnd_output, nullptr);
+    run_under(CMD_FF_QFX, CMD_MINIMIZE);
+    const std::string start_heat = output_line(2);
+    ASSERT_EQ(start_heat.rfind("Heat Form = ", 0), 0u) << start_heat;
+
+    // The search as the set-up dialog leaves it with the rotatable bond chosen.
+    const std::string runs = gui::make_work_dir("firstday_kqfx_end_runs");
+    std::snprintf(outdir, sizeof outdir, "%s", runs.c_str());
+    std::snprintf(outname, sizeof outname, "bend.vrx");
+    set_kqfx_defaults();
+    kqfxset.max = 40;
+    kqfxset.min = 20;
+    kqfxset.dup = 20;
+    ASSERT_TRUE(find_bond_setup().ok());
+    ASSERT_GE(rotbonds.nrotbond, 1);
+    for (int k = 0; k < rotbonds.nrotbond; ++k)
+        kqfxset.Bond[static_cast<std::size_t>(kqfxset.NumBonds++)] = {rotbonds.a[k], rotbonds.b[k],
+                                                                      rotbonds.rotstep[k]};
+    PaintSpy::install();
+    const std::string name = title;
+    const KqfxOutcome out = run_kqfx_search();
+    ASSERT_NE(out.message.find("Kqfx job bend is finished."), std::string::npos) << out.message;
+    std::string behind[4], box_text;
+    gui::act_with([&] { show_search_outcome(out, name); },
+                  [&] {
+                      HWND box = nullptr;
+                      if (!gui::wait_for([&] { return (box = FindWindowA("#32770", "KQFX Run")) != nullptr; },
+                                         20000))
+                          return;
+                      Sleep(700);   // what the window paints while the box waits
+                      for (int n = 0; n < 4; ++n)
+                          behind[n] = PaintSpy::line(n);
+                      gui::screenshot("firstday_kqfx_end_box");
+                      PostMessageA(box, WM_COMMAND, IDOK, 0);
+                  });
+    PaintSpy::remove();
+    // The molecule keeps its name; the conformer titles stay in the files.
+    EXPECT_EQ(std::string(title), name);
+    std::printf("[ figures  ] behind the end box: '%s' '%s' '%s'; after OK: '%s' '%s'\n", behind[1].c_str(),
+                behind[2].c_str(), behind[3].c_str(), output_line(1).c_str(), output_line(2).c_str());
+    // No heat of formation or dipole that is not the lowest conformer's own;
+    // its steric energy is the one its file carries.
+    EXPECT_EQ(behind[2], "") << "the starting structure's " << start_heat;
+    EXPECT_EQ(behind[3], "");
+    EXPECT_EQ(behind[1].rfind("Steric Energy = ", 0), 0u) << behind[1];
+    // After OK: the lowest conformer minimized, its own heat of formation.
+    EXPECT_EQ(output_line(2).rfind("Heat Form = ", 0), 0u) << output_line(2);
+    gui::close_main_window();
+}
+
 } // namespace
+

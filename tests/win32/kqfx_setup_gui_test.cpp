@@ -1,15 +1,17 @@
 // Compute > KQFX Search in the running program on n-butane: the result file
 // is chosen first and names the job; the set-up dialog "Interface to KQFX"
 // opens with its defaults; Run Kqfx with nothing
-// to turn is refused and the dialog stays; the bond dialog lists the C2-C3
-// bond and Select All takes it; the options dialog refuses a zero
+// to turn is refused, saying where bonds are chosen, and the dialog stays;
+// the bond dialog lists the C2-C3 bond, Select All takes it and the dialog
+// opened again shows it chosen; the options dialog refuses a zero
 // temperature and keeps its OK; the comparison dialog refuses "Specific
 // non-volatile atoms" without atoms; the ring dialog of an acyclic molecule
 // lists no ring; an empty job name is refused; then Run Kqfx runs the
 // search to its end and leaves the sorted results and the population report
 // in the folder of the chosen file.
-// Screenshots: kqfx_setup, kqfx_bonds, kqfx_options, kqfx_compare,
-// kqfx_rings, kqfx_after_search.
+// Screenshots: kqfx_setup, kqfx_refused_without_bonds, kqfx_bonds,
+// kqfx_options, kqfx_compare, kqfx_rings, kqfx_refused_without_name,
+// kqfx_end_box, kqfx_after_search.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -112,11 +114,17 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     EXPECT_EQ(item_text(dlg, 101), "bjob");
     gui::screenshot("kqfx_setup");
 
-    // Nothing to turn with torsion moves: refused, the dialog stays.
+    // Nothing to turn with torsion moves: refused, the dialog stays; the
+    // line under the system's own says where the bonds are chosen.
     press(dlg, 110);
     HWND box = wait_dialog(prog.pid, "KQFX Setup");
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(close_box(box).find("You must have at least one bond or ring to search in KQFX!"), std::string::npos);
+    Sleep(300);
+    gui::screenshot("kqfx_refused_without_bonds");
+    const std::string refusal_text = close_box(box);
+    EXPECT_NE(refusal_text.find("You must have at least one bond or ring to search in KQFX!"), std::string::npos);
+    EXPECT_NE(refusal_text.find("Setup Bonds, then Select All, searches every rotatable bond"), std::string::npos)
+        << refusal_text;
     EXPECT_TRUE(IsWindowVisible(dlg)) << "the set-up dialog stays open after a refusal";
 
     // Bonds: the found list has the central bond; Select All takes it.
@@ -129,6 +137,16 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 101) == list_count(bonds, 100); }, 5000));
     EXPECT_EQ(list_row(bonds, 101, 0), list_row(bonds, 100, 0));
     gui::screenshot("kqfx_bonds");
+    press(bonds, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(bonds); }, 5000));
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 108) == "1"; }, 5000)) << item_text(dlg, 108);
+    // Opened again before the run, the bond dialog shows the bond chosen.
+    press(dlg, 109);
+    bonds = wait_dialog(prog.pid, "KQFX Bond Setup");
+    ASSERT_NE(bonds, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 100) >= 1; }, 5000));
+    EXPECT_EQ(list_count(bonds, 101), 1);
+    EXPECT_EQ(list_row(bonds, 101, 0), list_row(bonds, 100, 0));
     press(bonds, IDOK);
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(bonds); }, 5000));
     ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 108) == "1"; }, 5000)) << item_text(dlg, 108);
@@ -200,7 +218,11 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     press(dlg, 110);
     box = wait_dialog(prog.pid, "KQFX Setup");
     ASSERT_NE(box, nullptr);
+    Sleep(300);
+    gui::screenshot("kqfx_refused_without_name");
     EXPECT_NE(close_box(box).find("Enter a job name: it names the files of the search"), std::string::npos);
+    EXPECT_FALSE(exists(runs + "\\.vrx"));
+    EXPECT_FALSE(exists(runs + "\\.rst"));
     EXPECT_TRUE(IsWindowVisible(dlg));
     set_item(dlg, 101, "bjob");
 
@@ -209,9 +231,13 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000)) << "Run Kqfx closes the set-up dialog";
     HWND done = wait_dialog(prog.pid, "KQFX Run", 300000);
     ASSERT_NE(done, nullptr) << "the search did not end";
+    Sleep(500);
+    gui::screenshot("kqfx_end_box");
     EXPECT_NE(close_box(done).find("Kqfx job bjob is finished."), std::string::npos);
     Sleep(1500);
     gui::screenshot("kqfx_after_search");
+    // The molecule keeps its name: no conformer title in the caption.
+    EXPECT_NE(gui::window_text(main).find("butane"), std::string::npos) << gui::window_text(main);
     EXPECT_TRUE(exists(runs + "\\bjob1.vrx"));
     EXPECT_TRUE(exists(runs + "\\bjob2.vrx"));
     EXPECT_TRUE(exists(runs + "\\bjob.pkm"));
@@ -220,6 +246,8 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     const std::string pkm = gui::read_text(runs + "\\bjob.pkm");
     EXPECT_NE(pkm.find(" KQFX Conformation Search Output Results\n"), std::string::npos) << pkm;
     EXPECT_NE(pkm.find("Pop conf     1 = "), std::string::npos) << pkm;
+    EXPECT_NE(pkm.find("Entropy of mixing is: "), std::string::npos) << pkm;
+    std::printf("[ figures  ] population report of the search:\n%s", pkm.c_str());
 
     // Run 2nd cycle on the first cycle's result, chosen in the Open dialog,
     // with a window of 0.5 kcal/mol typed in its box: the names come from

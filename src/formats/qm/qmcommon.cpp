@@ -152,6 +152,7 @@ int finish(Record& rec, int merge, const char* caption)
         molprops.dipx = qmresults.dipole[0];
         molprops.dipy = qmresults.dipole[1];
         molprops.dipz = qmresults.dipole[2];
+        shown_calc.dipole = 1;
     }
     return 1;
 }
