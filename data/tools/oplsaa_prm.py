@@ -1094,20 +1094,14 @@ def heteroaryl_amine_patterns(nb):
 # A saturated carbon with two or more fluorines, chlorines or bromines and
 # besides them only hydrogens and carbons (CF3, CF2, CHCl2, CCl4), "CHn(g)"
 # with g its halogens by element and number ("f3", "cl2", "f2cl1") and "ar"
-# when it is bonded to an aromatic ring atom; its halogens "X(g)", its
-# hydrogens "HCHn(g)", the ring carbon bearing it "c(g)". GROMACS's rows
-# where oplsaa.ff has the group: perfluoroalkanes' CF3 and CF2 (opls_961,
-# 962, F 965) and trifluoromethylbenzene's CF3, F and ring carbon (opls_725,
-# 726, 724). Every other such group by a rule (estimated): each fluorine
-# the perfluoroalkane's -0.12 (opls_965), each chlorine the alkyl
-# chloride's -0.20 (opls_151), each bromine the alkyl bromide's -0.22
-# (opls_722), each hydrogen the alkane's +0.06 (opls_140) and the carbon
-# the rest, so that the group is neutral; an aromatic ring carbon bearing
-# it naphthalene's fusion carbon's 0.000 (opls_147), which keeps the ring
-# neutral; a CF3 on a heteroaromatic ring carbon that carbon its C-H pair's
-# sum plus opls_724's 0.15 (the rule of alkyl_ring_patterns).
-POLYHALO_RULE = "polyhalogenated carbon: halogens and hydrogens as in their groups, carbon the rest (rule)"
-POLYHALO_HALOGENS = (("f", "F", 62, "opls_965"), ("cl", "Cl", 63, "opls_151"), ("br", "Br", 64, "opls_722"))
+# when it is bonded to an aromatic ring atom; its halogens "X(g)", the ring
+# carbon bearing it "c(g)". GROMACS's rows where oplsaa.ff has the group:
+# perfluoroalkanes' CF3 and CF2 (opls_961, 962, F 965) and
+# trifluoromethylbenzene's CF3, F and ring carbon (opls_725, 726, 724); a
+# CF3 on a heteroaromatic ring carbon that carbon its C-H pair's sum plus
+# opls_724's 0.15 (the rule of alkyl_ring_patterns). Every other such group
+# has no rows: the program charges it from its formal charges and bond
+# increments (src/forcefield/assign/oplsformal.cpp).
 POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962", "opls_965"),
                     ("f3ar", 0): ("opls_725", "opls_726")}
 
@@ -1115,40 +1109,12 @@ POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962",
 def polyhalo_patterns(nb):
     q = lambda src: float(nb[src][4])  # noqa: E731
     rows = []
-    seen_ring = set()
-    for nf in range(5):
-        for ncl in range(5 - nf):
-            for nbr in range(5 - nf - ncl):
-                nx = nf + ncl + nbr
-                if nx < 2:
-                    continue
-                counts = (nf, ncl, nbr)
-                base = "".join("%s%d" % (sym, n) for (sym, _x, _t, _s), n in zip(POLYHALO_HALOGENS, counts) if n)
-                for ar in ("", "ar"):
-                    g = base + ar
-                    if ar and nx == 4:
-                        continue
-                    for nh in range(5 - nx - (1 if ar else 0)):
-                        gro = POLYHALO_GROMACS.get((g, nh))
-                        if gro is not None:
-                            rows.append((1, "CH%d(%s)" % (nh, g), gro[0]))
-                            rows.append((62, "F(%s)" % g, gro[1]))
-                        else:
-                            qc = -sum(n * q(src) for (_s, _x, _t, src), n in zip(POLYHALO_HALOGENS, counts)) \
-                                 - nh * q("opls_140")
-                            rows.append((1, "CH%d(%s)" % (nh, g), (round(qc, 4), POLYHALO_RULE)))
-                            for (_s, x, tx, src), n in zip(POLYHALO_HALOGENS, counts):
-                                if n:
-                                    rows.append((tx, "%s(%s)" % (x, g), (src, POLYHALO_RULE)))
-                        if nh:
-                            rows.append((29, "HCH%d(%s)" % (nh, g), ("opls_140", POLYHALO_RULE)))
-                    if ar and g not in seen_ring:
-                        seen_ring.add(g)
-                        ring_c = "opls_724" if g == "f3ar" else ("opls_147", POLYHALO_RULE)
-                        rows.append((7, "c(%s)" % g, ring_c))
-                        bq = q(ring_c) if isinstance(ring_c, str) else q(ring_c[0])
-                        for t, pat, c, h in ALKYL_RING_POSITIONS if g == "f3ar" else ():
-                            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + bq, 4), HETERO_ARYL_RULE)))
+    for (g, nh), (carbon, fluorine) in sorted(POLYHALO_GROMACS.items()):
+        rows.append((1, "CH%d(%s)" % (nh, g), carbon))
+        rows.append((62, "F(%s)" % g, fluorine))
+    rows.append((7, "c(f3ar)", "opls_724"))
+    for t, pat, c, h in ALKYL_RING_POSITIONS:
+        rows.append((t, pat + "(f3ar)", (round(q(c) + q(h) + q("opls_724"), 4), HETERO_ARYL_RULE)))
     return rows
 # ---- end of polyhalogenated carbons ----
 

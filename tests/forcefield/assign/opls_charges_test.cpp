@@ -333,8 +333,9 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
 // group); an alkyl halide's carbon without a GROMACS row the halogen's
-// charge less its hydrogens'; a polyhalogenated carbon the rest of its
-// halogens and hydrogens; a C=S the charges of the C=O group it stands for;
+// charge less its hydrogens'; a polyhalogenated carbon without a GROMACS
+// group, with its halogens and the ring carbon it stands on, the bond
+// increments of the atoms whose rows do not add up; a C=S the charges of the C=O group it stands for;
 // a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
 // an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
 // a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon; a
@@ -413,13 +414,16 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
         {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
         {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
-        // polyhalogenated carbons: the carbon the rest of its halogens and hydrogens
-        {"dichloromethane", 0, 2, 0.280},             // 2 x 0.20 - 2 x 0.06
-        {"chloroform", 0, 2, 0.540},                  // 3 x 0.20 - 0.06
-        {"1,1-difluoroethane", 0, 2, 0.180},          // 2 x 0.12 - 0.06
-        {"dichlorodifluoromethane", 0, 2, 0.640},     // 2 x 0.12 + 2 x 0.20
+        // polyhalogenated carbons OPLS-AA has no group for: formal charges
+        // and bond increments (the rows of a rule gave 0.280, 0.540, 0.180,
+        // 0.640 and the ring carbon 0; the halogens now -0.156 (Cl) and
+        // -0.131 (F) against GROMACS's alkyl halides' -0.20 and -0.12)
+        {"dichloromethane", 0, 2, 0.19844},
+        {"chloroform", 0, 2, 0.41076},
+        {"1,1-difluoroethane", 0, 2, 0.20481},
+        {"dichlorodifluoromethane", 0, 2, 0.5729},
         {"2-(trifluoromethyl)pyridine", 0, 5, 0.635}, // 0.473 + 0.012 + opls_724's 0.15
-        {"benzal chloride", 0, 4, 0.0},               // a ring carbon as opls_147
+        {"benzal chloride", 0, 4, -0.07492},          // the ring carbon, bond increments
         // thiocarbonyls: the C=S as the C=O group it stands for
         {"thioacetamide", 0, 4, -0.500},              // the amide's O, opls_236
         {"thiourea", 0, 2, 0.142},                    // urea's C, opls_247
