@@ -514,25 +514,15 @@ HETERO_ALPHA["nso2"] = HETERO_ALPHA["nhso2"]
 # Alkyl halides, one halogen on a saturated carbon with no other
 # heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
 # and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF
-# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153), "CHn(br)";
-# the carbons GROMACS does not give take the group's remainder
-# (estimated): CH3F, CH3Cl, R2CHCl and R3CCl with the hydrogens named, a
-# bromide's carbon with the alkyl hydrogen's 0.06.
-HALIDE_RULE = "alkyl halide carbon with no row: the halogen's charge less its hydrogens' (rule)"
-
-
+# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153). The carbons
+# GROMACS does not give (CH3F, CH3Cl, R2CHCl, R3CCl, every bromide's) have
+# no rows: the program charges them from their formal charges and bond
+# increments (src/forcefield/assign/oplsformal.cpp).
 def alkyl_halide_alpha(nb):
-    q = lambda src: float(nb[src][4])  # noqa: E731
-    def est(x, h, n):
-        return (round(-q(x) - n * q(h), 4), HALIDE_RULE)
-    groups = {}
-    groups["f"] = ((est("opls_956", "opls_958", 3), "opls_958"), ("opls_957", "opls_958"),
-                         ("opls_959", "opls_958"), ("opls_960", None))
-    groups["cl"] = ((est("opls_151", "opls_153", 3), "opls_153"), ("opls_152", "opls_153"),
-                          (est("opls_151", "opls_153", 1), "opls_153"), (est("opls_151", "opls_153", 0), None))
-    groups["br"] = tuple(((est("opls_722", "opls_140", n), "opls_140") if n else (est("opls_722", "opls_140", 0), None))
-                               for n in (3, 2, 1, 0))
-    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722")] + alpha_rows(groups)
+    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722"),
+            (1, "CH2(f)", "opls_957"), (29, "HCH2(f)", "opls_958"), (1, "CH1(f)", "opls_959"),
+            (29, "HCH1(f)", "opls_958"), (1, "CH0(f)", "opls_960"),
+            (1, "CH2(cl)", "opls_152"), (29, "HCH2(cl)", "opls_153")]
 
 
 # Nitro groups by their group: the nitrogen on an aromatic ring carbon
@@ -1204,13 +1194,12 @@ def cx_patterns(nb):
 # for ring atoms with no substituent: pyrrole (542-547), furan (566-570),
 # imidazole (557-565), oxazole (571-578), isoxazole (579-586), pyrazole
 # (548-556), pyrimidine (530-536), pyrazine (527-529), thiazole (633-640)
-# and 1,3,5-triazine (641-643). GROMACS has no thiophene: it takes furan's
-# charges with S in O's place (estimated). Imidazole's C4 and C5 and pyrazole's C3 and C5
+# and 1,3,5-triazine (641-643). GROMACS has no thiophene: its ring has no
+# rows and takes bond increments in the program. Imidazole's C4 and C5 and pyrazole's C3 and C5
 # are told apart by their ring written with the hydrogen-bearing nitrogen
 # as "h" ("c[hcnc]" is imidazole's C5); where the ring is written without
 # it, each pair takes the mean of its two values (estimated), so that the
 # ring stays neutral.
-HETERO_RING_RULE = "thiophene: furan with S for O (rule)"
 IMIDAZOLE_RULE = "imidazole C4/C5: mean of opls_560 and opls_561 (rule)"
 PYRAZOLE_RULE = "pyrazole C3/C5: mean of opls_550 and opls_552 (rule)"
 
@@ -1225,10 +1214,6 @@ def hetero_ring_patterns(nb):
         # furan
         (47, "o[cccc]", "opls_566"), (14, "c[occc]", "opls_567"), (22, "c[cocc]", "opls_568"),
         (34, "Hc[occc]", "opls_569"), (34, "Hc[cocc]", "opls_570"),
-        # thiophene as furan
-        (69, "s[cccc]", est("opls_566", HETERO_RING_RULE)), (14, "c[sccc]", est("opls_567", HETERO_RING_RULE)),
-        (22, "c[cscc]", est("opls_568", HETERO_RING_RULE)),
-        (34, "Hc[sccc]", est("opls_569", HETERO_RING_RULE)), (34, "Hc[cscc]", est("opls_570", HETERO_RING_RULE)),
         # imidazole
         (58, "n[cncc]", "opls_557"), (15, "c[nccn]", "opls_558"), (59, "n[cncc]", "opls_559"),
         (23, "c[nchc]", "opls_560"), (23, "c[hcnc]", "opls_561"),

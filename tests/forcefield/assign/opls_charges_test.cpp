@@ -323,8 +323,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 
 // Groups GROMACS's oplsaa.ff gives no type for take charges by the rules of
 // data/tools/oplsaa_prm.py, each keeping its group neutral, so these
-// molecules add up to their formal charge: thiophene as furan with S for
-// O (thiazole is GROMACS's own); an alkyl group on a heteroaromatic ring atom
+// molecules add up to their formal charge: thiophene by bond increments
+// (thiazole is GROMACS's own); an alkyl group on a heteroaromatic ring atom
 // (the ring atom its X-H pair less the alkyl's +0.115); a biaryl's ring
 // carbon as naphthalene's fusion carbon (0); a sulfone's carbons the alkane
 // values; a substituted cyclopropane or cyclohexane carbon by its
@@ -332,8 +332,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // amide nitrogen the nitrogen group's share; a halide ion -1; a benzene
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
-// group); an alkyl halide's carbon without a GROMACS row the halogen's
-// charge less its hydrogens'; a polyhalogenated carbon without a GROMACS
+// group); an alkyl halide's carbon without a GROMACS row (CH3Cl, a
+// bromide's) and a polyhalogenated carbon without a GROMACS
 // group, with its halogens and the ring carbon it stands on, the bond
 // increments of the atoms whose rows do not add up; a C=S the charges of the C=O group it stands for;
 // a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
@@ -393,9 +393,9 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         double charge;
     };
     const Case cases[] = {
-        {"thiophene", 0, 1, -0.190},                  // furan's O, opls_566
+        {"thiophene", 0, 1, -0.169},                  // bond increments (as furan's O, -0.190, before)
         {"thiazole", 0, 1, -0.030},                   // GROMACS's thiazole S, opls_633
-        {"2-methylthiophene", 0, 2, 0.008},           // -0.019 + 0.142 - 0.115
+        {"2-methylthiophene", 0, 2, 0.02837},         // bond increments (0.008 before)
         {"2-methylpyridine", 0, 2, 0.370},            // 0.473 + 0.012 - 0.115
         {"4-ethylpyrimidine", 0, 3, 0.549},           // 0.653 + 0.011 - 0.115
         {"1-methylpyrrole", 0, 2, -0.037},            // -0.239 + 0.317 - 0.115
@@ -411,9 +411,9 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-aminopyridine", 0, 2, 0.665},             // 0.473 + 0.012 + aniline's 0.18
         {"2-chloropyridine", 0, 2, 0.665},            // 0.473 + 0.012 + chlorobenzene's 0.18
         {"2-phenylpyridine", 0, 5, 0.485},            // 0.473 + 0.012 + 0
-        {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
-        {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
-        {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
+        {"2-methoxythiophene", 0, 3, 0.22386},        // bond increments (0.208 before)
+        {"bromoethane", 0, 2, 0.15258},               // bond increments (0.22 - 2 x 0.06 before)
+        {"chloromethane", 0, 1, -0.01388},            // bond increments (0.20 - 3 x 0.103 before)
         // polyhalogenated carbons OPLS-AA has no group for: formal charges
         // and bond increments (the rows of a rule gave 0.280, 0.540, 0.180,
         // 0.640 and the ring carbon 0; the halogens now -0.156 (Cl) and
@@ -616,7 +616,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         // imines on heteroaromatic rings: the ring carbon its C-H pair plus
         // the benzene ring carbon's 0 on an imine's N or C
         {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
-        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
+        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.10926}, // thiophene by bond increments
         // groups on imidazolium and pyridinium rings: the ring carbon its
         // C-H pair in the cation plus the benzene ring carbon's value (a
         // carbonyl carbon's -0.115, its C(g)ar row carrying the +0.115); on
