@@ -11,6 +11,8 @@ OPLS-AA types of each molecule come from its typing (vxcalc on the .sdf
 beside the topology); the formal charges from the .sdf (python3-rdkit).
 
 Model (as MMFF94's charges): q_i = f_i + sum over the bonds i-k of w(t_i, t_k),
+with f_i the formal charges in one drawing of each group and shared over
+equivalent atoms (shared_formal, as the program takes them),
 with w(a, b) = -w(b, a), so a molecule's charges add up to its formal charge
 whatever the increments are. The fit is linear least squares (python3-numpy):
 first one number p_t per type with w(a, b) = p_a - p_b (ridge 1e-3 towards 0),
@@ -53,12 +55,75 @@ def read_top(path):
     return charges, bonds
 
 
+ORGANIC = {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 35, 53}
+
+
+def shared_formal(m):
+    """The formal charges the increments start from, as the program takes
+    them (src/forcefield/assign/oplsformal.cpp, shared_formal): a charged
+    N, P, S or halogen centre bonded to a terminal O or S (one bond, no
+    hydrogen) of the opposite charge is taken uncharged (N+-O- of a nitro
+    group or an N-oxide, S2+ and two O- of a sulfonyl group); the charge
+    left on the terminal oxygens, or sulfurs, of one centre is shared by
+    them; an amidinium's or guanidinium's +1 by the nitrogens of its carbon."""
+    f = [a.GetFormalCharge() for a in m.GetAtoms()]
+
+    def heavy_bonds(a):
+        return [b for b in a.GetBonds() if b.GetOtherAtom(a).GetAtomicNum() in ORGANIC]
+
+    def terminal_of(x, c):
+        if x.GetAtomicNum() not in (8, 16):
+            return False
+        bs = heavy_bonds(x)
+        return len(bs) == 1 and bs[0].GetOtherAtomIdx(x.GetIdx()) == c.GetIdx()
+
+    for c in m.GetAtoms():
+        if c.GetAtomicNum() not in (7, 15, 16, 17, 35, 53):
+            continue
+        for b in heavy_bonds(c):
+            x = b.GetOtherAtom(c)
+            if f[c.GetIdx()] > 0 and terminal_of(x, c) and f[x.GetIdx()] < 0:
+                f[c.GetIdx()] -= 1
+                f[x.GetIdx()] += 1
+    q = [float(v) for v in f]
+    for c in m.GetAtoms():
+        for z in (8, 16):
+            group = [b.GetOtherAtom(c) for b in heavy_bonds(c)]
+            group = [x.GetIdx() for x in group if x.GetAtomicNum() == z and terminal_of(x, c)]
+            s = sum(f[i] for i in group)
+            if len(group) >= 2 and s != 0:
+                for i in group:
+                    q[i] = s / len(group)
+    taken = set()
+    for c in m.GetAtoms():
+        if c.GetAtomicNum() != 6:
+            continue
+        group, cation = [], False
+        for b in heavy_bonds(c):
+            x = b.GetOtherAtom(c)
+            if x.GetAtomicNum() != 7 or x.GetIdx() in taken:
+                continue
+            order = b.GetBondTypeAsDouble()
+            bonds = sum(bb.GetBondTypeAsDouble() for bb in heavy_bonds(x))
+            if order == 2 and f[x.GetIdx()] == 1 and bonds == 4:
+                cation = True
+                group.append(x.GetIdx())
+            elif order == 1 and f[x.GetIdx()] == 0 and bonds == 3:
+                group.append(x.GetIdx())
+        if cation and len(group) >= 2:
+            for i in group:
+                q[i] = 1.0 / len(group)
+                taken.add(i)
+    return q
+
+
 def formal_charges(sdf):
     from rdkit import Chem
     from rdkit import RDLogger
     RDLogger.DisableLog("rdApp.*")
     m = next(iter(Chem.SDMolSupplier(sdf, sanitize=False, removeHs=False)))
-    return [a.GetFormalCharge() for a in m.GetAtoms()], [a.GetAtomicNum() for a in m.GetAtoms()]
+    m.UpdatePropertyCache(strict=False)
+    return shared_formal(m), [a.GetAtomicNum() for a in m.GetAtoms()]
 
 
 def molecules(vxcalc):

@@ -514,25 +514,15 @@ HETERO_ALPHA["nso2"] = HETERO_ALPHA["nhso2"]
 # Alkyl halides, one halogen on a saturated carbon with no other
 # heteroatom: the halogen (fluoride opls_956, chloride 151, bromide 722)
 # and the carbon by its hydrogens, "CHn(f)" (RCH2F 957, R2CHF 959, R3CF
-# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153), "CHn(br)";
-# the carbons GROMACS does not give take the group's remainder
-# (estimated): CH3F, CH3Cl, R2CHCl and R3CCl with the hydrogens named, a
-# bromide's carbon with the alkyl hydrogen's 0.06.
-HALIDE_RULE = "alkyl halide carbon with no row: the halogen's charge less its hydrogens' (rule)"
-
-
+# 960, hydrogens 958), "CHn(cl)" (RCH2Cl 152, hydrogens 153). The carbons
+# GROMACS does not give (CH3F, CH3Cl, R2CHCl, R3CCl, every bromide's) have
+# no rows: the program charges them from their formal charges and bond
+# increments (src/forcefield/assign/oplsformal.cpp).
 def alkyl_halide_alpha(nb):
-    q = lambda src: float(nb[src][4])  # noqa: E731
-    def est(x, h, n):
-        return (round(-q(x) - n * q(h), 4), HALIDE_RULE)
-    groups = {}
-    groups["f"] = ((est("opls_956", "opls_958", 3), "opls_958"), ("opls_957", "opls_958"),
-                         ("opls_959", "opls_958"), ("opls_960", None))
-    groups["cl"] = ((est("opls_151", "opls_153", 3), "opls_153"), ("opls_152", "opls_153"),
-                          (est("opls_151", "opls_153", 1), "opls_153"), (est("opls_151", "opls_153", 0), None))
-    groups["br"] = tuple(((est("opls_722", "opls_140", n), "opls_140") if n else (est("opls_722", "opls_140", 0), None))
-                               for n in (3, 2, 1, 0))
-    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722")] + alpha_rows(groups)
+    return [(62, "F(f)", "opls_956"), (63, "Cl(cl)", "opls_151"), (64, "Br(br)", "opls_722"),
+            (1, "CH2(f)", "opls_957"), (29, "HCH2(f)", "opls_958"), (1, "CH1(f)", "opls_959"),
+            (29, "HCH1(f)", "opls_958"), (1, "CH0(f)", "opls_960"),
+            (1, "CH2(cl)", "opls_152"), (29, "HCH2(cl)", "opls_153")]
 
 
 # Nitro groups by their group: the nitrogen on an aromatic ring carbon
@@ -1094,20 +1084,14 @@ def heteroaryl_amine_patterns(nb):
 # A saturated carbon with two or more fluorines, chlorines or bromines and
 # besides them only hydrogens and carbons (CF3, CF2, CHCl2, CCl4), "CHn(g)"
 # with g its halogens by element and number ("f3", "cl2", "f2cl1") and "ar"
-# when it is bonded to an aromatic ring atom; its halogens "X(g)", its
-# hydrogens "HCHn(g)", the ring carbon bearing it "c(g)". GROMACS's rows
-# where oplsaa.ff has the group: perfluoroalkanes' CF3 and CF2 (opls_961,
-# 962, F 965) and trifluoromethylbenzene's CF3, F and ring carbon (opls_725,
-# 726, 724). Every other such group by a rule (estimated): each fluorine
-# the perfluoroalkane's -0.12 (opls_965), each chlorine the alkyl
-# chloride's -0.20 (opls_151), each bromine the alkyl bromide's -0.22
-# (opls_722), each hydrogen the alkane's +0.06 (opls_140) and the carbon
-# the rest, so that the group is neutral; an aromatic ring carbon bearing
-# it naphthalene's fusion carbon's 0.000 (opls_147), which keeps the ring
-# neutral; a CF3 on a heteroaromatic ring carbon that carbon its C-H pair's
-# sum plus opls_724's 0.15 (the rule of alkyl_ring_patterns).
-POLYHALO_RULE = "polyhalogenated carbon: halogens and hydrogens as in their groups, carbon the rest (rule)"
-POLYHALO_HALOGENS = (("f", "F", 62, "opls_965"), ("cl", "Cl", 63, "opls_151"), ("br", "Br", 64, "opls_722"))
+# when it is bonded to an aromatic ring atom; its halogens "X(g)", the ring
+# carbon bearing it "c(g)". GROMACS's rows where oplsaa.ff has the group:
+# perfluoroalkanes' CF3 and CF2 (opls_961, 962, F 965) and
+# trifluoromethylbenzene's CF3, F and ring carbon (opls_725, 726, 724); a
+# CF3 on a heteroaromatic ring carbon that carbon its C-H pair's sum plus
+# opls_724's 0.15 (the rule of alkyl_ring_patterns). Every other such group
+# has no rows: the program charges it from its formal charges and bond
+# increments (src/forcefield/assign/oplsformal.cpp).
 POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962", "opls_965"),
                     ("f3ar", 0): ("opls_725", "opls_726")}
 
@@ -1115,40 +1099,12 @@ POLYHALO_GROMACS = {("f3", 0): ("opls_961", "opls_965"), ("f2", 0): ("opls_962",
 def polyhalo_patterns(nb):
     q = lambda src: float(nb[src][4])  # noqa: E731
     rows = []
-    seen_ring = set()
-    for nf in range(5):
-        for ncl in range(5 - nf):
-            for nbr in range(5 - nf - ncl):
-                nx = nf + ncl + nbr
-                if nx < 2:
-                    continue
-                counts = (nf, ncl, nbr)
-                base = "".join("%s%d" % (sym, n) for (sym, _x, _t, _s), n in zip(POLYHALO_HALOGENS, counts) if n)
-                for ar in ("", "ar"):
-                    g = base + ar
-                    if ar and nx == 4:
-                        continue
-                    for nh in range(5 - nx - (1 if ar else 0)):
-                        gro = POLYHALO_GROMACS.get((g, nh))
-                        if gro is not None:
-                            rows.append((1, "CH%d(%s)" % (nh, g), gro[0]))
-                            rows.append((62, "F(%s)" % g, gro[1]))
-                        else:
-                            qc = -sum(n * q(src) for (_s, _x, _t, src), n in zip(POLYHALO_HALOGENS, counts)) \
-                                 - nh * q("opls_140")
-                            rows.append((1, "CH%d(%s)" % (nh, g), (round(qc, 4), POLYHALO_RULE)))
-                            for (_s, x, tx, src), n in zip(POLYHALO_HALOGENS, counts):
-                                if n:
-                                    rows.append((tx, "%s(%s)" % (x, g), (src, POLYHALO_RULE)))
-                        if nh:
-                            rows.append((29, "HCH%d(%s)" % (nh, g), ("opls_140", POLYHALO_RULE)))
-                    if ar and g not in seen_ring:
-                        seen_ring.add(g)
-                        ring_c = "opls_724" if g == "f3ar" else ("opls_147", POLYHALO_RULE)
-                        rows.append((7, "c(%s)" % g, ring_c))
-                        bq = q(ring_c) if isinstance(ring_c, str) else q(ring_c[0])
-                        for t, pat, c, h in ALKYL_RING_POSITIONS if g == "f3ar" else ():
-                            rows.append((t, pat + "(" + g + ")", (round(q(c) + q(h) + bq, 4), HETERO_ARYL_RULE)))
+    for (g, nh), (carbon, fluorine) in sorted(POLYHALO_GROMACS.items()):
+        rows.append((1, "CH%d(%s)" % (nh, g), carbon))
+        rows.append((62, "F(%s)" % g, fluorine))
+    rows.append((7, "c(f3ar)", "opls_724"))
+    for t, pat, c, h in ALKYL_RING_POSITIONS:
+        rows.append((t, pat + "(f3ar)", (round(q(c) + q(h) + q("opls_724"), 4), HETERO_ARYL_RULE)))
     return rows
 # ---- end of polyhalogenated carbons ----
 
@@ -1238,13 +1194,12 @@ def cx_patterns(nb):
 # for ring atoms with no substituent: pyrrole (542-547), furan (566-570),
 # imidazole (557-565), oxazole (571-578), isoxazole (579-586), pyrazole
 # (548-556), pyrimidine (530-536), pyrazine (527-529), thiazole (633-640)
-# and 1,3,5-triazine (641-643). GROMACS has no thiophene: it takes furan's
-# charges with S in O's place (estimated). Imidazole's C4 and C5 and pyrazole's C3 and C5
+# and 1,3,5-triazine (641-643). GROMACS has no thiophene: its ring has no
+# rows and takes bond increments in the program. Imidazole's C4 and C5 and pyrazole's C3 and C5
 # are told apart by their ring written with the hydrogen-bearing nitrogen
 # as "h" ("c[hcnc]" is imidazole's C5); where the ring is written without
 # it, each pair takes the mean of its two values (estimated), so that the
 # ring stays neutral.
-HETERO_RING_RULE = "thiophene: furan with S for O (rule)"
 IMIDAZOLE_RULE = "imidazole C4/C5: mean of opls_560 and opls_561 (rule)"
 PYRAZOLE_RULE = "pyrazole C3/C5: mean of opls_550 and opls_552 (rule)"
 
@@ -1259,10 +1214,6 @@ def hetero_ring_patterns(nb):
         # furan
         (47, "o[cccc]", "opls_566"), (14, "c[occc]", "opls_567"), (22, "c[cocc]", "opls_568"),
         (34, "Hc[occc]", "opls_569"), (34, "Hc[cocc]", "opls_570"),
-        # thiophene as furan
-        (69, "s[cccc]", est("opls_566", HETERO_RING_RULE)), (14, "c[sccc]", est("opls_567", HETERO_RING_RULE)),
-        (22, "c[cscc]", est("opls_568", HETERO_RING_RULE)),
-        (34, "Hc[sccc]", est("opls_569", HETERO_RING_RULE)), (34, "Hc[cscc]", est("opls_570", HETERO_RING_RULE)),
         # imidazole
         (58, "n[cncc]", "opls_557"), (15, "c[nccn]", "opls_558"), (59, "n[cncc]", "opls_559"),
         (23, "c[nchc]", "opls_560"), (23, "c[hcnc]", "opls_561"),

@@ -12,7 +12,11 @@ methylammonium, glycine as a zwitterion, a sulfonamide, a nitro compound),
 groups whose rows do not (a 1,2,3-dithiazolidine ring, whose S-S and N-S
 bonds OPLS-AA has no group for, carrying a 2-hydroxyethyl or a methyl ester
 group that has rows, or a methyl on a ring nitrogen made a cation), and a
-potassium acetate pair.
+potassium acetate pair. Then groups on that ring, which take bond
+increments with it, each in two drawings of the same coordinates: charge-
+separated as in the SMILES, and hypervalent ("... (hypervalent)": every
+N+-O-, S+-O- or P+-O- bond of a charged centre and a terminal oxygen made
+a double bond between uncharged atoms).
 """
 import os
 
@@ -34,6 +38,31 @@ MOLECULES = [
     ("N-methyl-1,2,3-dithiazolidinium", "C[NH+]1CSSC1"),
 ]
 
+DRAWINGS = [
+    ("4-nitro-1,2,3-dithiazolidine", "[O-][N+](=O)C1CSSN1"),
+    ("4-(methylsulfonyl)-1,2,3-dithiazolidine", "C[S+2]([O-])([O-])C1CSSN1"),
+    ("1,2,3-dithiazolidine-4-carboxylate", "[O-]C(=O)C1CSSN1"),
+    ("dimethyl 1,2,3-dithiazolidin-4-ylphosphonate", "CO[P+]([O-])(OC)C1CSSN1"),
+]
+
+
+def hypervalent(m):
+    """The same molecule with each charged centre's terminal O- bond made a
+    double bond between uncharged atoms."""
+    rw = Chem.RWMol(m)
+    for b in rw.GetBonds():
+        a, o = b.GetBeginAtom(), b.GetEndAtom()
+        if a.GetAtomicNum() == 8:
+            a, o = o, a
+        if (a.GetAtomicNum() in (7, 15, 16) and a.GetFormalCharge() > 0 and o.GetAtomicNum() == 8 and
+                o.GetFormalCharge() == -1 and o.GetDegree() == 1 and b.GetBondType() == Chem.BondType.SINGLE):
+            b.SetBondType(Chem.BondType.DOUBLE)
+            a.SetFormalCharge(a.GetFormalCharge() - 1)
+            o.SetFormalCharge(0)
+    m2 = rw.GetMol()
+    m2.UpdatePropertyCache(strict=False)
+    return m2
+
 
 def main():
     w = Chem.SDWriter(OUT)
@@ -45,6 +74,16 @@ def main():
             AllChem.MMFFOptimizeMolecule(m)
         m.SetProp("_Name", name)
         w.write(m)
+    for name, smi in DRAWINGS:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        AllChem.EmbedMolecule(m, randomSeed=7)
+        if AllChem.MMFFHasAllMoleculeParams(m):
+            AllChem.MMFFOptimizeMolecule(m)
+        m.SetProp("_Name", name)
+        w.write(m)
+        h = hypervalent(m)
+        h.SetProp("_Name", name + " (hypervalent)")
+        w.write(h)
     w.close()
     print("wrote", OUT)
 

@@ -1645,7 +1645,9 @@ std::string fused_ring_key(int v)
 // besides them only hydrogens and carbons (a CF3, CF2, CHCl2 or CCl4
 // group): its halogens by element and number, "f3", "cl2", "f2cl1", then
 // "ar" when one of its carbons is an aromatic ring atom; else empty. The
-// group is neutral by its rows, so its neighbours keep their own.
+// groups OPLS-AA has (CF3, CF2, a CF3 on a benzene ring) are neutral by
+// their rows, so their neighbours keep their own; any other has no row and
+// takes bond increments with the atoms around it.
 std::string polyhalo_group(int c)
 {
     if (c <= 0 || !saturated_carbon(c))
@@ -3103,8 +3105,6 @@ void hydrogen(int v, int t)
         return;   // carbons between two heteroatom groups
     if (phosphine(h) && find_opls_charge(v, t, "HP(pr3)"))
         return;   // phosphines
-    if (const std::string g = polyhalo_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // polyhalogenated carbons
     if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
         return;   // imines
     if (const std::string g = guanidinium_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))

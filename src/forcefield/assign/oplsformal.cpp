@@ -108,6 +108,104 @@ int implied_formal(int i)
     }
 }
 
+// A terminal atom of centre c: an oxygen or a sulfur whose one bond to an
+// atom the groups are made of goes to c, with no hydrogen.
+bool terminal_of(int x, int c)
+{
+    if (atom(x).atnum != 8 && atom(x).atnum != 16)
+        return false;
+    int n = 0;
+    bool to_c = false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atom(x).iat[k];
+        if (y <= 0 || atom(x).bo[k] == 9 || !organic(y))
+            continue;
+        ++n;
+        to_c = to_c || y == c;
+    }
+    return n == 1 && to_c;
+}
+
+// The formal charges the increments start from, one drawing of each group:
+// a charged centre bonded to a terminal atom of the opposite charge (the
+// N+-O- of a nitro group or an N-oxide, the S+-O- of a sulfoxide, the
+// P+-O- of a phosphoryl group, the S2+ and two O- of a sulfonyl group) is
+// taken uncharged, as its hypervalent drawing; then the charge left on the
+// terminal oxygens (or sulfurs) of one centre is shared by them all (a
+// carboxylate's -1/2 each, a sulfonate's -1/3, a phosphate's), and the +1
+// of an amidinium or guanidinium by the nitrogens of its carbon. Both
+// drawings of one molecule, and both oxygens of one group, thus start from
+// the same charges; the sum is the drawn one.
+std::vector<double> shared_formal(const std::vector<int>& drawn)
+{
+    std::vector<int> f = drawn;
+    auto at = [&](int i) -> int& { return f[static_cast<std::size_t>(i)]; };
+    for (int c = 1; c <= natom; ++c) {
+        const int z = atom(c).atnum;
+        if (!weighed(c) || (z != 7 && z != 15 && z != 16 && z != 17 && z != 35 && z != 53))
+            continue;
+        for (int k = 0; k < MAXIAT && at(c) > 0; ++k) {
+            const int x = atom(c).iat[k];
+            if (x > 0 && atom(c).bo[k] != 9 && weighed(x) && terminal_of(x, c) && at(x) < 0) {
+                --at(c);
+                ++at(x);
+            }
+        }
+    }
+    std::vector<double> q(f.begin(), f.end());
+    for (int c = 1; c <= natom; ++c) {
+        if (!weighed(c))
+            continue;
+        for (int z : {8, 16}) {
+            std::vector<int> group;
+            int sum = 0;
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int x = atom(c).iat[k];
+                if (x > 0 && atom(c).bo[k] != 9 && weighed(x) && atom(x).atnum == z && terminal_of(x, c) &&
+                    std::find(group.begin(), group.end(), x) == group.end()) {
+                    group.push_back(x);
+                    sum += at(x);
+                }
+            }
+            if (group.size() >= 2 && sum != 0)
+                for (int x : group)
+                    q[static_cast<std::size_t>(x)] = static_cast<double>(sum) / static_cast<double>(group.size());
+        }
+    }
+    // Amidinium and guanidinium: a carbon double-bonded to an N+ and bonded
+    // by single bonds to uncharged nitrogens with three bonds (a nitrogen
+    // shares one cation only).
+    std::vector<char> taken(f.size(), 0);
+    for (int c = 1; c <= natom; ++c) {
+        if (!weighed(c) || atom(c).atnum != 6)
+            continue;
+        std::vector<int> group;
+        bool cation = false;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int x = atom(c).iat[k];
+            if (x <= 0 || atom(c).bo[k] == 9 || !weighed(x) || atom(x).atnum != 7 ||
+                taken[static_cast<std::size_t>(x)] != 0)
+                continue;
+            int bonds = 0, charge = at(x);
+            for (int m = 0; m < MAXIAT; ++m)
+                if (atom(x).iat[m] > 0 && atom(x).bo[m] != 9 && organic(atom(x).iat[m]))
+                    bonds += atom(x).bo[m];
+            if (atom(c).bo[k] == 2 && charge == 1 && bonds == 4) {
+                cation = true;
+                group.push_back(x);
+            } else if (atom(c).bo[k] == 1 && charge == 0 && bonds == 3) {
+                group.push_back(x);
+            }
+        }
+        if (cation && group.size() >= 2)
+            for (int x : group) {
+                q[static_cast<std::size_t>(x)] = 1.0 / static_cast<double>(group.size());
+                taken[static_cast<std::size_t>(x)] = 1;
+            }
+    }
+    return q;
+}
+
 double pbci(int type, int atnum)
 {
     for (const OplsPbci& p : OPLS_PBCI)
@@ -158,6 +256,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                     break;
                 }
     }
+    const std::vector<double> start = shared_formal(formal);
     // Each unit's charge beyond its formal charge.
     std::vector<double> excess(n, 0.0);
     std::vector<char> published(n, 1);   // every atom of the unit has a published row
@@ -165,7 +264,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
         const std::size_t u = static_cast<std::size_t>(owner[static_cast<std::size_t>(i)]);
         if (u == 0)
             continue;
-        excess[u] += atom(i).charge - formal[static_cast<std::size_t>(i)];
+        excess[u] += atom(i).charge - start[static_cast<std::size_t>(i)];
         const std::size_t k = static_cast<std::size_t>(i);
         if (k >= opls_charge_source.size() || opls_charge_source[k] != 1)
             published[u] = 0;
@@ -313,7 +412,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
     for (int i = 1; i <= natom; ++i) {
         if (!in_core(i))
             continue;
-        q[static_cast<std::size_t>(i)] = formal[static_cast<std::size_t>(i)];
+        q[static_cast<std::size_t>(i)] = start[static_cast<std::size_t>(i)];
         for (int k = 0; k < MAXIAT; ++k)
             if (bonded(i, k) && in_core(atom(i).iat[k]))
                 q[static_cast<std::size_t>(i)] += increment(i, atom(i).iat[k]);

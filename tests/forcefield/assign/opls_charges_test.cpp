@@ -323,8 +323,8 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 
 // Groups GROMACS's oplsaa.ff gives no type for take charges by the rules of
 // data/tools/oplsaa_prm.py, each keeping its group neutral, so these
-// molecules add up to their formal charge: thiophene as furan with S for
-// O (thiazole is GROMACS's own); an alkyl group on a heteroaromatic ring atom
+// molecules add up to their formal charge: thiophene by bond increments
+// (thiazole is GROMACS's own); an alkyl group on a heteroaromatic ring atom
 // (the ring atom its X-H pair less the alkyl's +0.115); a biaryl's ring
 // carbon as naphthalene's fusion carbon (0); a sulfone's carbons the alkane
 // values; a substituted cyclopropane or cyclohexane carbon by its
@@ -332,9 +332,10 @@ TEST_F(OplsCharges, AlkeneGroupsAndAzidesAreNeutral)
 // amide nitrogen the nitrogen group's share; a halide ion -1; a benzene
 // ring's groups on a heteroaromatic ring carbon its C-H pair plus the
 // benzene ring carbon's value (an amine, a chlorine, a phenyl, a methoxy
-// group); an alkyl halide's carbon without a GROMACS row the halogen's
-// charge less its hydrogens'; a polyhalogenated carbon the rest of its
-// halogens and hydrogens; a C=S the charges of the C=O group it stands for;
+// group); an alkyl halide's carbon without a GROMACS row (CH3Cl, a
+// bromide's) and a polyhalogenated carbon without a GROMACS
+// group, with its halogens and the ring carbon it stands on, the bond
+// increments of the atoms whose rows do not add up; a C=S the charges of the C=O group it stands for;
 // a phosphoryl group's phosphorus the rest of dimethylphosphate's parts;
 // an imine's N and N-H neutral arginine's HN=C pair, its carbon the rest;
 // a guanidinium's alkyl groups +0.38 less +0.07 per beta carbon; a
@@ -392,9 +393,9 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         double charge;
     };
     const Case cases[] = {
-        {"thiophene", 0, 1, -0.190},                  // furan's O, opls_566
+        {"thiophene", 0, 1, -0.169},                  // bond increments (as furan's O, -0.190, before)
         {"thiazole", 0, 1, -0.030},                   // GROMACS's thiazole S, opls_633
-        {"2-methylthiophene", 0, 2, 0.008},           // -0.019 + 0.142 - 0.115
+        {"2-methylthiophene", 0, 2, 0.02837},         // bond increments (0.008 before)
         {"2-methylpyridine", 0, 2, 0.370},            // 0.473 + 0.012 - 0.115
         {"4-ethylpyrimidine", 0, 3, 0.549},           // 0.653 + 0.011 - 0.115
         {"1-methylpyrrole", 0, 2, -0.037},            // -0.239 + 0.317 - 0.115
@@ -410,16 +411,19 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"2-aminopyridine", 0, 2, 0.665},             // 0.473 + 0.012 + aniline's 0.18
         {"2-chloropyridine", 0, 2, 0.665},            // 0.473 + 0.012 + chlorobenzene's 0.18
         {"2-phenylpyridine", 0, 5, 0.485},            // 0.473 + 0.012 + 0
-        {"2-methoxythiophene", 0, 3, 0.208},          // -0.019 + 0.142 + anisole's 0.085
-        {"bromoethane", 0, 2, 0.100},                 // 0.22 - 2 x 0.06
-        {"chloromethane", 0, 1, -0.109},              // 0.20 - 3 x 0.103
-        // polyhalogenated carbons: the carbon the rest of its halogens and hydrogens
-        {"dichloromethane", 0, 2, 0.280},             // 2 x 0.20 - 2 x 0.06
-        {"chloroform", 0, 2, 0.540},                  // 3 x 0.20 - 0.06
-        {"1,1-difluoroethane", 0, 2, 0.180},          // 2 x 0.12 - 0.06
-        {"dichlorodifluoromethane", 0, 2, 0.640},     // 2 x 0.12 + 2 x 0.20
+        {"2-methoxythiophene", 0, 3, 0.22386},        // bond increments (0.208 before)
+        {"bromoethane", 0, 2, 0.15258},               // bond increments (0.22 - 2 x 0.06 before)
+        {"chloromethane", 0, 1, -0.01388},            // bond increments (0.20 - 3 x 0.103 before)
+        // polyhalogenated carbons OPLS-AA has no group for: formal charges
+        // and bond increments (the rows of a rule gave 0.280, 0.540, 0.180,
+        // 0.640 and the ring carbon 0; the halogens now -0.156 (Cl) and
+        // -0.131 (F) against GROMACS's alkyl halides' -0.20 and -0.12)
+        {"dichloromethane", 0, 2, 0.19844},
+        {"chloroform", 0, 2, 0.41076},
+        {"1,1-difluoroethane", 0, 2, 0.20481},
+        {"dichlorodifluoromethane", 0, 2, 0.5729},
         {"2-(trifluoromethyl)pyridine", 0, 5, 0.635}, // 0.473 + 0.012 + opls_724's 0.15
-        {"benzal chloride", 0, 4, 0.0},               // a ring carbon as opls_147
+        {"benzal chloride", 0, 4, -0.07492},          // the ring carbon, bond increments
         // thiocarbonyls: the C=S as the C=O group it stands for
         {"thioacetamide", 0, 4, -0.500},              // the amide's O, opls_236
         {"thiourea", 0, 2, 0.142},                    // urea's C, opls_247
@@ -612,7 +616,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         // imines on heteroaromatic rings: the ring carbon its C-H pair plus
         // the benzene ring carbon's 0 on an imine's N or C
         {"N-benzylidenepyridin-2-amine", 0, 3, 0.485},      // pyridine's C2-H, 0.473 + 0.012
-        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.123}, // thiophene as furan's C2-H
+        {"N-phenyl-1-(2-thienyl)ethanimine", 0, 10, 0.10926}, // thiophene by bond increments
         // groups on imidazolium and pyridinium rings: the ring carbon its
         // C-H pair in the cation plus the benzene ring carbon's value (a
         // carbonyl carbon's -0.115, its C(g)ar row carrying the +0.115); on
@@ -781,6 +785,65 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
     EXPECT_EQ(record, 9);
 }
 
+// Groups on a 1,2,3-dithiazolidine ring, which takes bond increments, drawn
+// charge-separated and hypervalent on the same coordinates: both drawings
+// give the same charges, each group's equivalent atoms the same charge, and
+// the groups charges in OPLS-AA's range (GROMACS oplsaa.ff: nitro N opls_760
+// +0.54 and O opls_761 -0.37; carboxylate O opls_272 -0.80; sulfone S
+// opls_493 +1.374 and O opls_494 -0.687; phosphorus of dimethylphosphate
+// opls_440 +1.62). Before the drawings were taken as one, the nitro group's
+// oxygens were -0.869 and +0.131 (charge-separated) or +0.131 twice
+// (hypervalent), the carboxylate's -1.298 and -0.298, and the phosphonate's
+// P +2.522 in its charge-separated drawing. Molecules from
+// tests/tools/opls_formal_fixture.py.
+TEST_F(OplsCharges, DativeAndHypervalentDrawingsOfAGroupGiveTheSameCharges)
+{
+    struct Range {
+        int atom;
+        double lo, hi;
+    };
+    struct Case {
+        const char* name;
+        int record;
+        int formal;
+        std::vector<int> equivalent;   // atoms that share one charge
+        std::vector<Range> ranges;
+    };
+    const Case cases[] = {
+        {"4-nitro-1,2,3-dithiazolidine", 10, 0, {1, 3}, {{1, -0.42, -0.32}, {2, 0.44, 0.64}}},
+        {"4-(methylsulfonyl)-1,2,3-dithiazolidine", 12, 0, {3, 4}, {{2, 1.27, 1.47}, {3, -0.74, -0.64}}},
+        {"1,2,3-dithiazolidine-4-carboxylate", 14, -1, {1, 3}, {{1, -0.85, -0.75}}},
+        {"dimethyl 1,2,3-dithiazolidin-4-ylphosphonate", 16, 0, {2, 5}, {{3, 1.2, 2.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            read("opls_formal.sdf", c.record + k);
+            ASSERT_EQ(std::string(title), std::string(c.name) + (k == 0 ? "" : " (hypervalent)"));
+            EXPECT_EQ(formal_total(), c.formal);
+            run_shown(kcharge);
+            double total = 0.0;
+            for (int i = 1; i <= natom; ++i) {
+                drawn[k].push_back(atoms[i].charge);
+                total += atoms[i].charge;
+            }
+            EXPECT_NEAR(total, c.formal, 1e-6);
+        }
+        ASSERT_EQ(drawn[0].size(), drawn[1].size());
+        for (std::size_t i = 0; i < drawn[0].size(); ++i)
+            EXPECT_NEAR(drawn[0][i], drawn[1][i], 1e-9) << "atom " << i + 1;
+        for (int i : c.equivalent)
+            EXPECT_NEAR(drawn[0][static_cast<std::size_t>(i - 1)],
+                        drawn[0][static_cast<std::size_t>(c.equivalent[0] - 1)], 1e-9)
+                << "atom " << i;
+        for (const Range& r : c.ranges) {
+            EXPECT_GE(drawn[0][static_cast<std::size_t>(r.atom - 1)], r.lo) << "atom " << r.atom;
+            EXPECT_LE(drawn[0][static_cast<std::size_t>(r.atom - 1)], r.hi) << "atom " << r.atom;
+        }
+    }
+}
+
 // Halgren's MMFF94 validation suite (both sets, when VORANEX_MMFF94_SUITE
 // names its folder): every molecule's OPLS-AA charges add up to its formal
 // charge within 1e-6 e. Before the bond increments 816 of the 1,009
@@ -817,4 +880,58 @@ TEST_F(OplsCharges, EverySuiteMoleculeAddsUpToItsFormalCharge)
         EXPECT_EQ(exact, 761);
         headless::clear();
     }
+}
+
+// Halgren's suite holds each molecule in two drawings, charge-separated
+// ("dative") and hypervalent, atoms in the same order. Their OPLS-AA charges
+// agree (within 1e-6 e) in 743 of the 761 molecules; the other 18 are typed
+// otherwise in each drawing, or a sulfur of theirs takes the pattern row of
+// its drawn bond orders. Measured with tests/tools/opls_charge_change.py
+// over the 740 records that vxcalc charges in both: 83 differed (up to
+// 2.1 e) while the increments started from the drawn formal charges, the
+// same 18 (up to 1.0 e) now.
+TEST_F(OplsCharges, SuiteDrawingsOfOneMoleculeGiveTheSameCharges)
+{
+    const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
+    if (suite == nullptr)
+        GTEST_SKIP() << "VORANEX_MMFF94_SUITE not set";
+    std::vector<std::vector<double>> charges[2];
+    std::vector<std::vector<int>> types[2];
+    const char* sets[2] = {"MMFF94_dative.sdf", "MMFF94_hypervalent.sdf"};
+    for (int k = 0; k < 2; ++k)
+        for (int r = 1;; ++r) {
+            empty_structure_tables();
+            std::snprintf(indir, sizeof indir, "%s", suite);
+            std::snprintf(inname, sizeof inname, "%s", sets[k]);
+            if (read_sdf(r, 0) != 1 || natom == 0)
+                break;
+            type_atoms();
+            run_shown(kcharge);
+            charges[k].emplace_back();
+            types[k].emplace_back();
+            for (int i = 1; i <= natom; ++i) {
+                charges[k].back().push_back(atoms[i].charge);
+                types[k].back().push_back(atoms[i].type);
+            }
+        }
+    ASSERT_EQ(charges[0].size(), 761u);
+    ASSERT_EQ(charges[1].size(), 761u);
+    // The records whose drawings differ: 14 with types of their own in each
+    // drawing, 4 (446, 596, 644, 738) whose sulfur takes another pattern row.
+    const std::vector<std::size_t> differ_expected = {232, 255, 256, 265, 325, 327, 369, 446, 461,
+                                                      473, 476, 490, 493, 550, 596, 644, 735, 738};
+    std::vector<std::size_t> differ;
+    int same_types = 0;
+    for (std::size_t r = 0; r < charges[0].size(); ++r) {
+        ASSERT_EQ(charges[0][r].size(), charges[1][r].size()) << "record " << r + 1;
+        double worst = 0.0;
+        for (std::size_t i = 0; i < charges[0][r].size(); ++i)
+            worst = std::max(worst, std::fabs(charges[0][r][i] - charges[1][r][i]));
+        same_types += types[0][r] == types[1][r];
+        if (worst > 1e-6)
+            differ.push_back(r + 1);
+    }
+    EXPECT_EQ(same_types, 744);
+    EXPECT_EQ(differ, differ_expected);
+    headless::clear();
 }
