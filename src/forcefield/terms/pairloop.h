@@ -618,12 +618,12 @@ struct PairRowCache {
     std::vector<int> near;            // the last row's candidates
     std::vector<std::uint64_t> near_bits;   // all zero between rows
     std::vector<int> near_words;            // the words of near_bits a row set
-    // Rows walk the partners below them without their radial functions: a
-    // sweep's rows come in ascending order, each once, and keep only the
-    // columns above the row, so the row below has made the pair's block
-    // already, and left it in `below` of the atom above in the order its
-    // row adds it. Outside a box, without shifted sites, for up to
-    // kUpperRowsMost atoms (the blocks wait until their row comes).
+    // In a sweep of the upper triangle (rows in ascending order, each once,
+    // only the columns from the row on kept) rows walk the partners below
+    // them without their radial functions: the row below has made the
+    // pair's block already, and left it in `below` of the atom above in the
+    // order its row adds it. Outside a box, without shifted sites, for up
+    // to kUpperRowsMost atoms (the blocks wait until their row comes).
     struct BelowBlock {
         int b;          // the partner below
         double v[9];    // the block the row above adds to its own
