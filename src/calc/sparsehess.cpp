@@ -47,9 +47,10 @@ float block_max(int j)
 
 namespace {
 
-// Opens a Hessian sweep and the column record of the row buffers for the
-// whole assembly; zeroes the buffers once (each row then clears only the
-// columns it wrote). Closes both however the assembly ends.
+// Opens a Hessian sweep of the upper triangle (the store keeps no column
+// below its row) and the column record of the row buffers for the whole
+// assembly; zeroes the buffers once (each row then clears only the columns
+// it wrote). Closes both however the assembly ends.
 class SweepScope {
 public:
     SweepScope()
@@ -62,7 +63,7 @@ public:
             for (int j = 0; j < rows; ++j)
                 for (int c = 0; c < 3; ++c)
                     (*h)[j][c] = 0.0f;
-        begin_hess_sweep();
+        begin_hess_sweep(true);
         hess_touch = &touch_;
     }
     ~SweepScope()

@@ -95,6 +95,26 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
         ic.slot[static_cast<std::size_t>(c.cpos[k])] = static_cast<int>(k);
     const int* crow = c.crow.data();
     const int* slot = ic.slot.data();
+    // Columns 3a, 3a + 1 and 3a + 2 (an atom's x, y and z) whose lists hold
+    // the rows of the first in the same order (the other two may go on past
+    // it): a Hessian's pairs come as whole atom blocks, so they do, except
+    // for the atom's own rows at their ends.
+    const int triples = n / 3;
+    ic.same3.assign(static_cast<std::size_t>(triples), 0);
+    for (int a = 0; a < triples; ++a) {
+        const auto j = static_cast<std::size_t>(3 * a);
+        const int len = c.cend[j] - c.cstart[j];
+        if (c.cend[j + 1] - c.cstart[j + 1] < len || c.cend[j + 2] - c.cstart[j + 2] < len)
+            continue;
+        const int* r0 = crow + c.cstart[j];
+        const int* r1 = crow + c.cstart[j + 1];
+        const int* r2 = crow + c.cstart[j + 2];
+        bool same = true;
+        for (int t = 0; t < len && same; ++t)
+            same = r0[t] == r1[t] && r0[t] == r2[t];
+        ic.same3[static_cast<std::size_t>(a)] = same ? 1 : 0;
+    }
+    const char* same3 = ic.same3.data();
     double alpha = -0.001;
     for (;;) {
         alpha = alpha <= 0.0 ? alpha + 0.001 : 2.0 * alpha;
@@ -128,8 +148,8 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
             // hold elements in both column i and column j. Column i holds
             // rows below i only, and in column j those are the entries
             // before row i's own, at slot[e]. The elements of one row do
-            // not read each other, so two run side by side, each summing
-            // in its own ascending row order.
+            // not read each other, so two or three run side by side, each
+            // summing in its own ascending row order.
             const int* hidx = h.hindex.data();
             const double* hv = h.hval.data();
             double* lrow = ic.l.data();
@@ -141,8 +161,40 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
                 lrow[e] = lij;
                 lc[slot[e]] = lij;
             };
-            int e = h.hinit[ui];
-            for (; e + 1 < h.hstop[ui]; e += 2) {
+            // Three elements in columns 3a..3a + 2 whose walks pass the same
+            // rows share each row's factor element and pivot: the products
+            // are the same, read once for the three.
+            auto triple = [&](int e) {
+                const int j = hidx[e];
+                if (j % 3 != 0 || e + 2 >= h.hstop[ui] || hidx[e + 1] != j + 1 || hidx[e + 2] != j + 2 ||
+                    same3[j / 3] == 0)
+                    return false;
+                const int b = c.cstart[static_cast<std::size_t>(j)];
+                const int b1 = c.cstart[static_cast<std::size_t>(j) + 1];
+                const int b2 = c.cstart[static_cast<std::size_t>(j) + 2];
+                const int len = slot[e] - b;
+                if (slot[e + 1] - b1 != len || slot[e + 2] - b2 != len)
+                    return false;
+                double l0 = hv[e], l1 = hv[e + 1], l2 = hv[e + 2];
+                const double* lc1 = lc + (b1 - b);
+                const double* lc2 = lc + (b2 - b);
+                for (int k = b; k < b + len; ++k) {
+                    const int m = crow[k];
+                    const double lm = li[m], fm = f[m];
+                    l0 -= lm * lc[k] * fm;
+                    l1 -= lm * lc1[k] * fm;
+                    l2 -= lm * lc2[k] * fm;
+                }
+                lrow[e] = l0;
+                lrow[e + 1] = l1;
+                lrow[e + 2] = l2;
+                lc[slot[e]] = l0;
+                lc[slot[e + 1]] = l1;
+                lc[slot[e + 2]] = l2;
+                return true;
+            };
+            // Two elements side by side, each summing in its own order.
+            auto pair = [&](int e) {
                 double l0 = hv[e], l1 = hv[e + 1];
                 int b0 = c.cstart[static_cast<std::size_t>(hidx[e])];
                 int b1 = c.cstart[static_cast<std::size_t>(hidx[e + 1])];
@@ -155,9 +207,21 @@ bool factorise(const SparseHessian& h, IncompleteCholesky& ic)
                 }
                 products(e, l0, b0, end0);
                 products(e + 1, l1, b1, end1);
+            };
+            // A row's elements in threes where an atom's block allows, else
+            // in twos, leaving a single one before a block that starts.
+            const int stop = h.hstop[ui];
+            for (int e = h.hinit[ui]; e < stop;) {
+                if (triple(e)) {
+                    e += 3;
+                } else if (e + 1 < stop && hidx[e + 1] % 3 != 0) {
+                    pair(e);
+                    e += 2;
+                } else {
+                    products(e, hv[e], c.cstart[static_cast<std::size_t>(hidx[e])], slot[e]);
+                    ++e;
+                }
             }
-            if (e < h.hstop[ui])
-                products(e, hv[e], c.cstart[static_cast<std::size_t>(hidx[e])], slot[e]);
             for (int k = c.cstart[ui]; k < c.cend[ui]; ++k)
                 li[crow[k]] = 0.0;
         }

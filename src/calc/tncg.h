@@ -30,6 +30,7 @@ struct IncompleteCholesky {
     double shift = 0.0;   // the diagonal shift that succeeded
     std::vector<int> slot;         // scratch of the factorisation
     std::vector<double> li, lc;    // scratch of the factorisation
+    std::vector<char> same3;       // scratch of the factorisation: by atom
     std::vector<double> dinv;    // scratch of the Gauss-Seidel sweeps: 1 / diagonal
 };
 

@@ -675,7 +675,10 @@ TEST(Preconditioners, SolveWhatTheyCanSolveExactly)
 // against the textbook recurrence on the dense pattern with the same shifts
 // (fill-in positions of the complete factor stay out). Cases: a small
 // pattern with a strong diagonal (no shift), and a wider random pattern
-// whose weak diagonal makes the first shifts fail.
+// whose weak diagonal makes the first shifts fail; then a Hessian's pattern
+// of whole 3 x 3 atom blocks, whose three columns of an atom share their
+// rows (the walk reads them together), and the same with one element of a
+// block left out, so that the columns of that atom no longer share them.
 TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
 {
     struct Case {
@@ -684,9 +687,13 @@ TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
         double diag;     // diagonal: diag + 0.1 i
         double density;  // share of the upper triangle stored (0: the listed pairs)
         bool shifted;    // the factor needs a shift above 0
+        bool blocks;     // the density picks atom pairs (3 x 3 blocks, the atoms' own blocks full)
+        bool drop;       // and one element of a block is left out
     };
-    const Case cases[] = {{"small, strong diagonal", 7, 6.0, 0.0, false},
-                          {"random, weak diagonal", 40, 1.0, 0.3, true}};
+    const Case cases[] = {{"small, strong diagonal", 7, 6.0, 0.0, false, false, false},
+                          {"random, weak diagonal", 40, 1.0, 0.3, true, false, false},
+                          {"atom blocks, weak diagonal", 60, 0.4, 0.35, true, true, false},
+                          {"atom blocks less one element", 60, 0.4, 0.35, true, true, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const int n = k.n;
@@ -704,10 +711,33 @@ TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
                 state = state * 1103515245u + 12345u;
                 return static_cast<double>((state >> 16) & 0x7fff) / 32768.0;
             };
-            for (int i = 0; i < n; ++i)
-                for (int j = i + 1; j < n; ++j)
-                    if (next() < k.density)
-                        a[i * n + j] = a[j * n + i] = 2.0 * (next() - 0.5);
+            if (!k.blocks) {
+                for (int i = 0; i < n; ++i)
+                    for (int j = i + 1; j < n; ++j)
+                        if (next() < k.density)
+                            a[i * n + j] = a[j * n + i] = 2.0 * (next() - 0.5);
+            } else {
+                for (int p = 0; p < n / 3; ++p)
+                    for (int q = p; q < n / 3; ++q) {
+                        if (q != p && !(next() < k.density))
+                            continue;
+                        for (int u = 0; u < 3; ++u)
+                            for (int v = 0; v < 3; ++v) {
+                                const int i = 3 * p + u, j = 3 * q + v;
+                                if (i < j)
+                                    a[i * n + j] = a[j * n + i] = 0.8 * (next() - 0.45);
+                            }
+                    }
+                if (k.drop) {
+                    // The y column of an atom in the middle loses a row the
+                    // x and z columns keep.
+                    int i = 0;
+                    while (a[i * n + 31] == 0.0 || i / 3 == 10)
+                        ++i;
+                    ASSERT_LT(i, 30);
+                    a[i * n + 31] = a[31 * n + i] = 0.0;
+                }
+            }
         }
         SparseHessian h;
         to_sparse(a, n, h, 1e-12);
@@ -741,6 +771,13 @@ TEST(Preconditioners, IncompleteFactorSumsOnlySharedRows)
             EXPECT_EQ(ic.f[i], f[i]) << i;
             for (int e = h.hinit[i]; e < h.hstop[i]; ++e)
                 EXPECT_EQ(ic.l[e], l[i * n + h.hindex[e]]) << i << "," << h.hindex[e];
+        }
+        if (k.blocks) {
+            // The walk read the columns of atoms in threes, except those of
+            // the atom that lost an element.
+            ASSERT_EQ(ic.same3.size(), static_cast<std::size_t>(n / 3));
+            EXPECT_GT(std::count(ic.same3.begin(), ic.same3.end(), 1), n / 6);
+            EXPECT_EQ(ic.same3[10], k.drop ? 0 : 1);
         }
         if (n == 7) {
             // Element (2, 6): column 6 holds rows 0 and 1 above row 2, column 2

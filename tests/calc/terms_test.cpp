@@ -447,14 +447,22 @@ TEST_F(Terms, AssembledHessianHoldsThePlainDriverRowsExactly)
         int ffparm;
         bool box;
         double shift;   // moves atoms 7 and 8 along x
+        int inactive;   // an atom that does not move (0: none)
     };
+    // An atom that does not move has no rows of its own, but its pairs with
+    // the atoms that move count in their rows, in their place among the
+    // partners (atom 3 lies between rows that walk past it, and the second
+    // case moves 7 and 8 out of reach of part of the pairs).
     const Case cases[] = {
-        {"MMFF94, no box", FF_MMFF94, false, 0.0},
-        {"QFX hydrogen sites", FF_QFX, false, 0.0},
-        {"MM3 hydrogen sites", FF_MM3, false, 0.0},
-        {"atoms beyond the cut-off", FF_MMFF94, false, 11.0},
-        {"MM3, beyond the cut-off", FF_MM3, false, 12.5},
-        {"Ewald box", FF_MMFF94, true, 0.0},
+        {"MMFF94, no box", FF_MMFF94, false, 0.0, 0},
+        {"QFX hydrogen sites", FF_QFX, false, 0.0, 0},
+        {"MM3 hydrogen sites", FF_MM3, false, 0.0, 0},
+        {"atoms beyond the cut-off", FF_MMFF94, false, 11.0, 0},
+        {"MM3, beyond the cut-off", FF_MM3, false, 12.5, 0},
+        {"Ewald box", FF_MMFF94, true, 0.0, 0},
+        {"MMFF94, atom 3 held", FF_MMFF94, false, 0.0, 3},
+        {"MMFF94, atom 3 held, 7 and 8 beyond the cut-off", FF_MMFF94, false, 11.0, 3},
+        {"QFX, atom 3 held", FF_QFX, false, 0.0, 3},
     };
     const Coords start = termfix::coords();
     for (const Case& c : cases) {
@@ -467,16 +475,26 @@ TEST_F(Terms, AssembledHessianHoldsThePlainDriverRowsExactly)
         for (int a : {7, 8})
             x[3 * a] += c.shift;
         termfix::put(x);
+        for (int a = 1; a <= natom; ++a)
+            atoms[a].active = a == c.inactive ? 0 : 1;
         terms_gradient();   // the state a minimizer's Hessian call finds
         const int m = 3 * natom;
+        const int moving = 3 * (natom - (c.inactive != 0 ? 1 : 0));
+        auto held = [&](int coord) { return coord / 3 + 1 == c.inactive; };
         const std::vector<double> ref = vxtest::plain_hessian_rows();
         SparseHessian h;
         ASSERT_TRUE(assemble_hessian(h, 0.0));
-        ASSERT_EQ(h.count(), static_cast<std::int64_t>(m) * (m - 1) / 2);
+        ASSERT_EQ(h.count(), static_cast<std::int64_t>(moving) * (moving - 1) / 2);
         int nonzero = 0;
         for (int r = 0; r < m; ++r) {
+            if (held(r)) {
+                EXPECT_EQ(h.hdiag[r], 0.0);
+                EXPECT_EQ(h.hinit[r], h.hstop[r]);
+                continue;
+            }
             EXPECT_EQ(h.hdiag[r], ref[static_cast<std::size_t>(r) * m + r]) << "diagonal " << r;
             for (int e = h.hinit[r]; e < h.hstop[r]; ++e) {
+                EXPECT_FALSE(held(h.hindex[e]));
                 EXPECT_EQ(h.hval[e], ref[static_cast<std::size_t>(r) * m + h.hindex[e]])
                     << "row " << r << " column " << h.hindex[e];
                 nonzero += h.hval[e] != 0.0;
@@ -494,6 +512,8 @@ TEST_F(Terms, AssembledHessianHoldsThePlainDriverRowsExactly)
         ASSERT_TRUE(assemble_hessian(h2, 0.0));
         EXPECT_EQ(h2.hdiag[3 * 1 + 1], static_cast<double>(moved));
         EXPECT_NE(h2.hdiag[3 * 1 + 1], h.hdiag[3 * 1 + 1]);
+        for (int a = 1; a <= natom; ++a)
+            atoms[a].active = 1;
     }
     termfix::put(start);
 }

@@ -12,14 +12,16 @@ std::vector<int> activebuf;
 std::vector<float> energybuf;
 int sweep_open = 0;   // number of the open sweep, 0 when none
 int sweep_count = 0;
+bool sweep_upper = false;   // the open sweep keeps the columns from its row on only
 int plan_run_open = 0;   // number of the open pair-plan run, 0 when none
 int plan_run_count = 0;
 
 } // namespace
 
-void begin_hess_sweep()
+void begin_hess_sweep(bool upper)
 {
     sweep_open = 0;
+    sweep_upper = upper;
     frame_xyz();
     frame_active();
     if (++sweep_count <= 0)
@@ -32,6 +34,8 @@ void end_hess_sweep() { sweep_open = 0; }
 int frame_atoms() { return natom; }
 
 int hess_sweep() { return sweep_open; }
+
+bool hess_sweep_upper() { return sweep_open != 0 && sweep_upper; }
 
 void begin_pair_plan_run()
 {

@@ -29,9 +29,13 @@ const int* frame_active();
 // Atoms of the structure (natom).
 int frame_atoms();
 
-void begin_hess_sweep();
+// upper: the sweep runs the rows in ascending order, each once, and keeps
+// only the columns from the row atom's own on (the upper triangle): a row
+// routine may then leave the columns below its row out.
+void begin_hess_sweep(bool upper = false);
 void end_hess_sweep();
 int hess_sweep();
+bool hess_sweep_upper();
 // A run of many evaluations of one structure (a minimization): its atoms,
 // bonds, term lists and atom types stay as they are while it is open; the
 // coordinates move, and charges may change. The pair loops that opt in then

@@ -239,6 +239,10 @@ void PairRowCache::prepare(MarkStyle style, SiteRule rule, double hsite, double 
     usable = !cx.image.needs_images(cut);
     reset_marks = style == MARK_METALANG && angles.nmetalangle > 0;
     const auto un = static_cast<std::size_t>(n);
+    upper = hess_sweep_upper() && usable && !cx.image.on && !cx.sites.shifted && n <= kUpperRowsMost;
+    below.resize(upper ? un + 1 : 0);
+    for (std::vector<BelowBlock>& w : below)
+        w.clear();
     // Hydrogens by host, ascending.
     hstart.assign(un + 2, 0);
     hosted.clear();

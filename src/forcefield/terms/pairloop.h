@@ -10,6 +10,7 @@
 // the same classification, so the three cannot describe different energies.
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -617,6 +618,19 @@ struct PairRowCache {
     std::vector<int> near;            // the last row's candidates
     std::vector<std::uint64_t> near_bits;   // all zero between rows
     std::vector<int> near_words;            // the words of near_bits a row set
+    // In a sweep of the upper triangle (rows in ascending order, each once,
+    // only the columns from the row on kept) rows walk the partners below
+    // them without their radial functions: the row below has made the
+    // pair's block already, and left it in `below` of the atom above in the
+    // order its row adds it. Outside a box, without shifted sites, for up
+    // to kUpperRowsMost atoms (the blocks wait until their row comes).
+    struct BelowBlock {
+        int b;          // the partner below
+        double v[9];    // the block the row above adds to its own
+    };
+    static constexpr int kUpperRowsMost = 400;
+    bool upper = false;
+    std::vector<std::vector<BelowBlock>> below;   // by atom
     double list_cut = 0.0;            // the cut-off `adj` was made for
     SiteRule list_rule{};             // and the sites' rule and shift
     double list_hsite = 0.0;
@@ -696,6 +710,8 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
         return false;
     };
     const HessRows* rows[3] = {&h.x, &h.y, &h.z};
+    PairRowCache* up = rc != nullptr && rc->upper ? rc : nullptr;
+    std::size_t taken = 0;   // blocks of `below` of the row atom added so far
     // Every image within the cut-off when it exceeds half an edge, as the
     // energy loop takes them (an atom with its own images adds nothing here).
     const bool images = f.images() && cx.image.needs_images(std::sqrt(f.cut2));
@@ -729,6 +745,15 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
                     add_hess(rb[v], -blk[u][v]);
                 }
             }
+            if (up != nullptr && b > a) {
+                // Row b's own block gains the same (d and -d give the same
+                // products, the radial function takes the pair in order).
+                PairRowCache::BelowBlock& k = up->below[static_cast<std::size_t>(b)].emplace_back();
+                k.b = a;
+                _Pragma("GCC unroll 3") for (int u = 0; u < 3; ++u)
+                    _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v)
+                        k.v[3 * u + v] = blk[u][v];
+            }
             return;
         }
         // Coefficients of the atoms in d = s_a - s_b.
@@ -754,9 +779,25 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
                     add_hess((*rows[u])[who[q]][v], sc * (be * d[u] * d[v] + (u == v ? al : 0.0)));
         }
     };
+    // Adds a block the row below left to row atom a.
+    auto add_below = [&](int a, const PairRowCache::BelowBlock& k) {
+        _Pragma("GCC unroll 3") for (int u = 0; u < 3; ++u) {
+            float* ra = (*rows[u])[a];
+            _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v)
+                add_hess(ra[v], k.v[3 * u + v]);
+        }
+    };
     auto partner = [&](int a, int b) {
         if (b == a || (b < a && in_first(b)))
             return;
+        if (up != nullptr && b < a && act[b] != 0) {
+            // Row b ran: its block for this pair, when it made one, is the
+            // next one waiting.
+            const std::vector<PairRowCache::BelowBlock>& wait = up->below[static_cast<std::size_t>(a)];
+            if (taken < wait.size() && wait[taken].b == b)
+                add_below(a, wait[taken++]);
+            return;
+        }
         if (act[a] == 0 && act[b] == 0)
             return;
         if (f.skip(b))
@@ -797,6 +838,16 @@ void pair_hess_row(const F& f, PairSelect sel, int natoms, int row, HessRowSet h
         } else {
             for (int b = 1; b <= natoms; ++b)
                 partner(a, b);
+        }
+        if (up != nullptr) {
+            // Every partner below is walked in the order its block was left
+            // (the partner lists go both ways): none is left over, and the
+            // row's blocks are done with.
+            std::vector<PairRowCache::BelowBlock>& wait = up->below[static_cast<std::size_t>(a)];
+            assert(taken == wait.size());
+            for (; taken < wait.size(); ++taken)
+                add_below(a, wait[taken]);
+            wait.clear();
         }
     }
 }
