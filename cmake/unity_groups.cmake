@@ -23,7 +23,6 @@ set(VX_UNITY_GROUPS
   vx_core_15
   vx_core_16
   vx_core_17
-  vx_core_18
   vx_headless_0
   vx_window_0
   vx_window_1
@@ -82,10 +81,10 @@ set(VX_UNITY_vx_core_0
   src/base/matrix4.cpp
   src/base/status.cpp
   src/calc/calc_records.cpp
-  src/calc/drivers.cpp
   src/forcefield/typing/typerules.cpp
   src/formats/qm/irc.cpp
   src/formats/zmatrix.cpp
+  src/graphics/mouse.cpp
   src/model/anglemap.cpp
   src/search/searchset.cpp
   src/shell/dynrun.cpp
@@ -112,9 +111,9 @@ set(VX_UNITY_vx_core_1
 set(VX_UNITY_vx_core_2
   src/analysis/dotsurface.cpp
   src/analysis/superimpose.cpp
-  src/base/parallel.cpp
   src/calc/pi/vescf.cpp
   src/calc/pointgroup.cpp
+  src/forcefield/assign/gasteiger.cpp
   src/forcefield/nonbonded/cellgrid.cpp
   src/forcefield/terms/ebend.cpp
   src/forcefield/typing/lonepairs.cpp
@@ -147,6 +146,7 @@ set(VX_UNITY_vx_core_3
   )
 set(VX_UNITY_vx_core_4
   src/analysis/properties.cpp
+  src/base/parallel.cpp
   src/build/placement.cpp
   src/build/rotbond.cpp
   src/calc/pi/pigeometry.cpp
@@ -154,7 +154,6 @@ set(VX_UNITY_vx_core_4
   src/calc/terms.cpp
   src/calc/typeopts.cpp
   src/forcefield/assign/keys.cpp
-  src/forcefield/assign/kopbend.cpp
   src/forcefield/assign/ktorsion.cpp
   src/forcefield/terms/screened.cpp
   src/forcefield/typing/oplsres.cpp
@@ -183,6 +182,7 @@ set(VX_UNITY_vx_core_5
   )
 set(VX_UNITY_vx_core_6
   src/analysis/surface_build.cpp
+  src/analysis/symmetry.cpp
   src/base/log.cpp
   src/build/strandpair.cpp
   src/calc/pi/piintegrals.cpp
@@ -196,28 +196,9 @@ set(VX_UNITY_vx_core_6
   src/graphics/commands.cpp
   src/graphics/imagefile.cpp
   src/graphics/jpeg.cpp
-  src/graphics/mouse.cpp
   src/search/scans.cpp
   )
 set(VX_UNITY_vx_core_7
-  src/analysis/symmetry.cpp
-  src/build/substructure.cpp
-  src/calc/heatpi.cpp
-  src/calc/pi/pilisting.cpp
-  src/forcefield/assign/ambercharge.cpp
-  src/forcefield/setup/commands.cpp
-  src/forcefield/terms/rowparts.cpp
-  src/forcefield/typing/piatoms.cpp
-  src/forcefield/typing/typexref.cpp
-  src/formats/qm/irc_output.cpp
-  src/formats/qm/outputs_read.cpp
-  src/formats/smiles_write.cpp
-  src/graphics/measure.cpp
-  src/graphics/styles.cpp
-  src/shell/commands.cpp
-  src/shell/kqfxcmd.cpp
-  )
-set(VX_UNITY_vx_core_8
   src/analysis/volume.cpp
   src/base/linereader.cpp
   src/base/numtext.cpp
@@ -235,11 +216,11 @@ set(VX_UNITY_vx_core_8
   src/search/dock.cpp
   src/shell/scancmds.cpp
   )
-set(VX_UNITY_vx_core_9
+set(VX_UNITY_vx_core_8
   src/analysis/xlogp.cpp
   src/base/jacobi.cpp
   src/calc/diagonalize.cpp
-  src/forcefield/assign/gasteiger.cpp
+  src/edit/pdbnames.cpp
   src/forcefield/assign/kcross.cpp
   src/forcefield/terms/esolv.cpp
   src/forcefield/typing/typerules_nitrogen.cpp
@@ -253,7 +234,7 @@ set(VX_UNITY_vx_core_9
   src/search/kqfxrun.cpp
   src/search/kqfxset.cpp
   )
-set(VX_UNITY_vx_core_10
+set(VX_UNITY_vx_core_9
   src/base/fileio.cpp
   src/edit/atomtypes.cpp
   src/edit/palette.cpp
@@ -271,7 +252,7 @@ set(VX_UNITY_vx_core_10
   src/shell/calcrun.cpp
   src/shell/kqfxsetup.cpp
   )
-set(VX_UNITY_vx_core_11
+set(VX_UNITY_vx_core_10
   src/base/numarray.cpp
   src/build/stereo.cpp
   src/edit/templates.cpp
@@ -289,28 +270,59 @@ set(VX_UNITY_vx_core_11
   src/search/multistruct.cpp
   src/shell/dynsettings.cpp
   )
-set(VX_UNITY_vx_core_12
+set(VX_UNITY_vx_core_11
   src/build/embed3d.cpp
   src/build/perceive.cpp
+  src/calc/drivers.cpp
   src/calc/pi/pistate.cpp
   src/files/commands.cpp
   src/files/recentfiles.cpp
   src/forcefield/assign/angleprm.cpp
+  src/forcefield/terms/pairloop.cpp
+  src/forcefield/typing/makeatom.cpp
+  src/forcefield/typing/typerings.cpp
+  src/formats/cml.cpp
+  src/formats/lammps.cpp
+  src/formats/mmcards.cpp
+  src/formats/record.cpp
+  src/graphics/povray.cpp
+  src/shell/dlgitems.cpp
+  )
+set(VX_UNITY_vx_core_12
+  src/build/solvent.cpp
+  src/calc/setup.cpp
   src/forcefield/assign/assign.cpp
   src/forcefield/assign/bondprm.cpp
   src/forcefield/assign/crossprm.cpp
   src/forcefield/assign/improperprm.cpp
-  src/forcefield/terms/pairloop.cpp
-  src/forcefield/typing/makeatom.cpp
-  src/formats/mmcards.cpp
+  src/forcefield/assign/torsprm.cpp
+  src/forcefield/ffield.cpp
+  src/forcefield/params/estimated.cpp
+  src/forcefield/params/paramindex.cpp
+  src/formats/matching.cpp
+  src/formats/qm/mopac.cpp
+  src/formats/qm/qmset.cpp
   src/formats/sdf.cpp
-  src/graphics/povray.cpp
-  src/shell/dlgitems.cpp
+  src/graphics/clientsize.cpp
+  src/model/toolstate.cpp
   )
 set(VX_UNITY_vx_core_13
-  src/build/solvent.cpp
-  src/forcefield/typing/ambersmall.cpp
-  src/formats/vrxfin.cpp
+  src/build/substructure.cpp
+  src/calc/heatpi.cpp
+  src/calc/pi/pilisting.cpp
+  src/forcefield/assign/ambercharge.cpp
+  src/forcefield/assign/kopbend.cpp
+  src/forcefield/setup/commands.cpp
+  src/forcefield/terms/rowparts.cpp
+  src/forcefield/typing/piatoms.cpp
+  src/forcefield/typing/typexref.cpp
+  src/formats/qm/irc_output.cpp
+  src/formats/qm/outputs_read.cpp
+  src/formats/smiles_write.cpp
+  src/graphics/measure.cpp
+  src/graphics/styles.cpp
+  src/shell/commands.cpp
+  src/shell/kqfxcmd.cpp
   )
 set(VX_UNITY_vx_core_14
   src/calc/elecopts.cpp
@@ -349,30 +361,15 @@ set(VX_UNITY_vx_core_15
   src/shell/settings.cpp
   )
 set(VX_UNITY_vx_core_16
-  src/calc/setup.cpp
+  src/forcefield/typing/ambersmall.cpp
   src/formats/csd.cpp
+  src/shell/abort.cpp
+  src/shell/cmdguard.cpp
+  src/shell/ffchoice.cpp
   src/shell/pathopts.cpp
   src/shell/program.cpp
   )
 set(VX_UNITY_vx_core_17
-  src/forcefield/assign/torsprm.cpp
-  src/forcefield/ffield.cpp
-  src/forcefield/params/estimated.cpp
-  src/forcefield/params/paramindex.cpp
-  src/forcefield/typing/typerings.cpp
-  src/formats/cml.cpp
-  src/formats/lammps.cpp
-  src/formats/matching.cpp
-  src/formats/qm/mopac.cpp
-  src/formats/qm/qmset.cpp
-  src/formats/record.cpp
-  src/graphics/clientsize.cpp
-  src/model/toolstate.cpp
-  src/shell/abort.cpp
-  src/shell/cmdguard.cpp
-  src/shell/ffchoice.cpp
-  )
-set(VX_UNITY_vx_core_18
   src/formats/mol2.cpp
   src/formats/tinker.cpp
   )
@@ -508,7 +505,7 @@ set(VX_UNITY_voranex_tests_4
   tests/calc/symeigen_test.cpp
   tests/forcefield/prmfiles_published_test.cpp
   tests/forcefield/terms/edd_test.cpp
-  tests/search/dotmap_test.cpp
+  tests/model/residueperc_test.cpp
   tests/shell/batch_test.cpp
   tests/shell/kqfxsetup_test.cpp
   )
@@ -543,6 +540,7 @@ set(VX_UNITY_voranex_tests_8
   tests/calc/minimize_test.cpp
   tests/forcefield/assign/gbsaprm_test.cpp
   tests/forcefield/terms/mmff_bonded_test.cpp
+  tests/search/dotmap_test.cpp
   tests/search/kqfx_files_test.cpp
   tests/search/kqfx_search_test.cpp
   )
@@ -632,7 +630,6 @@ set(VX_UNITY_voranex_tests_16
   tests/forcefield/assign/charges_test.cpp
   tests/forcefield/assign/mmff94_charges_test.cpp
   tests/forcefield/paramread_test.cpp
-  tests/model/residueperc_test.cpp
   )
 set(VX_UNITY_voranex_tests_17
   tests/calc/dynamics_test.cpp
@@ -650,6 +647,7 @@ set(VX_UNITY_voranex_tests_18
 set(VX_UNITY_voranex_tests_19
   tests/calc/heat_test.cpp
   tests/edit/fixtables_test.cpp
+  tests/edit/pdbnames_test.cpp
   tests/forcefield/ffterms_test.cpp
   tests/forcefield/prmfiles_test.cpp
   tests/forcefield/terms/eqqewald_test.cpp
@@ -715,7 +713,6 @@ set(VX_UNITY_voranex_gui_tests_0
   )
 set(VX_UNITY_voranex_gui_tests_1
   tests/win32/calc_gui_test.cpp
-  tests/win32/inprocess.cpp
   tests/win32/kqfx_setup_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_2
@@ -741,8 +738,9 @@ set(VX_UNITY_voranex_gui_tests_6
   tests/win32/smiles_gui_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_7
+  tests/win32/firstday_gui_test.cpp
   tests/win32/harness.cpp
-  tests/win32/zmatrix_gui_test.cpp
+  tests/win32/inprocess.cpp
   )
 set(VX_UNITY_voranex_gui_tests_8
   tests/win32/menu_commands_gui_test.cpp
