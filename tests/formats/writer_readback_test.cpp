@@ -165,4 +165,43 @@ TEST_F(WriterReadBack, AnMdlPairNamedTwiceKeepsItsFirstBond)
     }
 }
 
+// A Chem-3D line names its element by its symbol; a type code of another
+// element (chlorine with a nitrile nitrogen's 10, oxygen with a type the
+// loaded parameters do not have) is passed over, and the atom keeps its
+// element in every file written of it. The type used to be kept, so that
+// the native and Alchemy files, which name atoms by their types, read the
+// atom back as nitrogen (or lost it).
+TEST_F(WriterReadBack, AChem3dTypeOfAnotherElementGivesWayToTheSymbol)
+{
+    const std::string c3d = " 4\n"
+                            "  C   1    0.000000    0.000000    0.000000    1    2    0    0    0    0    0    0    0\n"
+                            "  Cl  2    3.000000    0.000000    0.000000   10    1    0    0    0    0    0    0    0\n"
+                            "  O   3    0.000000    3.000000    0.000000  406    0    0    0    0    0    0    0    0\n"
+                            "  N   4    0.000000    0.000000    3.000000    8    0    0    0    0    0    0    0    0\n";
+    const int want[] = {6, 17, 8, 7};
+    ASSERT_EQ(read_text(FMT_CHEM3D, "c3d_types", c3d), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 4);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    // Types of the symbol's element stay as the file gives them.
+    EXPECT_EQ(atoms[1].type_qfx, 1);
+    EXPECT_EQ(atoms[4].type_qfx, 8);
+    EXPECT_NE(atoms[2].type_qfx, 10);
+    EXPECT_NE(atoms[3].type_qfx, 406);
+    TempFile out("c3d_types_out");
+    for (const int fmt : {FMT_VRX, FMT_ALCHEMY, FMT_CHEM3D}) {
+        SCOPED_TRACE(fmt);
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_CHEM3D, "c3d_types", c3d), 1);
+        ASSERT_EQ(write_to(fmt, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(natom, 4);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    }
+}
+
 } // namespace
