@@ -780,7 +780,11 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         if (residues_dropped)
             atoms[id].resnum = 0;
         if (type >= METAL_TYPE) {
-            const char* sym = a.element[0] != '\0' ? a.element : a.name;
+            // The element the metal type was chosen for: the element-like
+            // part of the element columns or of the name ("NB1" is niobium),
+            // as set_type_from_name took it.
+            char sym[4];
+            element_part(a.element[0] != '\0' ? a.element : a.name, sym);
             int t = 0, an = 0;
             float radius = 0.0f, mass = 0.0f;
             find_metal_type(sym, &t, &radius, &mass, &an);
