@@ -38,6 +38,7 @@ constexpr int PI_FIRST_CARD = 60;
 constexpr int CARD_WIDTH = 80;
 constexpr int TITLE_COLS = 60;
 constexpr int MAX_CARD_COUNT = 9999;   // the MM3 control card has 4 columns for the card count
+constexpr int MM3_LONE_PAIR = 20;      // the MM3 program's lone-pair type
 
 bool fits_f10_5(double v) { return std::isfinite(v) && v >= -999.999994 && v <= 9999.999994; }
 
@@ -230,7 +231,13 @@ void write_mm3_stream(FILE* f)
         if (number[i] == 0)
             continue;
         const Atom& a = atoms[i];
-        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : (a.type_qfx == LONE_PAIR ? "Lp" : "Du");
+        if (a.atnum < 1 && a.type_mm3 == 0 && (a.type_qfx == LONE_PAIR || a.type_qfx == 0)) {
+            // A lone pair (the MM3 column has no type for one: 0) as the MM3
+            // program numbers lone pairs; read back as the QFX lone pair.
+            std::fprintf(f, "%10.5f%10.5f%10.5f %-2.2s%3d\n", a.x, a.y, a.z, "Lp", MM3_LONE_PAIR);
+            continue;
+        }
+        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : "Du";
         std::fprintf(f, "%10.5f%10.5f%10.5f %-2.2s%3d\n", a.x, a.y, a.z, sym, a.type_mm3);
     }
 }
@@ -390,7 +397,9 @@ int read_mm3_stream(FILE* f, int merge)
             show_error(msg, READ_CAPTION);
             return 0;
         }
-        store_fftypes(k, q, a.type, 0, 0, 0);
+        // The loaded MM3 types have no lone pair: its column holds 0, as
+        // for a lone pair typed in the program.
+        store_fftypes(k, q, q == LONE_PAIR && a.type == MM3_LONE_PAIR ? 0 : a.type, 0, 0, 0);
         atoms[k].substr = mask;
         if (m.pi[i])
             atoms[k].flags |= AF_PI;

@@ -16,7 +16,11 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/qfxtypes.h"
+#include "forcefield/ffield.h"
 #include "build/perceive.h"
+#include "forcefield/typing/makeatom.h"
+#include "support/shipped_qfx.h"
 
 using namespace fmttest;
 
@@ -201,6 +205,50 @@ TEST_F(WriterReadBack, AChem3dTypeOfAnotherElementGivesWayToTheSymbol)
         ASSERT_EQ(natom, 4);
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    }
+}
+
+// The MM3 and MacroModel card writers with the shipped QFX types: the
+// cyclobutane and cyclobutene carbons (56, 57) read back as carbons, where
+// the MacroModel file named them aluminium's 64; a lone pair on a chlorine
+// (QFX 20) and one typed under MM3 (no element, type 0 in every column)
+// read back as lone pairs, where both files wrote type 0, which their
+// readers refused.
+TEST_F(WriterReadBack, CardFilesKeepFourRingCarbonsAndLonePairs)
+{
+    vxtest::load_shipped_qfx();
+    auto build = [] {
+        empty_structure_tables();
+        makeatom_fftype(56, FF_QFX, 0.0, 0.0, 0.0, "");
+        makeatom_fftype(57, FF_QFX, 1.5, 0.0, 0.0, "");
+        makeatom_fftype(12, FF_QFX, 3.0, 0.0, 0.0, "");
+        makeatom_fftype(LONE_PAIR, FF_QFX, 3.6, 0.0, 0.0, "");
+        makeatom_fftype(12, FF_QFX, 6.0, 0.0, 0.0, "");
+        makeatom_fftype(0, FF_MM3, 6.6, 0.0, 0.0, "");
+        make_bond(1, 2, 1);
+        make_bond(3, 4, 1);
+        make_bond(5, 6, 1);
+    };
+    build();
+    ASSERT_EQ(natom, 6);
+    ASSERT_EQ(atoms[6].atnum, 0);
+    ASSERT_EQ(atoms[6].type_qfx, 0);
+    const int want[] = {6, 6, 17, 0, 17, 0};
+    TempFile out("cards_out");
+    for (const int fmt : {FMT_MM3, FMT_MACROMODEL}) {
+        SCOPED_TRACE(fmt);
+        build();
+        ASSERT_EQ(write_to(fmt, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(natom, 6);
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+        EXPECT_EQ(atoms[4].type_qfx, LONE_PAIR);
+        EXPECT_EQ(atoms[6].type_qfx, LONE_PAIR);
+        EXPECT_EQ(bond_order(5, 6), 1);
     }
 }
 
