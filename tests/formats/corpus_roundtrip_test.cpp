@@ -87,6 +87,8 @@ const Writer kWriters[] = {
     {FMT_ALCHEMY, "alc", 1e-4, kOrdinaryBonds}, {FMT_CHEM3D, "cc2", 1e-6, kOrdinaryBonds},
     {FMT_TINKER, "xyz", 1e-3, kOrdinaryBonds},  {FMT_CML, "cml", 1e-6, kOrdinaryBonds},
     {FMT_TURBOMOLE, "coord", 1e-7, kNoBonds},   {FMT_SCHAKAL, "dat", 1e-7, kNoBonds},
+    {FMT_QFX, "qfx", 1e-5, kAllBonds},          {FMT_MM3, "mm3", 1e-5, kOrdinaryBonds},
+    {FMT_MACROMODEL, "mod", 1e-6, kAllBonds},
 };
 
 // The fixtures that seed the fuzz corpus, by format.
