@@ -360,6 +360,21 @@ bool qfx_writable()
             refuse(msg);
             return false;
         }
+    // Coordinated bonds are written on the cards of their metals.
+    for (int i = 1; i <= natom; ++i)
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int j = atoms[i].iat[s];
+            if (j > i && j <= natom && atoms[i].bo[s] == 9 && !section_metal_type(atoms[i].type_qfx) &&
+                !section_metal_type(atoms[j].type_qfx)) {
+                char msg[160];
+                std::snprintf(msg, sizeof msg,
+                              "QFX format holds coordinated bonds of metal atoms only (atoms %d and %d).\n"
+                              "Please use VRX format for this file.",
+                              i, j);
+                refuse(msg);
+                return false;
+            }
+        }
     PartnerCode pc = partner_codes();
     for (int i = 1; i <= natom; ++i)
         if (pc.code[i] / 100 > MAX_PARTNER) {

@@ -197,6 +197,21 @@ TEST_F(QfxCardTest, StructuresTheColumnsCannotHoldAreRefusedUnwritten)
     EXPECT_EQ(MOD2MMP2(1), 0);
     EXPECT_EQ(headless::count("error"), 1);
     EXPECT_EQ(f.read(), "kept\n");
+
+    // A coordinated bond between two atoms that are no metals has no card
+    // (the metal cards hold those of metals only): it used to be left out
+    // without a word.
+    empty_structure_tables();
+    headless::clear();
+    cardtest::add(8, 0, 0, 0);
+    cardtest::add(1, 1.6, 0, 0);
+    ASSERT_EQ(make_bond(1, 2, 9), BOND_MADE);
+    EXPECT_EQ(MOD2MMP2(1), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(headless::last("error").text,
+              "QFX format holds coordinated bonds of metal atoms only (atoms 1 and 2).\n"
+              "Please use VRX format for this file.");
+    EXPECT_EQ(f.read(), "kept\n");
 }
 
 TEST_F(QfxCardTest, TransitionStateOrdersAndDriversRoundTrip)
