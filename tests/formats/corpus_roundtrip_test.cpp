@@ -72,7 +72,9 @@ Shape shape_now()
 // bonds to metals too (the others leave them out), kPerceived where the
 // reader also makes bonds of its own (PDB residues joined by distance), so
 // that only the written ones are looked for; kNoBonds where the reader
-// perceives the connectivity and only the atoms are compared.
+// perceives the connectivity and only the atoms are compared. A PDB file
+// has no kind for the coordinated bonds (its CONECT records leave them
+// out), so they are not looked for there either.
 enum Bonds { kNoBonds, kOrdinaryBonds, kAllBonds, kPerceived };
 struct Writer {
     int fmt;
@@ -270,7 +272,7 @@ void round_trip(const fs::path& file, int fmt, Tally& t)
         if (worst > w.tol * std::max(1.0, far / 100.0))
             t.faults.push_back(where + ": moved by " + std::to_string(worst) + " A");
         std::vector<std::pair<int, int>> expected = want.bonds;
-        if (w.bonds == kOrdinaryBonds)
+        if (w.bonds == kOrdinaryBonds || w.bonds == kPerceived)
             std::erase_if(expected, [&](const std::pair<int, int>& b) {
                 return std::find(want.coordinated.begin(), want.coordinated.end(), b) != want.coordinated.end();
             });
