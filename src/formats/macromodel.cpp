@@ -138,6 +138,14 @@ void write_macromodel_stream(FILE* f)
 int write_macromodel()
 {
     for (int i = 1; i <= natom; ++i) {
+        // Neither an element nor a lone pair: nothing the reader could make.
+        if (atoms[i].atnum < 1 && atoms[i].type_qfx != LONE_PAIR && atoms[i].type_qfx != 0) {
+            char msg[160];
+            std::snprintf(msg, sizeof msg, "Atom %d has no element (QFX type %d); a MacroModel file cannot hold it.",
+                          i, atoms[i].type_qfx);
+            show_error(msg, CAPTION);
+            return 0;
+        }
         int listed = 0;
         for (int s = 0; s < MAXIAT; ++s)
             listed += atoms[i].iat[s] > 0;

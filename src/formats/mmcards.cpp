@@ -190,6 +190,15 @@ bool mm3_writable()
     if (!coords_fit(number, MM3_CAPTION))
         return false;
     for (int i = 1; i <= natom; ++i)
+        if (number[i] > 0 && atoms[i].atnum < 1 && atoms[i].type_qfx != LONE_PAIR && atoms[i].type_qfx != 0) {
+            // Neither an element nor a lone pair: nothing the reader could make.
+            char msg[160];
+            std::snprintf(msg, sizeof msg, "Atom %d has no element (QFX type %d); an MM3 file cannot hold it.", i,
+                          atoms[i].type_qfx);
+            show_error(msg, MM3_CAPTION);
+            return false;
+        }
+    for (int i = 1; i <= natom; ++i)
         if (number[i] > 0 && (atoms[i].type_mm3 < 0 || atoms[i].type_mm3 > 999)) {
             char msg[128];
             std::snprintf(msg, sizeof msg, "The MM3 type of atom %d does not fit the card columns.", i);

@@ -252,4 +252,32 @@ TEST_F(WriterReadBack, CardFilesKeepFourRingCarbonsAndLonePairs)
     }
 }
 
+// An atom of a type the parameters do not have and no element (a native
+// file's type 163) is refused by the MM3 and MacroModel writers with a
+// message and no file, where they wrote it as type 0 without a symbol,
+// which their readers refused.
+TEST_F(WriterReadBack, CardFilesRefuseAnAtomWithoutElement)
+{
+    const struct {
+        int fmt;
+        const char* message;
+    } cases[] = {
+        {FMT_MM3, "Atom 2 has no element (QFX type 163); an MM3 file cannot hold it."},
+        {FMT_MACROMODEL, "Atom 2 has no element (QFX type 163); a MacroModel file cannot hold it."},
+    };
+    TempFile out("no_element_out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        empty_structure_tables();
+        headless::clear();
+        makeatom_fftype(1, FF_QFX, 0.0, 0.0, 0.0, "");
+        makeatom_fftype(163, FF_QFX, 1.5, 0.0, 0.0, "");
+        ASSERT_EQ(atoms[2].atnum, 0);
+        EXPECT_EQ(write_to(c.fmt, out.path), 0);
+        EXPECT_EQ(headless::count("error"), 1);
+        EXPECT_EQ(headless::last("error").text, c.message);
+        EXPECT_FALSE(std::filesystem::exists(out.path));
+    }
+}
+
 } // namespace
