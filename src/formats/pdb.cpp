@@ -752,7 +752,14 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             }
         }
         if (type < 0) {
-            if (a.element[0] != '\0') {
+            const int el_an = a.element[0] != '\0' ? element_number(a.element) : 0;
+            if (el_an > 0 && element_default_type(el_an - 1) == 0 && type_named(a.element) == 0) {
+                // An element the parameters have no type for (argon): the
+                // atom keeps its element and no type, never a new metal.
+                type = 0;
+                std::snprintf(elsym, sizeof elsym, "%s", element_symbol(el_an - 1));
+                qfx_element = elsym;
+            } else if (a.element[0] != '\0') {
                 type = set_type_from_name(a.element);
             } else {
                 // A carbon-like name that is not Ca, Cr, Cu or Co stands for

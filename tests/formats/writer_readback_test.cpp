@@ -280,4 +280,28 @@ TEST_F(WriterReadBack, CardFilesRefuseAnAtomWithoutElement)
     }
 }
 
+// An argon atom named by the element columns of a PDB file has no type in
+// the parameters: it keeps its element and no type, where it was made a
+// new metal (type 300), which the native file read back as another atom.
+TEST_F(WriterReadBack, PdbArgonStaysArgonWithoutAMetalType)
+{
+    const std::string pdb =
+        "HETATM    1  C1  LIG A   1       0.000   0.000   0.000  1.00  0.00           C  \n"
+        "HETATM    2  X2  LIG A   1       5.000   0.000   0.000  1.00  0.00          AR  \n"
+        "END\n";
+    ASSERT_EQ(read_text(FMT_PDB, "pdb_argon", pdb), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(atoms[2].atnum, 18);
+    EXPECT_LT(atoms[2].type_qfx, 300);
+    TempFile out("pdb_argon_out");
+    ASSERT_EQ(write_to(FMT_VRX, out.path), 1) << headless::last("error").text;
+    empty_structure_tables();
+    headless::clear();
+    set_input(out.path);
+    ASSERT_EQ(format_entry(FMT_VRX)->read(1, 0), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(atoms[1].atnum, 6);
+    EXPECT_EQ(atoms[2].atnum, 18);
+}
+
 } // namespace
