@@ -42,7 +42,7 @@ constexpr TypePair QFX_TO_MM[] = {
     {11, 56}, {12, 57}, {13, 58}, {14, 59}, {15, 49}, {16, 52}, {17, 52}, {18, 52}, {19, 60}, {20, 63},
     {21, 42}, {22, 14}, {23, 43}, {24, 44}, {25, 53}, {28, 42}, {29, 2},  {30, 2},  {36, 41}, {37, 25},
     {38, 52}, {41, 32}, {42, 18}, {44, 64}, {45, 41}, {46, 23}, {47, 53}, {48, 2},  {49, 3},  {50, 3},
-    {51, 2},  {52, 14}, {53, 16}, {54, 59}, {56, 64}, {57, 64},
+    {51, 2},  {52, 14}, {53, 16}, {54, 59}, {56, 3},  {57, 2},
 };
 constexpr TypePair MM_TO_QFX[] = {
     {1, 4},   {2, 2},   {3, 1},   {14, 22}, {15, 7},  {16, 6},  {18, 42}, {21, 42}, {23, 46}, {24, 10},
@@ -110,7 +110,10 @@ void write_macromodel_stream(FILE* f)
     std::fprintf(f, " %5d %-15s\n", natom, title);
     for (int i = 1; i <= natom; ++i) {
         const Atom& a = atoms[i];
-        const int mm = qfx_to_macromodel_type(a.type_qfx);
+        // An atom without element or QFX type is a lone pair typed under a
+        // force field that has none (MM3): MacroModel's lone pair.
+        const int mm = a.atnum < 1 && a.type_qfx == 0 ? qfx_to_macromodel_type(LONE_PAIR)
+                                                      : qfx_to_macromodel_type(a.type_qfx);
         std::fprintf(f, " %3d", mm);
         int written = 0;
         for (int s = 0; s < MAXIAT && written < NEIGHBOURS; ++s)
@@ -135,6 +138,14 @@ void write_macromodel_stream(FILE* f)
 int write_macromodel()
 {
     for (int i = 1; i <= natom; ++i) {
+        // Neither an element nor a lone pair: nothing the reader could make.
+        if (atoms[i].atnum < 1 && atoms[i].type_qfx != LONE_PAIR && atoms[i].type_qfx != 0) {
+            char msg[160];
+            std::snprintf(msg, sizeof msg, "Atom %d has no element (QFX type %d); a MacroModel file cannot hold it.",
+                          i, atoms[i].type_qfx);
+            show_error(msg, CAPTION);
+            return 0;
+        }
         int listed = 0;
         for (int s = 0; s < MAXIAT; ++s)
             listed += atoms[i].iat[s] > 0;

@@ -38,6 +38,7 @@ constexpr int PI_FIRST_CARD = 60;
 constexpr int CARD_WIDTH = 80;
 constexpr int TITLE_COLS = 60;
 constexpr int MAX_CARD_COUNT = 9999;   // the MM3 control card has 4 columns for the card count
+constexpr int MM3_LONE_PAIR = 20;      // the MM3 program's lone-pair type
 
 bool fits_f10_5(double v) { return std::isfinite(v) && v >= -999.999994 && v <= 9999.999994; }
 
@@ -189,6 +190,15 @@ bool mm3_writable()
     if (!coords_fit(number, MM3_CAPTION))
         return false;
     for (int i = 1; i <= natom; ++i)
+        if (number[i] > 0 && atoms[i].atnum < 1 && atoms[i].type_qfx != LONE_PAIR && atoms[i].type_qfx != 0) {
+            // Neither an element nor a lone pair: nothing the reader could make.
+            char msg[160];
+            std::snprintf(msg, sizeof msg, "Atom %d has no element (QFX type %d); an MM3 file cannot hold it.", i,
+                          atoms[i].type_qfx);
+            show_error(msg, MM3_CAPTION);
+            return false;
+        }
+    for (int i = 1; i <= natom; ++i)
         if (number[i] > 0 && (atoms[i].type_mm3 < 0 || atoms[i].type_mm3 > 999)) {
             char msg[128];
             std::snprintf(msg, sizeof msg, "The MM3 type of atom %d does not fit the card columns.", i);
@@ -230,7 +240,13 @@ void write_mm3_stream(FILE* f)
         if (number[i] == 0)
             continue;
         const Atom& a = atoms[i];
-        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : (a.type_qfx == LONE_PAIR ? "Lp" : "Du");
+        if (a.atnum < 1 && a.type_mm3 == 0 && (a.type_qfx == LONE_PAIR || a.type_qfx == 0)) {
+            // A lone pair (the MM3 column has no type for one: 0) as the MM3
+            // program numbers lone pairs; read back as the QFX lone pair.
+            std::fprintf(f, "%10.5f%10.5f%10.5f %-2.2s%3d\n", a.x, a.y, a.z, "Lp", MM3_LONE_PAIR);
+            continue;
+        }
+        const char* sym = a.atnum >= 1 ? element_symbol(a.atnum - 1) : "Du";
         std::fprintf(f, "%10.5f%10.5f%10.5f %-2.2s%3d\n", a.x, a.y, a.z, sym, a.type_mm3);
     }
 }
@@ -390,7 +406,9 @@ int read_mm3_stream(FILE* f, int merge)
             show_error(msg, READ_CAPTION);
             return 0;
         }
-        store_fftypes(k, q, a.type, 0, 0, 0);
+        // The loaded MM3 types have no lone pair: its column holds 0, as
+        // for a lone pair typed in the program.
+        store_fftypes(k, q, q == LONE_PAIR && a.type == MM3_LONE_PAIR ? 0 : a.type, 0, 0, 0);
         atoms[k].substr = mask;
         if (m.pi[i])
             atoms[k].flags |= AF_PI;

@@ -752,7 +752,14 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             }
         }
         if (type < 0) {
-            if (a.element[0] != '\0') {
+            const int el_an = a.element[0] != '\0' ? element_number(a.element) : 0;
+            if (el_an > 0 && element_default_type(el_an - 1) == 0 && type_named(a.element) == 0) {
+                // An element the parameters have no type for (argon): the
+                // atom keeps its element and no type, never a new metal.
+                type = 0;
+                std::snprintf(elsym, sizeof elsym, "%s", element_symbol(el_an - 1));
+                qfx_element = elsym;
+            } else if (a.element[0] != '\0') {
                 type = set_type_from_name(a.element);
             } else {
                 // A carbon-like name that is not Ca, Cr, Cu or Co stands for
@@ -780,7 +787,11 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         if (residues_dropped)
             atoms[id].resnum = 0;
         if (type >= METAL_TYPE) {
-            const char* sym = a.element[0] != '\0' ? a.element : a.name;
+            // The element the metal type was chosen for: the element-like
+            // part of the element columns or of the name ("NB1" is niobium),
+            // as set_type_from_name took it.
+            char sym[4];
+            element_part(a.element[0] != '\0' ? a.element : a.name, sym);
             int t = 0, an = 0;
             float radius = 0.0f, mass = 0.0f;
             find_metal_type(sym, &t, &radius, &mass, &an);

@@ -360,6 +360,21 @@ bool qfx_writable()
             refuse(msg);
             return false;
         }
+    // Coordinated bonds are written on the cards of their metals.
+    for (int i = 1; i <= natom; ++i)
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int j = atoms[i].iat[s];
+            if (j > i && j <= natom && atoms[i].bo[s] == 9 && !section_metal_type(atoms[i].type_qfx) &&
+                !section_metal_type(atoms[j].type_qfx)) {
+                char msg[160];
+                std::snprintf(msg, sizeof msg,
+                              "QFX format holds coordinated bonds of metal atoms only (atoms %d and %d).\n"
+                              "Please use VRX format for this file.",
+                              i, j);
+                refuse(msg);
+                return false;
+            }
+        }
     PartnerCode pc = partner_codes();
     for (int i = 1; i <= natom; ++i)
         if (pc.code[i] / 100 > MAX_PARTNER) {
@@ -529,6 +544,7 @@ private:
     bool atom_no(int v, bool zero_ok) const { return (zero_ok && v == 0) || (v >= 1 && v <= b_.count); }
     bool flag_cards(std::vector<char>& marks, int first_width, const char* what);
     bool header(int n);
+    void old_metal_types();
 };
 
 bool Parser::flag_cards(std::vector<char>& marks, int first_width, const char* what)
@@ -549,6 +565,28 @@ bool Parser::flag_cards(std::vector<char>& marks, int first_width, const char* w
         done += CARD_WIDTH;
     }
     return true;
+}
+
+// Older files numbered the three named metals 44, 56 and 57, where they are
+// 80, 81 and 82 now; 44, 56 and 57 are aluminium and the cyclobutane and
+// cyclobutene carbons. An atom of an old number is taken for the named
+// metal only when the metal card names that metal and no atom of the block
+// has the new number, which files written now never leave.
+void Parser::old_metal_types()
+{
+    static constexpr int old_type[3] = {44, 56, 57};
+    for (int t = 0; t < 3; ++t) {
+        if (b_.mname[t][0] == '\0')
+            continue;
+        bool has_new = false;
+        for (int i = 1; i <= b_.count; ++i)
+            has_new = has_new || b_.at[i].type == 80 + t;
+        if (has_new)
+            continue;
+        for (int i = 1; i <= b_.count; ++i)
+            if (b_.at[i].type == old_type[t])
+                b_.at[i].type = 80 + t;
+    }
 }
 
 bool Parser::header(int n)
@@ -626,12 +664,6 @@ bool Parser::parse(int n)
                 !card_real(line_, c0 + 20, 10, &a.z) || !card_int(line_, c0 + 30, 5, &a.type) ||
                 !card_int(line_, c0 + 35, 5, &a.code))
                 return fail("bad coordinate card");
-            if (a.type == 44)
-                a.type = 80;
-            else if (a.type == 56)
-                a.type = 81;
-            else if (a.type == 57)
-                a.type = 82;
             if (a.type < 1 || a.type >= 1000 || a.code < 0)
                 return fail("bad atom type or code");
             if (std::fabs(a.x) > 1e6 || std::fabs(a.y) > 1e6 || std::fabs(a.z) > 1e6)
@@ -664,6 +696,7 @@ bool Parser::parse(int n)
             if (!card_real(line_, 3 + 10 * t, 8, &b_.mradius[t]) || b_.mradius[t] < 0.0 || b_.mradius[t] > 99.0)
                 return fail("bad metal card");
         }
+        old_metal_types();
         for (int m = 1; m <= cnt; ++m) {
             if (!section_metal_type(b_.at[m].type))
                 continue;

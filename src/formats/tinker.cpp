@@ -56,6 +56,16 @@ std::string symbol_of_name(const std::string& name)
     return known(letters.substr(0, 1));
 }
 
+// The element an atom of that symbol is made of: a type name of the loaded
+// parameter file names its type's element, else the element symbol.
+int element_of_symbol(const std::string& symbol)
+{
+    for (int t = 1; t < MAXPRMTYPE; ++t)
+        if (symbol == atomprm[t].symbol)
+            return atomprm[t].atnum;
+    return element_number(symbol.c_str());
+}
+
 struct Parsed {
     Record rec;
     std::vector<int> serial;                 // per atom
@@ -262,8 +272,15 @@ int read_chem3d(int, int merge)
         a.symbol = symbol_of_name(w[0]);
         if (a.symbol.empty())
             return refuse("An atom name names no element or atom type");
-        // The type code is filed in the loaded force field's column.
-        a.type = (type > 0 && type < MAXPRMTYPE && a.symbol == w[0]) ? type : 0;
+        // The type code is filed in the loaded force field's column when it
+        // is a type of the atom's element there. The symbol names the element:
+        // a type of another element (or none the loaded file has) is passed
+        // over, and the atom takes its element's type, as the other readers
+        // give an atom named by its element.
+        a.type = (type > 0 && type < MAXPRMTYPE && a.symbol == w[0] && atomprm[type].type == type &&
+                  atomprm[type].atnum == element_of_symbol(a.symbol))
+                     ? type
+                     : 0;
         p.rec.atoms.push_back(a);
         p.serial.push_back(s);
         p.nbr.push_back(nb);

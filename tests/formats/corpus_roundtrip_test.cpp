@@ -72,7 +72,9 @@ Shape shape_now()
 // bonds to metals too (the others leave them out), kPerceived where the
 // reader also makes bonds of its own (PDB residues joined by distance), so
 // that only the written ones are looked for; kNoBonds where the reader
-// perceives the connectivity and only the atoms are compared.
+// perceives the connectivity and only the atoms are compared. A PDB file
+// has no kind for the coordinated bonds (its CONECT records leave them
+// out), so they are not looked for there either.
 enum Bonds { kNoBonds, kOrdinaryBonds, kAllBonds, kPerceived };
 struct Writer {
     int fmt;
@@ -87,6 +89,8 @@ const Writer kWriters[] = {
     {FMT_ALCHEMY, "alc", 1e-4, kOrdinaryBonds}, {FMT_CHEM3D, "cc2", 1e-6, kOrdinaryBonds},
     {FMT_TINKER, "xyz", 1e-3, kOrdinaryBonds},  {FMT_CML, "cml", 1e-6, kOrdinaryBonds},
     {FMT_TURBOMOLE, "coord", 1e-7, kNoBonds},   {FMT_SCHAKAL, "dat", 1e-7, kNoBonds},
+    {FMT_QFX, "qfx", 1e-5, kAllBonds},          {FMT_MM3, "mm3", 1e-5, kOrdinaryBonds},
+    {FMT_MACROMODEL, "mod", 1e-6, kAllBonds},
 };
 
 // The fixtures that seed the fuzz corpus, by format.
@@ -268,7 +272,7 @@ void round_trip(const fs::path& file, int fmt, Tally& t)
         if (worst > w.tol * std::max(1.0, far / 100.0))
             t.faults.push_back(where + ": moved by " + std::to_string(worst) + " A");
         std::vector<std::pair<int, int>> expected = want.bonds;
-        if (w.bonds == kOrdinaryBonds)
+        if (w.bonds == kOrdinaryBonds || w.bonds == kPerceived)
             std::erase_if(expected, [&](const std::pair<int, int>& b) {
                 return std::find(want.coordinated.begin(), want.coordinated.end(), b) != want.coordinated.end();
             });

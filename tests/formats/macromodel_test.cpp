@@ -136,7 +136,11 @@ TEST_F(MacroModelTest, TypeTablesAndFallBacks)
         EXPECT_EQ(macromodel_atom_qfx_type(c.mm, c.name), c.qfx) << c.mm << " " << c.name;
     EXPECT_EQ(qfx_to_macromodel_type(1), 3);
     EXPECT_EQ(qfx_to_macromodel_type(20), 63);
-    EXPECT_EQ(qfx_to_macromodel_type(57), 64);
+    // Aluminium (44) is written as the 64 its reader takes back; the
+    // cyclobutane and cyclobutene carbons as the sp3 and sp2 carbons.
+    EXPECT_EQ(qfx_to_macromodel_type(44), 64);
+    EXPECT_EQ(qfx_to_macromodel_type(56), 3);
+    EXPECT_EQ(qfx_to_macromodel_type(57), 2);
     EXPECT_EQ(qfx_to_macromodel_type(58), 0);
 }
 

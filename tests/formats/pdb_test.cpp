@@ -549,6 +549,9 @@ TEST_F(Pdb, WatersIonsAndNamesOfOtherPrograms)
          water("HOH", "O", "H1", "H2", 1, 1, 0) + atom_rec("HETATM", 4, "ZN", "ZN", 2, -2.0, 0, 0, "ZN") +
              "CONECT    1    4\n",
          {8, 1, 1, 30}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}},
+        {"a name outside the residue table whose letters name a metal (NBF) is that metal, without element columns",
+         atom_rec("HETATM", 1, "NBF", "AKI", 1, 0, 0, 0) + atom_rec("HETATM", 2, "ZN1", "LIG", 2, 5.0, 0, 0),
+         {41, 30}, {}},
         {"a metal inside a residue of several atoms is bonded by distance",
          atom_rec("HETATM", 1, "ZN", "LIG", 1, 0, 0, 0, "ZN") + atom_rec("HETATM", 2, "O1", "LIG", 1, 2.0, 0, 0, "O"),
          {30, 8}, {{1, 2, 1}}},

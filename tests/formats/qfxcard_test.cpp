@@ -197,6 +197,21 @@ TEST_F(QfxCardTest, StructuresTheColumnsCannotHoldAreRefusedUnwritten)
     EXPECT_EQ(MOD2MMP2(1), 0);
     EXPECT_EQ(headless::count("error"), 1);
     EXPECT_EQ(f.read(), "kept\n");
+
+    // A coordinated bond between two atoms that are no metals has no card
+    // (the metal cards hold those of metals only): it used to be left out
+    // without a word.
+    empty_structure_tables();
+    headless::clear();
+    cardtest::add(8, 0, 0, 0);
+    cardtest::add(1, 1.6, 0, 0);
+    ASSERT_EQ(make_bond(1, 2, 9), BOND_MADE);
+    EXPECT_EQ(MOD2MMP2(1), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(headless::last("error").text,
+              "QFX format holds coordinated bonds of metal atoms only (atoms 1 and 2).\n"
+              "Please use VRX format for this file.");
+    EXPECT_EQ(f.read(), "kept\n");
 }
 
 TEST_F(QfxCardTest, TransitionStateOrdersAndDriversRoundTrip)
@@ -286,20 +301,56 @@ TEST_F(QfxCardTest, ThreeBlocksReadsTheSecondAndMerges)
     EXPECT_EQ(natom, 0);
 }
 
+// A file that numbers its named metals 44, 56 and 57 (the metal card names
+// them, and no atom has the numbers 80 to 82) reads them as 80, 81 and 82
+// with their names.
 TEST_F(QfxCardTest, OldMetalTypesBecomeTheNewOnes)
 {
     TempFile f("qfx_44");
     std::string text = "QFX old metals                                                  3 0  0 0 0   10. \n" +
-                       std::string(60, 'F') + " 1          000\n" +
+                       std::string(60, 'F') + " 1          010\n" +
                        "    0 0     1.5    0    1    0    0    0    0    0    4    0    1         1    0\n" +
-                       "   0.00000   0.00000   0.00000   44    0   1.00000   0.00000   0.00000   56    0\n" +
-                       "   2.00000   0.00000   0.00000   57    0\n";
+                       "   0.00000   0.00000   0.00000   44    0   3.00000   0.00000   0.00000   56    0\n" +
+                       "   6.00000   0.00000   0.00000   57    0\n" + "Zn 1.20000Cu 1.30000Fe 1.40000\n" +
+                       std::string(80, 'F') + "\n" + std::string(80, 'F') + "\n" + std::string(80, 'F') + "\n";
     f.write(text);
     fmttest::set_input(f.path);
-    ASSERT_EQ(MMP22MOD(1, 0), 1);
+    ASSERT_EQ(MMP22MOD(1, 0), 1) << headless::last("error").text;
     EXPECT_EQ(atoms[1].type_qfx, 80);
     EXPECT_EQ(atoms[2].type_qfx, 81);
     EXPECT_EQ(atoms[3].type_qfx, 82);
+    EXPECT_STREQ(atoms[2].name, "Cu");
+    EXPECT_FLOAT_EQ(atoms[3].radius, 1.4f);
+}
+
+// Aluminium (44) and the cyclobutane and cyclobutene carbons (56, 57) read
+// back as written, beside metals and named metals too; they used to come
+// back as the named metals 80 to 82, without elements.
+TEST_F(QfxCardTest, AluminiumAndFourRingCarbonsKeepTheirTypes)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> extra;   // types of further atoms
+    } cases[] = {
+        {"alone", {}},
+        {"beside a metal, which writes the metal card", {301}},
+        {"beside the named metals 80 to 82", {80, 81, 82}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_structure_tables();
+        int k = 0;
+        for (int t : {44, 56, 57, 56})
+            cardtest::add(t, 3.0 * k++, 0, 0);
+        ASSERT_EQ(make_bond(2, 4, 1), BOND_MADE);
+        for (int t : c.extra) {
+            const int m = cardtest::add(t, 3.0 * k++, 0, 0);
+            std::snprintf(atoms[m].name, sizeof atoms[m].name, "%s", "Zn");
+        }
+        TempFile f("qfx_fourring");
+        StructCopy before = round_trip(f);
+        cardtest::expect_same(before, StructCopy::now());
+    }
 }
 
 TEST_F(QfxCardTest, DamagedFilesAreRefusedWhole)

@@ -16,7 +16,11 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/qfxtypes.h"
+#include "forcefield/ffield.h"
 #include "build/perceive.h"
+#include "forcefield/typing/makeatom.h"
+#include "support/shipped_qfx.h"
 
 using namespace fmttest;
 
@@ -163,6 +167,141 @@ TEST_F(WriterReadBack, AnMdlPairNamedTwiceKeepsItsFirstBond)
         ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
         EXPECT_EQ(bond_order(1, 2), 2);
     }
+}
+
+// A Chem-3D line names its element by its symbol; a type code of another
+// element (chlorine with a nitrile nitrogen's 10, oxygen with a type the
+// loaded parameters do not have) is passed over, and the atom keeps its
+// element in every file written of it. The type used to be kept, so that
+// the native and Alchemy files, which name atoms by their types, read the
+// atom back as nitrogen (or lost it).
+TEST_F(WriterReadBack, AChem3dTypeOfAnotherElementGivesWayToTheSymbol)
+{
+    const std::string c3d = " 4\n"
+                            "  C   1    0.000000    0.000000    0.000000    1    2    0    0    0    0    0    0    0\n"
+                            "  Cl  2    3.000000    0.000000    0.000000   10    1    0    0    0    0    0    0    0\n"
+                            "  O   3    0.000000    3.000000    0.000000  406    0    0    0    0    0    0    0    0\n"
+                            "  N   4    0.000000    0.000000    3.000000    8    0    0    0    0    0    0    0    0\n";
+    const int want[] = {6, 17, 8, 7};
+    ASSERT_EQ(read_text(FMT_CHEM3D, "c3d_types", c3d), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 4);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    // Types of the symbol's element stay as the file gives them.
+    EXPECT_EQ(atoms[1].type_qfx, 1);
+    EXPECT_EQ(atoms[4].type_qfx, 8);
+    EXPECT_NE(atoms[2].type_qfx, 10);
+    EXPECT_NE(atoms[3].type_qfx, 406);
+    TempFile out("c3d_types_out");
+    for (const int fmt : {FMT_VRX, FMT_ALCHEMY, FMT_CHEM3D}) {
+        SCOPED_TRACE(fmt);
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_CHEM3D, "c3d_types", c3d), 1);
+        ASSERT_EQ(write_to(fmt, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(natom, 4);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    }
+}
+
+// The MM3 and MacroModel card writers with the shipped QFX types: the
+// cyclobutane and cyclobutene carbons (56, 57) read back as carbons, where
+// the MacroModel file named them aluminium's 64; a lone pair on a chlorine
+// (QFX 20) and one typed under MM3 (no element, type 0 in every column)
+// read back as lone pairs, where both files wrote type 0, which their
+// readers refused.
+TEST_F(WriterReadBack, CardFilesKeepFourRingCarbonsAndLonePairs)
+{
+    vxtest::load_shipped_qfx();
+    auto build = [] {
+        empty_structure_tables();
+        makeatom_fftype(56, FF_QFX, 0.0, 0.0, 0.0, "");
+        makeatom_fftype(57, FF_QFX, 1.5, 0.0, 0.0, "");
+        makeatom_fftype(12, FF_QFX, 3.0, 0.0, 0.0, "");
+        makeatom_fftype(LONE_PAIR, FF_QFX, 3.6, 0.0, 0.0, "");
+        makeatom_fftype(12, FF_QFX, 6.0, 0.0, 0.0, "");
+        makeatom_fftype(0, FF_MM3, 6.6, 0.0, 0.0, "");
+        make_bond(1, 2, 1);
+        make_bond(3, 4, 1);
+        make_bond(5, 6, 1);
+    };
+    build();
+    ASSERT_EQ(natom, 6);
+    ASSERT_EQ(atoms[6].atnum, 0);
+    ASSERT_EQ(atoms[6].type_qfx, 0);
+    const int want[] = {6, 6, 17, 0, 17, 0};
+    TempFile out("cards_out");
+    for (const int fmt : {FMT_MM3, FMT_MACROMODEL}) {
+        SCOPED_TRACE(fmt);
+        build();
+        ASSERT_EQ(write_to(fmt, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        headless::clear();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(fmt)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(natom, 6);
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+        EXPECT_EQ(atoms[4].type_qfx, LONE_PAIR);
+        EXPECT_EQ(atoms[6].type_qfx, LONE_PAIR);
+        EXPECT_EQ(bond_order(5, 6), 1);
+    }
+}
+
+// An atom of a type the parameters do not have and no element (a native
+// file's type 163) is refused by the MM3 and MacroModel writers with a
+// message and no file, where they wrote it as type 0 without a symbol,
+// which their readers refused.
+TEST_F(WriterReadBack, CardFilesRefuseAnAtomWithoutElement)
+{
+    const struct {
+        int fmt;
+        const char* message;
+    } cases[] = {
+        {FMT_MM3, "Atom 2 has no element (QFX type 163); an MM3 file cannot hold it."},
+        {FMT_MACROMODEL, "Atom 2 has no element (QFX type 163); a MacroModel file cannot hold it."},
+    };
+    TempFile out("no_element_out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        empty_structure_tables();
+        headless::clear();
+        makeatom_fftype(1, FF_QFX, 0.0, 0.0, 0.0, "");
+        makeatom_fftype(163, FF_QFX, 1.5, 0.0, 0.0, "");
+        ASSERT_EQ(atoms[2].atnum, 0);
+        EXPECT_EQ(write_to(c.fmt, out.path), 0);
+        EXPECT_EQ(headless::count("error"), 1);
+        EXPECT_EQ(headless::last("error").text, c.message);
+        EXPECT_FALSE(std::filesystem::exists(out.path));
+    }
+}
+
+// An argon atom named by the element columns of a PDB file has no type in
+// the parameters: it keeps its element and no type, where it was made a
+// new metal (type 300), which the native file read back as another atom.
+TEST_F(WriterReadBack, PdbArgonStaysArgonWithoutAMetalType)
+{
+    const std::string pdb =
+        "HETATM    1  C1  LIG A   1       0.000   0.000   0.000  1.00  0.00           C  \n"
+        "HETATM    2  X2  LIG A   1       5.000   0.000   0.000  1.00  0.00          AR  \n"
+        "END\n";
+    ASSERT_EQ(read_text(FMT_PDB, "pdb_argon", pdb), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(atoms[2].atnum, 18);
+    EXPECT_LT(atoms[2].type_qfx, 300);
+    TempFile out("pdb_argon_out");
+    ASSERT_EQ(write_to(FMT_VRX, out.path), 1) << headless::last("error").text;
+    empty_structure_tables();
+    headless::clear();
+    set_input(out.path);
+    ASSERT_EQ(format_entry(FMT_VRX)->read(1, 0), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 2);
+    EXPECT_EQ(atoms[1].atnum, 6);
+    EXPECT_EQ(atoms[2].atnum, 18);
 }
 
 } // namespace
