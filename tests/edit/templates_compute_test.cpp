@@ -447,8 +447,14 @@ double distance(int a, int b)
 // MM3 100.5 -> 15.9, MMFF94 63.3 -> 2.5 (minima -3.6, -3.8, -17.6).
 TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
 {
-    const std::vector<std::vector<int>> chains = {{1, 9}, {1, 9, 15}, {1, 16, 1}, {1, CAP_ACET, CAP_NME},
-                                                  {1, CAP_FORM, CAP_NH2}};
+    const std::vector<std::vector<int>> chains = {{1, 9},
+                                                  {1, 9, 15},
+                                                  {1, 16, 1},
+                                                  {1, 24, 1},
+                                                  {1, CAP_ACET, CAP_NME},
+                                                  {1, CAP_FORM, CAP_NH2},
+                                                  {16, CAP_ACET, CAP_NME},
+                                                  {24, CAP_FORM, CAP_NH2}};
     for (const std::vector<int>& codes : chains) {
         SCOPED_TRACE(::testing::PrintToString(codes));
         start_empty_under_qfx();
@@ -463,21 +469,36 @@ TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
                     continue;
                 ++amides;
                 EXPECT_NEAR(distance(c, n), 1.335, 0.01);
-                // Proline's ring nitrogen: its alpha carbon is opened to
-                // 121.9 degrees and the ring's other carbon stays closer.
                 std::vector<int> carbons;
                 for (int k = 0; k < MAXIAT; ++k) {
                     const int ca = atoms[n].iat[k];
                     if (ca != 0 && ca != c && atoms[ca].type_qfx == 1)
                         carbons.push_back(ca);
                 }
-                if (carbons.size() == 1)
+                if (carbons.size() == 1) {
                     EXPECT_NEAR(angle_at(c, n, carbons[0]), 121.9, 1.0) << c << "-" << n << "-" << carbons[0];
-                if (carbons.size() == 2)
-                    EXPECT_NEAR(std::max(angle_at(c, n, carbons[0]), angle_at(c, n, carbons[1])), 121.9, 1.0);
+                }
+                if (carbons.size() == 2) {
+                    // Proline's ring nitrogen is planar, the carbonyl carbon
+                    // opposite its two ring bonds. (It was once opened to
+                    // 121.9 degrees towards the alpha carbon alone and
+                    // stayed a pyramid: angles 121.9, 101.8 and 107.0.)
+                    const double a1 = angle_at(c, n, carbons[0]), a2 = angle_at(c, n, carbons[1]);
+                    EXPECT_NEAR(a1 + a2 + angle_at(carbons[0], n, carbons[1]), 360.0, 1.0);
+                    EXPECT_GT(std::min(a1, a2), 118.0);
+                    EXPECT_LT(std::max(a1, a2), 132.0);
+                }
             }
         }
         EXPECT_EQ(amides, static_cast<int>(codes.size()) - 1);
+        // No bond between heavy atoms is torn.
+        for (int a = 1; a <= natom; ++a)
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int b = atoms[a].iat[s];
+                if (b > a && atoms[a].atnum == 6 && atoms[b].atnum == 6) {
+                    EXPECT_LT(distance(a, b), 1.6) << a << "-" << b;
+                }
+            }
     }
     const Case capped{"Acet-Ala-NME", [] { return peptide({1, CAP_ACET, CAP_NME}); }};
     const struct {
@@ -491,6 +512,46 @@ TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
         EXPECT_LT(o.start, s.below);
         EXPECT_TRUE(o.converged) << o.why;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Proline and hydroxyproline joined to a chain or given caps start near
+// their minimum under each field. Their ring nitrogen once stayed a pyramid
+// with phi near +10 degrees, and a cap joined to it turned phi about the
+// ring bond and tore the ring; the residue before proline kept a psi that
+// laid its amino group on proline's ring carbon. Excess of the start energy
+// over the minimum, kcal/mol, QFX / MM3 / MMFF94, measured with this test,
+// before -> after:
+//   Ala-Pro-Ala              108.8 / 206.7 / 163.7  ->  26.2 / 29.5 / 34.5
+//   Ala-Hyp-Ala               61.8 / 101.7 / 107.1  ->  37.9 / 40.7 / 48.2
+//   Acet-Pro-NME           21412 / 27910 / 2905     ->  16.1 / 18.8 / 21.4
+//   Form-Hyp-NH2             182.0 / 400.4 / 248.2  ->  21.7 / 32.6 / 26.3
+//   Ala-Ala-Ala-Pro-Ala-Ala 1228.6 / 1269.8 / 733.4  ->  47.0 / 75.4 / 80.6
+TEST_F(TemplatesCompute, ProlineJoinsStartNearTheirMinimum)
+{
+    const struct {
+        const char* name;
+        std::vector<int> codes;
+        double excess;   // at most, kcal/mol, under every field
+    } cases[] = {
+        {"Ala-Pro-Ala", {1, 16, 1}, 55.0},
+        {"Ala-Hyp-Ala", {1, 24, 1}, 55.0},
+        {"Acet-Pro-NME", {16, CAP_ACET, CAP_NME}, 55.0},
+        {"Form-Hyp-NH2", {24, CAP_FORM, CAP_NH2}, 55.0},
+        {"Ala-Ala-Ala-Pro-Ala-Ala", {1, 1, 1, 16, 1, 1}, 100.0},
+    };
+    for (const auto& c : cases)
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(std::string(c.name) + " under " + std::to_string(ff));
+            const std::vector<int> codes = c.codes;
+            const Outcome o = run_case({c.name, [codes] { return peptide(codes); }}, ff);
+            ASSERT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_LT(o.start - o.end, c.excess) << o.start << " -> " << o.end;
+        }
 }
 
 } // namespace
