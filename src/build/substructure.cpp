@@ -245,6 +245,174 @@ void open_amide_angle(int qf, int qm, int k)
     open_angle(n, c1, ca, k, kAmideAngle);
 }
 
+// A glycosidic link made from a hydroxyl group: the oxygen's angle is the
+// hydroxyl's H-O-C (about 108 degrees), and with phi and psi near 0 the
+// anomeric hydrogen and the hydrogen across the link lay 1.65 A apart. The
+// fragment turns about the oxygen until the angle C-O-C is a glycoside's
+// 116 degrees.
+void open_glycosidic_angle(int qf, int qm, int k)
+{
+    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
+    if (o == 0)
+        return;
+    const int c1 = o == qf ? qm : qf;
+    int cn = 0;
+    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
+        const int x = atoms[o].iat[s];
+        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
+            cn = x;
+    }
+    if (cn != 0)
+        open_angle(o, c1, cn, k, 116.0);
+}
+
+// The closest approach of two atoms that are neither bonded nor bonded to
+// one atom, over the atoms of the table.
+double closest_contact()
+{
+    const auto near_in_graph = [](int a, int b) {
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int x = atoms[a].iat[s];
+            if (x == b)
+                return true;
+            for (int t = 0; in_table(x) && t < MAXIAT; ++t)
+                if (atoms[x].iat[t] == b)
+                    return true;
+        }
+        return false;
+    };
+    double best = 1e30;
+    for (int a = 1; a <= natom; ++a) {
+        if (atoms[a].type == 0 || atoms[a].atnum == 0)
+            continue;
+        for (int b = a + 1; b <= natom; ++b) {
+            if (atoms[b].type == 0 || atoms[b].atnum == 0)
+                continue;
+            const double dx = atoms[a].x - atoms[b].x, dy = atoms[a].y - atoms[b].y, dz = atoms[a].z - atoms[b].z;
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d < best && !near_in_graph(a, b))
+                best = d;
+        }
+    }
+    return std::sqrt(best);
+}
+
+// A link to a primary hydroxyl (O6 on its CH2) has a third torsion, about
+// C5-C6, that phi and psi leave as the library has it: with phi and psi
+// near 0 it laid a hydrogen of C6 1.38 A from a hydrogen across the link.
+// The link takes the staggered position of the three whose closest
+// contact is farthest.
+void stagger_primary_link(int qf, int qm)
+{
+    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
+    if (o == 0)
+        return;
+    const int c1 = o == qf ? qm : qf;
+    int cn = 0;
+    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
+        const int x = atoms[o].iat[s];
+        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
+            cn = x;
+    }
+    if (cn == 0)
+        return;
+    int hydrogens = 0, c5 = 0;
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int x = atoms[cn].iat[s];
+        if (!in_table(x) || atoms[x].type == 0)
+            continue;
+        if (atoms[x].atnum == 1)
+            ++hydrogens;
+        else if (x != o && atoms[x].atnum == 6)
+            c5 = x;
+    }
+    if (hydrogens != 2 || c5 == 0)
+        return;
+    int ref = 0;
+    for (int s = 0; s < MAXIAT && ref == 0; ++s) {
+        const int x = atoms[c5].iat[s];
+        if (in_table(x) && x != cn && atoms[x].type != 0 && atoms[x].atnum > 1)
+            ref = x;
+    }
+    if (ref == 0)
+        return;
+    double best_angle = measure_dihedral(o, cn, c5, ref), best_far = closest_contact();
+    for (double angle : {60.0, 180.0, -60.0}) {
+        rotbond(o, cn, c5, ref, angle);
+        const double far = closest_contact();
+        if (far > best_far) {
+            best_far = far;
+            best_angle = angle;
+        }
+    }
+    rotbond(o, cn, c5, ref, best_angle);
+}
+
+// A hydroxyl hydrogen that a join left within 1.5 A of another atom (not
+// its oxygen or that oxygen's carbon; a hydrogen bond is longer) turns
+// about its C-O bond, in steps of 30 degrees, to where the nearest other
+// atom is farthest. Once the glycosidic torsions are set, the hydroxyls of
+// the two rings next to the link may point into each other (two hydrogens
+// 0.97 A apart in Glc(b1-4)Gal(b1-4)Man).
+void turn_crowded_hydroxyls()
+{
+    constexpr double kCrowded = 1.5, kStep = 30.0 * 3.14159265358979323846 / 180.0;
+    const auto nearest = [](int h, int o, int c) {
+        double best = 1e30;
+        for (int i = 1; i <= natom; ++i) {
+            if (i == h || i == o || i == c || atoms[i].type == 0 || atoms[i].atnum == 0)
+                continue;
+            const double dx = atoms[i].x - atoms[h].x, dy = atoms[i].y - atoms[h].y, dz = atoms[i].z - atoms[h].z;
+            best = std::min(best, dx * dx + dy * dy + dz * dz);
+        }
+        return std::sqrt(best);
+    };
+    for (int h = 1; h <= natom; ++h) {
+        if (atoms[h].type == 0 || atoms[h].atnum != 1)
+            continue;
+        const int o = atoms[h].iat[0];
+        if (!in_table(o) || atoms[o].atnum != 8)
+            continue;
+        int c = 0, heavy = 0;
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int x = atoms[o].iat[s];
+            if (in_table(x) && x != h && atoms[x].atnum > 1) {
+                c = x;
+                ++heavy;
+            }
+        }
+        if (heavy != 1 || atoms[c].atnum != 6 || nearest(h, o, c) >= kCrowded)
+            continue;
+        double u[3];
+        if (!unit_from(c, o, u))
+            continue;
+        const double po[3] = {atoms[o].x, atoms[o].y, atoms[o].z};
+        const double d0[3] = {atoms[h].x - po[0], atoms[h].y - po[1], atoms[h].z - po[2]};
+        const double ud = u[0] * d0[0] + u[1] * d0[1] + u[2] * d0[2];
+        const double x0[3] = {u[1] * d0[2] - u[2] * d0[1], u[2] * d0[0] - u[0] * d0[2], u[0] * d0[1] - u[1] * d0[0]};
+        double best_far = -1.0, best[3] = {atoms[h].x, atoms[h].y, atoms[h].z};
+        for (int step = 0; step < 12; ++step) {
+            const double t = step * kStep, ct = std::cos(t), st = std::sin(t);
+            const double p[3] = {po[0] + d0[0] * ct + x0[0] * st + u[0] * ud * (1.0 - ct),
+                                 po[1] + d0[1] * ct + x0[1] * st + u[1] * ud * (1.0 - ct),
+                                 po[2] + d0[2] * ct + x0[2] * st + u[2] * ud * (1.0 - ct)};
+            atoms[h].x = p[0];
+            atoms[h].y = p[1];
+            atoms[h].z = p[2];
+            const double far = nearest(h, o, c);
+            if (far > best_far) {
+                best_far = far;
+                best[0] = p[0];
+                best[1] = p[1];
+                best[2] = p[2];
+            }
+        }
+        atoms[h].x = best[0];
+        atoms[h].y = best[1];
+        atoms[h].z = best[2];
+    }
+}
+
 // 3 x 3 rotations, rows first.
 struct Rot {
     double m[3][3];
@@ -450,12 +618,16 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     const auto amide_end = [](int a, int b) {
         return atoms[a].type == 3 && (atoms[b].type == 8 || atoms[b].type == 9);
     };
+    // A glycosidic link (an anomeric carbon and a hydroxyl oxygen) is made
+    // 1.42 A long, as a glycoside's C1-O; the 0.5 A step left it 1.48 A.
+    const bool glycosidic = link >= 11 && link <= 19 && (atoms[qf].atnum == 8 || atoms[qm].atnum == 8);
     double reach = 0.5;
-    if (amide_end(qf, qm) || amide_end(qm, qf)) {
-        constexpr double kAmideBond = 1.335;
+    if (amide_end(qf, qm) || amide_end(qm, qf) || glycosidic) {
+        constexpr double kAmideBond = 1.335, kGlycosidicBond = 1.42;
         // M may be a heavy atom (the hydroxyl oxygen of a cap's acid),
         // longer from QM than the bond is to be: it then stands behind QF.
-        reach = kAmideBond - std::sqrt(vm[0] * vm[0] + vm[1] * vm[1] + vm[2] * vm[2]);
+        const double length = glycosidic ? kGlycosidicBond : kAmideBond;
+        reach = length - std::sqrt(vm[0] * vm[0] + vm[1] * vm[1] + vm[2] * vm[2]);
     }
     const double step_in[3] = {reach, 0.0, 0.0};
     double step[3];
@@ -501,8 +673,12 @@ int join_substructure(int link, int ringflag, float phi, float psi)
         open_amide_angle(qf, qm, k);
         find_amide_pair(qf, qm, link, ringflag);
     }
-    else if (link >= 11 && link <= 19)
+    else if (link >= 11 && link <= 19) {
+        open_glycosidic_angle(qf, qm, k);
         set_link_geometry(qf, qm, link, phi, psi);
+        stagger_primary_link(qf, qm);
+        turn_crowded_hydroxyls();
+    }
     const uint32_t from = atoms[qm].substr, to = atoms[qf].substr;
     for (int i = 1; i <= last; ++i)
         if (atoms[i].type != 0 && atoms[i].substr == from)

@@ -555,3 +555,102 @@ TEST_F(TemplatesCompute, ProlineJoinsStartNearTheirMinimum)
 }
 
 } // namespace
+
+namespace {
+
+// Sugar chains as the palette builds them (phi and psi 0, the dialog's
+// start values): each glycosidic bond is made 1.42 A long with the angle
+// C-O-C of a glycoside, 116 degrees (they were 1.48 A and the hydroxyl's
+// 105 degrees), a 1-6 link takes its best staggered turn about C5-C6, and
+// no hydroxyl hydrogen is left on another atom (two lay 0.97 A apart in
+// Glc(b1-4)Gal(b1-4)Man, a hydrogen of C6 1.38 A from one across the 1-6
+// link). Excess of the start energy over the minimum, kcal/mol, QFX / MM3 /
+// MMFF94, measured with this test, before -> after:
+//   Glc(a1-2)x3             69.1 /   54.1 /  70.7  ->  45.6 / 45.3 / 62.2
+//   Glc(a1-3)x3             57.0 /   58.9 /  52.6  ->  55.7 / 41.6 / 54.3
+//   Glc(a1-4)x3             62.8 /   67.9 /  68.8  ->  40.1 / 47.6 / 48.2
+//   Glc(a1-6)x3             77.7 /   65.2 /  75.1  ->  55.7 / 41.1 / 45.4
+//   Glc(b1-4)Gal(b1-4)Man  166.7 / 1676.8 / 231.6  ->  83.8 / 43.9 / 56.8
+// (A single glucose from the library starts 6.6 kcal/mol above its QFX
+// minimum; the rest is mostly the hydroxyls' hydrogen bonds finding each
+// other.)
+TEST_F(TemplatesCompute, SugarChainsAreJoinedWithGlycosideGeometry)
+{
+    const std::vector<Case> all = all_cases();
+    int chains = 0;
+    for (const Case& c : all) {
+        if (c.name.rfind("Glc(", 0) != 0)
+            continue;
+        ++chains;
+        SCOPED_TRACE(c.name);
+        start_empty_under_qfx();
+        ASSERT_TRUE(c.build());
+        int links = 0;
+        for (int o = 1; o <= natom; ++o) {
+            if (atoms[o].atnum != 8)
+                continue;
+            std::vector<int> carbons;
+            for (int s = 0; s < MAXIAT; ++s)
+                if (atoms[o].iat[s] != 0 && atoms[atoms[o].iat[s]].atnum == 6)
+                    carbons.push_back(atoms[o].iat[s]);
+            if (carbons.size() != 2)
+                continue;
+            // The ring oxygen closes a ring; a link's oxygen is the only way
+            // from one residue to the other.
+            std::vector<int> seen = {o, carbons[0]}, front = {carbons[0]};
+            bool ring = false;
+            for (int depth = 0; depth < 6 && !ring; ++depth) {
+                std::vector<int> next;
+                for (int i : front)
+                    for (int s = 0; s < MAXIAT; ++s) {
+                        const int x = atoms[i].iat[s];
+                        if (x == 0 || atoms[x].atnum <= 1 || std::find(seen.begin(), seen.end(), x) != seen.end())
+                            continue;
+                        ring |= x == carbons[1];
+                        seen.push_back(x);
+                        next.push_back(x);
+                    }
+                front = next;
+            }
+            if (ring)
+                continue;
+            ++links;
+            const auto oxygens = [](int c) {
+                int n = 0;
+                for (int s = 0; s < MAXIAT; ++s)
+                    n += atoms[c].iat[s] != 0 && atoms[atoms[c].iat[s]].atnum == 8 ? 1 : 0;
+                return n;
+            };
+            const int anomeric = oxygens(carbons[0]) == 2 ? carbons[0] : carbons[1];
+            EXPECT_NEAR(distance(anomeric, o), 1.42, 0.01);
+            EXPECT_NEAR(angle_at(carbons[0], o, carbons[1]), 116.0, 1.0);
+        }
+        EXPECT_EQ(links, 2);
+        // No two atoms that are not bonded, nor both bonded to one atom,
+        // lie closer than 1.5 A.
+        for (int a = 1; a <= natom; ++a)
+            for (int b = a + 1; b <= natom; ++b) {
+                if (atoms[a].atnum == 0 || atoms[b].atnum == 0 || distance(a, b) >= 1.5)
+                    continue;
+                bool near = false;
+                for (int s = 0; s < MAXIAT; ++s) {
+                    const int x = atoms[a].iat[s];
+                    if (x == b)
+                        near = true;
+                    for (int t = 0; x != 0 && t < MAXIAT; ++t)
+                        near |= atoms[x].iat[t] == b;
+                }
+                EXPECT_TRUE(near) << a << " and " << b << " lie " << distance(a, b) << " A apart";
+            }
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(ff);
+            const Outcome o = run_case(c, ff);
+            ASSERT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_LT(o.start - o.end, 90.0) << o.start << " -> " << o.end;
+        }
+    }
+    EXPECT_EQ(chains, 5);
+}
+
+} // namespace
