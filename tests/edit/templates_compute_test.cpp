@@ -30,6 +30,8 @@
 #include "calc/minimize.h"
 #include "calc/report.h"
 #include "calc/setup.h"
+#include "files/dispatch.h"
+#include "base/fileformats.h"
 #include "edit/nucleic.h"
 #include "edit/templates.h"
 #include "forcefield/ffield.h"
@@ -651,6 +653,60 @@ TEST_F(TemplatesCompute, SugarChainsAreJoinedWithGlycosideGeometry)
         }
     }
     EXPECT_EQ(chains, 5);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> heavy_types()
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum > 1)
+            out.emplace_back(atoms[i].atnum, atoms[i].type_qfx);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A template's benzene ring is typed as the same molecule's ring read from a
+// file: QFX's sp2 carbon (2) on its Kekule bonds, as the typing rules give
+// every aromatic six-ring; neither the template reader nor a file reader
+// marks pi atoms, and after Minimize the Output window says what gives the
+// ring its aromatic bond lengths.
+TEST_F(TemplatesCompute, TemplateRingIsTypedAsTheSameRingReadFromAFile)
+{
+    const Case agf{"Ala-Gly-Phe", [] { return peptide({1, 9, 15}); }};
+    start_empty_under_qfx();
+    ASSERT_TRUE(agf.build());
+    const std::vector<std::pair<int, int>> built = heavy_types();
+    EXPECT_EQ(std::count(built.begin(), built.end(), std::make_pair(6, 2)), 6);
+    std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
+    std::snprintf(outname, sizeof outname, "%s", "agf.sdf");
+    outfmt = FMT_SDF;
+    set_append_flag(0);
+    ASSERT_EQ(write_structure_file(), 1);
+
+    start_empty_under_qfx();
+    ASSERT_EQ(open_named_file((work_.str() + "/agf.sdf").c_str()), 1);
+    EXPECT_EQ(heavy_types(), built);
+    for (const char* source : {"template", "file"}) {
+        SCOPED_TRACE(source);
+        if (std::string(source) == "template") {
+            start_empty_under_qfx();
+            ASSERT_TRUE(agf.build());
+        }
+        int pi = 0;
+        for (int i = 1; i <= natom; ++i)
+            pi += (atoms[i].flags & AF_PI) != 0 ? 1 : 0;
+        EXPECT_EQ(pi, 0);
+        choose_force_field(FF_QFX);
+        minmethod = MIN_BFGS_TNCG;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        char line[128] = "";
+        format_output_line(5, line, sizeof line);
+        EXPECT_STREQ(line, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
+    }
 }
 
 } // namespace
