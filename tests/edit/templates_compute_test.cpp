@@ -317,9 +317,12 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
                 continue;
             EXPECT_LE(o.end, o.start + 1e-6);
             if (c.strand) {
-                // A strand's gradient may stall a little above the criterion;
-                // the window then says so and what to do.
-                EXPECT_TRUE(o.converged || o.why.find("Minimize again") != std::string::npos) << o.why;
+                // A strand's gradient may stall a little above the criterion
+                // (0.010 to 0.035) when a pair of atoms comes to the van der
+                // Waals cut-off, where its energy steps; the window then says
+                // so, not "Minimize again", which moved nothing.
+                EXPECT_TRUE(o.converged || o.why.find("Held by a pair at the 10 A vdW cut-off") != std::string::npos)
+                    << o.why;
             } else {
                 EXPECT_TRUE(o.converged) << o.why;
             }
@@ -417,6 +420,44 @@ TEST_F(TemplatesCompute, StrandsOnceStalledNowConverge)
         const Outcome o = run_case(cases[k], fields[k]);
         EXPECT_TRUE(o.setup) << o.why;
         EXPECT_TRUE(o.converged) << o.why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Strands whose minimization stops a little above the criterion because a
+// pair of atoms has come to the 10 A van der Waals cut-off, where the pair's
+// energy steps: the window says so (it said "Energy stopped falling:
+// Minimize again", and Minimize again moved nothing). Measured: QFX DNA CCC
+// stops at a gradient RMS of 0.0111, MMFF94 DNA TTT at 0.0101.
+TEST_F(TemplatesCompute, StrandsHeldAtTheCutOffSaySo)
+{
+    const struct {
+        Case c;
+        int ff;
+    } cases[] = {{{"DNA CCC", [] { return build_single_strand("CCC", 0, HELIX_B) == 1; }}, FF_QFX},
+                 {{"DNA TTT", [] { return build_single_strand("TTT", 0, HELIX_B) == 1; }}, FF_MMFF94}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.c.name);
+        const Outcome o = run_case(k.c, k.ff);
+        ASSERT_TRUE(o.setup) << o.why;
+        if (o.converged)
+            continue;
+        EXPECT_NE(o.why.find("Held by a pair at the 10 A vdW cut-off"), std::string::npos) << o.why;
+        // The pair is there.
+        int at_cut = 0;
+        for (int a = 1; a <= natom; ++a)
+            for (int b = a + 1; b <= natom; ++b) {
+                const double d[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+                at_cut += std::fabs(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) - 10.0) < 0.001 ? 1 : 0;
+            }
+        EXPECT_GT(at_cut, 0);
+        // Another Minimize leaves it where it is.
+        const double e = energies.total;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        EXPECT_NEAR(energies.total, e, 1e-3);
     }
 }
 
