@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "build/rotbond.h"
 #include "forcefield/setup/hydrogens.h"
@@ -89,13 +90,106 @@ int neighbour_of_type(int a, int not_this, const int* types, int n)
 
 int neighbour_of_type(int a, int not_this, int type) { return neighbour_of_type(a, not_this, &type, 1); }
 
+// Whether the bond a-b lies in a ring of at most six atoms: b is reached
+// from a's other neighbours within four bonds without passing through a.
+bool in_small_ring(int a, int b)
+{
+    std::vector<int> front, next, seen;
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int m = atoms[a].iat[s];
+        if (in_table(m) && m != b && atoms[m].type != 0)
+            front.push_back(m);
+    }
+    seen = front;
+    for (int depth = 0; depth < 4 && !front.empty(); ++depth) {
+        next.clear();
+        for (int i : front)
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int m = atoms[i].iat[s];
+                if (m == b)
+                    return true;
+                if (!in_table(m) || m == a || m == b || atoms[m].type == 0 ||
+                    std::find(seen.begin(), seen.end(), m) != seen.end())
+                    continue;
+                seen.push_back(m);
+                next.push_back(m);
+            }
+        front.swap(next);
+    }
+    return false;
+}
+
+// Turns the members of substructure k (all but the pivot) about the axis u
+// (a unit vector) through the pivot p by the angle t (radians).
+void turn_members(int k, int pivot, const double p[3], const double u[3], double t)
+{
+    const double ct = std::cos(t), st = std::sin(t);
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].type == 0 || !(atoms[i].substr & bit(k)) || i == pivot)
+            continue;
+        const double d[3] = {atoms[i].x - p[0], atoms[i].y - p[1], atoms[i].z - p[2]};
+        const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
+        const double x[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
+        double r[3];
+        for (int c = 0; c < 3; ++c)
+            r[c] = d[c] * ct + x[c] * st + u[c] * ud * (1.0 - ct);
+        atoms[i].x = p[0] + r[0];
+        atoms[i].y = p[1] + r[1];
+        atoms[i].z = p[2] + r[2];
+    }
+}
+
+// Unit vector from atom a to atom b into out; false when they coincide.
+bool unit_from(int a, int b, double out[3])
+{
+    out[0] = atoms[b].x - atoms[a].x;
+    out[1] = atoms[b].y - atoms[a].y;
+    out[2] = atoms[b].z - atoms[a].z;
+    const double n = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (n < TINY)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        out[c] /= n;
+    return true;
+}
+
+// Turns the members of substructure k about the atom centre, in the plane
+// of the angle a-centre-b, until that angle is `degrees`: the members hold
+// b's side, or else a's side (nothing turns when they hold neither).
+void open_angle(int centre, int a, int b, int k, double degrees)
+{
+    const bool b_side = (atoms[b].substr & bit(k)) != 0;
+    if ((atoms[a].substr & bit(k)) == 0 && !b_side)
+        return;
+    double ua[3], ub[3];
+    if (!unit_from(centre, a, ua) || !unit_from(centre, b, ub))
+        return;
+    double u[3] = {ua[1] * ub[2] - ua[2] * ub[1], ua[2] * ub[0] - ua[0] * ub[2], ua[0] * ub[1] - ua[1] * ub[0]};
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (un < TINY)
+        return;   // collinear: no plane to open the angle in
+    for (double& v : u)
+        v /= un;
+    const double target = degrees * 3.14159265358979323846 / 180.0;
+    const double now = std::acos(std::clamp(ua[0] * ub[0] + ua[1] * ub[1] + ua[2] * ub[2], -1.0, 1.0));
+    // Turning about u by +t carries b away from a; a's side turns the other way.
+    const double pc[3] = {atoms[centre].x, atoms[centre].y, atoms[centre].z};
+    turn_members(k, centre, pc, u, b_side ? target - now : now - target);
+}
+
 // An amide made from an amino group: the nitrogen's angle C-N-C(alpha) is
 // the amine's (about 110 degrees), and with the amide bond's length the
 // atoms across the joint crowd each other. The fragment (the members of
-// substructure k) turns about the nitrogen in the plane of the angle until
-// it is the amide's 121.9 degrees.
+// substructure k) turns about the nitrogen until the nitrogen is an amide's:
+// an NH nitrogen in the plane of the angle until it is the amide's 121.9
+// degrees; a ring nitrogen (proline's, two carbons beside the carbonyl) until
+// the carbonyl carbon lies in the plane of the two ring bonds, opposite
+// them. (Opened in the plane of one angle only, proline's nitrogen stayed a
+// pyramid, its phi came out near +10 degrees, and the carbonyl oxygen of the
+// residue before it lay 1.7 A from the nitrogen of the residue after it.)
 void open_amide_angle(int qf, int qm, int k)
 {
+    constexpr double kAmideAngle = 121.9;
     int c1 = 0, n = 0;
     for (int a : {qf, qm}) {
         if (atoms[a].type == 3)
@@ -108,43 +202,214 @@ void open_amide_angle(int qf, int qm, int k)
     const int ca = neighbour_of_type(n, c1, 1);
     if (ca == 0)
         return;
-    double a[3], b[3];
-    const double pn[3] = {atoms[n].x, atoms[n].y, atoms[n].z};
-    const double pc[3] = {atoms[c1].x, atoms[c1].y, atoms[c1].z};
-    const double pa[3] = {atoms[ca].x, atoms[ca].y, atoms[ca].z};
-    for (int c = 0; c < 3; ++c) {
-        a[c] = pc[c] - pn[c];
-        b[c] = pa[c] - pn[c];
-    }
-    double u[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-    if (un < TINY || na < TINY || nb < TINY)
-        return;   // collinear: no plane to open the angle in
-    for (double& v : u)
-        v /= un;
-    constexpr double kAmideAngle = 121.9 * 3.14159265358979323846 / 180.0;
-    const double now = std::acos(std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (na * nb), -1.0, 1.0));
-    // Turning about u by +t carries the alpha carbon away from the carbonyl
-    // carbon; the other side turns the other way.
+    // The side that turns: the fragment holds the nitrogen's carbons (a
+    // residue joined to the chain) or the carbonyl carbon (a cap).
     const bool alpha_side = (atoms[ca].substr & bit(k)) != 0;
     if ((atoms[c1].substr & bit(k)) == 0 && !alpha_side)
         return;
-    const double t = alpha_side ? kAmideAngle - now : now - kAmideAngle;
-    const double ct = std::cos(t), st = std::sin(t);
-    for (int i = 1; i <= natom; ++i) {
-        if (atoms[i].type == 0 || !(atoms[i].substr & bit(k)) || i == n)
+    const double pn[3] = {atoms[n].x, atoms[n].y, atoms[n].z};
+    double a[3], b[3];
+    if (!unit_from(n, c1, a) || !unit_from(n, ca, b))
+        return;
+    // A second carbon on the nitrogen: proline's ring carbon.
+    int second = 0;
+    for (int s = 0; s < MAXIAT && second == 0; ++s) {
+        const int x = atoms[n].iat[s];
+        if (in_table(x) && x != c1 && x != ca && atoms[x].type == 1)
+            second = x;
+    }
+    double e[3];
+    if (second != 0 && unit_from(n, second, e)) {
+        // The carbonyl carbon goes where the two ring bonds point away from.
+        double t[3] = {-(b[0] + e[0]), -(b[1] + e[1]), -(b[2] + e[2])};
+        const double tn = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (tn < TINY)
+            return;
+        for (double& v : t)
+            v /= tn;
+        // Turning the carbon's side carries a onto t; turning the ring's
+        // side carries t onto a.
+        const double* from = alpha_side ? t : a;
+        const double* to = alpha_side ? a : t;
+        double u[3] = {from[1] * to[2] - from[2] * to[1], from[2] * to[0] - from[0] * to[2],
+                       from[0] * to[1] - from[1] * to[0]};
+        const double s = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double c = std::clamp(from[0] * to[0] + from[1] * to[1] + from[2] * to[2], -1.0, 1.0);
+        if (s < TINY)
+            return;   // already there (or straight behind: no plane to turn in)
+        for (double& v : u)
+            v /= s;
+        turn_members(k, n, pn, u, std::atan2(s, c));
+        return;
+    }
+    open_angle(n, c1, ca, k, kAmideAngle);
+}
+
+// A glycosidic link made from a hydroxyl group: the oxygen's angle is the
+// hydroxyl's H-O-C (about 108 degrees), and with phi and psi near 0 the
+// anomeric hydrogen and the hydrogen across the link lay 1.65 A apart. The
+// fragment turns about the oxygen until the angle C-O-C is a glycoside's
+// 116 degrees.
+void open_glycosidic_angle(int qf, int qm, int k)
+{
+    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
+    if (o == 0)
+        return;
+    const int c1 = o == qf ? qm : qf;
+    int cn = 0;
+    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
+        const int x = atoms[o].iat[s];
+        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
+            cn = x;
+    }
+    if (cn != 0)
+        open_angle(o, c1, cn, k, 116.0);
+}
+
+// The closest approach of two atoms that are neither bonded nor bonded to
+// one atom, over the atoms of the table.
+double closest_contact()
+{
+    const auto near_in_graph = [](int a, int b) {
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int x = atoms[a].iat[s];
+            if (x == b)
+                return true;
+            for (int t = 0; in_table(x) && t < MAXIAT; ++t)
+                if (atoms[x].iat[t] == b)
+                    return true;
+        }
+        return false;
+    };
+    double best = 1e30;
+    for (int a = 1; a <= natom; ++a) {
+        if (atoms[a].type == 0 || atoms[a].atnum == 0)
             continue;
-        const double d[3] = {atoms[i].x - pn[0], atoms[i].y - pn[1], atoms[i].z - pn[2]};
-        const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
-        const double x[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
-        double r[3];
-        for (int c = 0; c < 3; ++c)
-            r[c] = d[c] * ct + x[c] * st + u[c] * ud * (1.0 - ct);
-        atoms[i].x = pn[0] + r[0];
-        atoms[i].y = pn[1] + r[1];
-        atoms[i].z = pn[2] + r[2];
+        for (int b = a + 1; b <= natom; ++b) {
+            if (atoms[b].type == 0 || atoms[b].atnum == 0)
+                continue;
+            const double dx = atoms[a].x - atoms[b].x, dy = atoms[a].y - atoms[b].y, dz = atoms[a].z - atoms[b].z;
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d < best && !near_in_graph(a, b))
+                best = d;
+        }
+    }
+    return std::sqrt(best);
+}
+
+// A link to a primary hydroxyl (O6 on its CH2) has a third torsion, about
+// C5-C6, that phi and psi leave as the library has it: with phi and psi
+// near 0 it laid a hydrogen of C6 1.38 A from a hydrogen across the link.
+// The link takes the staggered position of the three whose closest
+// contact is farthest.
+void stagger_primary_link(int qf, int qm)
+{
+    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
+    if (o == 0)
+        return;
+    const int c1 = o == qf ? qm : qf;
+    int cn = 0;
+    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
+        const int x = atoms[o].iat[s];
+        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
+            cn = x;
+    }
+    if (cn == 0)
+        return;
+    int hydrogens = 0, c5 = 0;
+    for (int s = 0; s < MAXIAT; ++s) {
+        const int x = atoms[cn].iat[s];
+        if (!in_table(x) || atoms[x].type == 0)
+            continue;
+        if (atoms[x].atnum == 1)
+            ++hydrogens;
+        else if (x != o && atoms[x].atnum == 6)
+            c5 = x;
+    }
+    if (hydrogens != 2 || c5 == 0)
+        return;
+    int ref = 0;
+    for (int s = 0; s < MAXIAT && ref == 0; ++s) {
+        const int x = atoms[c5].iat[s];
+        if (in_table(x) && x != cn && atoms[x].type != 0 && atoms[x].atnum > 1)
+            ref = x;
+    }
+    if (ref == 0)
+        return;
+    double best_angle = measure_dihedral(o, cn, c5, ref), best_far = closest_contact();
+    for (double angle : {60.0, 180.0, -60.0}) {
+        rotbond(o, cn, c5, ref, angle);
+        const double far = closest_contact();
+        if (far > best_far) {
+            best_far = far;
+            best_angle = angle;
+        }
+    }
+    rotbond(o, cn, c5, ref, best_angle);
+}
+
+// A hydroxyl hydrogen that a join left within 1.5 A of another atom (not
+// its oxygen or that oxygen's carbon; a hydrogen bond is longer) turns
+// about its C-O bond, in steps of 30 degrees, to where the nearest other
+// atom is farthest. Once the glycosidic torsions are set, the hydroxyls of
+// the two rings next to the link may point into each other (two hydrogens
+// 0.97 A apart in Glc(b1-4)Gal(b1-4)Man).
+void turn_crowded_hydroxyls()
+{
+    constexpr double kCrowded = 1.5, kStep = 30.0 * 3.14159265358979323846 / 180.0;
+    const auto nearest = [](int h, int o, int c) {
+        double best = 1e30;
+        for (int i = 1; i <= natom; ++i) {
+            if (i == h || i == o || i == c || atoms[i].type == 0 || atoms[i].atnum == 0)
+                continue;
+            const double dx = atoms[i].x - atoms[h].x, dy = atoms[i].y - atoms[h].y, dz = atoms[i].z - atoms[h].z;
+            best = std::min(best, dx * dx + dy * dy + dz * dz);
+        }
+        return std::sqrt(best);
+    };
+    for (int h = 1; h <= natom; ++h) {
+        if (atoms[h].type == 0 || atoms[h].atnum != 1)
+            continue;
+        const int o = atoms[h].iat[0];
+        if (!in_table(o) || atoms[o].atnum != 8)
+            continue;
+        int c = 0, heavy = 0;
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int x = atoms[o].iat[s];
+            if (in_table(x) && x != h && atoms[x].atnum > 1) {
+                c = x;
+                ++heavy;
+            }
+        }
+        if (heavy != 1 || atoms[c].atnum != 6 || nearest(h, o, c) >= kCrowded)
+            continue;
+        double u[3];
+        if (!unit_from(c, o, u))
+            continue;
+        const double po[3] = {atoms[o].x, atoms[o].y, atoms[o].z};
+        const double d0[3] = {atoms[h].x - po[0], atoms[h].y - po[1], atoms[h].z - po[2]};
+        const double ud = u[0] * d0[0] + u[1] * d0[1] + u[2] * d0[2];
+        const double x0[3] = {u[1] * d0[2] - u[2] * d0[1], u[2] * d0[0] - u[0] * d0[2], u[0] * d0[1] - u[1] * d0[0]};
+        double best_far = -1.0, best[3] = {atoms[h].x, atoms[h].y, atoms[h].z};
+        for (int step = 0; step < 12; ++step) {
+            const double t = step * kStep, ct = std::cos(t), st = std::sin(t);
+            const double p[3] = {po[0] + d0[0] * ct + x0[0] * st + u[0] * ud * (1.0 - ct),
+                                 po[1] + d0[1] * ct + x0[1] * st + u[1] * ud * (1.0 - ct),
+                                 po[2] + d0[2] * ct + x0[2] * st + u[2] * ud * (1.0 - ct)};
+            atoms[h].x = p[0];
+            atoms[h].y = p[1];
+            atoms[h].z = p[2];
+            const double far = nearest(h, o, c);
+            if (far > best_far) {
+                best_far = far;
+                best[0] = p[0];
+                best[1] = p[1];
+                best[2] = p[2];
+            }
+        }
+        atoms[h].x = best[0];
+        atoms[h].y = best[1];
+        atoms[h].z = best[2];
     }
 }
 
@@ -353,12 +618,16 @@ int join_substructure(int link, int ringflag, float phi, float psi)
     const auto amide_end = [](int a, int b) {
         return atoms[a].type == 3 && (atoms[b].type == 8 || atoms[b].type == 9);
     };
+    // A glycosidic link (an anomeric carbon and a hydroxyl oxygen) is made
+    // 1.42 A long, as a glycoside's C1-O; the 0.5 A step left it 1.48 A.
+    const bool glycosidic = link >= 11 && link <= 19 && (atoms[qf].atnum == 8 || atoms[qm].atnum == 8);
     double reach = 0.5;
-    if (amide_end(qf, qm) || amide_end(qm, qf)) {
-        constexpr double kAmideBond = 1.335;
+    if (amide_end(qf, qm) || amide_end(qm, qf) || glycosidic) {
+        constexpr double kAmideBond = 1.335, kGlycosidicBond = 1.42;
         // M may be a heavy atom (the hydroxyl oxygen of a cap's acid),
         // longer from QM than the bond is to be: it then stands behind QF.
-        reach = kAmideBond - std::sqrt(vm[0] * vm[0] + vm[1] * vm[1] + vm[2] * vm[2]);
+        const double length = glycosidic ? kGlycosidicBond : kAmideBond;
+        reach = length - std::sqrt(vm[0] * vm[0] + vm[1] * vm[1] + vm[2] * vm[2]);
     }
     const double step_in[3] = {reach, 0.0, 0.0};
     double step[3];
@@ -404,8 +673,12 @@ int join_substructure(int link, int ringflag, float phi, float psi)
         open_amide_angle(qf, qm, k);
         find_amide_pair(qf, qm, link, ringflag);
     }
-    else if (link >= 11 && link <= 19)
+    else if (link >= 11 && link <= 19) {
+        open_glycosidic_angle(qf, qm, k);
         set_link_geometry(qf, qm, link, phi, psi);
+        stagger_primary_link(qf, qm);
+        turn_crowded_hydroxyls();
+    }
     const uint32_t from = atoms[qm].substr, to = atoms[qf].substr;
     for (int i = 1; i <= last; ++i)
         if (atoms[i].type != 0 && atoms[i].substr == from)
@@ -469,8 +742,26 @@ void find_amide_pair(int qf, int qm, int geometry, int ringflag)
         return;
     if (o2 != 0)
         rotbond(o2, c2, ca, n, table[geometry].first);
-    if (!ringflag)
+    // The ring flag comes with proline's and hydroxyproline's codes; a cap
+    // joined to their nitrogen brings none, and turning phi about a ring
+    // bond tore the ring (Acet-Pro-NME started at 21000 kcal/mol).
+    if (!ringflag && !in_small_ring(n, ca)) {
         rotbond(c2, ca, n, c1, table[geometry].second);
+        return;
+    }
+    // A ring nitrogen's phi is its ring's, and its ring carbon stands cis to
+    // the alpha carbon before it: the residue before takes psi 135 degrees
+    // (O-C-CA-N -45), the beta region open to a residue before proline,
+    // whatever the backbone chosen. With the library's psi of the first
+    // residue (about +20) its amino nitrogen lay on that ring carbon; with a
+    // helix's psi (-46) its amino hydrogens, or in a longer chain the
+    // backbone before it, did (some 1800 kcal/mol under QFX).
+    constexpr double kBeforeRingNitrogen = -45.0;
+    static const int amino[] = {8, 9};
+    const int cp = neighbour_of_type(c1, n, 1);
+    const int np = cp != 0 ? neighbour_of_type(cp, 0, amino, 2) : 0;
+    if (np != 0)
+        rotbond(o1, c1, cp, np, kBeforeRingNitrogen);
 }
 
 void set_link_geometry(int a, int b, int link, float phi, float psi)

@@ -12,8 +12,10 @@
 #include "calc/setup.h"
 #include "calc/terms.h"
 #include "forcefield/ffield.h"
+#include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/workarrays.h"
 #include "forcefield/terms/frame.h"
+#include "forcefield/terms/pairloop.h"
 #include "model/atoms.h"
 #include "ui/abort.h"
 #include "ui/redraw.h"
@@ -54,6 +56,7 @@ const char* min_stop_text(int stop)
     case MIN_STOP_RUNAWAY: return "Energy fell without bound";
     case MIN_STOP_NO_DECREASE: return "Far from a minimum: check the structure";
     case MIN_STOP_UNCHANGING: return "Energy stopped falling: Minimize again";
+    case MIN_STOP_AT_CUTOFF: return "Held by a pair at the 10 A vdW cut-off";
     case MIN_STOP_OVERFLOW: return "Energy overflowed";
     default: return "";
     }
@@ -317,6 +320,31 @@ MinResult judged(MinResult r, int minstatus, bool newton_ran, bool newton_limit)
     return r;
 }
 
+// Whether two atoms of the calculation lie within 0.001 A of the van der
+// Waals cut-off (outside a periodic box). The pair's energy steps there: a
+// minimization that reaches the step stops with the gradient that holds the
+// pair against it, and no further run moves it.
+bool pair_at_vdw_cutoff()
+{
+    if (pbcbox.a > 0.0)
+        return false;
+    constexpr double kNear = 0.001;
+    const double lo = (VDWCUT - kNear) * (VDWCUT - kNear), hi = (VDWCUT + kNear) * (VDWCUT + kNear);
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].type == 0)
+            continue;
+        for (int j = i + 1; j <= natom; ++j) {
+            if (atoms[j].type == 0 || (atoms[i].active == 0 && atoms[j].active == 0))
+                continue;
+            const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 > lo && r2 < hi)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
@@ -429,5 +457,8 @@ MinResult minimize_structure(const MinSettings& settings)
     redraw_view();
     if (f < -1000.0)
         terms_energy();
-    return judged(out, minstatus, newton_ran, newton_limit);
+    out = judged(out, minstatus, newton_ran, newton_limit);
+    if (out.stop == MIN_STOP_UNCHANGING && pair_at_vdw_cutoff())
+        out.stop = MIN_STOP_AT_CUTOFF;
+    return out;
 }

@@ -102,6 +102,7 @@ enum MinStop {
     MIN_STOP_NO_DECREASE,     // the first stage found no lower energy far from a minimum
     MIN_STOP_UNCHANGING,      // the energy stopped falling above the gradient target
     MIN_STOP_OVERFLOW,        // energy or gradient not finite
+    MIN_STOP_AT_CUTOFF,       // the energy stopped falling with a pair at the van der Waals cut-off
 };
 
 // What a minimization of the structure reached.

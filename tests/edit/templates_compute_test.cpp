@@ -30,6 +30,8 @@
 #include "calc/minimize.h"
 #include "calc/report.h"
 #include "calc/setup.h"
+#include "files/dispatch.h"
+#include "base/fileformats.h"
 #include "edit/nucleic.h"
 #include "edit/templates.h"
 #include "forcefield/ffield.h"
@@ -315,9 +317,12 @@ TEST_F(TemplatesCompute, EveryTemplateSetsUpAndMinimizesUnderEachField)
                 continue;
             EXPECT_LE(o.end, o.start + 1e-6);
             if (c.strand) {
-                // A strand's gradient may stall a little above the criterion;
-                // the window then says so and what to do.
-                EXPECT_TRUE(o.converged || o.why.find("Minimize again") != std::string::npos) << o.why;
+                // A strand's gradient may stall a little above the criterion
+                // (0.010 to 0.035) when a pair of atoms comes to the van der
+                // Waals cut-off, where its energy steps; the window then says
+                // so, not "Minimize again", which moved nothing.
+                EXPECT_TRUE(o.converged || o.why.find("Held by a pair at the 10 A vdW cut-off") != std::string::npos)
+                    << o.why;
             } else {
                 EXPECT_TRUE(o.converged) << o.why;
             }
@@ -422,6 +427,44 @@ TEST_F(TemplatesCompute, StrandsOnceStalledNowConverge)
 
 namespace {
 
+// Strands whose minimization stops a little above the criterion because a
+// pair of atoms has come to the 10 A van der Waals cut-off, where the pair's
+// energy steps: the window says so (it said "Energy stopped falling:
+// Minimize again", and Minimize again moved nothing). Measured: QFX DNA CCC
+// stops at a gradient RMS of 0.0111, MMFF94 DNA TTT at 0.0101.
+TEST_F(TemplatesCompute, StrandsHeldAtTheCutOffSaySo)
+{
+    const struct {
+        Case c;
+        int ff;
+    } cases[] = {{{"DNA CCC", [] { return build_single_strand("CCC", 0, HELIX_B) == 1; }}, FF_QFX},
+                 {{"DNA TTT", [] { return build_single_strand("TTT", 0, HELIX_B) == 1; }}, FF_MMFF94}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.c.name);
+        const Outcome o = run_case(k.c, k.ff);
+        ASSERT_TRUE(o.setup) << o.why;
+        if (o.converged)
+            continue;
+        EXPECT_NE(o.why.find("Held by a pair at the 10 A vdW cut-off"), std::string::npos) << o.why;
+        // The pair is there.
+        int at_cut = 0;
+        for (int a = 1; a <= natom; ++a)
+            for (int b = a + 1; b <= natom; ++b) {
+                const double d[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+                at_cut += std::fabs(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) - 10.0) < 0.001 ? 1 : 0;
+            }
+        EXPECT_GT(at_cut, 0);
+        // Another Minimize leaves it where it is.
+        const double e = energies.total;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        EXPECT_NEAR(energies.total, e, 1e-3);
+    }
+}
+
+} // namespace
+
+namespace {
+
 double angle_at(int a, int b, int c)
 {
     const double u[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
@@ -447,8 +490,14 @@ double distance(int a, int b)
 // MM3 100.5 -> 15.9, MMFF94 63.3 -> 2.5 (minima -3.6, -3.8, -17.6).
 TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
 {
-    const std::vector<std::vector<int>> chains = {{1, 9}, {1, 9, 15}, {1, 16, 1}, {1, CAP_ACET, CAP_NME},
-                                                  {1, CAP_FORM, CAP_NH2}};
+    const std::vector<std::vector<int>> chains = {{1, 9},
+                                                  {1, 9, 15},
+                                                  {1, 16, 1},
+                                                  {1, 24, 1},
+                                                  {1, CAP_ACET, CAP_NME},
+                                                  {1, CAP_FORM, CAP_NH2},
+                                                  {16, CAP_ACET, CAP_NME},
+                                                  {24, CAP_FORM, CAP_NH2}};
     for (const std::vector<int>& codes : chains) {
         SCOPED_TRACE(::testing::PrintToString(codes));
         start_empty_under_qfx();
@@ -463,21 +512,36 @@ TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
                     continue;
                 ++amides;
                 EXPECT_NEAR(distance(c, n), 1.335, 0.01);
-                // Proline's ring nitrogen: its alpha carbon is opened to
-                // 121.9 degrees and the ring's other carbon stays closer.
                 std::vector<int> carbons;
                 for (int k = 0; k < MAXIAT; ++k) {
                     const int ca = atoms[n].iat[k];
                     if (ca != 0 && ca != c && atoms[ca].type_qfx == 1)
                         carbons.push_back(ca);
                 }
-                if (carbons.size() == 1)
+                if (carbons.size() == 1) {
                     EXPECT_NEAR(angle_at(c, n, carbons[0]), 121.9, 1.0) << c << "-" << n << "-" << carbons[0];
-                if (carbons.size() == 2)
-                    EXPECT_NEAR(std::max(angle_at(c, n, carbons[0]), angle_at(c, n, carbons[1])), 121.9, 1.0);
+                }
+                if (carbons.size() == 2) {
+                    // Proline's ring nitrogen is planar, the carbonyl carbon
+                    // opposite its two ring bonds. (It was once opened to
+                    // 121.9 degrees towards the alpha carbon alone and
+                    // stayed a pyramid: angles 121.9, 101.8 and 107.0.)
+                    const double a1 = angle_at(c, n, carbons[0]), a2 = angle_at(c, n, carbons[1]);
+                    EXPECT_NEAR(a1 + a2 + angle_at(carbons[0], n, carbons[1]), 360.0, 1.0);
+                    EXPECT_GT(std::min(a1, a2), 118.0);
+                    EXPECT_LT(std::max(a1, a2), 132.0);
+                }
             }
         }
         EXPECT_EQ(amides, static_cast<int>(codes.size()) - 1);
+        // No bond between heavy atoms is torn.
+        for (int a = 1; a <= natom; ++a)
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int b = atoms[a].iat[s];
+                if (b > a && atoms[a].atnum == 6 && atoms[b].atnum == 6) {
+                    EXPECT_LT(distance(a, b), 1.6) << a << "-" << b;
+                }
+            }
     }
     const Case capped{"Acet-Ala-NME", [] { return peptide({1, CAP_ACET, CAP_NME}); }};
     const struct {
@@ -490,6 +554,199 @@ TEST_F(TemplatesCompute, JoinedPeptidesAreBuiltWithAmideGeometry)
         ASSERT_TRUE(o.setup) << o.why;
         EXPECT_LT(o.start, s.below);
         EXPECT_TRUE(o.converged) << o.why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Proline and hydroxyproline joined to a chain or given caps start near
+// their minimum under each field. Their ring nitrogen once stayed a pyramid
+// with phi near +10 degrees, and a cap joined to it turned phi about the
+// ring bond and tore the ring; the residue before proline kept a psi that
+// laid its amino group on proline's ring carbon. Excess of the start energy
+// over the minimum, kcal/mol, QFX / MM3 / MMFF94, measured with this test,
+// before -> after:
+//   Ala-Pro-Ala              108.8 / 206.7 / 163.7  ->  26.2 / 29.5 / 34.5
+//   Ala-Hyp-Ala               61.8 / 101.7 / 107.1  ->  37.9 / 40.7 / 48.2
+//   Acet-Pro-NME           21412 / 27910 / 2905     ->  16.1 / 18.8 / 21.4
+//   Form-Hyp-NH2             182.0 / 400.4 / 248.2  ->  21.7 / 32.6 / 26.3
+//   Ala-Ala-Ala-Pro-Ala-Ala 1228.6 / 1269.8 / 733.4  ->  47.0 / 75.4 / 80.6
+TEST_F(TemplatesCompute, ProlineJoinsStartNearTheirMinimum)
+{
+    const struct {
+        const char* name;
+        std::vector<int> codes;
+        double excess;   // at most, kcal/mol, under every field
+    } cases[] = {
+        {"Ala-Pro-Ala", {1, 16, 1}, 55.0},
+        {"Ala-Hyp-Ala", {1, 24, 1}, 55.0},
+        {"Acet-Pro-NME", {16, CAP_ACET, CAP_NME}, 55.0},
+        {"Form-Hyp-NH2", {24, CAP_FORM, CAP_NH2}, 55.0},
+        {"Ala-Ala-Ala-Pro-Ala-Ala", {1, 1, 1, 16, 1, 1}, 100.0},
+    };
+    for (const auto& c : cases)
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(std::string(c.name) + " under " + std::to_string(ff));
+            const std::vector<int> codes = c.codes;
+            const Outcome o = run_case({c.name, [codes] { return peptide(codes); }}, ff);
+            ASSERT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_LT(o.start - o.end, c.excess) << o.start << " -> " << o.end;
+        }
+}
+
+} // namespace
+
+namespace {
+
+// Sugar chains as the palette builds them (phi and psi 0, the dialog's
+// start values): each glycosidic bond is made 1.42 A long with the angle
+// C-O-C of a glycoside, 116 degrees (they were 1.48 A and the hydroxyl's
+// 105 degrees), a 1-6 link takes its best staggered turn about C5-C6, and
+// no hydroxyl hydrogen is left on another atom (two lay 0.97 A apart in
+// Glc(b1-4)Gal(b1-4)Man, a hydrogen of C6 1.38 A from one across the 1-6
+// link). Excess of the start energy over the minimum, kcal/mol, QFX / MM3 /
+// MMFF94, measured with this test, before -> after:
+//   Glc(a1-2)x3             69.1 /   54.1 /  70.7  ->  45.6 / 45.3 / 62.2
+//   Glc(a1-3)x3             57.0 /   58.9 /  52.6  ->  55.7 / 41.6 / 54.3
+//   Glc(a1-4)x3             62.8 /   67.9 /  68.8  ->  40.1 / 47.6 / 48.2
+//   Glc(a1-6)x3             77.7 /   65.2 /  75.1  ->  55.7 / 41.1 / 45.4
+//   Glc(b1-4)Gal(b1-4)Man  166.7 / 1676.8 / 231.6  ->  83.8 / 43.9 / 56.8
+// (A single glucose from the library starts 6.6 kcal/mol above its QFX
+// minimum; the rest is mostly the hydroxyls' hydrogen bonds finding each
+// other.)
+TEST_F(TemplatesCompute, SugarChainsAreJoinedWithGlycosideGeometry)
+{
+    const std::vector<Case> all = all_cases();
+    int chains = 0;
+    for (const Case& c : all) {
+        if (c.name.rfind("Glc(", 0) != 0)
+            continue;
+        ++chains;
+        SCOPED_TRACE(c.name);
+        start_empty_under_qfx();
+        ASSERT_TRUE(c.build());
+        int links = 0;
+        for (int o = 1; o <= natom; ++o) {
+            if (atoms[o].atnum != 8)
+                continue;
+            std::vector<int> carbons;
+            for (int s = 0; s < MAXIAT; ++s)
+                if (atoms[o].iat[s] != 0 && atoms[atoms[o].iat[s]].atnum == 6)
+                    carbons.push_back(atoms[o].iat[s]);
+            if (carbons.size() != 2)
+                continue;
+            // The ring oxygen closes a ring; a link's oxygen is the only way
+            // from one residue to the other.
+            std::vector<int> seen = {o, carbons[0]}, front = {carbons[0]};
+            bool ring = false;
+            for (int depth = 0; depth < 6 && !ring; ++depth) {
+                std::vector<int> next;
+                for (int i : front)
+                    for (int s = 0; s < MAXIAT; ++s) {
+                        const int x = atoms[i].iat[s];
+                        if (x == 0 || atoms[x].atnum <= 1 || std::find(seen.begin(), seen.end(), x) != seen.end())
+                            continue;
+                        ring |= x == carbons[1];
+                        seen.push_back(x);
+                        next.push_back(x);
+                    }
+                front = next;
+            }
+            if (ring)
+                continue;
+            ++links;
+            const auto oxygens = [](int c) {
+                int n = 0;
+                for (int s = 0; s < MAXIAT; ++s)
+                    n += atoms[c].iat[s] != 0 && atoms[atoms[c].iat[s]].atnum == 8 ? 1 : 0;
+                return n;
+            };
+            const int anomeric = oxygens(carbons[0]) == 2 ? carbons[0] : carbons[1];
+            EXPECT_NEAR(distance(anomeric, o), 1.42, 0.01);
+            EXPECT_NEAR(angle_at(carbons[0], o, carbons[1]), 116.0, 1.0);
+        }
+        EXPECT_EQ(links, 2);
+        // No two atoms that are not bonded, nor both bonded to one atom,
+        // lie closer than 1.5 A.
+        for (int a = 1; a <= natom; ++a)
+            for (int b = a + 1; b <= natom; ++b) {
+                if (atoms[a].atnum == 0 || atoms[b].atnum == 0 || distance(a, b) >= 1.5)
+                    continue;
+                bool near = false;
+                for (int s = 0; s < MAXIAT; ++s) {
+                    const int x = atoms[a].iat[s];
+                    if (x == b)
+                        near = true;
+                    for (int t = 0; x != 0 && t < MAXIAT; ++t)
+                        near |= atoms[x].iat[t] == b;
+                }
+                EXPECT_TRUE(near) << a << " and " << b << " lie " << distance(a, b) << " A apart";
+            }
+        for (int ff : {FF_QFX, FF_MM3, FF_MMFF94}) {
+            SCOPED_TRACE(ff);
+            const Outcome o = run_case(c, ff);
+            ASSERT_TRUE(o.setup) << o.why;
+            EXPECT_TRUE(o.converged) << o.why;
+            EXPECT_LT(o.start - o.end, 90.0) << o.start << " -> " << o.end;
+        }
+    }
+    EXPECT_EQ(chains, 5);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> heavy_types()
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum > 1)
+            out.emplace_back(atoms[i].atnum, atoms[i].type_qfx);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A template's benzene ring is typed as the same molecule's ring read from a
+// file: QFX's sp2 carbon (2) on its Kekule bonds, as the typing rules give
+// every aromatic six-ring; neither the template reader nor a file reader
+// marks pi atoms, and after Minimize the Output window says what gives the
+// ring its aromatic bond lengths.
+TEST_F(TemplatesCompute, TemplateRingIsTypedAsTheSameRingReadFromAFile)
+{
+    const Case agf{"Ala-Gly-Phe", [] { return peptide({1, 9, 15}); }};
+    start_empty_under_qfx();
+    ASSERT_TRUE(agf.build());
+    const std::vector<std::pair<int, int>> built = heavy_types();
+    EXPECT_EQ(std::count(built.begin(), built.end(), std::make_pair(6, 2)), 6);
+    std::snprintf(outdir, sizeof outdir, "%s", work_.str().c_str());
+    std::snprintf(outname, sizeof outname, "%s", "agf.sdf");
+    outfmt = FMT_SDF;
+    set_append_flag(0);
+    ASSERT_EQ(write_structure_file(), 1);
+
+    start_empty_under_qfx();
+    ASSERT_EQ(open_named_file((work_.str() + "/agf.sdf").c_str()), 1);
+    EXPECT_EQ(heavy_types(), built);
+    for (const char* source : {"template", "file"}) {
+        SCOPED_TRACE(source);
+        if (std::string(source) == "template") {
+            start_empty_under_qfx();
+            ASSERT_TRUE(agf.build());
+        }
+        int pi = 0;
+        for (int i = 1; i <= natom; ++i)
+            pi += (atoms[i].flags & AF_PI) != 0 ? 1 : 0;
+        EXPECT_EQ(pi, 0);
+        choose_force_field(FF_QFX);
+        minmethod = MIN_BFGS_TNCG;
+        ASSERT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        char line[128] = "";
+        format_output_line(5, line, sizeof line);
+        EXPECT_STREQ(line, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
     }
 }
 

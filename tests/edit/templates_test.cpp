@@ -504,7 +504,22 @@ TEST_F(Templates, PeptideFromAminoAcidTemplatesHasTheTableTorsionsAndRDKitsGraph
                 return std::min(d, 360.0 - d);
             };
             EXPECT_LT(angle_near(torsion(ca, n, c1, o1), 0.0), 0.5);
-            EXPECT_LT(angle_near(torsion(o2, c2, ca, n), g.psi_o), 0.5);
+            // A residue before proline takes O=C-CA-N -45 (psi 135) whatever
+            // the backbone: proline's ring carbon stands where the table's
+            // psi puts that residue's amino group or its hydrogens.
+            bool before_ring_n = false;
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int next = atoms[c2].iat[s];
+                if (next <= 0 || atoms[next].atnum != 7)
+                    continue;
+                int carbons = 0;
+                for (int t = 0; t < MAXIAT; ++t) {
+                    const int q = atoms[next].iat[t];
+                    carbons += q > 0 && q != c2 && atoms[q].atnum == 6 ? 1 : 0;
+                }
+                before_ring_n |= carbons == 2;
+            }
+            EXPECT_LT(angle_near(torsion(o2, c2, ca, n), before_ring_n ? -45.0 : g.psi_o), 0.5);
             bool ring_n = false;
             for (int s = 0; s < MAXIAT; ++s) {
                 const int q = atoms[n].iat[s];

@@ -146,7 +146,8 @@ TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
                {MIN_STOP_UNCHANGING, "Energy stopped falling: Minimize again"},
                {MIN_STOP_ESCAPE, "Stopped by Escape: Minimize again"},
                {MIN_STOP_NO_DECREASE, "Far from a minimum: check the structure"},
-               {MIN_STOP_RUNAWAY, "Energy fell without bound"}};
+               {MIN_STOP_RUNAWAY, "Energy fell without bound"},
+               {MIN_STOP_AT_CUTOFF, "Held by a pair at the 10 A vdW cut-off"}};
     for (const auto& w : why) {
         note_minimization_end(false, 0.05234, 0.01, w.stop);
         EXPECT_EQ(line(0), w.text);

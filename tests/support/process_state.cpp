@@ -27,6 +27,7 @@
 #include "search/kqfx.h"
 #include "search/multistruct.h"
 #include "search/searchset.h"
+#include "shell/outwin.h"
 
 namespace vxtest {
 
@@ -73,6 +74,9 @@ void reset_process_state()
     // The rotatable-bond options of the bond set-up, which a set-up dialog
     // test may leave on (hexenol's C=C then counts as a rotatable bond).
     reset_bond_options();
+    // The Output window's note of a minimization that stopped short, which
+    // a strand held at the van der Waals cut-off leaves behind.
+    note_minimization_end(true, 0.0, 0.0);
 
     headless::clear();
 }
