@@ -245,6 +245,24 @@ void open_amide_angle(int qf, int qm, int k)
     open_angle(n, c1, ca, k, kAmideAngle);
 }
 
+// The atoms of a glycosidic link joined at qf-qm: its oxygen, the carbon
+// the join bonded it to (c1) and its carbon on the other side (cn, 0 when
+// it has none). False when neither joined atom is an oxygen.
+bool link_atoms(int qf, int qm, int& o, int& c1, int& cn)
+{
+    o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
+    if (o == 0)
+        return false;
+    c1 = o == qf ? qm : qf;
+    cn = 0;
+    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
+        const int x = atoms[o].iat[s];
+        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
+            cn = x;
+    }
+    return true;
+}
+
 // A glycosidic link made from a hydroxyl group: the oxygen's angle is the
 // hydroxyl's H-O-C (about 108 degrees), and with phi and psi near 0 the
 // anomeric hydrogen and the hydrogen across the link lay 1.65 A apart. The
@@ -252,16 +270,9 @@ void open_amide_angle(int qf, int qm, int k)
 // 116 degrees.
 void open_glycosidic_angle(int qf, int qm, int k)
 {
-    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
-    if (o == 0)
+    int o = 0, c1 = 0, cn = 0;
+    if (!link_atoms(qf, qm, o, c1, cn))
         return;
-    const int c1 = o == qf ? qm : qf;
-    int cn = 0;
-    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
-        const int x = atoms[o].iat[s];
-        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
-            cn = x;
-    }
     if (cn != 0)
         open_angle(o, c1, cn, k, 116.0);
 }
@@ -304,16 +315,9 @@ double closest_contact()
 // contact is farthest.
 void stagger_primary_link(int qf, int qm)
 {
-    const int o = atoms[qf].atnum == 8 ? qf : atoms[qm].atnum == 8 ? qm : 0;
-    if (o == 0)
+    int o = 0, c1 = 0, cn = 0;
+    if (!link_atoms(qf, qm, o, c1, cn))
         return;
-    const int c1 = o == qf ? qm : qf;
-    int cn = 0;
-    for (int s = 0; s < MAXIAT && cn == 0; ++s) {
-        const int x = atoms[o].iat[s];
-        if (in_table(x) && x != c1 && atoms[x].atnum == 6)
-            cn = x;
-    }
     if (cn == 0)
         return;
     int hydrogens = 0, c5 = 0;
