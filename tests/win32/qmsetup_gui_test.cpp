@@ -306,7 +306,9 @@ TEST_F(QmSetup, MopacCommandRunsTheProgram)
     dlg = gui::find_window(prog.pid, "#32770", "Ampac and Mopac Setup", 15000);
     ASSERT_NE(dlg, nullptr);
     gui::press(dlg, IDOK);
-    question = gui::find_window(prog.pid, "#32770", "Read File", 30000);
+    // The first run timed the end's detection; this one only waits for it,
+    // with room for a machine busy with other tests.
+    question = gui::find_window(prog.pid, "#32770", "Read File", 60000);
     ASSERT_NE(question, nullptr);
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     HWND open = gui::find_window(prog.pid, "#32770", "Open", 10000);
