@@ -119,6 +119,17 @@ bool in_small_ring(int a, int b)
     return false;
 }
 
+// Atom i turned about the axis u (a unit vector) through p by the angle
+// whose cosine and sine are ct and st, into r (the offset from p).
+void turned_offset(int i, const double p[3], const double u[3], double ct, double st, double r[3])
+{
+    const double d[3] = {atoms[i].x - p[0], atoms[i].y - p[1], atoms[i].z - p[2]};
+    const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
+    const double x[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
+    for (int c = 0; c < 3; ++c)
+        r[c] = d[c] * ct + x[c] * st + u[c] * ud * (1.0 - ct);
+}
+
 // Turns the members of substructure k (all but the pivot) about the axis u
 // (a unit vector) through the pivot p by the angle t (radians).
 void turn_members(int k, int pivot, const double p[3], const double u[3], double t)
@@ -127,12 +138,8 @@ void turn_members(int k, int pivot, const double p[3], const double u[3], double
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].type == 0 || !(atoms[i].substr & bit(k)) || i == pivot)
             continue;
-        const double d[3] = {atoms[i].x - p[0], atoms[i].y - p[1], atoms[i].z - p[2]};
-        const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
-        const double x[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
         double r[3];
-        for (int c = 0; c < 3; ++c)
-            r[c] = d[c] * ct + x[c] * st + u[c] * ud * (1.0 - ct);
+        turned_offset(i, p, u, ct, st, r);
         atoms[i].x = p[0] + r[0];
         atoms[i].y = p[1] + r[1];
         atoms[i].z = p[2] + r[2];
@@ -391,15 +398,16 @@ void turn_crowded_hydroxyls()
         if (!unit_from(c, o, u))
             continue;
         const double po[3] = {atoms[o].x, atoms[o].y, atoms[o].z};
-        const double d0[3] = {atoms[h].x - po[0], atoms[h].y - po[1], atoms[h].z - po[2]};
-        const double ud = u[0] * d0[0] + u[1] * d0[1] + u[2] * d0[2];
-        const double x0[3] = {u[1] * d0[2] - u[2] * d0[1], u[2] * d0[0] - u[0] * d0[2], u[0] * d0[1] - u[1] * d0[0]};
-        double best_far = -1.0, best[3] = {atoms[h].x, atoms[h].y, atoms[h].z};
+        const double start[3] = {atoms[h].x, atoms[h].y, atoms[h].z};
+        double best_far = -1.0, best[3] = {start[0], start[1], start[2]};
         for (int step = 0; step < 12; ++step) {
-            const double t = step * kStep, ct = std::cos(t), st = std::sin(t);
-            const double p[3] = {po[0] + d0[0] * ct + x0[0] * st + u[0] * ud * (1.0 - ct),
-                                 po[1] + d0[1] * ct + x0[1] * st + u[1] * ud * (1.0 - ct),
-                                 po[2] + d0[2] * ct + x0[2] * st + u[2] * ud * (1.0 - ct)};
+            const double t = step * kStep;
+            atoms[h].x = start[0];
+            atoms[h].y = start[1];
+            atoms[h].z = start[2];
+            double r[3];
+            turned_offset(h, po, u, std::cos(t), std::sin(t), r);
+            const double p[3] = {po[0] + r[0], po[1] + r[1], po[2] + r[2]};
             atoms[h].x = p[0];
             atoms[h].y = p[1];
             atoms[h].z = p[2];
