@@ -69,6 +69,10 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms);
 // atom 1..natom: 0 no row, 1 a published row, 2 a row the file marks
 // estimated.
 extern std::vector<char> opls_charge_source;
+// Per atom 1..natom: 1 when the last opls_charges gave the atom a row by what
+// it is in general (its type's first row, or a saturated carbon's row by its
+// hydrogens) rather than by the group it is in.
+extern std::vector<char> opls_charge_generic;
 
 // Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
 // pattern equals `pattern` ("ALL": the type's first row, whatever its

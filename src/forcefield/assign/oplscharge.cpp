@@ -2885,6 +2885,16 @@ bool unsat_sulfide_atom(int v, int t)
 }
 // ---- end of sulfides with an unsaturated partner -------------------------
 
+// A row found by what an atom is in general, not by the group it is in: a
+// saturated carbon's by its hydrogens.
+bool find_generic(int v, int t, const std::string& pattern)
+{
+    if (!find_opls_charge(v, t, pattern))
+        return false;
+    opls_charge_generic[static_cast<std::size_t>(v)] = 1;
+    return true;
+}
+
 void carbon(int v, int t)
 {
     if (dithiocarbamate_atom(v, t))
@@ -2942,7 +2952,7 @@ void carbon(int v, int t)
     const Shell n1 = first_shell(v);
     // a saturated ring carbon no pattern serves: by its hydrogens as in a chain
     const auto last_resort = [&] {
-        if (!saturated_carbon(v) || !find_opls_charge(v, t, p + hydrogen_count(v)))
+        if (!saturated_carbon(v) || !find_generic(v, t, p + hydrogen_count(v)))
             find_opls_charge(v, t, "ALL");
     };
     if (count_atom_rings(3, v) > 0) {
@@ -2994,7 +3004,7 @@ void carbon(int v, int t)
             find_opls_charge(v, t, "ALL");
     } else if (!find_opls_charge(v, t, p + with_second_shells(v, n1, MAXNEIGHBORS)) &&
                !find_opls_charge(v, t, p + lower_all(n1))) {
-        find_opls_charge(v, t, p + hydrogen_count(v));
+        find_generic(v, t, p + hydrogen_count(v));
     }
 }
 
@@ -3257,6 +3267,7 @@ void other_element(int v, int t)
 } // namespace
 
 std::vector<char> opls_charge_source;
+std::vector<char> opls_charge_generic;
 
 int find_opls_charge(int at, int type, const std::string& pattern)
 {
@@ -3266,6 +3277,14 @@ int find_opls_charge(int at, int type, const std::string& pattern)
         if (row.type != type || (!all && pattern != row.pattern))
             continue;
         atom(at).charge = row.charge;
+        // The first of a type's several rows, taken for want of a pattern, is
+        // general; a type's only row is as specific as the type.
+        if (all && static_cast<std::size_t>(at) < opls_charge_generic.size()) {
+            bool more = false;
+            for (int s = r + 1; s < oplschrgprm.count && !more; ++s)
+                more = oplschrgprm.row[static_cast<std::size_t>(s)].type == type;
+            opls_charge_generic[static_cast<std::size_t>(at)] = more ? 1 : 0;
+        }
         if (static_cast<std::size_t>(at) < opls_charge_source.size())
             opls_charge_source[static_cast<std::size_t>(at)] = row_estimated(EST_OPLSCHRG, r) ? 2 : 1;
         return 1;
@@ -3280,6 +3299,7 @@ Status opls_charges()
     for (int i = 1; i <= natom; ++i)
         saved[static_cast<std::size_t>(i)] = atom(i).flags;
     opls_charge_source.assign(static_cast<std::size_t>(natom) + 1, 0);
+    opls_charge_generic.assign(static_cast<std::size_t>(natom) + 1, 0);
     find_pi_atoms();
     st.take(find_small_rings(0));
     find_heteroatom_pairs();   // bonds between heteroatoms

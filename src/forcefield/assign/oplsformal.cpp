@@ -17,7 +17,9 @@
 // are not join their bonded neighbours of the same kind into components; a
 // component that adds up to its formal charge is left as it is. In one that
 // does not, a side cut off by a bridge that adds up to its own formal charge
-// keeps its charges too; the rest, the core, takes the increments.
+// keeps its charges too; the rest, the core, takes the increments, and with
+// it the units bonded to it whose atom took a general row (a type's first
+// row, a saturated carbon's by its hydrogens) rather than one of its group.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -404,6 +406,24 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
             if (!good[static_cast<std::size_t>(u)])
                 core[static_cast<std::size_t>(u)] = 1;
     }
+    // A unit bonded to the core whose atom took a row by what it is in
+    // general joins it: its charge adds up only because that row does not
+    // know the group beside it (a methyl's on a heteroatom that has no group
+    // of its own), and the increments of the bonds between them belong to
+    // both.
+    std::vector<char> shell(n, 0);
+    for (int u = 1; u <= natom; ++u)
+        if (core[static_cast<std::size_t>(u)])
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int v = atom(u).iat[k];
+                if (bonded(u, k) && is_unit(v) && !off(v) && !core[static_cast<std::size_t>(v)] &&
+                    static_cast<std::size_t>(v) < opls_charge_generic.size() &&
+                    opls_charge_generic[static_cast<std::size_t>(v)] != 0)
+                    shell[static_cast<std::size_t>(v)] = 1;
+            }
+    for (int u = 1; u <= natom; ++u)
+        if (shell[static_cast<std::size_t>(u)])
+            core[static_cast<std::size_t>(u)] = 1;
     // The core: formal charges plus the increments of the bonds inside it.
     std::vector<double> q(n, 0.0);
     auto in_core = [&](int i) {

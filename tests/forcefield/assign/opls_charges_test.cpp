@@ -725,10 +725,11 @@ double formal_total()
 // potassium acetate; glycine as a zwitterion, GROMACS's residue template)
 // every atom keeps its row's charge, and
 // a potassium ion, which has no row, carries its +1. Where they do not (the
-// S-S and N-S bonds of a 1,2,3-dithiazolidine have no OPLS-AA group), only
-// the ring atoms and their hydrogens that are off take bond increments; a
-// 2-hydroxyethyl group, a methyl ester and a ring CH2 that adds up by itself
-// keep their rows. Molecules from tests/tools/opls_formal_fixture.py.
+// S-S and N-S bonds of a 1,2,3-dithiazolidine have no OPLS-AA group), the
+// ring atoms and their hydrogens that are off take bond increments, and so
+// does a ring CH2 bonded to them whose row is only an alkane's by its
+// hydrogens (it adds up by itself, but not as a carbon on that ring's S or
+// N); a 2-hydroxyethyl group and a methyl ester keep their rows. Molecules from tests/tools/opls_formal_fixture.py.
 TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepTheirRows)
 {
     struct Case {
@@ -742,10 +743,10 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
         {"glycine zwitterion", 0, {}},
         {"methanesulfonamide", 0, {}},
         {"nitroethane", 0, {}},
-        {"2-(1,2,3-dithiazolidin-4-yl)ethanol", 0, {4, 6, 7, 8, 14, 17}},
-        {"methyl 1,2,3-dithiazolidine-4-carboxylate", 0, {5, 7, 8, 9, 13, 16}},
+        {"2-(1,2,3-dithiazolidin-4-yl)ethanol", 0, {4, 5, 6, 7, 8, 14, 15, 16, 17}},
+        {"methyl 1,2,3-dithiazolidine-4-carboxylate", 0, {5, 6, 7, 8, 9, 13, 14, 15, 16}},
         {"potassium acetate", 0, {1}},
-        {"N-methyl-1,2,3-dithiazolidinium", 1, {1, 2, 4, 5, 7, 8, 9, 10}},
+        {"N-methyl-1,2,3-dithiazolidinium", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
     };
     int record = 0;
     for (const Case& c : cases) {
@@ -916,9 +917,9 @@ TEST_F(OplsCharges, SuiteDrawingsOfOneMoleculeGiveTheSameCharges)
         }
     ASSERT_EQ(charges[0].size(), 761u);
     ASSERT_EQ(charges[1].size(), 761u);
-    // The records whose drawings differ: 14 with types of their own in each
+    // The records whose drawings differ: 15 with types of their own in each
     // drawing, 4 (446, 596, 644, 738) whose sulfur takes another pattern row.
-    const std::vector<std::size_t> differ_expected = {232, 255, 256, 265, 325, 327, 369, 446, 461,
+    const std::vector<std::size_t> differ_expected = {26, 232, 255, 256, 265, 325, 327, 369, 446, 461,
                                                       473, 476, 490, 493, 550, 596, 644, 735, 738};
     std::vector<std::size_t> differ;
     int same_types = 0;
