@@ -78,6 +78,37 @@ TEST_F(Pdb, RealFilesReadAsRdkitReadsThem)
     EXPECT_EQ(headless::count("error"), 0);
 }
 
+// The same files with the element columns (77-78) cut off: every element
+// comes from where the atom name stands, and RDKit 2022.09.3 reads the cut
+// files with the elements of the whole ones (checked with the command above
+// on copies whose ATOM and HETATM lines were cut to 76 characters, as here).
+// The ligands' nitrogens named " NBD", " NBF", " NBN" (3m11_AKI) and the
+// like were once read as niobium.
+TEST_F(Pdb, FilesWithoutElementColumnsReadAsRdkitReadsThem)
+{
+    for (const char* name : {"3m11_AKI.pdb", "1d4i_BEG.pdb", "protein.pdb"}) {
+        SCOPED_TRACE(name);
+        reset_all();
+        const std::vector<RefRecord> ref = read_ref(data_path(std::string(name) + ".rdkit"));
+        ASSERT_EQ(ref.size(), 1u);
+        std::ifstream in(data_path(name), std::ios::binary);
+        std::string cut;
+        for (std::string l; std::getline(in, l);) {
+            if ((l.compare(0, 4, "ATOM") == 0 || l.compare(0, 6, "HETATM") == 0) && l.size() > 76)
+                l.resize(76);
+            cut += l + "\n";
+        }
+        TempFile f("no_elements.pdb");
+        f.write(cut);
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        ASSERT_EQ(natom, ref[0].natom);
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].atnum, ref[0].atoms[i - 1][0]) << "atom " << i;
+    }
+    EXPECT_EQ(headless::count("error"), 0);
+}
+
 TEST_F(Pdb, WrittenFileReadsBackWithTheSameConnectivity)
 {
     set_input(data_path("protein.pdb"));
