@@ -308,11 +308,67 @@ bool starts_nocase(const char* line, const char* word)
     return true;
 }
 
+// The element of a QFX type that the residue rules give; nullptr for any
+// other type.
+const char* residue_type_element(int t)
+{
+    switch (t) {
+    case 1:
+    case 2:
+    case 3: return "C";
+    case 5:
+    case 23: return "H";
+    case 6:
+    case 7: return "O";
+    case 8:
+    case 9:
+    case 37: return "N";
+    case 15: return "S";
+    case 25: return "P";
+    default: return nullptr;
+    }
+}
+
+// The element an atom-name field (columns 13-16) names by where the name
+// stands: after a blank or a digit in column 13 a one-letter element in
+// column 14 (" NBF" nitrogen, " CA " carbon, "1HB " hydrogen); a name from
+// column 13 a two-letter element there ("FE  ", "ZN1 ", "CL1 "), else the
+// element of its first letter ("C12 ", "OW  "). A name from column 13 that
+// begins with H is a hydrogen, as many programs write hydrogen names there
+// (HG21, HO1): a mercury or holmium atom is named by its element columns or
+// its residue. Empty when the field names no element.
+void field_element(const char* field, char* out, size_t size)
+{
+    out[0] = '\0';
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    const char c0 = field[0];
+    const char c1 = c0 != '\0' ? field[1] : '\0';
+    if (c0 == ' ' || std::isdigit(static_cast<unsigned char>(c0))) {
+        const char one[2] = {up(c1), '\0'};
+        if (letter(c1) && element_number(one) > 0)
+            std::snprintf(out, size, "%s", one);
+        return;
+    }
+    if (!letter(c0))
+        return;
+    const char one[2] = {up(c0), '\0'};
+    if (one[0] == 'H') {
+        std::snprintf(out, size, "H");
+        return;
+    }
+    const char two[3] = {up(c0), static_cast<char>(std::tolower(static_cast<unsigned char>(c1))), '\0'};
+    if (letter(c1) && element_number(two) > 0)
+        std::snprintf(out, size, "%s", two);
+    else if (element_number(one) > 0)
+        std::snprintf(out, size, "%s", one);
+}
+
 struct PdbAtom {
     int serial;
     char name[8];          // trimmed atom name
     PdbLabel label;        // the record's names as the file has them
-    char element[4];       // element symbol for residues outside the table ("" = from the name)
+    char element[4];       // element symbol when the type comes from it ("" = from the name)
     int rescode;
     int resno;             // residue number of the file
     int type;              // QFX type; -1 = from the name when made
@@ -333,6 +389,9 @@ struct PdbModel {
     bool named_by_molecule = false;   // title from a COMPND "MOLECULE:" item
     std::string title_record;         // the TITLE records, joined
     char altloc = ' ';     // the alternate location kept
+    // Written by this program's older writer, which put the element symbol
+    // as the atom name from column 14 and wrote no element columns.
+    bool symbol_names = false;
 };
 
 void report_line(const char* what, int lineno)
@@ -389,8 +448,8 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         report_line("An atom record holds no coordinates", lineno);
         return false;
     }
-    // The element columns, when the file has them, name the element of an
-    // atom outside the residue table better than its name does.
+    // The element columns, when the file has them and they hold an element,
+    // decide the element.
     char el[3] = "";
     if (std::strlen(line) >= 78) {
         int n = 0;
@@ -403,12 +462,27 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         if (element_number(el) == 0)
             el[0] = '\0';
     }
-    if (el[0] == '\0')
-        ion_element(a.name, res4, el, sizeof el);
-    std::snprintf(a.element, sizeof a.element, "%s", el);
     int type = 0;
     if (!match_pdb_atom_name(a.name, res4, &a.rescode, &type, lineno))
         return false;
+    if (a.rescode != RES_UNK) {
+        // In a residue of the table the name gives the type (CA is the alpha
+        // carbon wherever it stands), unless the element columns name
+        // another element.
+        const char* by_name = type > 0 ? residue_type_element(type) : nullptr;
+        if (by_name != nullptr && el[0] != '\0' && element_number(by_name) != element_number(el))
+            type = -1;
+    } else if (el[0] == '\0') {
+        // Without element columns: an ion named as its residue (NA in NA),
+        // an older file of this program's with the symbol as the name, or
+        // the name field by its columns.
+        ion_element(a.name, res4, el, sizeof el);
+        if (el[0] == '\0' && m.symbol_names && element_number(a.name) > 0)
+            std::snprintf(el, sizeof el, "%s", element_symbol(element_number(a.name) - 1));
+        if (el[0] == '\0')
+            field_element(field, el, sizeof el);
+    }
+    std::snprintf(a.element, sizeof a.element, "%s", el);
     a.type = type;
     if (type == 0 && a.rescode != RES_UNK)
         return true;   // an unlisted atom of ACE: not made
@@ -505,6 +579,9 @@ void take_title_record(const char* word, const char* line, PdbModel& m)
     m.has_title = true;
 }
 
+// Whether an AUTHOR record names this program as the file's writer.
+bool written_here(const char* line) { return std::strstr(line, "GENERATED BY VORANEX") != nullptr; }
+
 // Whether the file has MODEL records; the file is left where it was.
 bool file_has_models(FILE* f, char* line)
 {
@@ -541,6 +618,8 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             }
             if (std::strcmp(head, "COMPND") == 0 || std::strcmp(head, "TITLE") == 0)
                 take_title_record(head, line, m);
+            if (std::strcmp(head, "AUTHOR") == 0)
+                m.symbol_names = m.symbol_names || written_here(line);
             // Model n starts after its MODEL record; entry n after the
             // end of entry n - 1.
             if (by_models ? starts_nocase(line, "MODEL") : starts_nocase(line, "HEADER")) {
@@ -574,6 +653,8 @@ bool parse_model(FILE* f, int n, PdbModel& m)
                 return false;
         } else if (std::strcmp(word, "COMPND") == 0 || std::strcmp(word, "TITLE") == 0) {
             take_title_record(word, line, m);
+        } else if (std::strcmp(word, "AUTHOR") == 0) {
+            m.symbol_names = m.symbol_names || written_here(line);
         } else if (std::strcmp(word, "CONECT") == 0) {
             parse_conect(line, m);
         } else if (std::strcmp(word, "TER") == 0) {
@@ -583,27 +664,6 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         }
     }
     return true;
-}
-
-// The element of a QFX type that the residue rules give; nullptr for any
-// other type.
-const char* residue_type_element(int t)
-{
-    switch (t) {
-    case 1:
-    case 2:
-    case 3: return "C";
-    case 5:
-    case 23: return "H";
-    case 6:
-    case 7: return "O";
-    case 8:
-    case 9:
-    case 37: return "N";
-    case 15: return "S";
-    case 25: return "P";
-    default: return nullptr;
-    }
 }
 
 // Whether the loaded parameter file names its types by element symbols (the

@@ -66,7 +66,12 @@ std::vector<PrintLine> print_energy_lines()
     add(line(ffchoice.elecmode == ELEC_QQ ? "QQ         = %-8.3f" : "DPDP       = %-8.3f", e.qq));
     add(line("AA         = %-8.3f", e.aa));
     add(line("StrTor     = %-8.3f", e.strtor));
-    add(line("Dip Moment = %-8.3f", molprops.dipole));
+    // As in the Output window, only a dipole computed for (or read with)
+    // the structure shown; its row stays empty otherwise.
+    if (shown_calc.dipole)
+        add(line("Dip Moment = %-8.3f", molprops.dipole));
+    else
+        ++row;
     if (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM3) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "Hf = %-6.2f SE = %-5.1f", molprops.heatform, molprops.strain);

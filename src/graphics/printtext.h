@@ -16,7 +16,8 @@ struct PrintLine {
 };
 
 // The energy listing of the last calculation: total and components, the
-// dipole moment, the heat of formation for the QFX and MM3 parameter sets,
+// dipole moment (its row left empty when none was computed or read for the
+// structure shown), the heat of formation for the QFX and MM3 parameter sets,
 // then, after a gap, the dielectric constant, the constants, the print level
 // and the force field.
 std::vector<PrintLine> print_energy_lines();

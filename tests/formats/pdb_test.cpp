@@ -78,6 +78,37 @@ TEST_F(Pdb, RealFilesReadAsRdkitReadsThem)
     EXPECT_EQ(headless::count("error"), 0);
 }
 
+// The same files with the element columns (77-78) cut off: every element
+// comes from where the atom name stands, and RDKit 2022.09.3 reads the cut
+// files with the elements of the whole ones (checked with the command above
+// on copies whose ATOM and HETATM lines were cut to 76 characters, as here).
+// The ligands' nitrogens named " NBD", " NBF", " NBN" (3m11_AKI) and the
+// like were once read as niobium.
+TEST_F(Pdb, FilesWithoutElementColumnsReadAsRdkitReadsThem)
+{
+    for (const char* name : {"3m11_AKI.pdb", "1d4i_BEG.pdb", "protein.pdb"}) {
+        SCOPED_TRACE(name);
+        reset_all();
+        const std::vector<RefRecord> ref = read_ref(data_path(std::string(name) + ".rdkit"));
+        ASSERT_EQ(ref.size(), 1u);
+        std::ifstream in(data_path(name), std::ios::binary);
+        std::string cut;
+        for (std::string l; std::getline(in, l);) {
+            if ((l.compare(0, 4, "ATOM") == 0 || l.compare(0, 6, "HETATM") == 0) && l.size() > 76)
+                l.resize(76);
+            cut += l + "\n";
+        }
+        TempFile f("no_elements.pdb");
+        f.write(cut);
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        ASSERT_EQ(natom, ref[0].natom);
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].atnum, ref[0].atoms[i - 1][0]) << "atom " << i;
+    }
+    EXPECT_EQ(headless::count("error"), 0);
+}
+
 TEST_F(Pdb, WrittenFileReadsBackWithTheSameConnectivity)
 {
     set_input(data_path("protein.pdb"));
@@ -567,6 +598,124 @@ TEST_F(Pdb, WatersIonsAndNamesOfOtherPrograms)
         for (int i = 1; i <= natom; ++i)
             EXPECT_EQ(atoms[i].atnum, c.atnum[static_cast<size_t>(i - 1)]) << c.what << ", atom " << i;
         EXPECT_EQ(bonds_of(1, natom), c.bonds) << c.what;
+    }
+}
+
+// The element of one atom record: the element columns (77-78) when they hold
+// an element; else, in a residue of the table, the residue's rules (CA is
+// the alpha carbon wherever the name stands); else an ion named as its
+// residue, or the name field by its columns: a one-letter element in column
+// 14 after a blank or a digit in column 13, a two-letter element from column
+// 13 (its first letter's element when the two letters name none), a hydrogen
+// for a name from column 13 that begins with H (PDB files write four-letter
+// hydrogen names such as HG21 there). Each record is read alone, written and
+// read back. The oracles' answers for the same line stand in each row ("-":
+// refused the line):
+//   RDKit 2022.09.3: Chem.MolFromPDBBlock(line + "\nEND\n", sanitize=False,
+//     removeHs=False).GetAtomWithIdx(0).GetSymbol()
+//   Open Babel 3.1.1: obabel -ipdb one.pdb -oxyz (the one line and END)
+// This reader differs from RDKit where a residue or ion rule decides (CA  in
+// ALA, HG21, NA in NA) and where RDKit refuses; Open Babel ignores the
+// columns of the name (" NBF" niobium, "FE  " fluorine).
+TEST_F(Pdb, ElementFromColumnsThenResidueThenNameAlignment)
+{
+    const struct {
+        const char* rec;
+        const char* field;   // columns 13-16
+        const char* res;
+        const char* el;      // columns 77-78
+        int atnum;
+        int restype;
+        const char* rdkit;
+        const char* obabel;
+    } cases[] = {
+        {"HETATM", " NBF", "LIG", "", 7, RES_UNK, "N", "Nb"},
+        {"HETATM", " NBF", "LIG", " N", 7, RES_UNK, "N", "N"},
+        {"HETATM", "NBF ", "LIG", "", 41, RES_UNK, "Nb", "Nb"},
+        {"HETATM", " NB ", "HEM", "", 7, RES_UNK, "N", "N"},
+        {"HETATM", " ND ", "HEM", "", 7, RES_UNK, "N", "N"},
+        {"HETATM", "FE  ", "HEM", "", 26, RES_UNK, "Fe", "F"},
+        {"HETATM", "ZN  ", "LIG", "", 30, RES_UNK, "Zn", "*"},
+        {"HETATM", "ZN1 ", "LIG", "", 30, RES_UNK, "Zn", "Zn"},
+        {"HETATM", "ZN1 ", "LIG", " N", 7, RES_UNK, "N", "N"},
+        {"HETATM", "ZN  ", "LIG", "QQ", 30, RES_UNK, "-", "*"},
+        {"HETATM", "CL1 ", "LIG", "", 17, RES_UNK, "Cl", "Cl"},
+        {"HETATM", " CL1", "LIG", "", 6, RES_UNK, "C", "Cl"},
+        {"HETATM", "1HB ", "LIG", "", 1, RES_UNK, "H", "H"},
+        {"ATOM", "1HB ", "ALA", "", 1, RES_ALA, "H", "H"},
+        {"ATOM", "CA  ", "ALA", "", 6, RES_ALA, "Ca", "Ca"},
+        {"ATOM", " CA ", "ALA", "", 6, RES_ALA, "C", "C"},
+        {"ATOM", " CA ", "ALA", " C", 6, RES_ALA, "C", "C"},
+        {"ATOM", " CA ", "ALA", "CA", 20, RES_ALA, "Ca", "Ca"},
+        {"HETATM", "CA  ", "CA", "CA", 20, RES_UNK, "Ca", "Ca"},
+        {"HETATM", "CA  ", "LIG", "CA", 20, RES_UNK, "Ca", "Ca"},
+        {"HETATM", "CA  ", "LIG", "", 20, RES_UNK, "Ca", "C"},
+        {"HETATM", " CA ", "LIG", "", 6, RES_UNK, "C", "C"},
+        {"HETATM", " CA ", "LIG", "CA", 20, RES_UNK, "Ca", "Ca"},
+        {"HETATM", "SE  ", "MSE", "", 34, RES_UNK, "Se", "S"},
+        {"HETATM", " SE ", "MSE", "", 16, RES_UNK, "S", "S"},
+        {"HETATM", "HG21", "LIG", "", 1, RES_UNK, "Hg", "Hg"},
+        {"HETATM", "HG  ", "HG", "", 80, RES_UNK, "Hg", "Hg"},
+        {"HETATM", " NA ", "NA", "", 11, RES_UNK, "N", "Na"},
+        {"HETATM", "C10A", "LIG", "", 6, RES_UNK, "-", "C"},
+        {"HETATM", "OW  ", "LIG", "", 8, RES_UNK, "-", "O"},
+    };
+    for (const auto& c : cases) {
+        char line[120];
+        std::snprintf(line, sizeof line, "%-6s%5d %4s %3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n", c.rec,
+                      1, c.field, c.res, 1, 0.0, 0.0, 0.0, c.el);
+        SCOPED_TRACE(std::string(line) + "RDKit " + c.rdkit + ", Open Babel " + c.obabel);
+        reset_all();
+        headless::clear();
+        TempFile f("element.pdb");
+        f.write(std::string(line) + "END\n");
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1) << headless::last("error").text;
+        EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
+        ASSERT_EQ(natom, 1);
+        EXPECT_EQ(atoms[1].atnum, c.atnum);
+        EXPECT_EQ(atoms[1].restype, c.restype);
+        TempFile out("element_out.pdb");
+        set_output(out.path);
+        ASSERT_EQ(write_pdb(), 1);
+        reset_all();
+        set_input(out.path);
+        ASSERT_EQ(read_pdb(1, 0), 1);
+        ASSERT_EQ(natom, 1);
+        EXPECT_EQ(atoms[1].atnum, c.atnum) << "read back:\n" << out.read();
+    }
+}
+
+// The older writer of this program wrote the element symbol as the atom name
+// from column 14 and no element columns; its files keep their elements, which
+// the name's columns alone would make fluorine, boron and carbon.
+TEST_F(Pdb, OlderFilesOfThisProgramKeepTheirElements)
+{
+    std::string atoms_text;
+    const char* symbols[] = {"FE", "BR", "CL", "C", "NA"};
+    for (int k = 0; k < 5; ++k) {
+        char line[120];
+        std::snprintf(line, sizeof line, "HETATM %4d  %-2s  %3s   1     %9.3f%8.3f%8.3f  1.00  0.00 \n", k + 1,
+                      symbols[k], "UNK", 5.0 * k, 0.0, 0.0);
+        atoms_text += line;
+    }
+    const struct {
+        const char* what;
+        const char* author;
+        std::vector<int> atnum;
+    } cases[] = {
+        {"written here", "AUTHOR    GENERATED BY VORANEX V 9.30\n", {26, 35, 17, 6, 11}},
+        {"written elsewhere", "AUTHOR    SOMEONE ELSE\n", {9, 5, 6, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        TempFile f("older.pdb");
+        f.write(std::string("HEADER    MOLECULE\nCOMPND    older\n") + c.author + atoms_text + "END \n");
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        ASSERT_EQ(natom, 5) << c.what;
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].atnum, c.atnum[static_cast<size_t>(i - 1)]) << c.what << ", " << symbols[i - 1];
     }
 }
 

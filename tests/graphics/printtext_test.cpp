@@ -39,6 +39,7 @@ TEST_F(PrintText, EnergyListingFollowsForceFieldAndParameterSet)
     energies.hb = -0.5;
     energies.qq = -3.25;
     molprops.dipole = 2.5;
+    shown_calc.dipole = 1;   // computed for the structure shown
     molprops.heatform = -20.126;
     molprops.strain = 4.26;
     ffchoice.dielectric = 1.5;
@@ -83,6 +84,42 @@ TEST_F(PrintText, EnergyListingFollowsForceFieldAndParameterSet)
         EXPECT_EQ(text_at(l, last + 12), c.level ? "Print: Full" : "Print: Min");
         EXPECT_EQ(text_at(l, last + 13), c.ff);
         EXPECT_EQ(static_cast<int>(l.size()), last + 5);
+    }
+}
+
+// The dipole line stands only for a dipole computed for (or read with) the
+// structure shown, as in the Output window: a structure no calculation has
+// seen has none (not one of 0, nor the last structure's); its row stays
+// empty and every other line keeps its row.
+TEST_F(PrintText, DipoleLineOnlyForADipoleOfTheStructureShown)
+{
+    ffchoice.ffsel = FF_QFX;
+    ffchoice.ffparm = FF_QFX;
+    ffchoice.dielectric = 1.5;
+    toolstate.hydrogens = 1;
+    molprops.heatform = -20.126;
+    molprops.strain = 4.26;
+    const struct {
+        int computed;
+        double dipole;
+        const char* want;
+    } cases[] = {
+        {0, 0.0, "<none>"},
+        {0, 1.85, "<none>"},
+        {1, 0.0, "Dip Moment = 0.000   "},
+        {1, 1.6993, "Dip Moment = 1.699   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dipole);
+        molprops.dipole = c.dipole;
+        shown_calc = ShownCalc{FF_QFX, 1, c.computed};
+        const std::vector<PrintLine> l = print_energy_lines();
+        EXPECT_EQ(text_at(l, 10), c.want);
+        EXPECT_EQ(text_at(l, 9), "StrTor     = 0.000   ");
+        EXPECT_EQ(text_at(l, 11), "Hf = -20.13 SE = 4.3  ");
+        EXPECT_EQ(text_at(l, 21), "Dielc: 1.500   ");
+        EXPECT_EQ(text_at(l, 24), "Force Field: QFX");
+        EXPECT_EQ(static_cast<int>(l.size()), c.computed ? 16 : 15);
     }
 }
 

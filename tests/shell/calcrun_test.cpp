@@ -26,6 +26,8 @@
 #include "forcefield/typing/makeatom.h"
 #include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
+#include "files/newstructure.h"
+#include "graphics/printtext.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/qfxtypes.h"
@@ -126,6 +128,34 @@ TEST_F(CalcRun, SinglePointShowsTheDipoleOfTheStructureAsItStands)
     char expected[64];
     std::snprintf(expected, sizeof expected, "Dip Moment = %-8.3f", minimized);
     EXPECT_STREQ(line, expected);
+}
+
+// The printed page lists the dipole moment when the Output window shows one:
+// not for a structure no calculation has seen, the same line after a Single
+// Point, none again after an edit.
+TEST_F(CalcRun, PrintedPageListsTheDipoleWhenTheOutputWindowShowsIt)
+{
+    const auto printed = [] {
+        for (const PrintLine& l : print_energy_lines())
+            if (l.text.rfind("Dip Moment", 0) == 0)
+                return l.text;
+        return std::string();
+    };
+    const auto shown = [] {
+        char line[64] = "";
+        format_output_line(3, line, sizeof line);
+        return std::string(line);
+    };
+    build_methanol();
+    ffchoice.ffsel = FF_MMFF94;
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(printed(), "");
+    ASSERT_EQ(run_calculation(JOB_SINGLE_POINT), 1);
+    ASSERT_EQ(shown().rfind("Dip Moment = ", 0), 0u) << shown();
+    EXPECT_EQ(printed(), shown());
+    forget_results();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(printed(), "");
 }
 
 // Normal Vibrational Modes: the Output window shows the frequencies that

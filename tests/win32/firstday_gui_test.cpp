@@ -671,6 +671,46 @@ TEST(FirstDay, AlaGlyFromThePaletteIsSavedAsItsResidues)
     gui::close_main_window();
 }
 
+// File > Open of a PDB ligand without element columns: each atom's element
+// is read from where its name stands (" NBF" from column 14 is a nitrogen,
+// "CL1 " from column 13 a chlorine, "ZN  " zinc), as RDKit 2022.09.3 reads
+// the same lines (Chem.MolFromPDBBlock, sanitize=False: Cl, C, N, Zn). The
+// Output window's molecular weight is that of ClCH2N + Zn, 12.011 + 14.007 +
+// 35.453 + 65.38 = 126.85 without hydrogens (with niobium for the nitrogen
+// and carbon for the chlorine it was 182.3).
+TEST(FirstDay, APdbLigandIsReadWithTheElementsItsNameColumnsGive)
+{
+    ASSERT_NO_FATAL_FAILURE(gui::open_main_window_with_qfx("firstday_pdb_elements"));
+    const std::string file = gui::make_work_dir("firstday_pdb_elements_files") + "\\ligand.pdb";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("HETATM    1 CL1  LIG A   1       0.000   0.000   0.000  1.00  0.00\n"
+               "HETATM    2  C1  LIG A   1       1.770   0.000   0.000  1.00  0.00\n"
+               "HETATM    3  NBF LIG A   1       2.250   1.380   0.000  1.00  0.00\n"
+               "HETATM    4 ZN    ZN A   2       8.000   0.000   0.000  1.00  0.00\n"
+               "END\n",
+               f);
+    std::fclose(f);
+    {
+        gui::BoxCloser boxes(GetCurrentProcessId(), "Open");
+        gui::command_with(CMD_OPEN, [&] { gui::fill_file_dialog(GetCurrentProcessId(), "Open", file); });
+        gui::pump();
+        const std::vector<std::string> captions = boxes.captions(), texts = boxes.texts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            ADD_FAILURE() << "box \"" << captions[i] << "\": " << texts[i];
+    }
+    ASSERT_EQ(natom, 4);
+    const int want[] = {17, 6, 7, 30};
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].atnum, want[i - 1]) << "atom " << i;
+    const std::string mw = output_line(6);
+    ASSERT_EQ(mw.rfind("MW = ", 0), 0u) << mw;
+    EXPECT_NEAR(std::atof(mw.c_str() + 5), 126.85, 0.05) << mw;
+    std::printf("[ figures  ] ligand.pdb: %s\n", mw.c_str());
+    gui::show_and_shoot("firstday_pdb_elements");
+    gui::close_main_window();
+}
+
 // Every edit through the window that changes the atoms, after a QFX
 // Minimize whose energy, heat of formation and dipole the Output window
 // shows: none of them stays beside the edited structure (a template added

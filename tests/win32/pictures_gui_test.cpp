@@ -51,6 +51,7 @@
 #include "model/geometry.h"
 #include "model/restraints.h"
 #include "shell/mainwin_win.h"
+#include "shell/outwin.h"
 #include "support/protein_fixture.h"
 #include "support/riff_reader.h"
 #include "ui/abort.h"
@@ -1117,6 +1118,57 @@ TEST_F(Pictures, PrintedPageHoldsTheEnergyOrCompareListingBesideThePicture)
     printset = PrintSet{1, 0, 0, 0, 0};
     if (!had_compare)
         DestroyWindow(hwnd_compare);
+}
+
+// The printed energy listing follows the Output window's rule for the
+// dipole moment: a structure just read has none, so its row stays empty;
+// after Force Field > MMFF94 and Single Point the row holds the line the
+// Output window shows.
+TEST_F(Pictures, PrintedEnergyListingHoldsTheDipoleOnlyOnceComputed)
+{
+    ASSERT_NO_FATAL_FAILURE(open(gui::data_file("graphics/glycine.vrx")));
+    ASSERT_NE(hwnd_output, nullptr);
+    const auto output_line = [](int n) {
+        char buf[128] = "";
+        format_output_line(n, buf, sizeof buf);
+        return std::string(buf);
+    };
+    const int area = static_cast<int>(850 * 0.7);
+    // Row r of the listing: its text top is 5 + r line heights below the
+    // top of the page (the dipole is row 10, the stretch-torsion line row 9).
+    const auto row_ink = [&](const Page& page, int height, int r) {
+        return page.inked((5 + r) * height, (6 + r) * height, area + 1, 850);
+    };
+    for (int computed : {0, 1}) {
+        if (computed) {
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_FF_MMFF94, 0), 0);
+            SendMessageA(hwnd_main, WM_COMMAND, MAKEWPARAM(CMD_SINGLE_POINT, 0), 0);
+            gui::pump();
+        }
+        const std::string shown = output_line(3);
+        if (computed)
+            ASSERT_EQ(shown.rfind("Dip Moment = ", 0), 0u) << shown;
+        else
+            ASSERT_EQ(shown, "");
+        Page page(850, 1100);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(page.dc, &tm);
+        const int height = tm.tmHeight + tm.tmExternalLeading;
+        printset = PrintSet{1, 1, 0, 0, 0};
+        draw_print_page(page.dc, page.w, page.h);
+        const int strtor = row_ink(page, height, 9), dipole = row_ink(page, height, 10);
+        std::printf("printed energy listing %s a calculation (Output window \"%s\"): stretch-torsion row %d, "
+                    "dipole row %d inked pixels\n",
+                    computed ? "after" : "before", shown.c_str(), strtor, dipole);
+        EXPECT_GT(strtor, 50);
+        if (computed)
+            EXPECT_GT(dipole, 50);
+        else
+            EXPECT_EQ(dipole, 0);
+        page.save(computed ? "print_page_energy_dipole" : "print_page_energy_no_dipole");
+    }
+    printset = PrintSet{1, 0, 0, 0, 0};
 }
 
 TEST_F(Pictures, PrintedPlotFillsThePageSquare)
