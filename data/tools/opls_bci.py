@@ -200,6 +200,16 @@ def fit(mols):
     return pbci, bci
 
 
+# Bonds no GROMACS OPLS-AA molecule has, whose increment comes from MMFF94's
+# bond charge increments of the same bond (data/mmff94.prm, bndchrg; Halgren,
+# J. Comput. Chem. 17 (1996) 490): the N-O bond of an N-oxide, which the
+# program types as an oxo-anion oxygen (50) on an ammonium nitrogen (56, an
+# amine oxide; MMFF94 types 32-68) or on a pyridine nitrogen (60, a pyridine
+# N-oxide; MMFF94 32-69). MMFF94 gives the oxygen 0.75 of the nitrogen's
+# charge, both drawn uncharged as the increments start them.
+FROM_MMFF94 = {(50, 56): -0.75, (50, 60): -0.75}
+
+
 def charges(m, pbci, bci, fallback):
     q = [float(x) for x in m["f"]]
     for a, b in m["bonds"]:
@@ -227,7 +237,8 @@ def write(pbci, bci, zt, nmols):
     lines = ["// OPLS-AA bond charge increments: written by data/tools/opls_bci.py from the",
              "// charges of GROMACS's oplsaa.ff (gromacs-data 2022.5) in the %d OPLS-AA" % nmols,
              "// topologies of tests/data/gromacs (least-squares fit, q = formal + sum of",
-             "// increments); do not edit.",
+             "// increments; the N-O bond of N-oxides from MMFF94's increments); do not",
+             "// edit.",
              "// Partial increments by type: {type, pbci}.",
              "constexpr OplsPbci OPLS_PBCI[] = {"]
     lines += ["    {%d, %.5f}," % (t, pbci[t]) for t in sorted(pbci)]
@@ -272,6 +283,8 @@ def main():
         print("leave-one-out over %d molecules, %d atoms: rms %.4f e, largest %.3f e (%s)" %
               (len(mols), n, math.sqrt(se / n), worst[0], worst[1]))
     pbci, bci = fit(mols)
+    for pair, w in FROM_MMFF94.items():
+        bci.setdefault(pair, w)
     import math
     se = sum((qq - g) ** 2 for m in mols for qq, g in zip(charges(m, pbci, bci, fallback_for(pbci)), m["q"]))
     print("fit over %d molecules: rms %.4f e; %d types, %d pairs" %

@@ -203,6 +203,36 @@ RETYPED_PATTERNS = [(113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
                     (34, "Hc[nnccc]", "opls_540"), (34, "Hc[cnncc]", "opls_541")]
 
 
+# Groups OPLS-AA has no charges for whose atoms take the program's bond
+# charge increments (src/forcefield/assign/oplsformal.cpp, fitted by
+# opls_bci.py to GROMACS's charges) rather than a row made by a rule here:
+# the rules below still name their groups, as other rules build on their
+# values, but their rows are not written. These are the rules whose charges
+# the increments match at least as closely, measured against MMFF94's charges
+# (RDKit) on Halgren's validation suite and 1,000 NCI molecules
+# (tests/tools/opls_charge_change.py); the other rules' rows stay. Not the
+# thiocarbonyls' nor the amino groups on heteroaromatic rings (with their
+# ring carbons): the typing makes a thiourea's N an amine's and an
+# aminopyrimidine's N an aniline's, and their increments put -1.17 and -1.15
+# on those nitrogens.
+BY_INCREMENTS = (
+    "alkyl on a heteroaromatic ring atom", "aromatic ring cation's carbon bonded to another ring",
+    "aryl carboxylate carbon", "carbon between two heteroatom groups",
+    "carbon on a phosphoryl P and a heteroatom", "carbon on an amide N with no row",
+    "carbon on an amine with no row", "group on a heteroaromatic ring carbon",
+    "heteroatom on a heteroatom or CF3", "other sulfonyl group", "phenyl ester on an aryl carbonyl",
+    "phosphoryl group", "tertiary sulfonamide N")
+
+
+def by_increments(src, pattern):
+    """True for a row made by one of the rules BY_INCREMENTS names, save a
+    ring carbon's under an amino group, which stays with the amino group's
+    rows."""
+    if isinstance(src, str) or pattern.endswith(("(anh2)", "(anh)", "(an)")):
+        return False
+    return any(src[1].startswith(r + ":") for r in BY_INCREMENTS)
+
+
 def retyped_charges(patterns):
     """The pattern rows moved to the retyped groups' types, pyrrole's C3/C4
     given the aromatic carbon's 5-ring rows, a pyrazole's or isoxazole's C3
@@ -2604,7 +2634,7 @@ def main():
         q = charge_fields(azide.get(t, src))
         w.keyword("oplschrg", pc.tfield(t), q[0], "ALL", *q[1:])
         for pt, pat, psrc in patterns:
-            if pt != t or (pt, pat) in seen:
+            if pt != t or (pt, pat) in seen or by_increments(psrc, pat):
                 continue
             seen.add((pt, pat))
             q = charge_fields(psrc)

@@ -43,6 +43,8 @@ DRAWINGS = [
     ("4-(methylsulfonyl)-1,2,3-dithiazolidine", "C[S+2]([O-])([O-])C1CSSN1"),
     ("1,2,3-dithiazolidine-4-carboxylate", "[O-]C(=O)C1CSSN1"),
     ("dimethyl 1,2,3-dithiazolidin-4-ylphosphonate", "CO[P+]([O-])(OC)C1CSSN1"),
+    ("3-(1,2,3-dithiazolidin-4-yl)pyridine N-oxide", "[O-][n+]1cccc(c1)C1CSSN1"),
+    ("N,N-dimethyl(1,2,3-dithiazolidin-4-yl)methanamine N-oxide", "C[N+](C)([O-])CC1CSSN1"),
 ]
 
 

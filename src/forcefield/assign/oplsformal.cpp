@@ -268,7 +268,10 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
             continue;
         excess[u] += atom(i).charge - start[static_cast<std::size_t>(i)];
         const std::size_t k = static_cast<std::size_t>(i);
-        if (k >= opls_charge_source.size() || opls_charge_source[k] != 1)
+        // A share of a group's charge (an amidinium nitrogen's 1/3) is no
+        // charge a row was rounded to: no allowance either.
+        if (k >= opls_charge_source.size() || opls_charge_source[k] != 1 ||
+            start[k] != std::round(start[k]))
             published[u] = 0;
     }
     // A unit with an atom that found no row at all has no charge to keep: it
@@ -351,10 +354,12 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
                 for (int w : members)
                     if (!seen[static_cast<std::size_t>(w)])
                         rest.push_back(w);
+                // (the sum first: it sets whether the units are published)
                 bool side_published = true, rest_published = true;
-                if (adds_up(total(side, side_published), side_published))
+                const double side_dev = total(side, side_published), rest_dev = total(rest, rest_published);
+                if (adds_up(side_dev, side_published))
                     sides.push_back(side);
-                if (adds_up(total(rest, rest_published), rest_published))
+                if (adds_up(rest_dev, rest_published))
                     sides.push_back(rest);
             }
         std::sort(sides.begin(), sides.end(),
@@ -375,7 +380,8 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
         };
         auto fits = [&](const std::vector<int>& units) {
             bool p = true;
-            return units.size() < members.size() && adds_up(total(units, p), p);
+            const double dev = total(units, p);
+            return units.size() < members.size() && adds_up(dev, p);
         };
         // Sides of one size are taken together, and only those that fit with
         // every other side of that size, so the atoms' order decides nothing.

@@ -152,6 +152,20 @@ void type_oxygen(int t, const Vals& cur, Vals& v)
         int d = at.iat[km];
         v.q = 7, v.m = 7, v.f = 7, v.a = 49;
         int ed = atoms[d].atnum;
+        // An N-oxide drawn with N=O on a nitrogen of five bonds (a pyridine
+        // N-oxide, an amine oxide) and no other oxygen: the oxygen of its
+        // N+-O- drawing.
+        if (ed == 7 && sum_ordinary(d) >= 5) {
+            bool other_o = false;
+            for (int k = 0; k < MAXIAT; ++k) {
+                int x = atoms[d].iat[k];
+                other_o = other_o || (x != 0 && x != t && atoms[d].bo[k] != ORDER_COORD && atoms[x].atnum == 8);
+            }
+            if (!other_o) {
+                v.q = 66, v.m = 69, v.f = 32, v.a = 50;
+                return;
+            }
+        }
         if (ed == 15) {
             for (int k = 0; k < MAXIAT; ++k) {
                 int x = atoms[d].iat[k];
