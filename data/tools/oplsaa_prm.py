@@ -228,7 +228,7 @@ def by_increments(src, pattern):
     """True for a row made by one of the rules BY_INCREMENTS names, save a
     ring carbon's under an amino group, which stays with the amino group's
     rows."""
-    if isinstance(src, str) or pattern.endswith(("(anh2)", "(anh)", "(an)")):
+    if isinstance(src, str) or (pattern.startswith("c") and pattern.endswith(("(anh2)", "(anh)", "(an)"))):
         return False
     return any(src[1].startswith(r + ":") for r in BY_INCREMENTS)
 
