@@ -72,10 +72,16 @@ std::vector<PrintLine> print_energy_lines()
         add(line("Dip Moment = %-8.3f", molprops.dipole));
     else
         ++row;
+    // The heat of formation likewise only when a calculation of the
+    // structure shown gave one; its row stays empty otherwise.
     if (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM3) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "Hf = %-6.2f SE = %-5.1f", molprops.heatform, molprops.strain);
-        add(buf);
+        if (shown_calc.heat && (shown_calc.ff == FF_QFX || shown_calc.ff == FF_MM3)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "Hf = %-6.2f SE = %-5.1f", molprops.heatform, molprops.strain);
+            add(buf);
+        } else {
+            ++row;
+        }
     }
     // The settings stand apart from the energies.
     row += 9;

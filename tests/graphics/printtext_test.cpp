@@ -39,7 +39,6 @@ TEST_F(PrintText, EnergyListingFollowsForceFieldAndParameterSet)
     energies.hb = -0.5;
     energies.qq = -3.25;
     molprops.dipole = 2.5;
-    shown_calc.dipole = 1;   // computed for the structure shown
     molprops.heatform = -20.126;
     molprops.strain = 4.26;
     ffchoice.dielectric = 1.5;
@@ -68,6 +67,7 @@ TEST_F(PrintText, EnergyListingFollowsForceFieldAndParameterSet)
         toolstate.hydrogens = c.hydrogens;
         addconst = c.addc;
         printlevel = c.level;
+        shown_calc = ShownCalc{c.ffparm, 1, 1};   // a calculation of the structure shown gave both
         const std::vector<PrintLine> l = print_energy_lines();
         EXPECT_EQ(text_at(l, 0), c.total);
         EXPECT_EQ(text_at(l, 1), "Str        = 9999.000");
@@ -120,6 +120,34 @@ TEST_F(PrintText, DipoleLineOnlyForADipoleOfTheStructureShown)
         EXPECT_EQ(text_at(l, 21), "Dielc: 1.500   ");
         EXPECT_EQ(text_at(l, 24), "Force Field: QFX");
         EXPECT_EQ(static_cast<int>(l.size()), c.computed ? 16 : 15);
+    }
+}
+
+// The heat of formation follows the Output window too: only once a
+// calculation of the structure shown gave one (before, the page printed
+// "Hf = 0.00 SE = 0.0" whenever QFX or MM3 parameters were loaded); the
+// settings below keep their rows either way.
+TEST_F(PrintText, HeatOfFormationLineOnlyWhenACalculationGaveOne)
+{
+    ffchoice.ffsel = FF_MM3;
+    ffchoice.ffparm = FF_MM3;
+    ffchoice.dielectric = 1.5;
+    molprops.heatform = -20.126;
+    molprops.strain = 4.26;
+    const struct {
+        ShownCalc shown;
+        const char* want;
+    } cases[] = {
+        {ShownCalc{0, 0, 0}, "<none>"},
+        {ShownCalc{FF_MM3, 0, 1}, "<none>"},
+        {ShownCalc{FF_MM3, 1, 1}, "Hf = -20.13 SE = 4.3  "},
+        {ShownCalc{FF_QFX, 1, 0}, "Hf = -20.13 SE = 4.3  "},
+    };
+    for (const auto& c : cases) {
+        shown_calc = c.shown;
+        const std::vector<PrintLine> l = print_energy_lines();
+        EXPECT_EQ(text_at(l, 11), c.want);
+        EXPECT_EQ(text_at(l, 21), "Dielc: 1.500   ");
     }
 }
 
