@@ -65,7 +65,8 @@ def shared_formal(m):
     hydrogen) of the opposite charge is taken uncharged (N+-O- of a nitro
     group or an N-oxide, S2+ and two O- of a sulfonyl group); the charge
     left on the terminal oxygens, or sulfurs, of one centre is shared by
-    them; an amidinium's or guanidinium's +1 by the nitrogens of its carbon."""
+    them; an amidinium's or guanidinium's +1 by the nitrogens of its carbon;
+    a sulfonamide anion's -1 by its N and the sulfonyl oxygens."""
     f = [a.GetFormalCharge() for a in m.GetAtoms()]
 
     def heavy_bonds(a):
@@ -94,6 +95,23 @@ def shared_formal(m):
             if len(group) >= 2 and s != 0:
                 for i in group:
                     q[i] = s / len(group)
+    # a sulfonamide anion's -1 shared by its N and the sulfonyl oxygens
+    for n in m.GetAtoms():
+        if n.GetAtomicNum() != 7 or f[n.GetIdx()] != -1:
+            continue
+        for b in heavy_bonds(n):
+            s = b.GetOtherAtom(n)
+            if s.GetAtomicNum() != 16 or b.GetBondTypeAsDouble() != 1:
+                continue
+            oxygens = [x.GetIdx() for x in (bb.GetOtherAtom(s) for bb in heavy_bonds(s))
+                       if x.GetAtomicNum() == 8 and terminal_of(x, s)]
+            if len(oxygens) < 2:
+                continue
+            share = -1.0 / (len(oxygens) + 1)
+            q[n.GetIdx()] = share
+            for i in oxygens:
+                q[i] += share
+            break
     taken = set()
     for c in m.GetAtoms():
         if c.GetAtomicNum() != 6:

@@ -217,8 +217,7 @@ RETYPED_PATTERNS = [(113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
 # on those nitrogens.
 BY_INCREMENTS = (
     "alkyl on a heteroaromatic ring atom", "aromatic ring cation's carbon bonded to another ring",
-    "aryl carboxylate carbon", "carbon between two heteroatom groups",
-    "carbon on a phosphoryl P and a heteroatom", "carbon on an amide N with no row",
+    "aryl carboxylate carbon", "carbon between two heteroatom groups", "carbon on an amide N with no row",
     "carbon on an amine with no row", "group on a heteroaromatic ring carbon",
     "heteroatom on a heteroatom or CF3", "other sulfonyl group", "phenyl ester on an aryl carbonyl",
     "phosphoryl group", "tertiary sulfonamide N")
@@ -652,7 +651,6 @@ def dithio_acid_patterns(nb):
 # the phosphorus alone (P=S) counts in the key as a terminal oxygen and
 # takes that oxygen's row of the same key, so the group keeps its charge.
 PHOSPHORYL_RULE = "phosphoryl group: dimethylphosphate's parts, P the rest (rule)"
-PHOSPHORYL_HETERO_RULE = "carbon on a phosphoryl P and a heteroatom: the shares of both sides (rule)"
 PHOSPHINE_RULE = "phosphine: P 0, its carbons an alkane's (rule)"
 THIOPHOSPHORYL_RULE = "thiophosphoryl group: the P=S sulfur as the group's terminal oxygen (rule)"
 THIOPHOSPHORYL_S_TYPES = (69,)   # the P=S sulfur's types the program gives it
@@ -718,19 +716,6 @@ def phosphoryl_patterns(nb):
                             if n:
                                 rows.append((29, "HCH%d(c%s)" % (n, key), (hs, PHOSPHORYL_RULE)))
     rows.append((7, "c(p)", (ring_c, PHOSPHORYL_RULE)))
-    # a carbon on the phosphorus with a second heteroatom, "CHn(cp)(g)": the
-    # CHn group the sum of the two shares its sides give their alkyl carbon,
-    # the phosphoryl side's -0.27 (455, 456) and the heteroatom group's
-    # (HETERO_ALPHA), its hydrogens the phosphonate's +0.08 (456), the
-    # carbon the rest
-    qp = q("opls_455") + 3 * q("opls_456")
-    for g in ("oh", "or", "sh", "sr", "nh2", "nh", "n"):
-        for n, (c, h) in zip((3, 2, 1, 0), HETERO_ALPHA[g]):
-            share = (c[0] if isinstance(c, tuple) else q(c)) + (n * q(h) if h else 0)
-            rows.append((1, "CH%d(cp)(%s)" % (n, g), (round(qp + share - n * q("opls_456"), 4), PHOSPHORYL_HETERO_RULE)))
-            # hydrogens on a carbon beside an amine N carry type 35
-            for t in ((29, 35) if g.startswith("n") else (29,)) if n else ():
-                rows.append((t, "HCH%d(cp)(%s)" % (n, g), ("opls_456", PHOSPHORYL_HETERO_RULE)))
     # phosphines (estimated): the P and a hydrogen on it 0, a saturated
     # carbon on it by its hydrogens an alkane's (opls_135-139, hydrogens
     # 140), a benzene ring carbon on it 0 ("c(p)"), so each part is neutral

@@ -45,6 +45,7 @@ DRAWINGS = [
     ("dimethyl 1,2,3-dithiazolidin-4-ylphosphonate", "CO[P+]([O-])(OC)C1CSSN1"),
     ("3-(1,2,3-dithiazolidin-4-yl)pyridine N-oxide", "[O-][n+]1cccc(c1)C1CSSN1"),
     ("N,N-dimethyl(1,2,3-dithiazolidin-4-yl)methanamine N-oxide", "C[N+](C)([O-])CC1CSSN1"),
+    ("N-(1,2,3-dithiazolidin-4-ylmethyl)methanesulfonamide anion", "C[S+2]([O-])([O-])[N-]CC1CSSN1"),
 ]
 
 

@@ -1792,37 +1792,13 @@ std::string thiophosphoryl_sulfur(int s)
     return n1.size() == 1 && n1[0].atnum == 15 ? phosphoryl_key(n1[0].atom) : "";
 }
 
-// A saturated carbon on a phosphoryl group's phosphorus that carries one
-// more heteroatom, an alcohol's, an ether's, a thiol's, a sulfide's or an
-// amine's (hetero_group), besides them hydrogens and carbons: "H" and its
-// hydrogens, "(cp)", then the heteroatom's group, e.g. "H2(cp)(oh)"; else
-// empty. Each side takes the share it gives its own alkyl carbon.
-std::string phosphoryl_hetero_carbon(int v)
-{
-    int ps = 0, others = 0;
-    std::string g;
-    for (const Neighbor& n : first_shell(v)) {
-        if (n.atnum == 1 || n.atnum == 6)
-            continue;
-        if (n.atnum == 15 && !phosphoryl_key(n.atom).empty()) {
-            ++ps;
-        } else {
-            ++others;
-            g = hetero_group(n.atom);
-        }
-    }
-    static const char* const groups[] = {"oh", "or", "sh", "sr", "nh2", "nh", "n"};
-    if (ps != 1 || others != 1 || std::find(std::begin(groups), std::end(groups), g) == std::end(groups))
-        return "";
-    return "H" + std::to_string(hydrogens_on(v)) + "(cp)(" + g + ")";
-}
-
 // A saturated carbon on a phosphoryl group, by itself its one heteroatom
 // besides hydrogens and carbons: "H" and its hydrogens, then "(o" and the
 // group ")" on an alkoxy oxygen, "(c" and the group ")" on the phosphorus,
 // e.g. "H3(opt2or2)", a phosphine's "pr3" (phosphorus_group) as a group
-// too; an aromatic ring carbon of a benzene ring on the phosphorus "(p)"; a carbon on the phosphorus with one more heteroatom
-// as phosphoryl_hetero_carbon; else empty.
+// too; an aromatic ring carbon of a benzene ring on the phosphorus "(p)";
+// else empty (a carbon with one more heteroatom has no OPLS-AA group: it
+// takes the bond increments).
 std::string phosphoryl_carbon(int v)
 {
     if (aryl_carbon(v)) {
@@ -1838,13 +1814,13 @@ std::string phosphoryl_carbon(int v)
         if (n.atnum == 6)
             continue;
         if (!g.empty())
-            return phosphoryl_hetero_carbon(v);
+            return "";
         if (n.atnum == 15)
             g = "c" + phosphorus_group(n.atom);
         else if (n.atnum == 8 && hydrogens_on(n.atom) == 0)
             g = "o" + oxygen_phosphoryl_key(n.atom);
         if (g.size() < 2)
-            return phosphoryl_hetero_carbon(v);
+            return "";
     }
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
 }

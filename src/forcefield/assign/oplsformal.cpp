@@ -135,7 +135,8 @@ bool terminal_of(int x, int c)
 // taken uncharged, as its hypervalent drawing; then the charge left on the
 // terminal oxygens (or sulfurs) of one centre is shared by them all (a
 // carboxylate's -1/2 each, a sulfonate's -1/3, a phosphate's), and the +1
-// of an amidinium or guanidinium by the nitrogens of its carbon. Both
+// of an amidinium or guanidinium by the nitrogens of its carbon, and the -1
+// of a sulfonamide anion by its nitrogen and the sulfonyl oxygens. Both
 // drawings of one molecule, and both oxygens of one group, thus start from
 // the same charges; the sum is the drawn one.
 std::vector<double> shared_formal(const std::vector<int>& drawn)
@@ -172,6 +173,31 @@ std::vector<double> shared_formal(const std::vector<int>& drawn)
             if (group.size() >= 2 && sum != 0)
                 for (int x : group)
                     q[static_cast<std::size_t>(x)] = static_cast<double>(sum) / static_cast<double>(group.size());
+        }
+    }
+    // A sulfonamide anion: the -1 of an N- bonded to a sulfonyl sulfur (two
+    // terminal oxygens or more) is shared by the nitrogen and those oxygens,
+    // as it is spread over the group rather than held by the nitrogen.
+    for (int n = 1; n <= natom; ++n) {
+        if (!weighed(n) || atom(n).atnum != 7 || at(n) != -1)
+            continue;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int s = atom(n).iat[k];
+            if (s <= 0 || atom(n).bo[k] != 1 || !weighed(s) || atom(s).atnum != 16)
+                continue;
+            std::vector<int> oxygens;
+            for (int m = 0; m < MAXIAT; ++m) {
+                const int x = atom(s).iat[m];
+                if (x > 0 && atom(s).bo[m] != 9 && weighed(x) && atom(x).atnum == 8 && terminal_of(x, s))
+                    oxygens.push_back(x);
+            }
+            if (oxygens.size() < 2)
+                continue;
+            const double share = -1.0 / static_cast<double>(oxygens.size() + 1);
+            q[static_cast<std::size_t>(n)] = share;
+            for (int x : oxygens)
+                q[static_cast<std::size_t>(x)] += share;
+            break;
         }
     }
     // Amidinium and guanidinium: a carbon double-bonded to an N+ and bonded

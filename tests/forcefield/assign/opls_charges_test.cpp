@@ -802,7 +802,9 @@ TEST_F(OplsCharges, EveryMoleculeAddsUpToItsFormalChargeAndMatchedGroupsKeepThei
 // (hypervalent), the carboxylate's -1.298 and -0.298, and the phosphonate's
 // P +2.522 in its charge-separated drawing. An N-oxide's oxygen drawn N=O
 // was typed a carbonyl oxygen (-0.02 on a pyridine N-oxide), and drawn N+-O-
-// took +0.22 where its N-O bond had no increment; MMFF94's gives -0.75.
+// took +0.22 where its N-O bond had no increment; MMFF94's gives -0.75. A
+// sulfonamide anion's nitrogen held the whole -1 (-1.27 to -1.68 e on the
+// suite with its bonds' increments); its sulfonyl oxygens share it now.
 // Molecules from
 // tests/tools/opls_formal_fixture.py.
 TEST_F(OplsCharges, DativeAndHypervalentDrawingsOfAGroupGiveTheSameCharges)
@@ -825,6 +827,8 @@ TEST_F(OplsCharges, DativeAndHypervalentDrawingsOfAGroupGiveTheSameCharges)
         {"dimethyl 1,2,3-dithiazolidin-4-ylphosphonate", 16, 0, {2, 5}, {{3, 1.2, 2.0}}},
         {"3-(1,2,3-dithiazolidin-4-yl)pyridine N-oxide", 18, 0, {}, {{1, -0.80, -0.70}}},
         {"N,N-dimethyl(1,2,3-dithiazolidin-4-yl)methanamine N-oxide", 20, 0, {}, {{4, -0.80, -0.70}}},
+        {"N-(1,2,3-dithiazolidin-4-ylmethyl)methanesulfonamide anion", 22, -1, {3, 4},
+         {{5, -1.0, -0.6}, {3, -1.05, -0.75}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
