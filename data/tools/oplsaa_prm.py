@@ -214,11 +214,12 @@ RETYPED_PATTERNS = [(113, "S(so)", "opls_496"), (114, "O(so)", "opls_497"),
 # thiocarbonyls' nor the amino groups on heteroaromatic rings (with their
 # ring carbons): the typing makes a thiourea's N an amine's and an
 # aminopyrimidine's N an aniline's, and their increments put -1.17 and -1.15
-# on those nitrogens.
+# on those nitrogens. Nor any rule of an aromatic ring cation: no GROMACS
+# molecule teaches the increments to spread a pyridinium's charge over its
+# ring, so they leave it on the nitrogen (+0.87 on an N-methylpyridinium).
 BY_INCREMENTS = (
-    "alkyl on a heteroaromatic ring atom", "aromatic ring cation's carbon bonded to another ring",
-    "aryl carboxylate carbon", "carbon between two heteroatom groups", "carbon on an amide N with no row",
-    "carbon on an amine with no row", "group on a heteroaromatic ring carbon",
+    "alkyl on a heteroaromatic ring atom", "aryl carboxylate carbon", "carbon between two heteroatom groups",
+    "carbon on an amide N with no row", "carbon on an amine with no row", "group on a heteroaromatic ring carbon",
     "heteroatom on a heteroatom or CF3", "other sulfonyl group", "phenyl ester on an aryl carbonyl",
     "phosphoryl group", "tertiary sulfonamide N")
 

@@ -595,7 +595,7 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"pyridinium", 1, 4, -0.138},                 // 1 - 0.678 - 0.46
         {"pyridinium", 1, 3, 0.473},                  // pyridine's C2, opls_521
         {"1-methylpyridinium", 1, 1, 0.280},
-        {"4-phenylpyridinium", 1, 5, BY_INCREMENTS},   // the rule gave 0.292
+        {"4-phenylpyridinium", 1, 5, 0.292},          // pyridine's C4-H pair, 0.227 + 0.065
         {"4-phenylpyridinium", 1, 4, 0.0},            // the phenyl's link carbon
         // benzylic carbons beside a heteroatom group: the group's alkyl row
         // plus benzyl alcohol's +0.055 (opls_218 less opls_157), the ring
