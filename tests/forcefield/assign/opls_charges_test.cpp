@@ -677,15 +677,13 @@ TEST_F(OplsCharges, EstimatedGroupsAddUpToTheFormalCharge)
         {"triphenylphosphine", 0, 5, 0.0},
         {"triphenylphosphine", 0, 4, 0.0},            // a ring carbon as opls_147
         {"methylphosphine", 0, 6, 0.0},               // a hydrogen on P
-        // carbons between two heteroatom groups: both groups' shares of a
-        // CHn fragment added to the alkane carbon's -0.06 per hydrogen, its
-        // hydrogens +0.06
+        // carbons between two heteroatom groups (an aminal's, an N,O-acetal's)
         {"N,N,N',N'-tetramethylmethanediamine", 0, 4, BY_INCREMENTS},   // the rule gave 0.300
         {"N,N,N',N'-tetramethylmethanediamine", 0, 14, BY_INCREMENTS},   // the rule gave 0.060
         {"oxazolidine", 0, 4, BY_INCREMENTS},   // the rule gave 0.280
         {"(methoxymethyl)dimethylamine", 0, 3, BY_INCREMENTS},   // the rule gave 0.290
         {"1,1-bis(dimethylamino)ethane", 0, 2, BY_INCREMENTS},   // the rule gave 0.360
-        // thiophosphoryl groups: the P=S sulfur the terminal oxygen's row of its key
+        // thiophosphoryl groups, with the phosphoryl groups they follow
         {"O,O,O-trimethyl phosphorothioate", 0, 4, BY_INCREMENTS},   // the rule gave -0.920
         {"O,O,O-trimethyl phosphorothioate", 0, 3, BY_INCREMENTS},   // the rule gave 2.090
         {"trimethylphosphine sulfide", 0, 5, BY_INCREMENTS},   // the rule gave -0.920
