@@ -3254,10 +3254,11 @@ int find_opls_charge(int at, int type, const std::string& pattern)
             continue;
         atom(at).charge = row.charge;
         // The first of a type's several rows, taken for want of a pattern, is
-        // general; a type's only row is as specific as the type.
-        if (all && static_cast<std::size_t>(at) < opls_charge_generic.size()) {
+        // general; a type's only row is as specific as the type, and so is a
+        // row found by its pattern (a later hit replaces an earlier one).
+        if (static_cast<std::size_t>(at) < opls_charge_generic.size()) {
             bool more = false;
-            for (int s = r + 1; s < oplschrgprm.count && !more; ++s)
+            for (int s = r + 1; all && s < oplschrgprm.count && !more; ++s)
                 more = oplschrgprm.row[static_cast<std::size_t>(s)].type == type;
             opls_charge_generic[static_cast<std::size_t>(at)] = more ? 1 : 0;
         }
