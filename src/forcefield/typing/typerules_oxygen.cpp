@@ -27,6 +27,21 @@ int partner_kind(int y)
     return 0;
 }
 
+// True when y is a phosphorus or a sulfur bonded by a single bond to a
+// terminal oxygen other than `but` (one heavy partner, no hydrogen): the
+// P+-O- or S+-O- drawing of its P=O or S=O.
+bool oxide_partner(int y, int but)
+{
+    if (el(y) != 15 && el(y) != 16)
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int x = atoms[y].iat[k];
+        if (x != 0 && x != but && atoms[y].bo[k] == 1 && atoms[x].atnum == 8 && heavyn(x) == 1 && count_el(x, 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Oxygens bonded to y with an order other than 2.
 int single_oxygens(int y)
 {
@@ -86,7 +101,7 @@ void single_bonded(int t, const Vals& cur, Vals& v)
     if (g == 2 && h == 1) {
         v.m = 6, v.f = 6, v.a = 44;
         const int r = el(y0) == 1 ? ordinary_partner(t, 1) : y0;   // the partner that is not the hydrogen
-        if (valid(r) && el(r) != 1 && has_nbr_order(r, 8, 2))
+        if (valid(r) && el(r) != 1 && (has_nbr_order(r, 8, 2) || oxide_partner(r, t)))
             v.m = 75, v.a = 46;
         return;
     }

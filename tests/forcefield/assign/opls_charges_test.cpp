@@ -929,10 +929,12 @@ TEST_F(OplsCharges, SuiteDrawingsOfOneMoleculeGiveTheSameCharges)
         }
     ASSERT_EQ(charges[0].size(), 761u);
     ASSERT_EQ(charges[1].size(), 761u);
-    // The records whose drawings differ: 17 with types of their own in each
+    // The records whose drawings differ: 11 with types of their own in each
     // drawing, 4 (446, 596, 644, 738) whose sulfur takes another pattern row.
-    const std::vector<std::size_t> differ_expected = {26, 113, 232, 255, 256, 265, 325, 327, 369, 446, 461,
-                                                      473, 476, 490, 493, 540, 550, 596, 644, 735, 738};
+    // (An OH on a P or S drawn with P+-O- or S+-O- was an alcohol's OH where
+    // the P=O drawing made it an acid's: six more records differed.)
+    const std::vector<std::size_t> differ_expected = {26,  255, 256, 265, 325, 327, 369, 446,
+                                                      461, 490, 493, 550, 596, 644, 738};
     std::vector<std::size_t> differ;
     int same_types = 0;
     for (std::size_t r = 0; r < charges[0].size(); ++r) {
@@ -944,7 +946,7 @@ TEST_F(OplsCharges, SuiteDrawingsOfOneMoleculeGiveTheSameCharges)
         if (worst > 1e-6)
             differ.push_back(r + 1);
     }
-    EXPECT_EQ(same_types, 744);
+    EXPECT_EQ(same_types, 750);
     EXPECT_EQ(differ, differ_expected);
     headless::clear();
 }
