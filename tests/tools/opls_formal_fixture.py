@@ -67,22 +67,24 @@ def hypervalent(m):
     return m2
 
 
+def embedded(name, smi):
+    """The molecule with hydrogens, embedded (seed 7) and MMFF94-minimised
+    where RDKit has the parameters, named."""
+    m = Chem.AddHs(Chem.MolFromSmiles(smi))
+    AllChem.EmbedMolecule(m, randomSeed=7)
+    if AllChem.MMFFHasAllMoleculeParams(m):
+        AllChem.MMFFOptimizeMolecule(m)
+    m.SetProp("_Name", name)
+    return m
+
+
 def main():
     w = Chem.SDWriter(OUT)
     w.SetKekulize(True)
     for name, smi in MOLECULES:
-        m = Chem.AddHs(Chem.MolFromSmiles(smi))
-        AllChem.EmbedMolecule(m, randomSeed=7)
-        if AllChem.MMFFHasAllMoleculeParams(m):
-            AllChem.MMFFOptimizeMolecule(m)
-        m.SetProp("_Name", name)
-        w.write(m)
+        w.write(embedded(name, smi))
     for name, smi in DRAWINGS:
-        m = Chem.AddHs(Chem.MolFromSmiles(smi))
-        AllChem.EmbedMolecule(m, randomSeed=7)
-        if AllChem.MMFFHasAllMoleculeParams(m):
-            AllChem.MMFFOptimizeMolecule(m)
-        m.SetProp("_Name", name)
+        m = embedded(name, smi)
         w.write(m)
         h = hypervalent(m)
         h.SetProp("_Name", name + " (hypervalent)")
