@@ -67,12 +67,12 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms);
 
 // Where each atom's OPLS-AA charge came from in the last opls_charges, per
 // atom 1..natom: 0 no row, 1 a published row, 2 a row the file marks
-// estimated.
+// estimated (OPLS_ROW_KIND of the value); plus OPLS_ROW_GENERAL when the row
+// was found by what the atom is in general (its type's first row, or a
+// saturated carbon's row by its hydrogens) rather than by the group it is in.
 extern std::vector<char> opls_charge_source;
-// Per atom 1..natom: 1 when the last opls_charges gave the atom a row by what
-// it is in general (its type's first row, or a saturated carbon's row by its
-// hydrogens) rather than by the group it is in.
-extern std::vector<char> opls_charge_generic;
+constexpr char OPLS_ROW_KIND = 3;
+constexpr char OPLS_ROW_GENERAL = 4;
 
 // Sets atoms.charge of `atom` from the first oplschrgprm row of `type` whose
 // pattern equals `pattern` ("ALL": the type's first row, whatever its

@@ -2867,7 +2867,7 @@ bool find_generic(int v, int t, const std::string& pattern)
 {
     if (!find_opls_charge(v, t, pattern))
         return false;
-    opls_charge_generic[static_cast<std::size_t>(v)] = 1;
+    opls_charge_source[static_cast<std::size_t>(v)] |= OPLS_ROW_GENERAL;
     return true;
 }
 
@@ -3243,7 +3243,6 @@ void other_element(int v, int t)
 } // namespace
 
 std::vector<char> opls_charge_source;
-std::vector<char> opls_charge_generic;
 
 int find_opls_charge(int at, int type, const std::string& pattern)
 {
@@ -3253,17 +3252,16 @@ int find_opls_charge(int at, int type, const std::string& pattern)
         if (row.type != type || (!all && pattern != row.pattern))
             continue;
         atom(at).charge = row.charge;
-        // The first of a type's several rows, taken for want of a pattern, is
-        // general; a type's only row is as specific as the type, and so is a
-        // row found by its pattern (a later hit replaces an earlier one).
-        if (static_cast<std::size_t>(at) < opls_charge_generic.size()) {
+        if (static_cast<std::size_t>(at) < opls_charge_source.size()) {
+            // The first of a type's several rows, taken for want of a
+            // pattern, is general; a type's only row is as specific as the
+            // type, and so is a row found by its pattern.
             bool more = false;
             for (int s = r + 1; all && s < oplschrgprm.count && !more; ++s)
                 more = oplschrgprm.row[static_cast<std::size_t>(s)].type == type;
-            opls_charge_generic[static_cast<std::size_t>(at)] = more ? 1 : 0;
+            opls_charge_source[static_cast<std::size_t>(at)] =
+                static_cast<char>((row_estimated(EST_OPLSCHRG, r) ? 2 : 1) | (more ? OPLS_ROW_GENERAL : 0));
         }
-        if (static_cast<std::size_t>(at) < opls_charge_source.size())
-            opls_charge_source[static_cast<std::size_t>(at)] = row_estimated(EST_OPLSCHRG, r) ? 2 : 1;
         return 1;
     }
     return 0;
@@ -3276,7 +3274,6 @@ Status opls_charges()
     for (int i = 1; i <= natom; ++i)
         saved[static_cast<std::size_t>(i)] = atom(i).flags;
     opls_charge_source.assign(static_cast<std::size_t>(natom) + 1, 0);
-    opls_charge_generic.assign(static_cast<std::size_t>(natom) + 1, 0);
     find_pi_atoms();
     st.take(find_small_rings(0));
     find_heteroatom_pairs();   // bonds between heteroatoms

@@ -296,7 +296,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
         const std::size_t k = static_cast<std::size_t>(i);
         // A share of a group's charge (an amidinium nitrogen's 1/3) is no
         // charge a row was rounded to: no allowance either.
-        if (k >= opls_charge_source.size() || opls_charge_source[k] != 1 ||
+        if (k >= opls_charge_source.size() || (opls_charge_source[k] & OPLS_ROW_KIND) != 1 ||
             start[k] != std::round(start[k]))
             published[u] = 0;
     }
@@ -305,7 +305,7 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
     for (int i = 1; i <= natom; ++i) {
         const std::size_t u = static_cast<std::size_t>(owner[static_cast<std::size_t>(i)]);
         const std::size_t k = static_cast<std::size_t>(i);
-        if (u != 0 && (k >= opls_charge_source.size() || opls_charge_source[k] == 0))
+        if (u != 0 && (k >= opls_charge_source.size() || (opls_charge_source[k] & OPLS_ROW_KIND) == 0))
             excess[u] = std::numeric_limits<double>::infinity();
     }
     // Whether a deviation of units that are published or not adds up.
@@ -449,8 +449,8 @@ void opls_keep_formal_charge(const std::vector<char>& residue_atoms)
             for (int k = 0; k < MAXIAT; ++k) {
                 const int v = atom(u).iat[k];
                 if (bonded(u, k) && is_unit(v) && !off(v) && !core[static_cast<std::size_t>(v)] &&
-                    static_cast<std::size_t>(v) < opls_charge_generic.size() &&
-                    opls_charge_generic[static_cast<std::size_t>(v)] != 0)
+                    static_cast<std::size_t>(v) < opls_charge_source.size() &&
+                    (opls_charge_source[static_cast<std::size_t>(v)] & OPLS_ROW_GENERAL) != 0)
                     shell[static_cast<std::size_t>(v)] = 1;
             }
     for (int u = 1; u <= natom; ++u)
