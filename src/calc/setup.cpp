@@ -15,7 +15,9 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "calc/drivers.h"
+#include "calc/fieldatoms.h"
 #include "calc/minimize.h"
 #include "calc/pi/pistate.h"
 #include "forcefield/assign/assign.h"
@@ -100,7 +102,7 @@ void remove_any_lone_pairs()
 {
     for (int i = 1; i <= natom; ++i)
         if (atoms[i].type_qfx == LONE_PAIR && atoms[i].type != 0) {
-            remove_lone_pairs(1);
+            strip_for_field([] { remove_lone_pairs(1); });
             return;
         }
 }
@@ -269,6 +271,9 @@ std::string metals_beyond_field(FILE* errfile)
 int load_parameters_and_type(Status& st)
 {
     const int ff = ffchoice.ffsel;
+    // What an earlier field took out (united atoms' hydrogens, lone pairs)
+    // is back before this field takes what it cannot use.
+    restore_field_atoms();
     switch (ff) {
     case FF_MM3:
     case FF_MMFF94:
@@ -295,7 +300,7 @@ int load_parameters_and_type(Status& st)
         if (!all_typed())
             return 0;
         if (ff == FF_AMBER)
-            remove_lone_pairs(2);
+            strip_for_field([] { remove_lone_pairs(2); });
         else
             remove_any_lone_pairs();
         break;
@@ -310,7 +315,7 @@ int load_parameters_and_type(Status& st)
         st.take(FField(ff));
         if (!all_typed())
             return 0;
-        remove_lone_pairs(0);
+        strip_for_field([] { remove_lone_pairs(0); });
         break;
     case FF_MM2TEST:
         ffchoice.fftyped = FF_QFX;
@@ -582,6 +587,9 @@ Status type_for_calculation()
 Status setup_calculation(int first_energy)
 {
     Status st;
+    // A calculation starts: the notes of the last run (frequencies, an
+    // unconverged minimization) are not this one's.
+    derived_changed(Change::CALCULATION);
     // Until this set-up succeeds no calculation's figures are shown.
     shown_calc = ShownCalc{0, 0};
     // A set-up that stops before the parameters says nothing of missing ones.

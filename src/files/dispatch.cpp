@@ -719,8 +719,9 @@ int read_structure(int merge, bool ask)
 
 } // namespace
 
-int read_structure_file(int merge)
+int read_structure_file(int merge, int field)
 {
+    const FieldForRead as(field);
     return read_structure(merge, true);
 }
 

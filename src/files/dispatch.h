@@ -34,8 +34,9 @@ int open_structure_file();
 // file, a dropped file, the command line, Read Backup, a merge): reads
 // indir\inname by infmt (merge 0 replaces, 1 adds a substructure), with the
 // Structure List when the file holds several structures, and runs the steps
-// after a read once; 1 when a structure was read.
-int read_structure_file(int merge);
+// after a read once; 1 when a structure was read. field (an FF_* code; 0:
+// the loaded parameter file's) is the field whose type numbers the file holds.
+int read_structure_file(int merge, int field = 0);
 // File > Save.
 void save_structure_file();
 // 1 when the Save dialog returned OK.

@@ -10,6 +10,7 @@
 #include "base/filestate.h"
 #include "base/superpose.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "base/fmtcodes.h"
 #include "files/changes.h"
 #include "files/dispatch.h"
@@ -23,6 +24,7 @@
 #include "model/atomclear.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/restraints.h"
 #include "ui/status.h"
 
 MovieSet movieset = {0, 0, 0, 1, 0, 0, 0, 0};
@@ -117,6 +119,26 @@ int movie_format_supported(int fmt)
     }
 }
 
+namespace {
+
+// The atoms' elements and bonds, in order: two structures with the same list
+// are the same molecule.
+std::vector<int> topology()
+{
+    std::vector<int> t;
+    t.reserve(static_cast<size_t>(natom) * (2 * MAXIAT + 1));
+    for (int i = 1; i <= natom; ++i) {
+        t.push_back(atoms[i].atnum);
+        for (int s = 0; s < MAXIAT; ++s) {
+            t.push_back(atoms[i].iat[s]);
+            t.push_back(atoms[i].bo[s]);
+        }
+    }
+    return t;
+}
+
+} // namespace
+
 int read_structure_record(int n)
 {
     // Each structure replaces the last, with the steps after a read: bonds,
@@ -129,6 +151,10 @@ int read_structure_record(int n)
     const Energies energies_before = energies;
     const MolProps molprops_before = molprops;
     const ShownCalc shown_before = shown_calc;
+    const std::vector<int> bonds_before = topology();
+    const FixDist fixdist_before = fixdist;
+    const FixAng fixang_before = fixang;
+    const FixTor fixtor_before = fixtor;
     empty_structure_tables_in_use();
     energies = Energies{};
     clear_molprops();
@@ -142,6 +168,32 @@ int read_structure_record(int n)
     rebuild_bond_list();
     if (infmt != FMT_VRX && infmt != FMT_PDB)
         show_status(type_atoms());
+    {
+        // Another molecule (benzene after propanol) takes nothing of the
+        // last one: no restraints, driver entries or run notes. A frame of
+        // the same molecule (a conformer, a movie frame) keeps its
+        // restraints; the last run's figures are not its own either way.
+        // Restraints the record itself carries are its own and stay.
+        const Energies read_energies = energies;
+        const MolProps read_molprops = molprops;
+        const ShownCalc read_shown = shown_calc;
+        const FixDist read_fixdist = fixdist;
+        const FixAng read_fixang = fixang;
+        const FixTor read_fixtor = fixtor;
+        const bool another = topology() != bonds_before;
+        derived_changed(another ? Change::STRUCTURE : Change::EDIT);
+        energies = read_energies;
+        molprops = read_molprops;
+        shown_calc = read_shown;
+        if (another) {
+            if (std::memcmp(&read_fixdist, &fixdist_before, sizeof read_fixdist) != 0)
+                fixdist = read_fixdist;
+            if (std::memcmp(&read_fixang, &fixang_before, sizeof read_fixang) != 0)
+                fixang = read_fixang;
+            if (std::memcmp(&read_fixtor, &fixtor_before, sizeof read_fixtor) != 0)
+                fixtor = read_fixtor;
+        }
+    }
     color_atoms();
     fit_view();
     // The summary's figures (molecular weight, XLogP) and the status bar's

@@ -6,6 +6,7 @@
 #include "files/dispatch.h"
 #include "base/log.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "formats/qfxcard.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -30,8 +31,7 @@ void reset_run_flags()
 
 void forget_results()
 {
-    clear_molprops();
-    energies = Energies{};
+    derived_changed(Change::EDIT);
     note_structure_edited();
 }
 
@@ -41,13 +41,9 @@ void new_structure()
     reset_title();
     update_title();
     reset_view();
-    clear_fixed_distances();
-    clear_fixed_angles();
     clear_coord_bonds();
-    clear_dihedral_drivers();
     clear_hbond_marks();
     clear_pi_marks();
-    clear_centroids();
     reset_drawing_tool();
     clear_structure_counts();
     reset_run_flags();
@@ -58,11 +54,12 @@ void new_structure()
     reset_dials();
     clear_box_switches();
     reset_pbcbox();
-    forget_results();
+    // Results, run notes, restraints and driver entries, and the atoms kept
+    // for another field: all the old structure's.
+    derived_changed(Change::STRUCTURE);
     clear_atoms();
     clear_bond_marks();
     stop_dynamics_progress();
-    clear_ts_bonds();
     // The type column the old structure was typed in goes with it; a new
     // structure is typed afresh.
     reset_typed_column();

@@ -8,8 +8,8 @@ void new_structure();
 // What was computed on the structure no longer belongs to it: the energies,
 // the properties (dipole, heat of formation, moments), the calculation the
 // Output window names and what it noted of the last run (why a minimization
-// stopped short, frequencies). Every edit that changes the atoms, their
-// bonds or their places calls it; new_structure does too.
+// stopped short, frequencies), through derived_changed (calc/derived.h).
+// Every edit that changes the atoms, their bonds or their places calls it.
 void forget_results();
 // No hydrogens added, listing level "min", no transition-state flag, the
 // pi-calculation switches at their start values.

@@ -81,6 +81,15 @@ void clear_ffterms()
     t.use_fixdist = t.use_pi = t.use_hbond = t.use_coord = t.use_wilson = 0;
 }
 
+int field_elecmode(int ff)
+{
+    if (ff == FF_MM3)
+        return ELEC_DPDP;
+    if (ff == FF_QFX)
+        return ffchoice.elecmode;
+    return ELEC_QQ;
+}
+
 void set_ffterms()
 {
     // Everything but the user's solvation choice and the box set-up's switches.

@@ -30,6 +30,29 @@ struct FFChoice {
 };
 extern FFChoice ffchoice;
 
+// For the length of one read: a reader's numbered atom types are taken as
+// those of field (ffparm names it while the reader makes the atoms, and is
+// given back afterwards); field 0 leaves ffparm as it is. The readers that
+// take a field argument use it, so that no caller changes ffparm around them.
+class FieldForRead {
+public:
+    explicit FieldForRead(int field) : keep_(ffchoice.ffparm)
+    {
+        if (field != 0)
+            ffchoice.ffparm = field;
+    }
+    ~FieldForRead() { ffchoice.ffparm = keep_; }
+    FieldForRead(const FieldForRead&) = delete;
+    FieldForRead& operator=(const FieldForRead&) = delete;
+
+private:
+    int keep_;
+};
+
+// The electrostatics a calculation under ff uses: bond dipoles for MM3
+// (its set-up chooses them), the chosen kind for QFX, charges for the others.
+int field_elecmode(int ff);
+
 // Puts the record into its start-up state: QFX everywhere, charges,
 // dielectric 1.0 not set by the user.
 void reset_ffchoice();

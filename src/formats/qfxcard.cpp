@@ -851,3 +851,17 @@ int MMP22MOD(int n, int merge)
         return 0;
     return read_qfx_stream(f.get(), n, merge);
 }
+
+int read_qfx_card_file(const char* path, int n, int merge, int field)
+{
+    FilePtr f(std::fopen(path, "rb"));
+    if (!f) {
+        char msg[600];
+        std::snprintf(msg, sizeof msg, "Cannot open file %s", path);
+        show_error(msg, CAPTION);
+        return 0;
+    }
+    skip_byte_order_mark(f.get());
+    const FieldForRead as(field);
+    return read_qfx_stream(f.get(), n, merge);
+}

@@ -39,6 +39,9 @@ int MOD2MMP2(int driver);
 // merge 1 appended as the current substructure. A damaged block is refused
 // whole with a message and every table is left as it was. Returns 1 when read.
 int MMP22MOD(int n, int merge);
+// The same from the file at path, its type numbers read as those of field
+// (an FF_* code; 0: the loaded parameter file's).
+int read_qfx_card_file(const char* path, int n, int merge, int field);
 
 // The same on open streams (the file routines wrap them; tests and the fuzz
 // target call them directly). qfx_writable shows the refusal message.

@@ -14,6 +14,9 @@ int VRXFOUT(int mode);
 // tables, merge 1 appended as substructure substr.cur. A file that is
 // refused leaves every table as it was. Returns 1 when a structure was read.
 int VRXFIN(int n, int merge);
+// The same from the file at path, its numbered atom types read as those of
+// field (an FF_* code; 0: the loaded parameter file's).
+int read_vrx_file(const char* path, int n, int merge, int field);
 
 // The sequential coordinate reader: k = -1 closes the stream, k = 0 opens
 // indir\inname (closing an open one), k >= 1 reads the next structure's

@@ -972,10 +972,17 @@ void mark_hydrogens_present()
         }
 }
 
+bool open_input_at(const char* path, FILE** f);
+
 bool open_input(FILE** f)
 {
     char path[2 * FILE_NAME_CHARS + 2];
     join_path(indir, inname, path, sizeof path);
+    return open_input_at(path, f);
+}
+
+bool open_input_at(const char* path, FILE** f)
+{
     *f = std::fopen(path, "r");
     if (*f != nullptr) {
         skip_byte_order_mark(*f);
@@ -1069,9 +1076,17 @@ int read_vrx_stream(FILE* f, int n, int merge)
 
 int VRXFIN(int n, int merge)
 {
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(indir, inname, path, sizeof path);
+    return read_vrx_file(path, n, merge, 0);
+}
+
+int read_vrx_file(const char* path, int n, int merge, int field)
+{
     FILE* f = nullptr;
-    if (!open_input(&f))
+    if (!open_input_at(path, &f))
         return 0;
+    const FieldForRead as(field);
     int r = read_vrx_stream(f, n, merge);
     std::fclose(f);
     return r;

@@ -168,6 +168,9 @@ void clear_atoms()
     clear_records_to(MAXATOM - 1);
     for (int& u : substr.used)
         u = 0;
+    // The names go with the slots: a structure drawn next would otherwise
+    // be saved under the last one's name.
+    std::memset(substr.name, 0, sizeof substr.name);
     substr.cur = kNoSubstr;
 }
 

@@ -523,6 +523,8 @@ int sort_conformers(const char* tmpname, const char* resultname, std::string* er
     std::snprintf(indir, sizeof indir, "%s", outdir);
     std::snprintf(inname, sizeof inname, "%s", tmpname);
     std::snprintf(outname, sizeof outname, "%s", resultname);
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(outdir, tmpname, path, sizeof path);
     float lowest = 1000.0f;
     int written = 0;
     for (;;) {
@@ -538,11 +540,7 @@ int sort_conformers(const char* tmpname, const char* resultname, std::string* er
         if (energy[u] < lowest + kqfxset.Ewindow) {
             set_append_flag(written == 0 ? 0 : 1);
             new_structure();
-            const int keep = ffchoice.ffparm;
-            ffchoice.ffparm = FF_QFX;
-            const int ok = VRXFIN(best + 1, 0);
-            ffchoice.ffparm = keep;
-            if (ok == 1) {
+            if (read_vrx_file(path, best + 1, 0, FF_QFX) == 1) {
                 ++written;
                 std::snprintf(title, sizeof title, "%i %9.3f %9.3f", written, energy[u], heat[u]);
                 VRXFOUT(1);

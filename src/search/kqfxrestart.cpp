@@ -379,11 +379,9 @@ std::string load_kqfx_restart()
     }
     std::snprintf(inname, sizeof inname, "%s", kqfxset.jobfile);
     new_structure();
-    const int keep = ffchoice.ffparm;
-    ffchoice.ffparm = FF_QFX;
-    const int ok = VRXFIN(1, 0);
-    ffchoice.ffparm = keep;
-    if (ok != 1) {
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(indir, inname, path, sizeof path);
+    if (read_vrx_file(path, 1, 0, FF_QFX) != 1) {
         set_restart_mode(0);
         return std::string("Cannot read the paused structure ") + kqfxset.jobfile;
     }
@@ -554,10 +552,9 @@ KqfxOutcome run_second_cycle()
     std::snprintf(inname, sizeof inname, "%s", s.result1);
     std::snprintf(outname, sizeof outname, "%s", r.tmpfile);
     new_structure();
-    const int keep = ffchoice.ffparm;
-    ffchoice.ffparm = FF_QFX;
-    const int read = VRXFIN(1, 0);
-    ffchoice.ffparm = keep;
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(outdir, s.result1, path, sizeof path);
+    const int read = read_vrx_file(path, 1, 0, FF_QFX);
     if (read == 1)
         show_status(type_atoms());
     if (read != 1) {
@@ -636,10 +633,8 @@ KqfxOutcome run_second_cycle()
         out.message += "\n" + report_err;
     std::snprintf(inname, sizeof inname, "%s", s.result2);
     new_structure();
-    ffchoice.ffparm = FF_QFX;
-    const int ok = VRXFIN(1, 0);
-    ffchoice.ffparm = keep;
-    if (ok == 1) {
+    join_path(outdir, s.result2, path, sizeof path);
+    if (read_vrx_file(path, 1, 0, FF_QFX) == 1) {
         show_status(type_atoms());
         set_search_marks();
         rebuild_bond_list();

@@ -67,11 +67,9 @@ bool load_result(const char* name)
     std::snprintf(indir, sizeof indir, "%s", outdir);
     std::snprintf(inname, sizeof inname, "%s", name);
     new_structure();
-    const int keep = ffchoice.ffparm;
-    ffchoice.ffparm = FF_QFX;
-    const int ok = VRXFIN(1, 0);
-    ffchoice.ffparm = keep;
-    if (ok != 1)
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(outdir, name, path, sizeof path);
+    if (read_vrx_file(path, 1, 0, FF_QFX) != 1)
         return false;
     show_status(type_atoms());
     set_search_marks();

@@ -642,12 +642,8 @@ std::string read_kqfx_job()
     char keepname[FILE_NAME_CHARS];
     std::snprintf(keepname, sizeof keepname, "%s", inname);
     std::snprintf(inname, sizeof inname, "%s", s.jobfile);
-    const int keepparm = ffchoice.ffparm;
-    ffchoice.ffparm = FF_QFX;
     new_structure();
-    const int ok = VRXFIN(1, 0);
-    ffchoice.ffparm = keepparm;
-    if (ok != 1) {
+    if (read_vrx_file(path, 1, 0, FF_QFX) != 1) {
         std::snprintf(inname, sizeof inname, "%s", keepname);
         return std::string("The job's starting structure ") + s.jobfile + " cannot be read.";
     }

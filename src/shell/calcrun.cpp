@@ -8,6 +8,7 @@
 #include "analysis/properties.h"
 #include "analysis/xlogp.h"
 #include "base/log.h"
+#include "calc/derived.h"
 #include "calc/drivers.h"
 #include "calc/heat.h"
 #include "calc/minimize.h"
@@ -46,7 +47,6 @@ int run_calculation(int mode)
 {
     assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE || mode == JOB_VIBRATIONS);
     jobmode = mode;
-    note_vibrations({});
     // The set-up types atoms and removes lone pairs (and, for the
     // united-atom force field, hydrogens); a set-up that fails gives the
     // user back the structure they had.
@@ -63,7 +63,6 @@ int run_calculation(int mode)
     // The dipole of the structure as it stands, shown before any minimization
     // (and all a Single Point gives).
     compute_dipole_moment();
-    note_aromatic_without_pi(0);
     if (report_first_energy() == 0) {
         // Aromatic rings minimized without their pi atoms come out with
         // alternating bond lengths: the user is told how to mark them.

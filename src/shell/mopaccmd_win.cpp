@@ -228,10 +228,7 @@ void mopac_command(int)
     if (!choose_input_file())
         return;
     new_structure();
-    const int keep = ffchoice.ffparm;
-    ffchoice.ffparm = FF_QFX;
-    read_structure_file(0);
-    ffchoice.ffparm = keep;
+    read_structure_file(0, FF_QFX);
 }
 
 constexpr CommandEntry MOPAC_COMMANDS[] = {{CMD_MOPAC, mopac_command}};

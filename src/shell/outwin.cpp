@@ -7,6 +7,7 @@
 #include "analysis/properties.h"
 #include "analysis/xlogp.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "calc/minimize.h"
 #include "files/changes.h"
 #include "files/dispatch.h"
@@ -21,36 +22,16 @@ int progress_line = 22;
 
 namespace {
 
-struct MinimizationEnd {
-    bool shown = false;
-    double grms = 0.0, target = 0.0;
-    int stop = 0;    // MinStop: why it stopped short
-    int reads = 0;   // structure_reads() when noted
-};
-MinimizationEnd min_end;
-
-struct VibrationsShown {
-    std::vector<double> freqs;
-    int reads = 0;   // structure_reads() when noted
-};
-VibrationsShown vib_shown;
-
-struct AromaticWithoutPi {
-    int count = 0;
-    int reads = 0;   // structure_reads() when noted
-};
-AromaticWithoutPi arom_nopi;
-
 constexpr int FREQ_FIRST_LINE = 22, FREQ_LAST_LINE = 32, FREQS_PER_LINE = 3;
 
 // Lines 21..32 after a vibrational analysis: a heading, then three
 // frequencies a line; what does not fit is counted on the last line.
 bool format_frequency_line(int n, char* buf, int size)
 {
-    if (vib_shown.freqs.empty() || vib_shown.reads != structure_reads() || n < FREQ_FIRST_LINE - 1 ||
-        n > FREQ_LAST_LINE)
+    const std::vector<double>& freqs = run_notes().freqs;
+    if (freqs.empty() || n < FREQ_FIRST_LINE - 1 || n > FREQ_LAST_LINE)
         return false;
-    const int total = static_cast<int>(vib_shown.freqs.size());
+    const int total = static_cast<int>(freqs.size());
     if (n == FREQ_FIRST_LINE - 1) {
         std::snprintf(buf, size, "Frequencies (cm-1): %d", total);
         return true;
@@ -64,7 +45,7 @@ bool format_frequency_line(int n, char* buf, int size)
     int used = 0;
     buf[0] = '\0';
     for (int k = first; k < first + FREQS_PER_LINE && k < total; ++k)
-        used += std::snprintf(buf + used, static_cast<size_t>(size - used), "%9.1f", vib_shown.freqs[static_cast<size_t>(k)]);
+        used += std::snprintf(buf + used, static_cast<size_t>(size - used), "%9.1f", freqs[static_cast<size_t>(k)]);
     return used > 0;
 }
 
@@ -103,7 +84,7 @@ void format_status_bar(char* buf, int size)
                   "Force Field: %s    Hydrogens: %s    Natom: %d     HBond: %s   Dielc: %4.1f   "
                   "Electstat: %s   Print: %s  Const: %s",
                   status_ff_name(ffchoice.ffsel), toolstate.hydrogens == 1 ? "On" : "Off", natom,
-                  hbondopt == 1 ? "On" : "Off", ffchoice.dielectric, ffchoice.elecmode == ELEC_QQ ? "q-q" : "DP-DP",
+                  hbondopt == 1 ? "On" : "Off", ffchoice.dielectric, field_elecmode(ffchoice.ffsel) == ELEC_QQ ? "q-q" : "DP-DP",
                   printlevel == 0 ? "min" : "full", addconst == 0 ? "Std" : "Add");
 }
 
@@ -116,11 +97,17 @@ int format_output_line(int n, char* buf, int size)
 {
     buf[0] = '\0';
     const Energies& e = energies;
+    // The energy lines stand for a calculation on the structure shown under
+    // the field named on line 8; before one there is no result to show (a
+    // file that carries its energy shows that total alone).
+    const bool computed = shown_calc.ff != 0;
+    if (!computed && ((n >= 9 && n <= 20) || (n == 1 && e.total == 0.0)))
+        return 0;
     switch (n) {
     case 0:
         // Why the last minimization stopped short, and what to do next.
-        if (min_end.shown && min_end.reads == structure_reads() && min_end.stop != MIN_STOP_NONE)
-            std::snprintf(buf, size, "%s", min_stop_text(min_end.stop));
+        if (run_notes().min_short && run_notes().stop != MIN_STOP_NONE)
+            std::snprintf(buf, size, "%s", min_stop_text(run_notes().stop));
         break;
     case 1:
         std::snprintf(buf, size, "Steric Energy = %-8.3f", e.total);
@@ -146,7 +133,7 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 5:
-        if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
+        if (run_notes().aromatic_without_pi > 0)
             std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         break;
     case 6:
@@ -159,8 +146,8 @@ int format_output_line(int n, char* buf, int size)
     }
         break;
     case 7:
-        if (min_end.shown && min_end.reads == structure_reads())
-            std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", min_end.grms, min_end.target);
+        if (run_notes().min_short)
+            std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", run_notes().grms, run_notes().target);
         break;
     case 8:
         // The force field of the energies below; before any calculation on
@@ -223,27 +210,6 @@ int format_output_line(int n, char* buf, int size)
         break;
     }
     return buf[0] != '\0';
-}
-
-void note_vibrations(const std::vector<double>& freqs)
-{
-    vib_shown.freqs = freqs;
-    vib_shown.reads = structure_reads();
-}
-
-void note_aromatic_without_pi(int count)
-{
-    arom_nopi.count = count;
-    arom_nopi.reads = structure_reads();
-}
-
-void note_minimization_end(bool converged, double grms, double target, int stop)
-{
-    min_end.shown = !converged;
-    min_end.stop = converged ? 0 : stop;
-    min_end.grms = grms;
-    min_end.target = target;
-    min_end.reads = structure_reads();
 }
 
 ProgressLine next_progress_line(int step, double value, double energy)

@@ -14,20 +14,6 @@ void format_title(char* buf, int size);
 // line is empty in the current state.
 int format_output_line(int n, char* buf, int size);
 
-// The end of the last minimization: a run that stopped before convergence
-// is shown on the summary's seventh line with the gradient it reached, until
-// the next run or the next structure read; why it stopped (a MinStop code,
-// calc/minimize.h) stands on the first line with what to do next.
-void note_minimization_end(bool converged, double grms, double target, int stop = 0);
-// The frequencies of the last vibrational analysis (cm-1, imaginary ones
-// negative), shown on the summary's lines 21 to 32 until the next
-// calculation or structure read; an empty list clears them.
-void note_vibrations(const std::vector<double>& freqs);
-// Atoms of aromatic rings that the last minimization under QFX, MM3 or
-// MM2-Test treated without pi marks (so as alternating single and double
-// bonds): a count above 0 is shown on the summary's fifth line, with the
-// command that marks them, until the next run or the next structure read.
-void note_aromatic_without_pi(int count);
 // Text of the progress line for step/value/energy; sets *header_line_needed
 // and header text when the block starts or wraps. Keeps the progress state.
 struct ProgressLine {

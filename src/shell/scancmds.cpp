@@ -373,10 +373,9 @@ void show_dihedral_map()
     if (infmt == FMT_VRX) {
         read = VRXFIN(1, 0);
     } else {
-        const int saved = ffchoice.ffparm;
-        ffchoice.ffparm = FF_QFX;
-        read = MMP22MOD(1, 0);
-        ffchoice.ffparm = saved;
+        char path[2 * FILE_NAME_CHARS + 2];
+        join_path(indir, inname, path, sizeof path);
+        read = read_qfx_card_file(path, 1, 0, FF_QFX);
     }
     if (read == 1) {
         show_status(type_atoms());

@@ -256,7 +256,7 @@ TEST_F(MoviePlayer, APickedStructureShowsNoFiguresOfThePreviousOne)
     ASSERT_EQ(read_structure_record(2), 1);
     char line[128];
     format_output_line(1, line, sizeof line);
-    EXPECT_STREQ(line, "Steric Energy = 0.000   ");
+    EXPECT_STREQ(line, "");
     format_output_line(2, line, sizeof line);
     EXPECT_STREQ(line, "");
     EXPECT_EQ(energies.str, 0.0);

@@ -701,16 +701,18 @@ TEST_F(Hydrogens, ForceFieldMenuChoicesSetElectrostaticsAndRefillQfx)
     EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 1);   // only QFX touches the structure
 
-    // QFX: charges again, and the oxygen gets its two hydrogens and two lone pairs.
+    // QFX: charges again, and the oxygen gets its two hydrogens; lone pairs
+    // it never had are not made up by a choice of field (they would change
+    // the molecule and its energy).
     choose_force_field(FF_QFX);
     EXPECT_EQ(ffchoice.ffsel, FF_QFX);
     EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
     EXPECT_EQ(partners(o, 1).size(), 2u);
-    EXPECT_EQ(partners(o, 0).size(), 2u);
-    EXPECT_EQ(natom, 5);
-    // Choosing it again removes and refills: the same count, no duplicates.
+    EXPECT_EQ(partners(o, 0).size(), 0u);
+    EXPECT_EQ(natom, 3);
+    // Choosing it again adds nothing: the same count, no duplicates.
     choose_force_field(FF_QFX);
-    EXPECT_EQ(natom, 5);
+    EXPECT_EQ(natom, 3);
 
     // MMFF94 and the OPLS fields leave the electrostatics as they were.
     for (int ff : {FF_MMFF94, FF_OPLSAA, FF_OPLSUA}) {

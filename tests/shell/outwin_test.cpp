@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "model/restraints.h"
 #include "forcefield/ffield.h"
 #include "model/atoms.h"
@@ -95,9 +96,9 @@ TEST_F(OutputTexts, DipoleLineOnlyForADipoleOfTheStructureShown)
 }
 
 // An edit that changes the atoms (a template added, atoms pasted or
-// deleted, a bond turned) leaves none of the figures computed before:
-// energies back to 0, no heat of formation, dipole, unconverged-minimization
-// note or frequencies; the molecular weight is the edited structure's.
+// deleted, a bond turned) leaves none of the figures computed before: no
+// energy lines, heat of formation, dipole, unconverged-minimization note or
+// frequencies; the molecular weight is the edited structure's.
 TEST_F(OutputTexts, AnEditLeavesNoFigureOfTheStructureBefore)
 {
     ffchoice.ffsel = FF_QFX;
@@ -119,14 +120,11 @@ TEST_F(OutputTexts, AnEditLeavesNoFigureOfTheStructureBefore)
     for (int n : lines)
         ASSERT_NE(line(n), "") << n;
     forget_results();
-    EXPECT_EQ(line(0), "");
-    EXPECT_EQ(line(1), "Steric Energy = 0.000   ");
-    EXPECT_EQ(line(2), "");
-    EXPECT_EQ(line(3), "");
-    EXPECT_EQ(line(7), "");
-    EXPECT_EQ(line(11), "Bnd        = 0.000   ");
-    EXPECT_EQ(line(14), "Tor        = 0.000   ");
-    EXPECT_EQ(line(21), "");
+    // What stays: XLogP and the weight, computed from the atoms at every
+    // paint, and the field of the next calculation.
+    for (int n = 0; n <= 33; ++n)
+        if (n != 4 && n != 6 && n != 8)
+            EXPECT_EQ(line(n), "") << n;
     EXPECT_EQ(line(8), "ForceField = QFX");
     EXPECT_EQ(line(6), "MW =    24.02, ExtMass = 24.0000  ");
 }
@@ -157,7 +155,11 @@ TEST_F(OutputTexts, AMinimizationThatStoppedShortSaysSo)
     EXPECT_EQ(line(7), "");
     EXPECT_EQ(line(0), "");
     note_minimization_end(false, 1.5, 0.01);
-    note_structure_read();   // another structure read
+    derived_changed(Change::STRUCTURE);   // another structure read
+    EXPECT_EQ(line(7), "");
+    // A calculation that starts forgets it too.
+    note_minimization_end(false, 1.5, 0.01);
+    derived_changed(Change::CALCULATION);
     EXPECT_EQ(line(7), "");
 }
 
@@ -182,7 +184,7 @@ TEST_F(OutputTexts, FrequenciesOfTheLastVibrationalAnalysis)
     EXPECT_EQ(line(31), "   2800.0   2900.0   3000.0");
     EXPECT_EQ(line(32), "10 more in voran.out");
     EXPECT_EQ(line(33), "");
-    note_structure_read();
+    derived_changed(Change::STRUCTURE);
     EXPECT_EQ(line(21), "");
     note_vibrations(many);
     note_vibrations({});

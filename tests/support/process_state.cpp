@@ -6,6 +6,7 @@
 #include "base/filestate.h"
 #include "base/log.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
 #include "calc/setup.h"
 #include "formats/qfxcard.h"
 #include "forcefield/nonbonded/pbcbox.h"
@@ -74,9 +75,10 @@ void reset_process_state()
     // The rotatable-bond options of the bond set-up, which a set-up dialog
     // test may leave on (hexenol's C=C then counts as a rotatable bond).
     reset_bond_options();
-    // The Output window's note of a minimization that stopped short, which
-    // a strand held at the van der Waals cut-off leaves behind.
-    note_minimization_end(true, 0.0, 0.0);
+    // The Output window's notes of the last run (a minimization that
+    // stopped short, which a strand held at the van der Waals cut-off
+    // leaves behind; frequencies; aromatic rings without pi marks).
+    derived_changed(Change::CALCULATION);
 
     headless::clear();
 }

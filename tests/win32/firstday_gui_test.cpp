@@ -207,9 +207,10 @@ TEST(FirstDay, ChoosingQfxKeepsTheHydrogensTheUserHas)
     // QFX's file describes lone pairs on sp3 oxygen and nitrogen only: this
     // molecule (carbonyl O, amide N, aryl S) gets none, so QFX can compute it.
     EXPECT_EQ(natom, 20);
-    // Until the next calculation the summary still names the field of the
-    // energies it shows.
-    EXPECT_EQ(output_line(8), "ForceField = MMFF94");
+    // The MMFF94 figures went with the choice: the summary names the field
+    // chosen and shows no energy until a calculation under it.
+    EXPECT_EQ(output_line(8), "ForceField = QFX");
+    EXPECT_EQ(output_line(1), "");
     run_under(CMD_FF_QFX, CMD_SINGLE_POINT);
     EXPECT_NEAR(energies.total, direct, 1e-6);
     EXPECT_EQ(output_line(8), "ForceField = QFX");
@@ -258,7 +259,7 @@ TEST(FirstDay, OutputWindowShowsOnlyTheLastCalculationOnTheStructureShown)
     });
     EXPECT_EQ(asked, (std::vector<std::string>{"Erase", "Save Changes"}));
     EXPECT_EQ(natom, 0);
-    EXPECT_EQ(output_line(1), "Steric Energy = 0.000   ");
+    EXPECT_EQ(output_line(1), "");
     EXPECT_EQ(output_line(2), "");
     EXPECT_EQ(output_line(6), "MW =     0.00, ExtMass = 0.0000   ");
 
@@ -754,7 +755,7 @@ TEST(FirstDay, AnEditLeavesNoFigureOfTheStructureBefore)
         run_under(CMD_FF_QFX, CMD_MINIMIZE);
         ASSERT_EQ(output_line(2).rfind("Heat Form = ", 0), 0u) << output_line(2);
         ASSERT_EQ(output_line(3).rfind("Dip Moment = ", 0), 0u) << output_line(3);
-        ASSERT_NE(output_line(1), "Steric Energy = 0.000   ");
+        ASSERT_NE(output_line(1), "");
         const int before = natom;
         {
             gui::BoxCloser boxes(GetCurrentProcessId());
@@ -762,7 +763,7 @@ TEST(FirstDay, AnEditLeavesNoFigureOfTheStructureBefore)
             gui::pump();
         }
         EXPECT_NE(natom, before);
-        EXPECT_EQ(output_line(1), "Steric Energy = 0.000   ");
+        EXPECT_EQ(output_line(1), "");
         EXPECT_EQ(output_line(2), "");
         EXPECT_EQ(output_line(3), "");
         EXPECT_EQ(output_line(7), "");

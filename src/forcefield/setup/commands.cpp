@@ -2,9 +2,12 @@
 // Standard Constants, each with its menu check marks.
 #include "forcefield/setup/commands.h"
 
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "../resources/resource.h"
+#include "base/fileio.h"
 #include "base/filestate.h"
 #include "forcefield/params/params.h"
 #include "forcefield/ffield.h"
@@ -23,6 +26,51 @@ const char* standard_parameter_file(int ff)
     case FF_MM2TEST: return "mm2test.prm";
     default: return nullptr;
     }
+}
+
+namespace {
+
+bool same_word(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+} // namespace
+
+double standard_dielectric(int ff, double otherwise)
+{
+    struct Known {
+        int ff;
+        double value;
+        bool found;
+    };
+    static std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.ff == ff)
+            return k.found ? k.value : otherwise;
+    Known k{ff, 0.0, false};
+    const char* name = standard_parameter_file(ff);
+    char path[FILE_NAME_CHARS + 64];
+    const int len = name == nullptr         ? -1
+                    : progdir[0] == '\0'    ? std::snprintf(path, sizeof path, "%s", name)
+                                            : std::snprintf(path, sizeof path, "%s%c%s", progdir, PATH_SEP, name);
+    if (len >= 0 && len < static_cast<int>(sizeof path)) {
+        if (FILE* f = std::fopen(path, "rb")) {
+            char line[512], word[32];
+            double v = 0.0;
+            while (!k.found && std::fgets(line, sizeof line, f) != nullptr)
+                if (std::sscanf(line, "%31s %lf", word, &v) == 2 && same_word(word, "dielectric")) {
+                    k.value = v;
+                    k.found = true;
+                }
+            std::fclose(f);
+        }
+    }
+    known.push_back(k);
+    return k.found ? k.value : otherwise;
 }
 
 namespace {

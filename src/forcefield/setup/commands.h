@@ -10,3 +10,8 @@ CommandTable forcefield_commands();
 // Name of the standard parameter file of a force field (FF_*); nullptr for a
 // force field without one.
 const char* standard_parameter_file(int ff);
+
+// The dielectric constant the standard parameter file of ff sets (its
+// "dielectric" line), read once; otherwise when the file has none or cannot
+// be read.
+double standard_dielectric(int ff, double otherwise);

@@ -785,7 +785,7 @@ void rotate_about_x(PlaceFrame& f, float v[3])
         turn(f, v, 1, 2, v[1] / r, v[2] / r);
 }
 
-int nhadd(Status& st)
+int nhadd(Status& st, bool lone_pairs)
 {
     const int first_new = natom + 1;
     bool failed = false;
@@ -836,7 +836,7 @@ int nhadd(Status& st)
         }
     }
 
-    if (!failed && ffchoice.ffparm == FF_QFX) {
+    if (!failed && lone_pairs && ffchoice.ffparm == FF_QFX) {
         const int n1 = natom;
         for (int i = 1; i <= n1 && !failed; ++i) {
             const Atom& a = atoms[i];
@@ -1044,7 +1044,7 @@ void keep_old_positions(int n0, const std::vector<Vec3>& was)
 
 } // namespace
 
-Status complete_hydrogens()
+Status complete_hydrogens(bool lone_pairs)
 {
     Status st = type_atoms();
     if (ffchoice.ffparm == FF_QFX)
@@ -1054,7 +1054,7 @@ Status complete_hydrogens()
     for (int i = 1; i <= n0; ++i)
         was[i] = {atoms[i].x, atoms[i].y, atoms[i].z};
     Status added;
-    if (nhadd(added) == 1 && natom > n0) {
+    if (nhadd(added, lone_pairs) == 1 && natom > n0) {
         place_hydrogens();
         keep_old_positions(n0, was);
     }
