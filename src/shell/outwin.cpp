@@ -146,7 +146,11 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 5:
-        if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
+        // The log's caution goes with the heat of formation shown: without
+        // it a figure that lacks increments reads as a result.
+        if (heat_lacks_increments())
+            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
+        else if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
             std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         break;
     case 6:
