@@ -11,6 +11,11 @@ void show_error(const char* text, const char* caption)
     MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void show_info(const char* text, const char* caption)
+{
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
 int ask_erase(const char* text)
 {
     return MessageBoxA(hwnd_main, text, "Erase", MB_YESNO) == IDNO ? 0 : 1;

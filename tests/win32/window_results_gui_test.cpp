@@ -3,8 +3,8 @@
 // have, a heat of formation that lacks increments carries the log's caution
 // in the Output window, the status bar says hydrogens are on when the
 // structure opened has them, View > CPK Surface draws spheres under every
-// force field, atom labels show over tubes and TS Bond Orders says when
-// there is nothing to set. Screenshots:
+// force field, atom labels show over tubes, TS Bond Orders says when
+// there is nothing to set and result boxes carry the information icon. Screenshots:
 // results_fix_distance, results_hf_caution, results_cpk_mmff94,
 // results_tube_labels.
 #include <gtest/gtest.h>
@@ -230,6 +230,50 @@ TEST_F(WindowResults, TsBondOrdersSaysWhenThereIsNothingToSet)
     });
     EXPECT_FALSE(rows) << "the row dialog opened";
     EXPECT_NE(text.find("no transition-state bonds"), std::string::npos) << text;
+}
+
+// The icon a message box shows: "information", "warning" or "" (none found).
+std::string box_icon(HWND box)
+{
+    const HICON info = LoadIconA(nullptr, MAKEINTRESOURCEA(32516)), warn = LoadIconA(nullptr, MAKEINTRESOURCEA(32515));
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+            continue;
+        const auto icon = reinterpret_cast<HICON>(SendMessageA(c, STM_GETICON, 0, 0));
+        if (icon == info)
+            return "information";
+        if (icon == warn)
+            return "warning";
+    }
+    return "";
+}
+
+// Analyze > Connolly Surface: the box with the area and volume is a result,
+// shown with the information icon, not the warning one.
+TEST_F(WindowResults, ResultBoxesCarryTheInformationIcon)
+{
+    open("forcefield/ethanol.sdf");
+    ASSERT_EQ(natom, 9);
+    std::string icon, text;
+    gui::command_with(CMD_CONNOLLY, [&] {
+        HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", "Connolly Surface", 5000);
+        if (dlg == nullptr)
+            return;
+        gui::press(dlg, 102);
+        gui::set_item(dlg, 106, "1.4");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+        HWND box = gui::find_window(GetCurrentProcessId(), "#32770", "Area and Volume", 20000);
+        if (box == nullptr)
+            return;
+        Sleep(300);
+        icon = box_icon(box);
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+            text += gui::window_text(c);
+        gui::screenshot("results_info_icon");
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_NE(text.find("Area:"), std::string::npos) << text;
+    EXPECT_EQ(icon, "information");
 }
 
 } // namespace
