@@ -272,10 +272,10 @@ RINGS = [
     ('Corann', 'c1cc2ccc3ccc4ccc5ccc1c1c2c3c4c51'), ('C60', None),
     ('B210', 'C1CC2CC12'), ('B310', 'C1CC2CC2C1'), ('B220', 'C1C[C@H]2CC[C@@H]12'), ('B221', 'C1CC2CCC1C2'),
     ('B222', 'C1CC2CCC1CC2'), ('B320', 'C1CC2CCC2C1'), ('B420', 'C1CCC2CCC2C1'),
-    ('c-Decalin', '[C@@H]12CCCC[C@H]1CCCC2'), ('t-Decalin', '[C@@H]12CCCC[C@@H]1CCCC2'),
+    ('c-Decalin', '[C@@H]12CCCC[C@@H]1CCCC2'), ('t-Decalin', '[C@@H]12CCCC[C@H]1CCCC2'),
     # 5alpha- and 5beta-androstane (A/B trans and cis)
-    ('Steroid', 'C[C@]12CCC[C@H]1[C@@H]1CC[C@H]3CCCC[C@]3(C)[C@H]1CC2'),
-    ('Steroid-c', 'C[C@]12CCC[C@H]1[C@@H]1CC[C@@H]3CCCC[C@]3(C)[C@H]1CC2'),
+    ('Steroid', 'C[C@@]12CCC[C@H]1[C@@H]1CC[C@H]3CCCC[C@]3(C)[C@H]1CC2'),
+    ('Steroid-c', 'C[C@@]12CCC[C@H]1[C@@H]1CC[C@@H]3CCCC[C@]3(C)[C@H]1CC2'),
     ('Indole', 'c1ccc2[nH]ccc2c1'), ('Adamant', 'C1C2CC3CC1CC(C2)C3'),
     ('Twistane', 'C12CC3CCC1CC3CC2'), ('Cp', 'C1=CCC=C1'),
 ]
@@ -305,7 +305,7 @@ AMINO = [
     ('Ile', 'I'), ('Leu', 'L'), ('Lys', 'K'), ('Met', 'M'), ('Phe', 'F'), ('Pro', 'P'),
     ('Ser', 'S'), ('Thr', 'T'), ('Trp', 'W'), ('Tyr', 'Y'), ('Val', 'V'),
     ('B-Ala', 'NCCC(=O)O'), ('Gaba', 'NCCCC(=O)O'),
-    ('H-Pro', 'O[C@H]1C[C@H](NC1)C(=O)O'),   # trans-4-hydroxy-L-proline (2S,4R)
+    ('H-Pro', 'O[C@@H]1C[C@H](NC1)C(=O)O'),   # trans-4-hydroxy-L-proline (2S,4R)
 ]
 
 
@@ -373,9 +373,9 @@ def amino_acids():
 # beta-D-glucopyranose with atom map numbers = carbon numbers; O1..O6 mapped 11..16
 GLCP_B = '[OH:16][CH2:6][C@H:5]1[O:15][C@@H:1]([OH:11])[C@H:2]([OH:12])[C@@H:3]([OH:13])[C@@H:4]1[OH:14]'
 # beta-D-glucofuranose (ring O4)
-GLCF_B = '[OH:16][CH2:6][C@@H:5]([OH:15])[C@H:4]1[O:14][C@@H:1]([OH:11])[C@H:2]([OH:12])[C@@H:3]1[OH:13]'
+GLCF_B = '[OH:16][CH2:6][C@@H:5]([OH:15])[C@H:4]1[O:14][C@@H:1]([OH:11])[C@H:2]([OH:12])[C@H:3]1[OH:13]'
 # beta-D-fructopyranose (ring O6) and beta-D-fructofuranose (ring O5); C2 anomeric
-FRUP_B = '[OH:11][CH2:1][C@@:2]1([OH:12])[O:16][CH2:6][C@@H:5]([OH:15])[C@@H:4]([OH:14])[C@H:3]1[OH:13]'
+FRUP_B = '[OH:11][CH2:1][C@@:2]1([OH:12])[O:16][CH2:6][C@@H:5]([OH:15])[C@@H:4]([OH:14])[C@@H:3]1[OH:13]'
 FRUF_B = '[OH:11][CH2:1][C@@:2]1([OH:12])[O:15][C@H:5]([CH2:6][OH:16])[C@@H:4]([OH:14])[C@@H:3]1[OH:13]'
 
 # Fischer sides (R right, L left) of the D-aldohexoses at C2, C3, C4 and of the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -56,14 +57,22 @@ int remove_file(const char* dir, const char* name)
     return std::remove(path);
 }
 
-void cut_second_dot(char* name)
+void drop_doubled_extension(char* name)
 {
-    char* first = std::strchr(name, '.');
-    if (first == nullptr)
+    char* last = std::strrchr(name, '.');
+    if (last == nullptr || last == name)
         return;
-    char* second = std::strchr(first + 1, '.');
-    if (second != nullptr)
-        *second = '\0';
+    *last = '\0';
+    char* before = std::strrchr(name, '.');
+    *last = '.';
+    if (before == nullptr)
+        return;
+    const size_t n = static_cast<size_t>(last - before);
+    bool same = std::strlen(last) == n;
+    for (size_t k = 1; same && k < n; ++k)
+        same = std::tolower(static_cast<unsigned char>(before[k])) == std::tolower(static_cast<unsigned char>(last[k]));
+    if (same)
+        *last = '\0';
 }
 
 namespace {

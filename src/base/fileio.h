@@ -26,8 +26,9 @@ void join_path(const char* dir, const char* name, char* out, size_t outsize);
 // when removed. A path too long to build removes nothing and gives -1.
 int remove_file(const char* dir, const char* name);
 
-// Cuts a name with more than one '.' at its second '.' ("a.vrx.vrx" -> "a.vrx").
-void cut_second_dot(char* name);
+// Drops an extension given twice ("a.vrx.vrx" -> "a.vrx"); any other name,
+// dots inside it included ("run1.final.pdb"), stays as typed.
+void drop_doubled_extension(char* name);
 
 // An open file that closes itself (owns = false: one lent by its owner).
 struct FileCloser {

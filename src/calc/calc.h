@@ -35,6 +35,11 @@ struct ShownCalc {
 };
 extern ShownCalc shown_calc;
 
+// The caution the Output window and the printed page carry under a heat of
+// formation that lacked increments, as the log's report ends with it.
+constexpr const char* HEAT_CAUTION_LINE = "CAUTION - delta hf is not correct";
+inline bool heat_lacks_increments() { return shown_calc.heat != 0 && molprops.hfmissing == 1; }
+
 // Pi-electron options (pistuf): calc/pi/pioptions.h.
 
 // Dynamics settings, in the order the restart file stores them.

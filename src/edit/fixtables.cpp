@@ -71,7 +71,9 @@ void add_distance(int a, int b)
     const int e = fixdist.count++;
     fixdist.a[e] = a;
     fixdist.b[e] = b;
-    fixdist.r0[e] = 0.0f;
+    // A new restraint holds the distance the atoms have: a target of 0
+    // would pull them onto each other at the next minimization.
+    fixdist.r0[e] = static_cast<float>(distance_of(a, b));
     fixdist.k[e] = 100.0f;
 }
 

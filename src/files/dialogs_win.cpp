@@ -192,14 +192,14 @@ void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
 }
 
 // Shows the dialog; the chosen path goes to indir/inname, or for a save to
-// outdir/outname with the name cut at a second dot. false when cancelled.
+// outdir/outname with an extension typed twice dropped. false when cancelled.
 bool run_dialog(OPENFILENAMEA& ofn, bool save)
 {
     if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)))
         return false;
     if (save) {
         split_path(file_buf, outdir, sizeof outdir, outname, sizeof outname);
-        cut_second_dot(outname);
+        drop_doubled_extension(outname);
     } else {
         split_path(file_buf, indir, sizeof indir, inname, sizeof inname);
     }
@@ -298,7 +298,7 @@ int choose_output_file()
 namespace {
 
 // One of the plain dialogs: open (into indir/inname) or save (into
-// outdir/outname, the name cut at a second dot). The filter index is left as
+// outdir/outname, an extension typed twice dropped). The filter index is left as
 // the last dialog of the same kind left it unless preselect is given.
 template <size_t N>
 int plain_dialog(bool save, const Filter (&f)[N], int preselect_code, int* fmt_out)

@@ -299,15 +299,16 @@ void append_bounded(char* buf, int size, int& used, char c)
 }
 
 // After a good read: the window title, a merged piece placed beside the
-// rest, the hydrogen tool on when the file brought QFX hydrogens, and the
-// donor hydrogens marked while the hydrogen-bond term is on.
+// rest, the hydrogen tool on when the file brought hydrogens, and the
+// donor hydrogens marked while the hydrogen-bond term is on. The atoms are
+// not typed yet here: the element tells a hydrogen.
 void take_read_structure(int merge)
 {
     update_title();
     if (merge)
         place_merged_substructure();
     for (int i = 1; i <= natom; ++i)
-        if (atoms[i].type_qfx == 5) {
+        if (atoms[i].atnum == 1) {
             toolstate.hydrogens = 1;
             break;
         }

@@ -146,6 +146,20 @@ int open_plotsurface_dialog()
 
 std::string check_current_grid() { return check_plot_grid(plot_grid_from_fixtor(), anglemap.nmap, CONTOUR_RANGE); }
 
+bool current_grid_lacks_range()
+{
+    const PlotGrid g = plot_grid_from_fixtor();
+    return g.size1 >= 0 && g.size2 >= 0 && (g.size1 < 2 || g.size2 < 2);
+}
+
+void report_missing_range(int style)
+{
+    if (style == 1)
+        show_error(CONTOUR_RANGE, "ERROR");
+    else if (style == 2)
+        show_error("No range in angle1 or angle2. Check input file", "Plot Error");
+}
+
 LRESULT CALLBACK plot_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {

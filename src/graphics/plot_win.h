@@ -18,3 +18,9 @@ void repaint_plot();
 // Empty when the map fills the grid of the driven torsions, else the
 // message that refuses the two-angle plot.
 std::string check_current_grid();
+// Whether the grid of the driven torsions has fewer than two points along
+// one of the angles (a step that reaches its end is assumed).
+bool current_grid_lacks_range();
+// Reports a grid without range as the plot style chosen does: the contour
+// map with its "ERROR" box, the surface with its "Plot Error" box.
+void report_missing_range(int style);

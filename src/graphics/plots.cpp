@@ -269,8 +269,8 @@ PlotOps contour_map_ops(const AngleMap& m, const PlotGrid& g, int levels, const 
     o.draw(800, 800);
     o.draw(200, 800);
     o.draw(200, 200);
-    o.text(450, 140, "Angle 1 (deg)");
-    o.text(50, 500, "Angle 2 (deg)");
+    o.text(450, 140, "Angle 1");
+    o.text(50, 500, "Angle 2");
     // The title of the colour legend of the contour levels.
     o.text(880, 850, "Energy (kcal/mol)");
     o.text(10, 1000, title);

@@ -379,7 +379,7 @@ int choose_image_file(int* kind)
         std::snprintf(outdir, sizeof outdir, "%.*s", static_cast<int>(cut - file), file);
         std::snprintf(outname, sizeof outname, "%s", cut + 1);
     }
-    cut_second_dot(outname);
+    drop_doubled_extension(outname);
     return 1;
 }
 

@@ -83,8 +83,14 @@ std::vector<PrintLine> print_energy_lines()
             ++row;
         }
     }
-    // The settings stand apart from the energies.
-    row += 9;
+    // The settings stand apart from the energies; a heat of formation that
+    // lacked increments carries the log's caution in that gap.
+    if (heat_lacks_increments() && (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM3)) {
+        add(HEAT_CAUTION_LINE);
+        row += 8;
+    } else {
+        row += 9;
+    }
     add(line("Dielc: %-8.3f", ffchoice.dielectric));
     add(addconst ? "Const: Add" : "Const: Std");
     add(printlevel ? "Print: Full" : "Print: Min");

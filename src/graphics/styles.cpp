@@ -202,12 +202,13 @@ void set_sphere_radii(float scale)
             a.vdwrad = 0.0f;
             if (!(a.flags & DF_CPK))
                 continue;
-            if (!is_metal(i)) {
-                if (a.type >= 0 && a.type < MAXPRMTYPE)
-                    a.vdwrad = scale * vdwprm[a.type].radius;
-            } else {
+            if (!is_metal(i) && a.type >= 0 && a.type < MAXPRMTYPE)
+                a.vdwrad = scale * vdwprm[a.type].radius;
+            // Metals, and the atoms of a force field whose table gives no
+            // radius (MMFF94's van der Waals rows hold none), take the
+            // element's: a sphere of radius 0 would leave the tubes alone.
+            if (!(a.vdwrad > 0.0f) && a.atnum >= 1)
                 a.vdwrad = scale * static_cast<float>(element_vdw_radius(a.atnum - 1));
-            }
             rmax = std::max(rmax, a.vdwrad);
         }
         if (depth > 1)

@@ -208,8 +208,16 @@ void draw_molecule()
         atom_point(i, p);
         if (atoms[i].iat[0] == 0 && !is_lone_pair(i))
             draw_atom_ball(p, atoms[i].color, i);
-        if (labelmode != LBL_BONDSONLY || atoms[i].type_qfx >= METAL_TYPE)
+        if (labelmode != LBL_BONDSONLY || atoms[i].type_qfx >= METAL_TYPE) {
+            // Tubes pass through the atoms' centres and run on past the
+            // label's corner: the label is written over them, not into them.
+            const bool over = dispset.tubes && !dispset.vdw && !dispset.ball_stick;
+            if (over)
+                glDisable(GL_DEPTH_TEST);
             draw_atom_label(i, labelmode);
+            if (over)
+                glEnable(GL_DEPTH_TEST);
+        }
         const int s = selected[i];
         if (s > 0 && s <= natom) {
             double ps[3];

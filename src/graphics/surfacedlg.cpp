@@ -67,7 +67,7 @@ void connolly_report()
     char text[200];
     std::snprintf(text, sizeof text, "Area:    %8.3f Square Ang\nVolume:  %8.3f Cubic Ang\n", surfres.total,
                   surfres.molvolume);
-    show_error(text, "Area and Volume");
+    show_info(text, "Area and Volume");
 }
 
 void dotsurf_init(DlgHandle dlg)

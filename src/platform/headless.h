@@ -9,7 +9,7 @@
 namespace headless {
 
 struct Shown {
-    std::string kind;      // "error", "question", "progress", "status", "title", "refresh"
+    std::string kind;      // "error", "info", "question", "progress", "status", "title", "refresh"
     std::string text;
     std::string caption;
 };

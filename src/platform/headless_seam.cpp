@@ -59,6 +59,11 @@ void show_error(const char* text, const char* caption)
     headless::g_shown.push_back({"error", text ? text : "", caption ? caption : ""});
 }
 
+void show_info(const char* text, const char* caption)
+{
+    headless::g_shown.push_back({"info", text ? text : "", caption ? caption : ""});
+}
+
 int ask_erase(const char* text)
 {
     headless::g_shown.push_back({"question", text ? text : "", "Erase"});
@@ -92,3 +97,5 @@ void update_title()
 }
 
 const char* process_command_line() { return headless::g_cmdline.c_str(); }
+const char* process_module_path() { return ""; }
+const char* user_documents_dir() { return ""; }

@@ -404,6 +404,7 @@ KqfxOutcome run_distgeom_search()
             const std::string err = write_kqfx_restart();
             out.message = err.empty() ? "Restart file " + std::string(r.rstfile) + " writen" : err;
             out.caption = "KQFX Restart";
+            out.done = err.empty();
         } else {
             sort_conformers(r.tmpfile, s.result1);
             remove_file(outdir, r.rmsfile);
@@ -414,6 +415,7 @@ KqfxOutcome run_distgeom_search()
                 out.message = "Kqfx job " + std::string(s.jobname) +
                               " is finished. The lowest energy structure will be displayed";
                 out.caption = "KQFX Run";
+                out.done = true;
                 out.reminimize = true;
             } else {
                 set_field(inname, s.result1);

@@ -246,6 +246,7 @@ std::string parse_kqfx_restart(const std::string& text, KqfxSet& set, KqfxRun& r
 struct KqfxOutcome {
     int status = 0;            // kqfxstatus at the end
     std::string message, caption;
+    bool done = false;         // the message reports work completed, not a fault
     bool reminimize = false;
     int minimized = 0;         // minimizations of the search loop's run
     int lowest_at = 0;         // of them, the one that found the lowest energy

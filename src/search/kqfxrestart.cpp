@@ -629,6 +629,7 @@ KqfxOutcome run_second_cycle()
     out.status = r.kqfxstatus;
     out.message = "Kqfx job " + std::string(s.jobname) + " is finished. The lowest energy structure will be displayed";
     out.caption = "KQFX Run";
+    out.done = true;
     if (!report_err.empty())
         out.message += "\n" + report_err;
     std::snprintf(inname, sizeof inname, "%s", s.result2);

@@ -542,11 +542,13 @@ KqfxOutcome run_kqfx_search()
             out.message = after_seed("Kqfx job " + std::string(s.jobname) +
                                      " is finished. The lowest energy structure will be displayed");
             out.caption = "KQFX Run";
+            out.done = true;
             out.reminimize = true;
         } else if (r.kqfxstatus == KST_RESTART) {
             const std::string err = write_kqfx_restart();
             out.message = after_seed(err.empty() ? "Restart file " + std::string(r.rstfile) + " writen" : err);
             out.caption = "KQFX Restart";
+            out.done = err.empty();
         } else {
             if (r.nfailures > 25000) {
                 out.message = after_seed("More than 25,000 constraint failures. Kqfx will stop");

@@ -13,6 +13,7 @@
 #include "ui/mainwin_win.h"
 #include "ui/optdlg_win.h"
 #include "ui/menu.h"
+#include "ui/msgbox.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -82,7 +83,18 @@ void mark_metal_coordination()
     redraw_view();
 }
 
-void open_ts_bond_dialog() { DialogBoxA(hinst, "TS_BONDORDER", hwnd_main, ts_bondorder_dlgproc); }
+void open_ts_bond_dialog()
+{
+    // Without a transition-state bond the dialog would open with no row to
+    // fill in: say why instead.
+    if (!has_ts_bonds()) {
+        show_error("This structure has no transition-state bonds to give orders to.\n"
+                   "They join atoms of the transition-state types (C*, C#, C$, C%, H*, B#, O#, N#, I%).",
+                   "TS Bond Orders");
+        return;
+    }
+    DialogBoxA(hinst, "TS_BONDORDER", hwnd_main, ts_bondorder_dlgproc);
+}
 
 void open_atomtype_dialog() { DialogBoxA(hinst, "ATOMTYPE", hwnd_main, atomtype_dlgproc); }
 

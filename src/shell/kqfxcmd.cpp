@@ -10,8 +10,12 @@
 
 void finish_kqfx_command(const KqfxOutcome& out)
 {
-    if (!out.message.empty())
-        show_error(out.message.c_str(), out.caption.c_str());
+    if (!out.message.empty()) {
+        if (out.done)
+            show_info(out.message.c_str(), out.caption.c_str());
+        else
+            show_error(out.message.c_str(), out.caption.c_str());
+    }
     if (out.reminimize) {
         quietflag = 1;
         run_calculation(JOB_MINIMIZE);

@@ -146,6 +146,17 @@ void apply_metal_coordination(int metal, int choice)
 
 const char* ts_entry_label(int entry) { return entry >= 0 && entry < 12 ? TS_LABELS[entry] : ""; }
 
+bool has_ts_bonds()
+{
+    for (int i = 1; i <= natom; ++i)
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int j = atoms[i].iat[s];
+            if (j >= 1 && j <= natom && ts_pair_entry(i, j) >= 0)
+                return true;
+        }
+    return false;
+}
+
 int find_ts_rows(int entry[3])
 {
     int n = 0;

@@ -45,6 +45,9 @@ void apply_metal_coordination(int metal, int choice);
 // in the structure, in atom order. Returns the count; a fourth row due is
 // reported ("Too many TS Bonds") and ends the search.
 int find_ts_rows(int entry[3]);
+// Whether the structure holds a bond between atoms of the transition-state
+// types that the dialog gives rows to; nothing is shown.
+bool has_ts_bonds();
 // The row label of a tsbonds entry 0..11 ("C*1 - C*2", ...).
 const char* ts_entry_label(int entry);
 

@@ -1,5 +1,6 @@
 // Message boxes of the product, and the process command line.
 #include <windows.h>
+#include <shlobj.h>
 
 #include "shell/mainwin_win.h"
 #include "ui/msgbox.h"
@@ -8,6 +9,11 @@
 void show_error(const char* text, const char* caption)
 {
     MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void show_info(const char* text, const char* caption)
+{
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 int ask_erase(const char* text)
@@ -35,3 +41,20 @@ int ask_save_changes(const char* text, const char* caption)
 }
 
 const char* process_command_line() { return GetCommandLineA(); }
+
+const char* process_module_path()
+{
+    static char path[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        path[0] = '\0';
+    return path;
+}
+
+const char* user_documents_dir()
+{
+    static char path[MAX_PATH + 1];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)))
+        path[0] = '\0';
+    return path;
+}

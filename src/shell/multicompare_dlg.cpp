@@ -192,7 +192,7 @@ void run_dihedral_comparison(bool two_files)
     restore_cursor();
     fit_view();
     show_structure();
-    show_error("Results written to voran.out", "Compare");
+    show_info("Results written to voran.out", "Compare");
 }
 
 bool take_second_file()

@@ -15,6 +15,7 @@
 #include "analysis/surface.h"
 #include "base/fileformats.h"
 #include "base/filestate.h"
+#include "files/changes.h"
 #include "files/dispatch.h"
 #include "formats/ircpath.h"
 #include "files/movieplayer.h"
@@ -129,6 +130,10 @@ INT_PTR CALLBACK browser_dlgproc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
         if (id == BROWSER_LIST && (HIWORD(wparam) == LBN_SELCHANGE || HIWORD(wparam) == LBN_DBLCLK)) {
             const LRESULT sel = SendDlgItemMessageA(dlg, BROWSER_LIST, LB_GETCURSEL, 0, 0);
             if (sel == LB_ERR)
+                return TRUE;
+            // The structure in view gives way to the one picked: changes not
+            // saved yet are offered for saving first, and Cancel keeps it.
+            if (!offer_to_save_changes())
                 return TRUE;
             // The browser keeps the format it was opened with.
             const int keep = infmt;
@@ -258,7 +263,7 @@ void extract_targets(HWND dlg)
 
 void run_extraction()
 {
-    if (!choose_output_file())
+    if (!offer_to_save_changes() || !choose_output_file())
         return;
     set_append_flag(0);
     if (!check_file_exists())
@@ -341,7 +346,7 @@ void run_extract_set()
 {
     multistate.setlist.clear();
     const INT_PTR rc = DialogBoxA(hinst, "EXT_SET", hwnd_main, extract_set_dlgproc);
-    if (rc == IDOK && choose_output_file()) {
+    if (rc == IDOK && offer_to_save_changes() && choose_output_file()) {
         set_append_flag(0);
         if (check_file_exists()) {
             write_structure_set();
@@ -358,6 +363,10 @@ void run_comp_extract()
 {
     RadioChoice rc{100, 105, 3, &multistate.extract_action, false};
     if (DialogBoxParamA(hinst, "COMP_EXTRACT", hwnd_main, radio_dlgproc, reinterpret_cast<LPARAM>(&rc)) != IDOK)
+        return;
+    // The comparisons read every structure of the file into the view.
+    const int action = multistate.extract_action;
+    if ((action == 3 || action == 4 || action == 7 || action == 8) && !offer_to_save_changes())
         return;
     // A choice made in an earlier opening is repeated.
     switch (multistate.extract_action) {
@@ -405,6 +414,9 @@ void show_all_counts(HWND dlg)
 
 void run_table()
 {
+    // Every structure of the file passes through the view.
+    if (!offer_to_save_changes())
+        return;
     const MultiRunResult r = analyze_multi_structure();
     show_structure();
     if (!r.message.empty())

@@ -133,7 +133,11 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 5:
-        if (run_notes().aromatic_without_pi > 0)
+        // The log's caution goes with the heat of formation shown: without
+        // it a figure that lacks increments reads as a result.
+        if (heat_lacks_increments())
+            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
+        else if (run_notes().aromatic_without_pi > 0)
             std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         break;
     case 6:

@@ -7,7 +7,10 @@
 
 void show_energy_plot(int kind, const int atoms[4], const char* caption)
 {
-    if (kind == 2) {
+    // A grid without range along an angle is reported by the plot the user
+    // chooses, once the Plot Options have been answered.
+    const bool no_range = kind == 2 && current_grid_lacks_range();
+    if (kind == 2 && !no_range) {
         // The grid is checked once here: a map that does not fill its grid
         // (a stopped run, a damaged file) is refused with one message.
         const std::string why = check_current_grid();
@@ -22,7 +25,9 @@ void show_energy_plot(int kind, const int atoms[4], const char* caption)
         for (int k = 0; k < 4; ++k)
             plotstate.atoms[k] = atoms[k];
     open_plot_window(caption);
-    if (kind == 2)
-        open_plotsurface_dialog();
+    if (kind == 2 && open_plotsurface_dialog() && no_range) {
+        plotstate.kind = 0;
+        report_missing_range(plotstate.style);
+    }
     repaint_plot();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "base/fileio.h"
@@ -70,7 +71,14 @@ void init_program()
     install_fatal_backup();
     install_view_renumbering();
 
-    program_dir_from_command_line(process_command_line(), progdir, sizeof progdir);
+    // The program's folder is the one its file is in, wherever it was started
+    // from (a shortcut, a file association, a bare name found on the path);
+    // the command line's program path only where the system gives no file.
+    const std::string module = process_module_path();
+    if (!module.empty())
+        program_dir_from_command_line(("\"" + module + "\"").c_str(), progdir, sizeof progdir);
+    else
+        program_dir_from_command_line(process_command_line(), progdir, sizeof progdir);
     if (progdir[0] == '\0')
         std::snprintf(progdir, sizeof progdir, "%s", workdir);
     std::fprintf(outfile, "Outfile: %s\n", workdir);
@@ -84,6 +92,15 @@ void init_program()
     set_program_defaults();
     load_settings();
     apply_settings_fixups();
+    // Started in its own folder (the usual start-in folder of a shortcut),
+    // the program does not offer that folder for the user's files: reads
+    // and writes start in the user's documents folder until one is picked.
+    std::error_code same_ec;
+    const char* docs = user_documents_dir();
+    if (docs[0] != '\0' && std::filesystem::equivalent(workdir, progdir, same_ec) && !same_ec) {
+        std::snprintf(indir, sizeof indir, "%.255s", docs);
+        std::snprintf(outdir, sizeof outdir, "%.255s", docs);
+    }
     build_recent_menu();
     fit_view();
 

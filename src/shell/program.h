@@ -14,6 +14,13 @@ constexpr double VORANEX_VERSION = 9.3;
 // The process command line as the system gives it (program path first).
 const char* process_command_line();
 
+// The full path of the running program file as the system gives it, ""
+// when it has none to give.
+const char* process_module_path();
+
+// The user's documents folder, "" when the system names none.
+const char* user_documents_dir();
+
 // The file named on the command line: its first 91 characters with every
 // quotation mark dropped. out must hold at least 92 characters.
 void command_line_file_name(const char* cmdline, char* out, size_t outsize);

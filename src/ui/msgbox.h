@@ -5,6 +5,10 @@
 // Warning box (exclamation icon, OK) with no owner window; returns when closed.
 void show_error(const char* text, const char* caption);
 
+// Information box (information icon, OK) with no owner window, for results
+// and work completed: nothing went wrong. Returns when closed.
+void show_info(const char* text, const char* caption);
+
 // Yes/No question captioned "Erase", owned by the main window. Returns 1
 // unless the user chose No (closing the box counts as Yes), else 0.
 int ask_erase(const char* text);

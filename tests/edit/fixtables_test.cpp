@@ -105,7 +105,13 @@ TEST_F(FixTables, SelectionsAddOneEntryLowerEndFirst)
     select_atoms({7, 3});
     reset_restraints();
     fix_dialog_open(FIX_DISTANCE);
-    EXPECT_FLOAT_EQ(fixdist.r0[0], 0.0f);
+    // A new distance restraint holds the distance the atoms have (a target
+    // of 0 would pull them onto each other).
+    const double d37 = std::sqrt((atoms[3].x - atoms[7].x) * (atoms[3].x - atoms[7].x) +
+                                 (atoms[3].y - atoms[7].y) * (atoms[3].y - atoms[7].y) +
+                                 (atoms[3].z - atoms[7].z) * (atoms[3].z - atoms[7].z));
+    ASSERT_GT(d37, 1.0);
+    EXPECT_FLOAT_EQ(fixdist.r0[0], static_cast<float>(d37));
     EXPECT_FLOAT_EQ(fixdist.k[0], 100.0f);
     select_atoms({9, 4, 2});
     fix_dialog_open(FIX_ANGLE);
@@ -232,7 +238,10 @@ TEST_F(FixTables, EditChangeAndTheirRefusals)
     EXPECT_EQ(headless::control_text(dlg, FIX_VALUE), "");
     st.pending = 0;
     fix_command(FIX_DISTANCE, st, dlg, FIX_EDIT);
-    EXPECT_EQ(headless::control_text(dlg, FIX_VALUE), "  0.000");
+    char now[32];
+    std::snprintf(now, sizeof now, "%7.3f", static_cast<double>(fixdist.r0[0]));
+    EXPECT_GT(fixdist.r0[0], 1.0f);
+    EXPECT_EQ(headless::control_text(dlg, FIX_VALUE), now);
     EXPECT_EQ(headless::control_text(dlg, FIX_FORCE), "100.000");
 
     const struct {

@@ -619,4 +619,283 @@ TEST_F(Templates, SugarsJoinThroughTheChosenLinkWithTheirTorsions)
     EXPECT_EQ(ethers, 3);
 }
 
+
+// ---- stereo against the names ----
+
+// Neighbours of an atom, coordinated bonds left out.
+std::vector<int> bonded_to(int a)
+{
+    std::vector<int> out;
+    for (int k = 0; k < MAXIAT; ++k)
+        if (atoms[a].iat[k] > 0 && atoms[a].bo[k] != 9)
+            out.push_back(atoms[a].iat[k]);
+    return out;
+}
+
+// Whether the bond a-b lies in a ring: b is reached from a without it.
+bool ring_bond(int a, int b)
+{
+    std::vector<int> seen(static_cast<size_t>(natom) + 1, 0), stack{a};
+    seen[static_cast<size_t>(a)] = 1;
+    while (!stack.empty()) {
+        const int x = stack.back();
+        stack.pop_back();
+        for (int y : bonded_to(x)) {
+            if ((x == a && y == b) || seen[static_cast<size_t>(y)])
+                continue;
+            if (y == b)
+                return true;
+            seen[static_cast<size_t>(y)] = 1;
+            stack.push_back(y);
+        }
+    }
+    return false;
+}
+
+// Ring fusions of a fused carbocycle: each bond between two carbons that
+// have three ring carbons around them and one substituent outside the rings
+// (H or methyl) counts cis when the two substituents lie on one face
+// (|torsion| < 90), trans otherwise.
+std::pair<int, int> fusions_cis_trans()
+{
+    auto ring_carbons = [](int a) {
+        int n = 0;
+        for (int b : bonded_to(a))
+            n += atoms[b].atnum == 6 && ring_bond(a, b);
+        return n;
+    };
+    auto outside = [](int a) {
+        std::vector<int> out;
+        for (int b : bonded_to(a))
+            if (!ring_bond(a, b))
+                out.push_back(b);
+        return out;
+    };
+    int cis = 0, trans = 0;
+    for (int a = 1; a <= natom; ++a)
+        for (int b : bonded_to(a)) {
+            if (b <= a || atoms[a].atnum != 6 || atoms[b].atnum != 6 || ring_carbons(a) < 3 || ring_carbons(b) < 3)
+                continue;
+            const std::vector<int> xa = outside(a), xb = outside(b);
+            if (xa.size() != 1 || xb.size() != 1)
+                continue;
+            (std::fabs(torsion(xa[0], a, b, xb[0])) < 90.0 ? cis : trans) += 1;
+        }
+    return {cis, trans};
+}
+
+// The side of x at the centre c in the Fischer projection, the chain atom
+// up drawn above and down below (both going back from the paper, x coming
+// forward): 'R' right, 'L' left. With up = (0, 1, -1), down = (0, -1, -1)
+// and x = (1, 0, 1) about the centre, (up x down) . x is -2: right is a
+// negative volume.
+char fischer_side(int c, int up, int down, int x)
+{
+    auto d = [&](int i, double* v) {
+        v[0] = atoms[i].x - atoms[c].x;
+        v[1] = atoms[i].y - atoms[c].y;
+        v[2] = atoms[i].z - atoms[c].z;
+    };
+    double u[3], w[3], s[3];
+    d(up, u);
+    d(down, w);
+    d(x, s);
+    const double vol = (u[1] * w[2] - u[2] * w[1]) * s[0] + (u[2] * w[0] - u[0] * w[2]) * s[1] +
+                       (u[0] * w[1] - u[1] * w[0]) * s[2];
+    return vol < 0.0 ? 'R' : 'L';
+}
+
+// The Fischer sides of a sugar's carbon chain from C1 down, '.' for a
+// carbon that is no stereocentre. C1 is the end nearer the carbonyl (or
+// anomeric) carbon. The anomeric carbon of an aldose is read with the ring
+// oxygen above it, that of a ketose with C1 above; each with its exocyclic
+// oxygen. The ring oxygen is the oxygen of the carbon that closes the ring.
+std::string fischer_sides()
+{
+    auto count = [](int a, int z) {
+        int n = 0;
+        for (int b : bonded_to(a))
+            n += atoms[b].atnum == z;
+        return n;
+    };
+    auto carbonyl_level = [&](int c) {
+        if (count(c, 8) >= 2)
+            return true;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[c].iat[k] > 0 && atoms[c].bo[k] == 2)
+                return true;
+        return false;
+    };
+    std::vector<int> best;
+    size_t best_at = 1000;
+    for (int e = 1; e <= natom; ++e) {
+        if (atoms[e].atnum != 6 || count(e, 6) > 1)
+            continue;
+        std::vector<int> chain{e};
+        for (int prev = 0;;) {
+            int next = 0;
+            for (int b : bonded_to(chain.back()))
+                if (atoms[b].atnum == 6 && b != prev)
+                    next = b;
+            if (next == 0)
+                break;
+            prev = chain.back();
+            chain.push_back(next);
+        }
+        for (size_t k = 0; k < chain.size(); ++k)
+            if (carbonyl_level(chain[k])) {
+                if (k < best_at) {
+                    best_at = k;
+                    best = chain;
+                }
+                break;
+            }
+    }
+    std::string out;
+    for (size_t k = 0; k < best.size(); ++k) {
+        const int c = best[k];
+        std::vector<int> o, ring_o, exo_o;
+        for (int b : bonded_to(c))
+            if (atoms[b].atnum == 8) {
+                o.push_back(b);
+                (ring_bond(c, b) ? ring_o : exo_o).push_back(b);
+            }
+        if (bonded_to(c).size() < 4 || count(c, 1) >= 2 || k + 1 == best.size() || o.empty()) {
+            out += '.';
+            continue;
+        }
+        const int down = best[k + 1];
+        if (k == 0)
+            out += fischer_side(c, ring_o.at(0), down, exo_o.at(0));
+        else
+            out += fischer_side(c, best[k - 1], down, o.size() == 2 ? exo_o.at(0) : o[0]);
+    }
+    return out;
+}
+
+std::vector<std::string> titles_of(const std::string& lib)
+{
+    std::ifstream f(kData + "/" + lib);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("{VRX ", 0) == 0)
+            out.push_back(line.substr(5, line.find_last_not_of("\r ") - 4));
+    return out;
+}
+
+// Every template whose name says its stereochemistry has it. Ring fusions
+// by their substituent torsions; sugars by the Fischer side of each centre
+// (D-aldoses allose RRR, altrose LRR, glucose RLR, mannose LLR, gulose RRL,
+// idose LRL, galactose RLL, talose LLL at C2-C4 with C5 R; pentoses
+// arabinose LRR, lyxose LLR, ribose RRR, xylose RLR at C2-C4; ketohexoses
+// fructose LR, psicose RR, sorbose RL, tagatose LL at C3-C4 with C5 R).
+// The anomeric sides were fixed on molecules of known configuration, read
+// the same way from RDKit embeddings (/usr/bin/python3, RDKit 2022.09,
+// AllChem.EmbedMolecule): alpha-D-glucopyranose (CIP 1S) and sucrose's
+// glucose give R for alpha at an aldose's C1, so beta is L; sucrose's
+// beta-D-fructofuranose gives R for beta at a ketose's C2. Amino acids are
+// L: the volume (N - CA) x (C' - CA) . (CB - CA) is positive, as in
+// L-alanine embedded by RDKit (N[C@@H](C)C(=O)O, CIP S: +2.21); and
+// trans-4-hydroxy-L-proline has its hydroxyl and carboxyl on opposite faces
+// of the ring.
+TEST_F(Templates, EveryNamedStereoIsTheNamesOne)
+{
+    const struct {
+        const char* title;
+        int cis, trans;
+    } fused[] = {{"B210", 1, 0},      {"B310", 1, 0},      {"B220", 1, 0}, {"B320", 1, 0}, {"B420", 1, 0},
+                 {"c-Decalin", 1, 0}, {"t-Decalin", 0, 1},
+                 // 5alpha-androstane: A/B, B/C and C/D trans, H8/H14 and H9/C19 anti;
+                 // 5beta: only A/B cis.
+                 {"Steroid", 0, 5},   {"Steroid-c", 1, 4}};
+    const std::vector<std::string> rings = titles_of("rings.sst");
+    for (const auto& f : fused) {
+        SCOPED_TRACE(f.title);
+        const auto at = std::find(rings.begin(), rings.end(), f.title);
+        ASSERT_NE(at, rings.end());
+        ASSERT_TRUE(read_only("rings.sst", static_cast<int>(at - rings.begin()) + 1));
+        const auto got = fusions_cis_trans();
+        EXPECT_EQ(got.first, f.cis);
+        EXPECT_EQ(got.second, f.trans);
+    }
+
+    // su.sst in its order: the aldohexopyranoses beta first, then alpha.
+    const char* const sugars[] = {
+        ".R.",    ".RR.",   ".LR.",   ".RL.",                                        // Gly Ery Thr Tar (L-tartaric)
+        "LLRR.",  "LLLR.",  "LRRR.",  "LRLR.",                                       // beta-D Ara Lyx Rib Xyl pyranoses
+        "LRRRR.", "RRRRR.", "LLRRR.", "RLRRR.", "LRLRR.", "RRLRR.", "LLLRR.", "RLLRR.",   // Alo Alt Glc Man
+        "LRRLR.", "RRRLR.", "LLRLR.", "RLRLR.", "LRLLR.", "RRLLR.", "LLLLR.", "RLLLR.",   // Gul Ido Gal Tal
+        ".RLRR.", ".RRRR.", ".RRLR.", ".RLLR.",                                      // beta-D Fru Psi Sor Tag pyranoses
+        ".RLRR.", ".RRRR.", ".RRLR.", ".RLLR.",                                      // the furanoses
+        "LRLRR.",                                                                    // beta-D-glucofuranose
+    };
+    ASSERT_EQ(records_in("su.sst"), static_cast<int>(std::size(sugars)));
+    for (size_t e = 0; e < std::size(sugars); ++e) {
+        SCOPED_TRACE(titles_of("su.sst")[e] + " entry " + std::to_string(e + 1));
+        ASSERT_TRUE(read_only("su.sst", static_cast<int>(e) + 1));
+        EXPECT_EQ(fischer_sides(), sugars[e]);
+    }
+
+    const std::vector<std::string> aa = titles_of("aa.sst");
+    for (int e = 1; e <= 24; ++e) {
+        SCOPED_TRACE(aa[static_cast<size_t>(e - 1)]);
+        ASSERT_TRUE(read_only("aa.sst", e));
+        const int n = atoms[first_with(AP_NTERM)].iat[0], c = atoms[first_with(AP_CTERM)].iat[0];
+        int ca = 0;
+        for (int b : bonded_to(c))
+            for (int x : bonded_to(b))
+                if (atoms[b].atnum == 6 && x == n)
+                    ca = b;
+        if (ca == 0)   // beta-alanine and GABA: the amino group is not on the alpha carbon
+            continue;
+        int cb = 0, h = 0;
+        for (int b : bonded_to(ca)) {
+            if (atoms[b].atnum == 6 && b != c)
+                cb = b;
+            h += atoms[b].atnum == 1;
+        }
+        if (h == 2)   // glycine
+            continue;
+        ASSERT_GT(cb, 0);
+        const double v[3][3] = {{atoms[n].x - atoms[ca].x, atoms[n].y - atoms[ca].y, atoms[n].z - atoms[ca].z},
+                                {atoms[c].x - atoms[ca].x, atoms[c].y - atoms[ca].y, atoms[c].z - atoms[ca].z},
+                                {atoms[cb].x - atoms[ca].x, atoms[cb].y - atoms[ca].y, atoms[cb].z - atoms[ca].z}};
+        const double vol = (v[0][1] * v[1][2] - v[0][2] * v[1][1]) * v[2][0] +
+                           (v[0][2] * v[1][0] - v[0][0] * v[1][2]) * v[2][1] +
+                           (v[0][0] * v[1][1] - v[0][1] * v[1][0]) * v[2][2];
+        EXPECT_GT(vol, 0.0);
+        if (aa[static_cast<size_t>(e - 1)] == "H-Pro") {
+            // The ring N-CA-CB-CG-CD in order; its normal by Newell's sum.
+            std::vector<int> ring{n, ca};
+            while (ring.size() < 5)
+                for (int b : bonded_to(ring.back()))
+                    if (atoms[b].atnum == 6 && ring_bond(ring.back(), b) &&
+                        std::find(ring.begin(), ring.end(), b) == ring.end()) {
+                        ring.push_back(b);
+                        break;
+                    }
+            double nx = 0, ny = 0, nz = 0;
+            for (size_t k = 0; k < ring.size(); ++k) {
+                const Atom& p = atoms[ring[k]];
+                const Atom& q = atoms[ring[(k + 1) % ring.size()]];
+                nx += (p.y - q.y) * (p.z + q.z);
+                ny += (p.z - q.z) * (p.x + q.x);
+                nz += (p.x - q.x) * (p.y + q.y);
+            }
+            const int cg = ring[3];
+            int o = 0;
+            for (int b : bonded_to(cg))
+                if (atoms[b].atnum == 8)
+                    o = b;
+            ASSERT_GT(o, 0);
+            auto face = [&](int from, int to) {
+                return nx * (atoms[to].x - atoms[from].x) + ny * (atoms[to].y - atoms[from].y) +
+                       nz * (atoms[to].z - atoms[from].z);
+            };
+            EXPECT_LT(face(ca, c) * face(cg, o), 0.0) << "hydroxyl and carboxyl on one face: cis";
+        }
+    }
+}
+
 } // namespace

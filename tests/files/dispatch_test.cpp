@@ -454,11 +454,15 @@ TEST_F(DispatchTest, SaveNamesAndRecentFiles)
     const struct {
         const char* in;
         const char* out;
-    } names[] = {{"a.vrx.vrx", "a.vrx"}, {"a.vrx", "a.vrx"}, {"plain", "plain"}, {"x.y.z.w", "x.y"}};
+    } names[] = {{"a.vrx.vrx", "a.vrx"},          {"a.VRX.vrx", "a.VRX"},
+                 {"a.vrx", "a.vrx"},              {"plain", "plain"},
+                 {"x.y.z.w", "x.y.z.w"},          {"run1.final.pdb", "run1.final.pdb"},
+                 {"butane.vrxbutane_out.smi", "butane.vrxbutane_out.smi"},
+                 {"a.pdb.vrx", "a.pdb.vrx"},      {".vrx", ".vrx"}};
     for (const auto& n : names) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s", n.in);
-        cut_second_dot(buf);
+        drop_doubled_extension(buf);
         EXPECT_STREQ(buf, n.out);
     }
     auto save_as = [](const char* name, int fmt) {

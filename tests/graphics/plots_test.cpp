@@ -158,12 +158,15 @@ TEST(Contours, MapLegendAndSurfaceMesh)
     ASSERT_EQ(legend.size(), 10u);
     EXPECT_EQ(legend.front(), 800);
     EXPECT_EQ(legend.back(), 530);
-    // The axes and the legend name their quantities and units.
-    std::vector<std::string> texts;
+    // The axes carry the map's own titles under the angles, the legend its
+    // quantity and unit.
+    std::vector<std::pair<std::string, std::pair<int, int>>> texts;
     for (const PlotOp* t : of_kind(map, PlotOp::TEXT))
-        texts.push_back(t->text);
-    for (const char* title : {"Angle 1 (deg)", "Angle 2 (deg)", "Energy (kcal/mol)"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
+        texts.push_back({t->text, {t->x, t->y}});
+    const std::pair<std::string, std::pair<int, int>> titles[] = {
+        {"Angle 1", {450, 140}}, {"Angle 2", {50, 500}}, {"Energy (kcal/mol)", {880, 850}}};
+    for (const auto& title : titles)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title.first;
     const PlotOps surf = energy_surface_ops(m, g, 10);
     // Box (9 draws), 1 + 2 axis ticks, 6 energy ticks, mesh 3 x 3 + 4 x 2 segments.
     EXPECT_EQ(of_kind(surf, PlotOp::DRAW).size(), static_cast<std::size_t>(9 + 1 + 2 + 6 + 3 * 3 + 4 * 2));

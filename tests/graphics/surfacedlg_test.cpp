@@ -74,6 +74,8 @@ TEST_F(SurfaceDialogs, ConnollyReportGivesTheAreaAndVolumeOfTwoSpheres)
     std::snprintf(want, sizeof want, "Area:    %8.3f Square Ang\nVolume:  %8.3f Cubic Ang\n", area, vol);
     EXPECT_EQ(headless::shown()[0].text, want);
     EXPECT_EQ(headless::shown()[0].caption, "Area and Volume");
+    // A result, not a warning: the information box.
+    EXPECT_EQ(headless::shown()[0].kind, "info");
     // A kind outside 1..3 leaves the results alone.
     surfres.total = 5.0f;
     EXPECT_EQ(compute_surface(7, 1.4).area, 0.0);

@@ -246,6 +246,9 @@ TEST_F(DgSearch, ProgressButtonsEndTheSearch)
         if (c.status == KST_RESTART) {
             EXPECT_EQ(out.message, "Restart file " + job + ".rst writen");
         }
+        // The end of a search or its pause is work done, shown without the warning icon.
+        if (c.status == KST_STOP || c.status == KST_RESTART)
+            EXPECT_TRUE(out.done);
     }
 }
 

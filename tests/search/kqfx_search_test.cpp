@@ -243,6 +243,7 @@ TEST_F(KqfxSearch, StopProcessSortsWhatWasFoundAndShowsTheLowest)
     EXPECT_EQ(out.status, KST_FINISH);
     EXPECT_TRUE(out.reminimize);
     EXPECT_EQ(out.message, "Kqfx job butane is finished. The lowest energy structure will be displayed");
+    EXPECT_TRUE(out.done) << "a finished search is reported as work done, not as a fault";
     EXPECT_EQ(kqfxrun.nminimized, 5);   // the start and four loop passes
     const auto confs = result("butane1.vrx");
     ASSERT_FALSE(confs.empty());
@@ -326,6 +327,7 @@ TEST_F(KqfxSearch, PausedSearchContinuesToTheUninterruptedResult)
     KqfxOutcome out = run_kqfx_search();
     ASSERT_EQ(out.status, KST_RESTART);
     EXPECT_EQ(out.message, "Restart file butane.rst writen");
+    EXPECT_TRUE(out.done);
     EXPECT_TRUE(exists("butane.rst"));
     EXPECT_TRUE(exists("butane.rms"));
     EXPECT_TRUE(exists("butane.tmp"));

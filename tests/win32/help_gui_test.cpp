@@ -85,4 +85,44 @@ TEST(Help, OpensTheManualInTheProgramDirectory)
         EXPECT_EQ(text.find("vrx9.htm was not found"), std::string::npos) << text;
 }
 
+// Started from another folder under its bare name (as a shortcut, a file
+// association or the search path may start it, so that the command line
+// holds no folder), About > Help still opens the manual in the program's
+// own folder, with no "was not found" box.
+TEST(Help, FindsTheManualWhenStartedFromAnotherFolder)
+{
+    const std::string dir = gui::make_work_dir("help_elsewhere");
+    HtmAssociation assoc(program_dir() + "\\viewer_standin.exe");
+    gui::BoxCloser boxes;
+    const std::string exe = gui::program_path();
+    std::string cmd = exe.substr(exe.rfind('\\') + 1);
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    gui::Program prog;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &prog.pi));
+    prog.pid = prog.pi.dwProcessId;
+    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    ASSERT_NE(main, nullptr);
+    gui::send_command(main, CMD_HELP);
+    const std::string log_path = dir + "\\viewer.log";
+    const bool opened = gui::wait_for([&] { return gui::file_exists(log_path); }, 20000);
+    gui::screenshot("help_from_other_folder");
+    gui::kill_program(prog);
+    for (const std::string& text : boxes.texts())
+        EXPECT_EQ(text.find("vrx9.htm was not found"), std::string::npos) << text;
+    ASSERT_TRUE(opened) << "no viewer was started";
+    Sleep(200);
+    const std::string log = gui::read_text(log_path);
+    const size_t at = log.find("arg1=");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string arg = log.substr(at + 5);
+    arg = arg.substr(0, arg.find_first_of("\r\n"));
+    char full_arg[MAX_PATH] = "", full_manual[MAX_PATH] = "";
+    ASSERT_NE(GetLongPathNameA(arg.c_str(), full_arg, MAX_PATH), 0u) << arg;
+    ASSERT_NE(GetLongPathNameA((program_dir() + "\\HTML_DOC\\vrx9.htm").c_str(), full_manual, MAX_PATH), 0u);
+    EXPECT_EQ(lstrcmpiA(full_arg, full_manual), 0) << full_arg << " / " << full_manual;
+}
+
 } // namespace

@@ -815,4 +815,58 @@ TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
     }
 }
 
+// Analyze > Multi Structure File with a changed structure in view: the file
+// opens without touching it, and picking a record in the Structure List
+// offers to save the changes first. Cancel keeps the structure; Don't Save
+// reads the record; a structure as read is replaced without a question.
+TEST_F(MultiStructGui, BrowserOffersToSaveAChangedStructure)
+{
+    const std::string other = gui::data_file("kqfx/butane.sdf");
+    const size_t slash = other.find_last_of("\\/");
+    std::snprintf(indir, sizeof indir, "%s", other.substr(0, slash).c_str());
+    std::snprintf(inname, sizeof inname, "%s", other.substr(slash + 1).c_str());
+    infmt = FMT_SDF;
+    check_numfile(infmt);
+    ASSERT_EQ(read_nth_structure(1), 1);
+    note_structure_kept();
+    const int before = natom;
+    atoms[1].x += 0.5;   // an edit (a minimization moves atoms the same way)
+    ASSERT_TRUE(structure_changed());
+    start(gui::data_file("graphics/conformers.sdf"), 102);
+    EXPECT_EQ(natom, before) << "opening the file leaves the structure in view";
+    HWND browser = own_dialog("Structure List", 5000);
+    ASSERT_NE(browser, nullptr);
+    for (const int answer : {IDCANCEL, IDNO}) {
+        std::string caption;
+        act_with([&] { browse_to(browser, 2); }, [&] {
+            HWND ask = own_dialog("Save Changes", 10000);
+            if (ask == nullptr)
+                return;
+            caption = gui::window_text(ask);
+            PostMessageA(ask, WM_COMMAND, answer, 0);
+        });
+        EXPECT_EQ(caption, "Save Changes") << answer;
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(natom, before);
+            EXPECT_TRUE(structure_changed());
+        } else {
+            EXPECT_EQ(natom, 18);
+            EXPECT_EQ(get_struct_index(), 3);
+            EXPECT_FALSE(structure_changed());
+        }
+    }
+    std::string asked;
+    act_with([&] { browse_to(browser, 4); }, [&] {
+        HWND ask = own_dialog("Save Changes", 1500);
+        if (ask != nullptr) {
+            asked = "Save Changes";
+            PostMessageA(ask, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    EXPECT_EQ(asked, "") << "a structure as read holds nothing to save";
+    EXPECT_EQ(get_struct_index(), 5);
+    gui::show_and_shoot("multi_browser_after_save_question");
+    click_now(browser, IDOK);
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 // writes that format.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commdlg.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -127,6 +129,107 @@ TEST_F(SaveAs, OpenShowsEveryStructureAndSaveTakesTheTypedFormat)
     PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
     ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
 
+    gui::send_command(main, CMD_EXIT);
+    gui::wait_exit(prog, 20000);
+}
+
+// The kind of structure file a text is: VORANEX, PDB or SMILES.
+std::string file_kind(const std::string& text)
+{
+    if (text.rfind("{VRX", 0) == 0)
+        return "VRX";
+    if (text.rfind("HEADER", 0) == 0 || text.find("\nATOM") != std::string::npos ||
+        text.find("\nHETATM") != std::string::npos)
+        return "PDB";
+    // A SMILES file: one line, the string first.
+    const size_t nl = text.find_first_of("\r\n");
+    const std::string first = text.substr(0, nl);
+    if (!first.empty() && first.find("  ") == std::string::npos && first.find_first_of("CNOcno") == 0)
+        return "SMILES";
+    return "other";
+}
+
+// File > Save with names that carry dots of their own: the name is written
+// as typed, and its extension decides the format whatever type the dialog
+// showed from the last save.
+TEST_F(SaveAs, TheTypedNameStaysAndItsExtensionDecidesTheFormat)
+{
+    const std::string dir = gui::make_work_dir("saveas_names");
+    const std::string src = dir + "\\run1.vrx";
+    ASSERT_TRUE(CopyFileA(gui::data_file("graphics/glycine.vrx").c_str(), src.c_str(), FALSE));
+    ASSERT_TRUE(gui::start_program(prog, "\"" + src + "\"", dir));
+    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Glycine") != std::string::npos; }, 15000));
+    const struct {
+        const char* typed;        // as the user types it
+        const char* type_shown;   // the dialog's type before typing (the last save's)
+        const char* kind;         // what the file holds
+    } saves[] = {
+        {"run1.smi", "VORANEX", "SMILES"},
+        {"run1.final.pdb", "Smiles", "PDB"},
+        {"butane.vrxbutane_out.smi", "PDB", "SMILES"},
+        {"run1.v2.vrx", "Smiles", "VRX"},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.typed);
+        gui::send_command(main, CMD_SAVE);
+        HWND dlg = gui::find_window(prog.pid, "#32770", "Save As", 15000);
+        ASSERT_NE(dlg, nullptr);
+        Sleep(300);
+        std::string selected;
+        type_labels(dlg, &selected);
+        EXPECT_EQ(selected.rfind(c.type_shown, 0), 0u) << selected;
+        if (std::string(c.typed) == "run1.final.pdb")
+            gui::screenshot("saveas_dotted_name");
+        ASSERT_TRUE(type_and_ok(dlg, dir + "\\" + c.typed));
+        const std::string path = dir + "\\" + c.typed;
+        ASSERT_TRUE(gui::wait_for([&] { return gui::file_exists(path); }, 10000)) << "no file " << path;
+        Sleep(300);
+        EXPECT_EQ(file_kind(gui::read_file(path)), c.kind) << gui::read_file(path).substr(0, 120);
+    }
+    // Nothing was written under a cut name.
+    for (const char* cut : {"run1.final", "butane.vrxbutane_out", "run1.v2"})
+        EXPECT_FALSE(gui::file_exists(dir + "\\" + cut)) << cut;
+    gui::send_command(main, CMD_EXIT);
+    gui::wait_exit(prog, 20000);
+}
+
+// Started in its own folder, as a shortcut usually starts it, the program
+// offers the user's documents folder in File > Open and File > Save, not
+// the program folder.
+TEST_F(SaveAs, DialogsStartInTheDocumentsFolderNotTheProgramFolder)
+{
+    const std::string exe = gui::program_path();
+    const std::string progdir = exe.substr(0, exe.rfind('\\'));
+    char docs[MAX_PATH] = "";
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, docs)));
+    ASSERT_TRUE(gui::start_program(prog, "", progdir));
+    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
+    ASSERT_NE(main, nullptr);
+    const struct {
+        int command;
+        const char* caption;
+    } dialogs[] = {{CMD_OPEN, "Open"}, {CMD_SAVE, "Save As"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.caption);
+        gui::send_command(main, d.command);
+        HWND dlg = gui::find_window(prog.pid, "#32770", d.caption, 15000);
+        ASSERT_NE(dlg, nullptr);
+        Sleep(500);
+        char folder[MAX_PATH] = "";
+        SendMessageA(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+        if (std::string(d.caption) == "Save As")
+            gui::screenshot("saveas_documents_folder");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+        ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
+        char a[MAX_PATH] = "", b[MAX_PATH] = "", c[MAX_PATH] = "";
+        GetLongPathNameA(folder, a, MAX_PATH);
+        GetLongPathNameA(docs, b, MAX_PATH);
+        GetLongPathNameA(progdir.c_str(), c, MAX_PATH);
+        EXPECT_EQ(lstrcmpiA(a, b), 0) << folder << " / " << docs;
+        EXPECT_NE(lstrcmpiA(a, c), 0) << "the program folder";
+    }
     gui::send_command(main, CMD_EXIT);
     gui::wait_exit(prog, 20000);
 }

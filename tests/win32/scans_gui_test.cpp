@@ -242,4 +242,47 @@ TEST_F(ScansProcess, ContoursDialogSetsTheLevelCountAndRepaintsTheMap)
     EXPECT_EQ(gui::wait_exit(prog, 20000), 0u);
 }
 
+// Analyze > Dihed Map on a two-torsion run whose first angle was held at one
+// value (no range along it): each plot style says so in its own box, the
+// surface with "No range in angle1 or angle2. Check input file" captioned
+// "Plot Error", the contour map with its "ERROR" box; neither draws.
+TEST_F(ScansProcess, DihedMapWithoutRangeSaysSoForEachStyle)
+{
+    const std::string dir = gui::make_work_dir("scans_norange");
+    HWND main = gui::start_main(prog, "", dir);
+    ASSERT_NE(main, nullptr);
+    const struct {
+        int button;
+        const char* caption;
+        const char* text;
+    } styles[] = {
+        {101, "Plot Error", "No range in angle1 or angle2. Check input file"},
+        {100, "ERROR", "There is no range in either the X or Y axis."},
+    };
+    for (const auto& st : styles) {
+        SCOPED_TRACE(st.caption);
+        gui::send_command(main, CMD_DIHED_MAP);
+        ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Open", gui::data_file("scans/dipeptide_norange.vrx")));
+        HWND opts = wait_dialog(prog.pid, "Plot Options", 20000);
+        ASSERT_NE(opts, nullptr) << "the map is refused before its style is chosen";
+        press(opts, st.button);
+        press(opts, IDOK);
+        HWND box = wait_dialog(prog.pid, st.caption, 10000);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box_text(box).find(st.text), std::string::npos) << box_text(box);
+        if (st.button == 101)
+            gui::screenshot("dihed_map_no_range");
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(box); }, 5000));
+        Sleep(500);
+        EXPECT_EQ(wait_dialog(prog.pid, st.caption, 1000), nullptr) << "one box per choice";
+        HWND plot = gui::find_window(prog.pid, "Plt1Ang", nullptr, 5000);
+        ASSERT_NE(plot, nullptr);
+        EXPECT_LT(drawn_pixels(plot), 50) << "nothing drawn";
+    }
+    gui::BoxCloser boxes(prog.pid);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    gui::wait_exit(prog, 20000);
+}
+
 } // namespace

@@ -12,8 +12,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
@@ -240,6 +242,70 @@ TEST_F(TemplatesGui, NucleosidesSayWhatAStrandNeeds)
     ASSERT_TRUE(hwnd_nucleosides != nullptr);
     press(hwnd_nucleosides, IDCANCEL);
     EXPECT_EQ(hwnd_nucleosides, nullptr);
+}
+
+// The H-C-C-H torsion of a decalin's two bridgeheads (the carbons with three
+// carbon neighbours): about 60 degrees cis, 180 trans.
+double bridgehead_torsion()
+{
+    std::vector<int> heads;
+    for (int i = 1; i <= natom; ++i) {
+        int c = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            c += atoms[i].iat[k] > 0 && atoms[atoms[i].iat[k]].atnum == 6;
+        if (atoms[i].atnum == 6 && c == 3)
+            heads.push_back(i);
+    }
+    if (heads.size() != 2)
+        return 999.0;
+    int h[2] = {0, 0};
+    for (int e = 0; e < 2; ++e)
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[heads[e]].iat[k] > 0 && atoms[atoms[heads[e]].iat[k]].atnum == 1)
+                h[e] = atoms[heads[e]].iat[k];
+    auto v = [](int a, int b) {
+        return std::array<double, 3>{atoms[b].x - atoms[a].x, atoms[b].y - atoms[a].y, atoms[b].z - atoms[a].z};
+    };
+    auto cross = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        return std::array<double, 3>{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+    };
+    auto dot = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+    };
+    const auto b1 = v(h[0], heads[0]), b2 = v(heads[0], heads[1]), b3 = v(heads[1], h[1]);
+    const auto n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const double len = std::sqrt(dot(b2, b2));
+    return std::atan2(dot(cross(n1, n2), b2) / len, dot(n1, n2)) * 180.0 / 3.14159265358979323846;
+}
+
+// Templates > Rings: "c-Decalin" builds cis-decalin and "t-Decalin"
+// trans-decalin (screenshots templates_c_decalin, templates_t_decalin).
+TEST_F(TemplatesGui, DecalinButtonsBuildTheirNamedIsomers)
+{
+    gui::use_main_context();
+    gui::reset_display();
+    SendMessageA(hwnd_main, WM_COMMAND, CMD_TPL_RINGS, 0);
+    pump();
+    ASSERT_TRUE(hwnd_rings != nullptr && IsWindow(hwnd_rings));
+    const struct {
+        int id;
+        const char* text;
+        double lo, hi;   // |H-C-C-H| at the ring fusion
+        const char* shot;
+    } cases[] = {{126, "c-Decalin", 40.0, 80.0, "templates_c_decalin"},
+                 {127, "t-Decalin", 165.0, 180.0, "templates_t_decalin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        empty_structure_tables();
+        ASSERT_EQ(gui::window_text(GetDlgItem(hwnd_rings, c.id)), c.text);
+        press(hwnd_rings, c.id);
+        ASSERT_EQ(natom, 28);
+        const double t = std::fabs(bridgehead_torsion());
+        EXPECT_GE(t, c.lo);
+        EXPECT_LE(t, c.hi);
+        gui::show_and_shoot(c.shot);
+    }
+    press(hwnd_rings, IDCANCEL);
 }
 
 } // namespace
