@@ -36,9 +36,10 @@ inline void reset_tables()
 }
 
 // read(FILE*, n, merge) -> 1 when read; writable() -> whether the writer
-// takes the structure; write(FILE*).
+// takes the structure; write(FILE*). With fmt, the read-back keeps the
+// chemistry the format keeps (fuzzcommon::check_kept).
 template <class Read, class Writable, class Write>
-int run(const uint8_t* data, size_t size, Read read, Writable writable, Write write)
+int run(const uint8_t* data, size_t size, Read read, Writable writable, Write write, int fmt = 0)
 {
     if (size < 2)
         return 0;
@@ -64,11 +65,14 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
         fuzzcommon::check_bonds(MAXATOM_USABLE);
     if (r != 1 || !writable())
         return 0;
+    const fuzzcommon::Chemistry want;
     std::string a = fuzzcommon::write_text(write);
     reset_tables();
     if (fuzzcommon::read_text(a, [&](FILE* f) { return read(f, 1, 0); }) != 1)
         std::abort();   // what was read and written must read back
     fuzzcommon::check_bonds(MAXATOM_USABLE);
+    if (fmt != 0)
+        fuzzcommon::check_kept(want, fuzzcommon::Chemistry(), fmt);
     if (!writable())
         std::abort();
     std::string b = fuzzcommon::write_text(write);

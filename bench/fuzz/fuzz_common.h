@@ -3,16 +3,19 @@
 // after it the neighbour slots must still be symmetric.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "base/filestate.h"
 #include "base/fileformats.h"
+#include "formats/format_table.h"
 #include "formats/qfx_types.h"
 #include "forcefield/typing/makeatom.h"
 #include "model/atoms.h"
@@ -25,6 +28,18 @@ namespace fuzzcommon {
 inline std::string scratch(const char* stem)
 {
     return std::string("/tmp/vx_fuzz_") + stem + "_" + std::to_string(::getpid());
+}
+
+// Empties the tables a read fills, touching only the records in use.
+inline void clear_tables_in_use()
+{
+    for (int i = 0; i <= natom + 1 && i < MAXATOM; ++i)
+        clear_atom_record(i);
+    natom = 0;
+    substr = Substructures{{}, {}, -1};
+    reslist.count = 0;
+    title[0] = '\0';
+    headless::clear();
 }
 
 inline void prepare(const std::string& in, const uint8_t* data, size_t size)
@@ -47,13 +62,7 @@ inline void prepare(const std::string& in, const uint8_t* data, size_t size)
         empty_structure_tables();
         emptied = true;
     }
-    for (int i = 0; i <= natom + 1 && i < MAXATOM; ++i)
-        clear_atom_record(i);
-    natom = 0;
-    substr = Substructures{{}, {}, -1};
-    reslist.count = 0;
-    title[0] = '\0';
-    headless::clear();
+    clear_tables_in_use();
     makeatom(0, 0, 0, 0, "C");
     makeatom(0, 1.5, 0, 0, "O");
     make_bond(1, 2, 1);
@@ -132,10 +141,66 @@ inline void check_read(const TableBytes& before, int r, int limit, int merge = 0
         std::abort();
 }
 
+// What a structure is made of that a file of a format may keep: per atom
+// (lone pairs and dummies left out) its element, formal charge and the sum
+// of its bond orders, and the bonds between the atoms.
+struct Chemistry {
+    std::vector<int> atnum, charge, valence;
+    std::vector<std::pair<int, int>> bonds;
+    Chemistry()
+    {
+        std::vector<int> num(static_cast<size_t>(::natom) + 1, 0);
+        int n = 0;
+        for (int i = 1; i <= ::natom; ++i)
+            if (::atoms[i].atnum > 0)
+                num[static_cast<size_t>(i)] = ++n;
+        for (int i = 1; i <= ::natom; ++i) {
+            if (num[static_cast<size_t>(i)] == 0)
+                continue;
+            atnum.push_back(::atoms[i].atnum);
+            charge.push_back(static_cast<int>(::atoms[i].fcharge));
+            int v = 0;
+            for (int k = 0; k < MAXIAT; ++k) {
+                const int j = ::atoms[i].iat[k];
+                if (j < 1 || j > ::natom || num[static_cast<size_t>(j)] == 0 || ::atoms[i].bo[k] == 9)
+                    continue;
+                v += ::atoms[i].bo[k];
+                if (j > i)
+                    bonds.emplace_back(num[static_cast<size_t>(i)], num[static_cast<size_t>(j)]);
+            }
+            valence.push_back(v);
+        }
+        std::sort(bonds.begin(), bonds.end());
+    }
+};
+
+// A structure written in a format and read back keeps what the format keeps
+// (its format table entry says): the atoms always, the bonds and their
+// orders, the formal charges. A format that keeps no bond orders or charges
+// may lose them, but its reader makes no bond and no charge of its own.
+inline void check_kept(const Chemistry& want, const Chemistry& got, int fmt)
+{
+    const FormatEntry* e = format_entry(fmt);
+    if (e == nullptr || got.atnum != want.atnum)
+        std::abort();
+    for (const auto& b : got.bonds)
+        if (!std::binary_search(want.bonds.begin(), want.bonds.end(), b))
+            std::abort();
+    for (size_t k = 0; k < got.charge.size(); ++k)
+        if (got.charge[k] != 0 && got.charge[k] != want.charge[k])
+            std::abort();
+    if (e->bond_orders && (got.bonds != want.bonds || got.valence != want.valence))
+        std::abort();
+    if (e->formal_charges && got.charge != want.charge)
+        std::abort();
+}
+
 // One input through an exchange-format reader, as structure 1..3 and merged
 // or not as its first two bytes say, then through the writer of the format.
+// With fmt, a structure that was read and written must read back as the
+// same chemistry (check_kept).
 inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
-                           int (*write)())
+                           int (*write)(), int fmt = 0)
 {
     const std::string in = scratch((std::string(stem) + "_in").c_str());
     const std::string out = scratch((std::string(stem) + "_out").c_str());
@@ -149,7 +214,18 @@ inline int read_then_write(const char* stem, const uint8_t* data, size_t size, i
     outdir[0] = '\0';
     std::snprintf(outname, sizeof outname, "%s", out.c_str());
     set_append_flag(0);
-    write();
+    std::remove(out.c_str());
+    const int written = write();
+    if (fmt == 0 || r != 1 || written != 1)
+        return 0;
+    const Chemistry want;
+    clear_tables_in_use();
+    std::snprintf(inname, sizeof inname, "%s", out.c_str());
+    // Single-structure readers take structure 1 whatever n says.
+    if (read(1, 0) != 1)
+        std::abort();   // what a writer wrote reads back
+    check_bonds(MAXATOM);
+    check_kept(want, Chemistry(), fmt);
     return 0;
 }
 

@@ -8,5 +8,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return cardfuzz::run(
         data, size, [](FILE* f, int, int merge) { return read_mm3_stream(f, merge); },
-        [] { return mm3_writable(); }, [](FILE* f) { write_mm3_stream(f); });
+        [] { return mm3_writable(); }, [](FILE* f) { write_mm3_stream(f); }, FMT_MM3);
 }

@@ -79,11 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge, true);
 
     if (r == 1) {
+        const fuzzcommon::Chemistry want;
         std::string a = fuzzcommon::write_text(write_vrx_stream);
         reset_tables();
         if (fuzzcommon::read_text(a, [](FILE* f) { return read_vrx_stream(f, 1, 0); }) != 1)
             std::abort();   // what was read and saved must read back
         check_tables();
+        // with its atoms, bonds, bond orders and formal charges
+        fuzzcommon::check_kept(want, fuzzcommon::Chemistry(), FMT_VRX);
         std::string b = fuzzcommon::write_text(write_vrx_stream);
         reset_tables();
         if (fuzzcommon::read_text(b, [](FILE* f) { return read_vrx_stream(f, 1, 0); }) != 1)

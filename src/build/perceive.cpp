@@ -85,8 +85,20 @@ double bond_limit(int i, int j)
     return ri + rj + MARGIN_NONMETAL;
 }
 
+// Lithium to caesium: every force field here has them as ions only (none
+// has a type for a covalent bond to one), so a distance never bonds them; a
+// file that bonds one says so itself. Sodium chloride read from a file
+// without bonds stays two ions.
+bool alkali_metal(int atom)
+{
+    const int z = atoms[atom].atnum;
+    return z == 3 || z == 11 || z == 19 || z == 37 || z == 55;
+}
+
 bool within_bond_limit(int i, int j)
 {
+    if (alkali_metal(i) || alkali_metal(j))
+        return false;
     float d = perceive_distance(i, j);
     return d <= bond_limit(i, j);
 }

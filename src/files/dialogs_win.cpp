@@ -14,6 +14,7 @@
 #include "base/fmtcodes.h"
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
+#include "formats/format_table.h"
 #include "ui/mainwin_win.h"
 
 namespace {
@@ -24,40 +25,54 @@ struct Filter {
     int code;
 };
 
+// A format's line in the Open or Save dialog, from its format table entry.
+Filter open_filter(int fmt)
+{
+    const FormatEntry* e = format_entry(fmt);
+    return {e->open_label, e->open_pattern, fmt};
+}
+Filter save_filter(int fmt)
+{
+    const FormatEntry* e = format_entry(fmt);
+    return {e->save_label, e->save_pattern, fmt};
+}
+
+// The formats in the order of the Open dialog's list; each line is the
+// format table entry's.
 const Filter input_filters[] = {
-    {"VORANEX      (*.bak; *.tem; *.vrx)", "*.bak; *.tem; *.vrx", 7},
-    {"QFX          (*.qfx)", "*.qfx", 1},
-    {"MM3          (*.mm3)", "*.mm3", 3},
-    {"PDB          (*.pdb)", "*.pdb", 11},
-    {"Alchemy      (*.alc)", "*.alc", 4},
-    {"Sybyl Mol    (*.mol)", "*.mol", 5},
-    {"Sybyl Mol2   (*.mol2)", "*.mol2", 15},
-    {"Macromodel   (*.mod)", "*.mod", 6},
-    {"XYZ          (*.xyz)", "*.xyz", 8},
-    {"Chem-3D      (*.cc2)", "*.cc2", 9},
-    {"Tinker       (*.xyz)", "*.xyz", 14},
-    {"MDL-Mol      (*.mol)", "*.mol", 10},
-    {"SDF          (*.sdf)", "*.sdf", 13},
-    {"CambStrData  (*.dat)", "*.dat", 12},
-    {"Mopac/Ampac Inp  (*.inp)", "*.inp", 16},
-    {"Mopac/Ampac Arc  (*.arc)", "*.arc", 17},
-    {"Mopac Output     (*.out)", "*.out", 44},
-    {"Gaussian Input   (*.gjf)", "*.gjf", 19},
-    {"Gaussian Output(*.log; *.out)", "*.log; *.out", 18},
-    {"Gaussian ChkPt (*.FChk; *.fch)", "*.FChk; *.fch", 21},
-    {"Jaguar Input (*.in)", "*.in", 22},
-    {"Jaguar Log   (*.log)", "*.log", 23},
-    {"Gamess       (*.out)", "*.out", 25},
-    {"Hondo        (*.out)", "*.out", 28},
-    {"TurboMole    (coord*)", "coord*", 31},
-    {"Adf          (*.out)", "*.out", 32},
-    {"Schakal      (*.dat)", "*.dat", 40},
-    {"Smiles       (*.smi)", "*.smi", 36},
-    {"PQS          (*.out)", "*.out", 34},
-    {"Q-Chem       (*.out)", "*.out", 35},
-    {"CML          (*.xml;*.cml)", "*.xml;*.cml", 39},
-    {"C3XML          (*.c3xml)", "*.c3xml", 41},
-    {"Jaguar v6    (*.out)", "*.out", 24},
+    open_filter(FMT_VRX),
+    open_filter(FMT_QFX),
+    open_filter(FMT_MM3),
+    open_filter(FMT_PDB),
+    open_filter(FMT_ALCHEMY),
+    open_filter(FMT_SYBYL),
+    open_filter(FMT_MOL2),
+    open_filter(FMT_MACROMODEL),
+    open_filter(FMT_XYZ),
+    open_filter(FMT_CHEM3D),
+    open_filter(FMT_TINKER),
+    open_filter(FMT_MDLMOL),
+    open_filter(FMT_SDF),
+    open_filter(FMT_CSD),
+    open_filter(FMT_MOPAC_INP),
+    open_filter(FMT_MOPAC_ARC),
+    open_filter(FMT_MOPAC_OUT),
+    open_filter(FMT_GAUSS_INP),
+    open_filter(FMT_GAUSS_OUT),
+    open_filter(FMT_GAUSS_FCHK),
+    open_filter(FMT_JAGUAR_INP),
+    open_filter(FMT_JAGUAR_LOG),
+    open_filter(FMT_GAMESS_OUT),
+    open_filter(FMT_HONDO),
+    open_filter(FMT_TURBOMOLE),
+    open_filter(FMT_ADF),
+    open_filter(FMT_SCHAKAL),
+    open_filter(FMT_SMILES),
+    open_filter(FMT_PQS),
+    open_filter(FMT_QCHEM),
+    open_filter(FMT_CML),
+    open_filter(FMT_C3XML),
+    open_filter(FMT_JAGUAR6),
     // Every file the program reads, and every file: the format then comes
     // from the extension and, where formats share one, the file's lines.
     {"All structure files",
@@ -68,55 +83,56 @@ const Filter input_filters[] = {
 };
 constexpr DWORD kAllStructureFilter = sizeof input_filters / sizeof input_filters[0] - 1;   // 1-based
 
+// The Save dialog's, likewise.
 const Filter output_filters[] = {
-    {"VORANEX        (*.vrx)", "*.vrx", 7},
-    {"QFX            (*.qfx)", "*.qfx", 1},
-    {"MM2            (*.mm2)", "*.mm2", 2},
-    {"MM3            (*.mm3)", "*.mm3", 3},
-    {"Alchemy        (*.alc)", "*.alc", 4},
-    {"Sybyl          (*.mol)", "*.mol", 5},
-    {"Sybyl Mol2     (*.mol2)", "*.mol2", 15},
-    {"Macromodel     (*.mod)", "*.mod", 6},
-    {"Chem-3D        (*.cc2)", "*.cc2", 9},
-    {"Tinker         (*.xyz)", "*.xyz", 14},
-    {"PDB            (*.pdb)", "*.pdb", 11},
-    {"SDF            (*.sdf)", "*.sdf", 13},
-    {"Mopac Input    (*.inp)", "*.inp", 16},
-    {"Gaussian Input (*.gjf)", "*.gjf", 19},
-    {"Jaguar Input   (*.in)", "*.in", 22},
-    {"Gamess Input   (*.)", "*.", 26},
-    {"Extended Huckel  (*.dat)", "*.dat", 27},
-    {"Hondo          (*.hnd)", "*.hnd", 28},
-    {"TurboMole      (coord*.)", "coord*.", 31},
-    {"Adf            (*.in)", "*.in", 32},
-    {"Schakal        (*.dat)", "*.dat", 40},
-    {"Smiles         (*.smi)", "*.smi", 36},
-    {"PQS            (*.inp)", "*.inp", 34},
-    {"MOL            (*.mol)", "*.mol", 10},
-    {"CML            (*.cml)", "*.cml", 39},
-    {"Q-Chem         (*.in)", "*.in", 35},
-    {"LAMMPS Data    (*.in)", "*.in", 42},
+    save_filter(FMT_VRX),
+    save_filter(FMT_QFX),
+    save_filter(FMT_MM2),
+    save_filter(FMT_MM3),
+    save_filter(FMT_ALCHEMY),
+    save_filter(FMT_SYBYL),
+    save_filter(FMT_MOL2),
+    save_filter(FMT_MACROMODEL),
+    save_filter(FMT_CHEM3D),
+    save_filter(FMT_TINKER),
+    save_filter(FMT_PDB),
+    save_filter(FMT_SDF),
+    save_filter(FMT_MOPAC_INP),
+    save_filter(FMT_GAUSS_INP),
+    save_filter(FMT_JAGUAR_INP),
+    save_filter(FMT_GAMESS_INP),
+    save_filter(FMT_EHT),
+    save_filter(FMT_HONDO),
+    save_filter(FMT_TURBOMOLE),
+    save_filter(FMT_ADF),
+    save_filter(FMT_SCHAKAL),
+    save_filter(FMT_SMILES),
+    save_filter(FMT_PQS),
+    save_filter(FMT_MDLMOL),
+    save_filter(FMT_CML),
+    save_filter(FMT_QCHEM),
+    save_filter(FMT_LAMMPS),
 };
 
 const Filter batch_input_filters[] = {
-    {"VORANEX      (*.vrx)", "*.vrx", 7}, {"QFX          (*.qfx)", "*.qfx", 1}, {"MacroModel   (*.mod)", "*.mod", 6},
-    {"SDF          (*.sdf)", "*.sdf", 13}, {"Smiles       (*.smi)", "*.smi", 36},
+    {"VORANEX      (*.vrx)", "*.vrx", FMT_VRX}, {"QFX          (*.qfx)", "*.qfx", FMT_QFX}, {"MacroModel   (*.mod)", "*.mod", FMT_MACROMODEL},
+    {"SDF          (*.sdf)", "*.sdf", FMT_SDF}, {"Smiles       (*.smi)", "*.smi", FMT_SMILES},
 };
 const Filter batch_output_filters[] = {
-    {"VORANEX      (*.vrx)", "*.vrx", 7}, {"QFX          (*.qfx)", "*.qfx", 1}, {"SDF          (*.sdf)", "*.sdf", 13},
+    {"VORANEX      (*.vrx)", "*.vrx", FMT_VRX}, {"QFX          (*.qfx)", "*.qfx", FMT_QFX}, {"SDF          (*.sdf)", "*.sdf", FMT_SDF},
 };
 const Filter analyze_filters[] = {
-    {"VORANEX        (*.vrx)", "*.vrx", 7},          {"QFX             (*.qfx)", "*.qfx", 1},
-    {"Macromodel      (*.mod)", "*.mod", 6},         {"SDF             (*.sdf)", "*.sdf", 13},
-    {"Mopac/Ampac Inp (*.inp)", "*.inp", 16},        {"Mopac/Ampac Arc (*.arc)", "*.arc", 17},
-    {"Gaussian Log    (*.out)", "*.out", 18},        {"Gaussian IRC    (*.out)", "*.out", 20},
-    {"Gauss_chkpt IRC (*.fch)", "*.fch", 33},        {"CambStrData     (*.dat)", "*.dat", 12},
-    {"Gamess          (*.out)", "*.out", 25},        {"Hondo           (*.out)", "*.out", 28},
-    {"TurboMole       (grad*)", "grad*", 31},        {"Adf             (*.out)", "*.out", 32},
-    {"Smiles          (*.smi)", "*.smi", 36},        {"PDB             (*.pdb)", "*.pdb", 11},
-    {"Sybyl Mol2      (*.mol2)", "*.mol2", 15},      {"Lammps Dump     (dump*.*)", "dump*.*", 42},
+    {"VORANEX        (*.vrx)", "*.vrx", FMT_VRX},          {"QFX             (*.qfx)", "*.qfx", FMT_QFX},
+    {"Macromodel      (*.mod)", "*.mod", FMT_MACROMODEL},         {"SDF             (*.sdf)", "*.sdf", FMT_SDF},
+    {"Mopac/Ampac Inp (*.inp)", "*.inp", FMT_MOPAC_INP},        {"Mopac/Ampac Arc (*.arc)", "*.arc", FMT_MOPAC_ARC},
+    {"Gaussian Log    (*.out)", "*.out", FMT_GAUSS_OUT},        {"Gaussian IRC    (*.out)", "*.out", FMT_GAUSS_IRC},
+    {"Gauss_chkpt IRC (*.fch)", "*.fch", FMT_GAUSS_FCHK_IRC},        {"CambStrData     (*.dat)", "*.dat", FMT_CSD},
+    {"Gamess          (*.out)", "*.out", FMT_GAMESS_OUT},        {"Hondo           (*.out)", "*.out", FMT_HONDO},
+    {"TurboMole       (grad*)", "grad*", FMT_TURBOMOLE},        {"Adf             (*.out)", "*.out", FMT_ADF},
+    {"Smiles          (*.smi)", "*.smi", FMT_SMILES},        {"PDB             (*.pdb)", "*.pdb", FMT_PDB},
+    {"Sybyl Mol2      (*.mol2)", "*.mol2", FMT_MOL2},      {"Lammps Dump     (dump*.*)", "dump*.*", FMT_LAMMPS},
 };
-const Filter vib_filters[] = {{"Vibration      (*.vib)", "*.vib", 7}};
+const Filter vib_filters[] = {{"Vibration      (*.vib)", "*.vib", FMT_VRX}};
 const Filter restart_filters[] = {{"Restart (*.rst)", "*.rst", 0}, {"All (*.*)", "*.*", 0}};
 const Filter out_filters[] = {{"OUT (*.out)", "*.out", 0}, {"All (*.*)", "*.*", 0}};
 const Filter avi_filters[] = {{"avi (*.avi)", "*.avi", 0}};

@@ -769,20 +769,9 @@ int input_format_for_file(int filter_fmt)
         return std::strncmp(inname, "coord", 5) == 0 ? FMT_TURBOMOLE : filter_fmt;
     }
     const char* ext = dot + 1;
-    static const struct {
-        const char* ext;
-        int fmt;
-    } single[] = {{"vrx", FMT_VRX},         {"bak", FMT_VRX},         {"tem", FMT_VRX},
-                  {"qfx", FMT_QFX},         {"mm3", FMT_MM3},         {"pdb", FMT_PDB},
-                  {"ent", FMT_PDB},         {"alc", FMT_ALCHEMY},     {"mol2", FMT_MOL2},
-                  {"mod", FMT_MACROMODEL},  {"cc2", FMT_CHEM3D},      {"sdf", FMT_SDF},
-                  {"sd", FMT_SDF},          {"inp", FMT_MOPAC_INP},   {"arc", FMT_MOPAC_ARC},
-                  {"gjf", FMT_GAUSS_INP},   {"com", FMT_GAUSS_INP},   {"aux", FMT_MOPAC_AUX},
-                  {"in", FMT_JAGUAR_INP},   {"smi", FMT_SMILES},      {"xml", FMT_CML},
-                  {"cml", FMT_CML},         {"c3xml", FMT_C3XML}};
-    for (const auto& t : single)
-        if (ieq(ext, t.ext))
-            return t.fmt;
+    // An extension of one format alone names it.
+    if (const int own = format_for_extension(ext); own != 0)
+        return own;
     if (ieq(ext, "fchk") || ieq(ext, "fch"))
         return filter_fmt == FMT_GAUSS_FCHK_IRC ? FMT_GAUSS_FCHK_IRC : FMT_GAUSS_FCHK;
     if (ieq(ext, "mol"))

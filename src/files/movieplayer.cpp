@@ -93,30 +93,8 @@ void orient_onto_previous(const std::vector<Vec3>& previous)
 
 int movie_format_supported(int fmt)
 {
-    switch (fmt) {
-    case FMT_VRX:
-    case FMT_QFX:
-    case FMT_SDF:
-    case FMT_PDB:
-    case FMT_MOL2:
-    case FMT_CSD:
-    case FMT_TURBOMOLE:
-    case FMT_SMILES:
-    case FMT_LAMMPS:
-    case FMT_MOPAC_ARC:
-    case FMT_GAUSS_OUT:
-    case FMT_GAUSS_IRC:
-    case FMT_GAUSS_FCHK_IRC:
-    case FMT_GAMESS_OUT:
-    case FMT_HONDO:
-    case FMT_ADF:
-    case FMT_PQS:
-    case FMT_QCHEM:
-    case FMT_JAGUAR6:
-        return 1;
-    default:
-        return 0;
-    }
+    const FormatEntry* e = format_entry(fmt);
+    return e != nullptr && e->movie ? 1 : 0;
 }
 
 namespace {

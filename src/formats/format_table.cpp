@@ -1,18 +1,21 @@
 // The format table: which reader and writer each format code calls.
 #include "formats/format_table.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "base/fmtcodes.h"
 #include "formats/cml.h"
 #include "formats/coordfiles.h"
 #include "formats/csd.h"
+#include "formats/ircpath.h"
 #include "formats/lammps.h"
 #include "formats/macromodel.h"
 #include "formats/mmcards.h"
 #include "formats/mol2.h"
 #include "formats/pdb.h"
-#include "formats/ircpath.h"
-#include "formats/qmreaders.h"
 #include "formats/qfxcard.h"
+#include "formats/qmreaders.h"
 #include "formats/sdf.h"
 #include "formats/smiles.h"
 #include "formats/tinker.h"
@@ -20,83 +23,398 @@
 
 namespace {
 
+bool strncasecmp_ascii(const char *a, const char *b, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+        if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+            return false;
+    return true;
+}
+
 // Formats whose files hold one structure read the first whatever n says.
+// Designated fields: an entry names only what it has.
 constexpr FormatEntry FORMATS[] = {
-    {FMT_VRX, VRXFIN, [] { return VRXFOUT(1); }, true},
-    {FMT_MDLMOL, [](int, int merge) { return read_sdf(1, merge); }, write_sdf, false},
-    {FMT_SDF, read_sdf, write_sdf, true},
-    {FMT_SMILES, read_smiles, write_smiles, true},
-    {FMT_PDB, read_pdb, write_pdb, true},
-    {FMT_QFX, MMP22MOD, [] { return MOD2MMP2(1); }, true},
-    {FMT_MM2, nullptr, write_mm2, false},
-    {FMT_MM3, [](int, int merge) { return mm3_read(merge); }, MOD2MM3, false},
-    {FMT_MACROMODEL, read_macromodel, write_macromodel, true},
-    {FMT_ALCHEMY,
-     [](int, int merge) {
-         int status = 0;
-         return read_alchemy(merge, &status);
-     },
-     write_alchemy, false},
-    {FMT_SYBYL,
-     [](int, int merge) {
-         int status = 0;
-         return read_sybyl(merge, &status);
-     },
-     write_sybyl, false},
-    {FMT_XYZ, [](int, int merge) { return read_xyz(merge); }, nullptr, false},
-    {FMT_CHEM3D, [](int, int merge) { return read_chem3d(1, merge); }, write_chem3d, false},
-    {FMT_CSD, read_csd, nullptr, true},
-    {FMT_TINKER, [](int, int merge) { return read_tinker(1, merge); }, write_tinker, false},
-    {FMT_MOL2, read_mol2, write_mol2, true},
-    {FMT_TURBOMOLE, read_turbomole, write_turbomole, true},
-    {FMT_CML, read_cml, write_cml, true},
-    {FMT_SCHAKAL, read_schakal, write_schakal, false},
-    {FMT_C3XML, read_c3xml, nullptr, true},
-    {FMT_LAMMPS, read_lammp, write_lammps, true, true},
+    {.fmt = FMT_VRX,
+     .read = VRXFIN,
+     .write = [] { return VRXFOUT(1); },
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .movie = true,
+     .extensions = "vrx;bak;tem",
+     .open_label = "VORANEX      (*.bak; *.tem; *.vrx)",
+     .open_pattern = "*.bak; *.tem; *.vrx",
+     .save_label = "VORANEX        (*.vrx)",
+     .save_pattern = "*.vrx"},
+    {.fmt = FMT_MDLMOL,
+     .read = [](int, int merge) { return read_sdf(1, merge); },
+     .write = write_sdf,
+     .several = false,
+     .bond_orders = true,
+     .formal_charges = true,
+     .open_label = "MDL-Mol      (*.mol)",
+     .open_pattern = "*.mol",
+     .save_label = "MOL            (*.mol)",
+     .save_pattern = "*.mol"},
+    {.fmt = FMT_SDF,
+     .read = read_sdf,
+     .write = write_sdf,
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .movie = true,
+     .extensions = "sdf;sd",
+     .open_label = "SDF          (*.sdf)",
+     .open_pattern = "*.sdf",
+     .save_label = "SDF            (*.sdf)",
+     .save_pattern = "*.sdf"},
+    {.fmt = FMT_SMILES,
+     .read = read_smiles,
+     .write = write_smiles,
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .movie = true,
+     .extensions = "smi",
+     .open_label = "Smiles       (*.smi)",
+     .open_pattern = "*.smi",
+     .save_label = "Smiles         (*.smi)",
+     .save_pattern = "*.smi"},
+    // Bond orders as repeated CONECT partners, charges in columns 79-80.
+    {.fmt = FMT_PDB,
+     .read = read_pdb,
+     .write = write_pdb,
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .movie = true,
+     .extensions = "pdb;ent",
+     .open_label = "PDB          (*.pdb)",
+     .open_pattern = "*.pdb",
+     .save_label = "PDB            (*.pdb)",
+     .save_pattern = "*.pdb"},
+    // A QFX card gives each atom one partner of a multiple bond: a sulfonate's
+    // second S=O comes back single.
+    {.fmt = FMT_QFX,
+     .read = MMP22MOD,
+     .write = [] { return MOD2MMP2(1); },
+     .several = true,
+     .movie = true,
+     .extensions = "qfx",
+     .open_label = "QFX          (*.qfx)",
+     .open_pattern = "*.qfx",
+     .save_label = "QFX            (*.qfx)",
+     .save_pattern = "*.qfx"},
+    // The MM2 and MM3 cards give the connections and the program's types, no orders.
+    {.fmt = FMT_MM2,
+     .read = nullptr,
+     .write = write_mm2,
+     .several = false,
+     .save_label = "MM2            (*.mm2)",
+     .save_pattern = "*.mm2"},
+    {.fmt = FMT_MM3,
+     .read = [](int, int merge) { return mm3_read(merge); },
+     .write = MOD2MM3,
+     .several = false,
+     .extensions = "mm3",
+     .open_label = "MM3          (*.mm3)",
+     .open_pattern = "*.mm3",
+     .save_label = "MM3            (*.mm3)",
+     .save_pattern = "*.mm3"},
+    {.fmt = FMT_MACROMODEL,
+     .read = read_macromodel,
+     .write = write_macromodel,
+     .several = true,
+     .bond_orders = true,
+     .extensions = "mod",
+     .open_label = "Macromodel   (*.mod)",
+     .open_pattern = "*.mod",
+     .save_label = "Macromodel     (*.mod)",
+     .save_pattern = "*.mod"},
+    {.fmt = FMT_ALCHEMY,
+     .read =
+         [](int, int merge) {
+             int status = 0;
+             return read_alchemy(merge, &status);
+         },
+     .write = write_alchemy,
+     .several = false,
+     .bond_orders = true,
+     .extensions = "alc",
+     .open_label = "Alchemy      (*.alc)",
+     .open_pattern = "*.alc",
+     .save_label = "Alchemy        (*.alc)",
+     .save_pattern = "*.alc"},
+    {.fmt = FMT_SYBYL,
+     .read =
+         [](int, int merge) {
+             int status = 0;
+             return read_sybyl(merge, &status);
+         },
+     .write = write_sybyl,
+     .several = false,
+     .bond_orders = true,
+     .open_label = "Sybyl Mol    (*.mol)",
+     .open_pattern = "*.mol",
+     .save_label = "Sybyl          (*.mol)",
+     .save_pattern = "*.mol"},
+    {.fmt = FMT_XYZ,
+     .read = [](int, int merge) { return read_xyz(merge); },
+     .write = nullptr,
+     .several = false,
+     .open_label = "XYZ          (*.xyz)",
+     .open_pattern = "*.xyz"},
+    // Chem-3D connection tables have no orders; the types imply them.
+    {.fmt = FMT_CHEM3D,
+     .read = [](int, int merge) { return read_chem3d(1, merge); },
+     .write = write_chem3d,
+     .several = false,
+     .extensions = "cc2",
+     .open_label = "Chem-3D      (*.cc2)",
+     .open_pattern = "*.cc2",
+     .save_label = "Chem-3D        (*.cc2)",
+     .save_pattern = "*.cc2"},
+    {.fmt = FMT_CSD,
+     .read = read_csd,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "CambStrData  (*.dat)",
+     .open_pattern = "*.dat"},
+    {.fmt = FMT_TINKER,
+     .read = [](int, int merge) { return read_tinker(1, merge); },
+     .write = write_tinker,
+     .several = false,
+     .open_label = "Tinker       (*.xyz)",
+     .open_pattern = "*.xyz",
+     .save_label = "Tinker         (*.xyz)",
+     .save_pattern = "*.xyz"},
+    {.fmt = FMT_MOL2,
+     .read = read_mol2,
+     .write = write_mol2,
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .movie = true,
+     .extensions = "mol2",
+     .open_label = "Sybyl Mol2   (*.mol2)",
+     .open_pattern = "*.mol2",
+     .save_label = "Sybyl Mol2     (*.mol2)",
+     .save_pattern = "*.mol2"},
+    {.fmt = FMT_TURBOMOLE,
+     .read = read_turbomole,
+     .write = write_turbomole,
+     .several = true,
+     .movie = true,
+     .open_label = "TurboMole    (coord*)",
+     .open_pattern = "coord*",
+     .save_label = "TurboMole      (coord*.)",
+     .save_pattern = "coord*."},
+    {.fmt = FMT_CML,
+     .read = read_cml,
+     .write = write_cml,
+     .several = true,
+     .bond_orders = true,
+     .formal_charges = true,
+     .extensions = "xml;cml",
+     .open_label = "CML          (*.xml;*.cml)",
+     .open_pattern = "*.xml;*.cml",
+     .save_label = "CML            (*.cml)",
+     .save_pattern = "*.cml"},
+    {.fmt = FMT_SCHAKAL,
+     .read = read_schakal,
+     .write = write_schakal,
+     .several = false,
+     .open_label = "Schakal      (*.dat)",
+     .open_pattern = "*.dat",
+     .save_label = "Schakal        (*.dat)",
+     .save_pattern = "*.dat"},
+    {.fmt = FMT_C3XML,
+     .read = read_c3xml,
+     .write = nullptr,
+     .several = true,
+     .bond_orders = true,
+     .extensions = "c3xml",
+     .open_label = "C3XML          (*.c3xml)",
+     .open_pattern = "*.c3xml"},
+    {.fmt = FMT_LAMMPS,
+     .read = read_lammp,
+     .write = write_lammps,
+     .several = true,
+     .changes_structure = true,
+     .movie = true,
+     .save_label = "LAMMPS Data    (*.in)",
+     .save_pattern = "*.in"},
     // Quantum-chemistry files read back (their input writers go through the set-up dialogs).
-    {FMT_MOPAC_INP, read_mopac_input, nullptr, true},
-    {FMT_MOPAC_ARC, read_mopac_arc, nullptr, true},
-    {FMT_MOPAC_AUX, read_mopac_aux, nullptr, false},
-    {FMT_MOPAC_OUT, read_mopac_out, nullptr, false},
-    {FMT_GAUSS_INP, read_gjf, nullptr, false},
-    {FMT_GAUSS_OUT, read_gaussian, nullptr, true},
-    {FMT_GAUSS_IRC, read_gaussian_irc, nullptr, true},
-    {FMT_GAUSS_FCHK, read_fchk, nullptr, false},
-    {FMT_GAUSS_FCHK_IRC, read_fchk_irc, nullptr, true},
-    {FMT_GAMESS_OUT, read_gamess, nullptr, true},
-    {FMT_HONDO, read_hondo, nullptr, true},
-    {FMT_ADF, read_adf, nullptr, true},
-    {FMT_PQS, read_pqs, nullptr, true},
-    {FMT_QCHEM, read_qchem, nullptr, true},
-    {FMT_JAGUAR_INP, read_jaguar_input, nullptr, false},
-    {FMT_JAGUAR_LOG, read_jaguar_log, nullptr, false},
-    {FMT_JAGUAR6, read_jaguar6, nullptr, true},
+    {.fmt = FMT_MOPAC_INP,
+     .read = read_mopac_input,
+     .write = nullptr,
+     .several = true,
+     .extensions = "inp",
+     .open_label = "Mopac/Ampac Inp  (*.inp)",
+     .open_pattern = "*.inp",
+     .save_label = "Mopac Input    (*.inp)",
+     .save_pattern = "*.inp"},
+    {.fmt = FMT_MOPAC_ARC,
+     .read = read_mopac_arc,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .extensions = "arc",
+     .open_label = "Mopac/Ampac Arc  (*.arc)",
+     .open_pattern = "*.arc"},
+    {.fmt = FMT_MOPAC_AUX, .read = read_mopac_aux, .write = nullptr, .several = false, .extensions = "aux"},
+    {.fmt = FMT_MOPAC_OUT,
+     .read = read_mopac_out,
+     .write = nullptr,
+     .several = false,
+     .open_label = "Mopac Output     (*.out)",
+     .open_pattern = "*.out"},
+    {.fmt = FMT_GAUSS_INP,
+     .read = read_gjf,
+     .write = nullptr,
+     .several = false,
+     .extensions = "gjf;com",
+     .open_label = "Gaussian Input   (*.gjf)",
+     .open_pattern = "*.gjf",
+     .save_label = "Gaussian Input (*.gjf)",
+     .save_pattern = "*.gjf"},
+    {.fmt = FMT_GAUSS_OUT,
+     .read = read_gaussian,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Gaussian Output(*.log; *.out)",
+     .open_pattern = "*.log; *.out"},
+    {.fmt = FMT_GAUSS_IRC, .read = read_gaussian_irc, .write = nullptr, .several = true, .movie = true},
+    {.fmt = FMT_GAUSS_FCHK,
+     .read = read_fchk,
+     .write = nullptr,
+     .several = false,
+     .open_label = "Gaussian ChkPt (*.FChk; *.fch)",
+     .open_pattern = "*.FChk; *.fch"},
+    {.fmt = FMT_GAUSS_FCHK_IRC, .read = read_fchk_irc, .write = nullptr, .several = true, .movie = true},
+    {.fmt = FMT_GAMESS_OUT,
+     .read = read_gamess,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Gamess       (*.out)",
+     .open_pattern = "*.out"},
+    {.fmt = FMT_HONDO,
+     .read = read_hondo,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Hondo        (*.out)",
+     .open_pattern = "*.out",
+     .save_label = "Hondo          (*.hnd)",
+     .save_pattern = "*.hnd"},
+    {.fmt = FMT_ADF,
+     .read = read_adf,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Adf          (*.out)",
+     .open_pattern = "*.out",
+     .save_label = "Adf            (*.in)",
+     .save_pattern = "*.in"},
+    {.fmt = FMT_PQS,
+     .read = read_pqs,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "PQS          (*.out)",
+     .open_pattern = "*.out",
+     .save_label = "PQS            (*.inp)",
+     .save_pattern = "*.inp"},
+    {.fmt = FMT_QCHEM,
+     .read = read_qchem,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Q-Chem       (*.out)",
+     .open_pattern = "*.out",
+     .save_label = "Q-Chem         (*.in)",
+     .save_pattern = "*.in"},
+    {.fmt = FMT_JAGUAR_INP,
+     .read = read_jaguar_input,
+     .write = nullptr,
+     .several = false,
+     .extensions = "in",
+     .open_label = "Jaguar Input (*.in)",
+     .open_pattern = "*.in",
+     .save_label = "Jaguar Input   (*.in)",
+     .save_pattern = "*.in"},
+    {.fmt = FMT_JAGUAR_LOG,
+     .read = read_jaguar_log,
+     .write = nullptr,
+     .several = false,
+     .open_label = "Jaguar Log   (*.log)",
+     .open_pattern = "*.log"},
+    {.fmt = FMT_JAGUAR6,
+     .read = read_jaguar6,
+     .write = nullptr,
+     .several = true,
+     .movie = true,
+     .open_label = "Jaguar v6    (*.out)",
+     .open_pattern = "*.out"},
+    // Written through their set-up dialogs only.
+    {.fmt = FMT_GAMESS_INP,
+     .read = nullptr,
+     .write = nullptr,
+     .several = false,
+     .save_label = "Gamess Input   (*.)",
+     .save_pattern = "*."},
+    {.fmt = FMT_EHT,
+     .read = nullptr,
+     .write = nullptr,
+     .several = false,
+     .save_label = "Extended Huckel  (*.dat)",
+     .save_pattern = "*.dat"},
 };
 
 } // namespace
 
-const FormatEntry* format_entry(int fmt)
-{
-    for (const FormatEntry& e : FORMATS)
+const FormatEntry *format_entry(int fmt) {
+    for (const FormatEntry &e : FORMATS)
         if (e.fmt == fmt)
             return &e;
     return nullptr;
 }
 
-bool format_readable(int fmt)
-{
-    const FormatEntry* e = format_entry(fmt);
+bool format_known(int fmt) { return format_entry(fmt) != nullptr; }
+
+int format_for_extension(const char *ext) {
+    if (ext == nullptr || *ext == '\0')
+        return 0;
+    const size_t n = std::strlen(ext);
+    int found = 0;
+    for (const FormatEntry &e : FORMATS) {
+        for (const char *p = e.extensions; p != nullptr && *p != '\0';) {
+            const char *end = std::strchr(p, ';');
+            const size_t len = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+            if (len == n && strncasecmp_ascii(p, ext, n)) {
+                if (found != 0 && found != e.fmt)
+                    return 0;
+                found = e.fmt;
+            }
+            p = end != nullptr ? end + 1 : p + len;
+        }
+    }
+    return found;
+}
+
+bool format_readable(int fmt) {
+    const FormatEntry *e = format_entry(fmt);
     return e != nullptr && e->read != nullptr;
 }
 
-bool format_writable(int fmt)
-{
-    const FormatEntry* e = format_entry(fmt);
+bool format_writable(int fmt) {
+    const FormatEntry *e = format_entry(fmt);
     return e != nullptr && e->write != nullptr;
 }
 
-int read_format_record(int fmt, int n, int merge)
-{
-    const FormatEntry* e = format_entry(fmt);
+int read_format_record(int fmt, int n, int merge) {
+    const FormatEntry *e = format_entry(fmt);
     return e != nullptr && e->read != nullptr ? e->read(n, merge) : 0;
 }

@@ -521,7 +521,14 @@ int write_mol2()
     if (char* lf = std::strpbrk(name, "\r\n"))
         *lf = '\0';
     std::fprintf(out, "@<TRIPOS>MOLECULE\n%s\n", name[0] != '\0' ? name : "Untitled");
-    std::fprintf(out, " %d %d 0 0 0\nSMALL\nUSER_CHARGES\n\n", nwritten, nbonds);
+    // The charge column holds the atoms' partial charges; a structure
+    // without any (none computed yet) says so instead of giving zeros as
+    // charges.
+    bool charged_atoms = false;
+    for (int i = 1; i <= natom && !charged_atoms; ++i)
+        charged_atoms = number[i] != 0 && atoms[i].charge != 0.0;
+    std::fprintf(out, " %d %d 0 0 0\nSMALL\n%s\n\n", nwritten, nbonds,
+                 charged_atoms ? "USER_CHARGES" : "NO_CHARGES");
     std::fprintf(out, "@<TRIPOS>ATOM\n");
     std::vector<std::pair<int, int>> charged;
     for (int i = 1; i <= natom; ++i) {

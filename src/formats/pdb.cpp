@@ -373,7 +373,23 @@ struct PdbAtom {
     int resno;             // residue number of the file
     int type;              // QFX type; -1 = from the name when made
     float x, y, z;
+    int fcharge;           // formal charge of columns 79-80 ("2+", "1-"), 0 when blank
 };
+
+// The formal charge of columns 79-80: a digit and its sign ("2+", "1-"; the
+// sign first is taken too). Anything else there, as other programs write,
+// is no charge.
+int charge_columns(const char* line)
+{
+    if (std::strlen(line) < 80)
+        return 0;
+    const char a = line[78], b = line[79];
+    if (a >= '0' && a <= '9' && (b == '+' || b == '-'))
+        return (b == '-' ? -1 : 1) * (a - '0');
+    if (b >= '0' && b <= '9' && (a == '+' || a == '-'))
+        return (a == '-' ? -1 : 1) * (b - '0');
+    return 0;
+}
 
 struct PdbItem {
     int kind;              // 0 atom, 1 TER
@@ -484,6 +500,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
     }
     std::snprintf(a.element, sizeof a.element, "%s", el);
     a.type = type;
+    a.fcharge = charge_columns(line);
     if (type == 0 && a.rescode != RES_UNK)
         return true;   // an unlisted atom of ACE: not made
     m.items.push_back({0, static_cast<int>(m.atoms.size())});
@@ -862,7 +879,9 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         }
         if (atoms[id].atnum == 0 && type != LONE_PAIR)
             no_atnum = true;
-        if (alone[static_cast<size_t>(it.atom)] != 0) {
+        atoms[id].fcharge = static_cast<float>(a.fcharge);
+        // A charged metal or halide is an ion wherever it stands.
+        if (alone[static_cast<size_t>(it.atom)] != 0 || a.fcharge != 0) {
             const int an = atoms[id].atnum;
             ion[static_cast<size_t>(id)] = type >= METAL_TYPE || an == 9 || an == 17 || an == 35 || an == 53 ||
                                             (an >= 1 && element_default_type(an - 1) >= METAL_TYPE);
@@ -1122,6 +1141,17 @@ void element_field(int atnum, char* name, char* elem)
 // The names atom i is written with: its own record's, or for an atom without
 // one in a residue that has one (a hydrogen added after the read), that
 // residue's with the atom name given; an empty name when neither.
+// Columns 79-80 of an atom record: the formal charge ("1-", "2+"), nothing
+// for an uncharged atom.
+std::string charge_text(const Atom& a)
+{
+    const long q = std::lround(a.fcharge);
+    if (q == 0 || q < -9 || q > 9)
+        return std::string();
+    char t[3] = {static_cast<char>('0' + (q < 0 ? -q : q)), q < 0 ? '-' : '+', '\0'};
+    return t;
+}
+
 PdbLabel written_label(int i, const char* name, const std::vector<PdbLabel>& residue_labels)
 {
     const PdbLabel& own = pdb_label(i);
@@ -1252,10 +1282,10 @@ int write_pdb()
                 int resseq = own.resseq;
                 if (resseq < -999 || resseq > 9999)
                     resseq = 0;
-                std::fprintf(out, "%-6s%5d %4s %-3s%s%c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                std::fprintf(out, "%-6s%5d %4s %-3s%s%c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00          %2s%s\n",
                              own.hetatm ? "HETATM" : "ATOM", number[i], own.name, own.resname,
                              std::strlen(own.resname) > 3 ? "" : " ", own.chain != '\0' ? own.chain : ' ', resseq,
-                             own.icode != '\0' ? own.icode : ' ', a.x, a.y, a.z, elem);
+                             own.icode != '\0' ? own.icode : ' ', a.x, a.y, a.z, elem, charge_text(a).c_str());
                 continue;
             }
             bool residue = a.restype >= 1 && a.restype <= 36;
@@ -1264,8 +1294,9 @@ int write_pdb()
             int resseq = residue ? a.resnum : 1;
             if (resseq < -999 || resseq > 9999)
                 resseq = 0;
-            std::fprintf(out, "%-6s%5d %4s %3s  %4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
-                         residue ? "ATOM" : "HETATM", number[i], name, res, resseq, a.x, a.y, a.z, elem);
+            std::fprintf(out, "%-6s%5d %4s %3s  %4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s%s\n",
+                         residue ? "ATOM" : "HETATM", number[i], name, res, resseq, a.x, a.y, a.z, elem,
+                         charge_text(a).c_str());
         }
         if (label.name[0] != '\0' && !label.hetatm && label.chain != ' ') {
             in_chain = true;

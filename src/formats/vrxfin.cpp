@@ -49,6 +49,7 @@ constexpr int LONG_TITLE_CHARS = 60;
 constexpr double MAX_COORD = 1.0e9;
 constexpr double MAX_ATOM_CHARGE = 100.0;   // elementary charges
 constexpr double MAX_ATOM_RADIUS = 100.0;   // angstroms
+constexpr int MAX_FORMAL_CHARGE = 8;
 
 int o2_atom = 0;   // sugar link atoms of the last OTWO, OTHR and OSIX
 int o3_atom = 0;
@@ -180,6 +181,14 @@ bool tok_real(double* out)
 }
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool is_blank_line(const char* s)
+{
+    for (; *s != '\0'; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
+            return false;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Titles
@@ -461,8 +470,18 @@ void Reader::read_at()
                 *field = tok_int();
                 have = tok_next();
             }
-            if (last)
-                break;   // nothing after ML is read
+            if (last && !(have && tok_is("FC")))
+                break;   // nothing after ML is read but the formal charge
+            continue;
+        }
+        if (tok_is("FC")) {
+            int q = 0;
+            if (!next_int(&q) || q < -MAX_FORMAL_CHARGE || q > MAX_FORMAL_CHARGE) {
+                fail("Line %d gives atom %d no valid formal charge", lineno, k);
+                return;
+            }
+            at.fcharge = static_cast<float>(q);
+            have = tok_next();
             continue;
         }
         if (tok_is("M")) {
@@ -517,8 +536,11 @@ void Reader::read_at()
                 else
                     at.radius = static_cast<float>(v);
                 have = tok_next();
+                continue;
             }
-            continue;
+            // "C nan", "R inf" or a C without its value: the value cannot be kept.
+            fail("Line %d gives atom %d no valid %s", lineno, k, charge ? "charge" : "radius");
+            return;
         }
         break;   // any other word ends the line
     }
@@ -618,6 +640,9 @@ void Reader::read_fix()
         }
         have = tok_next();
     }
+    // A restraint needs its force constant: one without K (or with a K that
+    // is no number) would be lost without a word, and with it the next save.
+    fail("Line %d gives a restraint without its force constant (K and a number)", lineno);
 }
 
 void Reader::read_dd()
@@ -806,17 +831,24 @@ void Reader::dispatch()
     } else if (tok_is("MMENERGY")) {
         read_mmenergy();
     } else if (tok_is("DIPOLE_MOMENT") || tok_is("HEAT_FORMATION")) {
-        double* field = tok_is("DIPOLE_MOMENT") ? &molprops.dipole : &molprops.heatform;
+        const bool dipole = tok_is("DIPOLE_MOMENT");
+        double* field = dipole ? &molprops.dipole : &molprops.heatform;
         double v = 0;
-        if (next_real(&v))
-            *field = v;
+        if (!next_real(&v)) {
+            // inf or nan would be kept as 0 and saved so: refused instead.
+            malformed(dipole ? "dipole_moment" : "heat_formation");
+            return;
+        }
+        *field = v;
     } else if (tok_is("MOMENT_INERTIA")) {
         double a = 0, b = 0, c = 0;
-        if (next_real(&a) && next_real(&b) && next_real(&c)) {
-            molprops.ix = a;
-            molprops.iy = b;
-            molprops.iz = c;
+        if (!next_real(&a) || !next_real(&b) || !next_real(&c)) {
+            malformed("moment_inertia");
+            return;
         }
+        molprops.ix = a;
+        molprops.iy = b;
+        molprops.iz = c;
     } else if (tok_is("RESIDUE")) {
         ResRef r{};
         r.line = lineno;
@@ -1019,19 +1051,32 @@ int read_vrx_stream(FILE* f, int n, int merge)
         substr.cur = rd.slot;
     }
 
-    // Find the header line of structure n: the first line for n = 1, else the
-    // n-th line that begins with "{VRX".
+    // Find the header line of structure n: the n-th line that begins with
+    // "{VRX". The first structure's header is the file's first line that is
+    // not blank: a file that begins with anything else is no native file (a
+    // damaged library, random bytes), and reading on would take its first
+    // "}" for the end of an empty structure.
     int found = 0;
     int cut = 0;
+    bool blank_only = true;
     while (found < n && read_line_checked(f, lintok.line, &cut)) {
         ++rd.lineno;
-        if (n == 1 || starts_with(lintok.line, "{VRX"))
+        if (starts_with(lintok.line, "{VRX")) {
             ++found;
+        } else if (n == 1 && !is_blank_line(lintok.line)) {
+            blank_only = false;
+            break;
+        }
     }
     if (found < n) {
         restore_state(*saved);
-        char msg[120];
-        if (n == 1)
+        char msg[160];
+        if (n == 1 && !blank_only)
+            std::snprintf(msg, sizeof msg,
+                          "Line %d is not the header of a structure (a line beginning with {VRX). "
+                          "The file was not read.",
+                          rd.lineno);
+        else if (n == 1)
             std::snprintf(msg, sizeof msg, "The file is empty. The file was not read.");
         else
             std::snprintf(msg, sizeof msg, "The file holds no structure %d. The file was not read.", n);

@@ -197,6 +197,11 @@ void write_vrx_stream(FILE* f)
             std::fprintf(f, " C %g", at.charge);
         if (pbcbox.nmol > 0)
             std::fprintf(f, " ML %d", at.molnum);
+        // The formal charge last: a reader that does not know the field
+        // stops at it and loses nothing else.
+        const long fc = std::lround(at.fcharge);
+        if (fc != 0)
+            std::fprintf(f, " FC %ld", fc);
         std::fprintf(f, "\n");
     }
 

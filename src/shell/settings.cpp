@@ -19,6 +19,7 @@
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 #include "ui/settings_store.h"
+#include "formats/format_table.h"
 
 ExePaths exepaths = {};
 
@@ -41,21 +42,7 @@ struct Key {
     std::vector<Entry> entries;
 };
 
-bool valid_format(int code)
-{
-    switch (code) {
-    case FMT_QFX: case FMT_MM2: case FMT_MM3: case FMT_ALCHEMY: case FMT_SYBYL: case FMT_MACROMODEL:
-    case FMT_VRX: case FMT_XYZ: case FMT_CHEM3D: case FMT_MDLMOL: case FMT_PDB: case FMT_CSD: case FMT_SDF:
-    case FMT_TINKER: case FMT_MOL2: case FMT_MOPAC_INP: case FMT_MOPAC_ARC: case FMT_GAUSS_OUT:
-    case FMT_GAUSS_INP: case FMT_GAUSS_IRC: case FMT_GAUSS_FCHK: case FMT_JAGUAR_INP: case FMT_JAGUAR_LOG:
-    case FMT_JAGUAR6: case FMT_GAMESS_OUT: case FMT_GAMESS_INP: case FMT_EHT: case FMT_HONDO: case FMT_TURBOMOLE:
-    case FMT_ADF: case FMT_GAUSS_FCHK_IRC: case FMT_PQS: case FMT_QCHEM: case FMT_SMILES: case FMT_CML:
-    case FMT_SCHAKAL: case FMT_C3XML: case FMT_LAMMPS: case FMT_MOPAC_AUX: case FMT_MOPAC_OUT:
-        return true;
-    default:
-        return false;
-    }
-}
+bool valid_format(int code) { return format_known(code); }
 
 constexpr double CHOICE_MAX = 63;   // set-up choices index short lists
 

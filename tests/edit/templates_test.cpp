@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -309,20 +310,34 @@ TEST_F(Templates, MissingOrDamagedLibraryIsRefusedWithAMessage)
     EXPECT_EQ(headless::count("error"), 2);
 }
 
-// A library whose first entry is cut short is refused, and the structure is
-// the one there was whatever its size: an empty one, one atom (which the
-// entry would replace) or three (beside which it would be merged).
+// A damaged library is refused, and the structure is the one there was
+// whatever its size: an empty one, one atom (which the entry would replace)
+// or three (beside which it would be merged). The damage: a first entry cut
+// short, a first entry that is a word and a "}" (no header), random bytes.
 TEST_F(Templates, DamagedLibraryLeavesTheStructureWhateverItsSize)
 {
     vxtest::ScratchDir dir;
     std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
-    {
-        std::ifstream in(std::string(VX_TEST_DATA) + "/edit/rings_first_record_cut.sst", std::ios::binary);
-        std::ofstream out(dir.str() + "/rings.sst", std::ios::binary);
-        out << in.rdbuf();
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string noise;
+    unsigned v = 12345;
+    for (int k = 0; k < 4096; ++k) {
+        v = v * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(v >> 16));
     }
+    const std::string libraries[] = {
+        slurp(std::string(VX_TEST_DATA) + "/edit/rings_first_record_cut.sst"),
+        "hello\n}\n" + slurp(kData + "/rings.sst"),
+        noise,
+    };
+    for (const std::string& library : libraries)
     for (int atoms_before : {0, 1, 3}) {
         SCOPED_TRACE(atoms_before);
+        SCOPED_TRACE(library.substr(0, 20));
+        std::ofstream(dir.str() + "/rings.sst", std::ios::binary) << library;
         empty_structure_tables();
         if (atoms_before > 0)
             buildtest::carbon_chain(atoms_before, 0.0, 0.0, 1u);

@@ -24,6 +24,7 @@
 #include "files/dispatch.h"
 #include "files/newstructure.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "model/edit.h"
 #include "support/shipped_qfx.h"
@@ -196,14 +197,14 @@ FFChoice start_choice;
 // does: the bond list rebuilt and, but for the files that carry their types,
 // the atoms typed. Each corpus file is read as the first file after the
 // program starts (fresh) and its written files in what that read left.
-bool read_as_opened(const std::string& path, int fmt, bool fresh = false)
+bool read_as_opened(const std::string& path, int fmt, bool fresh = false, int record = 1)
 {
     if (fresh)
         ffchoice = start_choice;
     new_structure();
     set_input(path);
     infmt = fmt;
-    if (read_format_record(fmt, 1, 0) != 1)
+    if (read_format_record(fmt, record, 0) != 1)
         return false;
     rebuild_bond_list();
     if (fmt != FMT_VRX && fmt != FMT_PDB)
@@ -370,6 +371,227 @@ TEST_F(CorpusRoundTrip, EveryWriterReadsBackTheFuzzCorpus)
     std::printf("fuzz corpus: %d inputs the same as one read before\n", same);
     report("fuzz corpus", t);
     EXPECT_GT(t.read, 0);
+}
+
+
+// ---------------------------------------------------------------------------
+// The chemistry a round trip keeps: for every molecule of the charged set
+// (anions, cations, zwitterions, N-oxides, nitro groups, phosphates,
+// sulfonates, salts; tests/tools/charged_set.py) and of the seed files,
+// written by each writer and read back as File > Open reads it. Where the
+// format table says a format keeps bond orders, every atom has the same
+// bonds and the same sum of bond orders (a Kekule structure may come back
+// with its double bonds on the other bonds of a ring); where it keeps formal
+// charges, every atom the same charge; where it keeps both, every atom the
+// same MMFF94 type. A format that keeps neither may lose them, but its
+// reader may not make chemistry of its own from the loss: no bond that the
+// molecule did not have, no charge it did not carry.
+
+struct Chemistry {
+    std::vector<int> atnum;
+    std::vector<std::pair<int, int>> bonds;   // lower, higher
+    std::vector<int> valence;                 // sum of bond orders, coordinated bonds left out
+    std::vector<int> charge;                  // formal charges
+    std::vector<int> mmff;                    // MMFF94 types
+};
+
+Chemistry chemistry_now()
+{
+    Chemistry c;
+    std::vector<int> num(static_cast<size_t>(natom) + 1, 0);
+    int n = 0;
+    for (int i = 1; i <= natom; ++i) {
+        if (atoms[i].atnum == 0)
+            continue;
+        num[static_cast<size_t>(i)] = ++n;
+        c.atnum.push_back(atoms[i].atnum);
+        c.charge.push_back(static_cast<int>(std::lround(atoms[i].fcharge)));
+        c.mmff.push_back(atoms[i].type_mmff);
+        int v = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            if (atoms[i].iat[k] != 0 && atoms[i].bo[k] != 9)
+                v += atoms[i].bo[k];
+        c.valence.push_back(v);
+    }
+    for (auto& [a, b, o] : bonds_of(1, natom))
+        if (num[static_cast<size_t>(a)] != 0 && num[static_cast<size_t>(b)] != 0)
+            c.bonds.emplace_back(num[static_cast<size_t>(a)], num[static_cast<size_t>(b)]);
+    std::sort(c.bonds.begin(), c.bonds.end());
+    return c;
+}
+
+// What changed between the molecule written and the one read back, empty
+// when nothing did. *fault: a change the format may not make (it keeps what
+// changed, or its reader made chemistry of its own); else a loss of what the
+// format does not keep.
+std::string chemistry_change(const Chemistry& want, const Chemistry& got, const FormatEntry& e, bool charged,
+                             bool* fault)
+{
+    *fault = true;
+    if (got.atnum != want.atnum)
+        return "atoms " + std::to_string(want.atnum.size()) + " -> " + std::to_string(got.atnum.size());
+    for (const auto& b : got.bonds)
+        if (!std::binary_search(want.bonds.begin(), want.bonds.end(), b))
+            return "a bond " + std::to_string(b.first) + "-" + std::to_string(b.second) + " the molecule lacks";
+    for (size_t k = 0; k < got.charge.size(); ++k)
+        if (got.charge[k] != 0 && got.charge[k] != want.charge[k])
+            return "atom " + std::to_string(k + 1) + " charge " + std::to_string(want.charge[k]) + " -> " +
+                   std::to_string(got.charge[k]);
+    std::string lost;
+    *fault = e.bond_orders;
+    if (got.bonds != want.bonds)
+        return "bonds " + std::to_string(want.bonds.size()) + " -> " + std::to_string(got.bonds.size());
+    for (size_t k = 0; k < got.valence.size(); ++k)
+        if (got.valence[k] != want.valence[k])
+            return "atom " + std::to_string(k + 1) + " bond orders add up to " + std::to_string(want.valence[k]) +
+                   " -> " + std::to_string(got.valence[k]);
+    *fault = e.formal_charges;
+    for (size_t k = 0; k < got.charge.size(); ++k)
+        if (got.charge[k] != want.charge[k])
+            return "atom " + std::to_string(k + 1) + " charge " + std::to_string(want.charge[k]) + " lost";
+    // The types follow from what the file keeps: all of it, or all but the
+    // charges of a molecule that has none.
+    *fault = e.bond_orders && (e.formal_charges || !charged);
+    for (size_t k = 0; k < got.mmff.size(); ++k)
+        if (got.mmff[k] != want.mmff[k])
+            return "atom " + std::to_string(k + 1) + " MMFF94 type " + std::to_string(want.mmff[k]) + " -> " +
+                   std::to_string(got.mmff[k]);
+    *fault = false;
+    return "";
+}
+
+Chemistry chem_typed;   // the structure as read_then_type typed it
+
+struct ChemTally {
+    std::map<int, std::array<int, 2>> by_format;   // molecules written back, changed
+    std::vector<std::string> faults;               // changes a format that keeps them may not make
+};
+
+// The writers whose files this program reads back.
+const int kChemWriters[] = {FMT_VRX,     FMT_SDF,    FMT_MDLMOL, FMT_PDB,    FMT_MOL2,      FMT_SYBYL,
+                            FMT_ALCHEMY, FMT_CHEM3D, FMT_TINKER, FMT_CML,    FMT_TURBOMOLE, FMT_SCHAKAL,
+                            FMT_QFX,     FMT_MM3,    FMT_MACROMODEL};
+
+const char* ext_of(int fmt)
+{
+    for (const Writer& w : kWriters)
+        if (w.fmt == fmt)
+            return w.ext;
+    return "out";
+}
+
+// Reads record of file by fmt as File > Open does, then types it for
+// MMFF94 as choosing that force field does; the QFX column is then made the
+// active one again, as the program has it at start, for the writers.
+bool read_then_type(const std::string& path, int fmt, int record = 1)
+{
+    if (!read_as_opened(path, fmt, true, record))
+        return false;
+    show_status(type_atoms());
+    chem_typed = chemistry_now();
+    show_status(FField(FF_QFX));
+    return true;
+}
+
+void chemistry_round_trip(const fs::path& file, int fmt, int record, const std::string& name, ChemTally& t)
+{
+    if (!read_then_type(file.string(), fmt, record) || natom < 1 || natom > 2000)
+        return;
+    const Chemistry want = chem_typed;
+    const bool charged = std::any_of(want.charge.begin(), want.charge.end(), [](int q) { return q != 0; });
+    TempFile out("chem");
+    for (int wf : kChemWriters) {
+        const FormatEntry& e = *format_entry(wf);
+        if (!read_then_type(file.string(), fmt, record))
+            return;
+        headless::clear();
+        const std::string path = out.path + "." + ext_of(wf);
+        std::remove(path.c_str());
+        set_output(path);
+        if (e.write() != 1)
+            continue;   // a writer's refusal is the other round trip's to judge
+        auto& f = t.by_format[wf];
+        ++f[0];
+        // VORANEX_CHEMISTRY_KEEP names a folder that keeps the written files.
+        if (const char* keep = std::getenv("VORANEX_CHEMISTRY_KEEP"); keep != nullptr && *keep != '\0')
+            fs::copy_file(path, fs::path(keep) / (name + "." + ext_of(wf)), fs::copy_options::overwrite_existing);
+        std::string change;
+        bool fault = true;
+        if (!read_then_type(path, wf))
+            change = "not read back: " + headless::last("error").text;
+        else
+            change = chemistry_change(want, chem_typed, e, charged, &fault);
+        std::remove(path.c_str());
+        if (change.empty())
+            continue;
+        ++f[1];
+        if (fault)
+            t.faults.push_back(name + " -> " + ext_of(wf) + ": " + change);
+        else if (std::getenv("VORANEX_CHEMISTRY_DETAIL") != nullptr)
+            std::printf("lost as the format may: %s -> %s: %s\n", name.c_str(), ext_of(wf), change.c_str());
+    }
+}
+
+void chem_report(const ChemTally& t)
+{
+    for (auto& [fmt, f] : t.by_format)
+        std::printf("%-6s %4d molecules written back, %4d changed\n", ext_of(fmt), f[0], f[1]);
+    for (size_t k = 0; k < t.faults.size(); ++k) {
+        if (k < 200)
+            ADD_FAILURE() << t.faults[k];
+        else
+            std::printf("fault: %s\n", t.faults[k].c_str());
+    }
+}
+
+int sdf_records(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        n += line.rfind("$$$$", 0) == 0;
+    return n;
+}
+
+// The shipped QFX parameters, then MMFF94's loaded over them as choosing
+// MMFF94 in the program does: typing gives MMFF94 types, and the QFX column
+// stays the one the native and card writers write.
+class ChemistryRoundTrip : public CorpusRoundTrip {
+protected:
+    void SetUp() override
+    {
+        CorpusRoundTrip::SetUp();
+        std::snprintf(progdir, sizeof progdir, "%s/../../data", VX_TEST_DATA);
+        ::testing::internal::CaptureStdout();
+        show_status(load_ff_params(FF_MMFF94));
+        ::testing::internal::GetCapturedStdout();
+        start_choice = ffchoice;
+    }
+};
+
+TEST_F(ChemistryRoundTrip, ChargedSetKeepsItsChemistry)
+{
+    const fs::path set = fs::path(VX_TEST_DATA) / "formats" / "charged_set.sdf";
+    const int n = sdf_records(set);
+    ASSERT_GE(n, 200);
+    ChemTally t;
+    for (int r = 1; r <= n; ++r)
+        chemistry_round_trip(set, FMT_SDF, r, "charged_set_" + std::to_string(r), t);
+    chem_report(t);
+    EXPECT_EQ(t.by_format[FMT_VRX][0], n);
+}
+
+TEST_F(ChemistryRoundTrip, SeedFilesKeepTheirChemistry)
+{
+    ChemTally t;
+    for (auto& [file, fmt] : seed_files()) {
+        const int records = fmt == FMT_SDF ? sdf_records(file) : 1;
+        for (int r = 1; r <= records; ++r)
+            chemistry_round_trip(file, fmt, r, file.filename().string() + " #" + std::to_string(r), t);
+    }
+    chem_report(t);
+    EXPECT_GT(t.by_format[FMT_SDF][0], 40);
 }
 
 } // namespace

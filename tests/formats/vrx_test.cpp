@@ -475,6 +475,31 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
          "Line 4 is not a valid FIX line"},
         {"restraint target past a float", "{VRX t\n" + two + "FIX DIS 1 2 R 1e39 K 5.0\n}\n", 1,
          "Line 4 is not a valid FIX line"},
+        // A file that does not begin with a structure header is no native
+        // file: its first "}" would close an empty structure.
+        {"no header, a word and a brace", "hello\n}\n", 0, "Line 1 is not the header of a structure"},
+        {"no header, NA and a brace", "NA 3\n}\n", 1, "Line 1 is not the header of a structure"},
+        {"no header after blank lines", "\n  \nAT 1 1 0 0 0 B\n}\n", 0, "Line 3 is not the header of a structure"},
+        {"random bytes", std::string("\x8f\x02\xffq}\n\x01}\n", 9), 0, "Line 1 is not the header of a structure"},
+        {"blank lines only", "\n\n", 0, "The file is empty"},
+        // A restraint without its force constant would be lost at the next save.
+        {"restraint without K", "{VRX t\n" + two + "FIX DIS 1 2 R 2.5\n}\n", 1,
+         "Line 4 gives a restraint without its force constant"},
+        {"restraint with K nan", "{VRX t\n" + two + "FIX DIS 1 2 R 2.5 Knan\n}\n", 1,
+         "Line 4 gives a restraint without its force constant"},
+        {"restraint with a word for K", "{VRX t\n" + two + "FIX DIS 1 2 R 2.5 K five\n}\n", 1,
+         "Line 4 is not a valid FIX line"},
+        {"dipole inf", "{VRX t\n" + two + "dipole_moment inf\n}\n", 1, "Line 4 is not a valid dipole_moment line"},
+        {"heat of formation nan", "{VRX t\n" + two + "heat_formation nan\n}\n", 1,
+         "Line 4 is not a valid heat_formation line"},
+        {"inertia nan", "{VRX t\n" + two + "moment_inertia 1.0 nan 2.0\n}\n", 1,
+         "Line 4 is not a valid moment_inertia line"},
+        {"charge nan", "{VRX t\nAT 1 1 0 0 0 B C nan\n}\n", 1, "Line 2 gives atom 1 no valid charge"},
+        {"radius inf", "{VRX t\nAT 1 1 0 0 0 B R inf\n}\n", 1, "Line 2 gives atom 1 no valid radius"},
+        {"formal charge out of range", "{VRX t\nAT 1 1 0 0 0 B FC 12\n}\n", 1,
+         "Line 2 gives atom 1 no valid formal charge"},
+        {"formal charge not a number", "{VRX t\nAT 1 1 0 0 0 B FC minus\n}\n", 1,
+         "Line 2 gives atom 1 no valid formal charge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -491,6 +516,41 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
         EXPECT_NE(headless::last("error").text.find(c.message), std::string::npos) << headless::last("error").text;
         expect_same(before, capture());
     }
+}
+
+// The formal charge goes last on the atom line ("FC q", after ML), so a
+// reader that does not know it loses nothing else; it reads back, and
+// cyclopentadienide keeps the charge MMFF94 types it by.
+TEST_F(VrxTest, FormalChargesAreSavedAndReadBack)
+{
+    vrxtest::reset_structure_state();
+    const std::string text = "{VRX ions\nNA 3\nATOMTYPES 1\nNMOL 1 DENSITY 1.0 BOX 10 10 10\n"
+                             "AT 1 5 0 0 0 B ML 1 FC -1\nAT 2 1 3 0 0 B FC 2\nAT 3 1 6 0 0 B ML 1\n}\n";
+    ASSERT_EQ(read_text(dir, text, 1, 0), 1) << headless::last("error").text;
+    ASSERT_EQ(natom, 3);
+    EXPECT_EQ(atoms[1].fcharge, -1.0f);
+    EXPECT_EQ(atoms[1].molnum, 1);
+    EXPECT_EQ(atoms[2].fcharge, 2.0f);
+    EXPECT_EQ(atoms[3].fcharge, 0.0f);
+    const std::string saved = write_to(dir, "ions.vrx");
+    EXPECT_NE(saved.find(" ML 1 FC -1\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(" FC 2\n"), std::string::npos) << saved;
+    vrxtest::reset_structure_state();
+    ASSERT_EQ(read_file(dir.path().string(), "ions.vrx", 1, 0), 1);
+    EXPECT_EQ(atoms[1].fcharge, -1.0f);
+    EXPECT_EQ(atoms[2].fcharge, 2.0f);
+}
+
+// A restraint line's force constant is kept: saved and read back it is the
+// same restraint.
+TEST_F(VrxTest, RestraintsKeepTheirForceConstants)
+{
+    vrxtest::reset_structure_state();
+    const std::string text = "{VRX r\nAT 1 1 0 0 0 B 2 1\nAT 2 1 1.5 0 0 B 1 1 3 1\nAT 3 1 2 1.4 0 B 2 1\n"
+                             "FIX DIS 1 3 R 2.5 K 7.25\n}\n";
+    ASSERT_EQ(read_text(dir, text, 1, 0), 1) << headless::last("error").text;
+    ASSERT_EQ(fixdist.count, 1);
+    EXPECT_NE(write_to(dir, "r.vrx").find("FIX DIS 1 3 R   2.500 K   7.250"), std::string::npos);
 }
 
 TEST_F(VrxTest, MakeatomCapacityStopsTheReadAndUndoesIt)

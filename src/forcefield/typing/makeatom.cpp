@@ -302,7 +302,12 @@ int makeatom_fftype(int type, int f, double x, double y, double z, const char* s
     finish_typed_atom(n, false, x, y, z);
     // A type the loaded tables do not describe (no parameter file yet, or a
     // column without that type) leaves no element: the symbol the caller
-    // read gives it.
+    // read gives it, else the element of its QFX type in the start-up
+    // table (MMFF94 has no carbanion, but the QFX type says carbon).
+    const int q = at.type_qfx;
+    if (at.atnum == 0 && (symbol == nullptr || symbol[0] == '\0' || symbol[0] == ' ') && q > 0 && q < MAXPRMTYPE &&
+        qfxtypes[q].type == q && qfxtypes[q].atnum > 0)
+        symbol = element_symbol(qfxtypes[q].atnum - 1);
     if (at.atnum == 0 && symbol != nullptr && symbol[0] != '\0' && symbol[0] != ' ') {
         int atnum = 0, deftype = 0;
         double mass = 0.0, covrad = 0.0;
