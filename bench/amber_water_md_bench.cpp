@@ -14,7 +14,10 @@
 //                                its spread are reported as counters
 //
 // VX_THREADS (when set) gives the number of threads the pair loops and the
-// reciprocal sum may use. tests/tools/openmm_amber_water_md.py times OpenMM
+// reciprocal sum may use. For a comparison at a peer's settings,
+// VX_EWALD_CUT sets the real-space Ewald cut-off before the set-up (the
+// coefficient follows from it) and VX_PME_ORDER the B-spline order after it;
+// the program itself always takes 9 A and order 8. tests/tools/openmm_amber_water_md.py times OpenMM
 // on the same box at the same alpha, grid and cut-off.
 #include <benchmark/benchmark.h>
 
@@ -116,7 +119,18 @@ bool setup_box()
     // molecule as far as wrapping goes (the sums take the nearest image).
     pbcbox.nmol = box_pdb() == nullptr ? natom / 3 : 1;
     pbcbox.a = pbcbox.b = pbcbox.c = edge;
-    return setup_calculation().ok();
+    if (const char* c = std::getenv("VX_EWALD_CUT"))
+        ewaldcut = std::atof(c);
+    if (!setup_calculation().ok())
+        return false;
+    if (const char* o = std::getenv("VX_PME_ORDER")) {
+        const int order = std::atoi(o);
+        if (order < 3 || order > MAXBSORDER)
+            return false;
+        ewald.bsorder = order;
+        bspline_moduli();
+    }
+    return true;
 }
 
 // The log into a scratch file, the threads, the box set up and the run's

@@ -21,6 +21,9 @@ the thread count given (default 1). The timing is of `steps` steps after 10
 warm-up steps; the drift is the least-squares slope of the total energy
 sampled every 10 steps over `drift_steps` steps.
 
+VX_CUT sets the cut-off (default 9 A); VX_MODELS=rigid or flexible runs
+one model only (default both).
+
 Run: VX_ALPHA=<alpha> VX_GRID=<n> /usr/bin/python3 tests/tools/openmm_amber_water_md.py [steps] [drift_steps] [threads]
 """
 import os
@@ -37,7 +40,7 @@ COPIES = 6
 SPACING = 6.2
 ALPHA = float(os.environ.get("VX_ALPHA", "0.420008649233797"))   # 1/A
 GRID = int(os.environ.get("VX_GRID", "60"))
-CUT = 9.0                   # A
+CUT = float(os.environ.get("VX_CUT", "9.0"))   # A, one cut-off for both sums
 KCAL = 4.184
 
 
@@ -121,7 +124,10 @@ def main():
     threads = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     print(f"# OpenMM {mm.__version__} CPU Threads={threads}, 5184 atoms, PME alpha {ALPHA:.6f}/A grid {GRID}^3 "
           f"order 5, cut-off {CUT} A, 1 fs Verlet, load {os.getloadavg()[0]:.1f}")
+    models = os.environ.get("VX_MODELS", "rigid,flexible").split(",")
     for rigid in (True, False):
+        if ("rigid" if rigid else "flexible") not in models:
+            continue
         name = "rigid" if rigid else "flexible"
         t, c = timed(rigid, threads, steps)
         print(f"{name} ms_per_step wall {1000 * t / steps:.2f} cpu {1000 * c / steps:.2f} ({steps} steps)")
