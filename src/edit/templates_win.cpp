@@ -17,6 +17,7 @@
 #include "graphics/view.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/toolstate.h"
 #include "ui/abort.h"
 #include "ui/mainwin_win.h"
 #include "ui/msgbox.h"
@@ -154,6 +155,11 @@ void show_read()
 {
     // Energies and properties shown were computed without the new part.
     forget_results();
+    // Templates come with their hydrogens: the hydrogen tool (and the
+    // status bar's "Hydrogens") is on when the structure has any.
+    for (int i = 1; i <= natom; ++i)
+        if (atoms[i].atnum == 1)
+            toolstate.hydrogens = 1;
     rebuild_bond_list();
     color_atoms();
     fit_view();

@@ -48,6 +48,22 @@ std::string program_dir()
     return exe.substr(0, exe.rfind('\\'));
 }
 
+// The file the stand-in viewer was asked to open (its log's first
+// argument), compared with the manual in the program folder as files: the
+// shell may hand over the long or the short form of the path.
+void expect_manual_opened(const std::string& log)
+{
+    const std::string manual = program_dir() + "\\HTML_DOC\\vrx9.htm";
+    const size_t at = log.find("arg1=");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string arg = log.substr(at + 5);
+    arg = arg.substr(0, arg.find_first_of("\r\n"));
+    char full_arg[MAX_PATH] = "", full_manual[MAX_PATH] = "";
+    ASSERT_NE(GetLongPathNameA(arg.c_str(), full_arg, MAX_PATH), 0u) << arg;
+    ASSERT_NE(GetLongPathNameA(manual.c_str(), full_manual, MAX_PATH), 0u) << manual;
+    EXPECT_EQ(lstrcmpiA(full_arg, full_manual), 0) << full_arg << " / " << full_manual;
+}
+
 TEST(Help, OpensTheManualInTheProgramDirectory)
 {
     const std::string dir = gui::make_work_dir("help");
@@ -66,15 +82,7 @@ TEST(Help, OpensTheManualInTheProgramDirectory)
     const std::string log = gui::read_text(log_path);
     const std::string manual = program_dir() + "\\HTML_DOC\\vrx9.htm";
     EXPECT_NE(log.find("argc=2"), std::string::npos) << log;
-    // The shell may hand over the long or the short form of the path: compare the files.
-    const size_t at = log.find("arg1=");
-    ASSERT_NE(at, std::string::npos) << log;
-    std::string arg = log.substr(at + 5);
-    arg = arg.substr(0, arg.find_first_of("\r\n"));
-    char full_arg[MAX_PATH] = "", full_manual[MAX_PATH] = "";
-    ASSERT_NE(GetLongPathNameA(arg.c_str(), full_arg, MAX_PATH), 0u) << arg;
-    ASSERT_NE(GetLongPathNameA(manual.c_str(), full_manual, MAX_PATH), 0u) << manual;
-    EXPECT_EQ(lstrcmpiA(full_arg, full_manual), 0) << full_arg << " / " << full_manual;
+    expect_manual_opened(log);
     // The document is the manual, with the sections a chemist looks for.
     const std::string page = gui::read_text(manual);
     EXPECT_NE(page.find("<title>Voranex manual</title>"), std::string::npos);
@@ -114,15 +122,7 @@ TEST(Help, FindsTheManualWhenStartedFromAnotherFolder)
         EXPECT_EQ(text.find("vrx9.htm was not found"), std::string::npos) << text;
     ASSERT_TRUE(opened) << "no viewer was started";
     Sleep(200);
-    const std::string log = gui::read_text(log_path);
-    const size_t at = log.find("arg1=");
-    ASSERT_NE(at, std::string::npos) << log;
-    std::string arg = log.substr(at + 5);
-    arg = arg.substr(0, arg.find_first_of("\r\n"));
-    char full_arg[MAX_PATH] = "", full_manual[MAX_PATH] = "";
-    ASSERT_NE(GetLongPathNameA(arg.c_str(), full_arg, MAX_PATH), 0u) << arg;
-    ASSERT_NE(GetLongPathNameA((program_dir() + "\\HTML_DOC\\vrx9.htm").c_str(), full_manual, MAX_PATH), 0u);
-    EXPECT_EQ(lstrcmpiA(full_arg, full_manual), 0) << full_arg << " / " << full_manual;
+    expect_manual_opened(gui::read_text(log_path));
 }
 
 } // namespace

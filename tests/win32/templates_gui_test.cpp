@@ -25,7 +25,9 @@
 #include "forcefield/params/params.h"
 #include "graphics/view.h"
 #include "model/atoms.h"
+#include "model/toolstate.h"
 #include "shell/mainwin_win.h"
+#include "ui/mainwin_win.h"
 #include "ui/redraw.h"
 #include "win32/harness.h"
 #include "win32/inprocess.h"
@@ -279,7 +281,8 @@ double bridgehead_torsion()
 }
 
 // Templates > Rings: "c-Decalin" builds cis-decalin and "t-Decalin"
-// trans-decalin (screenshots templates_c_decalin, templates_t_decalin).
+// trans-decalin, with their hydrogens, which the status bar reports
+// (screenshots templates_c_decalin, templates_t_decalin).
 TEST_F(TemplatesGui, DecalinButtonsBuildTheirNamedIsomers)
 {
     gui::use_main_context();
@@ -297,9 +300,13 @@ TEST_F(TemplatesGui, DecalinButtonsBuildTheirNamedIsomers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         empty_structure_tables();
+        toolstate.hydrogens = 0;   // as on an empty table after the tool took them off
         ASSERT_EQ(gui::window_text(GetDlgItem(hwnd_rings, c.id)), c.text);
         press(hwnd_rings, c.id);
         ASSERT_EQ(natom, 28);
+        char bar[512] = "";
+        SendMessageA(hwnd_status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(bar));
+        EXPECT_NE(std::string(bar).find("Hydrogens: On"), std::string::npos) << bar;
         const double t = std::fabs(bridgehead_torsion());
         EXPECT_GE(t, c.lo);
         EXPECT_LE(t, c.hi);
