@@ -396,16 +396,21 @@ struct Chemistry {
     std::vector<int> mmff;                    // MMFF94 types
 };
 
+// The atoms and bonds of shape_now, coordinated bonds to metals left out
+// (several formats have no kind for them; the other round trip looks at
+// those), with each atom's charge, type and bond orders.
 Chemistry chemistry_now()
 {
     Chemistry c;
-    std::vector<int> num(static_cast<size_t>(natom) + 1, 0);
-    int n = 0;
+    const Shape s = shape_now();
+    c.atnum = s.atnum;
+    for (const auto& b : s.bonds)
+        if (std::find(s.coordinated.begin(), s.coordinated.end(), b) == s.coordinated.end())
+            c.bonds.push_back(b);
+    std::sort(c.bonds.begin(), c.bonds.end());
     for (int i = 1; i <= natom; ++i) {
         if (atoms[i].atnum == 0)
             continue;
-        num[static_cast<size_t>(i)] = ++n;
-        c.atnum.push_back(atoms[i].atnum);
         c.charge.push_back(static_cast<int>(std::lround(atoms[i].fcharge)));
         c.mmff.push_back(atoms[i].type_mmff);
         int v = 0;
@@ -416,12 +421,6 @@ Chemistry chemistry_now()
         }
         c.valence.push_back(v);
     }
-    // Coordinated bonds to metals are left out: several formats have no kind
-    // for them (the other round trip looks at those).
-    for (auto& [a, b, o] : bonds_of(1, natom))
-        if (num[static_cast<size_t>(a)] != 0 && num[static_cast<size_t>(b)] != 0 && o != 9)
-            c.bonds.emplace_back(num[static_cast<size_t>(a)], num[static_cast<size_t>(b)]);
-    std::sort(c.bonds.begin(), c.bonds.end());
     return c;
 }
 
