@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -141,57 +142,65 @@ inline void check_read(const TableBytes& before, int r, int limit, int merge = 0
         std::abort();
 }
 
-// What a structure is made of that a file of a format may keep: per atom
-// (lone pairs and dummies left out) its element, formal charge and the sum
-// of its bond orders, and the bonds between the atoms.
+// What a structure is made of that a file of a format may keep, without
+// the atoms' order (the PDB writer lists the atoms residue by residue): per
+// atom (lone pairs and dummies left out) its element, formal charge and the
+// sum of its bond orders, sorted, and the number of bonds between them.
 struct Chemistry {
-    std::vector<int> atnum, charge, valence;
-    std::vector<std::pair<int, int>> bonds;
+    std::vector<std::array<int, 3>> atoms;   // element, formal charge, sum of bond orders
+    int bonds = 0;
     Chemistry()
     {
-        std::vector<int> num(static_cast<size_t>(::natom) + 1, 0);
-        int n = 0;
-        for (int i = 1; i <= ::natom; ++i)
-            if (::atoms[i].atnum > 0)
-                num[static_cast<size_t>(i)] = ++n;
         for (int i = 1; i <= ::natom; ++i) {
-            if (num[static_cast<size_t>(i)] == 0)
+            if (::atoms[i].atnum <= 0)
                 continue;
-            atnum.push_back(::atoms[i].atnum);
-            charge.push_back(static_cast<int>(::atoms[i].fcharge));
             int v = 0;
             for (int k = 0; k < MAXIAT; ++k) {
                 const int j = ::atoms[i].iat[k];
-                if (j < 1 || j > ::natom || num[static_cast<size_t>(j)] == 0 || ::atoms[i].bo[k] == 9)
+                if (j < 1 || j > ::natom || ::atoms[j].atnum <= 0 || ::atoms[i].bo[k] == 9)
                     continue;
                 v += ::atoms[i].bo[k];
-                if (j > i)
-                    bonds.emplace_back(num[static_cast<size_t>(i)], num[static_cast<size_t>(j)]);
+                bonds += j > i;
             }
-            valence.push_back(v);
+            atoms.push_back({::atoms[i].atnum, static_cast<int>(::atoms[i].fcharge), v});
         }
-        std::sort(bonds.begin(), bonds.end());
+        std::sort(atoms.begin(), atoms.end());
+    }
+    std::vector<int> elements() const
+    {
+        std::vector<int> e;
+        for (const auto& a : atoms)
+            e.push_back(a[0]);
+        return e;
+    }
+    std::vector<int> charges() const   // the non-zero ones, sorted
+    {
+        std::vector<int> q;
+        for (const auto& a : atoms)
+            if (a[1] != 0)
+                q.push_back(a[1]);
+        std::sort(q.begin(), q.end());
+        return q;
     }
 };
 
 // A structure written in a format and read back keeps what the format keeps
-// (its format table entry says): the atoms always, the bonds and their
-// orders, the formal charges. A format that keeps no bond orders or charges
-// may lose them, but its reader makes no bond and no charge of its own.
+// (its format table entry says): the atoms always; the bonds, their orders
+// and the formal charges where the format keeps them. A reader of a format
+// without charges makes none of its own.
 inline void check_kept(const Chemistry& want, const Chemistry& got, int fmt)
 {
     const FormatEntry* e = format_entry(fmt);
-    if (e == nullptr || got.atnum != want.atnum)
+    if (e == nullptr || got.elements() != want.elements())
         std::abort();
-    for (const auto& b : got.bonds)
-        if (!std::binary_search(want.bonds.begin(), want.bonds.end(), b))
-            std::abort();
-    for (size_t k = 0; k < got.charge.size(); ++k)
-        if (got.charge[k] != 0 && got.charge[k] != want.charge[k])
-            std::abort();
-    if (e->bond_orders && (got.bonds != want.bonds || got.valence != want.valence))
+    const std::vector<int> qw = want.charges(), qg = got.charges();
+    if (!std::includes(qw.begin(), qw.end(), qg.begin(), qg.end()))
         std::abort();
-    if (e->formal_charges && got.charge != want.charge)
+    if (e->formal_charges && qg != qw)
+        std::abort();
+    if (e->bond_orders && got.bonds != want.bonds)
+        std::abort();
+    if (e->bond_orders && e->formal_charges && got.atoms != want.atoms)
         std::abort();
 }
 

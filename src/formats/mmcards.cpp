@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "formats/cardlines.h"
-#include "build/perceive.h"
 #include "base/cleantitle.h"
 #include "base/linereader.h"
 #include "formats/qfxcard.h"
@@ -426,7 +425,7 @@ int read_mm3_stream(FILE* f, int merge)
     }
     // The cards give the bonds but not their orders: the multiple bonds are
     // perceived from the bond lengths, as for any file without orders.
-    perceive_bond_orders(old + 1, natom);
+    assign_multiple_bonds(old + 1, natom);
     if (merge == 0)
         std::snprintf(title, sizeof title, "%s", m.title.c_str());
     else if (substr.cur >= 0 && substr.cur < MAXSUBSTR)

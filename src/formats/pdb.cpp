@@ -400,6 +400,7 @@ struct PdbModel {
     std::vector<PdbAtom> atoms;
     std::vector<PdbItem> items;
     std::vector<std::pair<int, int>> conect;   // serial pairs, lower first
+    std::vector<int> conect_own;               // serials that have a CONECT record of their own
     bool has_title = false;
     std::string title;
     bool named_by_molecule = false;   // title from a COMPND "MOLECULE:" item
@@ -513,7 +514,10 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
 void parse_conect(const char* line, PdbModel& m)
 {
     int s = 0;
-    if (!parse_int_cols_checked(line, 6, 10, &s)) {
+    const bool by_columns = parse_int_cols_checked(line, 6, 10, &s);
+    if (by_columns)
+        m.conect_own.push_back(s);
+    if (!by_columns) {
         // Not in columns: blank-separated numbers up to the first other word.
         const char* p = line + 6;
         char* end = nullptr;
@@ -521,6 +525,7 @@ void parse_conect(const char* line, PdbModel& m)
         if (end == p || v < -99999999 || v > 99999999)
             return;
         s = static_cast<int>(v);
+        m.conect_own.push_back(s);
         for (int k = 0; k < 15; ++k) {
             p = end;
             long t = std::strtol(p, &end, 10);
@@ -900,7 +905,19 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             make_bond(offset + 1 + c.a, offset + 1 + c.b, c.order);
     if (merge == 1)
         place_merged_substructure();
-    bond_pdb_residues(offset + 1, natom, &ion);
+    // A file this program wrote states every atom's bonds and their orders
+    // in CONECT records (an atom without bonds has a record of its own):
+    // its bonds are not guessed from distances, nor their orders from bond
+    // lengths, which would make a phenoxide a quinone.
+    bool stated = m.symbol_names && !m.atoms.empty();
+    if (stated) {
+        std::vector<int> own = m.conect_own;
+        std::sort(own.begin(), own.end());
+        for (const PdbAtom& a : m.atoms)
+            stated = stated && std::binary_search(own.begin(), own.end(), a.serial);
+    }
+    if (!stated)
+        bond_pdb_residues(offset + 1, natom, &ion);
     show_status(type_atoms());
 
     if (no_atnum)

@@ -318,7 +318,7 @@ TEST_F(Templates, DamagedLibraryLeavesTheStructureWhateverItsSize)
 {
     vxtest::ScratchDir dir;
     std::snprintf(progdir, sizeof progdir, "%s", dir.str().c_str());
-    auto slurp = [](const std::string& path) {
+    auto library_text = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
@@ -329,8 +329,8 @@ TEST_F(Templates, DamagedLibraryLeavesTheStructureWhateverItsSize)
         noise.push_back(static_cast<char>(v >> 16));
     }
     const std::string libraries[] = {
-        slurp(std::string(VX_TEST_DATA) + "/edit/rings_first_record_cut.sst"),
-        "hello\n}\n" + slurp(kData + "/rings.sst"),
+        library_text(std::string(VX_TEST_DATA) + "/edit/rings_first_record_cut.sst"),
+        "hello\n}\n" + library_text(kData + "/rings.sst"),
         noise,
     };
     for (const std::string& library : libraries)

@@ -9,6 +9,12 @@ the tests need no RDKit.
 Needs RDKit and the system Python (apt-get install python3-rdkit):
 
   /usr/bin/python3 tests/tools/charged_set.py     (rewrites the fixture)
+
+The fuzz seeds in tests/data/formats/charged/ are this program's own files
+of nine of the molecules (acetate, the glycine zwitterion, pyridine N-oxide,
+nitrobenzene, methyl phosphate, ammonium chloride, guanidinium acetate,
+sodium chloride, cyclopentadienide: records 1 41 79 98 109 149 157 178 184),
+as the chemistry round trip writes them with VORANEX_CHEMISTRY_KEEP=DIR.
 """
 import os
 import sys
