@@ -1,11 +1,13 @@
 // Distance-geometry embedding of structures without coordinates. Bounds:
-// bonds from the loaded bond parameters, 1-3 pairs from the ideal angles,
-// 1-4 pairs between their cis and trans distances (narrowed by cis/trans
-// marks and by small rings), the rest kept apart, all smoothed by the
-// triangle inequality. A random start in four dimensions is refined against
-// the bounds, the chirality records and the planarity of double-bond atoms,
-// then pressed into three dimensions. Starts come from the runtime-style
-// generator seeded with 51277, so a structure always gets the same result.
+// bonds at the standard length of their kind (elements, hybridization,
+// order, aromatic), 1-3 pairs from the ideal angles, 1-4 pairs between their
+// cis and trans distances (narrowed by cis/trans marks and by small rings),
+// every other pair only kept apart, found through a grid of cells so that a
+// step costs time in proportion to the atoms. A random start in four
+// dimensions is refined against the bounds, the chirality records and the
+// planarity of double-bond atoms, then pressed into three dimensions. Starts
+// come from the runtime-style generator seeded with 51277, so a structure
+// always gets the same result.
 #include "build/embed3d.h"
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/elements.h"
+#include "ui/abort.h"
 
 EmbedReport embed_report;
 
@@ -87,7 +90,6 @@ void embed_smiles_3d()
 namespace {
 
 constexpr double DEG = 0.017453292519943295;
-constexpr double FAR = 1.0e4;
 
 // The C runtime's generator: state x 1103515245 + 12345, bits 16..30.
 struct Lcg {
@@ -100,19 +102,56 @@ struct Lcg {
     double unit() { return next() / 32767.0; }
 };
 
+// A pair with bounds of its own: bonded (kind 3), 1-3 (2) or 1-4 (1). Every
+// other pair is only kept apart (free_lower) and has no upper bound, so the
+// bounds take memory and time in proportion to the atoms, not their square.
+struct Pair {
+    int i, j;
+    double lo, up;
+    int kind;
+};
+
 struct Geometry {
     int n = 0;
     std::vector<int> atom;                  // local -> atom number
     std::vector<int> local;                 // atom number -> local, -1 outside
     std::vector<std::vector<int>> nb;       // local neighbours
-    std::vector<double> lo, up;             // n x n bounds
-    double& L(int i, int j) { return lo[static_cast<size_t>(i) * n + j]; }
-    double& U(int i, int j) { return up[static_cast<size_t>(i) * n + j]; }
+    std::vector<char> hydrogen;             // local -> 1 for a hydrogen
+    std::vector<Pair> pairs;
+    std::vector<std::vector<std::pair<int, int>>> near;   // local -> (partner, index in pairs)
+
+    // Index in pairs of the pair i, j; -1 when it has no bounds of its own.
+    int find(int i, int j) const
+    {
+        for (const auto& e : near[static_cast<size_t>(i)])
+            if (e.first == j)
+                return e.second;
+        return -1;
+    }
+    int kind(int i, int j) const
+    {
+        const int k = find(i, j);
+        return k < 0 ? 0 : pairs[static_cast<size_t>(k)].kind;
+    }
+    double mid(int i, int j) const
+    {
+        const Pair& p = pairs[static_cast<size_t>(find(i, j))];
+        return 0.5 * (p.lo + p.up);
+    }
+    // The closest approach of two atoms without bounds of their own.
+    double free_lower(int i, int j) const
+    {
+        const int h = hydrogen[static_cast<size_t>(i)] + hydrogen[static_cast<size_t>(j)];
+        return h == 2 ? 1.8 : h == 1 ? 2.2 : 2.6;
+    }
 };
+constexpr double FREE_REACH = 2.6;   // the largest free_lower
+// Pieces of more atoms than a drug-like molecule with its hydrogens.
+constexpr int LARGE_PIECE = 150;
 
 // Whether the atom's type knows about its multiple bonds: a type of the
 // saturated class on an atom with a double or triple bond (a typing that
-// missed an imine, say) cannot give its lengths and angles.
+// missed an imine, say) cannot give its angles.
 bool type_fits_bonds(int a)
 {
     int multiple = 0;
@@ -122,24 +161,203 @@ bool type_fits_bonds(int a)
     return multiple == 0 || hybridisation_class(a) != 1;
 }
 
-double bond_reference(int a, int b)
+// Whether a and b are joined, besides their bond, by a path of at most
+// `bonds` bonds through atoms that pass the test (a ring of up to bonds + 1
+// atoms); looks only that far.
+template <class Pass>
+bool ring_path(int a, int b, int bonds, Pass pass)
 {
-    const PKey k = bond_key(param_type(a), param_type(b));
-    const int r = k.ok() && type_fits_bonds(a) && type_fits_bonds(b)
-                      ? lookup_key_row(bondprm, static_cast<const char*>(k.s)) : -1;
-    if (r >= 0 && bondprm.row[r].len > 0.5f)
-        return bondprm.row[r].len;
-    // No row: covalent radii, shortened for multiple bonds.
-    double ra = atoms[a].atnum > 0 ? element_covalent_radius(atoms[a].atnum - 1) : 0.7;
-    double rb = atoms[b].atnum > 0 ? element_covalent_radius(atoms[b].atnum - 1) : 0.7;
-    if (ra < 0.2)
-        ra = 0.7;
-    if (rb < 0.2)
-        rb = 0.7;
-    const int order = bond_order(a, b);
-    const double f = order == 2 ? 0.87 : order == 3 ? 0.78 : 1.0;
-    return (ra + rb) * f;
+    std::vector<std::pair<int, int>> seen{{a, 0}};
+    for (size_t q = 0; q < seen.size(); ++q) {
+        const auto [v, depth] = seen[q];
+        if (depth >= bonds)
+            continue;
+        for (int s = 0; s < MAXIAT; ++s) {
+            const int w = atoms[v].iat[s];
+            if (w <= 0 || atoms[v].bo[s] == 9 || (v == a && w == b))
+                continue;
+            if (w == b)
+                return true;
+            if (!pass(w) || std::any_of(seen.begin(), seen.end(), [w](const auto& e) { return e.first == w; }))
+                continue;
+            seen.emplace_back(w, depth + 1);
+        }
+    }
+    return false;
 }
+
+struct BondSide {
+    int multiple_2 = 0, multiple_3 = 0, neighbours = 0;
+    bool aromatic = false;
+};
+
+BondSide bond_side(int a)
+{
+    BondSide s;
+    for (int k = 0; k < MAXIAT; ++k) {
+        if (atoms[a].iat[k] <= 0 || atoms[a].bo[k] == 9)
+            continue;
+        ++s.neighbours;
+        s.multiple_2 += atoms[a].bo[k] == 2;
+        s.multiple_3 += atoms[a].bo[k] == 3;
+    }
+    s.aromatic = (atoms[a].flags & AF_PI) != 0;
+    return s;
+}
+
+// Valence radius (A) of the atom for its hybridization, and its
+// electronegativity (0: none known): the Universal Force Field's values
+// (Rappe, Casewit, Colwell, Goddard and Skiff, J. Am. Chem. Soc. 114 (1992)
+// 10024, table 1), with sp, sp2, resonant and sp3 radii for B, C, N and O and
+// the oxidation states of P and S. A doubly bonded terminal sulfur keeps the
+// radius of divalent sulfur (the sp2 radius makes C=S 0.2 A short).
+double valence_radius(int a, double* chi)
+{
+    const BondSide s = bond_side(a);
+    const bool linear = s.multiple_3 > 0 || s.multiple_2 >= 2;
+    *chi = 0.0;
+    switch (atoms[a].atnum) {
+    case 1: *chi = 4.528; return 0.354;
+    case 5: *chi = 5.110; return s.multiple_2 > 0 || s.aromatic ? 0.828 : 0.838;
+    case 6: *chi = 5.343; return linear ? 0.706 : s.aromatic ? 0.729 : s.multiple_2 > 0 ? 0.732 : 0.757;
+    case 7: *chi = 6.899; return linear ? 0.656 : s.aromatic ? 0.699 : s.multiple_2 > 0 ? 0.685 : 0.700;
+    case 8: *chi = 8.741; return s.multiple_2 > 0 ? 0.634 : s.aromatic ? 0.680 : 0.658;
+    case 9: *chi = 10.874; return 0.668;
+    case 14: *chi = 4.168; return 1.117;
+    case 15: *chi = 5.463; return s.neighbours >= 4 || s.multiple_2 > 0 ? 1.056 : 1.101;
+    case 16:
+        *chi = 6.928;
+        if (s.aromatic)
+            return 1.077;
+        if (s.neighbours >= 4)
+            return 1.027;
+        return s.neighbours == 3 && s.multiple_2 > 0 ? 1.049 : 1.064;
+    case 17: *chi = 8.564; return 1.044;
+    case 34: *chi = 6.428; return 1.190;
+    case 35: *chi = 7.790; return 1.192;
+    case 53: *chi = 6.822; return 1.382;
+    default: break;
+    }
+    const double r = atoms[a].atnum > 0 ? element_covalent_radius(atoms[a].atnum - 1) : 0.7;
+    return r < 0.2 ? 0.7 : r;
+}
+
+bool is_terminal_chalcogen(int a)
+{
+    return (atoms[a].atnum == 8 || atoms[a].atnum == 16) && bond_side(a).neighbours == 1;
+}
+
+// A centre that carries its terminal oxygens with double bonds in the
+// drawing: phosphorus, sulfur, selenium, arsenic.
+bool is_hypervalent_centre(int a)
+{
+    const int z = atoms[a].atnum;
+    return z == 15 || z == 16 || z == 33 || z == 34;
+}
+
+// The order the bond's length follows: 1.5 in an aromatic ring (two atoms
+// read as aromatic joined, besides their bond, through aromatic atoms); the
+// terminal oxygens or sulfurs of a carboxylate or nitro group, one drawn
+// double and one single with the negative charge, share the charge: 1.5
+// each; on a sulfonate or phosphate centre the charged one is as short as
+// the double ones. Otherwise the drawn order.
+double length_order(int a, int b)
+{
+    const int order = bond_order(a, b);
+    if (order == 3)
+        return 3.0;
+    if ((atoms[a].flags & AF_PI) && (atoms[b].flags & AF_PI) &&
+        ring_path(a, b, 7, [](int w) { return (atoms[w].flags & AF_PI) != 0; }))
+        return 1.5;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int t = pass == 0 ? a : b, x = pass == 0 ? b : a;
+        if (!is_terminal_chalcogen(t))
+            continue;
+        // A sulfonyl or phosphoryl drawn with charges ([S+2]([O-])[O-],
+        // [P+][O-]) has its usual short bonds.
+        if (order == 1 && atoms[t].fcharge < 0.0f && atoms[x].fcharge > 0.0f && is_hypervalent_centre(x))
+            return 2.0;
+        // The other terminal O or S of the centre with the other order.
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int u = atoms[x].iat[k];
+            if (u <= 0 || u == t || !is_terminal_chalcogen(u))
+                continue;
+            const int other = atoms[x].bo[k];
+            const bool charged_single = order == 1 && atoms[t].fcharge < 0.0f && other == 2;
+            const bool double_of_pair = order == 2 && other == 1 && atoms[u].fcharge < 0.0f;
+            if (charged_single || double_of_pair)
+                return is_hypervalent_centre(x) ? 2.0 : 1.5;
+        }
+    }
+    // An amidinium or guanidinium ion shares its double bond among the
+    // carbon's nitrogens: C=[N+] and the C-N beside it 1.5.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int c = pass == 0 ? a : b, nn = pass == 0 ? b : a;
+        if (atoms[c].atnum != 6 || atoms[nn].atnum != 7 || (atoms[c].flags & AF_PI))
+            continue;
+        bool cation = false, amino = false;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int u = atoms[c].iat[k];
+            if (u <= 0 || atoms[u].atnum != 7)
+                continue;
+            cation = cation || (atoms[c].bo[k] == 2 && atoms[u].fcharge > 0.0f);
+            amino = amino || (atoms[c].bo[k] == 1 && bond_side(u).multiple_2 == 0 && !(atoms[u].flags & AF_PI) &&
+                              bond_side(u).neighbours <= 3 && atoms[u].fcharge == 0.0f);
+        }
+        const BondSide side = bond_side(nn);
+        const bool shares = order == 2 ? atoms[nn].fcharge > 0.0f
+                                       : side.multiple_2 == 0 && side.neighbours <= 3 && atoms[nn].fcharge == 0.0f;
+        if (cation && amino && shares)
+            return 1.5;
+    }
+    return order == 2 ? 2.0 : 1.0;
+}
+
+// A single bond between two nitrogens or oxygens that both keep their lone
+// pairs out of any pi system (hydrazine, hydroxylamine, peroxide): the
+// radii, made for bonds to carbon, give it 0.1 A short. The standard
+// lengths: N-N 1.45, N-O 1.45, O-O 1.47 A.
+double lone_pair_bond(int a, int b)
+{
+    const int za = atoms[a].atnum, zb = atoms[b].atnum;
+    if ((za != 7 && za != 8) || (zb != 7 && zb != 8) || bond_order(a, b) != 1)
+        return 0.0;
+    for (int v : {a, b}) {
+        const BondSide s = bond_side(v);
+        if (s.aromatic || s.multiple_2 > 0 || s.multiple_3 > 0 || atoms[v].fcharge != 0.0f)
+            return 0.0;
+        // Nor beside a multiple bond or an aromatic ring (hydrazide, oxime
+        // ether, N-aryl): its lone pair takes part.
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int u = atoms[v].iat[k];
+            if (u <= 0 || u == a || u == b)
+                continue;
+            const BondSide su = bond_side(u);
+            if (su.aromatic || su.multiple_2 > 0 || su.multiple_3 > 0)
+                return 0.0;
+        }
+    }
+    return za == 8 && zb == 8 ? 1.47 : 1.45;
+}
+
+} // namespace
+
+double embed_bond_length(int a, int b)
+{
+    if (const double standard = lone_pair_bond(a, b); standard > 0.0)
+        return standard;
+    double chia = 0.0, chib = 0.0;
+    const double ra = valence_radius(a, &chia), rb = valence_radius(b, &chib);
+    const double order = length_order(a, b);
+    double r = ra + rb - 0.1332 * (ra + rb) * std::log(order);
+    if (chia > 0.0 && chib > 0.0) {
+        const double d = std::sqrt(chia) - std::sqrt(chib);
+        r -= ra * rb * d * d / (chia * ra + chib * rb);
+    }
+    return r;
+}
+
+namespace {
 
 // The angle the embedding aims at: the parameter's where the file has one,
 // else what the neighbours and bond orders say; small rings take their own.
@@ -196,59 +414,62 @@ double target_angle(const Geometry& g, int i, int j, int k)
 }
 
 // Whether i and l are joined by a path of at most `depth` bonds that avoids
-// j and k (they then share a small ring with the bond j-k).
+// j and k (they then share a small ring with the bond j-k). Looks only that
+// far from i.
 bool short_path(const Geometry& g, int i, int l, int j, int k, int depth)
 {
-    std::vector<int> dist(static_cast<size_t>(g.n), -1), queue{i};
-    dist[static_cast<size_t>(i)] = 0;
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const int v = queue[q];
+    std::vector<std::pair<int, int>> seen{{i, 0}};
+    for (size_t q = 0; q < seen.size(); ++q) {
+        const auto [v, dv] = seen[q];
         if (v == l)
             return true;
-        if (dist[static_cast<size_t>(v)] >= depth)
+        if (dv >= depth)
             continue;
         for (int w : g.nb[static_cast<size_t>(v)])
-            if (w != j && w != k && dist[static_cast<size_t>(w)] < 0) {
-                dist[static_cast<size_t>(w)] = dist[static_cast<size_t>(v)] + 1;
-                queue.push_back(w);
-            }
+            if (w != j && w != k &&
+                std::none_of(seen.begin(), seen.end(), [w](const auto& e) { return e.first == w; }))
+                seen.emplace_back(w, dv + 1);
     }
     return false;
 }
 
-void set_pair(Geometry& g, int i, int j, double lo, double up)
+// Sets the bounds of the pair i, j (its own entry, made when new).
+void set_pair(Geometry& g, int i, int j, double lo, double up, int kind)
 {
-    g.L(i, j) = g.L(j, i) = lo;
-    g.U(i, j) = g.U(j, i) = up;
+    const int k = g.find(i, j);
+    if (k >= 0) {
+        g.pairs[static_cast<size_t>(k)] = Pair{std::min(i, j), std::max(i, j), lo, up, kind};
+        return;
+    }
+    const int index = static_cast<int>(g.pairs.size());
+    g.pairs.push_back(Pair{std::min(i, j), std::max(i, j), lo, up, kind});
+    g.near[static_cast<size_t>(i)].emplace_back(j, index);
+    g.near[static_cast<size_t>(j)].emplace_back(i, index);
 }
 
-void fill_bounds(Geometry& g, std::vector<double>& bondlen)
+void fill_bounds(Geometry& g)
 {
     const int n = g.n;
-    g.lo.assign(static_cast<size_t>(n) * n, 0.0);
-    g.up.assign(static_cast<size_t>(n) * n, FAR);
-    std::vector<char> set(static_cast<size_t>(n) * n, 0);
-    auto isset = [&](int i, int j) -> char& { return set[static_cast<size_t>(i) * n + j]; };
-    bondlen.assign(static_cast<size_t>(n) * n, 0.0);
-    auto blen = [&](int i, int j) -> double& { return bondlen[static_cast<size_t>(i) * n + j]; };
+    g.pairs.clear();
+    g.near.assign(static_cast<size_t>(n), {});
     for (int i = 0; i < n; ++i)
         for (int j : g.nb[static_cast<size_t>(i)]) {
-            const double d = bond_reference(g.atom[static_cast<size_t>(i)], g.atom[static_cast<size_t>(j)]);
-            blen(i, j) = d;
-            set_pair(g, i, j, d - 0.003, d + 0.003);
-            isset(i, j) = isset(j, i) = 3;
+            if (j < i)
+                continue;
+            const double d = embed_bond_length(g.atom[static_cast<size_t>(i)], g.atom[static_cast<size_t>(j)]);
+            set_pair(g, i, j, d - 0.003, d + 0.003, 3);
         }
+    const auto blen = [&g](int i, int j) { return g.mid(i, j); };
     // 1-3 pairs.
     for (int j = 0; j < n; ++j)
         for (int i : g.nb[static_cast<size_t>(j)])
             for (int k : g.nb[static_cast<size_t>(j)]) {
-                if (k <= i || isset(i, k) == 3)
+                if (k <= i || g.kind(i, k) == 3)
                     continue;
                 const double th = target_angle(g, i, j, k) * DEG;
                 const double a = blen(i, j), b = blen(j, k);
                 const double d = std::sqrt(std::max(0.0, a * a + b * b - 2.0 * a * b * std::cos(th)));
-                set_pair(g, i, k, d - 0.04, d + 0.04);
-                isset(i, k) = isset(k, i) = 2;
+                set_pair(g, i, k, d - 0.04, d + 0.04, 2);
             }
     // 1-4 pairs.
     for (int j = 0; j < n; ++j)
@@ -257,10 +478,10 @@ void fill_bounds(Geometry& g, std::vector<double>& bondlen)
                 if (i == k)
                     continue;
                 for (int l : g.nb[static_cast<size_t>(k)]) {
-                    if (l == j || l == i || isset(i, l) >= 1 || l < i)
+                    if (l == j || l == i || l < i || g.kind(i, l) >= 1)
                         continue;
                     const double a = blen(i, j), b = blen(j, k), c = blen(k, l);
-                    const double p = 0.5 * (g.L(i, k) + g.U(i, k)), q = 0.5 * (g.L(j, l) + g.U(j, l));
+                    const double p = g.mid(i, k), q = g.mid(j, l);
                     const double cos1 = (a * a + b * b - p * p) / (2 * a * b);
                     const double cos2 = (b * b + c * c - q * q) / (2 * b * c);
                     const double sin1 = std::sqrt(std::max(0.0, 1 - cos1 * cos1));
@@ -286,46 +507,123 @@ void fill_bounds(Geometry& g, std::vector<double>& bondlen)
                         // The fourth bond of a four-membered ring: a bond length apart.
                         continue;
                     }
-                    set_pair(g, i, l, std::max(0.0, lo), up);
-                    isset(i, l) = isset(l, i) = 1;
+                    set_pair(g, i, l, std::max(0.0, lo), up, 1);
                 }
             }
-    // Everything else kept apart.
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            if (isset(i, j))
-                continue;
-            const bool hi = atoms[g.atom[static_cast<size_t>(i)]].atnum == 1;
-            const bool hj = atoms[g.atom[static_cast<size_t>(j)]].atnum == 1;
-            const double lo = hi && hj ? 1.8 : (hi || hj) ? 2.2 : 2.6;
-            set_pair(g, i, j, lo, FAR);
-        }
-    // Triangle smoothing of the upper bounds, then of the lower bounds.
-    if (n <= 400) {
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < n; ++i) {
-                const double uik = g.U(i, k);
-                if (uik >= FAR)
-                    continue;
-                for (int j = i + 1; j < n; ++j) {
-                    const double via = uik + g.U(k, j);
-                    if (via < g.U(i, j))
-                        g.U(i, j) = g.U(j, i) = via;
-                }
-            }
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < n; ++i)
-                for (int j = i + 1; j < n; ++j) {
-                    const double via = std::max(g.L(i, k) - g.U(k, j), g.L(j, k) - g.U(k, i));
-                    if (via > g.L(i, j))
-                        g.L(i, j) = g.L(j, i) = via;
-                }
-    }
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (g.L(i, j) > g.U(i, j))
-                g.L(i, j) = g.L(j, i) = g.U(i, j);
+    for (Pair& p : g.pairs)
+        p.lo = std::min(p.lo, p.up);
 }
+
+// fn(i, j, d2, l) for every pair i < j without bounds of its own whose 4-D
+// squared distance d2 is below the square of its free_lower l: all pairs.
+template <class Fn>
+void for_free_pairs(const Geometry& g, const std::vector<double>& x, std::vector<int>& mark, Fn fn)
+{
+    const int n = g.n;
+    mark.assign(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+        for (const auto& e : g.near[static_cast<size_t>(i)])
+            mark[static_cast<size_t>(e.first)] = i;
+        for (int j = i + 1; j < n; ++j) {
+            if (mark[static_cast<size_t>(j)] == i)
+                continue;
+            double d2 = 0.0;
+            for (size_t c = 0; c < 4; ++c) {
+                const double v = x[4 * static_cast<size_t>(i) + c] - x[4 * static_cast<size_t>(j) + c];
+                d2 += v * v;
+            }
+            const double l = g.free_lower(i, j);
+            if (d2 < l * l)
+                fn(i, j, d2, l);
+        }
+    }
+}
+
+// The atoms sorted into cubic cells of at least FREE_REACH, for the pairs
+// without bounds of their own that come closer than their free_lower: only
+// atoms of the same or an adjacent cell can.
+struct CellGrid {
+    double size = FREE_REACH, x0 = 0, y0 = 0, z0 = 0;
+    int nx = 1, ny = 1, nz = 1;
+    std::vector<int> start, order, cell;
+
+    void fill(const std::vector<double>& x, int n)
+    {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = std::min(lo[c], x[4 * static_cast<size_t>(i) + c]);
+                hi[c] = std::max(hi[c], x[4 * static_cast<size_t>(i) + c]);
+            }
+        // Cells of FREE_REACH, larger where the atoms are spread so thinly
+        // that there would be many more cells than atoms.
+        size = FREE_REACH;
+        const double cap = 32.0 * n + 1024.0;
+        for (;;) {
+            nx = static_cast<int>(std::min((hi[0] - lo[0]) / size, 1e6)) + 1;
+            ny = static_cast<int>(std::min((hi[1] - lo[1]) / size, 1e6)) + 1;
+            nz = static_cast<int>(std::min((hi[2] - lo[2]) / size, 1e6)) + 1;
+            if (static_cast<double>(nx) * ny * nz <= cap)
+                break;
+            size *= 2.0;
+        }
+        x0 = lo[0];
+        y0 = lo[1];
+        z0 = lo[2];
+        const size_t cells = static_cast<size_t>(nx) * ny * nz;
+        start.assign(cells + 1, 0);
+        cell.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int cx = std::min(nx - 1, static_cast<int>((x[4 * static_cast<size_t>(i)] - x0) / size));
+            const int cy = std::min(ny - 1, static_cast<int>((x[4 * static_cast<size_t>(i) + 1] - y0) / size));
+            const int cz = std::min(nz - 1, static_cast<int>((x[4 * static_cast<size_t>(i) + 2] - z0) / size));
+            cell[static_cast<size_t>(i)] = (cz * ny + cy) * nx + cx;
+            ++start[static_cast<size_t>(cell[static_cast<size_t>(i)]) + 1];
+        }
+        for (size_t c = 0; c < cells; ++c)
+            start[c + 1] += start[c];
+        order.resize(static_cast<size_t>(n));
+        std::vector<int> fillp(start.begin(), start.end() - 1);
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(fillp[static_cast<size_t>(cell[static_cast<size_t>(i)])]++)] = i;
+    }
+
+    // fn(i, j, d2) for every pair i < j of adjacent cells without bounds of
+    // its own (4-D squared distance d2) closer than its free_lower.
+    template <class Fn>
+    void free_pairs(const Geometry& g, const std::vector<double>& x, std::vector<int>& mark, Fn fn) const
+    {
+        const int n = g.n;
+        mark.assign(static_cast<size_t>(n), -1);
+        for (int i = 0; i < n; ++i) {
+            for (const auto& e : g.near[static_cast<size_t>(i)])
+                mark[static_cast<size_t>(e.first)] = i;
+            const int c = cell[static_cast<size_t>(i)];
+            const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int ex = cx + dx, ey = cy + dy, ez = cz + dz;
+                        if (ex < 0 || ey < 0 || ez < 0 || ex >= nx || ey >= ny || ez >= nz)
+                            continue;
+                        const size_t e = static_cast<size_t>((ez * ny + ey) * nx + ex);
+                        for (int q = start[e]; q < start[e + 1]; ++q) {
+                            const int j = order[static_cast<size_t>(q)];
+                            if (j <= i || mark[static_cast<size_t>(j)] == i)
+                                continue;
+                            const double ddx = x[4 * static_cast<size_t>(i)] - x[4 * static_cast<size_t>(j)];
+                            const double ddy = x[4 * static_cast<size_t>(i) + 1] - x[4 * static_cast<size_t>(j) + 1];
+                            const double ddz = x[4 * static_cast<size_t>(i) + 2] - x[4 * static_cast<size_t>(j) + 2];
+                            const double ddw = x[4 * static_cast<size_t>(i) + 3] - x[4 * static_cast<size_t>(j) + 3];
+                            const double d2 = ddx * ddx + ddy * ddy + ddz * ddz + ddw * ddw;
+                            const double l = g.free_lower(i, j);
+                            if (d2 < l * l)
+                                fn(i, j, d2, l);
+                        }
+                    }
+        }
+    }
+};
 
 // A chirality centre in local numbers: four points whose volume must have
 // the sign, or (lone pair) three points around the centre.
@@ -376,6 +674,8 @@ struct Problem {
     const Geometry& g;
     std::vector<Centre> centres;
     std::vector<Flat> flats;
+    mutable CellGrid grid{};  // work space of the objective
+    mutable std::vector<int> mark{};
     double w4 = 0.0;          // weight pressing the fourth coordinate to 0
     double wchiral = 1.0;
     double wflat = 0.3;
@@ -410,40 +710,53 @@ struct Problem {
         return V;
     }
 
+    // The pair's share of the error and gradient: (d2/U^2 - 1)^2 beyond the
+    // upper bound U, (2L^2/(L^2 + d2) - 1)^2 inside the lower bound L.
+    static double pair_term(const std::vector<double>& x, std::vector<double>& gr, int i, int j, double d2, double l,
+                            double u)
+    {
+        double e = 0.0, f = 0.0;   // f: dE/d(d2)
+        if (d2 > u * u) {
+            const double t = d2 / (u * u) - 1.0;
+            e = t * t;
+            f = 2.0 * t / (u * u);
+        } else if (d2 < l * l) {
+            const double den = l * l + d2;
+            const double t = 2.0 * l * l / den - 1.0;
+            e = t * t;
+            f = 2.0 * t * (-2.0 * l * l / (den * den));
+        } else {
+            return 0.0;
+        }
+        for (size_t c = 0; c < 4; ++c) {
+            const double v = 2 * f * (x[4 * static_cast<size_t>(i) + c] - x[4 * static_cast<size_t>(j) + c]);
+            gr[4 * static_cast<size_t>(i) + c] += v;
+            gr[4 * static_cast<size_t>(j) + c] -= v;
+        }
+        return e;
+    }
+
     double operator()(const std::vector<double>& x, std::vector<double>& gr) const
     {
         const int n = g.n;
         std::fill(gr.begin(), gr.end(), 0.0);
         double e = 0.0;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                const double dx = x[4 * i] - x[4 * j], dy = x[4 * i + 1] - x[4 * j + 1];
-                const double dz = x[4 * i + 2] - x[4 * j + 2], dw = x[4 * i + 3] - x[4 * j + 3];
-                const double d2 = dx * dx + dy * dy + dz * dz + dw * dw;
-                const double u = g.up[static_cast<size_t>(i) * n + j], l = g.lo[static_cast<size_t>(i) * n + j];
-                double f = 0.0;   // dE/d(d2)
-                if (d2 > u * u) {
-                    const double t = d2 / (u * u) - 1.0;
-                    e += t * t;
-                    f = 2.0 * t / (u * u);
-                } else if (d2 < l * l) {
-                    const double den = l * l + d2;
-                    const double t = 2.0 * l * l / den - 1.0;
-                    e += t * t;
-                    f = 2.0 * t * (-2.0 * l * l / (den * den));
-                } else {
-                    continue;
-                }
-                const double fx = 2 * f * dx, fy = 2 * f * dy, fz = 2 * f * dz, fw = 2 * f * dw;
-                gr[4 * i] += fx;
-                gr[4 * i + 1] += fy;
-                gr[4 * i + 2] += fz;
-                gr[4 * i + 3] += fw;
-                gr[4 * j] -= fx;
-                gr[4 * j + 1] -= fy;
-                gr[4 * j + 2] -= fz;
-                gr[4 * j + 3] -= fw;
+        for (const Pair& p : g.pairs) {
+            double d2 = 0.0;
+            for (size_t c = 0; c < 4; ++c) {
+                const double v = x[4 * static_cast<size_t>(p.i) + c] - x[4 * static_cast<size_t>(p.j) + c];
+                d2 += v * v;
             }
+            e += pair_term(x, gr, p.i, p.j, d2, p.lo, p.up);
+        }
+        const auto term = [&](int i, int j, double d2, double l) { e += pair_term(x, gr, i, j, d2, l, HUGE_VAL); };
+        if (n <= LARGE_PIECE) {
+            // A small piece: every pair, which costs less than the grid.
+            for_free_pairs(g, x, mark, term);
+        } else {
+            grid.fill(x, n);
+            grid.free_pairs(g, x, mark, term);
+        }
         for (const Centre& c : centres) {
             const double vmin = c.p[0] >= 0 ? 2.0 : 0.5;
             const double V = volume(x, c, nullptr, 0.0) * c.sign;
@@ -483,20 +796,33 @@ struct Problem {
     }
 };
 
-// Limited-memory BFGS with a backtracking line search.
-void minimize(const Problem& f, std::vector<double>& x, int maxiter, double tol)
+// Whether the user pressed Escape to stop the embedding.
+bool escape_asked()
+{
+    char key = 0;
+    poll_abort(&key);
+    return key == 27 || get_abort_flag() != 0;
+}
+
+// Limited-memory BFGS with a backtracking line search. Escape, polled every
+// 16 iterations, stops it: the result is then false.
+bool minimize(const Problem& f, std::vector<double>& x, int maxiter, double tol)
 {
     const size_t m = 6, dim = x.size();
     std::vector<std::vector<double>> s, y;
     std::vector<double> g(dim), gnew(dim), d(dim), xnew(dim);
     double e = f(x, g);
+    const double size_scale = std::max(1.0, static_cast<double>(f.g.n) / LARGE_PIECE);
     for (int it = 0; it < maxiter; ++it) {
+        if (it % 16 == 0 && escape_asked())
+            return false;
         double gg = 0.0;
         for (double v : g)
             gg += v * v;
         // tol: the error (and squared gradient) at which the bounds count as
-        // met, and the relative gain below which the search stops.
-        if (gg < tol || e < tol)
+        // met, per LARGE_PIECE atoms for a larger piece (both are sums over
+        // the atoms), and the relative gain below which the search stops.
+        if (gg < tol * size_scale || e < tol * size_scale)
             break;
         // Two-loop recursion.
         d = g;
@@ -579,6 +905,7 @@ void minimize(const Problem& f, std::vector<double>& x, int maxiter, double tol)
             break;
         e = enew;
     }
+    return true;
 }
 
 // Recorded centres and double bonds that the coordinates do not show.
@@ -612,7 +939,7 @@ namespace {
 
 // The geometry (neighbours, bounds, reference bond lengths) and the
 // stereo and planarity terms of the atoms of the list.
-void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob, std::vector<double>& bondlen)
+void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob)
 {
     g.n = static_cast<int>(list.size());
     g.atom = list;
@@ -626,7 +953,10 @@ void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob, std
             if (b > 0 && b <= natom && g.local[static_cast<size_t>(b)] >= 0 && atoms[list[static_cast<size_t>(i)]].bo[s] != 9)
                 g.nb[static_cast<size_t>(i)].push_back(g.local[static_cast<size_t>(b)]);
         }
-    fill_bounds(g, bondlen);
+    g.hydrogen.assign(static_cast<size_t>(g.n), 0);
+    for (int i = 0; i < g.n; ++i)
+        g.hydrogen[static_cast<size_t>(i)] = atoms[list[static_cast<size_t>(i)]].atnum == 1;
+    fill_bounds(g);
 
     for (int k = 0; k < chiral.ncentres; ++k) {
         const int c = chiral.centre[static_cast<size_t>(k)];
@@ -696,30 +1026,24 @@ void build_problem(const std::vector<int>& list, Geometry& g, Problem& prob, std
 // pairs only (the reference lengths and angles), or of every pair.
 double worst_violation(const Geometry& g, const std::vector<double>& x, bool bonds_and_angles = false)
 {
-    if (bonds_and_angles) {
-        double violation = 0.0;
-        const auto off = [&](int i, int j) {
-            const double d = norm(pt(x, i) - pt(x, j));
-            violation = std::max({violation, g.lo[static_cast<size_t>(i) * g.n + j] - d,
-                                  d - g.up[static_cast<size_t>(i) * g.n + j]});
-        };
-        for (int j = 0; j < g.n; ++j) {
-            const auto& nb = g.nb[static_cast<size_t>(j)];
-            for (size_t a = 0; a < nb.size(); ++a) {
-                off(j, nb[a]);
-                for (size_t b = a + 1; b < nb.size(); ++b)
-                    off(nb[a], nb[b]);
-            }
-        }
-        return violation;
-    }
     double violation = 0.0;
+    for (const Pair& p : g.pairs) {
+        if (bonds_and_angles && p.kind < 2)
+            continue;
+        const double d = norm(pt(x, p.i) - pt(x, p.j));
+        violation = std::max({violation, p.lo - d, d - p.up});
+    }
+    if (bonds_and_angles)
+        return violation;
+    // The free pairs in three dimensions: the fourth coordinate is 0 here.
+    std::vector<double> flat(x);
     for (int i = 0; i < g.n; ++i)
-        for (int j = i + 1; j < g.n; ++j) {
-            const double d = norm(pt(x, i) - pt(x, j));
-            violation = std::max({violation, g.lo[static_cast<size_t>(i) * g.n + j] - d,
-                                  d - g.up[static_cast<size_t>(i) * g.n + j]});
-        }
+        flat[4 * static_cast<size_t>(i) + 3] = 0.0;
+    CellGrid grid;
+    std::vector<int> mark;
+    grid.fill(flat, g.n);
+    grid.free_pairs(g, flat, mark,
+                    [&](int, int, double d2, double l) { violation = std::max(violation, l - std::sqrt(d2)); });
     return violation;
 }
 
@@ -737,7 +1061,7 @@ std::vector<double> table_points(const std::vector<int>& list)
 }
 
 // Bond and angle deviations of the points from the references, into the report.
-void measure(const Geometry& g, const std::vector<double>& bondlen, const std::vector<double>& best)
+void measure(const Geometry& g, const std::vector<double>& best)
 {
     embed_report.worst_bond = embed_report.worst_angle = 0.0;
     embed_report.bonds = embed_report.bonds_within = embed_report.angles = embed_report.angles_within = 0;
@@ -745,7 +1069,7 @@ void measure(const Geometry& g, const std::vector<double>& bondlen, const std::v
         for (int j : g.nb[static_cast<size_t>(i)]) {
             if (j < i)
                 continue;
-            const double dev = std::fabs(norm(pt(best, i) - pt(best, j)) - bondlen[static_cast<size_t>(i) * g.n + j]);
+            const double dev = std::fabs(norm(pt(best, i) - pt(best, j)) - g.mid(i, j));
             embed_report.worst_bond = std::max(embed_report.worst_bond, dev);
             ++embed_report.bonds;
             embed_report.bonds_within += dev <= 0.1;
@@ -764,6 +1088,55 @@ void measure(const Geometry& g, const std::vector<double>& bondlen, const std::v
             }
 }
 
+// A start for a large piece: the atoms placed along the bonds, outward from
+// the first atom, each at its bond length from the atom it was reached from
+// in a random direction that leans away from where that atom came from. A
+// random cloud of hundreds of atoms is a tangle that a fixed number of steps
+// does not undo; a grown chain has its bonds and most of its shape already.
+void grown_start(const Geometry& g, Lcg& rng, std::vector<double>& x)
+{
+    const auto random_direction = [&rng]() {
+        for (;;) {
+            const Vec3 v{2.0 * rng.unit() - 1.0, 2.0 * rng.unit() - 1.0, 2.0 * rng.unit() - 1.0};
+            const double r = norm(v);
+            if (r > 0.1 && r <= 1.0)
+                return v * (1.0 / r);
+        }
+    };
+    std::vector<int> from(static_cast<size_t>(g.n), -2), queue;
+    for (int root = 0; root < g.n; ++root) {
+        if (from[static_cast<size_t>(root)] != -2)
+            continue;
+        // A piece that is not joined to the others starts apart from them.
+        const Vec3 r0 = random_direction() * (2.0 * std::cbrt(static_cast<double>(g.n)));
+        x[4 * static_cast<size_t>(root)] = r0.x;
+        x[4 * static_cast<size_t>(root) + 1] = r0.y;
+        x[4 * static_cast<size_t>(root) + 2] = r0.z;
+        x[4 * static_cast<size_t>(root) + 3] = 0.0;
+        from[static_cast<size_t>(root)] = -1;
+        queue.assign(1, root);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int v = queue[q];
+            const Vec3 pv = pt(x, v);
+            const int u = from[static_cast<size_t>(v)];
+            const Vec3 away = u >= 0 ? (pv - pt(x, u)) * (1.0 / std::max(1e-6, norm(pv - pt(x, u)))) : Vec3{0, 0, 0};
+            for (int w : g.nb[static_cast<size_t>(v)]) {
+                if (from[static_cast<size_t>(w)] != -2)
+                    continue;
+                Vec3 d = random_direction() + away;
+                d = d * (1.0 / std::max(1e-6, norm(d)));
+                const Vec3 pw = pv + d * g.mid(v, w);
+                x[4 * static_cast<size_t>(w)] = pw.x;
+                x[4 * static_cast<size_t>(w) + 1] = pw.y;
+                x[4 * static_cast<size_t>(w) + 2] = pw.z;
+                x[4 * static_cast<size_t>(w) + 3] = 0.5 * (rng.unit() - 0.5);
+                from[static_cast<size_t>(w)] = v;
+                queue.push_back(w);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool embed_atoms(const std::vector<int>& list)
@@ -772,30 +1145,35 @@ bool embed_atoms(const std::vector<int>& list)
     if (list.size() < 2)
         return true;
     Geometry g;
-    std::vector<double> bondlen;
     Problem prob{g, {}, {}};
-    build_problem(list, g, prob, bondlen);
+    build_problem(list, g, prob);
 
     Lcg rng{51277u};
     const double box = std::max(3.0, 2.0 * std::cbrt(static_cast<double>(g.n)));
     std::vector<double> best;
     int best_wrong = 1 << 30;
     double best_violation = 0.0;
-    // A start costs n^2 a step: only pieces larger than a drug-like
-    // molecule with its hydrogens get fewer.
-    const int max_starts = g.n > 150 ? 3 : 10;
-    for (int start = 0; start < max_starts; ++start) {
+    // A start costs time in proportion to the atoms (a fixed number of
+    // steps, each over the bounded pairs and the close free ones): pieces
+    // larger than a drug-like molecule with its hydrogens get fewer.
+    const int max_starts = g.n > LARGE_PIECE ? 3 : 10;
+    bool going = true;
+    for (int start = 0; going && start < max_starts; ++start) {
         ++embed_report.starts;
         std::vector<double> x(4 * static_cast<size_t>(g.n));
-        for (double& v : x)
-            v = (rng.unit() - 0.5) * box;
+        if (g.n > LARGE_PIECE) {
+            grown_start(g, rng, x);
+        } else {
+            for (double& v : x)
+                v = (rng.unit() - 0.5) * box;
+        }
         // Distances and handedness first, with room in the fourth dimension;
         // flatness only afterwards, so that it cannot hold a double bond on
         // the wrong side of its barrier.
         Problem p = prob;
         p.w4 = 0.0;
         p.wflat = 0.0;
-        minimize(p, x, 600, 1e-5);
+        going = minimize(p, x, 600, 1e-5);
         // A mirror image has every centre the other way round: take it when
         // most centres came out wrong.
         int wrongc = 0;
@@ -805,7 +1183,7 @@ bool embed_atoms(const std::vector<int>& list)
             for (int i = 0; i < g.n; ++i)
                 x[4 * static_cast<size_t>(i) + 2] = -x[4 * static_cast<size_t>(i) + 2];
         p.w4 = 1.0;
-        minimize(p, x, 600, 1e-5);
+        going = going && minimize(p, x, 600, 1e-5);
         for (int i = 0; i < g.n; ++i)
             x[4 * static_cast<size_t>(i) + 3] = 0.0;
         p.w4 = 10.0;
@@ -815,8 +1193,10 @@ bool embed_atoms(const std::vector<int>& list)
         // row). Raised step by step, the bounds keep each side.
         for (double wf : {0.0, 0.001, 0.01, 0.1}) {
             p.wflat = wf;
-            minimize(p, x, 400, 1e-8);
+            going = going && minimize(p, x, 400, 1e-8);
         }
+        if (!going)
+            break;
         const int wrong = count_stereo_wrong(p, x, g);
         const double violation = worst_violation(g, x);
         if (best.empty() || wrong < best_wrong || (wrong == best_wrong && violation < best_violation)) {
@@ -827,6 +1207,11 @@ bool embed_atoms(const std::vector<int>& list)
         if (best_wrong == 0 && best_violation < 0.3)
             break;
     }
+    if (!going) {
+        // Stopped with Escape: the atoms keep the coordinates they had.
+        embed_report.stopped = true;
+        return false;
+    }
     for (int i = 0; i < g.n; ++i) {
         Atom& a = atoms[list[static_cast<size_t>(i)]];
         a.x = best[4 * static_cast<size_t>(i)];
@@ -835,7 +1220,7 @@ bool embed_atoms(const std::vector<int>& list)
     }
     embed_report.stereo_wrong = best_wrong;
     embed_report.worst_bound = best_violation;
-    measure(g, bondlen, best);
+    measure(g, best);
     return best_wrong == 0 && best_violation < 0.3;
 }
 
@@ -845,9 +1230,8 @@ bool clean_up_embedding(const std::vector<int>& list)
     if (list.empty())
         return false;
     Geometry g;
-    std::vector<double> bondlen;
     Problem prob{g, {}, {}};
-    build_problem(list, g, prob, bondlen);
+    build_problem(list, g, prob);
     const int wrong_before = count_stereo_wrong(prob, table_points(list), g);
     const double violation_before = worst_violation(g, table_points(list), true);
     // The calculation's set-up types the atoms for its force field and may
@@ -870,7 +1254,11 @@ bool clean_up_embedding(const std::vector<int>& list)
             if (inside[static_cast<size_t>(i)] == 0)
                 atoms[i].active = 0;
         energy = minimize_structure(min_settings()).energy;
-        x = table_points(list);
+        // The minimizer stops at Escape: then the clean-up is not kept.
+        if (get_abort_flag() != 0)
+            embed_report.stopped = true;
+        else
+            x = table_points(list);
     }
     end_calculation();
     quietflag = kept_quiet;
@@ -897,7 +1285,7 @@ bool clean_up_embedding(const std::vector<int>& list)
         a.y = x[4 * i + 1];
         a.z = x[4 * i + 2];
     }
-    measure(g, bondlen, x);
+    measure(g, x);
     embed_report.stereo_wrong = wrong;
     embed_report.minimized = true;
     embed_report.energy = energy;

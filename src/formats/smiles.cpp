@@ -24,6 +24,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "model/elements.h"
+#include "ui/abort.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -924,26 +925,58 @@ int read_smiles(int n, int merge)
     }
     if (!check_atom_room(total, CAPTION))
         return 0;
+    // What the table held, for a read that Escape stops.
+    const std::vector<Atom> kept(atoms.begin(), atoms.begin() + natom + 1);
+    const int kept_natom = natom;
+    const std::string kept_title = title;
     const int first = make_smiles_atoms(mol, merge, true);
     set_title_from(mol.title.c_str());
     show_status(type_qfx_atoms());
     // Each fragment embedded, far from the others. A fragment whose
     // embedding missed its bounds or its stereo is cleaned up under the
     // chosen force field (atoms read before a merge, and the fragments that
-    // came out clean, stay where they are); the others have their bonds and
-    // angles at the loaded parameters' reference values already and need
-    // no minimization. Then the fragments side by side along x, 2 Angstrom
-    // apart.
+    // came out clean, stay where they are); the others have their bonds at
+    // the standard lengths of their kinds and their angles at the loaded
+    // parameters' reference values already and need no minimization. Then
+    // the fragments side by side along x, 2 Angstrom apart. Escape stops
+    // the embedding of a long line: the read is then undone.
     const std::vector<std::vector<int>> frags = pieces(first);
     std::vector<int> rough;
-    for (size_t k = 0; k < frags.size(); ++k) {
-        if (frags[k].size() > 1 && !embed_atoms(frags[k]))
-            rough.insert(rough.end(), frags[k].begin(), frags[k].end());
-        for (int a : frags[k])
-            atoms[a].x += 1000.0 * static_cast<double>(k + 1);
+    bool stopped = false;
+    {
+        // Inside a running job (a batch run) an Escape is the job's too: it
+        // is neither forgotten before nor cleared after.
+        const bool own_job = !job_running();
+        const JobScope job;
+        if (own_job) {
+            char key = 0;
+            poll_abort(&key);   // an Escape pressed before the read (closing a dialog) is not for it
+            set_abort_flag(0);
+        }
+        for (size_t k = 0; !stopped && k < frags.size(); ++k) {
+            if (frags[k].size() > 1 && !embed_atoms(frags[k]))
+                rough.insert(rough.end(), frags[k].begin(), frags[k].end());
+            stopped = embed_report.stopped;
+            for (int a : frags[k])
+                atoms[a].x += 1000.0 * static_cast<double>(k + 1);
+        }
+        if (!stopped && rough.size() > 1) {
+            clean_up_embedding(rough);
+            stopped = embed_report.stopped;
+        }
+        if (own_job)
+            set_abort_flag(0);
     }
-    if (rough.size() > 1)
-        clean_up_embedding(rough);
+    if (stopped) {
+        for (int i = kept_natom + 1; i <= natom; ++i)
+            clear_atom_record(i);
+        natom = kept_natom;
+        std::copy(kept.begin(), kept.end(), atoms.begin());
+        std::snprintf(title, sizeof title, "%s", kept_title.c_str());
+        rebuild_bond_list();
+        show_error("Reading stopped (Escape); the structure was not read.", CAPTION);
+        return 0;
+    }
     double xmax = 0.0;
     bool placed = false;
     for (const std::vector<int>& piece : frags) {

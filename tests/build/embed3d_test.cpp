@@ -4,6 +4,7 @@
 // stereo records' look-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "base/vec3.h"
 #include "build/embed3d.h"
 #include "build/hybrid.h"
+#include "build/perceive.h"
 #include "build/stereo.h"
 #include "calc/drivers.h"
 #include "calc/setup.h"
@@ -28,6 +30,7 @@
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "platform/headless.h"
+#include "ui/abort.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -56,13 +59,13 @@ protected:
 
     // Parses and types one line as the reader does, without a file; the
     // atoms made, for the embedding.
-    std::vector<int> make_typed(const char* smiles)
+    std::vector<int> make_typed(const char* smiles, bool hydrogens = false)
     {
         empty_structure_tables();
         SmilesMol m;
         std::string err;
         EXPECT_TRUE(parse_smiles_line(smiles, m, err)) << err;
-        make_smiles_atoms(m, 0);
+        make_smiles_atoms(m, 0, hydrogens);
         show_status(type_qfx_atoms());
         std::vector<int> all;
         for (int i = 1; i <= natom; ++i)
@@ -390,6 +393,94 @@ TEST_F(Embed, CleanUpThatCannotRunLeavesTheCoordinates)
         EXPECT_EQ(atoms[i].x, before[static_cast<size_t>(i)].x);
         EXPECT_EQ(atoms[i].type, before[static_cast<size_t>(i)].type);
     }
+}
+
+// Bond lengths follow the kind of bond: a single bond between two sp2 or
+// aromatic atoms is longer than a double one (the parameter rows of the
+// sp2 carbon and nitrogen types give their double-bond lengths to both),
+// aromatic bonds lie between single and double, a nitro or carboxylate
+// group's oxygens share the charge. Reference: RDKit's MMFF94 minimum
+// (RDKit 2022.09.3; AddHs, ETKDGv3 randomSeed 42, MMFFOptimizeMolecule
+// maxIters 2000, the distance of the two atoms, numbered as written):
+//   /usr/bin/python3 -c "from rdkit import Chem; from rdkit.Chem import AllChem;
+//     m = Chem.AddHs(Chem.MolFromSmiles(S)); p = AllChem.ETKDGv3(); p.randomSeed = 42;
+//     AllChem.EmbedMolecule(m, p); AllChem.MMFFOptimizeMolecule(m, maxIters=2000);
+//     c = m.GetConformer(); print((c.GetAtomPosition(A-1) - c.GetAtomPosition(B-1)).Length())"
+TEST_F(Embed, BondLengthsFollowTheKindOfBond)
+{
+    const struct {
+        const char* smiles;
+        int a, b;
+        double mmff94;   // A
+    } cases[] = {
+        {"c1ccccc1-c1ccccc1", 6, 7, 1.472},   // biaryl
+        {"c1ccccc1C=NC", 6, 7, 1.476},        // aryl-C(=N)
+        {"c1ccccc1C=NC", 7, 8, 1.291},        // C=N
+        {"C=CC=C", 2, 3, 1.442},              // the single bond of butadiene
+        {"Cn1cnnc1", 4, 5, 1.378},            // 1,2,4-triazole N-N
+        {"Cn1ccnn1", 5, 6, 1.327},            // 1,2,3-triazole N=N
+        {"c1ccccc1", 1, 2, 1.395},            // benzene
+        {"CC(=O)NC", 2, 4, 1.377},            // amide C-N
+        {"CC(=O)NC", 2, 3, 1.226},            // amide C=O
+        {"CC#N", 2, 3, 1.160},                // nitrile
+        {"C[N+](=O)[O-]", 2, 3, 1.237},       // nitro N=O
+        {"C[N+](=O)[O-]", 2, 4, 1.237},       // nitro N-O-
+        {"CC(=O)[O-]", 2, 4, 1.262},          // carboxylate C-O-
+        {"c1ccsc1", 4, 5, 1.712},             // thiophene C-S
+        {"CS(=O)(=O)N", 2, 3, 1.443},         // sulfonyl S=O
+        {"CS(=O)(=O)N", 2, 5, 1.676},         // sulfonamide S-N
+        {"Clc1ccccc1", 1, 2, 1.721},          // aryl C-Cl
+        {"CC(=S)N", 2, 3, 1.664},             // thioamide C=S
+        {"COC(C)=O", 2, 3, 1.361},            // ester O-C(=O)
+        {"CCCC", 2, 3, 1.529},                // alkane C-C
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        const std::vector<int> all = make_typed(c.smiles, true);
+        ASSERT_GE(static_cast<int>(all.size()), std::max(c.a, c.b));
+        EXPECT_NEAR(embed_bond_length(c.a, c.b), c.mmff94, 0.06);
+        EXPECT_DOUBLE_EQ(embed_bond_length(c.a, c.b), embed_bond_length(c.b, c.a));
+        // The embedding puts the bond there.
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.07);
+    }
+}
+
+// A long chain embeds within its bounds without the force-field clean-up:
+// the free pairs (no bounds of their own) are found through the cell grid
+// and kept apart as the full list of pairs kept them.
+TEST_F(Embed, LongChainWithinItsBounds)
+{
+    const std::vector<int> all = make_typed(std::string(150, 'C').c_str(), true);
+    ASSERT_EQ(all.size(), 452u);
+    EXPECT_TRUE(embed_atoms(all));
+    EXPECT_LT(embed_report.worst_bound, 0.3);
+    EXPECT_LT(embed_report.worst_bond, 0.1);
+    // No two atoms closer than the pairs' lower bounds allow, every pair looked at.
+    double closest_cc = 1e9;
+    for (int i = 1; i <= natom; ++i)
+        for (int j = i + 1; j <= natom; ++j)
+            if (atoms[i].atnum == 6 && atoms[j].atnum == 6 && !is_bonded(i, j))
+                closest_cc = std::min(closest_cc, dist(i, j));
+    EXPECT_GT(closest_cc, 2.3);
+}
+
+// Escape stops the embedding: the atoms keep their coordinates and the
+// report says so; a poll after the end changes nothing.
+TEST_F(Embed, EscapeStopsTheEmbedding)
+{
+    const std::vector<int> all = make_typed(std::string(60, 'C').c_str(), true);
+    for (int a : all)
+        atoms[a].x = atoms[a].y = atoms[a].z = 0.0;
+    headless::script_escape_at_poll(3);
+    EXPECT_FALSE(embed_atoms(all));
+    EXPECT_TRUE(embed_report.stopped);
+    set_abort_flag(0);
+    for (int a : all)
+        EXPECT_EQ(atoms[a].x, 0.0);
+    headless::script_escape_at_poll(0);
+    EXPECT_TRUE(embed_atoms(all));
+    EXPECT_FALSE(embed_report.stopped);
 }
 
 // Drug-like lines with their hydrogens embed within their bounds and with

@@ -30,6 +30,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "support/saved_value.h"
+#include "ui/abort.h"
 #include "base/status.h"
 
 using namespace fmttest;
@@ -291,6 +292,48 @@ TEST_F(Smiles, RefusedLineLeavesTheStructure)
     EXPECT_EQ(read_lines({"CC"}, 4, f), 0);
     EXPECT_TRUE(before.same_as_now());
     EXPECT_EQ(headless::count("error"), 1);
+}
+
+// Escape during the embedding of a long line stops the read: refused with a
+// message, the structure read before (kept for a merge) and its title as
+// they were. An Escape pressed before the read (closing the file dialog)
+// does not stop it; inside a batch run the run's Escape does.
+TEST_F(Smiles, EscapeStopsTheReadAndLeavesTheStructure)
+{
+    TempFile f("escape");
+    ASSERT_EQ(read_lines({"CCO ethanol"}, 1, f), 1);
+    const Snapshot before;
+    const std::string chain = std::string(200, 'C') + " chain";
+    for (int merge : {0, 1}) {
+        SCOPED_TRACE(merge);
+        headless::clear();
+        headless::script_escape_at_poll(4);
+        f.write(chain + "\n");
+        set_input(f.path);
+        EXPECT_EQ(read_smiles(1, merge), 0);
+        EXPECT_TRUE(before.same_as_now());
+        EXPECT_EQ(get_abort_flag(), 0);
+        ASSERT_EQ(headless::count("error"), 1);
+        EXPECT_NE(headless::last("error").text.find("stopped"), std::string::npos);
+    }
+    // Inside a running job (a batch run) its Escape stops the read and is
+    // left for the job.
+    headless::clear();
+    {
+        const JobScope batch;
+        set_abort_flag(1);
+        EXPECT_EQ(read_smiles(1, 1), 0);
+        EXPECT_TRUE(before.same_as_now());
+        EXPECT_EQ(get_abort_flag(), 1);
+    }
+    set_abort_flag(0);
+    headless::clear();
+    headless::script_escape_at_poll(1);
+    empty_structure_tables();
+    EXPECT_EQ(read_smiles(1, 0), 1);
+    EXPECT_EQ(natom, 602);
+    EXPECT_EQ(headless::count("error"), 0);
+    headless::script_escape_at_poll(0);
 }
 
 TEST_F(Smiles, LineNumberTitleAndFragments)
