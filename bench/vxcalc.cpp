@@ -304,8 +304,12 @@ std::string minimize_json(const Options& o)
     set_all_active();
     const double start = terms_energy();
     minmethod = o.method;
+    // What the window's log says of aromatic rings minimized without their
+    // pi marks, said here too.
+    const std::string note = aromatic_without_pi_note(aromatic_atoms_without_pi());
     const MinResult r = minimize_structure(min_settings());
     std::string s = ",\"minimize\":{\"method\":" + std::to_string(o.method) + ",\"start\":" + num(start) +
+                    (note.empty() ? std::string() : ",\"note\":" + json_string(note)) +
                     ",\"energy\":" + num(r.energy) + ",\"grms\":" + num(r.grms) +
                     ",\"converged\":" + (r.converged ? "true" : "false") + ",\"target\":" + num(r.target) +
                     (r.overflow ? ",\"error\":\"the energy or gradient overflowed\"" : "") +

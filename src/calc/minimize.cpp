@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/fatal.h"
@@ -60,6 +62,36 @@ const char* min_stop_text(int stop)
     case MIN_STOP_OVERFLOW: return "Energy overflowed";
     default: return "";
     }
+}
+
+int aromatic_atoms_without_pi()
+{
+    const int ff = ffchoice.ffparm;
+    if (ff != FF_QFX && ff != FF_MM3 && ff != FF_MM2TEST)
+        return 0;
+    int n = 0;
+    for (int i = 1; i <= natom; ++i)
+        n += (atoms[i].flags & AF_AROM) != 0 && (atoms[i].flags & AF_PI) == 0;
+    return n;
+}
+
+std::string aromatic_without_pi_note(int count)
+{
+    if (count <= 0)
+        return "";
+    // QFX takes each ring bond's length from its drawn order (benzene
+    // 1.34 and 1.48 A); MM3 and MM2-Test have one row for a bond between two
+    // sp2 carbons, the double bond's, whatever the order drawn (six bonds
+    // of 1.34-1.35 A).
+    const char* what = ffchoice.ffparm == FF_QFX
+                           ? "their bonds are treated as alternating single and double bonds"
+                           : "their carbon-carbon bonds all come out as short as double bonds (about 1.34 A)";
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "%d atoms of aromatic rings have no pi marks: %s. Mark > Pi Atoms before minimizing gives aromatic "
+                  "bond lengths.",
+                  count, what);
+    return buf;
 }
 
 void log_min_result(const MinResult& r)

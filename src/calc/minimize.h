@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "calc/linesearch.h"
 #include "calc/sparsehess.h"
@@ -122,6 +123,16 @@ struct MinResult {
 // A short sentence for the user on why a minimization stopped short and
 // what to do next ("" for MIN_STOP_NONE).
 const char* min_stop_text(int stop);
+
+// Atoms of aromatic rings without a pi mark under a force field that then
+// minimizes the ring without the pi calculation (QFX, MM3 and MM2-Test);
+// 0 under any other force field.
+int aromatic_atoms_without_pi();
+
+// What a minimization does to the aromatic rings of count unmarked atoms
+// under the loaded force field, and what to do instead: the one text the
+// log and vxcalc give ("" when count is 0).
+std::string aromatic_without_pi_note(int count);
 
 // Energies and gradient RMS beyond this (kcal/mol) are no result: atoms on
 // top of each other or thrown apart. Doubles keep 16 digits, so such a sum

@@ -412,8 +412,9 @@ int assign_parameters(Status& st)
             kvdw();
         // Charges for the charge terms (external charges are kept as
         // read); the Gasteiger charges when chosen, in place of the force
-        // field's own; bond dipoles for the dipole terms.
-        if ((t.use_charge || t.use_mmffqq || t.use_ewald) && !extcharges && !gasteiger)
+        // field's own; bond dipoles for the dipole terms, whose ions take
+        // their charges here too, in a box or not.
+        if ((t.use_charge || t.use_mmffqq || t.use_ewald || t.use_dipole) && !extcharges && !gasteiger)
             kcharge(st);
         if (gasteiger)
             gasteiger_charges();
@@ -425,11 +426,6 @@ int assign_parameters(Status& st)
             energies.total = FAILED_TOTAL;
             return 0;
         }
-        // In a box the Ewald sum takes the charges kcharge made of the bond
-        // dipoles: they are the dipoles, so the dipole-dipole and
-        // charge-dipole terms stand aside and each dipole counts once.
-        ffterms.use_dipole_charges = t.use_ewald && t.use_dipole && !extcharges && !gasteiger &&
-                                     charges_from_bond_dipoles() ? 1 : 0;
         if (t.use_gbsa)
             kgbsa(st);   // switches GB/SA off, with its warning, when an atom has no radius
         // The pi parameters and the first pi calculation follow when use_pi is on.

@@ -42,12 +42,23 @@ double ljewald_gradient(double vir[3])
     energies.vdw14 += t.vdw14;
     return t.qq;
 }
+// The ions' charge-charge term beside the bond dipoles. Gasteiger charges
+// switch the dipoles off and interact through the plain charge term's own
+// row, so here they add nothing.
+double eqq_ions() { return gasteiger != 0 ? 0.0 : eqq(); }
+double eqq_ions_grad(double vir[3]) { return gasteiger != 0 ? 0.0 : eqq_grad(vir); }
+void eqq_ions_hess(int i)
+{
+    if (gasteiger == 0)
+        eqq_hess(i);
+}
 } // namespace
 
 // In a periodic box the Ewald sum replaces both plain charge families;
-// with Lennard-Jones it runs in one pass with the van der Waals pairs. When
-// its charges are the bond dipoles (QFX in a box), the dipole terms stand
-// aside.
+// with Lennard-Jones it runs in one pass with the van der Waals pairs. Under
+// bond-dipole electrostatics the charges are those of ions alone: the plain
+// charge term (or the Ewald sum in a box) adds their Coulomb energy to the
+// dipole terms, which run in a box and out of one alike.
 // The fixed distances alone run only while bond stretching is off: estr
 // already evaluates every restraint after the bonds, so with both switches
 // on the restraints would count twice in str.
@@ -94,11 +105,10 @@ const EnergyTerm energy_terms[] = {
     {"high-coordination 1,3 repulsion", &FFTerms::use_hicoord, nullptr, &Energies::vdw, &Gradients::gvdw, ehicoord,
      ehicoord_grad, ehicoord_hess},
     {"hydrogen bonds", &FFTerms::use_hbond, nullptr, &Energies::hb, &Gradients::ghb, ehb, ehb_grad, ehb_hess},
-    {"bond dipole-dipole", &FFTerms::use_dipole, &FFTerms::use_dipole_charges, &Energies::qq, &Gradients::gqq, edd,
-     edd_grad, edd_hess},
-    {"charge to bond dipole", &FFTerms::use_dipole, &FFTerms::use_dipole_charges, &Energies::qq, &Gradients::gqq, eqd,
-     eqd_grad,
-     eqd_hess},
+    {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
+    {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad, eqd_hess},
+    {"ion charge-charge", &FFTerms::use_dipole, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq_ions,
+     eqq_ions_grad, eqq_ions_hess},
     {"Ewald charge-charge", &FFTerms::use_ewald, &FFTerms::use_lj, &Energies::qq, &Gradients::gqq, eqq_ewald,
      eqq_ewald_grad, eqq_ewald_hess},
     {"Lennard-Jones with Ewald charges", &FFTerms::use_lj, nullptr, &Energies::qq, &Gradients::gqq, ljewald_energy,

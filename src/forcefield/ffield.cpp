@@ -54,7 +54,6 @@ void clear_box_switches()
     // A structure without a box has no Ewald sum: left on, it would keep
     // the plain charge terms off.
     ffterms.use_ewald = kTermsStart.use_ewald;
-    ffterms.use_dipole_charges = 0;
 }
 
 void set_start_ffterms()

@@ -85,9 +85,6 @@ struct FFTerms {
         use_bgauss, use_charge, use_mmffqq, use_dipole, use_gbsa, use_fixdist, use_pi,
         use_hbond, use_coord, use_wilson, use_pbc, use_minimage, use_lattice, use_tordamp,
         use_ewald, use_hicoord;
-    // Set by the calculation set-up: the Ewald sum runs over charges made
-    // from the bond dipoles, which then stand in for the dipole terms.
-    int use_dipole_charges;
 };
 extern FFTerms ffterms;
 

@@ -281,7 +281,7 @@ bool write_data_file(const DataFile& f)
                      "pair_style lj/cut/coul/long %.1f %.1f; kspace_style ewald 1e-8; kspace_modify gewald %.9f; "
                      "bond_style harmonic; angle_style harmonic; dihedral_style harmonic; "
                      "improper_style cvff; special_bonds lj 0 0 %g coul 0 0 %g; dielectric %g)\n\n",
-                     VDWCUT, ewaldcut, ewald.alpha, vdw14, charge14_factor(), dielectric);
+                     VDWCUT, ewald.cut, ewald.alpha, vdw14, charge14_factor(), dielectric);
     else
         std::fprintf(out,
                      "Lammps Description (units real; atom_style full;%s pair_style lj/cut/coul/cut %.1f %.1f; "

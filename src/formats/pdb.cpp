@@ -754,6 +754,14 @@ bool conect_fits(const PdbModel& m, const std::vector<ConectBond>& bonds)
     return true;
 }
 
+// Two records of one residue: the same residue number, chain and insertion
+// code. Ligands of two chains often share a number (ACP 501 of chain A,
+// then of chain B) and are two residues all the same.
+bool same_residue(const PdbAtom& a, const PdbAtom& b)
+{
+    return a.resno == b.resno && a.label.chain == b.label.chain && a.label.icode == b.label.icode;
+}
+
 // Makes the model's atoms, residues, chains and bonds. A merge appends its
 // residues to those of the structure already there.
 void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int merge)
@@ -763,14 +771,15 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
     clear_chain_table();
     int offset = natom;
     uint32_t mask = read_substr_mask(merge);
-    int prev_resno = -1000;
+    const PdbAtom* prev = nullptr;   // the first atom of the residue being read
     bool residues_dropped = false, no_atnum = false;
-    // Atoms alone in their residue (between residue-number changes and TER
+    // Atoms alone in their residue (between residue changes and TER
     // records): a metal or halide among them is an ion, which takes bonds
     // only from CONECT records, never from its distance to a neighbour.
     std::vector<char> alone(m.atoms.size(), 0);
     {
-        int run_start = -1, run_len = 0, run_resno = 0;
+        int run_start = -1, run_len = 0;
+        const PdbAtom* run_first = nullptr;
         auto close_run = [&]() {
             if (run_len == 1)
                 alone[static_cast<size_t>(run_start)] = 1;
@@ -782,11 +791,11 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
                 continue;
             }
             const PdbAtom& a = m.atoms[static_cast<size_t>(it.atom)];
-            if (run_len == 0 || a.resno != run_resno) {
+            if (run_len == 0 || !same_residue(a, *run_first)) {
                 close_run();
                 run_start = it.atom;
                 run_len = 0;
-                run_resno = a.resno;
+                run_first = &a;
             }
             ++run_len;
         }
@@ -803,7 +812,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             continue;
         }
         const PdbAtom& a = m.atoms[it.atom];
-        if (a.resno != prev_resno) {
+        if (prev == nullptr || !same_residue(a, *prev)) {
             if (reslist.count < MAXRES) {
                 reslist.index[reslist.count] = a.resno;
                 reslist.restype[reslist.count] = a.rescode;
@@ -812,7 +821,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
             } else {
                 residues_dropped = true;
             }
-            prev_resno = a.resno;
+            prev = &a;
         }
         int type = a.type;
         const char* qfx_element = type > 0 ? residue_type_element(type) : nullptr;

@@ -25,24 +25,6 @@
 #include "shell/outwin.h"
 #include "ui/status.h"
 
-namespace {
-
-// Atoms of aromatic rings without a pi mark, counted where the force field
-// then treats the ring as alternating single and double bonds (QFX, MM3 and
-// MM2-Test without the pi calculation); 0 under any other force field.
-int aromatic_atoms_without_pi()
-{
-    const int ff = ffchoice.ffparm;
-    if (ff != FF_QFX && ff != FF_MM3 && ff != FF_MM2TEST)
-        return 0;
-    int n = 0;
-    for (int i = 1; i <= natom; ++i)
-        n += (atoms[i].flags & AF_AROM) != 0 && (atoms[i].flags & AF_PI) == 0;
-    return n;
-}
-
-} // namespace
-
 int run_calculation(int mode)
 {
     assert(mode == JOB_SINGLE_POINT || mode == JOB_MINIMIZE || mode == JOB_VIBRATIONS);
@@ -64,14 +46,12 @@ int run_calculation(int mode)
     // (and all a Single Point gives).
     compute_dipole_moment();
     if (report_first_energy() == 0) {
-        // Aromatic rings minimized without their pi atoms come out with
-        // alternating bond lengths: the user is told how to mark them.
+        // Aromatic rings minimized without their pi atoms do not come out
+        // aromatic: the user is told what happens and how to mark them.
         const int nopi = aromatic_atoms_without_pi();
         note_aromatic_without_pi(nopi);
         if (nopi > 0)
-            log_line("%d atoms of aromatic rings have no pi marks: their bonds are treated as alternating single "
-                     "and double bonds. Mark > Pi Atoms before minimizing gives aromatic bond lengths.\n",
-                     nopi);
+            log_line("%s\n", aromatic_without_pi_note(nopi).c_str());
         // Minimize: the lowest structure reached stays in the atoms (also
         // when Escape stopped the run); the final report is its energy.
         const MinResult r = minimize_structure(min_settings());

@@ -35,6 +35,7 @@
 #include "forcefield/terms/edd.h"
 #include "forcefield/terms/elj.h"
 #include "forcefield/terms/eqqewald.h"
+#include "forcefield/terms/pairloop.h"
 #include "forcefield/typing/typing.h"
 #include "files/newstructure.h"
 #include "formats/sdf.h"
@@ -821,53 +822,118 @@ TEST_F(FfBreadth, Mm3SetsUpPhosphorusThreeRings)
 
 namespace {
 
-// Two QFX waters with bond-dipole electrostatics, read as File Open does.
-void read_waters(const char* name)
+// A structure of the native format, read as File Open does: from
+// tests/data/calc, or the text given, written to the work folder.
+void read_vrx(const std::string& dir, const char* name)
 {
     new_structure();
-    std::snprintf(indir, sizeof indir, "%s/calc", VX_TEST_DATA);
+    std::snprintf(indir, sizeof indir, "%s", dir.c_str());
     std::snprintf(inname, sizeof inname, "%s", name);
     ASSERT_EQ(VRXFIN(1, 0), 1);
     type_atoms();
     headless::clear();
 }
 
+// Methylammonium and chloride 4 A apart (N...Cl), bond-dipole
+// electrostatics; with an edge, in a periodic box of that edge.
+std::string ion_pair_vrx(double edge)
+{
+    char box[96] = "";
+    if (edge > 0.0)
+        std::snprintf(box, sizeof box, "NMOL 2 DENSITY 0.998000 BOX %.6f %.6f %.6f\n", edge, edge, edge);
+    return std::string("{VRX MeNH3Cl\nNA 9\nFL EINT1 UV1 PIPL1 \nATOMTYPES 1\nSSNAME MeNH3Cl\n") + box +
+           "AT 1 1    4.2707    5.0870    4.9865 B 2 1 4 1 5 1 6 1 S 0  C 0.000 ML 1\n"
+           "AT 2 41    5.7278    4.9508    5.0155 B 1 1 7 1 8 1 9 1 S 0  C 1.000 ML 1\n"
+           "AT 3 12    9.7278    4.9508    5.0155 S 0  C -1.000 ML 2\n"
+           "AT 4 5    3.8699    4.4279    4.2009 B 1 1 S 0  C 0.000 ML 1\n"
+           "AT 5 5    4.0656    6.1534    4.8137 B 1 1 S 0  C 0.000 ML 1\n"
+           "AT 6 5    3.8548    4.7170    5.9483 B 1 1 S 0  C 0.000 ML 1\n"
+           "AT 7 24    5.9083    3.9755    5.3470 B 2 1 S 0  C 0.000 ML 1\n"
+           "AT 8 24    6.1687    5.6639    5.6190 B 2 1 S 0  C 0.000 ML 1\n"
+           "AT 9 24    6.1343    5.0245    4.0692 B 2 1 S 0  C 0.000 ML 1\n"
+           "}\n";
+}
+
 } // namespace
 
-// In a box the Ewald sum takes QFX's bond dipoles as the charges they are
-// split into: the dipole-dipole and charge-dipole terms then stand aside,
-// so each dipole counts once. Outside a box the dipole terms are the
-// electrostatics.
-TEST_F(FfBreadth, QfxBondDipolesInABoxCountOnce)
+// Bond-dipole electrostatics count the same terms in a box as without one:
+// the dipole-dipole and charge-dipole terms, and the Coulomb energy of the
+// ions (the plain charge term; in a box the Ewald sum). The atoms carry the
+// charges of ions only, whatever the file held: the two waters' file
+// charges (-0.834, 0.417) take no part, in a box or out of one.
+TEST_F(FfBreadth, BondDipoleElectrostaticsCountTheSameTermsInABoxAndOut)
 {
-    read_waters("water_box_dipoles.vrx");
+    const std::string calc = std::string(VX_TEST_DATA) + "/calc";
+    read_vrx(calc, "water_pair_dipoles.vrx");
     ffchoice.ffsel = FF_QFX;
     ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
     ASSERT_EQ(ffterms.use_dipole, 1);
-    ASSERT_EQ(ffterms.use_ewald, 1);
-    EXPECT_EQ(ffterms.use_dipole_charges, 1);
-    for (int t = 0; t < nenergy_terms; ++t) {
-        const std::string name = energy_terms[t].name;
-        if (name == "bond dipole-dipole" || name == "charge to bond dipole")
-            EXPECT_FALSE(term_in_force(energy_terms[t])) << name;
-    }
-    // Each water's charges are its two O-H dipoles split over their atoms.
-    for (int w = 0; w < 2; ++w) {
-        const int o = 3 * w + 1;
-        EXPECT_LT(atoms[o].charge, -0.1);
-        EXPECT_NEAR(atoms[o].charge + atoms[o + 1].charge + atoms[o + 2].charge, 0.0, 1e-6);
-    }
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].charge, 0.0) << i;
     terms_energy();
-    const double boxed = energies.qq;
-    EXPECT_NEAR(boxed, eqq_ewald(), 1e-12);
+    const double open = energies.qq;
+    EXPECT_NEAR(open, edd(), 1e-12);
+    EXPECT_LT(open, -0.01);
+    end_calculation();
+    read_vrx(calc, "water_box_dipoles.vrx");
+    ffchoice.ffsel = FF_QFX;
+    ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+    EXPECT_EQ(ffterms.use_ewald, 0);   // nothing charged
+    for (int i = 1; i <= natom; ++i)
+        EXPECT_EQ(atoms[i].charge, 0.0) << i;
+    terms_energy();
+    // The 9.87 A box sums the dipoles' images as well.
+    EXPECT_NEAR(energies.qq, edd(), 1e-12);
     end_calculation();
 
-    read_waters("water_pair_dipoles.vrx");
-    ffchoice.ffsel = FF_QFX;
-    ASSERT_EQ(run_setup(), 1);
-    EXPECT_EQ(ffterms.use_ewald, 0);
-    EXPECT_EQ(ffterms.use_dipole_charges, 0);
+    // The ion pair: its Coulomb energy (-332.05 / 4.0 / D) in every case;
+    // a box of any edge (100 A and more take the largest grid and a longer
+    // cut-off) agrees with no box within the Ewald sum's accuracy and the
+    // pair's periodic images (2 pi p^2 / 3 V, under 0.01 kcal/mol from 100 A).
+    double none = 0.0;
+    for (double edge : {0.0, 60.0, 100.0, 200.0}) {
+        SCOPED_TRACE(edge);
+        const std::string path = work_.file("ion_pair.vrx");
+        std::ofstream(path) << ion_pair_vrx(edge);
+        read_vrx(work_.str(), "ion_pair.vrx");
+        ffchoice.ffsel = FF_QFX;
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        EXPECT_EQ(ffterms.use_ewald, edge > 0.0 ? 1 : 0);
+        EXPECT_EQ(atoms[2].charge, 1.0);
+        EXPECT_EQ(atoms[3].charge, -1.0);
+        terms_energy();
+        const double coulomb = -COULOMB / 4.0 / ffchoice.dielectric;
+        if (edge == 0.0) {
+            none = energies.qq;
+            EXPECT_NEAR(none, coulomb + edd() + eqd(), 1e-9);
+            EXPECT_NEAR(none, coulomb, 1.5);
+        } else {
+            EXPECT_NEAR(energies.qq, none, edge < 100.0 ? 0.05 : 0.01);
+        }
+        end_calculation();
+    }
+}
+
+// MM3 under its bond-dipole electrostatics: a chloride ion (a chlorine
+// without a bond, typed 12 like a covalent chlorine) keeps its charge, so the
+// methylammonium chloride pair is neutral and has its Coulomb energy.
+TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
+{
+    read_text(sdf_text("MeNH3Cl",
+                       {{"C", -0.7293, 0.0870, -0.0135}, {"N", 0.7278, -0.0492, 0.0155}, {"Cl", 4.7278, -0.0492, 0.0155},
+                        {"H", -1.1301, -0.5721, -0.7991}, {"H", -0.9344, 1.1534, -0.1863}, {"H", -1.1452, -0.2830, 0.9483},
+                        {"H", 0.9083, -1.0245, 0.3470}, {"H", 1.1687, 0.6639, 0.6190}, {"H", 1.1343, 0.0245, -0.9308}},
+                       {{1, 2, 1}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}, {2, 7, 1}, {2, 8, 1}, {2, 9, 1}},
+                       "M  CHG  2   2   1   3  -1\n"));
+    ffchoice.ffsel = FF_MM3;
+    ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+    ASSERT_EQ(ffterms.use_dipole, 1);
+    EXPECT_EQ(atoms[3].type, 12);
+    EXPECT_EQ(atoms[3].charge, -1.0);
+    double sum = 0.0;
+    for (int i = 1; i <= natom; ++i)
+        sum += atoms[i].charge;
+    EXPECT_NEAR(sum, 0.0, 1e-12);
     terms_energy();
-    EXPECT_NEAR(energies.qq, edd() + eqd(), 1e-12);
-    EXPECT_NE(energies.qq, 0.0);
+    EXPECT_NEAR(energies.qq, -COULOMB / 4.0 / ffchoice.dielectric, 1.5);
 }

@@ -138,7 +138,8 @@ protected:
         // radius inputs for the GB/SA row; each is read only under its switch.
         pbcbox.nmol = 1;
         pbcbox.a = pbcbox.b = pbcbox.c = 20.0;
-        ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
+        ewald.cut = ewaldcut;
+        ewald_coeff(&ewald.alpha, ewald.cut, 1e-8);
         ewald.nfft1 = ewald.nfft2 = ewald.nfft3 = 30;
         ewald.bsorder = 8;
         bspline_moduli();

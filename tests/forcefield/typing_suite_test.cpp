@@ -132,16 +132,22 @@ Agreement run_set(const std::string& sdf, const std::map<std::string, RefTypes>&
     return ag;
 }
 
+// mmff94_sample: molecules of the suite with its reference types;
+// mmff94_nitrogen: ynamines, cyanamides and the amines, enamines and amides
+// around them, with RDKit's types (tests/data/typing/README.md).
 TEST(TypingSuite, FixtureMoleculesGetTheirReferenceTypes)
 {
-    std::string stem = std::string(VX_TEST_DATA) + "/typing/mmff94_sample";
-    auto refs = read_refs(stem + ".ref");
-    ASSERT_GE(refs.size(), 30u);
-    Agreement ag = run_set(stem + ".sdf", refs);
-    EXPECT_EQ(ag.molecules, static_cast<int>(refs.size()));
-    for (const auto& d : ag.differences)
-        ADD_FAILURE() << d;
-    EXPECT_EQ(ag.atoms_ok, ag.atoms);
+    for (const char* name : {"mmff94_sample", "mmff94_nitrogen"}) {
+        SCOPED_TRACE(name);
+        std::string stem = std::string(VX_TEST_DATA) + "/typing/" + name;
+        auto refs = read_refs(stem + ".ref");
+        ASSERT_GE(refs.size(), 30u);
+        Agreement ag = run_set(stem + ".sdf", refs);
+        EXPECT_EQ(ag.molecules, static_cast<int>(refs.size()));
+        for (const auto& d : ag.differences)
+            ADD_FAILURE() << d;
+        EXPECT_EQ(ag.atoms_ok, ag.atoms);
+    }
 }
 
 // The atoms whose type differs from the reference, with the reason, one

@@ -46,10 +46,14 @@ std::string atom_rec(const char* rec, int serial, const char* name, const char* 
 // Chem.MolFromPDBFile(sanitize=False, removeHs=False): atom and residue
 // counts, elements, residue names and bonds. The files are copies of
 // /usr/share/RDKit/Contrib/CalcLigRMSD/data/ (rdkit-data); protein.pdb is
-// 5dpv.pdb cut by `format_refs.py cut` (residues up to 185, all HETATM).
+// 5dpv.pdb cut by `format_refs.py cut` (residues up to 185, all HETATM),
+// acp_two_chains.pdb the two ligands of 6c83 that share the number ACP 501,
+// chain A and then chain B: two residues, as RDKit counts them by chain,
+// number and insertion code.
 TEST_F(Pdb, RealFilesReadAsRdkitReadsThem)
 {
-    for (const char* name : {"3m11_AKI.pdb", "1d4i_BEG.pdb", "docked_2c6e_AKI_pH74_netcharge1.pdb", "protein.pdb"}) {
+    for (const char* name : {"3m11_AKI.pdb", "1d4i_BEG.pdb", "docked_2c6e_AKI_pH74_netcharge1.pdb", "protein.pdb",
+                             "acp_two_chains.pdb"}) {
         reset_all();
         std::vector<RefRecord> ref = read_ref(data_path(std::string(name) + ".rdkit"));
         ASSERT_EQ(ref.size(), 1u) << name;

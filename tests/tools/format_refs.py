@@ -53,6 +53,14 @@ def cut(suite_dir):
             out.append(line)
     with open(os.path.join(DATA, "protein.pdb"), "w") as f:
         f.writelines(out)
+    # The two ACP 501 ligands of 6c83 (chain A, then chain B) with their CONECT records.
+    src = os.path.join(RDKIT_DATA, "Contrib", "CalcLigRMSD", "data", "6c83.pdb")
+    lines = open(src).readlines()
+    het = [l for l in lines if l.startswith("HETATM") and l[17:20] == "ACP"]
+    serials = set(int(l[6:11]) for l in het)
+    conect = [l for l in lines if l.startswith("CONECT") and int(l[6:11]) in serials]
+    with open(os.path.join(DATA, "acp_two_chains.pdb"), "w") as f:
+        f.writelines(het + conect + ["END\n"])
 
 
 def sdf_dump(path, out):
@@ -85,7 +93,7 @@ def pdb_dump(path):
     prev = None
     for a in m.GetAtoms():
         info = a.GetPDBResidueInfo()
-        key = info.GetResidueNumber()
+        key = (info.GetChainId(), info.GetResidueNumber(), info.GetInsertionCode())
         if key != prev:
             res += 1
             prev = key
@@ -122,7 +130,7 @@ def obabel_version():
 
 def refs():
     sdf_dump(os.path.join(DATA, "mmff_subset.sdf"), os.path.join(DATA, "mmff_subset.rdkit"))
-    for name in PDB_FIXTURES + ["protein.pdb"]:
+    for name in PDB_FIXTURES + ["protein.pdb", "acp_two_chains.pdb"]:
         with open(os.path.join(DATA, name + ".rdkit"), "w") as f:
             f.write("# RDKit %s: Chem.MolFromPDBFile(%s, sanitize=False, removeHs=False)\n"
                     % (Chem.rdBase.rdkitVersion, name))

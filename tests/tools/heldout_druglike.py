@@ -14,6 +14,11 @@ Each is read from SMILES, the largest fragment kept, hydrogens added,
 embedded by ETKDG (seed 20261217) and given at most 200 MMFF94 steps; it is
 kept when RDKit has MMFF94 parameters for it and it has 8 to 120 atoms.
 COUNT (default 1000) caps the set.
+
+  /usr/bin/python3 tests/tools/heldout_druglike.py OUT.sdf COUNT --wehi-row K
+
+writes another held-out set: the WEHI lines n with n % 9 == K (K 1..8, lines
+the set above never takes), with the same steps.
 """
 import csv
 import sys
@@ -25,11 +30,13 @@ from rdkit.Chem.MolStandardize import rdMolStandardize
 BASE = "/usr/share/RDKit/"
 
 
-def sources():
+def sources(wehi_row=0):
     with open(BASE + "Data/Pains/test_data/wehi_mols.csv") as f:
         for n, row in enumerate(csv.reader(f)):
-            if n % 9 == 0 and len(row) >= 2:
+            if n % 9 == wehi_row and len(row) >= 2:
                 yield row[0], row[1]
+    if wehi_row != 0:
+        return
     with open(BASE + "Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv") as f:
         for row in csv.DictReader(f):
             yield row["smiles"], row["chemblid"]
@@ -43,13 +50,19 @@ def sources():
 
 def main():
     RDLogger.DisableLog("rdApp.*")
-    out = sys.argv[1]
-    want = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    args = sys.argv[1:]
+    wehi_row = 0
+    if "--wehi-row" in args:
+        k = args.index("--wehi-row")
+        wehi_row = int(args[k + 1])
+        del args[k:k + 2]
+    out = args[0]
+    want = int(args[1]) if len(args) > 1 else 1000
     chooser = rdMolStandardize.LargestFragmentChooser()
     w = Chem.SDWriter(out)
     seen = set()
     n = 0
-    for smi, name in sources():
+    for smi, name in sources(wehi_row):
         if n >= want:
             break
         m = Chem.MolFromSmiles(smi)

@@ -1,6 +1,7 @@
 // Particle-mesh Ewald set-up.
 #include "forcefield/assign/ewald.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "forcefield/assign/erfn.h"
@@ -124,14 +125,16 @@ int kewald(Status& st)
             if (size >= need[k] || *grid[k] == 0)
                 *grid[k] = size;
     }
-    ewald_coeff(&ewald.alpha, ewaldcut, 1e-8);
-    for (int k = 0; k < 3; ++k) {
-        if (*grid[k] < need[k]) {
-            st.fail("Error in kewald. Grid too small", "Error");
-            ffterms.use_ewald = 0;
-            return 0;
-        }
-    }
+    // An edge needing more than the largest grid (a box far larger than
+    // the molecules in it) keeps its accuracy with a smaller coefficient:
+    // the real-space cut-off grows by the factor the grid falls short, so
+    // alpha times the grid spacing stays as it is at the standard density
+    // and erfc(alpha cut) / cut stays at the tolerance.
+    double shortfall = 1.0;
+    for (int k = 0; k < 3; ++k)
+        shortfall = std::max(shortfall, static_cast<double>(need[k]) / *grid[k]);
+    ewald.cut = ewaldcut * shortfall;
+    ewald_coeff(&ewald.alpha, ewald.cut, 1e-8);
     for (int k = 0; k < 3; ++k) {
         if (*grid[k] < ewald.bsorder) {
             st.fail("Error in kewald. Box too small for the B-spline order", "Error");

@@ -18,6 +18,8 @@ struct EwaldSetup {
     int nfft1, nfft2, nfft3;                  // grid points along the box axes a, b, c
     int bsorder;                              // B-spline order, 8
     double alpha;                             // Ewald coefficient, 1/Angstrom
+    double cut;                               // real-space cut-off in use, Angstrom: ewaldcut,
+                                              // more for an edge longer than the largest grid
     std::array<double, MAXFFTGRID> bsmod1;    // B-spline moduli along each axis,
     std::array<double, MAXFFTGRID> bsmod2;    // one per grid point
     std::array<double, MAXFFTGRID> bsmod3;
@@ -30,12 +32,12 @@ extern double ewaldcut;   // real-space cut-off, Angstrom (9.0 at start-up)
 extern const std::array<int, 50> fft_grid_sizes;
 
 // Prepares the Ewald sums for the structure in pbcbox. Returns 1 when the
-// calculation may go on: use_ewald on with the grids, coefficient and moduli
-// set, or off with no message when no atom is charged. Returns 0 with a
-// message in st, use_ewald off, when the box cannot be gridded: an edge needing
-// more than MAXFFTGRID points on any axis, or an axis with fewer points than the
-// B-spline order. The calculation must then stop rather than run without
-// its electrostatics.
+// calculation may go on: use_ewald on with the grids, coefficient, cut-off
+// and moduli set, or off with no message when no atom is charged. An edge
+// needing more than MAXFFTGRID points takes MAXFFTGRID and a longer
+// real-space cut-off with a smaller coefficient. Returns 0 with a message in
+// st, use_ewald off, when an axis has fewer points than the B-spline order.
+// The calculation must then stop rather than run without its electrostatics.
 int kewald(Status& st);
 
 // The coefficient alpha with erfc(alpha * cutoff) / cutoff just below the

@@ -112,6 +112,14 @@ bool has_triple_bond(int i)
     return false;
 }
 
+// A halogen without a bond is a halide ion (QFX and MM3 number F, Cl, Br
+// and I alike).
+bool free_halide(int i)
+{
+    const int t = atom(i).type;
+    return t >= 11 && t <= 14 && neighbour_count(i) == 0;
+}
+
 // Formal charges of the ionic QFX/MM3 types (atoms outside the pi system).
 void formal_charges_by_type()
 {
@@ -138,7 +146,7 @@ void formal_charges_by_type()
         case 12:
         case 13:
         case 14:
-            if (neighbour_count(i) == 0)
+            if (free_halide(i))
                 a.charge -= 1.0;
             break;
         case 25:
@@ -208,7 +216,13 @@ void increment_charges_general(const std::vector<char>& skip)
 bool charges_from_bond_dipoles()
 {
     const int ff = ffchoice.ffparm;
-    return ff == FF_QFX || (ff == FF_MM3 && ffchoice.elecmode == ELEC_QQ);
+    return (ff == FF_QFX || ff == FF_MM3) && ffchoice.elecmode == ELEC_QQ;
+}
+
+bool charges_of_ions_only()
+{
+    const int ff = ffchoice.ffparm;
+    return (ff == FF_QFX || ff == FF_MM3) && ffchoice.elecmode != ELEC_QQ;
 }
 
 void kcharge(Status& st)
@@ -237,6 +251,19 @@ void kcharge(Status& st)
     } else if (charges_from_bond_dipoles()) {
         bond_dipole_charges(ff == FF_QFX);
         formal_charges_by_type();
+        per_type_charges();
+    } else if (charges_of_ions_only()) {
+        // The bond dipoles carry the molecule's polarity; the atoms only the
+        // charges of ions. QFX's ionic types carry theirs; MM3 numbers its
+        // types otherwise and has per-type rows for its ions, but no type
+        // for a halide ion: a halogen without a bond is one.
+        if (ff == FF_QFX) {
+            formal_charges_by_type();
+        } else {
+            for (int i = 1; i <= natom; ++i)
+                if (free_halide(i))
+                    atom(i).charge -= 1.0;
+        }
         per_type_charges();
     } else if (ff == FF_OPLSAA) {
         st.take(opls_charges());

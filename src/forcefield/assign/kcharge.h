@@ -19,9 +19,14 @@
 void kcharge(Status& st);
 
 // True when kcharge gives the loaded force field the charges of its bond
-// dipoles (each dipole split into two opposite charges on its atoms): QFX,
+// dipoles (each dipole split into two opposite charges on its atoms): QFX
 // and MM3 under the charge electrostatics.
 bool charges_from_bond_dipoles();
+
+// True when kcharge gives the atoms only the charges of ions (formal charges
+// by type, the halide ions, the per-type rows): QFX and MM3 under the
+// bond-dipole electrostatics, whose dipoles stand for the rest.
+bool charges_of_ions_only();
 
 // MMFF94 formal charges of atoms 1..natom (index 0 unused), made by
 // mmff_charges; atoms.fcharge keeps the charges the structure was drawn with.

@@ -1,5 +1,5 @@
 // Ewald charge-charge term over the atom table.
-// Reads: atoms, pbcbox, ewald (alpha, grids, B-spline moduli), ewaldcut,
+// Reads: atoms, pbcbox, ewald (alpha, cut-off, grids, B-spline moduli),
 // ffchoice.dielectric, the 1-3 and 1-4 partner tables. Writes: gradients.gqq
 // through its rows, the virial, Hessian rows.
 #include "forcefield/terms/eqqewald.h"
@@ -103,7 +103,7 @@ EwaldSystem& prepare_system()
     s.box[1] = pbcbox.b;
     s.box[2] = pbcbox.c;
     s.alpha = ewald.alpha;
-    s.cut = ewaldcut;
+    s.cut = ewald.cut;
     s.scale = COULOMB / dielectric();
     scaled_pairs(s.scaled);
     return s;
@@ -175,13 +175,16 @@ namespace {
 // A "Low energy" line (rate-limited, pair_warning) for every real-space
 // pair whose energy is below LOW_PAIR_ENERGY: the screened pair energy
 // with its exclusion weight (1-2 and 1-3 pairs none, 1-4 pairs the 1-4
-// multiplier). Pairs from the list within the cut-off under the minimum
-// image.
+// multiplier), at the nearest image within the cut-off. The pairs come from
+// the list when every edge is longer than twice the cut-off; in a smaller
+// box (few atoms, whose list holds further images too) every charged pair
+// is taken once.
 constexpr double LOW_PAIR_ENERGY = -25.0;
 
-void low_energy_lines(const EwaldSystem& s, const NeighbourList& list)
+void low_energy_lines(const EwaldSystem& s, const NeighbourList* list)
 {
-    if (list.start.size() < static_cast<std::size_t>(s.n) + 2 || pair_warnings_done(WARN_LOW_ENERGY))
+    if ((list != nullptr && list->start.size() < static_cast<std::size_t>(s.n) + 2) ||
+        pair_warnings_done(WARN_LOW_ENERGY))
         return;
     // Weight of the bare pair a scaled pair keeps: 1 - its removed share.
     std::vector<std::pair<std::pair<int, int>, double>> kept;
@@ -190,30 +193,37 @@ void low_energy_lines(const EwaldSystem& s, const NeighbourList& list)
         kept.push_back({{p.i, p.j}, 1.0 - p.w});
     std::sort(kept.begin(), kept.end());
     const double cut2 = s.cut * s.cut;
+    auto pair = [&](int i, int j) {
+        if (s.q[j] == 0.0)
+            return;
+        double d[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.xyz[3 * i + k] - s.xyz[3 * j + k];
+            d[k] -= s.box[k] * std::nearbyint(d[k] / s.box[k]);
+        }
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (!(r2 < cut2) || r2 < COINCIDENT_R2)
+            return;
+        double w = 1.0;
+        const auto key = std::make_pair(std::min(i, j), std::max(i, j));
+        const auto it = std::lower_bound(kept.begin(), kept.end(), std::make_pair(key, -1e300));
+        if (it != kept.end() && it->first == key)
+            w = it->second;
+        const double r = std::sqrt(r2);
+        const double e = w * s.scale * s.q[i] * s.q[j] * erfc_fn(s.alpha * r) / r;
+        if (e < LOW_PAIR_ENERGY)
+            pair_warning(WARN_LOW_ENERGY, std::min(i, j), std::max(i, j), e);
+    };
     for (int i = 1; i < s.n; ++i) {
         if (s.q[i] == 0.0)
             continue;
-        for (int n = list.start[static_cast<std::size_t>(i)]; n < list.start[static_cast<std::size_t>(i) + 1]; ++n) {
-            const int j = list.pair[static_cast<std::size_t>(n)];
-            if (s.q[j] == 0.0)
-                continue;
-            double d[3];
-            for (int k = 0; k < 3; ++k) {
-                d[k] = s.xyz[3 * i + k] - s.xyz[3 * j + k];
-                d[k] -= s.box[k] * std::nearbyint(d[k] / s.box[k]);
-            }
-            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            if (!(r2 < cut2) || r2 < COINCIDENT_R2)
-                continue;
-            double w = 1.0;
-            const auto it = std::lower_bound(kept.begin(), kept.end(), std::make_pair(std::make_pair(i, j), -1e300));
-            if (it != kept.end() && it->first == std::make_pair(i, j))
-                w = it->second;
-            const double r = std::sqrt(r2);
-            const double e = w * s.scale * s.q[i] * s.q[j] * erfc_fn(s.alpha * r) / r;
-            if (e < LOW_PAIR_ENERGY)
-                pair_warning(WARN_LOW_ENERGY, i, j, e);
+        if (list == nullptr) {
+            for (int j = i + 1; j <= s.n; ++j)
+                pair(i, j);
+            continue;
         }
+        for (int n = list->start[static_cast<std::size_t>(i)]; n < list->start[static_cast<std::size_t>(i) + 1]; ++n)
+            pair(i, list->pair[static_cast<std::size_t>(n)]);
     }
 }
 
@@ -226,9 +236,10 @@ double eqq_ewald()
         log_line("      At1      At2      q1        q2         Rik          Eqq\n");
     }
     const double e = ewald_total(nullptr, nullptr);
-    if (ready() && std::max({pbcbox.a, pbcbox.b, pbcbox.c}) > 0.0 &&
-        2.0 * state().sys.cut < std::min({pbcbox.a, pbcbox.b, pbcbox.c}))
-        low_energy_lines(state().sys, state().list);
+    if (ready())
+        low_energy_lines(state().sys, 2.0 * state().sys.cut < std::min({pbcbox.a, pbcbox.b, pbcbox.c})
+                                          ? &state().list
+                                          : nullptr);
     return e;
 }
 

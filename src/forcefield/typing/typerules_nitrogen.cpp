@@ -459,6 +459,86 @@ bool hydrazone_amino(int t)
     return false;
 }
 
+// A nitrogen bonded to the carbon of a C#N.
+bool cyanamide(int t)
+{
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int y = atoms[t].iat[k];
+        if (y != 0 && atoms[t].bo[k] != ORDER_COORD && atoms[y].atnum == 6 && has_nbr_order(y, 7, 3, t))
+            return true;
+    }
+    return false;
+}
+
+// The conjugating neighbours of a saturated nitrogen t, heaviest first:
+// the first that decides sets v and gives true; an alkyne carbon among
+// them sets `ynamine`.
+bool conjugated_neighbour(int t, const std::vector<std::pair<int, int>>& cands, Vals& v, bool& ynamine)
+{
+    for (const auto& cand : cands) {
+        int z = cand.first;
+        v.q = 9, v.m = 9, v.f = 10;
+        switch (atoms[z].atnum) {
+        case 6: {
+            // An ynamine nitrogen (N-C#C): decided after the other
+            // neighbours (N-C#N, a cyanamide, below).
+            if (has_nbr_order(z, 6, 3, t)) {
+                ynamine = true;
+                break;
+            }
+            int nn = 0, w = 0;
+            for (int j = 0; j < MAXIAT; ++j) {
+                int y = atoms[z].iat[j];
+                if (y == 0 || y == t || atoms[z].bo[j] != 2)
+                    continue;
+                int e = atoms[y].atnum;
+                if (e == 8 || e == 16) {
+                    v.q = 9, v.m = 9, v.f = 10;
+                    return true;
+                }
+                // On an aromatic ring only a charged five-ring nitrogen
+                // (imidazolium, thiazolium) makes an amidinium nitrogen.
+                bool cationic5 = sum_nolp(y) >= 4 && !has_oxide(y, false) && count_atom_rings(5, y) > 0;
+                if (e == 6 || e == 15 || (arom(z) && e == 7 && !cationic5)) {
+                    // Enamine or aryl amine: an aromatic C=N counts as part of the ring.
+                    v.q = 9, v.f = 40;
+                    return true;
+                }
+                if (e == 7)
+                    ++nn, w = y;
+            }
+            if (nn == 1) {
+                v.f = sum_nolp(w) < 4 ? 40 : guanidinium(z, w) ? 56 : 55;
+                return true;
+            }
+            if (nn >= 2) {
+                v.f = 56;
+                return true;
+            }
+            break;
+        }
+        case 7: v.f = 10; return true;
+        case 16: {
+            if (sulfur_oxides(z) >= 2) {
+                v.q = 9, v.m = 155, v.f = 43;
+                return true;
+            }
+            break;
+        }
+        case 5: v.q = 9, v.m = 9, v.f = 9; return true;
+        case 15:
+            // N-PO2 (phosphonamide, phosphoramidate anion) is typed like N-SO2.
+            if (sulfur_oxides(z) >= 2) {
+                v.q = 9, v.f = 43;
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 // Step 5 of the non-aromatic list: no multiple bond on the nitrogen.
 void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
 {
@@ -533,65 +613,20 @@ void saturated(int t, const Vals& cur, int g, int vv, Vals& v)
                      [&](const auto& x, const auto& y) { return order_key(x) > order_key(y); });
     // The heaviest conjugating neighbour decides; when it does not (an S=O
     // with one oxygen, P=O ...), the next one is asked.
-    for (const auto& cand : cands) {
-        int z = cand.first;
-        v.q = 9, v.m = 9, v.f = 10;
-        switch (atoms[z].atnum) {
-        case 6: {
-            int nn = 0, w = 0;
-            for (int j = 0; j < MAXIAT; ++j) {
-                int y = atoms[z].iat[j];
-                if (y == 0 || y == t || atoms[z].bo[j] != 2)
-                    continue;
-                int e = atoms[y].atnum;
-                if (e == 8 || e == 16) {
-                    v.q = 9, v.m = 9, v.f = 10;
-                    return;
-                }
-                // On an aromatic ring only a charged five-ring nitrogen
-                // (imidazolium, thiazolium) makes an amidinium nitrogen.
-                bool cationic5 = sum_nolp(y) >= 4 && !has_oxide(y, false) && count_atom_rings(5, y) > 0;
-                if (e == 6 || e == 15 || (arom(z) && e == 7 && !cationic5)) {
-                    // Enamine or aryl amine: an aromatic C=N counts as part of the ring.
-                    v.q = 9, v.f = 40;
-                    return;
-                }
-                if (e == 7)
-                    ++nn, w = y;
-            }
-            if (nn == 1) {
-                v.f = sum_nolp(w) < 4 ? 40 : guanidinium(z, w) ? 56 : 55;
-                return;
-            }
-            if (nn >= 2) {
-                v.f = 56;
-                return;
-            }
-            break;
-        }
-        case 7: v.f = 10; return;
-        case 16: {
-            if (sulfur_oxides(z) >= 2) {
-                v.q = 9, v.m = 155, v.f = 43;
-                return;
-            }
-            break;
-        }
-        case 5: v.q = 9, v.m = 9, v.f = 9; return;
-        case 15:
-            // N-PO2 (phosphonamide, phosphoramidate anion) is typed like N-SO2.
-            if (sulfur_oxides(z) >= 2) {
-                v.q = 9, v.f = 43;
-                return;
-            }
-            break;
-        default: break;
-        }
+    bool ynamine = false;
+    if (conjugated_neighbour(t, cands, v, ynamine)) {
+        // MMFF94 puts a cyanamide nitrogen (NC%N, 43) before the amide and
+        // enamine ones: N-acyl and N-aryl cyanamides are 43 too.
+        if ((v.f == 10 || v.f == 40) && cyanamide(t))
+            v.f = 43;
+        return;
     }
     if (count > 0) {
         // No conjugation after all (P=O, S=O with one oxygen, ...): the
-        // amine values stand unless the checks below decide.
-        v.q = 8, v.m = 8, v.f = 8;
+        // amine values stand unless the checks below decide. MMFF94's
+        // symbol table puts a nitrogen on a C#C with the enamines (NC%C,
+        // type 40); the other columns keep their amine types.
+        v.q = 8, v.m = 8, v.f = ynamine ? 40 : 8;
     }
     for (int k = 0; k < MAXIAT; ++k) {
         int y = at.iat[k];

@@ -3,6 +3,7 @@
 // the moduli.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -40,14 +41,6 @@ void charged_box(double a, double b, double c)
     pbcbox.b = b;
     pbcbox.c = c;
     ffterms.use_ewald = 1;
-}
-
-int errors_shown(const char* text)
-{
-    int n = 0;
-    for (const headless::Shown& s : headless::shown())
-        n += s.kind == "error" && s.text == text && s.caption == "Error";
-    return n;
 }
 
 // The cardinal B-spline of order n at x by the recursion
@@ -104,20 +97,37 @@ TEST_F(Ewald, GridSizesHaveOnlyTheFactors235AndCoverTheBox)
     EXPECT_TRUE(headless::shown().empty());
 }
 
-// An edge needing more than 128 points on any of the three axes fails the
-// set-up with the message and the Ewald sums off; the caller must stop.
-TEST_F(Ewald, BoxTooLargeOnAnyAxisFailsTheSetUp)
+// An edge needing more than 128 points on any of the three axes takes 128
+// and a real-space cut-off longer by the factor the grid falls short, with
+// the coefficient for that cut-off: alpha times the grid spacing stays at
+// most what it is at the standard density (1.5 points per Angstrom, 9 A), so
+// the reciprocal sum keeps its accuracy. Boxes the grid holds keep 9 A.
+TEST_F(Ewald, BoxLongerThanTheLargestGridTakesALongerCutOff)
 {
     struct Case {
         double a, b, c;
+        double longest;
     };
-    for (const Case& c : {Case{85.4, 20, 20}, Case{20, 85.4, 20}, Case{20, 20, 85.4}, Case{100, 100, 100}}) {
+    double standard = 0.0;
+    ewald_coeff(&standard, 9.0, 1e-8);
+    for (const Case& c : {Case{85.4, 20, 20, 85.4}, Case{20, 85.4, 20, 85.4}, Case{20, 20, 85.4, 85.4},
+                          Case{100, 100, 100, 100}, Case{400, 30, 200, 400}}) {
+        SCOPED_TRACE(c.longest);
         headless::clear();
         charged_box(c.a, c.b, c.c);
-        EXPECT_EQ(run_shown(kewald), 0);
-        EXPECT_EQ(ffterms.use_ewald, 0);
-        EXPECT_EQ(errors_shown("Error in kewald. Grid too small"), 1);
+        ASSERT_EQ(run_shown(kewald), 1);
+        EXPECT_EQ(ffterms.use_ewald, 1);
+        EXPECT_TRUE(headless::shown().empty());
+        EXPECT_EQ(std::max({ewald.nfft1, ewald.nfft2, ewald.nfft3}), MAXFFTGRID);
+        const int need = static_cast<int>(1.5 * c.longest - 1e-8) + 1;
+        EXPECT_NEAR(ewald.cut, 9.0 * need / MAXFFTGRID, 1e-12);
+        EXPECT_NEAR(std::erfc(ewald.alpha * ewald.cut) / ewald.cut / 1e-8, 1.0, 1e-6);
+        EXPECT_LE(ewald.alpha * c.longest / MAXFFTGRID, standard * c.longest / need);
     }
+    charged_box(85.3, 20, 20);
+    ASSERT_EQ(run_shown(kewald), 1);
+    EXPECT_EQ(ewald.cut, 9.0);
+    EXPECT_NEAR(ewald.alpha, standard, 1e-15);
 }
 
 // A box edge of 4 Angstrom or less gives at most 6 points, fewer than the

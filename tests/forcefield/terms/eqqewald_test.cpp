@@ -222,3 +222,39 @@ TEST_F(EwaldTerm, ListingHeaderAndLowEnergyLines)
     reset_printlevel();
     reset_pair_warnings();
 }
+
+// Two waters whose O...H lies 1.5 A apart: the pair's real-space energy is
+// below -25 kcal/mol, and its "Low energy" line comes in a box whose edges
+// are longer than twice the cut-off and in one whose edges are shorter
+// (where the pair list holds further images too), naming the same pair.
+TEST_F(EwaldTerm, LowEnergyLinesInBoxesLongerAndShorterThanTwiceTheCutOff)
+{
+    const std::vector<termfix::TAtom> waters = {
+        {"O", 6, 1.0, 1.0, 1.0},    {"H", 21, 1.9572, 1.0, 1.0}, {"H", 21, 0.7600, 1.9266, 1.0},
+        {"O", 6, 3.4572, 1.0, 1.0}, {"H", 21, 4.4144, 1.0, 1.0}, {"H", 21, 3.2172, 1.9266, 1.0}};
+    const std::vector<double> q = {-0.834, 0.417, 0.417, -0.834, 0.417, 0.417};
+    for (double edge : {20.0, 9.8652}) {
+        SCOPED_TRACE(edge);
+        reset_ff_options();
+        reset_ffchoice();
+        termfix::load_waters(waters, q);
+        pbcbox.nmol = 2;
+        pbcbox.a = pbcbox.b = pbcbox.c = edge;
+        ASSERT_EQ(run_shown(setup_lattice), 1);
+        ASSERT_EQ(run_shown(kewald), 1);
+        ASSERT_EQ(2.0 * ewald.cut < edge, edge > 18.0);
+        printlevel = 0;
+        reset_pair_warnings();
+        const std::string log = log_of([] { eqq_ewald(); });
+        int i = 0, j = 0;
+        double e = 0.0;
+        ASSERT_EQ(count_of(log, "Low energy "), 1) << log;
+        ASSERT_EQ(std::sscanf(log.substr(log.find("Low energy ")).c_str(), "Low energy %d %d %lf", &i, &j, &e), 3);
+        EXPECT_EQ(i, 2);
+        EXPECT_EQ(j, 4);
+        // 332.0538 q_H q_O erfc(alpha r) / r at r = 1.5 A
+        EXPECT_NEAR(e, COULOMB * 0.417 * -0.834 * std::erfc(ewald.alpha * 1.5) / 1.5, 1e-6);
+        reset_eqq_ewald();
+    }
+    reset_pair_warnings();
+}
