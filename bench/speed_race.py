@@ -15,7 +15,10 @@ A figure is the median with its spread, quoted with the load it was taken at.
 Common options: --build DIR (default build/release: its bench/vxcalc and
 bench/vx_benchmarks), --work DIR (inputs made once and kept, default
 /tmp/vx_speed_race), --before DIR (a second build timed in the same rounds;
-its ratio and the after/before ratio are printed too).
+its ratio and the after/before ratio are printed too), --instructions (one
+round under valgrind's callgrind: instruction counts in place of processor
+times, which the load does not move; RDKit's reading and the dynamics
+set-up are taken off as for the times).
 
 minimize  MMFF94 minimization of 120 held-out drug-like molecules
           (tests/tools/heldout_druglike.py WORK/held120.sdf 120, made when
@@ -26,9 +29,15 @@ minimize  MMFF94 minimization of 120 held-out drug-like molecules
             loop       AllChem.MMFFOptimizeMolecule(mol, maxIters=100000) on
                        each (its own force tolerance 1e-4 on the gradient's
                        largest component, most stop above RMS 1e-4);
-            converged  MMFFGetMoleculeForceField + Minimize, continued with
-                       forceTol 1e-6 and 1e-8 while its gradient RMS is above
-                       1e-4 kcal/mol/A: the same stop as the program's.
+            converged  one MMFFGetMoleculeForceField + Minimize(maxIts=100000)
+                       per molecule, with the largest force tolerance of the
+                       ladder 1e-4, 5e-5, 2e-5, 1e-5, ..., 1e-8 with which
+                       that one run from the start ends below gradient RMS
+                       1e-4 kcal/mol/A (the program's stop): the same
+                       convergence, with no restart and the least overshoot
+                       the ladder allows (1e-8 where no rung gets there). The
+                       tolerances are found once, untimed, and kept beside
+                       the SD file's copy in WORK (rdkit_tolerances.txt).
           Prints how many of each end below RMS 1e-4.
 energy    MMFF94 set-up, energy and gradient of every molecule of an SD
           file (default Halgren's suite, MMFF94_hypervalent.sdf). Program:
@@ -77,13 +86,23 @@ def loadavg():
         return " ".join(f.read().split()[:3])
 
 
+COUNT = False      # --instructions: each child under callgrind
+LAST = [0]         # the instructions of the last child run under it
+
+
 def run(cmd, env=None):
-    """(stdout, processor seconds, peak resident KiB) of one child."""
-    with tempfile.TemporaryFile("w+") as out:
-        p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL, env=env)
+    """(stdout, processor seconds, peak resident KiB) of one child; with
+    --instructions its instruction count goes to LAST[0]."""
+    if COUNT:
+        cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        p = subprocess.Popen(cmd, stdout=out, stderr=err if COUNT else subprocess.DEVNULL, env=env)
         _, status, ru = os.wait4(p.pid, 0)
         out.seek(0)
         text = out.read()
+        if COUNT:
+            err.seek(0)
+            LAST[0] = sum(int(line.split("Collected :")[1]) for line in err if "Collected :" in line)
     if status != 0:
         sys.exit(f"failed ({status}): {' '.join(cmd)}")
     return text, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
@@ -138,7 +157,10 @@ def vx_env(tag):
 
 # ---------------------------------------------------------------- minimize
 
-def rdkit_child(mode, sdf):
+LADDER = (1e-4, 5e-5, 2e-5, 1e-5, 5e-6, 2e-6, 1e-6, 5e-7, 2e-7, 1e-7, 5e-8, 2e-8, 1e-8)
+
+
+def rdkit_child(mode, sdf, tolerances=None):
     """One RDKit pass (a child of its own): prints the processor seconds of
     the minimization loop and how many end below gradient RMS 1e-4."""
     from rdkit import Chem, RDLogger
@@ -164,14 +186,27 @@ def rdkit_child(mode, sdf):
     if mode == "loop":
         for m in mols:
             AllChem.MMFFOptimizeMolecule(m, maxIters=100000)
-    else:
+    elif mode == "ladder":
+        # Untimed: each molecule's largest rung that converges in one run.
         for m in mols:
-            ff = AllChem.MMFFGetMoleculeForceField(m, AllChem.MMFFGetMoleculeProperties(m))
-            ff.Initialize()
-            for tol in (1e-4, 1e-6, 1e-8):
+            chosen = LADDER[-1]
+            for tol in LADDER:
+                mc = Chem.Mol(m)   # a copy, kept while its force field lives
+                ff = AllChem.MMFFGetMoleculeForceField(mc, AllChem.MMFFGetMoleculeProperties(mc))
+                ff.Initialize()
                 ff.Minimize(maxIts=100000, forceTol=tol, energyTol=1e-14)
                 if rms(ff, m.GetNumAtoms()) < 1e-4:
+                    chosen = tol
                     break
+            print(repr(chosen))
+        return
+    else:
+        tols = [float(t) for t in open(tolerances)]
+        c0 = time.process_time()
+        for m, tol in zip(mols, tols):
+            ff = AllChem.MMFFGetMoleculeForceField(m, AllChem.MMFFGetMoleculeProperties(m))
+            ff.Initialize()
+            ff.Minimize(maxIts=100000, forceTol=tol, energyTol=1e-14)
             pos = ff.Positions()
             conf = m.GetConformer()
             for i in range(m.GetNumAtoms()):
@@ -189,7 +224,15 @@ def cmd_minimize(a):
     if not os.path.exists(sdf):
         subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "heldout_druglike.py"), sdf, "120"], check=True,
                        stdout=subprocess.DEVNULL)
-    print(f"MMFF94 minimization of {sdf}; RDKit {rdkit_version()}; core {a.cpu}")
+    tolerances = os.path.join(a.work, os.path.basename(sdf) + ".rdkit_tolerances.txt")
+    if not os.path.exists(tolerances) or os.path.getmtime(tolerances) < os.path.getmtime(sdf):
+        out, _, _ = run(["/usr/bin/python3", os.path.abspath(__file__), "--rdkit-child", "ladder", sdf])
+        with open(tolerances, "w") as f:
+            f.write(out)
+    tols = [float(t) for t in open(tolerances)]
+    print(f"MMFF94 minimization of {sdf}; RDKit {rdkit_version()}; core {a.cpu}; RDKit's force tolerances "
+          f"for one run to RMS 1e-4: {sum(t == 1e-4 for t in tols)} at 1e-4, median {statistics.median(tols):.0e}, "
+          f"{sum(t == LADDER[-1] for t in tols)} at {LADDER[-1]:.0e} ({tolerances})")
 
     def vx(build, tag):
         def f():
@@ -197,14 +240,15 @@ def cmd_minimize(a):
                                  "--method", "3", "--json", sdf], vx_env(tag))
             recs = [json.loads(line) for line in out.splitlines() if line.strip()]
             ok = sum(1 for r in recs if "minimize" in r and r["minimize"]["grms"] < 1e-4)
-            return cpu, f"{ok}/{len(recs)} below RMS 1e-4, {rss / 1024:.1f} MiB"
+            return (LAST[0] * 1e-9 if COUNT else cpu), f"{ok}/{len(recs)} below RMS 1e-4, {rss / 1024:.1f} MiB"
         return f
 
     def rd(mode):
         def f():
-            out, _, rss = run(["/usr/bin/python3", os.path.abspath(__file__), "--rdkit-child", mode, sdf])
+            out, _, rss = run(["/usr/bin/python3", os.path.abspath(__file__), "--rdkit-child", mode, sdf,
+                               tolerances])
             cpu, ok, n = out.split()
-            return float(cpu), f"{ok}/{n} below RMS 1e-4"
+            return (LAST[0] * 1e-9 - rdkit_reading(sdf) if COUNT else float(cpu)), f"{ok}/{n} below RMS 1e-4"
         return f
 
     c = {"vxcalc": vx(a.build, "vxcalc"), "rdkit_converged": rd("converged"), "rdkit_loop": rd("loop")}
@@ -213,6 +257,18 @@ def cmd_minimize(a):
         c["before"] = vx(a.before, "before")
         report += [("before/rdkit_converged", "before", "rdkit_converged"), ("vxcalc/before", "vxcalc", "before")]
     race(a.rounds, c, report)
+
+
+READING = {}
+
+
+def rdkit_reading(sdf):
+    """Instructions (G) of an RDKit child that only reads the file: taken off
+    its work's count."""
+    if sdf not in READING:
+        run(["/usr/bin/python3", os.path.abspath(__file__), "--rdkit-child", "read", sdf])
+        READING[sdf] = LAST[0] * 1e-9
+    return READING[sdf]
 
 
 def rdkit_version():
@@ -231,13 +287,16 @@ def cmd_energy(a):
         def f():
             out, cpu, rss = run([os.path.join(build, "bench", "vxcalc"), "--ff", "mmff94", "--all", "--energy",
                                  "--gradient", "--json", sdf], vx_env(tag))
-            return cpu, f"{sum(1 for line in out.splitlines() if line.strip())} records, {rss / 1024:.1f} MiB"
+            return (LAST[0] * 1e-9 if COUNT else cpu), \
+                f"{sum(1 for line in out.splitlines() if line.strip())} records, {rss / 1024:.1f} MiB"
         return f
 
     def rd(mode):
         def f():
             out, cpu, rss = run(["/usr/bin/python3", os.path.abspath(__file__), "--rdkit-child", mode, sdf])
             loop, _, n = out.split()
+            if COUNT:
+                return LAST[0] * 1e-9 - (rdkit_reading(sdf) if mode == "energy" else 0.0), f"{n} molecules"
             return (float(loop) if mode == "energy" else cpu), f"{n} molecules, {rss / 1024:.1f} MiB"
         return f
 
@@ -260,41 +319,63 @@ def cmd_md(a):
         env["VX_PME_ORDER"] = "5"
     env.pop("VX_BOX_PDB", None)
 
-    def vx(build):
-        def f():
+    def per_step(runner):
+        """With --instructions: millions of instructions per step, from runs
+        of all the steps and of a fifth of them (the set-up drops out)."""
+        few = max(1, a.steps // 5)
+        runner(few)
+        i_few = LAST[0]
+        out = runner(a.steps)
+        return (LAST[0] - i_few) * 1e-6 / (a.steps - few), out
+
+    def vx(build, bench="AmberWaterMd"):
+        def once(steps):
             with tempfile.NamedTemporaryFile("r", suffix=".json") as res:
-                run([os.path.join(build, "bench", "vx_benchmarks"), "--benchmark_filter=AmberWaterMd",
-                     "--benchmark_out_format=json", "--benchmark_out=" + res.name], env)
-                b = json.load(res)["benchmarks"][0]
-            f.params = (b["alpha"], int(b["grid"]), int(b["order"]))
-            return b["process_cpu_ms_per_step"], f"order {int(b['order'])}, grid {int(b['grid'])}"
+                run([os.path.join(build, "bench", "vx_benchmarks"), "--benchmark_filter=" + bench,
+                     "--benchmark_out_format=json", "--benchmark_out=" + res.name], dict(env, VX_MD_STEPS=str(steps)))
+                return json.load(res)["benchmarks"][0]
+
+        def f():
+            if COUNT:
+                instr, b = per_step(once)
+            else:
+                b = once(a.steps)
+            if bench == "AmberWaterMd":
+                f.params = (b["alpha"], int(b["grid"]), int(b["order"]))
+                note = f"order {int(b['order'])}, grid {int(b['grid'])}"
+            else:
+                note = ""
+            return (instr if COUNT else b["process_cpu_ms_per_step"]), note
         return f
 
     prog = vx(a.build)
-    prog()   # the Ewald coefficient and grid the program takes, for OpenMM
-    alpha, grid, order = prog.params
+    probe = vx(a.build)
+    counting, globals()["COUNT"] = COUNT, False
+    probe()   # the Ewald coefficient and grid the program takes, for OpenMM
+    globals()["COUNT"] = counting
+    alpha, grid, order = probe.params
     cut = "10" if a.settings == "equal" else "9"
     oenv = dict(os.environ, VX_ALPHA=repr(alpha), VX_GRID=str(grid), VX_CUT=cut, VX_MODELS="flexible")
     print(f"AMBER PME dynamics, 5,184-atom water box, {a.steps} steps per run, one thread each, core {a.cpu}; "
           f"settings '{a.settings}': program order {order}, grid {grid}^3, alpha {alpha:.6f}/A, "
           f"real-space cut-off {cut} A, Lennard-Jones 10 A; OpenMM one {cut} A cut-off, order 5")
 
-    def omm():
-        out, _, _ = run(["/usr/bin/python3", os.path.join(TOOLS, "openmm_amber_water_md.py"), str(a.steps)], oenv)
+    def omm_once(steps):
+        out, _, _ = run(["/usr/bin/python3", os.path.join(TOOLS, "openmm_amber_water_md.py"), str(steps)], oenv)
         for line in out.splitlines():
             if line.startswith("flexible ms_per_step"):
-                return float(line.split()[5]), ""
+                return float(line.split()[5])
         sys.exit("no OpenMM timing:\n" + out)
+
+    def omm():
+        if COUNT:
+            return per_step(omm_once)[0], ""
+        return omm_once(a.steps), ""
 
     c = {"program_ms": prog, "openmm_ms": omm}
     report = [("program/openmm", "program_ms", "openmm_ms")]
     if a.settings == "program":
-        def mmff():
-            with tempfile.NamedTemporaryFile("r", suffix=".json") as res:
-                run([os.path.join(a.build, "bench", "vx_benchmarks"), "--benchmark_filter=DynamicsWaterBox5k",
-                     "--benchmark_out_format=json", "--benchmark_out=" + res.name], env)
-                return json.load(res)["benchmarks"][0]["process_cpu_ms_per_step"], ""
-        c["mmff94_ms"] = mmff
+        c["mmff94_ms"] = vx(a.build, "DynamicsWaterBox5k")
         report.append(("mmff94/openmm", "mmff94_ms", "openmm_ms"))
     if a.before:
         c["before_ms"] = vx(a.before)
@@ -333,14 +414,14 @@ def cmd_sasa(a):
         def f():
             out, cpu, rss = run([os.path.join(build, "bench", "vxcalc"), "--sasa", "--json", pdb], vx_env(tag))
             area = json.loads(out.splitlines()[0])["sasa"]["area"]
-            return cpu, f"{area:.4f} A2, {rss / 1024:.1f} MiB"
+            return (LAST[0] * 1e-9 if COUNT else cpu), f"{area:.4f} A2, {rss / 1024:.1f} MiB"
         return f
 
     def free(alg):
         def f():
             out, cpu, rss = run(fs + [alg, spheres])
             area = json.loads(out)["results"][0]["structure"][0]["area"]["total"]
-            return cpu, f"{area:.2f} A2, {rss / 1024:.1f} MiB"
+            return (LAST[0] * 1e-9 if COUNT else cpu), f"{area:.2f} A2, {rss / 1024:.1f} MiB"
         return f
 
     print(f"Solvent-accessible area of {pdb}, probe 1.4 A, core {a.cpu}")
@@ -355,7 +436,7 @@ def cmd_sasa(a):
 
 def main():
     if len(sys.argv) > 3 and sys.argv[1] == "--rdkit-child":
-        rdkit_child(sys.argv[2], sys.argv[3])
+        rdkit_child(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
         return
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("what", choices=["minimize", "energy", "md", "sasa"])
@@ -368,7 +449,15 @@ def main():
     p.add_argument("--pdb")
     p.add_argument("--settings", choices=["equal", "program"], default="equal")
     p.add_argument("--steps", type=int, default=50)
+    p.add_argument("--instructions", action="store_true")
     a = p.parse_args()
+    if a.instructions:
+        # Counts do not move with the load: one round, and the figures are
+        # instructions (G for whole runs, M per dynamics step), not seconds.
+        global COUNT
+        COUNT = True
+        a.rounds = 1
+        print("instruction counts (valgrind --tool=callgrind): G per run, M per dynamics step")
     a.build = os.path.abspath(a.build)
     a.before = os.path.abspath(a.before) if a.before else None
     os.makedirs(a.work, exist_ok=True)
