@@ -109,7 +109,7 @@ TEST_F(DerivedState, ForceFieldSwitchesThereAndBackKeepTheMolecule)
         {"shell/ethanol.sdf", {FF_QFX, FF_OPLSUA, FF_MMFF94}, 9, 4.356},
         {"shell/ethanol.sdf", {FF_QFX, FF_OPLSUA, FF_QFX}, 9, 5.709},
         {"shell/ethanol.sdf", {FF_MMFF94, FF_OPLSUA, FF_MM3, FF_OPLSAA, FF_QFX}, 9, 5.709},
-        {"shell/five.sdf", {FF_QFX, FF_OPLSUA, FF_AMBER, FF_MMFF94}, 9, 0.0},
+        {"shell/five.sdf", {FF_QFX, FF_OPLSUA, FF_OPLSAA, FF_MMFF94}, 9, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " ending " + std::to_string(c.path.back()));

@@ -175,6 +175,7 @@ TEST_F(OutputTexts, FrequenciesOfTheLastVibrationalAnalysis)
     EXPECT_EQ(line(22), "    -35.3   1033.5   1345.0");
     EXPECT_EQ(line(23), "   2950.1");
     EXPECT_EQ(line(24), "");
+    shown_calc = ShownCalc{FF_MMFF94, 0};   // the analysis's calculation
     EXPECT_EQ(line(20), "Energies in Kcal/mol");
     std::vector<double> many;
     for (int k = 1; k <= 40; ++k)
@@ -286,6 +287,7 @@ TEST_F(OutputTexts, LinesBelongToTheCalculationShown)
 
 TEST_F(OutputTexts, SolvationAndDriverLines)
 {
+    shown_calc = ShownCalc{FF_QFX, 0};   // a calculation gave the terms
     ffterms.use_gbsa = 1;
     energies.solv = -4.5;
     EXPECT_EQ(line(19), "Esolv      = -4.500  ");
@@ -348,8 +350,9 @@ TEST_F(OutputTexts, StatusBar)
     printlevel = 1;
     addconst = 1;
     format_status_bar(buf, sizeof buf);
+    // AMBER computes with charges whatever QFX's electrostatics choice is.
     EXPECT_STREQ(buf, "Force Field: AMBER    Hydrogens: Off    Natom: 12     HBond: Off   Dielc:  1.5   Electstat: "
-                      "DP-DP   Print: full  Const: Add");
+                      "q-q   Print: full  Const: Add");
 }
 
 TEST_F(OutputTexts, TitleOfFortyCharacters)

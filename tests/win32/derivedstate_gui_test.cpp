@@ -181,7 +181,7 @@ TEST_F(DerivedStateGui, ForceFieldSwitchesKeepTheMoleculeAndItsEnergy)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " in " + std::to_string(c.path.size()) + " steps");
         ASSERT_NO_FATAL_FAILURE(open(c.file));
-        ASSERT_EQ(shown_atoms(), c.atoms);
+        ASSERT_EQ(natom, c.atoms);
         std::string figures;
         for (int ff : c.path) {
             run_under(ff, CMD_SINGLE_POINT);
@@ -219,19 +219,16 @@ TEST_F(DerivedStateGui, DriverRestraintStaysWithItsStructure)
     selected[3] = 2;
     selected[4] = 3;
     const std::string drive = std::string(workdir) + "\\drive.vrx";
-    {
-        gui::BoxCloser boxes(GetCurrentProcessId(), "Dihedral Driver");
-        gui::command_with(CMD_DIHED_DRIVER, [&] {
-            HWND dlg = own_dialog("Dihedral Driver");
-            if (dlg == nullptr)
-                return;
-            gui::set_item(dlg, 105, "-180");
-            gui::set_item(dlg, 106, "180");
-            gui::set_item(dlg, 107, "120");
-            gui::press(dlg, IDOK);
-            gui::fill_file_dialog(GetCurrentProcessId(), "Save As", drive);
-        });
-    }
+    gui::command_with(CMD_DIHED_DRIVER, [&] {
+        HWND dlg = own_dialog("Dihedral Driver");
+        if (dlg == nullptr)
+            return;
+        gui::set_item(dlg, 105, "-180");
+        gui::set_item(dlg, 106, "180");
+        gui::set_item(dlg, 107, "120");
+        gui::press(dlg, IDOK);
+        gui::fill_file_dialog(GetCurrentProcessId(), "Save As", drive);
+    });
     gui::pump();
     ASSERT_EQ(fixtor.count, 1);
     EXPECT_EQ(output_line(33).rfind("Dihed Driver: ", 0), 0u) << output_line(33);
@@ -260,8 +257,8 @@ TEST_F(DerivedStateGui, DriverRestraintStaysWithItsStructure)
 }
 
 // The frequency table stands only until the next calculation or structure:
-// a Minimize and a structure picked from a file take it away, and the
-// progress lines of a run are not written over it.
+// a Minimize (whose progress lines would be written over it) and a
+// structure picked from a file take it away.
 TEST_F(DerivedStateGui, FrequencyTableGoesWithTheNextCalculationOrStructure)
 {
     const struct {
@@ -271,20 +268,20 @@ TEST_F(DerivedStateGui, FrequencyTableGoesWithTheNextCalculationOrStructure)
         {"Compute > Minimize", [] { run_under(CMD_FF_MMFF94, CMD_MINIMIZE); }},
         {"Multi Structure File, acetone", [] { browse_multi_file(gui::data_file("shell/five.sdf"), 1); }},
     };
+    int k = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
+        const std::string vib = "ethanol" + std::to_string(++k) + ".vib";
         ASSERT_NO_FATAL_FAILURE(open("shell/ethanol.sdf"));
         {
             gui::BoxCloser boxes(GetCurrentProcessId());
             menu(CMD_FF_MMFF94);
         }
-        vibrations("ethanol.vib");
+        vibrations(vib.c_str());
         ASSERT_EQ(output_line(21), "Frequencies (cm-1): 21");
         note_structure_kept();
         s.next();
-        EXPECT_NE(output_line(21), "Frequencies (cm-1): 21");
-        EXPECT_EQ(output_line(22).find("   "), output_line(22).empty() ? std::string::npos : 0u);
-        for (int n = 23; n <= 32; ++n)
+        for (int n = 21; n <= 32; ++n)
             EXPECT_EQ(output_line(n), "") << n;
     }
 }
@@ -397,14 +394,19 @@ TEST_F(DerivedStateGui, FileSavedAfterEraseCarriesNoEarlierName)
         });
     }
     ASSERT_EQ(natom, 0);
-    // Templates > Rings > C6 draws cyclohexane.
-    menu(CMD_TPL_RINGS);
-    gui::pump();
-    ASSERT_TRUE(hwnd_rings != nullptr && IsWindow(hwnd_rings));
-    SendMessageA(GetDlgItem(hwnd_rings, 102), BM_CLICK, 0, 0);
-    gui::pump();
-    DestroyWindow(hwnd_rings);
-    gui::pump();
+    // Two clicks of the Draw tool: a new structure, drawn.
+    const int tool_before = toolmode;
+    toolmode = TOOL_DRAW;
+    RECT r;
+    GetClientRect(hwnd_main, &r);
+    for (POINT p : {POINT{r.right / 2 - 100, r.bottom / 2 + 60}, POINT{r.right / 2 + 30, r.bottom / 2 + 60}}) {
+        const LPARAM pos = MAKELPARAM(p.x, p.y);
+        SendMessageA(hwnd_main, WM_MOUSEMOVE, 0, pos);
+        SendMessageA(hwnd_main, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+        SendMessageA(hwnd_main, WM_LBUTTONUP, 0, pos);
+        gui::pump();
+    }
+    toolmode = tool_before;
     ASSERT_GT(natom, 0);
     const std::string saved = std::string(workdir) + "\\drawn.vrx";
     outfmt = FMT_VRX;

@@ -785,7 +785,9 @@ void rotate_about_x(PlaceFrame& f, float v[3])
         turn(f, v, 1, 2, v[1] / r, v[2] / r);
 }
 
-int nhadd(Status& st, bool lone_pairs)
+namespace {
+
+int add_missing(Status& st, bool lone_pairs)
 {
     const int first_new = natom + 1;
     bool failed = false;
@@ -883,6 +885,10 @@ int nhadd(Status& st, bool lone_pairs)
     rebuild_bond_list();
     return 0;
 }
+
+} // namespace
+
+int nhadd(Status& st) { return add_missing(st, true); }
 
 void place_hydrogens()
 {
@@ -1054,7 +1060,7 @@ Status complete_hydrogens(bool lone_pairs)
     for (int i = 1; i <= n0; ++i)
         was[i] = {atoms[i].x, atoms[i].y, atoms[i].z};
     Status added;
-    if (nhadd(added, lone_pairs) == 1 && natom > n0) {
+    if (add_missing(added, lone_pairs) == 1 && natom > n0) {
         place_hydrogens();
         keep_old_positions(n0, was);
     }

@@ -26,11 +26,10 @@ Status complete_hydrogens(bool lone_pairs = true);
 // Adds the missing hydrogens (every force field) and lone pairs (ffparm QFX)
 // at the origin, bonded to their centre. The count follows the QFX type's
 // valence, a formal charge the type does not express, and never exceeds the
-// element's usual valence; lone_pairs false adds no lone pairs. Returns 1,
-// or 0 when the atom table
+// element's usual valence. Returns 1, or 0 when the atom table
 // or a neighbour slot ran out: the message is in st and every atom this call
 // added is gone again, while the atoms there before stay.
-int nhadd(Status& st, bool lone_pairs = true);
+int nhadd(Status& st);
 
 // Positions every hydrogen of QFX type 5 and every lone pair from the
 // geometry of its centre (bond lengths by element, angles by the centre's
