@@ -894,6 +894,13 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         if (atoms[id].atnum == 0 && type != LONE_PAIR)
             no_atnum = true;
         atoms[id].fcharge = static_cast<float>(a.fcharge);
+        // A charged nitrogen or oxygen outside the residue tables starts as
+        // the SD reader makes it (ammonium 41, oxide 42), so that the typing
+        // takes a carboxylate oxygen for no hydroxyl lacking its hydrogen.
+        if (a.rescode == RES_UNK && a.fcharge == 1 && atoms[id].type_qfx == 8)
+            store_fftypes(id, 41, 0, 0, 0, 0);
+        else if (a.rescode == RES_UNK && a.fcharge == -1 && atoms[id].type_qfx == 6)
+            store_fftypes(id, 42, 0, 0, 0, 0);
         // A charged metal or halide is an ion wherever it stands.
         if (alone[static_cast<size_t>(it.atom)] != 0 || a.fcharge != 0) {
             const int an = atoms[id].atnum;

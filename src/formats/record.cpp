@@ -11,6 +11,7 @@
 
 #include "base/linereader.h"
 #include "build/perceive.h"
+#include "forcefield/ffield.h"
 #include "forcefield/typing/makeatom.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
@@ -162,13 +163,34 @@ bool check_record(Record& rec, ReadFault* fault)
     return true;
 }
 
+namespace {
+
+// The QFX type a nitrogen or oxygen made by its symbol starts with, as the
+// SD reader makes it: nitrogen 8, ammonium nitrogen 41, oxygen 6, oxide
+// oxygen 42; 0 for any other atom, which its symbol makes. The typing then
+// types the same atoms and bonds alike whichever of the readers read them,
+// and takes a carboxylate oxygen for no hydroxyl lacking its hydrogen.
+int record_start_type(const RecAtom& a)
+{
+    const int q = static_cast<int>(std::lround(a.fcharge));
+    if (a.symbol == "N")
+        return q == 1 ? 41 : 8;
+    if (a.symbol == "O")
+        return q == -1 ? 42 : 6;
+    return 0;
+}
+
+} // namespace
+
 int commit_record(const Record& rec, int merge)
 {
     const int first = natom + 1;
     const uint32_t mask = read_substr_mask(merge);
     for (const RecAtom& a : rec.atoms) {
         Status why;
-        const int id = makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str(), why);
+        const int start = a.type == 0 ? record_start_type(a) : 0;
+        const int id = start != 0 ? makeatom_fftype(start, FF_QFX, a.x, a.y, a.z, a.symbol.c_str(), why)
+                                  : makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str(), why);
         if (id < 0) {
             show_status(why);   // check_record left room, so only an atom without symbol or type
             break;

@@ -492,14 +492,17 @@ const char* ext_of(int fmt)
     return "out";
 }
 
-// Reads record of file by fmt as File > Open does, then types it for
-// MMFF94 as choosing that force field does; the QFX column is then made the
-// active one again, as the program has it at start, for the writers.
+// Reads record of file by fmt as File > Open does, typed for MMFF94 (whose
+// parameters are loaded); the QFX column is then made the active one again,
+// as the program has it at start, for the writers.
 bool read_then_type(const std::string& path, int fmt, int record = 1)
 {
     if (!read_as_opened(path, fmt, true, record))
         return false;
-    show_status(type_atoms());
+    // Typed once, as vxcalc does: a second typing would start from the
+    // first one's types and hide what the first made of the file.
+    if (fmt == FMT_VRX || fmt == FMT_PDB)
+        show_status(type_atoms());
     chem_typed = chemistry_now();
     show_status(FField(FF_QFX));
     return true;
@@ -545,18 +548,13 @@ void chemistry_round_trip(const fs::path& file, int fmt, int record, const std::
     }
 }
 
-// Differences that do not come from the files, each with its cause. A
-// known one that no longer shows is reported, so that the list shrinks.
+// Differences that do not come from the files, each with its cause.
 const struct {
     const char* name;
     const char* ext;
 } kKnownChanges[] = {
-    // Trimethyl phosphate's ester oxygen: typed 6 when read from an SD file,
-    // untyped when the same atoms and bonds come from a Mol2 or CML file.
-    {"charged_set_215", "mol2"},
-    {"charged_set_215", "cml"},
-    {"perceive_set.sdf #5", "mol2"},
-    {"perceive_set.sdf #5", "cml"},
+    // A residue atom of the protein, typed by its residue's template when
+    // read from PDB and by the rules from a Mol2 or CML file.
     {"protein.pdb #1", "mol2"},
     {"protein.pdb #1", "cml"},
     // A chlorine that carries only lone pairs: without them (formats with no
