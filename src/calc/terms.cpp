@@ -42,16 +42,6 @@ double ljewald_gradient(double vir[3])
     energies.vdw14 += t.vdw14;
     return t.qq;
 }
-// The ions' charge-charge term beside the bond dipoles. Gasteiger charges
-// switch the dipoles off and interact through the plain charge term's own
-// row, so here they add nothing.
-double eqq_ions() { return gasteiger != 0 ? 0.0 : eqq(); }
-double eqq_ions_grad(double vir[3]) { return gasteiger != 0 ? 0.0 : eqq_grad(vir); }
-void eqq_ions_hess(int i)
-{
-    if (gasteiger == 0)
-        eqq_hess(i);
-}
 } // namespace
 
 // In a periodic box the Ewald sum replaces both plain charge families;
@@ -107,8 +97,6 @@ const EnergyTerm energy_terms[] = {
     {"hydrogen bonds", &FFTerms::use_hbond, nullptr, &Energies::hb, &Gradients::ghb, ehb, ehb_grad, ehb_hess},
     {"bond dipole-dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, edd, edd_grad, edd_hess},
     {"charge to bond dipole", &FFTerms::use_dipole, nullptr, &Energies::qq, &Gradients::gqq, eqd, eqd_grad, eqd_hess},
-    {"ion charge-charge", &FFTerms::use_dipole, &FFTerms::use_ewald, &Energies::qq, &Gradients::gqq, eqq_ions,
-     eqq_ions_grad, eqq_ions_hess},
     {"Ewald charge-charge", &FFTerms::use_ewald, &FFTerms::use_lj, &Energies::qq, &Gradients::gqq, eqq_ewald,
      eqq_ewald_grad, eqq_ewald_hess},
     {"Lennard-Jones with Ewald charges", &FFTerms::use_lj, nullptr, &Energies::qq, &Gradients::gqq, ljewald_energy,
@@ -172,8 +160,12 @@ bool term_in_force(const EnergyTerm& t)
     // its bond dipoles are off then, and the charges interact through the
     // plain charge term even where the force field has no charges of its own.
     // MMFF94 takes them into its own charge term.
-    const bool gasteiger_qq = t.use == &FFTerms::use_charge && gasteiger != 0 && ffterms.use_mmffqq == 0;
-    return (ffterms.*t.use != 0 || gasteiger_qq) && (t.unless == nullptr || ffterms.*t.unless == 0) &&
+    const bool charge_row = t.use == &FFTerms::use_charge;
+    const bool gasteiger_qq = charge_row && gasteiger != 0 && ffterms.use_mmffqq == 0;
+    // Under bond-dipole electrostatics the atoms carry the charges of ions
+    // alone, which interact through the plain charge term as well.
+    const bool ion_qq = charge_row && ffterms.use_dipole != 0;
+    return (ffterms.*t.use != 0 || gasteiger_qq || ion_qq) && (t.unless == nullptr || ffterms.*t.unless == 0) &&
            (t.also == nullptr || ffterms.*t.also != 0);
 }
 

@@ -902,7 +902,7 @@ TEST_F(FfBreadth, BondDipoleElectrostaticsCountTheSameTermsInABoxAndOut)
         EXPECT_EQ(atoms[2].charge, 1.0);
         EXPECT_EQ(atoms[3].charge, -1.0);
         terms_energy();
-        const double coulomb = -COULOMB / 4.0 / ffchoice.dielectric;
+        const double coulomb = -COULOMB / dist(2, 3) / ffchoice.dielectric;
         if (edge == 0.0) {
             none = energies.qq;
             EXPECT_NEAR(none, coulomb + edd() + eqd(), 1e-9);
@@ -935,5 +935,9 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
         sum += atoms[i].charge;
     EXPECT_NEAR(sum, 0.0, 1e-12);
     terms_energy();
-    EXPECT_NEAR(energies.qq, -COULOMB / 4.0 / ffchoice.dielectric, 1.5);
+    // The pair's Coulomb energy (N...Cl 4.0 A) beside the dipole terms,
+    // which give the chloride's pull on MM3's C-N+ and N+-H dipoles.
+    const double coulomb = -COULOMB / dist(2, 3) / ffchoice.dielectric;
+    EXPECT_NEAR(energies.qq, coulomb + edd() + eqd(), 1e-9);
+    EXPECT_NEAR(energies.qq, coulomb, 5.0);
 }

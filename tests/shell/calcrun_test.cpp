@@ -2,6 +2,7 @@
 // colours, and a structure the set-up refuses given back unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -194,16 +195,25 @@ TEST_F(CalcRun, VibrationalModesShowTheirFrequenciesInTheOutputWindow)
     EXPECT_EQ(format_output_line(21, text, sizeof text), 0);
 }
 
-// Benzene minimized under QFX or MM3 without pi marks is a cyclohexatriene:
-// the Output window and the log say how to mark the pi atoms; with them
-// marked, or under MMFF94, nothing is said.
+// Benzene minimized without pi marks does not come out aromatic: under QFX
+// its bonds alternate (1.34/1.48 A), under MM3 and MM2-Test all six are as
+// short as double bonds (1.34-1.35 A). The Output window points to Mark > Pi
+// Atoms and the log says what happened, in the words for that force field
+// (the text vxcalc gives); with the atoms marked, or under MMFF94, nothing
+// is said.
 TEST_F(CalcRun, AnAromaticRingWithoutPiAtomsIsPointedOut)
 {
     const struct {
         int ff;
         bool mark_pi;
         bool said;
-    } cases[] = {{FF_QFX, false, true}, {FF_MM3, false, true}, {FF_QFX, true, false}, {FF_MMFF94, false, false}};
+        const char* words;   // what the log says became of the bonds
+        bool alternate;      // ring bonds 1.34 and 1.48 A, else six equal ones
+    } cases[] = {{FF_QFX, false, true, "alternating single and double bonds", true},
+                 {FF_MM3, false, true, "as short as double bonds (about 1.34 A)", false},
+                 {FF_MM2TEST, false, true, "as short as double bonds (about 1.34 A)", false},
+                 {FF_QFX, true, false, "", false},
+                 {FF_MMFF94, false, false, "", false}};
     const vxtest::SavedValue<int> keep_method(minmethod);
     minmethod = 3;
     for (const auto& c : cases) {
@@ -228,6 +238,25 @@ TEST_F(CalcRun, AnAromaticRingWithoutPiAtomsIsPointedOut)
         if (c.said)
             EXPECT_STREQ(text, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         EXPECT_EQ(log_.text().find("6 atoms of aromatic rings have no pi marks", from) != std::string::npos, c.said);
+        if (!c.said)
+            continue;
+        EXPECT_NE(log_.text().find(aromatic_without_pi_note(6), from), std::string::npos);
+        EXPECT_NE(aromatic_without_pi_note(6).find(c.words), std::string::npos);
+        double lo = 9.0, hi = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            const Atom& a = atoms[ring[k]];
+            const Atom& b = atoms[ring[(k + 1) % 6]];
+            const double r = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+        }
+        if (c.alternate) {
+            EXPECT_NEAR(lo, 1.34, 0.02);
+            EXPECT_NEAR(hi, 1.48, 0.02);
+        } else {
+            EXPECT_LT(hi - lo, 0.01);
+            EXPECT_LT(hi, 1.36);
+        }
     }
 }
 

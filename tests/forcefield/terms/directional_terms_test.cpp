@@ -29,6 +29,7 @@
 #include "forcefield/terms/ecoord.h"
 #include "forcefield/terms/edd.h"
 #include "forcefield/terms/ehbond.h"
+#include "forcefield/terms/elj.h"
 #include "forcefield/terms/emm3.h"
 #include "forcefield/terms/pairloop.h"
 #include "model/atoms.h"
@@ -575,12 +576,15 @@ TEST_F(DipoleTest, FrameRoutinesPassTheFiniteDifferenceChecks)
     const double k = edd_energy_kernel(Xyz{x.data(), 3}, BondDipoles{ends, mom, 2}, DIPOLE_UNIT / 1.5, act.data(),
                                        nullptr);
     EXPECT_NEAR(edd(), k, 1e-12 * std::fabs(k));
-    // Through the drivers: both rows under the one switch, into qq.
+    // Through the drivers: both rows under the one switch, and the charged
+    // atoms' plain charge term beside them, into qq.
     ffterms = FFTerms{};
     ffterms.use_dipole = 1;
-    EXPECT_NEAR(terms_energy(), k + eqd(), 1e-12);
-    EXPECT_NEAR(energies.qq, k + eqd(), 1e-12);
-    EXPECT_NEAR(terms_gradient(), k + eqd(), 1e-12);
+    const double all = k + eqd() + eqq();
+    EXPECT_NE(eqq(), 0.0);
+    EXPECT_NEAR(terms_energy(), all, 1e-12);
+    EXPECT_NEAR(energies.qq, all, 1e-12);
+    EXPECT_NEAR(terms_gradient(), all, 1e-12);
 }
 
 // ---------------------------------------------------------------------------
