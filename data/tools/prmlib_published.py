@@ -747,18 +747,33 @@ class Family:
         self.copied.extend(added)
         return len(added)
 
-    def pi_bond_as(self, pair, src, note):
+    def pi_bond_as(self, pair, src, note, own_dipole=False):
         """A pi bond row for a pair that has none: the row of pair src again,
-        in every table (chain, five- and four-ring) that has one for src."""
+        in every table (chain, five- and four-ring) that has one for src.
+        own_dipole: the bond dipole is the published dipole row of the pair
+        itself (0 without one), the one the bond has without the pi
+        calculation, not src's."""
         pair, src = sorted(pair), sorted(src)
         added = []
+        mu = None
+        if own_dipole:
+            mu = "0.000"
+            for r in self.pub.get("dipole"):
+                a, b = self.tmap.get(int(r[0])), self.tmap.get(int(r[1]))
+                if a is not None and b is not None and sorted((a, b)) == pair:
+                    mu = r[2] if a <= b else neg(r[2])
+                    break
         for dst, t, vals in self.pirows:
             if t != src or (dst,) + tuple(pair) in self.seen:
                 continue
             if not added:
                 self.w.section("pi bond %d-%d: %s" % (pair[0], pair[1], note))
             self.seen.add((dst,) + tuple(pair))
-            self.w.row(dst, pair[0], pair[1], *vals, note="as %d-%d" % tuple(src))
+            vals = list(vals)
+            if mu is not None:
+                vals[2] = mu.rjust(len(vals[2]))
+            self.w.row(dst, pair[0], pair[1], *vals,
+                       note="as %d-%d%s" % (tuple(src) + (", dipole of %d-%d" % tuple(pair) if mu is not None else "",)))
             added.append((dst, list(pair), vals))
         self.pirows.extend(added)
 
