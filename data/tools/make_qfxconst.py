@@ -396,7 +396,9 @@ def build(kind):
         "rows have no published source and are 0. Pi atoms: the published ionization",
         "potential and one-centre repulsion with Slater exponents; pi bonds: k(P) =",
         "k - dk (1 - P), r(P) = r + dr (1 - P) from the published bond row of the pair and",
-        "the published slopes. No published heat-of-formation increments go with these",
+        "the published slopes; the carbonyl carbon's pi bonds to amide, ester and thioester",
+        "N, O and S, for which MM2 publishes no pi row, take MM2's pyrrole C-N, furan C-O",
+        "and thiophene C-S pi rows with the pair's own dipole. No published heat-of-formation increments go with these",
     ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [
