@@ -284,6 +284,11 @@ def build(kind):
     # the pi calculation).
     for pair, src, what in PI_BOND_ANALOGUES:
         fam.pi_bond_as(pair, src, what, own_dipole=True)
+    # A nitrile conjugated with a ring or a double bond: MM2's C#N bond row is
+    # the bond at pi bond order 1, as its C#C row is for the sp-sp pi bond;
+    # the slopes of that one published sp-sp pi row (4-4).
+    fam.pi_bond_with_slopes((4, 10), (4, 4), "nitrile C#N: MM2's bond row 4-10 at pi bond order 1, "
+                            "the slopes of its sp-sp pi row 4-4")
     ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
@@ -398,7 +403,8 @@ def build(kind):
         "k - dk (1 - P), r(P) = r + dr (1 - P) from the published bond row of the pair and",
         "the published slopes; the carbonyl carbon's pi bonds to amide, ester and thioester",
         "N, O and S, for which MM2 publishes no pi row, take MM2's pyrrole C-N, furan C-O",
-        "and thiophene C-S pi rows with the pair's own dipole. No published heat-of-formation increments go with these",
+        "and thiophene C-S pi rows with the pair's own dipole, a conjugated nitrile MM2's C#N",
+        "bond row with the slopes of its C#C pi row. No published heat-of-formation increments go with these",
     ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [

@@ -15,11 +15,13 @@ program refuses with pi atoms marked, and why.
   /usr/bin/python3 tests/tools/pi_druglike.py sdf IN.smi OUT.sdf
       each line with hydrogens, embedded by ETKDGv3 (seed 42) and given at
       most 200 MMFF94 steps, as an SD record named by its source line.
-  /usr/bin/python3 tests/tools/pi_druglike.py run VXCALC IN.sdf [--ff qfx|mm3] [--jobs 3]
+  /usr/bin/python3 tests/tools/pi_druglike.py run VXCALC IN.sdf [--ff qfx|mm3] [--jobs 3] [--energy]
       every record through `vxcalc --ff FF --record N --minimize --pi --json`
       (the reproducer's command), one process per record; prints the number
       refused and, for each refusal, the message and the missing rows of
-      voran.err; the tally by reason last.
+      voran.err; the tally by reason last. --energy: `--energy` in place of
+      `--minimize` (the same set-up, which is where a refusal comes; the run
+      takes a fraction of the time).
 """
 import csv
 import glob
@@ -133,22 +135,22 @@ def names_of(sdf):
     return out
 
 
-def run_one(vxcalc, sdf, ff, n):
+def run_one(vxcalc, sdf, ff, n, energy=False):
     """(record, refused, message, voran.err lines) of one record."""
-    args = [vxcalc, "--ff", ff, "--record", str(n), "--minimize", "--pi", "--json", sdf]
+    args = [vxcalc, "--ff", ff, "--record", str(n), "--energy" if energy else "--minimize", "--pi", "--json", sdf]
     p = subprocess.run(args, capture_output=True, text=True)
     recs = [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
     if not recs:
         return n, True, "no output (exit %d): %s" % (p.returncode, p.stderr.strip()[-200:]), []
     r = recs[0]
     err = [l for l in (r.get("missing") or "").splitlines() if l.strip()]
-    return n, "error" in r or "minimize" not in r, r.get("error", ""), err
+    return n, "error" in r or ("energy" if energy else "minimize") not in r, r.get("error", ""), err
 
 
-def run(vxcalc, sdf, ff, jobs):
+def run(vxcalc, sdf, ff, jobs, energy=False):
     names = names_of(sdf)
     with ThreadPoolExecutor(max_workers=jobs) as ex:
-        res = list(ex.map(lambda n: run_one(vxcalc, sdf, ff, n), range(1, len(names) + 1)))
+        res = list(ex.map(lambda n: run_one(vxcalc, sdf, ff, n, energy), range(1, len(names) + 1)))
     refused = [r for r in res if r[1]]
     reasons = Counter()
     for n, _, msg, err in refused:
@@ -172,7 +174,7 @@ def main():
     elif a[0] == "run":
         ff = a[a.index("--ff") + 1] if "--ff" in a else "qfx"
         jobs = int(a[a.index("--jobs") + 1]) if "--jobs" in a else 3
-        run(os.path.abspath(a[1]), os.path.abspath(a[2]), ff, jobs)
+        run(os.path.abspath(a[1]), os.path.abspath(a[2]), ff, jobs, "--energy" in a)
     else:
         sys.exit(__doc__)
 
