@@ -99,6 +99,13 @@ METAL_LIGANDS = [(4, "sp carbon (a carbonyl C on a metal), C(sp) 0.69 + 1.26", 0
                  (300, "metal-metal, 2 x 1.26 before the metal radii", 0.0)]
 METAL_REF_RADIUS = 1.26
 METAL_BOND_K = 2.0
+# Pi bonds between neutral pi atoms that MM2 publishes no pi row for, each
+# with the published pi row it takes: (pair, analogue, what).
+PI_BOND_ANALOGUES = [
+    ((3, 9), (2, 9), "carbonyl C to amide, lactam or pyridone N: the pyrrole C-N pi row (MM2 2-40)"),
+    ((3, 6), (2, 6), "carbonyl C to ester, acid or lactone O: the furan C-O pi row (MM2 2-41)"),
+    ((3, 15), (2, 15), "carbonyl C to thioester S: the thiophene C-S pi row (MM2 2-42)"),
+]
 # Pi tables only: MM2 types of pi atoms that the QFX typing gives an MM2-range number.
 PI_ONLY = {40: 9, 41: 6, 42: 15, 72: 37}
 
@@ -267,6 +274,21 @@ def build(kind):
         for c in (2, 40):
             fam.pi_bond_as((c, 42), (3, 7), "the carbonyl C=O row for the C-O bond of an enolate or phenoxide")
             fam.pi_bond_as((c, 46), (2, 6), "the enol-ether C-O row for the C-O+ bond of a pyrylium ion")
+    # Neutral pi bonds MM2 publishes no pi row for, though both types are its
+    # pi atoms: the carbonyl carbon's bond to an amide or pyridone nitrogen,
+    # to an ester, acid or lactone oxygen and to a thioester sulfur. Each is
+    # the bond of a carbon 2p orbital with a lone pair in the pi system, as
+    # MM2's pyrrole C-N (2-40), furan C-O (2-41) and thiophene C-S (2-42) pi
+    # rows are: their constants at bond order 1 and their slopes, with the
+    # published bond dipole of the pair itself (the one the bond has without
+    # the pi calculation).
+    for pair, src, what in PI_BOND_ANALOGUES:
+        fam.pi_bond_as(pair, src, what, own_dipole=True)
+    # A nitrile conjugated with a ring or a double bond: MM2's C#N bond row is
+    # the bond at pi bond order 1, as its C#C row is for the sp-sp pi bond;
+    # the slopes of that one published sp-sp pi row (4-4).
+    fam.pi_bond_with_slopes((4, 10), (4, 4), "nitrile C#N: MM2's bond row 4-10 at pi bond order 1, "
+                            "the slopes of its sp-sp pi row 4-4")
     ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
@@ -379,7 +401,10 @@ def build(kind):
         "rows have no published source and are 0. Pi atoms: the published ionization",
         "potential and one-centre repulsion with Slater exponents; pi bonds: k(P) =",
         "k - dk (1 - P), r(P) = r + dr (1 - P) from the published bond row of the pair and",
-        "the published slopes. No published heat-of-formation increments go with these",
+        "the published slopes; the carbonyl carbon's pi bonds to amide, ester and thioester",
+        "N, O and S, for which MM2 publishes no pi row, take MM2's pyrrole C-N, furan C-O",
+        "and thiophene C-S pi rows with the pair's own dipole, a conjugated nitrile MM2's C#N",
+        "bond row with the slopes of its C#C pi row. No published heat-of-formation increments go with these",
     ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [

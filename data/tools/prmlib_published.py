@@ -747,18 +747,57 @@ class Family:
         self.copied.extend(added)
         return len(added)
 
-    def pi_bond_as(self, pair, src, note):
+    def pi_bond_with_slopes(self, pair, slopes_of, note):
+        """A pi bond row for a pair whose published bond row holds its
+        constants at pi bond order 1 but that has no published pi row: k and
+        length from the published bond row of the pair, its published dipole,
+        and the slopes of the published pi row of pair slopes_of."""
+        pair, slopes_of = sorted(pair), sorted(slopes_of)
+        inv = {v: k for k, v in self.tmap.items() if k}
+        pa, pb = sorted((inv.get(pair[0]), inv.get(pair[1])))
+        bond = next((r for r in self.pub.get("bond") if sorted((int(r[0]), int(r[1]))) == [pa, pb]), None)
+        src = next((vals for dst, t, vals in self.pirows if dst == "pibond" and t == slopes_of), None)
+        if bond is None or src is None or ("pibond",) + tuple(pair) in self.seen:
+            return
+        mu = "0.000"
+        for r in self.pub.get("dipole"):
+            if sorted((int(r[0]), int(r[1]))) == [pa, pb]:
+                mu = r[2] if int(r[0]) <= int(r[1]) else neg(r[2])
+                break
+        self.w.section("pi bond %d-%d: %s" % (pair[0], pair[1], note))
+        self.seen.add(("pibond",) + tuple(pair))
+        vals = [bond[2].rjust(8), bond[3].rjust(8), mu.rjust(7), src[3], src[4], src[5]]
+        self.w.row("pibond", pair[0], pair[1], *vals,
+                   note="bond row of %d-%d, slopes of %d-%d" % (pa, pb, slopes_of[0], slopes_of[1]))
+        self.pirows.append(("pibond", list(pair), vals))
+
+    def pi_bond_as(self, pair, src, note, own_dipole=False):
         """A pi bond row for a pair that has none: the row of pair src again,
-        in every table (chain, five- and four-ring) that has one for src."""
+        in every table (chain, five- and four-ring) that has one for src.
+        own_dipole: the bond dipole is the published dipole row of the pair
+        itself (0 without one), the one the bond has without the pi
+        calculation, not src's."""
         pair, src = sorted(pair), sorted(src)
         added = []
+        mu = None
+        if own_dipole:
+            mu = "0.000"
+            for r in self.pub.get("dipole"):
+                a, b = self.tmap.get(int(r[0])), self.tmap.get(int(r[1]))
+                if a is not None and b is not None and sorted((a, b)) == pair:
+                    mu = r[2] if a <= b else neg(r[2])
+                    break
         for dst, t, vals in self.pirows:
             if t != src or (dst,) + tuple(pair) in self.seen:
                 continue
             if not added:
                 self.w.section("pi bond %d-%d: %s" % (pair[0], pair[1], note))
             self.seen.add((dst,) + tuple(pair))
-            self.w.row(dst, pair[0], pair[1], *vals, note="as %d-%d" % tuple(src))
+            vals = list(vals)
+            if mu is not None:
+                vals[2] = mu.rjust(len(vals[2]))
+            self.w.row(dst, pair[0], pair[1], *vals,
+                       note="as %d-%d%s" % (tuple(src) + (", dipole of %d-%d" % tuple(pair) if mu is not None else "",)))
             added.append((dst, list(pair), vals))
         self.pirows.extend(added)
 
