@@ -147,12 +147,10 @@ def pin(cpu):
 
 
 def vx_env(tag):
-    env = dict(os.environ)
-    env.setdefault("VORANEX_DATA", os.path.join(ROOT, "data"))
-    if env.get("VORANEX_PARAM_IMAGES"):
-        env["VORANEX_PARAM_IMAGES"] = os.path.join(env["VORANEX_PARAM_IMAGES"], tag)
-        os.makedirs(env["VORANEX_PARAM_IMAGES"], exist_ok=True)
-    return env
+    """vxcalc's environment, as the timing scripts of tests/tools make it."""
+    sys.path.insert(0, TOOLS)
+    from mmff94_speed import vx_env as tools_env   # noqa: E402 (imports RDKit: only where vxcalc runs)
+    return tools_env(tag)
 
 
 # ---------------------------------------------------------------- minimize
