@@ -7,7 +7,7 @@
 
 void show_error(const char* text, const char* caption)
 {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(nullptr, message_text(text).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int ask_erase(const char* text)
