@@ -57,6 +57,7 @@ set(VX_UNITY_GROUPS
   voranex_tests_26
   voranex_tests_27
   voranex_tests_28
+  voranex_tests_29
   voranex_gui_tests_0
   voranex_gui_tests_1
   voranex_gui_tests_2
@@ -496,6 +497,7 @@ set(VX_UNITY_voranex_tests_2
   )
 set(VX_UNITY_voranex_tests_3
   tests/analysis/properties_test.cpp
+  tests/base/savefile_test.cpp
   tests/calc/ffbreadth_test.cpp
   tests/forcefield/addconst_test.cpp
   tests/forcefield/params_test.cpp
@@ -529,11 +531,10 @@ set(VX_UNITY_voranex_tests_6
 set(VX_UNITY_voranex_tests_7
   tests/analysis/volume_test.cpp
   tests/base/linereader_test.cpp
-  tests/base/pendingfile_test.cpp
   tests/edit/commands_test.cpp
-  tests/forcefield/assign/kcoord_test.cpp
   tests/forcefield/terms/ewaldsum_test.cpp
   tests/formats/qminputs_test.cpp
+  tests/formats/read_whole_test.cpp
   )
 set(VX_UNITY_voranex_tests_8
   tests/analysis/xlogp_test.cpp
@@ -572,7 +573,7 @@ set(VX_UNITY_voranex_tests_10
   tests/support/process_state.cpp
   )
 set(VX_UNITY_voranex_tests_11
-  tests/base/savefile_test.cpp
+  tests/base/pendingfile_test.cpp
   tests/edit/templates_test.cpp
   tests/forcefield/assign/gasteiger_test.cpp
   tests/forcefield/typing_test.cpp
@@ -633,9 +634,9 @@ set(VX_UNITY_voranex_tests_16
   )
 set(VX_UNITY_voranex_tests_17
   tests/calc/dynamics_test.cpp
-  tests/forcefield/assign/kvdw_test.cpp
+  tests/forcefield/assign/allene_formate_test.cpp
+  tests/forcefield/assign/kcoord_test.cpp
   tests/forcefield/assign/ureybrad_test.cpp
-  tests/formats/lammps_test.cpp
   )
 set(VX_UNITY_voranex_tests_18
   tests/calc/heat_fit_test.cpp
@@ -679,20 +680,19 @@ set(VX_UNITY_voranex_tests_23
   tests/graphics/backbone_test.cpp
   )
 set(VX_UNITY_voranex_tests_24
-  tests/forcefield/assign/allene_formate_test.cpp
-  tests/forcefield/lonepairs_test.cpp
-  tests/formats/exchange_damage_test.cpp
-  )
-set(VX_UNITY_voranex_tests_25
   tests/forcefield/assign/assign_steps_test.cpp
   tests/forcefield/terms/pairterms_test.cpp
   tests/forcefield/terms/rowparts_test.cpp
   tests/formats/vrx_test.cpp
   )
+set(VX_UNITY_voranex_tests_25
+  tests/forcefield/assign/kvdw_test.cpp
+  tests/forcefield/terms/esolv_test.cpp
+  tests/shell/calcrun_test.cpp
+  )
 set(VX_UNITY_voranex_tests_26
   tests/forcefield/assign/opls_charges_test.cpp
   tests/formats/unknown_element_test.cpp
-  tests/shell/calcrun_test.cpp
   )
 set(VX_UNITY_voranex_tests_27
   tests/forcefield/ffrings_test.cpp
@@ -705,6 +705,11 @@ set(VX_UNITY_voranex_tests_28
   tests/formats/mmcards_test.cpp
   tests/model/edit_test.cpp
   tests/search/dock_test.cpp
+  )
+set(VX_UNITY_voranex_tests_29
+  tests/forcefield/lonepairs_test.cpp
+  tests/formats/exchange_damage_test.cpp
+  tests/formats/lammps_test.cpp
   )
 set(VX_UNITY_voranex_gui_tests_0
   tests/win32/batch_gui_test.cpp

@@ -7,5 +7,5 @@ static int no_write() { return 0; }   // the format is read only
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("csd", data, size, read_csd, no_write);
+    return fuzzcommon::read_then_write("csd", data, size, read_csd, no_write, 0, true);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -204,12 +206,134 @@ inline void check_kept(const Chemistry& want, const Chemistry& got, int fmt)
         std::abort();
 }
 
+// Read whole or refused. After a read of structure n that made k atoms,
+// the lines of the file that hold the new atoms' coordinates (in order, in
+// Angstrom or in bohr) are found; when every atom has a line of its own,
+// the file is damaged there in the ways files are found damaged -- a row in
+// the middle blanked, split at its middle by a line break, its first word
+// replaced, and the file cut inside the last row's last number -- and each
+// damaged file, read again the same way, must be refused or make k atoms
+// again: never fewer. read(n, merge) reads indir/inname.
+inline std::vector<std::string> split_at_line_ends(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t k = 0; k <= text.size(); ++k)
+        if (k == text.size() || text[k] == '\n') {
+            out.push_back(text.substr(start, k - start));
+            start = k + 1;
+        }
+    return out;
+}
+
+inline bool line_holds(const std::string& line, double x, double y, double z)
+{
+    const double want[3] = {x, y, z};
+    for (double scale : {1.0, 1.0 / 0.52917721092}) {
+        int found = 0;
+        size_t k = 0;
+        while (found < 3 && k < line.size()) {
+            while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+                ++k;
+            const size_t start = k;
+            while (k < line.size() && line[k] != ' ' && line[k] != '\t')
+                ++k;
+            const std::string w = line.substr(start, k - start);
+            char* end = nullptr;
+            const double v = std::strtod(w.c_str(), &end);
+            if (!w.empty() && *end == '\0' && w.find('.') != std::string::npos &&
+                std::fabs(v - want[found] * scale) < 2e-3 * (1 + std::fabs(v)))
+                ++found;
+        }
+        if (found == 3)
+            return true;
+    }
+    return false;
+}
+
+inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge, int first, int (*read)(int, int))
+{
+    const int k = natom - first + 1;
+    if (k < 3 || k > 200)
+        return;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos)
+        return;
+    const std::vector<std::string> lines = split_at_line_ends(text);
+    std::vector<size_t> at;   // the line of each new atom
+    size_t from = 0;
+    for (int i = first; i <= natom; ++i) {
+        size_t l = from;
+        while (l < lines.size() && !line_holds(lines[l], atoms[i].x, atoms[i].y, atoms[i].z))
+            ++l;
+        if (l == lines.size())
+            return;
+        at.push_back(l);
+        from = l + 1;
+    }
+    // The rows must stand together, one to a line.
+    for (size_t j = 1; j < at.size(); ++j)
+        if (at[j] != at[j - 1] + 1)
+            return;
+    auto join = [&](const std::vector<std::string>& l) {
+        std::string s;
+        for (size_t j = 0; j < l.size(); ++j)
+            s += l[j] + (j + 1 < l.size() ? "\n" : "");
+        return s;
+    };
+    const size_t mid = at[1 + (size > 2 ? data[2] : 0) % (at.size() - 2)];
+    std::vector<std::string> damaged;
+    std::vector<std::string> l = lines;
+    l[mid] = "";
+    damaged.push_back(join(l));
+    const size_t gap = lines[mid].find(' ', lines[mid].find_first_not_of(' ') + lines[mid].size() / 3);
+    if (gap != std::string::npos) {
+        l[mid] = lines[mid].substr(0, gap) + "\n" + lines[mid].substr(gap);
+        damaged.push_back(join(l));
+    }
+    const size_t word = lines[mid].find_first_not_of(' ');
+    const size_t word_end = lines[mid].find(' ', word);
+    if (word_end != std::string::npos) {
+        l[mid] = lines[mid].substr(0, word) + "junk" + lines[mid].substr(word_end);
+        damaged.push_back(join(l));
+    }
+    // The cut: inside the last number of the last row.
+    std::string head;
+    for (size_t j = 0; j < at.back(); ++j)
+        head += lines[j] + "\n";
+    const std::string& last = lines[at.back()];
+    const size_t end = last.find_last_not_of(" \t");
+    if (end != std::string::npos && end > 0 && std::isdigit(static_cast<unsigned char>(last[end])))
+        damaged.push_back(head + last.substr(0, end));
+    const std::string path = scratch("whole");
+    for (const std::string& d : damaged) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr)
+            std::abort();
+        std::fwrite(d.data(), 1, d.size(), f);
+        std::fclose(f);
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", path.c_str());
+        for (int i = first; i <= natom + 1 && i < MAXATOM; ++i)
+            clear_atom_record(i);
+        natom = first - 1;
+        headless::clear();
+        substr.cur = merge ? 1 : -1;
+        const int r = read(n, merge);
+        if (r == 1 && natom - first + 1 < k) {
+            std::fprintf(stderr, "read with %d of %d atoms:\n%s\n", natom - first + 1, k, d.c_str());
+            std::abort();
+        }
+    }
+}
+
 // One input through an exchange-format reader, as structure 1..3 and merged
 // or not as its first two bytes say, then through the writer of the format.
 // With fmt, a structure that was read and written must read back as the
-// same chemistry (check_kept).
+// same chemistry (check_kept); with whole, a read must also be whole or
+// refused (whole_or_refused), which reads the damaged copies first.
 inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
-                           int (*write)(), int fmt = 0)
+                           int (*write)(), int fmt = 0, bool whole = false)
 {
     const std::string in = scratch((std::string(stem) + "_in").c_str());
     const std::string out = scratch((std::string(stem) + "_out").c_str());
@@ -220,21 +344,24 @@ inline int read_then_write(const char* stem, const uint8_t* data, size_t size, i
     const TableBytes before;
     const int r = read(n, merge);
     check_read(before, r, MAXATOM, merge);
+    // Readers add to the table; File > Open empties it first.
+    if (whole && r == 1 && natom > before.natom)
+        whole_or_refused(data, size, n, merge, before.natom + 1, read);
     outdir[0] = '\0';
     std::snprintf(outname, sizeof outname, "%s", out.c_str());
     set_append_flag(0);
     std::remove(out.c_str());
     const int written = write();
-    if (fmt == 0 || r != 1 || written != 1)
-        return 0;
-    const Chemistry want;
-    clear_tables_in_use();
-    std::snprintf(inname, sizeof inname, "%s", out.c_str());
-    // Single-structure readers take structure 1 whatever n says.
-    if (read(1, 0) != 1)
-        std::abort();   // what a writer wrote reads back
-    check_bonds(MAXATOM);
-    check_kept(want, Chemistry(), fmt);
+    if (fmt != 0 && r == 1 && written == 1) {
+        const Chemistry want;
+        clear_tables_in_use();
+        std::snprintf(inname, sizeof inname, "%s", out.c_str());
+        // Single-structure readers take structure 1 whatever n says.
+        if (read(1, 0) != 1)
+            std::abort();   // what a writer wrote reads back
+        check_bonds(MAXATOM);
+        check_kept(want, Chemistry(), fmt);
+    }
     return 0;
 }
 

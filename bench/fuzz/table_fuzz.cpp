@@ -7,7 +7,8 @@
 // every atom the file declares where it declares a count: the LAMMPS
 // "ITEM: NUMBER OF ATOMS", the MOPAC archive's formula line ("= n atoms"),
 // the aux file's element list (ATOM_EL[n]) and the checkpoint file's
-// "Number of atoms".
+// "Number of atoms". And every read is whole or refused: the rows of what
+// was read, blanked, split, damaged or cut, never read with atoms missing.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -146,5 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (declared > 0 && !whole)
             std::abort();
     }
+    // Read whole or refused: the rows of what was read, damaged, must not
+    // read with fewer atoms.
+    if (r == 1 && natom > before.natom && FUZZ_FMT != FMT_LAMMPS)
+        fuzzcommon::whole_or_refused(data, size, n, merge, before.natom + 1,
+                                     [](int k, int m) { return read_format_record(FUZZ_FMT, k, m); });
     return 0;
 }

@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("turbomole", data, size, read_turbomole, write_turbomole, FMT_TURBOMOLE);
+    return fuzzcommon::read_then_write("turbomole", data, size, read_turbomole, write_turbomole, FMT_TURBOMOLE, true);
 }

@@ -40,6 +40,8 @@ int read_line_checked(FILE* file, char* buffer, int* cut)
                 std::ungetc(next, file);
             break;
         }
+        if (c == '\0')
+            c = NUL_STAND_IN;
         if (n < LINE_MAX_CHARS)
             buffer[n++] = static_cast<char>(c);
         else

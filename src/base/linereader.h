@@ -23,11 +23,17 @@ struct LineTokens {
 };
 extern LineTokens lintok;
 
+// A NUL byte in a line (binary damage) reads as this character (DEL), which
+// no number, name or keyword of a text file holds: the line is refused
+// where it matters instead of ending early at the NUL as a C string would.
+constexpr char NUL_STAND_IN = '\x7f';
+
 // Steps over a UTF-8 byte-order mark at the current place (the start of a
 // file); anything else is left to be read.
 void skip_byte_order_mark(FILE* file);
 
-// Reads one line without its line end into buffer (LINE_MAX_CHARS + 1 bytes).
+// Reads one line without its line end into buffer (LINE_MAX_CHARS + 1 bytes),
+// NUL bytes as NUL_STAND_IN.
 // Returns 1 when a line was read (also an empty one), 0 at end of file.
 int read_line(FILE* file, char* buffer);
 
@@ -71,6 +77,8 @@ bool next_block_line(Blocks& b, char* buffer)
         }
         const int take = std::min(static_cast<int>(q - p), LINE_MAX_CHARS - n);
         std::memcpy(buffer + n, p, static_cast<std::size_t>(take));
+        for (char* z = buffer + n; (z = static_cast<char*>(std::memchr(z, '\0', static_cast<std::size_t>(buffer + n + take - z)))) != nullptr;)
+            *z++ = NUL_STAND_IN;
         n += take;
         b.pos_ = static_cast<std::size_t>(q - b.data());
         if (q == e)

@@ -607,6 +607,8 @@ int read_structure_once(int merge, bool ask)
         show_error(msg, SETUP_CAPTION);
         return 0;
     }
+    // From here every message the read shows names the file.
+    const MessageFile named(path);
     if (ask && natom > 0 && merge == 0 &&
         (!ask_erase("This will erase all current structures.\n Are you sure you want to do this?\n") ||
          !offer_to_save_changes()))

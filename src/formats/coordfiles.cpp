@@ -250,6 +250,7 @@ int read_schakal(int, int merge)
         return 0;
     LineSource src(f.get());
     Record rec;
+    bool end = false, atom_last = false;
     while (src.next()) {
         std::vector<std::string> w = split_words(src.text());
         if (w.empty())
@@ -257,8 +258,11 @@ int read_schakal(int, int merge)
         std::string key;
         for (char c : w[0])
             key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (key == "END")
+        atom_last = key == "ATOM";
+        if (key == "END") {
+            end = true;
             break;
+        }
         if (key == "TITLE") {
             const char* p = std::strstr(src.text(), w[0].c_str()) + w[0].size();
             while (*p == ' ' || *p == '\t')
@@ -282,6 +286,10 @@ int read_schakal(int, int merge)
         return refuse(SCHAKAL_CAPTION, src, LONG_LINE);
     if (rec.atoms.empty())
         return refuse(SCHAKAL_CAPTION, src, "The file holds no atoms");
+    // Without END, an atom line that the file ends inside may have lost
+    // digits of its last number.
+    if (!end && atom_last && last_line_cut(f.get()))
+        return refuse(SCHAKAL_CAPTION, src, "The file ends inside an atom line, without END: it is cut short");
     f.reset();
     return finish_without_bonds(rec, merge, SCHAKAL_CAPTION);
 }
@@ -417,6 +425,8 @@ int read_turbomole(int n, int merge)
     bool ended = false;
     while (src.next()) {
         std::vector<std::string> w = split_words(src.text());
+        if (!w.empty() && w[0] == "$coord")
+            return refuse(TURBOMOLE_CAPTION, src, "A second $coord line inside the coordinate block");
         if (!w.empty() && w[0][0] == '$') {
             ended = true;
             break;
@@ -445,6 +455,16 @@ int read_turbomole(int n, int merge)
         return refuse(TURBOMOLE_CAPTION, src, "The coordinate block holds no atoms");
     if (!ended)
         return refuse(TURBOMOLE_CAPTION, src, "The file ends inside the coordinate block: it is cut short");
+    // A file holds one $coord group: a second one is damage (a file pasted
+    // into another), not a structure to leave unread.
+    if (!cycle)
+        while (src.next()) {
+            const std::vector<std::string> w = split_words(src.text());
+            if (!w.empty() && w[0] == "$coord")
+                return refuse(TURBOMOLE_CAPTION, src, "The file holds a second $coord group");
+        }
+    if (src.overlong())
+        return refuse(TURBOMOLE_CAPTION, src, LONG_LINE);
     f.reset();
     return finish_without_bonds(rec, merge, TURBOMOLE_CAPTION);
 }

@@ -3,6 +3,7 @@
 // cell line scales the integer fractional coordinates.
 #include "formats/csd.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,20 +127,41 @@ int read_csd(int n, int merge)
     const int width = p == 1 ? 5 : 7;    // characters per coordinate
     const int group = 5 + 3 * (width + 1);
     const int lines = (na - 1) / q + 1;
+    // An atom group: a label that holds a letter and three integers.
+    auto atom_group = [&](const std::string& line, int g, char* label, int* ijk) {
+        const int c0 = g * group;
+        std::snprintf(label, 6, "%s", line.size() > static_cast<size_t>(c0) ? line.substr(c0, 5).c_str() : "");
+        for (int k = 0; k < 3; ++k) {
+            const int from = c0 + 5 + k * (width + 1) + 1;
+            if (!cols(line.c_str(), from, from + width, &ijk[k]))
+                return false;
+        }
+        return true;
+    };
+    auto has_letter = [](const char* s) {
+        for (; *s != '\0'; ++s)
+            if (std::isalpha(static_cast<unsigned char>(*s)))
+                return true;
+        return false;
+    };
     for (int l = 0; l < lines; ++l) {
         if (!src.next())
             return refuse("The file ends inside the atom lines");
         const std::string line = src.text();
-        for (int g = 0; g < q && static_cast<int>(rec.atoms.size()) < na; ++g) {
-            const int c0 = g * group;
+        for (int g = 0; g < q; ++g) {
             char label[6] = "";
-            std::snprintf(label, sizeof label, "%s", line.size() > static_cast<size_t>(c0) ? line.substr(c0, 5).c_str() : "");
             int ijk[3];
-            for (int k = 0; k < 3; ++k) {
-                const int from = c0 + 5 + k * (width + 1) + 1;
-                if (!cols(line.c_str(), from, from + width, &ijk[k]))
-                    return refuse("An atom coordinate could not be read");
+            if (static_cast<int>(rec.atoms.size()) == na) {
+                // Past the heading's count the line must be blank: an atom
+                // there means the count is wrong, and is refused rather than
+                // dropped.
+                if (line.size() > static_cast<size_t>(g * group) &&
+                    line.find_first_not_of(' ', static_cast<size_t>(g * group)) != std::string::npos)
+                    return refuse("The entry holds more atoms than its heading's count");
+                break;
             }
+            if (!atom_group(line, g, label, ijk))
+                return refuse("An atom coordinate could not be read");
             norm_element(label);
             std::string sym = label;
             while (!sym.empty() && sym.back() == ' ')
@@ -156,6 +178,15 @@ int read_csd(int n, int merge)
             at.symbol = sym;
             rec.atoms.push_back(at);
         }
+    }
+    // The line after the atoms begins the next entry, or the file ends;
+    // another line of atoms means the count is wrong.
+    if (src.next()) {
+        const std::string line = src.text();
+        char label[6] = "";
+        int ijk[3];
+        if (!line.empty() && line[0] != '#' && atom_group(line, 0, label, ijk) && has_letter(label))
+            return refuse("The entry holds more atoms than its heading's count");
     }
     f.reset();
     ReadFault fault;

@@ -21,6 +21,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "formats/convent.h"
+#include "formats/record.h"
 #include "model/colours.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -666,11 +667,17 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             return false;
         }
     }
+    bool atom_last = false;
     while (read_line(f, line)) {
         ++lineno;
+        if (std::strchr(line, NUL_STAND_IN) != nullptr) {
+            report_line("A line holds a NUL byte: the file is damaged or is not a text file", lineno);
+            return false;
+        }
         char word[20];
         record_word(line, word, sizeof word);
-        if (std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0) {
+        atom_last = std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0;
+        if (atom_last) {
             if (!parse_atom_record(line, lineno, m))
                 return false;
         } else if (std::strcmp(word, "COMPND") == 0 || std::strcmp(word, "TITLE") == 0) {
@@ -682,8 +689,14 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         } else if (std::strcmp(word, "TER") == 0) {
             m.items.push_back({1, 0});
         } else if (std::strcmp(word, "END") == 0 || std::strcmp(word, "ENDMDL") == 0) {
-            break;
+            return true;
         }
+    }
+    // Without END, an atom record that the file ends inside may have lost
+    // digits of its last coordinate.
+    if (atom_last && last_line_cut(f)) {
+        report_line("The file ends inside an atom record, without END: it is cut short", lineno);
+        return false;
     }
     return true;
 }

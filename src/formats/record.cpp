@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <initializer_list>
 #include <set>
@@ -19,7 +20,14 @@
 #include "model/elements.h"
 #include "ui/msgbox.h"
 
-LineSource::LineSource(FILE* f) : f_(f), buf_(LINE_MAX_CHARS + 1, '\0') {}
+namespace {
+// Whether the last line source made stopped at a NUL byte rather than at an
+// over-long line: the refusal then says so.
+bool stopped_at_nul = false;
+const char* const LONG_LINE_TEXT = "A line is longer than 1000 characters";
+} // namespace
+
+LineSource::LineSource(FILE* f) : f_(f), buf_(LINE_MAX_CHARS + 1, '\0') { stopped_at_nul = false; }
 
 bool LineSource::next()
 {
@@ -27,20 +35,60 @@ bool LineSource::next()
     if (overlong_ || !read_line_checked(f_, buf_.data(), &cut))
         return false;
     ++lineno_;
-    if (cut != 0) {
+    // A line that holds a NUL byte is damage wherever it stands (at the
+    // start of an atom line it would otherwise end a block quietly); it
+    // stops the source as an over-long line does.
+    if (cut != 0 || std::strchr(buf_.data(), NUL_STAND_IN) != nullptr) {
+        stopped_at_nul = cut == 0;
         overlong_ = true;
         return false;
     }
     return true;
 }
 
+bool last_line_cut(FILE* f)
+{
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    long pos = std::ftell(f);
+    bool text = false;
+    // Back from the end to the last line end, over at most one line's width.
+    for (int k = 0; pos > 0 && k <= LINE_MAX_CHARS + 1; ++k) {
+        if (std::fseek(f, --pos, SEEK_SET) != 0)
+            break;
+        const int c = std::fgetc(f);
+        if (c == '\n' || c == '\r')
+            break;
+        if (c != ' ' && c != '\t' && c != '\x1a')
+            text = true;
+    }
+    std::fseek(f, at, SEEK_SET);
+    return text;
+}
+
+bool ends_without_line_end(FILE* f)
+{
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, -1, SEEK_END) != 0) {
+        std::fseek(f, at, SEEK_SET);
+        return false;
+    }
+    const int c = std::fgetc(f);
+    std::fseek(f, at, SEEK_SET);
+    return c != EOF && c != '\n' && c != '\r';
+}
+
 void report_refused(const char* caption, const ReadFault& fault)
 {
     char msg[300];
+    const char* what = stopped_at_nul && fault.what == LONG_LINE_TEXT
+                           ? "A line holds a NUL byte: the file is damaged or is not a text file"
+                           : fault.what.c_str();
     if (fault.line > 0)
-        std::snprintf(msg, sizeof msg, "%s (line %d). The file was not read.", fault.what.c_str(), fault.line);
+        std::snprintf(msg, sizeof msg, "%s (line %d). The file was not read.", what, fault.line);
     else
-        std::snprintf(msg, sizeof msg, "%s. The file was not read.", fault.what.c_str());
+        std::snprintf(msg, sizeof msg, "%s. The file was not read.", what);
     show_error(msg, caption);
 }
 

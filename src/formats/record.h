@@ -35,7 +35,8 @@ struct ReadFault {
 };
 
 // Lines of an open file, counted from 1; a line longer than the reader's
-// width (LINE_MAX_CHARS) is a fault.
+// width (LINE_MAX_CHARS), or one that holds a NUL byte, is a fault: next()
+// stops there and overlong() is true (report_refused then names the NUL).
 class LineSource {
 public:
     explicit LineSource(FILE* f);
@@ -52,6 +53,14 @@ private:
     int lineno_ = 0;
     bool overlong_ = false;
 };
+
+// Whether the file ends inside a line that holds text (no line end after
+// its last characters): a file cut short, whose last number may be cut
+// too. The place in the file is kept.
+bool last_line_cut(FILE* f);
+// Whether the file's last byte is no line end (a file cut short, or one
+// written without a last line end). The place in the file is kept.
+bool ends_without_line_end(FILE* f);
 
 // Tells the user why a file was not read: "<what> (line n). The file was not read."
 void report_refused(const char* caption, const ReadFault& fault);

@@ -56,7 +56,7 @@ Shown last(const std::string& kind)
 
 void show_error(const char* text, const char* caption)
 {
-    headless::g_shown.push_back({"error", text ? text : "", caption ? caption : ""});
+    headless::g_shown.push_back({"error", message_text(text), caption ? caption : ""});
 }
 
 void show_info(const char* text, const char* caption)

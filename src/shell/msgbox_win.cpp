@@ -8,7 +8,7 @@
 
 void show_error(const char* text, const char* caption)
 {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(nullptr, message_text(text).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void show_info(const char* text, const char* caption)

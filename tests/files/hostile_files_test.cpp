@@ -223,14 +223,15 @@ TEST_F(HostileFiles, EveryReproducedInputIsReadSoundlyOrRefusedWithAMessage)
          "no atom records", nullptr, nullptr},
         {"empty PDB, merged", "pdb_empty.pdb", "pdb_empty.pdb", nullptr, FMT_PDB, Act::Merge, "no atom records",
          nullptr, nullptr},
+        // Binary and UTF-16 files hold NUL bytes: refused at the first.
         {"binary PDB, replacing", "pdb_binary.pdb", "pdb_binary.pdb", nullptr, FMT_PDB, Act::Replace,
-         "no atom records", nullptr, nullptr},
-        {"binary PDB, merged", "pdb_binary.pdb", "pdb_binary.pdb", nullptr, FMT_PDB, Act::Merge, "no atom records",
+         "holds a NUL byte", nullptr, nullptr},
+        {"binary PDB, merged", "pdb_binary.pdb", "pdb_binary.pdb", nullptr, FMT_PDB, Act::Merge, "holds a NUL byte",
          nullptr, nullptr},
         {"UTF-16 PDB, replacing", "pdb_utf16_bom.pdb", "pdb_utf16_bom.pdb", nullptr, FMT_PDB, Act::Replace,
-         "no atom records", nullptr, nullptr},
+         "holds a NUL byte", nullptr, nullptr},
         {"UTF-16 PDB, merged", "pdb_utf16_bom.pdb", "pdb_utf16_bom.pdb", nullptr, FMT_PDB, Act::Merge,
-         "no atom records", nullptr, nullptr},
+         "holds a NUL byte", nullptr, nullptr},
         {"PDB with headers only", "headers.pdb", nullptr,
          [] { return std::string("HEADER    NOTHING\nREMARK   1 no atoms here\nCONECT    1    2\nEND\n"); },
          FMT_PDB, Act::Replace, "no atom records", nullptr, nullptr},
@@ -475,7 +476,8 @@ TEST_F(HostileFiles, EveryReaderHasTheSameAtomLimitAndMessage)
                 char expected[200];
                 atom_limit_text(n, expected, sizeof expected);
                 ASSERT_GE(headless::count("error"), 1);
-                EXPECT_EQ(headless::last("error").text, expected);
+                // The read path names the file below the text.
+                EXPECT_EQ(headless::last("error").text, std::string(expected) + "\n\nFile: " + path(f.name));
                 EXPECT_TRUE(StructureBytes().bytes == before.bytes) << "the structure changed";
             } else {
                 EXPECT_EQ(ok, 1) << headless::last("error").text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/linereader.h"
+#include "base/log.h"
 #include "formats/coordfiles.h"
 #include "formats/qm/qmcommon.h"
 #include "formats/zmatrix.h"
@@ -130,13 +131,15 @@ int read_gjf(int, int merge)
     // The geometry lines, up to an empty line, a "Variables" line or the end.
     std::vector<std::vector<std::string>> lines;
     std::vector<int> lineno;
-    bool variables_line = false;
+    bool variables_line = false, geometry_ended = false;
     while (in.next()) {
-        if (blank_line(in.text()))
+        if (blank_line(in.text())) {
+            geometry_ended = true;
             break;
+        }
         const std::vector<std::string> t = gjf_tokens(in.text());
         if (!t.empty() && starts(t[0], "Variables")) {
-            variables_line = true;
+            variables_line = geometry_ended = true;
             break;
         }
         lines.push_back(t);
@@ -146,6 +149,11 @@ int read_gjf(int, int merge)
         return refuse(CAPTION, in, "A line is longer than 1000 characters");
     if (lines.empty())
         return refuse(CAPTION, in, "The file holds no geometry");
+    // Gaussian ends the geometry with a blank line; a file that ends inside
+    // a geometry line instead is cut short, its last number perhaps too.
+    if (!geometry_ended && last_line_cut(in.file.get()))
+        return refuse(CAPTION, in, "The file ends inside a geometry line, without the blank line after it: it is cut short");
+    log_line("Num atoms %d\n", static_cast<int>(lines.size()));
     const bool zmatrix = lines[0].size() == 1 || variables_line;
     if (!zmatrix) {
         for (size_t k = 0; k < lines.size(); ++k) {
@@ -194,6 +202,7 @@ int read_gjf(int, int merge)
     }
     // Variables (and constants) after the geometry: "R1 1.09", "R1=1.09", "R1 = 1.09".
     std::map<std::string, double> vars;
+    bool variables_ended = false;
     while (in.next()) {
         if (blank_line(in.text()))
             continue;   // a "Constants:" block may follow an empty line
@@ -207,10 +216,14 @@ int read_gjf(int, int merge)
         if (starts(w[0], "Constants") || starts(w[0], "Variables"))
             continue;
         double v = 0;
-        if (w.size() < 2 || !number(w[1], &v))
+        if (w.size() < 2 || !number(w[1], &v)) {
+            variables_ended = true;
             break;   // whatever follows the variables (basis sets, a second job) is not read
+        }
         vars[w[0]] = v;
     }
+    if (!variables_ended && last_line_cut(in.file.get()))
+        return refuse(CAPTION, in, "The file ends inside a variable line: it is cut short");
     if (in.src->overlong())
         return refuse(CAPTION, in, "A line is longer than 1000 characters");
     const int n = static_cast<int>(rows.size());
@@ -278,6 +291,28 @@ bool orientation_heading(const std::vector<std::string>& w, bool* standard)
     return *standard || same(w[0], "Input") || same(w[0], "Z-Matrix");
 }
 
+int orientation_row(const std::vector<std::string>& w, RecAtom* a, int* centre)
+{
+    int z = 0;
+    if (w.empty() || !integer(w[0], centre))
+        return 0;
+    if (w.size() != 5 && w.size() != 6)
+        return -1;
+    if (!integer(w[1], &z) || !xyz_row(w, 1, w.size() - 3, a))
+        return -1;
+    if (z < 1)
+        return 2;   // dummy and ghost centres
+    if (z > 103)
+        return -1;
+    a->symbol = element_symbol(z - 1);
+    return 1;
+}
+
+bool orientation_end(const std::vector<std::string>& w)
+{
+    return w.size() == 1 && w[0].size() >= 3 && w[0].find_first_not_of('-') == std::string::npos;
+}
+
 } // namespace
 
 int read_gaussian(int n, int merge)
@@ -318,26 +353,13 @@ int read_gaussian(int n, int merge)
     for (int k = 0; k < 4; ++k)
         if (!again.next())
             return refuse(CAPTION, again, "The file ends inside an orientation block");
-    bool closed = false;
-    while (again.next()) {
-        const std::vector<std::string> w = again.words();
-        if (w.size() != 5 && w.size() != 6) {
-            closed = true;
-            break;
-        }
-        int centre = 0, z = 0;
-        RecAtom a;
-        if (!integer(w[0], &centre) || !integer(w[1], &z) || !xyz_row(w, 1, w.size() - 3, &a))
-            return refuse(CAPTION, again, "An orientation row could not be read");
-        if (z < 1)
-            continue;   // dummy and ghost centres
-        if (z > 103)
-            return refuse(CAPTION, again, "An orientation row names no element");
-        a.symbol = element_symbol(z - 1);
-        rec.atoms.push_back(a);
+    // Rows "centre  atomic-number  [type]  x y z" up to the closing rule.
+    const TableRows table{orientation_row, orientation_end};
+    ReadFault fault;
+    if (!read_table(again, table, &rec.atoms, &fault)) {
+        report_refused(CAPTION, fault);
+        return 0;
     }
-    if (!closed)
-        return refuse(CAPTION, again, "The file ends inside an orientation block: it is cut short");
     // The energy and dipole of this geometry: the last ones before the next
     // orientation. Frequencies: the whole file's last set.
     QmResults res;

@@ -196,7 +196,7 @@ int read_geometry(Input& in, const char* caption, bool allow_cartesian_shapes, R
         return refuse(caption, in, "A line is longer than 1000 characters");
     if (g.empty())
         return refuse(caption, in, "The geometry holds no atoms");
-    if (end_needed && !ended)
+    if (!ended && (end_needed || last_line_cut(in.file.get())))
         return refuse(caption, in, "The file ends inside the geometry: it is cut short");
     std::string fault;
     if (!build_atoms(g, cartesian, rec, &fault))
@@ -495,6 +495,69 @@ bool words_are(const std::vector<std::string>& w, std::initializer_list<const ch
     return true;
 }
 
+// The tables of an output listing: the final geometry to eight decimals
+// ("NUMBER SYMBOL (ANGSTROMS) ...") and the "CARTESIAN COORDINATES" ones,
+// rows numbered from 1 and closed by a blank line.
+bool fine_heading(const std::vector<std::string>& w)
+{
+    return words_are(w, {"NUMBER", "SYMBOL", "(ANGSTROMS)", "(ANGSTROMS)", "(ANGSTROMS)"});
+}
+
+bool coarse_heading(const std::vector<std::string>& w) { return words_are(w, {"CARTESIAN", "COORDINATES"}); }
+
+int fine_row(const std::vector<std::string>& w, RecAtom* a, int* index)
+{
+    if (w.size() < 7 || !integer(w[0], index))
+        return 0;
+    if (!number(w[2], &a->x) || !number(w[4], &a->y) || !number(w[6], &a->z))
+        return -1;
+    a->symbol = element_of(w[1]);
+    return 1;
+}
+
+int coarse_row(const std::vector<std::string>& w, RecAtom* a, int* index)
+{
+    if (w.empty() || !integer(w[0], index))
+        return 0;
+    if (w.size() != 5 || !number(w[2], &a->x) || !number(w[3], &a->y) || !number(w[4], &a->z))
+        return -1;
+    a->symbol = element_of(w[1]);
+    return 1;
+}
+
+const TableRows FINE{fine_row, nullptr};
+const TableRows COARSE{coarse_row, nullptr};
+
+// Past the blank lines and the "NO. ATOM X Y Z" line between a "CARTESIAN
+// COORDINATES" heading and its first row.
+bool past_coarse_heading(Input& in)
+{
+    while (in.next()) {
+        const std::vector<std::string> w = in.words();
+        if (w.empty() || same(w[0], "NO."))
+            continue;
+        in.unread();
+        return true;
+    }
+    return false;
+}
+
+bool next_fine(Input& in)
+{
+    while (in.next())
+        if (fine_heading(in.words()))
+            return in.next();
+    return false;
+}
+
+bool next_coarse(Input& in)
+{
+    while (in.next())
+        if (coarse_heading(in.words()))
+            return past_coarse_heading(in);
+    return false;
+}
+
 } // namespace
 
 int read_mopac_out(int, int merge)
@@ -507,6 +570,8 @@ int read_mopac_out(int, int merge)
     QmResults res;
     std::vector<double> charges;
     bool ended = false;
+    int stated = 0;   // the formula line's atom count
+    ReadFault fault;
     // The "SUM" line within four lines of a dipole heading; false when it
     // cannot be read.
     auto read_dipole = [&]() {
@@ -530,46 +595,25 @@ int read_mopac_out(int, int merge)
         if (w.empty())
             continue;
         double v = 0;
-        if (words_are(w, {"NUMBER", "SYMBOL", "(ANGSTROMS)", "(ANGSTROMS)", "(ANGSTROMS)"})) {
+        if (formula_count(w, in.text(), &stated)) {
+        } else if (fine_heading(w)) {
             // "  1  O  0.92189501  *  0.03500797  *  -0.04688270  *" rows after one empty line.
             Record r;
             if (!in.next())
                 return refuse(OUT_CAPTION, in, "The file ends inside a coordinate block");
-            while (in.next()) {
-                const std::vector<std::string> row = in.words();
-                RecAtom a;
-                int num = 0;
-                if (row.size() < 7 || !integer(row[0], &num))
-                    break;
-                if (!number(row[2], &a.x) || !number(row[4], &a.y) || !number(row[6], &a.z))
-                    return refuse(OUT_CAPTION, in, "A coordinate row could not be read");
-                a.symbol = element_of(row[1]);
-                r.atoms.push_back(a);
+            if (!read_table(in, FINE, &r.atoms, &fault)) {
+                report_refused(OUT_CAPTION, fault);
+                return 0;
             }
-            if (r.atoms.empty())
-                return refuse(OUT_CAPTION, in, "A coordinate block holds no atoms");
             fine = r;
-        } else if (words_are(w, {"CARTESIAN", "COORDINATES"})) {
+        } else if (coarse_heading(w)) {
             Record r;
-            bool started = false;
-            while (in.next()) {
-                const std::vector<std::string> row = in.words();
-                int num = 0;
-                if (row.size() == 5 && integer(row[0], &num)) {
-                    RecAtom a;
-                    if (!number(row[2], &a.x) || !number(row[3], &a.y) || !number(row[4], &a.z))
-                        return refuse(OUT_CAPTION, in, "A coordinate row could not be read");
-                    a.symbol = element_of(row[1]);
-                    r.atoms.push_back(a);
-                    started = true;
-                } else if (started) {
-                    break;
-                } else if (!row.empty() && !same(row[0], "NO.")) {
-                    break;
-                }
+            if (!past_coarse_heading(in) || !read_table(in, COARSE, &r.atoms, &fault)) {
+                if (fault.what.empty())
+                    return refuse(OUT_CAPTION, in, "The file ends inside a coordinate block");
+                report_refused(OUT_CAPTION, fault);
+                return 0;
             }
-            if (r.atoms.empty())
-                return refuse(OUT_CAPTION, in, "A coordinate block holds no atoms");
             coarse = r;
         } else if (w.size() >= 6 && same(w[0], "FINAL") && same(w[1], "HEAT") && number(w[5], &v)) {
             res.has_heat = true;
@@ -617,16 +661,18 @@ int read_mopac_out(int, int merge)
     Record rec = fine.atoms.empty() ? coarse : fine;
     if (rec.atoms.empty())
         return refuse(OUT_CAPTION, "The file holds no Cartesian coordinates: the job may have stopped early");
-    for (const RecAtom& a : rec.atoms)
-        if (a.symbol.empty())
-            return refuse(OUT_CAPTION, "A coordinate row names no element");
+    in.file.reset();
+    // Every table of the kind read holds the same atoms, as many as the formula line states.
+    const int largest = fine.atoms.empty() ? largest_table(OUT_CAPTION, next_coarse, COARSE)
+                                           : largest_table(OUT_CAPTION, next_fine, FINE);
+    if (!table_complete(OUT_CAPTION, static_cast<int>(rec.atoms.size()), largest, stated))
+        return 0;
     if (!charges.empty()) {
         if (charges.size() != rec.atoms.size())
             return refuse(OUT_CAPTION, "The charges do not match the atoms");
         for (size_t k = 0; k < charges.size(); ++k)
             rec.atoms[k].charge = charges[k];
     }
-    in.file.reset();
     qmresults = res;
     return finish(rec, merge, OUT_CAPTION);
 }

@@ -16,6 +16,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 using Heading = std::function<bool(const Words&)>;
+using Locate = std::function<bool(Input&)>;
 
 // Reads up to the n-th heading; false (with the user told) when there are fewer.
 bool find_heading(Input& in, int n, const Heading& heading, const char* caption, const char* what)
@@ -33,58 +34,55 @@ bool find_heading(Input& in, int n, const Heading& heading, const char* caption,
     return false;
 }
 
-bool skip_lines(Input& in, int k, const char* caption)
+bool skip_quietly(Input& in, int k)
 {
     for (int j = 0; j < k; ++j)
-        if (!in.next()) {
-            refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
+        if (!in.next())
             return false;
-        }
     return true;
 }
 
-// A row parser: 1 when the words are a row (atom filled), 0 when they end
-// the block, -1 when they look like a row but cannot be read.
-using RowParser = std::function<int(const Words&, RecAtom*)>;
-
-// Rows from the next line on until one that ends the block. A block cut off
-// by the end of the file counts as damaged when end_needed.
-int read_rows(Input& in, const RowParser& row, const char* caption, Record* rec, bool end_needed = false)
+bool skip_lines(Input& in, int k, const char* caption)
 {
-    bool ended = false;
-    while (in.next()) {
-        RecAtom a;
-        const int r = row(in.words(), &a);
-        if (r < 0)
-            return refuse(caption, in, "A coordinate row could not be read");
-        if (r == 0) {
-            ended = true;
-            break;
-        }
-        if (a.symbol.empty())
-            return refuse(caption, in, "A coordinate row names no element");
-        rec->atoms.push_back(a);
-        if (rec->atoms.size() > 20000)
-            return refuse(caption, in, "Too many atoms");
+    if (skip_quietly(in, k))
+        return true;
+    refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
+    return false;
+}
+
+// The next table under a heading: past the heading and the `skip` lines after it.
+Locate next_under(const Heading& heading, int skip)
+{
+    return [heading, skip](Input& in) {
+        while (in.next())
+            if (heading(in.words()))
+                return skip_quietly(in, skip);
+        return false;
+    };
+}
+
+// Reads the table whose first row is the next line, refusing it when it is
+// damaged; rec gets its atoms. 1 when read.
+int read_rows(Input& in, const TableRows& t, const char* caption, Record* rec)
+{
+    ReadFault fault;
+    if (!read_table(in, t, &rec->atoms, &fault)) {
+        report_refused(caption, fault);
+        return 0;
     }
-    if (in.src->overlong())
-        return refuse(caption, in, "A line is longer than 1000 characters");
-    if (rec->atoms.empty())
-        return refuse(caption, in, "The coordinate block holds no atoms");
-    if (end_needed && !ended)
-        return refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
     return 1;
 }
 
-// A row that begins like the block's rows but has the wrong number of
+// A row that begins like the table's rows but has the wrong number of
 // fields, or a field that is no number, is damaged (-1): a file cut inside
-// its last row, or a value such as "nan" or 1e30, must not end the block
+// its last row, or a value such as "nan" or 1e30, must not end the table
 // quietly with atoms missing.
+using RowParser = std::function<int(const Words&, RecAtom*, int*)>;
 
 // "symbol charge x y z" (or with one more field before x, y, z).
 RowParser symbol_charge_xyz(double scale)
 {
-    return [scale](const Words& w, RecAtom* a) {
+    return [scale](const Words& w, RecAtom* a, int*) {
         double q = 0;
         if (w.size() < 2 || number(w[0], &q) || !number(w[1], &q))
             return 0;
@@ -97,10 +95,9 @@ RowParser symbol_charge_xyz(double scale)
 // "index symbol x y z ..." with exactly `fields` fields (0: five or more).
 RowParser index_symbol_xyz(size_t fields, double scale)
 {
-    return [fields, scale](const Words& w, RecAtom* a) {
-        int idx = 0;
+    return [fields, scale](const Words& w, RecAtom* a, int* index) {
         double v = 0;
-        if (w.empty() || !integer(w[0], &idx))
+        if (w.empty() || !integer(w[0], index))
             return 0;
         if (w.size() == 1)
             return -1;
@@ -114,7 +111,7 @@ RowParser index_symbol_xyz(size_t fields, double scale)
 
 // Jaguar rows: a name whose leading letters are the element ("C12", "Cl3"),
 // then x, y, z.
-int jaguar_row(const Words& w, RecAtom* a)
+int jaguar_row(const Words& w, RecAtom* a, int*)
 {
     double v = 0;
     if (w.size() < 2 || w.size() > 4 || number(w[0], &v) || !std::isalpha(static_cast<unsigned char>(w[0][0])))
@@ -129,7 +126,40 @@ int jaguar_row(const Words& w, RecAtom* a)
     return xyz_row(w, 0, 1, a) ? 1 : -1;
 }
 
+// A rule of dashes, as closes the tables of Gaussian and Q-Chem.
+bool dash_rule(const Words& w)
+{
+    return w.size() == 1 && w[0].size() >= 3 && w[0].find_first_not_of('-') == std::string::npos;
+}
+
+// The atom count the file states ("TOTAL NUMBER OF ATOMS = 3"); 0 when none.
+int stated_atoms(const char* caption)
+{
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    while (in.next()) {
+        const Words w = in.words();
+        int count = 0;
+        if (w.size() == 6 && same(w[0], "TOTAL") && same(w[1], "NUMBER") && same(w[2], "OF") &&
+            same(w[3], "ATOMS") && w[4] == "=" && integer(w[5], &count) && count > 0)
+            return count;
+    }
+    return 0;
+}
+
 constexpr double BOHR = BOHR_ANGSTROM;
+
+// Checks the table read against the file's other tables (and its stated
+// count), then makes the atoms.
+int finish_table(Input& in, Record& rec, int merge, const char* caption, const Locate& next_table,
+                 const TableRows& t, int stated = 0)
+{
+    in.file.reset();
+    if (!table_complete(caption, static_cast<int>(rec.atoms.size()), largest_table(caption, next_table, t), stated))
+        return 0;
+    return finish(rec, merge, caption);
+}
 
 int finish_read(Input& in, Record& rec, int merge, const char* caption)
 {
@@ -137,10 +167,10 @@ int finish_read(Input& in, Record& rec, int merge, const char* caption)
     return finish(rec, merge, caption);
 }
 
-// The whole read of a program whose structure n is the block of rows that
-// begins `skip` lines after its n-th heading.
+// The whole read of a program whose structure n is the table that begins
+// `skip` lines after its n-th heading.
 int read_block(int n, int merge, const char* caption, const Heading& heading, const char* what, int skip,
-               const RowParser& row, bool end_needed)
+               const TableRows& t)
 {
     clear_results();
     Input in(caption);
@@ -148,9 +178,9 @@ int read_block(int n, int merge, const char* caption, const Heading& heading, co
         return 0;
     Record rec;
     if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, skip, caption) ||
-        !read_rows(in, row, caption, &rec, end_needed))
+        !read_rows(in, t, caption, &rec))
         return 0;
-    return finish_read(in, rec, merge, caption);
+    return finish_table(in, rec, merge, caption, next_under(heading, skip), t);
 }
 
 } // namespace
@@ -170,29 +200,47 @@ int read_gamess(int n, int merge)
             found = ++searches == n;
     }
     Record rec;
+    const int stated = stated_atoms(caption);
     if (searches == 0) {
         // No optimisation steps: the input geometry, in bohr.
         if (n > 1)
             return refuse(caption, "The file holds no optimisation steps (1NSERCH= lines)");
+        const Heading atom = [](const Words& w) { return !w.empty() && same(w[0], "ATOM"); };
+        const TableRows t{symbol_charge_xyz(BOHR), nullptr};
         Input again(caption);
-        if (!again.ok() ||
-            !find_heading(again, 1, [](const Words& w) { return !w.empty() && same(w[0], "ATOM"); }, caption,
-                          "coordinates (no ATOM heading)") ||
-            !skip_lines(again, 1, caption) || !read_rows(again, symbol_charge_xyz(BOHR), caption, &rec, true))
+        if (!again.ok() || !find_heading(again, 1, atom, caption, "coordinates (no ATOM heading)") ||
+            !skip_lines(again, 1, caption) || !read_rows(again, t, caption, &rec))
             return 0;
-        return finish_read(again, rec, merge, caption);
+        return finish_table(again, rec, merge, caption, next_under(atom, 1), t, stated);
     }
     if (!found) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "The file holds %d optimisation steps, not %d", searches, n);
         return refuse(caption, in, msg);
     }
-    if (!find_heading(in, 1, [](const Words& w) { return w.size() >= 3 && same(w[2], "ALL"); }, caption,
-                      "coordinates after this step (the job may have stopped early)") ||
-        !skip_lines(in, 2, caption) || !read_rows(in, symbol_charge_xyz(1.0), caption, &rec, true))
+    const Heading all = [](const Words& w) { return w.size() >= 3 && same(w[2], "ALL"); };
+    const TableRows t{symbol_charge_xyz(1.0), nullptr};
+    if (!find_heading(in, 1, all, caption, "coordinates after this step (the job may have stopped early)") ||
+        !skip_lines(in, 2, caption) || !read_rows(in, t, caption, &rec))
         return 0;
-    return finish_read(in, rec, merge, caption);
+    return finish_table(in, rec, merge, caption, next_under(all, 2), t, stated);
 }
+
+namespace {
+
+// Past the lines between a HONDO "POINT" heading and its rows: two lines;
+// one more when the second is not the "ATOM" column heading; then one more.
+bool past_point_heading(Input& in)
+{
+    if (!skip_quietly(in, 2))
+        return false;
+    const Words second = in.words();
+    if ((second.empty() || !same(second[0], "ATOM")) && !skip_quietly(in, 1))
+        return false;
+    return skip_quietly(in, 1);
+}
+
+} // namespace
 
 int read_hondo(int n, int merge)
 {
@@ -210,14 +258,20 @@ int read_hondo(int n, int merge)
             found = ++points == n;
     }
     if (found) {
-        if (!skip_lines(in, 2, caption))
+        const TableRows t{index_symbol_xyz(0, BOHR), nullptr};
+        if (!past_point_heading(in))
+            return refuse(caption, in, "The file ends inside a coordinate block: it is cut short");
+        if (!read_rows(in, t, caption, &rec))
             return 0;
-        const Words second = in.words();
-        if ((second.empty() || !same(second[0], "ATOM")) && !skip_lines(in, 1, caption))
-            return 0;
-        if (!skip_lines(in, 1, caption) || !read_rows(in, index_symbol_xyz(0, BOHR), caption, &rec, true))
-            return 0;
-        return finish_read(in, rec, merge, caption);
+        const Locate next_point = [](Input& f) {
+            while (f.next()) {
+                const Words w = f.words();
+                if (!w.empty() && same(w[0], "POINT"))
+                    return past_point_heading(f);
+            }
+            return false;
+        };
+        return finish_table(in, rec, merge, caption, next_point, t, stated_atoms(caption));
     }
     if (points > 0) {
         char msg[80];
@@ -266,20 +320,22 @@ int read_adf(int n, int merge)
     const char* caption = "Adf Setup";
     clear_results();
     Record rec;
+    const TableRows t{index_symbol_xyz(0, BOHR), nullptr};
     // "Coordinates (Cartesian, ...)" headings; files without them are
     // searched again for "Coordinates (Cartesian)".
     for (int pass = 0; pass < 2; ++pass) {
+        const Heading heading = [pass](const Words& w) {
+            return w.size() >= 2 && same(w[0], "Coordinates") &&
+                   (pass == 0 ? same(w[1], "(Cartesian,") : w[1].compare(0, 6, "(Carte") == 0);
+        };
         Input in(caption);
         if (!in.ok())
             return 0;
         int count = 0;
         bool found = false;
-        while (!found && in.next()) {
-            const Words w = in.words();
-            if (w.size() >= 2 && same(w[0], "Coordinates") &&
-                (pass == 0 ? same(w[1], "(Cartesian,") : w[1].compare(0, 6, "(Carte") == 0))
+        while (!found && in.next())
+            if (heading(in.words()))
                 found = ++count == n;
-        }
         if (!found) {
             if (pass == 0 && count == 0)
                 continue;
@@ -289,24 +345,21 @@ int read_adf(int n, int merge)
                           count, n);
             return refuse(caption, in, msg);
         }
-        if (!skip_lines(in, 5, caption) || !read_rows(in, index_symbol_xyz(0, BOHR), caption, &rec, true))
+        if (!skip_lines(in, 5, caption) || !read_rows(in, t, caption, &rec))
             return 0;
-        return finish_read(in, rec, merge, caption);
+        return finish_table(in, rec, merge, caption, next_under(heading, 5), t);
     }
     return 0;
 }
 
 int read_pqs(int n, int merge)
 {
-    const RowParser row = [](const Words& w, RecAtom* a) {
-        if (!w.empty() && same(w[0], "Point"))
-            return 0;
-        return index_symbol_xyz(5, 1.0)(w, a);
-    };
+    // The rows end at the "Point Group" line.
+    const TableRows t{index_symbol_xyz(5, 1.0), [](const Words& w) { return !w.empty() && same(w[0], "Point"); }};
     return read_block(
         n, merge, "PQS Setup",
         [](const Words& w) { return w.size() >= 2 && same(w[0], "Coordinates") && w[1].compare(0, 6, "(Angst") == 0; },
-        "coordinate blocks (Coordinates (Angstroms))", 1, row, false);
+        "coordinate blocks (Coordinates (Angstroms))", 1, t);
 }
 
 int read_qchem(int n, int merge)
@@ -314,7 +367,7 @@ int read_qchem(int n, int merge)
     return read_block(
         n, merge, "Q-Chem Setup",
         [](const Words& w) { return w.size() >= 2 && same(w[0], "Standard") && same(w[1], "Nuclear"); },
-        "standard nuclear orientations", 2, index_symbol_xyz(5, 1.0), true);
+        "standard nuclear orientations", 2, TableRows{index_symbol_xyz(5, 1.0), dash_rule});
 }
 
 namespace {
@@ -324,13 +377,35 @@ bool jaguar_heading(const Words& w, const char* first)
     return w.size() >= 2 && same(w[0], first) && same(w[1], "geometry:");
 }
 
+bool any_jaguar_heading(const Words& w)
+{
+    return jaguar_heading(w, "new") || jaguar_heading(w, "final") || jaguar_heading(w, "Input");
+}
+
+// Every geometry of a Jaguar file holds the same atoms; a table with fewer
+// than another lost a row.
+int read_jaguar_block(int n, int merge, const Heading& heading, const char* what)
+{
+    const char* caption = "Jaguar";
+    const TableRows t{jaguar_row, nullptr};
+    clear_results();
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    Record rec;
+    if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, 2, caption) ||
+        !read_rows(in, t, caption, &rec))
+        return 0;
+    return finish_table(in, rec, merge, caption, next_under(any_jaguar_heading, 2), t);
+}
+
 } // namespace
 
 int read_jaguar6(int n, int merge)
 {
-    return read_block(
-        n, merge, "Jaguar", [](const Words& w) { return jaguar_heading(w, "new") || jaguar_heading(w, "final"); },
-        "geometries (new geometry: or final geometry:)", 2, jaguar_row, true);
+    return read_jaguar_block(n, merge,
+                             [](const Words& w) { return jaguar_heading(w, "new") || jaguar_heading(w, "final"); },
+                             "geometries (new geometry: or final geometry:)");
 }
 
 int read_jaguar_log(int, int merge)
@@ -355,8 +430,7 @@ int read_jaguar_log(int, int merge)
     const int which = finals > 0 ? finals : (news > 0 ? news : 1);
     if (finals + news + inputs == 0)
         return refuse(caption, "The file holds no geometry (final, new or Input geometry:)");
-    return read_block(which, merge, caption, [kind](const Words& w) { return jaguar_heading(w, kind); }, "geometries",
-                      2, jaguar_row, true);
+    return read_jaguar_block(which, merge, [kind](const Words& w) { return jaguar_heading(w, kind); }, "geometries");
 }
 
 int read_jaguar_input(int, int merge)
@@ -384,7 +458,7 @@ int read_jaguar_input(int, int merge)
                 break;
             }
             RecAtom a;
-            const int ok = jaguar_row(r, &a);
+            const int ok = jaguar_row(r, &a, nullptr);
             if (ok <= 0)
                 return refuse(caption, in, "A $zmat line is not a Cartesian row (name x y z)");
             if (a.symbol.empty())

@@ -1,6 +1,7 @@
 // The shared steps of the quantum-chemistry readers.
 #include "formats/qm/qmcommon.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -170,6 +171,99 @@ bool xyz_row(const std::vector<std::string>& w, size_t label, size_t x, RecAtom*
     a->y = v[1] * scale;
     a->z = v[2] * scale;
     return true;
+}
+
+namespace {
+
+bool fault_at(const Input& in, const char* what, ReadFault* fault)
+{
+    fault->what = in.src->overlong() ? "A line is longer than 1000 characters" : what;
+    fault->line = in.lineno();
+    return false;
+}
+
+} // namespace
+
+bool read_table(Input& in, const TableRows& t, std::vector<RecAtom>* atoms, ReadFault* fault)
+{
+    atoms->clear();
+    int rows = 0;
+    while (in.next()) {
+        const std::vector<std::string> w = in.words();
+        const bool closes = t.end ? t.end(w) : w.empty();
+        if (closes && rows > 0) {
+            if (t.end)
+                return true;
+            // A blank line closes the table only when no row follows it.
+            bool more = false;
+            while ((more = in.next()) && in.words().empty()) {
+            }
+            if (more) {
+                RecAtom a;
+                int index = 0;
+                const int r = t.row(in.words(), &a, &index);
+                if ((r == 1 && !a.symbol.empty()) || r == 2)
+                    return fault_at(in, "A coordinate table is broken by a blank line: a row is missing", fault);
+                in.unread();
+            } else if (!in.src->overlong() && in.file && ends_without_line_end(in.file.get())) {
+                // The blank that closed the table is the file's last line,
+                // cut before its line end: the file may have been cut
+                // inside the row that stood there.
+                return fault_at(in, "The file ends inside a coordinate table: it is cut short", fault);
+            }
+            if (in.src->overlong())
+                return fault_at(in, "", fault);
+            return true;
+        }
+        RecAtom a;
+        int index = 0;
+        const int r = t.row(w, &a, &index);
+        if (r <= 0)
+            return fault_at(in,
+                            rows == 0 ? "The coordinate table holds no atoms"
+                                      : "A coordinate row could not be read (a blank, damaged or broken row)",
+                            fault);
+        ++rows;
+        if (index != 0 && index != rows)
+            return fault_at(in, "A coordinate row is out of its table's order: a row is missing or damaged", fault);
+        if (r == 2)
+            continue;   // a dummy centre
+        if (a.symbol.empty())
+            return fault_at(in, "A coordinate row names no element", fault);
+        atoms->push_back(a);
+        if (atoms->size() > 20000)
+            return fault_at(in, "Too many atoms", fault);
+    }
+    return fault_at(in, "The file ends inside a coordinate table: it is cut short", fault);
+}
+
+int largest_table(const char* caption, const std::function<bool(Input&)>& next_table, const TableRows& t)
+{
+    Input in(caption);
+    if (!in.ok())
+        return 0;
+    int largest = 0;
+    std::vector<RecAtom> atoms;
+    ReadFault ignored;
+    while (next_table(in))
+        if (read_table(in, t, &atoms, &ignored))
+            largest = std::max(largest, static_cast<int>(atoms.size()));
+    return largest;
+}
+
+int table_complete(const char* caption, int count, int largest, int stated)
+{
+    char msg[200];
+    if (stated > 0 && count != stated)
+        std::snprintf(msg, sizeof msg, "The coordinate table holds %d atoms, the file states %d: a row is missing or damaged",
+                      count, stated);
+    else if (count < largest)
+        std::snprintf(msg, sizeof msg,
+                      "The coordinate table holds %d atoms, another table of the file %d: a row is missing or damaged",
+                      count, largest);
+    else
+        return 1;
+    return refuse(caption, msg);
 }
 
 bool fchk_entry(const char* line, FchkEntry* e)

@@ -3,6 +3,7 @@
 // refusal, and the step that turns a checked record into atoms with bonds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,23 @@ struct Input {
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
     bool ok() const { return src != nullptr; }
-    bool next() { return src->next(); }
+    bool next()
+    {
+        if (held_) {
+            held_ = false;
+            return true;
+        }
+        return src->next();
+    }
+    // The next next() gives the current line again (a line looked at to
+    // see where a table ends, which belongs to what follows it).
+    void unread() { held_ = true; }
     const char* text() const { return src->text(); }
     std::vector<std::string> words() const { return split_words(src->text()); }
     int lineno() const { return src->lineno(); }
+
+private:
+    bool held_ = false;
 };
 
 // Letter case ignored.
@@ -60,6 +74,34 @@ int finish(Record& rec, int merge, const char* caption);
 // Words of a row of Cartesian coordinates "label x y z" from word k on:
 // true with the atom filled, false when it is not such a row.
 bool xyz_row(const std::vector<std::string>& w, size_t label, size_t x, RecAtom* a, double scale = 1.0);
+
+// A coordinate table of an output. A table is read whole or not at all:
+// every line from the first row on is a row until the line that closes the
+// table; a blank, damaged or broken row, or the end of the file before the
+// closing line, refuses the file.
+struct TableRows {
+    // 1 when the words are a row (*a filled, *index the number the row
+    // carries or 0 for tables whose rows carry none); 2 for a row that
+    // makes no atom (a dummy centre); 0 when they are no row; -1 when they
+    // begin like a row but cannot be read.
+    std::function<int(const std::vector<std::string>&, RecAtom* a, int* index)> row;
+    // The line that closes the table; empty: a blank line. A blank closing
+    // line must not be followed by a row (a blank row inside the table).
+    std::function<bool(const std::vector<std::string>&)> end;
+};
+// Reads the table whose first row is the next line: true with its atoms
+// (from 1 upwards rows carrying numbers must be numbered 1, 2, 3, ...), or
+// false with the fault at its line.
+bool read_table(Input& in, const TableRows& t, std::vector<RecAtom>* atoms, ReadFault* fault);
+// The largest atom count of the complete tables of the file: next_table
+// moves past the heading lines of the next table (false when there is none
+// left). 0 when no table reads whole. Every table of an output holds the
+// same atoms, so a table with fewer lost a row that left no trace.
+int largest_table(const char* caption, const std::function<bool(Input&)>& next_table, const TableRows& t);
+// Refuses (returning 0) a table of `count` atoms when the file shows it
+// holds more: another table's `largest`, or the count the file states
+// (`stated`, 0 when it states none). 1 when it agrees.
+int table_complete(const char* caption, int count, int largest, int stated);
 
 // One entry of a Gaussian formatted checkpoint file: the name in the first
 // 40 columns, the type letter and either a value or, after "N=", a count of
