@@ -215,7 +215,8 @@ TEST_F(FixTables, ListLinesShowTheCurrentGeometry)
     select_atoms({7, 8, 9, 10});
     fix_dialog_open(FIX_TORSION);
     char want[128];
-    std::snprintf(want, sizeof want, "%6i %6i %7.3f %7.3f %7.2f", 1, 3, 3.0, 0.0, 100.0);
+    // The new distance restraint's target is the distance itself.
+    std::snprintf(want, sizeof want, "%6i %6i %7.3f %7.3f %7.2f", 1, 3, 3.0, 3.0, 100.0);
     EXPECT_EQ(fix_rows(FIX_DISTANCE), std::vector<std::string>{want});
     // 1-2-3: two bonds of length sqrt(1.5^2 + 1), angle 2 atan(1.5).
     const double angle = 2.0 * std::atan(1.5) * 45.0 / std::atan(1.0);
