@@ -18,6 +18,7 @@
 #include "formats/vrx_records.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "fuzz/fuzz_common.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -80,12 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge, true);
 
     if (r == 1) {
-        // A metal the metal table has no type for (yttrium by its symbol)
-        // is saved by a type number that reads back without its element: a
-        // loss of its own, left out of the chemistry check below.
+        // The file stores types: the chemistry check below holds for a
+        // structure whose every type the loaded table gives its atom's
+        // element. A metal the metal table has no type for (yttrium by its
+        // symbol), or an element the small test table types as another
+        // (boron by its symbol), reads back as another atom: a loss of its
+        // own, left out here.
         bool metal = false;
-        for (int i = 1; i <= natom; ++i)
-            metal = metal || atoms[i].type_qfx >= METAL_TYPE;
+        for (int i = 1; i <= natom; ++i) {
+            const int q = atoms[i].type_qfx;
+            const bool described = atoms[i].atnum == 0 || (q > 0 && q < METAL_TYPE && q < MAXPRMTYPE &&
+                                                           qfxtypes[q].type == q && qfxtypes[q].atnum == atoms[i].atnum);
+            metal = metal || !described;
+        }
         const fuzzcommon::Chemistry want;
         std::string a = fuzzcommon::write_text(write_vrx_stream);
         reset_tables();

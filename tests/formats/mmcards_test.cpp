@@ -91,10 +91,21 @@ TEST_F(MmCardsTest, Mm3BenzeneRoundTrip)
     cardtest::benzene();
     TempFile f("mm3_benzene");
     StructCopy before = mm3_round_trip(f);
-    // Card orders are not kept by MM3 files: every bond reads back single.
+    // MM3 cards keep no bond orders: the reader takes them from the bond
+    // lengths, so every ring carbon comes back with its double bond (the
+    // Kekule structure may be the other one).
+    StructCopy after = StructCopy::now();
+    for (int i = 1; i <= 6; ++i) {
+        int sum = 0;
+        for (int k = 0; k < MAXIAT; ++k)
+            sum += atoms[i].iat[k] != 0 ? atoms[i].bo[k] : 0;
+        EXPECT_EQ(sum, 4) << "carbon " << i;
+    }
     for (auto& b : before.bonds)
         std::get<2>(b) = 1;
-    cardtest::expect_same(before, StructCopy::now(), true);
+    for (auto& b : after.bonds)
+        std::get<2>(b) = 1;
+    cardtest::expect_same(before, after, true);
     EXPECT_EQ(ffchoice.fftyped, FF_QFX);
 }
 
