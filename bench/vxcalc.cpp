@@ -684,9 +684,12 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     if (ok != 0 && (!o.scan.empty() || !o.rot_e.empty()))
         s += scan_json(o);
     if (ok == 0) {
-        line = "{\"name\":" + json_string(name) +
-               ",\"error\":\"Parameters missing. See voran.err for information\",\"missing\":" + json_string(missing) +
-               "}";
+        // The set-up's closing word, which names the missing rows.
+        std::string why = setup.outcome_text();
+        if (why.empty())
+            why = "Parameters missing. See voran.err for information";
+        line = "{\"name\":" + json_string(name) + ",\"error\":" + json_string(why) +
+               ",\"missing\":" + json_string(missing) + "}";
         return false;
     }
     line = s + "}";

@@ -4,8 +4,10 @@
 #include "calc/setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -382,6 +384,22 @@ int build_interaction_lists(Status& st)
 
 // Parameter assignment in its fixed order. 0 on the failure path, its
 // message in st; a warning for the user also goes to st.
+// The text of voran.err as written; empty when it cannot be read.
+std::string err_file_text()
+{
+    char path[600];
+    join_path(workdir, "voran.err", path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return std::string();
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f) != nullptr)
+        text += buf;
+    std::fclose(f);
+    return text;
+}
+
 int assign_parameters(Status& st)
 {
     parmiss = 0;
@@ -434,8 +452,10 @@ int assign_parameters(Status& st)
     }
     if (parmiss) {
         err.finish(true);
+        // The message names the rows that are missing, as voran.err does.
+        const std::string rows = missing_rows_summary(err_file_text(), !metals.empty());
         st.fail_outcome(std::string("Parameters missing. See voran.err for information") +
-                            (metals.empty() ? "" : "\n" + metals),
+                            (rows.empty() ? "" : "\n" + rows) + (metals.empty() ? "" : "\n" + metals),
                         "Error");
         energies.total = FAILED_TOTAL;
         return 0;
@@ -650,4 +670,101 @@ Status load_calc_parameters(int ff)
     if (!load_standard_file(ff, st))
         st.fail();
     return st;
+}
+
+std::string missing_rows_summary(const std::string& errtext, bool metal_said)
+{
+    struct Row {
+        std::string what, types;
+        int n;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> seen;   // the bond step writes its last line twice
+    auto trim = [](std::string x) {
+        std::string out;
+        for (char c : x) {
+            if (c == '\r' || c == '\n')
+                continue;
+            if (c == ' ' && (out.empty() || out.back() == ' '))
+                continue;
+            out += c;
+        }
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        return out;
+    };
+    std::size_t pos = 0;
+    while (pos < errtext.size()) {
+        std::size_t end = errtext.find('\n', pos);
+        if (end == std::string::npos)
+            end = errtext.size();
+        const std::string line = trim(errtext.substr(pos, end - pos));
+        pos = end + 1;
+        const std::size_t m = line.find(" missing");
+        if (m == std::string::npos || line.rfind("Estimated", 0) == 0 ||
+            std::find(seen.begin(), seen.end(), line) != seen.end())
+            continue;
+        seen.push_back(line);
+        std::string types;
+        std::size_t t = line.find("types:");
+        if (t != std::string::npos)
+            types = trim(line.substr(t + 6));
+        else if ((t = line.rfind(" of type ")) != std::string::npos)
+            types = trim(line.substr(t + 9));
+        if (metal_said) {
+            auto digit = [&](std::size_t k) { return std::isdigit(static_cast<unsigned char>(types[k])) != 0; };
+            bool metal = false;
+            for (std::size_t k = 0; k < types.size() && !metal; ++k)
+                if (digit(k) && (k == 0 || !digit(k - 1)))
+                    metal = std::atoi(types.c_str() + k) >= 300;
+            if (metal)
+                continue;
+        }
+        // What is missing, with the words that qualify the bond ("for
+        // cyclopropane bond 6 - 7" gives "cyclopropane").
+        std::string what = line.substr(0, m);
+        if (line.compare(m, 13, " missing for ") == 0) {
+            std::vector<std::string> words;
+            std::size_t w = m + 13;
+            while (w < line.size() && !std::isdigit(static_cast<unsigned char>(line[w]))) {
+                const std::size_t e = std::min(line.find(' ', w), line.size());
+                words.push_back(line.substr(w, e - w));
+                w = e + 1;
+            }
+            if (!words.empty())
+                words.pop_back();   // the noun: bond, angle
+            for (const std::string& q : words)
+                what += " " + q;
+        }
+        auto same = [&](const Row& r) { return r.what == what && r.types == types; };
+        auto it = std::find_if(rows.begin(), rows.end(), same);
+        if (it != rows.end())
+            ++it->n;
+        else
+            rows.push_back({what, types, 1});
+    }
+    constexpr std::size_t SHOWN = 8;
+    std::string out;
+    for (std::size_t k = 0; k < rows.size() && k < SHOWN; ++k) {
+        const Row& r = rows[k];
+        const char* noun = r.what.find("orsion") != std::string::npos ? "torsion"
+                           : r.what.find("ngle") != std::string::npos ? "angle"
+                                                                       : "bond";
+        if (!out.empty())
+            out += "\n";
+        // "Pi bond constants missing for types 3 - 9"; a qualifier follows
+        // "for": "Bond constants missing for cyclopropane types 22-22".
+        const std::size_t sp = r.what.find(" constants") != std::string::npos
+                                   ? r.what.find(" constants") + 10
+                                   : r.what.find(" parameters") != std::string::npos ? r.what.find(" parameters") + 11
+                                                                                     : r.what.size();
+        const std::string head = r.what.substr(0, sp), qual = r.what.substr(sp);
+        out += head + " missing";
+        if (!r.types.empty() || !qual.empty())
+            out += " for" + qual + (r.types.empty() ? "" : " types " + r.types);
+        out += " (" + std::to_string(r.n) + " " + noun + (r.n == 1 ? ")" : "s)");
+    }
+    if (rows.size() > SHOWN)
+        out += "\nand " + std::to_string(rows.size() - SHOWN) + " more in voran.err";
+    return out;
 }

@@ -4,6 +4,8 @@
 // arrays exist and the drivers (calc/drivers.h) may run.
 #pragma once
 
+#include <string>
+
 #include "base/status.h"
 
 // Non-zero while a search minimizes many structures in a row: the
@@ -44,6 +46,15 @@ Status load_calc_parameters(int ff);
 // 1 when some atom 1..natom has no type in the force field's type column
 // (the MM2 test set reads the QFX column); 0 for a force field without one.
 int structure_untyped(int ffcode);
+
+// The rows the missing lines of voran.err's text ask for, one line each:
+// what is missing and for which types, with how many bonds, angles or
+// torsions lack it ("Pi bond constants missing for type 3 - 9 (2 bonds)"),
+// in the order first met, at most eight lines and then how many more;
+// empty when the text names none. Lines of estimated rows and of metal
+// atoms (said apart) are left out, and with metal_said the rows of a metal
+// type (300 and above), whose atoms the message names already.
+std::string missing_rows_summary(const std::string& errtext, bool metal_said = false);
 
 // Lines of missing parameters written to voran.err by the last set-up whose
 // calculation still ran (steps after the bond step go on with what they

@@ -27,6 +27,7 @@
 #include "forcefield/params/estimated.h"
 #include "forcefield/params/params.h"
 #include "forcefield/setup/workarrays.h"
+#include "forcefield/typing/piatoms.h"
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
@@ -44,6 +45,10 @@ namespace {
 const std::string TERMS_DIR = std::string(VX_TEST_DATA) + "/forcefield/terms/";
 const std::string SUITE_SDF = TERMS_DIR + "mmff94_energies.sdf";
 const std::string DATA_DIR = std::string(VX_TEST_DATA) + "/../../data";
+// Benzamide, methyl benzoate, 2-pyridone and S-methyl thiobenzoate (RDKit
+// ETKDG + MMFF94, tests/tools/pi_druglike.py sdf).
+const std::string CARBONYL_SDF = std::string(VX_TEST_DATA) + "/calc/pi/carbonyl_pi.sdf";
+const std::string MISSING_FIRST = "Parameters missing. See voran.err for information";
 
 std::string slurp(const std::string& path)
 {
@@ -113,6 +118,34 @@ public:
         ASSERT_EQ(read_sdf(n, 0), 1);
         show_status(type_atoms());
         headless::clear();
+    }
+
+    // Record n of the carbonyl fixture read as File Open does, with Mark >
+    // Pi Atoms (All) after it.
+    static void read_carbonyl(int n)
+    {
+        show_status(load_ff_params(FF_QFX));
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", CARBONYL_SDF.c_str());
+        ASSERT_EQ(read_sdf(n, 0), 1);
+        show_status(type_atoms());
+        find_pi_atoms();
+        headless::clear();
+    }
+
+    // The text of the one error box that starts with the system's own
+    // "Parameters missing" line; empty when there is not exactly one.
+    static std::string missing_box()
+    {
+        std::string text;
+        int n = 0;
+        for (const headless::Shown& sh : headless::shown())
+            if (sh.kind == "error" && sh.caption == "Error" && sh.text.rfind(MISSING_FIRST, 0) == 0) {
+                text = sh.text;
+                ++n;
+            }
+        return n == 1 ? text : std::string();
     }
 
     bool voran_err_exists() const { return std::filesystem::exists(work_.file("voran.err")); }
@@ -305,9 +338,92 @@ TEST_F(CalcSetup, MissingBondParametersStopTheCalculationWithVoranErr)
     EXPECT_EQ(run_setup(), 0);
     EXPECT_EQ(parmiss, 1);
     EXPECT_EQ(energies.total, 9999.0);
-    EXPECT_EQ(fftest::count_shown("error", "Parameters missing. See voran.err for information", "Error"), 1);
+    // The box names the rows under its first line, as voran.err does.
+    const std::string box = missing_box();
+    EXPECT_EQ(box.rfind(MISSING_FIRST + "\nBond constants missing for types ", 0), 0u) << box;
     ASSERT_TRUE(voran_err_exists());
     EXPECT_NE(voran_err().find("Bond constants missing for bond"), std::string::npos);
+}
+
+// With pi atoms marked, the amide, ester, pyridone and thioester bonds of
+// the carbonyl fixture find pi-bond rows under QFX; the file without the
+// amide's row refuses benzamide and 2-pyridone naming that row in the box
+// and in voran.err (the bond's ordinary row is found all the same, and the
+// refusal once named nothing).
+TEST_F(CalcSetup, QfxPiBondsOfCarbonylGroupsAndTheRowsARefusalLacks)
+{
+    const struct {
+        int record;
+        const char* name;
+        int pi_atoms;   // at least
+    } cases[] = {{1, "benzamide", 9}, {2, "methyl_benzoate", 9}, {3, "2-pyridone", 8}, {4, "S-methyl_thiobenzoate", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        read_carbonyl(c.record);
+        int marked = 0;
+        for (int i = 1; i <= natom; ++i)
+            marked += (atoms[i].flags & AF_PI) != 0;
+        ASSERT_GE(marked, c.pi_atoms);
+        ffchoice.ffsel = FF_QFX;
+        EXPECT_EQ(run_setup(), 1) << missing_box();
+        EXPECT_FALSE(voran_err_exists());
+        end_calculation();
+    }
+    const vxtest::ScratchDir prm("calcsetup-prm");
+    std::string text = slurp(DATA_DIR + "/qfxconst.prm");
+    const std::string row = "\npibond         3     9 ";
+    ASSERT_NE(text.find(row), std::string::npos);
+    text.erase(text.find(row) + 1, text.find('\n', text.find(row) + 1) - text.find(row));
+    prm.write("qfxconst.prm", text);
+    use_data_dir(prm.str());
+    for (int record : {1, 3}) {
+        SCOPED_TRACE(record);
+        read_carbonyl(record);
+        ffchoice.ffsel = FF_QFX;
+        EXPECT_EQ(run_setup(), 0);
+        EXPECT_EQ(missing_box(), MISSING_FIRST + "\nPi bond constants missing for types 3 - 9 (1 bond)");
+        ASSERT_TRUE(voran_err_exists());
+        EXPECT_NE(voran_err().find("Pi bond constants missing for bond "), std::string::npos) << voran_err();
+        EXPECT_EQ(fftest::count_shown("error", "Error pi bond   3  9 not found. Please check parameter file", "Error"), 1);
+        end_calculation();
+    }
+}
+
+// The summary of voran.err's missing lines that the box shows: one line per
+// kind and types, with how many bonds, angles or torsions; estimated rows,
+// metal lines and the bond step's repeated last line left out.
+TEST(MissingRowsSummary, OneLinePerRowKindAndTypes)
+{
+    const struct {
+        const char* err;
+        const char* want;
+    } cases[] = {
+        {"", ""},
+        {"Estimated bond parameters used for bond 1 - 2 of type 1 - 40\n", ""},
+        {"No MM3 parameters for metal atom 3 (Fe)\n", ""},
+        {"Pi bond constants missing for bond 1 - 2 of type 3 - 9\nPi bond constants missing for bond 1 - 2 of type 3 - 9\n",
+         "Pi bond constants missing for types 3 - 9 (1 bond)"},
+        {"Bond constants missing for bond 1 - 2 of type 3 - 9\nBond constants missing for bond 4 - 5 of type 3 - 9\n"
+         "Bond constants missing for cyclopropane bond 6 - 7 of type 22-22\n",
+         "Bond constants missing for types 3 - 9 (2 bonds)\nBond constants missing for cyclopropane types 22-22 (1 bond)"},
+        {"PI Angle parameters missing for angle 1-2-3, types: 2-3-9\n"
+         "Torsion constants missing: angle: 1 2 3 4  types: 1  2 3 9\n",
+         "PI Angle parameters missing for types 2-3-9 (1 angle)\nTorsion constants missing for types 1 2 3 9 (1 torsion)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(missing_rows_summary(c.err), c.want) << c.err;
+    // A metal's bonds are said by the metal line of the message.
+    const std::string fe = "Bond constants missing for bond 1 - 2 of type 312 - 12\n"
+                           "Bond constants missing for bond 2 - 3 of type 1 - 12\n";
+    EXPECT_EQ(missing_rows_summary(fe, true), "Bond constants missing for types 1 - 12 (1 bond)");
+    EXPECT_EQ(missing_rows_summary(fe, false),
+              "Bond constants missing for types 312 - 12 (1 bond)\nBond constants missing for types 1 - 12 (1 bond)");
+    std::string many;
+    for (int t = 1; t <= 10; ++t)
+        many += "Bond constants missing for bond 1 - 2 of type 1 - " + std::to_string(t) + "\n";
+    const std::string s = missing_rows_summary(many);
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 8) << s;
+    EXPECT_EQ(s.substr(s.rfind('\n') + 1), "and 2 more in voran.err");
 }
 
 // Steps after the bond step go on with what they have; their lines stay in

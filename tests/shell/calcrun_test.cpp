@@ -280,7 +280,12 @@ TEST_F(CalcRun, AFailedSetupGivesTheStructureBack)
     std::snprintf(progdir, sizeof progdir, "%s", prm.str().c_str());
     ffchoice.ffsel = FF_MMFF94;
     EXPECT_EQ(run_calculation(JOB_SINGLE_POINT), 0);
-    EXPECT_EQ(fftest::count_shown("error", "Parameters missing. See voran.err for information", "Error"), 1);
+    // The box's first line is the system's own; the rows it lacks follow.
+    int boxes = 0;
+    for (const headless::Shown& sh : headless::shown())
+        boxes += sh.kind == "error" && sh.caption == "Error" &&
+                 sh.text.rfind("Parameters missing. See voran.err for information\nBond constants missing for types ", 0) == 0;
+    EXPECT_EQ(boxes, 1);
     EXPECT_EQ(natom, n);
     EXPECT_EQ(lone_pairs(), pairs);
     EXPECT_EQ(atoms[5].x, x5);

@@ -2,6 +2,7 @@
 // general tables, and the MM3 electronegativity correction.
 #include "forcefield/assign/kbond.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -354,6 +355,13 @@ int kbond(FILE* errfile, Status& st)
             char text[160];
             std::snprintf(text, sizeof text, "Error pi bond %s not found. Please check parameter file", tkey.s);
             st.warn(text, "Error");
+            // voran.err names the pi-bond row the bond needs, under the types
+            // the pi tables were searched with: the bond may still find
+            // constants below, and the calculation is refused all the same.
+            char line[160];
+            std::snprintf(line, sizeof line, "Pi bond constants missing for bond %d - %d of type %d - %d", a, b,
+                          std::min(ta, tb), std::max(ta, tb));
+            report_missing(line, last, errfile);
         }
         // The ring tables serve bonds that lie in a ring of their size, not
         // bonds that merely join two ring atoms (a link between two rings).
