@@ -258,7 +258,9 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
 
 // One input through an exchange-format reader, as structure 1..3 and merged
 // or not as its first two bytes say, then through the writer of the format;
-// with whole, a read must also be whole or refused (whole_or_refused).
+// with whole, a read must also be whole or refused (whole_or_refused): for
+// formats whose files show a lost row (a count, an end line that a blank
+// does not stand for), not for PDB or Schakal, which pass over blank lines.
 inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
                            int (*write)(), bool whole = false)
 {
