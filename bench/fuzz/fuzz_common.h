@@ -331,7 +331,9 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
 // or not as its first two bytes say, then through the writer of the format.
 // With fmt, a structure that was read and written must read back as the
 // same chemistry (check_kept); with whole, a read must also be whole or
-// refused (whole_or_refused), which reads the damaged copies first.
+// refused (whole_or_refused), which reads the damaged copies first: for
+// formats whose files show a lost row (a count, an end line that a blank
+// does not stand for), not for PDB or Schakal, which pass over blank lines.
 inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
                            int (*write)(), int fmt = 0, bool whole = false)
 {
