@@ -287,12 +287,12 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         // structures have atoms.
         std::vector<bool> in_table(lines.size(), false);
         for (size_t k = 0; k < lines.size();) {
-            size_t run = 0;
-            while (k + run < lines.size() && row_like(lines[k + run]))
-                ++run;
-            for (size_t j = 0; run == count && j < run; ++j)
+            size_t rows = 0;
+            while (k + rows < lines.size() && row_like(lines[k + rows]))
+                ++rows;
+            for (size_t j = 0; rows == count && j < rows; ++j)
                 in_table[k + j] = true;
-            k += run > 0 ? run : 1;
+            k += rows > 0 ? rows : 1;
         }
         for (size_t k = 0; k < lines.size(); ++k) {
             if (!in_table[k])
