@@ -146,11 +146,7 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 5:
-        // The log's caution goes with the heat of formation shown: without
-        // it a figure that lacks increments reads as a result.
-        if (heat_lacks_increments())
-            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
-        else if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
+        if (arom_nopi.count > 0 && arom_nopi.reads == structure_reads())
             std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         break;
     case 6:
@@ -163,8 +159,13 @@ int format_output_line(int n, char* buf, int size)
     }
         break;
     case 7:
+        // The log's caution goes with the heat of formation shown: without
+        // it a figure that lacks increments reads as a result. A
+        // minimization that stopped short says so first.
         if (min_end.shown && min_end.reads == structure_reads())
             std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", min_end.grms, min_end.target);
+        else if (heat_lacks_increments())
+            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
         break;
     case 8:
         // The force field of the energies below; before any calculation on
