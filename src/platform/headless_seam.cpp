@@ -98,4 +98,3 @@ void update_title()
 
 const char* process_command_line() { return headless::g_cmdline.c_str(); }
 const char* process_module_path() { return ""; }
-const char* user_documents_dir() { return ""; }

@@ -1,6 +1,5 @@
 // Message boxes of the product, and the process command line.
 #include <windows.h>
-#include <shlobj.h>
 
 #include "shell/mainwin_win.h"
 #include "ui/msgbox.h"
@@ -47,14 +46,6 @@ const char* process_module_path()
     static char path[MAX_PATH + 1];
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
-        path[0] = '\0';
-    return path;
-}
-
-const char* user_documents_dir()
-{
-    static char path[MAX_PATH + 1];
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)))
         path[0] = '\0';
     return path;
 }

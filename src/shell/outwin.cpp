@@ -133,11 +133,7 @@ int format_output_line(int n, char* buf, int size)
         format_xlogp_line(buf, size);
         break;
     case 5:
-        // The log's caution goes with the heat of formation shown: without
-        // it a figure that lacks increments reads as a result.
-        if (heat_lacks_increments())
-            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
-        else if (run_notes().aromatic_without_pi > 0)
+        if (run_notes().aromatic_without_pi > 0)
             std::snprintf(buf, size, "Aromatic ring w/o pi atoms: Mark > Pi Atoms");
         break;
     case 6:
@@ -150,8 +146,13 @@ int format_output_line(int n, char* buf, int size)
     }
         break;
     case 7:
+        // The log's caution goes with the heat of formation shown: without
+        // it a figure that lacks increments reads as a result. A
+        // minimization that stopped short says so first.
         if (run_notes().min_short)
             std::snprintf(buf, size, "NOT converged: Grms = %.4f (target %g)", run_notes().grms, run_notes().target);
+        else if (heat_lacks_increments())
+            std::snprintf(buf, size, "%s", HEAT_CAUTION_LINE);
         break;
     case 8:
         // The force field of the energies below; before any calculation on

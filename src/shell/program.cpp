@@ -92,15 +92,6 @@ void init_program()
     set_program_defaults();
     load_settings();
     apply_settings_fixups();
-    // Started in its own folder (the usual start-in folder of a shortcut),
-    // the program does not offer that folder for the user's files: reads
-    // and writes start in the user's documents folder until one is picked.
-    std::error_code same_ec;
-    const char* docs = user_documents_dir();
-    if (docs[0] != '\0' && std::filesystem::equivalent(workdir, progdir, same_ec) && !same_ec) {
-        std::snprintf(indir, sizeof indir, "%.255s", docs);
-        std::snprintf(outdir, sizeof outdir, "%.255s", docs);
-    }
     build_recent_menu();
     fit_view();
 

@@ -18,9 +18,6 @@ const char* process_command_line();
 // when it has none to give.
 const char* process_module_path();
 
-// The user's documents folder, "" when the system names none.
-const char* user_documents_dir();
-
 // The file named on the command line: its first 91 characters with every
 // quotation mark dropped. out must hold at least 92 characters.
 void command_line_file_name(const char* cmdline, char* out, size_t outsize);

@@ -5,8 +5,6 @@
 // writes that format.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <commdlg.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -191,45 +189,6 @@ TEST_F(SaveAs, TheTypedNameStaysAndItsExtensionDecidesTheFormat)
     // Nothing was written under a cut name.
     for (const char* cut : {"run1.final", "butane.vrxbutane_out", "run1.v2"})
         EXPECT_FALSE(gui::file_exists(dir + "\\" + cut)) << cut;
-    gui::send_command(main, CMD_EXIT);
-    gui::wait_exit(prog, 20000);
-}
-
-// Started in its own folder, as a shortcut usually starts it, the program
-// offers the user's documents folder in File > Open and File > Save, not
-// the program folder.
-TEST_F(SaveAs, DialogsStartInTheDocumentsFolderNotTheProgramFolder)
-{
-    const std::string exe = gui::program_path();
-    const std::string progdir = exe.substr(0, exe.rfind('\\'));
-    char docs[MAX_PATH] = "";
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, docs)));
-    ASSERT_TRUE(gui::start_program(prog, "", progdir));
-    HWND main = gui::find_window(prog.pid, "VRX9", nullptr, 30000);
-    ASSERT_NE(main, nullptr);
-    const struct {
-        int command;
-        const char* caption;
-    } dialogs[] = {{CMD_OPEN, "Open"}, {CMD_SAVE, "Save As"}};
-    for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.caption);
-        gui::send_command(main, d.command);
-        HWND dlg = gui::find_window(prog.pid, "#32770", d.caption, 15000);
-        ASSERT_NE(dlg, nullptr);
-        Sleep(500);
-        char folder[MAX_PATH] = "";
-        SendMessageA(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-        if (std::string(d.caption) == "Save As")
-            gui::screenshot("saveas_documents_folder");
-        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
-        ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 10000));
-        char a[MAX_PATH] = "", b[MAX_PATH] = "", c[MAX_PATH] = "";
-        GetLongPathNameA(folder, a, MAX_PATH);
-        GetLongPathNameA(docs, b, MAX_PATH);
-        GetLongPathNameA(progdir.c_str(), c, MAX_PATH);
-        EXPECT_EQ(lstrcmpiA(a, b), 0) << folder << " / " << docs;
-        EXPECT_NE(lstrcmpiA(a, c), 0) << "the program folder";
-    }
     gui::send_command(main, CMD_EXIT);
     gui::wait_exit(prog, 20000);
 }

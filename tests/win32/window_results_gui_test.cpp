@@ -151,10 +151,10 @@ TEST_F(WindowResults, HeatOfFormationCarriesTheLogsCaution)
         EXPECT_EQ(output_line(2).rfind("Heat Form = ", 0), 0u) << output_line(2);
         EXPECT_EQ(molprops.hfmissing, c.caution ? 1 : 0);
         if (c.caution) {
-            EXPECT_EQ(output_line(5), "CAUTION - delta hf is not correct");
+            EXPECT_EQ(output_line(7), "CAUTION - delta hf is not correct");
             gui::show_and_shoot("results_hf_caution");
         } else {
-            EXPECT_EQ(output_line(5).find("CAUTION"), std::string::npos) << output_line(5);
+            EXPECT_EQ(output_line(7).find("CAUTION"), std::string::npos) << output_line(7);
         }
     }
     std::fflush(outfile);
