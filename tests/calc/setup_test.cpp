@@ -356,7 +356,7 @@ TEST_F(CalcSetup, QfxPiBondsOfCarbonylGroupsAndTheRowsARefusalLacks)
         int record;
         const char* name;
         int pi_atoms;   // at least
-    } cases[] = {{1, "benzamide", 9}, {2, "methyl_benzoate", 9}, {3, "2-pyridone", 8}, {4, "S-methyl_thiobenzoate", 9}};
+    } cases[] = {{1, "benzamide", 9}, {2, "methyl_benzoate", 9}, {3, "2-pyridone", 7}, {4, "S-methyl_thiobenzoate", 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         read_carbonyl(c.record);
