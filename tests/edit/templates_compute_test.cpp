@@ -232,7 +232,9 @@ Outcome run_case(const Case& c, int ff)
     char stop[128] = "", grms[128] = "";
     format_output_line(0, stop, sizeof stop);
     format_output_line(7, grms, sizeof grms);
-    o.converged = grms[0] == '\0';
+    // Line 7 says when a minimization stopped short; otherwise it may carry
+    // the heat-of-formation caution.
+    o.converged = std::string(grms).rfind("NOT converged", 0) != 0;
     if (!o.converged)
         o.why += std::string(grms) + " | " + stop;
     return o;
