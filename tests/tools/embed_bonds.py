@@ -35,7 +35,7 @@ from rdkit import Chem, RDLogger
 from rdkit.Chem import AllChem
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from embed_speed import druglike  # noqa: E402
+from embed_speed import druglike, wehi_lines  # noqa: E402
 
 RDLogger.DisableLog("rdApp.*")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -54,21 +54,7 @@ def make_list(out):
                 if line.strip():
                     m = Chem.MolFromSmiles(line.split()[0])
                     seen.add(Chem.MolToSmiles(m) if m is not None else line.split()[0])
-    lines = []
-    with open("/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv") as f:
-        for n, row in enumerate(csv.reader(f)):
-            if len(lines) >= 300:
-                break
-            if n % 9 != 2 or not row:
-                continue
-            m = Chem.MolFromSmiles(row[0])
-            if not druglike(m):
-                continue
-            s = Chem.MolToSmiles(m, isomericSmiles=True)
-            if s in seen or Chem.MolToSmiles(m) in seen:
-                continue
-            seen.add(s)
-            lines.append("%s wehi:%d" % (s, n + 1))
+    lines = wehi_lines(lambda n: n % 9 == 2, 300, seen)
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")
     print("%d lines to %s" % (len(lines), out))

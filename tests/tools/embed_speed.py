@@ -84,6 +84,29 @@ def druglike(m):
     return AllChem.EmbedMolecule(h, p) == 0
 
 
+def wehi_lines(rows, count, seen, accept=None):
+    """Up to count lines "SMILES wehi:N" of RDKit's WEHI list: the rows N-1
+    that rows(N-1) keeps, drug-like by accept (druglike by default), and not
+    in seen (canonical SMILES, with and without stereo); seen grows."""
+    accept = accept or druglike
+    lines = []
+    with open("/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv") as f:
+        for n, row in enumerate(csv.reader(f)):
+            if len(lines) >= count:
+                break
+            if not rows(n) or not row:
+                continue
+            m = Chem.MolFromSmiles(row[0])
+            if not accept(m):
+                continue
+            s = Chem.MolToSmiles(m, isomericSmiles=True)
+            if s in seen or Chem.MolToSmiles(m) in seen:
+                continue
+            seen.add(s)
+            lines.append("%s wehi:%d" % (s, n + 1))
+    return lines
+
+
 def make_list(out, offset=None):
     tuned = set()
     with open(os.path.join(FORMATS, "smiles1000.smi")) as f:

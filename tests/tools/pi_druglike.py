@@ -35,6 +35,9 @@ from concurrent.futures import ThreadPoolExecutor
 from rdkit import Chem, RDLogger
 from rdkit.Chem import AllChem, rdForceFieldHelpers
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from embed_speed import wehi_lines  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
 ELEMENTS = {1, 6, 7, 8, 9, 16, 17, 35, 53}
@@ -78,21 +81,7 @@ def other_lists():
 def make_list(out):
     RDLogger.DisableLog("rdApp.*")
     seen = other_lists()
-    lines = []
-    with open(WEHI) as f:
-        for n, row in enumerate(csv.reader(f)):
-            if len(lines) >= COUNT:
-                break
-            if n % 9 not in OFFSETS or not row:
-                continue
-            m = Chem.MolFromSmiles(row[0])
-            if not druglike(m):
-                continue
-            s = Chem.MolToSmiles(m, isomericSmiles=True)
-            if s in seen or Chem.MolToSmiles(m) in seen:
-                continue
-            seen.add(s)
-            lines.append("%s wehi:%d" % (s, n + 1))
+    lines = wehi_lines(lambda n: n % 9 in OFFSETS, COUNT, seen, druglike)
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")
     print("%d lines to %s" % (len(lines), out))

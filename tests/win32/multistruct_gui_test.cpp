@@ -776,9 +776,9 @@ TEST_F(MultiStructGui, DotMapRefusesAFileWithOneStructure)
     EXPECT_EQ(natom, 29);
 }
 
-// Analyze > Dot Map over a changed structure offers to save it first: Cancel
-// keeps it and makes no map; Don't Save goes on to the map.
-TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
+// Butane read as File > Open reads it and kept as saved: the structure that
+// the tests below then change.
+bool read_butane()
 {
     const std::string other = gui::data_file("kqfx/butane.sdf");
     const size_t slash = other.find_last_of("\\/");
@@ -786,8 +786,17 @@ TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
     std::snprintf(inname, sizeof inname, "%s", other.substr(slash + 1).c_str());
     infmt = FMT_SDF;
     check_numfile(infmt);
-    ASSERT_EQ(read_nth_structure(1), 1);
+    if (read_nth_structure(1) != 1)
+        return false;
     note_structure_kept();
+    return true;
+}
+
+// Analyze > Dot Map over a changed structure offers to save it first: Cancel
+// keeps it and makes no map; Don't Save goes on to the map.
+TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
+{
+    ASSERT_TRUE(read_butane());
     const int before = natom;
     atoms[1].x += 0.5;   // an edit: the shape has changed
     ASSERT_TRUE(structure_changed());
@@ -821,14 +830,7 @@ TEST_F(MultiStructGui, DotMapOffersToSaveAChangedStructure)
 // reads the record; a structure as read is replaced without a question.
 TEST_F(MultiStructGui, BrowserOffersToSaveAChangedStructure)
 {
-    const std::string other = gui::data_file("kqfx/butane.sdf");
-    const size_t slash = other.find_last_of("\\/");
-    std::snprintf(indir, sizeof indir, "%s", other.substr(0, slash).c_str());
-    std::snprintf(inname, sizeof inname, "%s", other.substr(slash + 1).c_str());
-    infmt = FMT_SDF;
-    check_numfile(infmt);
-    ASSERT_EQ(read_nth_structure(1), 1);
-    note_structure_kept();
+    ASSERT_TRUE(read_butane());
     const int before = natom;
     atoms[1].x += 0.5;   // an edit (a minimization moves atoms the same way)
     ASSERT_TRUE(structure_changed());
