@@ -85,25 +85,30 @@ std::string protein_path()
 
 // A visible dialog of this process with the caption, other than skip;
 // nullptr when none shows within ms milliseconds.
+struct DialogSearch {
+    const char* caption;
+    HWND skip, found;
+};
+
+// An enumeration callback is a named CALLBACK function: a lambda converts
+// to one only where the calling conventions coincide (not in 32-bit code).
+BOOL CALLBACK match_other_dialog(HWND w, LPARAM p)
+{
+    DialogSearch* s = reinterpret_cast<DialogSearch*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (w == s->skip || pid != GetCurrentProcessId() || !IsWindowVisible(w) || gui::class_name(w) != "#32770" ||
+        gui::window_text(w) != s->caption)
+        return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
 HWND other_dialog(const char* caption, HWND skip, DWORD ms)
 {
-    struct Search {
-        const char* caption;
-        HWND skip, found;
-    } s{caption, skip, nullptr};
+    DialogSearch s{caption, skip, nullptr};
     gui::wait_for([&] {
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(p);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (w == s->skip || pid != GetCurrentProcessId() || !IsWindowVisible(w) ||
-                    gui::class_name(w) != "#32770" || gui::window_text(w) != s->caption)
-                    return TRUE;
-                s->found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s));
+        EnumWindows(match_other_dialog, reinterpret_cast<LPARAM>(&s));
         return s.found != nullptr;
     }, ms);
     return s.found;
