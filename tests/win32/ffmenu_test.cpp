@@ -30,7 +30,7 @@ std::string status_bar()
     return bar;
 }
 
-TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
+TEST(ForceFieldMenu, CheckMovesAndQfxKeepsTheMolecule)
 {
     ASSERT_NO_FATAL_FAILURE(gui::open_main_window("ffmenu"));
     ::testing::internal::CaptureStdout();
@@ -52,21 +52,14 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     EXPECT_EQ(ffchoice.elecmode, ELEC_DPDP);
     EXPECT_EQ(natom, 10);
 
-    // Two lone pairs: one on the amine nitrogen and one on the hydroxyl
-    // oxygen, which is conjugated with the carbonyl. The carbonyl oxygen gets
-    // none: QFX's file has no bond from it to a lone pair, and one there
-    // would stop every calculation with "Parameters missing".
+    // Back to QFX: MM3 took no atom out, so there is nothing to re-add; a
+    // lone pair the structure never had is not made (the switch there and
+    // back gives the same molecule).
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
     EXPECT_TRUE(checked(CMD_FF_QFX));
     EXPECT_FALSE(checked(CMD_FF_MM3));
     EXPECT_EQ(ffchoice.elecmode, ELEC_QQ);
-    EXPECT_EQ(natom, 12);
-    for (int i = 11; i <= natom; ++i) {
-        const int centre = atoms[i].iat[0];
-        EXPECT_EQ(atoms[i].type_qfx, 20) << i;
-        ASSERT_GT(centre, 0) << i;
-        EXPECT_TRUE(atoms[centre].type_qfx == 6 || atoms[centre].type_qfx == 8) << atoms[centre].type_qfx;
-    }
+    EXPECT_EQ(natom, 10);
 
     EXPECT_EQ(status_bar().rfind("Force Field: QFX ", 0), 0u) << status_bar();
 
@@ -74,7 +67,7 @@ TEST(ForceFieldMenu, CheckMovesAndQfxAddsLonePairs)
     EXPECT_TRUE(checked(CMD_FF_OPLSAA));
     EXPECT_FALSE(checked(CMD_FF_QFX));
     EXPECT_EQ(status_bar().rfind("Force Field: OPLSAA ", 0), 0u) << status_bar();
-    EXPECT_EQ(natom, 12);
+    EXPECT_EQ(natom, 10);
     SendMessageA(hwnd_main, WM_COMMAND, CMD_FF_QFX, 0);
 
     ffchoice.ffsel = saved_sel;
