@@ -283,19 +283,6 @@ std::string energy_json(const Options& o)
     return s;
 }
 
-// What the set-up left in voran.err (empty when it removed the file).
-std::string read_err_file()
-{
-    char path[600];
-    join_path(workdir, "voran.err", path, sizeof path);
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr)
-        return std::string();
-    std::string s = read_all(f);
-    std::fclose(f);
-    return s;
-}
-
 // "minimize": the structure minimized by the chosen method; its final
 // energy, gradient RMS (kcal/mol/A), iterations of each stage and
 // coordinates.
@@ -563,7 +550,7 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     const int ok = setup.ok() || surface_only ? 1 : 0;
     // voran.err holds this set-up's lines only when it reports missing
     // parameters; otherwise it is absent or the last record's.
-    const std::string missing = parmiss != 0 || missing_lines > 0 ? read_err_file() : std::string();
+    const std::string missing = parmiss != 0 || missing_lines > 0 ? err_file_text() : std::string();
     if (ok == 0 && parmiss == 0) {
         end_calculation();
         // The set-up's own message; else the last one of a step that still

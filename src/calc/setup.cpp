@@ -384,22 +384,6 @@ int build_interaction_lists(Status& st)
 
 // Parameter assignment in its fixed order. 0 on the failure path, its
 // message in st; a warning for the user also goes to st.
-// The text of voran.err as written; empty when it cannot be read.
-std::string err_file_text()
-{
-    char path[600];
-    join_path(workdir, "voran.err", path, sizeof path);
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr)
-        return std::string();
-    std::string text;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f) != nullptr)
-        text += buf;
-    std::fclose(f);
-    return text;
-}
-
 int assign_parameters(Status& st)
 {
     parmiss = 0;
@@ -576,6 +560,22 @@ std::string geometry_fault()
 }
 
 } // namespace
+
+// The text of voran.err as written; empty when it cannot be read.
+std::string err_file_text()
+{
+    char path[600];
+    join_path(workdir, "voran.err", path, sizeof path);
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return std::string();
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f) != nullptr)
+        text += buf;
+    std::fclose(f);
+    return text;
+}
 
 int structure_untyped(int ffcode)
 {

@@ -56,6 +56,10 @@ int structure_untyped(int ffcode);
 // type (300 and above), whose atoms the message names already.
 std::string missing_rows_summary(const std::string& errtext, bool metal_said = false);
 
+// The text of voran.err in the work folder as the last set-up left it;
+// empty when there is none (a clean set-up removes it).
+std::string err_file_text();
+
 // Lines of missing parameters written to voran.err by the last set-up whose
 // calculation still ran (steps after the bond step go on with what they
 // have); 0 when voran.err was removed.
