@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -949,4 +950,109 @@ TEST_F(OplsCharges, SuiteDrawingsOfOneMoleculeGiveTheSameCharges)
     EXPECT_EQ(same_types, 750);
     EXPECT_EQ(differ, differ_expected);
     headless::clear();
+}
+
+namespace {
+
+// FNV-1a over the bytes of one value.
+template <typename T>
+void fnv(uint64_t& h, const T& value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+}
+
+struct ChargeSum {
+    int records = 0, atoms = 0, found = 0;   // found: atoms whose charge came from a row
+    uint64_t hash = 14695981039346656037ull;
+};
+
+// The pattern charges (opls_charges alone, no increments: each charge is a
+// row's value, so the sum is exact on every build) of every record of a
+// file, hashed with each atom's type and the kind of row it took.
+ChargeSum pattern_charge_sum(const std::string& dir, const std::string& file)
+{
+    ChargeSum s;
+    for (int r = 1;; ++r) {
+        empty_structure_tables();
+        std::snprintf(indir, sizeof indir, "%s", dir.c_str());
+        std::snprintf(inname, sizeof inname, "%s", file.c_str());
+        if (read_sdf(r, 0) != 1 || natom == 0)
+            break;
+        type_atoms();
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].charge = 0.0;
+        opls_charges();
+        ++s.records;
+        fnv(s.hash, static_cast<int32_t>(natom));
+        for (int i = 1; i <= natom; ++i) {
+            const char source = opls_charge_source[static_cast<std::size_t>(i)];
+            fnv(s.hash, static_cast<int32_t>(atoms[i].type));
+            fnv(s.hash, atoms[i].charge);
+            fnv(s.hash, source);
+            ++s.atoms;
+            s.found += (source & OPLS_ROW_KIND) != 0;
+        }
+    }
+    headless::clear();
+    return s;
+}
+
+} // namespace
+
+// The pattern charges of fixed sets of molecules, to the bit: a change to
+// the way patterns are made or tried shows here as a changed sum even where
+// it moves no total. The sums were taken before the per-element lookups
+// became one rule table, and the rule table gives them unchanged (as it gave
+// every charge of the MMFF94 suite, 2,500 NCI molecules and 400 drug-like
+// ones to the bit). Halgren's MMFF94 suite is summed too when
+// VORANEX_MMFF94_SUITE names its folder.
+TEST_F(OplsCharges, PatternChargesOfFixedSetsAreUnchanged)
+{
+    struct Case {
+        const char* file;
+        int records, atoms, found;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"opls_groups.sdf", 160, 2385, 2360, 0x13561e7857ab0984ull},
+        {"opls_alkenes.sdf", 39, 459, 459, 0x80b565fb469dc26ull},
+        {"opls_formal.sdf", 23, 346, 342, 0xd6d0e16095f014d3ull},
+        {"opls_small.sdf", 6, 58, 58, 0x75f124a622d10201ull},
+        {"opls_small_patterns.sdf", 6, 103, 103, 0xf4d6ba298ecbebb9ull},
+        {"gasteiger50.sdf", 50, 1276, 1249, 0x47caff1c1ae58312ull},
+        {"mmff94_params.sdf", 36, 542, 525, 0x30e4e9a7050657c9ull},
+        {"mmff94_heldout.sdf", 8, 263, 261, 0xc2beb5f276e2f66ull},
+        {"mmff94_heldout_torsions.sdf", 13, 372, 366, 0xf6762740e5a7b230ull},
+        {"mmff94_charges_dative.sdf", 12, 176, 175, 0xeb9e50b0721499d4ull},
+        {"mmff94_charges_hypervalent.sdf", 28, 287, 275, 0xc94a33d6a6438420ull},
+        {"allene_formate.sdf", 4, 32, 32, 0x39dd87df472846f6ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ChargeSum s = pattern_charge_sum(std::string(VX_TEST_DATA) + "/assign", c.file);
+        EXPECT_EQ(s.records, c.records);
+        EXPECT_EQ(s.atoms, c.atoms);
+        EXPECT_EQ(s.found, c.found);
+        EXPECT_EQ(s.hash, c.hash) << std::hex << "0x" << s.hash << "ull";
+    }
+    const char* suite = std::getenv("VORANEX_MMFF94_SUITE");
+    if (suite == nullptr)
+        return;
+    const Case suite_cases[] = {
+        {"MMFF94_dative.sdf", 761, 17279, 16864, 0x7f6204b696958f34ull},
+        {"MMFF94_hypervalent.sdf", 761, 17279, 16864, 0x7fe081d5cd63173ull},
+    };
+    for (const Case& c : suite_cases) {
+        SCOPED_TRACE(c.file);
+        const ChargeSum s = pattern_charge_sum(suite, c.file);
+        EXPECT_EQ(s.records, c.records);
+        EXPECT_EQ(s.atoms, c.atoms);
+        EXPECT_EQ(s.found, c.found);
+        EXPECT_EQ(s.hash, c.hash) << std::hex << "0x" << s.hash << "ull";
+    }
 }
