@@ -308,14 +308,6 @@ std::string dithio_acid_group(int s)
     return g == "cooh" || g == "coo" ? g : "";
 }
 
-// A dithio acid's thiol sulfur (as the acid's hydroxyl oxygen, "S(cooh)")
-// or a dithiocarboxylate's thiolate sulfur (as a carboxylate oxygen,
-// "S(coo)"): true when v took its row.
-bool dithio_acid_sulfur(int v, int t)
-{
-    const std::string g = dithio_acid_group(v);
-    return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
-}
 // ---- end of dithio acids and dithiocarboxylates ----
 
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
@@ -884,20 +876,6 @@ std::string dithiocarbamate_group(int c)
     return amide == 1 ? "ncss" : alkoxy == 1 && acyl_group(c) == "coor" ? "ocss" : "";
 }
 
-// The carbon or a sulfur of a dithiocarbamate or xanthate anion: true when v
-// took its row.
-bool dithiocarbamate_atom(int v, int t)
-{
-    if (atom(v).atnum == 6) {
-        const std::string g = dithiocarbamate_group(v);
-        return !g.empty() && find_opls_charge(v, t, "C(" + g + ")");
-    }
-    const Shell n1 = first_shell(v);
-    if (atom(v).atnum != 16 || n1.size() != 1)
-        return false;
-    const std::string g = dithiocarbamate_group(n1[0].atom);
-    return !g.empty() && find_opls_charge(v, t, "S(" + g + ")");
-}
 // ---- end of dithiocarbamates ----
 
 // The neighbours of a sulfonyl sulfur or a nitro nitrogen x: oxygens bonded
@@ -2871,59 +2849,13 @@ bool find_generic(int v, int t, const std::string& pattern)
     return true;
 }
 
-void carbon(int v, int t)
+// ---- atoms by their surroundings ------------------------------------------
+// What an atom that no group describes is looked up with: its ring, its
+// first shell and their bonds, down to its type's first row. Each ends the
+// walk through the rules.
+
+bool carbon_surroundings(int v, int t)
 {
-    if (dithiocarbamate_atom(v, t))
-        return;   // dithiocarbamates
-    if (unsat_sulfide_atom(v, t))
-        return;   // sulfides with an unsaturated partner
-    if (hetero_pair_carbon(v, t))
-        return;   // bonds between heteroatoms and N-oxides
-    if (cx_carbon(v, t))
-        return;   // carbonyl groups without a row
-    if (const std::string g = imine_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // imines
-    if (guanidinium_carbon(v) && find_opls_charge(v, t, "C(gua)"))
-        return;   // guanidinium
-    if (const std::string g = guanidinium_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // guanidinium
-    if (const std::string g = amidinium_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // amidinium cations
-    if (ring_cation_carbon(v, t))
-        return;   // aromatic ring cations
-    if (const std::string g = ring_cation_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // aromatic ring cations
-    if (const std::string g = ring_cation_exo(v); !g.empty() && find_opls_charge(v, t, g))
-        return;   // aromatic ring cations
-    if (const std::string g = amidine_carbon_key(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = amidine_alkyl(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = polyhalo_carbon(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // polyhalogenated carbons
-    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
-        return;   // fused bicyclic aromatic rings
-    if (const std::string g = fused_amine_key(v); !g.empty() && find_opls_charge(v, t, g))
-        return;   // amino groups on heteroaromatic rings
-    if (const std::string g = phosphoryl_carbon(v); !g.empty() && find_opls_charge(v, t, lower(v) + g))
-        return;   // phosphoryl groups
-    if (const std::string g = amide_carbon_group(v); !g.empty() &&
-        find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
-        return;
-    if (estimated_azole(v))
-        return;   // azoles without rows of their own
-    if (benzo_fused_carbon(v, t))
-        return;   // heteroaromatic rings fused to a benzene ring
-    if (aryl_substituent(v, t))
-        return;
-    if (const std::string g = alpha_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;
-    if (const std::string g = alpha_pair_group(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return;   // carbons between two heteroatom groups
-    if (const std::string g = acyl_group(v); !g.empty() && find_opls_charge(v, t, "C(" + g + ")" + aryl_marks(v)))
-        return;
-    if (azole_carbon_other_type(v, t))
-        return;   // five-membered aromatic rings
     const std::string p = lower(v);
     const Shell n1 = first_shell(v);
     // a saturated ring carbon no pattern serves: by its hydrogens as in a chain
@@ -2942,9 +2874,9 @@ void carbon(int v, int t)
                               ex = exocyclic(v, n1, 5, k);
             for (const std::string& r : {marked + ex, ring + ex, marked})
                 if (r != ring && find_opls_charge(v, t, p + r))
-                    return;
+                    return true;
             if (find_opls_charge(v, t, p + ring))
-                return;
+                return true;
         }
         if (!find_opls_charge(v, t, p + lower_all(n1)))
             last_resort();
@@ -2952,7 +2884,7 @@ void carbon(int v, int t)
         // each ring in the atom's ring order (a fusion carbon has two)
         for (int k = 0; k < count_atom_rings(6, v); ++k)
             if (find_opls_charge(v, t, p + ring_members(v, 6, false, k) + exocyclic(v, n1, 6, k)))
-                return;
+                return true;
         if (!find_opls_charge(v, t, p + lower_all(n1)))
             last_resort();
     } else if (any_order(n1, 3)) {
@@ -2982,42 +2914,13 @@ void carbon(int v, int t)
                !find_opls_charge(v, t, p + lower_all(n1))) {
         find_generic(v, t, p + hydrogen_count(v));
     }
+    return true;
 }
 
-void nitrogen_or_oxygen(int v, int t)
+// A nitrogen or an oxygen: its ring part, then its chain part.
+bool n_or_o_surroundings(int v, int t)
 {
-    if (atom(v).atnum == 8 && unsat_sulfide_atom(v, t))
-        return;   // sulfides with an unsaturated partner
-    if (hetero_pair_n_or_o(v, t))
-        return;   // bonds between heteroatoms and N-oxides
-    if (cx_n_or_o(v, t))
-        return;   // carbonyl groups without a row
     const bool nitrogen = atom(v).atnum == 7;
-    if (const std::string g = nitrogen ? guanidinium_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
-        return;   // guanidinium
-    if (const std::string g = nitrogen ? amidine_n(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = nitrogen ? ring_cation(v) : ""; !g.empty() && find_opls_charge(v, t, "n(" + g + ")"))
-        return;   // aromatic ring cations
-    if (const std::string g = nitrogen ? "" : ring_cation_exo(v); !g.empty() && find_opls_charge(v, t, g))
-        return;   // aromatic ring cations
-    if (const std::string g = fused_ring_key(v); !g.empty() && find_opls_charge(v, t, g))
-        return;   // fused bicyclic aromatic rings
-    if (const std::string g = nitrogen ? "" : oxygen_phosphoryl_key(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
-        return;   // phosphoryl groups
-    if (const std::string g = nitrogen ? hetero_group(v) : ""; !g.empty() && find_opls_charge(v, t, "N(" + g + ")"))
-        return;
-    if (const std::string g = nitrogen ? "" : oxygen_acyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
-        return;
-    if (const std::string g = nitrogen ? "" : oxygen_amide_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
-        return;
-    if (const std::string g = nitrogen ? "" : oxygen_sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "O(" + g + ")"))
-        return;
-    if (const std::string g = nitrogen && !amide_key(v).empty() ? amide_key(v) : substituent_group(v);
-        !g.empty() && find_opls_charge(v, t, (nitrogen ? "N(" : "O(") + g + ")"))
-        return;
-    if (estimated_azole(v))
-        return;   // azoles without rows of their own
     std::string p = lower(v);
     const Shell n1 = first_shell(v);
     if (count_atom_rings(3, v) == 0) {
@@ -3028,7 +2931,7 @@ void nitrogen_or_oxygen(int v, int t)
         if (size != 0 && (atom(v).flags & AF_PI) != 0 &&
             (find_opls_charge(v, t, p + ring_members(v, size) + exocyclic(v, n1, size)) ||
              find_opls_charge(v, t, p + ring_members(v, size))))
-            return;
+            return true;
         if (size != 0 && !find_opls_charge(v, t, p + ring_members(v, size))) {
             p += lower_all(n1);
             if (!find_opls_charge(v, t, p))
@@ -3057,9 +2960,9 @@ void nitrogen_or_oxygen(int v, int t)
         std::sort(keys.begin(), keys.end());
         for (const auto& key : keys)
             if (find_opls_charge(v, t, key.second))
-                return;
+                return true;
         find_opls_charge(v, t, "ALL");
-        return;
+        return true;
     }
     if (nitrogen) {
         std::string shortp = p;
@@ -3070,64 +2973,15 @@ void nitrogen_or_oxygen(int v, int t)
     } else if (!find_opls_charge(v, t, p + lower_all(n1))) {
         find_opls_charge(v, t, "ALL");
     }
+    return true;
 }
 
-void hydrogen(int v, int t)
+// A hydrogen by its parent h: h's ring, else h and h's first shell.
+bool hydrogen_surroundings(int v, int t)
 {
     const int h = atom(v).iat[0];
-    if (h == 0) {
-        find_opls_charge(v, t, "ALL");
-        return;
-    }
-    if (hetero_pair_hydrogen(v, t, h))
-        return;   // bonds between heteroatoms and N-oxides
-    if (cx_hydrogen(v, t, h))
-        return;   // carbonyl groups without a row
     const std::string p = "H" + lower(h);
     const Shell n1 = first_shell(h);
-    if (const std::string g = alpha_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;
-    if (const std::string g = alpha_pair_group(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // carbons between two heteroatom groups
-    if (phosphine(h) && find_opls_charge(v, t, "HP(pr3)"))
-        return;   // phosphines
-    if (const std::string g = imine_carbon(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // imines
-    if (const std::string g = guanidinium_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
-        return;   // guanidinium
-    if (const std::string g = guanidinium_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // guanidinium
-    if (const std::string g = amidinium_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // amidinium cations
-    if (const std::string g = ring_cation(h); !g.empty() && find_opls_charge(v, t, (atom(h).atnum == 7 ? "Hn(" : "Hc(") + g + ")"))
-        return;   // aromatic ring cations
-    if (const std::string g = ring_cation_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // aromatic ring cations
-    if (const std::string g = amidine_n(h); !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = amidine_carbon_key(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = amidine_alkyl(h); !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // neutral amidines and guanidines
-    if (const std::string g = fused_ring_key(h); !g.empty() && find_opls_charge(v, t, "H" + g))
-        return;   // fused bicyclic aromatic rings
-    if (const std::string g = atom(h).atnum == 6 ? phosphoryl_carbon(h) : ""; !g.empty() && find_opls_charge(v, t, "HC" + g))
-        return;   // phosphoryl groups
-    if (const std::string g = atom(h).atnum == 8 ? oxygen_phosphoryl_key(h) : ""; !g.empty() &&
-        find_opls_charge(v, t, "HO(" + g + ")"))
-        return;   // phosphoryl groups
-    if (const std::string g = atom(h).atnum == 7 ? hetero_group(h) : ""; !g.empty() &&
-        find_opls_charge(v, t, "HN(" + g + ")"))
-        return;
-    if (atom(h).type == ACID_OH && acid_hydroxyl(h) && find_opls_charge(v, t, "HO(cooh)"))
-        return;
-    if (atom(h).type == THIOL_S && dithio_acid_group(h) == "cooh" && find_opls_charge(v, t, "HS(cooh)"))
-        return;   // dithio acids
-    if (const std::string g = atom(h).atnum != 7 ? "" : amide_key(h).empty() ? substituent_group(h) : amide_key(h);
-        !g.empty() && find_opls_charge(v, t, "HN(" + g + ")"))
-        return;
-    if (estimated_azole(v))
-        return;   // azoles without rows of their own
     if (count_atom_rings(3, h) > 0) {
         if (!find_opls_charge(v, t, p + ring3_part(h, n1, plain)))
             find_opls_charge(v, t, "ALL");
@@ -3156,13 +3010,40 @@ void hydrogen(int v, int t)
             for (const Neighbor& n : n1)
                 s += plain(n.atom);
             if (pi_form != s && find_opls_charge(v, t, pi_form))
-                return;
+                return true;
         }
         if (!find_opls_charge(v, t, s) && !find_opls_charge(v, t, p))
             find_opls_charge(v, t, "ALL");
     }
+    return true;
 }
 
+// A halogen: its atom and that atom's first shell in their plain symbols.
+bool halogen_surroundings(int v, int t)
+{
+    const int x = atom(v).iat[0];
+    std::string s = plain(v) + plain(x);
+    for (const Neighbor& n : first_shell(x))
+        s += plain(n.atom);
+    if (!find_opls_charge(v, t, s))
+        find_opls_charge(v, t, "ALL");
+    return true;
+}
+
+// Boron, aluminium, phosphorus, sulfur and the other elements: a 5-ring
+// member (thiophene's sulfur) by its ring, else the atom and its first
+// shell, else the type's first row.
+bool other_surroundings(int v, int t)
+{
+    if (count_atom_rings(5, v) > 0 && find_opls_charge(v, t, lower(v) + ring_members(v, 5)))
+        return true;
+    if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))
+        find_opls_charge(v, t, "ALL");
+    return true;
+}
+// ---- end of atoms by their surroundings -----------------------------------
+
+// ---- keys made for the table --------------------------------------------
 // A terminal atom on a 6-ring atom x: the atom, x and x's ring as the ring
 // atom's own pattern writes it (so the two take their rows together); ""
 // when x is in no 6-ring.
@@ -3173,72 +3054,299 @@ std::string on_ring6(int v, int x)
     return plain(v) + lower(x) + ring_members(x, 6);
 }
 
-// An alkyl halide's halogen by its group ("Cl(cl)"), the halogen on a
-// 6-ring, else its atom and that atom's first shell in their plain symbols;
-// a halogen bonded to nothing is a halide ion ("Cl-").
-void halogen(int v, int t)
+// A halogen or an iodine by the 6-ring atom it is on.
+std::string terminal_on_ring6(int v) { return on_ring6(v, atom(v).iat[0]); }
+
+// "-" for an iodine bonded to nothing (an iodide ion, as the other halides).
+std::string iodide(int v) { return atom(v).atnum == 53 && atom(v).iat[0] == 0 ? "-" : ""; }
+
+// A halogen bonded to nothing is a halide ion ("Cl-"), else the type's
+// first row; it ends the walk.
+bool free_halide(int v, int t)
 {
-    const int x = atom(v).iat[0];
-    if (x == 0) {
-        if (!find_opls_charge(v, t, plain(v) + "-"))
-            find_opls_charge(v, t, "ALL");
-        return;
-    }
-    if (hetero_pair_halogen(v, t, x))
-        return;   // bonds between heteroatoms and N-oxides
-    if (const std::string g = alkyl_halide_group(v); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
-        return;
-    if (const std::string g = polyhalo_group(x); !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")"))
-        return;   // polyhalogenated carbons
-    const std::string ring = on_ring6(v, x);
-    if (!ring.empty() && find_opls_charge(v, t, ring))
-        return;
-    std::string s = plain(v) + plain(x);
-    for (const Neighbor& n : first_shell(x))
-        s += plain(n.atom);
-    if (!find_opls_charge(v, t, s))
+    if (atom(v).iat[0] != 0)
+        return false;
+    if (!find_opls_charge(v, t, plain(v) + "-"))
         find_opls_charge(v, t, "ALL");
+    return true;
 }
 
-// Boron, aluminium, phosphorus, sulfur and the other elements: the atom and
-// its first shell, else the type's first row; an iodide ion and iodine on a
-// 6-ring first as the halogens, a 5-ring member (thiophene's sulfur) first by its ring.
-void other_element(int v, int t)
+// A hydrogen without a parent takes its type's first row.
+bool lone_hydrogen(int v, int t)
 {
-    // an iodine bonded to nothing is an iodide ion, as the other halides
-    if (atom(v).atnum == 53 && atom(v).iat[0] == 0 && find_opls_charge(v, t, "I-"))
-        return;
-    if (unsat_sulfide_atom(v, t))
-        return;   // sulfides with an unsaturated partner
-    if (dithiocarbamate_atom(v, t))
-        return;   // dithiocarbamates
-    if (const std::string g = sulfonyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
-        return;
-    if (const std::string g = sulfinyl_group(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
-        return;
-    if (const std::string g = phosphorus_group(v); !g.empty() && find_opls_charge(v, t, "P(" + g + ")"))
-        return;   // phosphoryl groups and phosphines
-    if (const std::string g = thiophosphoryl_sulfur(v); !g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
-        return;   // thiophosphoryl groups: the sulfur as a terminal oxygen
-    if (dithio_acid_sulfur(v, t))
-        return;   // dithio acids and dithiocarboxylates
-    if (const Shell n1 = first_shell(v); atom(v).atnum == 16 && n1.size() == 1 && n1[0].order == 2) {
-        // thiocarbonyls: the sulfur as its C=O group's oxygen
-        const int c = n1[0].atom;
-        const std::string g = amide_carbon_group(c).empty() ? acyl_group(c) : amide_carbon_group(c);
-        if (!g.empty() && find_opls_charge(v, t, "S(" + g + ")"))
+    if (atom(v).iat[0] != 0)
+        return false;
+    find_opls_charge(v, t, "ALL");
+    return true;
+}
+
+// A halogen by its alkyl halide group, e.g. "Cl(cl)".
+std::string halide_key(int v)
+{
+    const std::string g = alkyl_halide_group(v);
+    return g.empty() ? "" : plain(v) + "(" + g + ")";
+}
+
+// A halogen by the polyhalogenated carbon it is on, e.g. "F(f3)".
+std::string polyhalo_halogen_key(int v)
+{
+    const std::string g = polyhalo_group(atom(v).iat[0]);
+    return g.empty() ? "" : plain(v) + "(" + g + ")";
+}
+
+// "gua" for a guanidinium carbon.
+std::string guanidinium_key(int c) { return guanidinium_carbon(c) ? "gua" : ""; }
+
+// "pr3" for a phosphine's phosphorus.
+std::string phosphine_key(int p) { return phosphine(p) ? "pr3" : ""; }
+
+// A carbon on a phosphoryl group, its own symbol first, e.g. "CH3(opt2or2)", "c(p)".
+std::string phosphoryl_carbon_key(int v)
+{
+    const std::string g = phosphoryl_carbon(v);
+    return g.empty() ? "" : lower(v) + g;
+}
+
+// An amide's or an acyl group's carbon: its group in parentheses, then
+// "ar" for each aromatic ring atom on it, e.g. "(con)ar".
+std::string amide_carbon_key(int c)
+{
+    const std::string g = amide_carbon_group(c);
+    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
+}
+
+std::string acyl_carbon_key(int c)
+{
+    const std::string g = acyl_group(c);
+    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
+}
+
+// A nitrogen by its amide group, else by the group it gives its carbon.
+std::string nitrogen_group(int n)
+{
+    const std::string g = amide_key(n);
+    return g.empty() ? substituent_group(n) : g;
+}
+
+// "cooh" for a carboxylic acid's hydroxyl oxygen.
+std::string acid_hydroxyl_key(int o) { return atom(o).type == ACID_OH && acid_hydroxyl(o) ? "cooh" : ""; }
+
+// "cooh" for a dithio acid's thiol sulfur.
+std::string dithio_thiol_key(int s)
+{
+    return atom(s).type == THIOL_S && dithio_acid_group(s) == "cooh" ? "cooh" : "";
+}
+
+// A dithiocarbamate's or a xanthate's sulfur by its carbon's group.
+std::string dithiocarbamate_sulfur(int s)
+{
+    const Shell n1 = first_shell(s);
+    if (atom(s).atnum != 16 || n1.size() != 1)
+        return "";
+    return dithiocarbamate_group(n1[0].atom);
+}
+
+// A thiocarbonyl's sulfur as its C=O group's oxygen: the carbon's amide or
+// acyl group.
+std::string thiocarbonyl_sulfur(int s)
+{
+    const Shell n1 = first_shell(s);
+    if (atom(s).atnum != 16 || n1.size() != 1 || n1[0].order != 2)
+        return "";
+    const int c = n1[0].atom;
+    const std::string g = amide_carbon_group(c);
+    return g.empty() ? acyl_group(c) : g;
+}
+
+// The rules that make their own lookups, for a hydrogen by its parent and
+// for a halogen by the atom it is on.
+bool pair_hydrogen(int v, int t) { return hetero_pair_hydrogen(v, t, atom(v).iat[0]); }
+bool carbonyl_hydrogen(int v, int t) { return cx_hydrogen(v, t, atom(v).iat[0]); }
+bool pair_halogen(int v, int t) { return hetero_pair_halogen(v, t, atom(v).iat[0]); }
+// ---- end of keys made for the table --------------------------------------
+
+// ---- the rule table -----------------------------------------------------
+// Which atoms a rule serves, by element: the atom itself, or for a rule of
+// hydrogens the hydrogen's parent (the atom in its first slot).
+enum : unsigned {
+    ON_C = 1u << 0,
+    ON_N = 1u << 1,
+    ON_O = 1u << 2,
+    ON_HAL = 1u << 3,   // fluorine, chlorine, bromine
+    ON_S = 1u << 4,
+    ON_P = 1u << 5,
+    ON_I = 1u << 6,
+    ON_H = 1u << 7,
+    ON_REST = 1u << 8,   // boron, aluminium, silicon, metals, ...
+    ON_NO = ON_N | ON_O,
+    ON_OTHER = ON_S | ON_P | ON_I | ON_REST,   // the elements described by their own first shell
+    ON_ANY = ~0u,
+};
+
+unsigned element_class(int x)
+{
+    switch (atom(x).atnum) {
+    case 1: return ON_H;
+    case 6: return ON_C;
+    case 7: return ON_N;
+    case 8: return ON_O;
+    case 9:
+    case 17:
+    case 35: return ON_HAL;
+    case 15: return ON_P;
+    case 16: return ON_S;
+    case 53: return ON_I;
+    default: return ON_REST;
+    }
+}
+
+// One rule: for the atoms it serves, the key of the atom it describes (an
+// empty key: the rule does not apply) and the row's pattern, in which "*"
+// stands for the key; or a rule that makes its own lookups (`look`), true
+// when the atom took a row (or the walk ends there).
+struct Rule {
+    bool hydrogen;   // a rule of hydrogens, keyed by their parent
+    unsigned on;
+    std::string (*key)(int x);
+    const char* row;
+    bool (*look)(int v, int t);
+};
+
+constexpr bool HYD = true, ATOM = false;
+
+Rule keyed(bool hydrogen, unsigned on, std::string (*key)(int), const char* row)
+{
+    return {hydrogen, on, key, row, nullptr};
+}
+
+Rule looks(bool hydrogen, unsigned on, bool (*look)(int, int)) { return {hydrogen, on, nullptr, "", look}; }
+
+// The rules in the order they are tried; the first that finds a row for
+// an atom sets its charge.
+const std::vector<Rule>& rules()
+{
+    static const std::vector<Rule> table = {
+        // carbons
+        keyed(ATOM, ON_C, dithiocarbamate_group, "C(*)"),
+        looks(ATOM, ON_C, unsat_sulfide_atom),
+        looks(ATOM, ON_C, hetero_pair_carbon),
+        looks(ATOM, ON_C, cx_carbon),
+        keyed(ATOM, ON_C, imine_carbon, "C*"),
+        keyed(ATOM, ON_C, guanidinium_key, "C(*)"),
+        keyed(ATOM, ON_C, [](int c) { return guanidinium_alkyl(c); }, "C*"),
+        keyed(ATOM, ON_C, amidinium_carbon_key, "C*"),
+        looks(ATOM, ON_C, ring_cation_carbon),
+        keyed(ATOM, ON_C, ring_cation_alkyl, "C*"),
+        keyed(ATOM, ON_C, ring_cation_exo, "*"),
+        keyed(ATOM, ON_C, amidine_carbon_key, "C*"),
+        keyed(ATOM, ON_C, amidine_alkyl, "C*"),
+        keyed(ATOM, ON_C, polyhalo_carbon, "C*"),
+        keyed(ATOM, ON_C, fused_ring_key, "*"),
+        keyed(ATOM, ON_C, fused_amine_key, "*"),
+        keyed(ATOM, ON_C, phosphoryl_carbon_key, "*"),
+        keyed(ATOM, ON_C, amide_carbon_key, "C*"),
+        looks(ATOM, ON_C, [](int v, int) { return estimated_azole(v); }),
+        looks(ATOM, ON_C, benzo_fused_carbon),
+        looks(ATOM, ON_C, aryl_substituent),
+        keyed(ATOM, ON_C, alpha_group, "C*"),
+        keyed(ATOM, ON_C, alpha_pair_group, "C*"),
+        keyed(ATOM, ON_C, acyl_carbon_key, "C*"),
+        looks(ATOM, ON_C, azole_carbon_other_type),
+        looks(ATOM, ON_C, carbon_surroundings),
+        // nitrogens and oxygens
+        looks(ATOM, ON_O, unsat_sulfide_atom),
+        looks(ATOM, ON_NO, hetero_pair_n_or_o),
+        looks(ATOM, ON_NO, cx_n_or_o),
+        keyed(ATOM, ON_N, guanidinium_n, "N(*)"),
+        keyed(ATOM, ON_N, amidine_n, "N(*)"),
+        keyed(ATOM, ON_N, ring_cation, "n(*)"),
+        keyed(ATOM, ON_O, ring_cation_exo, "*"),
+        keyed(ATOM, ON_NO, fused_ring_key, "*"),
+        keyed(ATOM, ON_O, oxygen_phosphoryl_key, "O(*)"),
+        keyed(ATOM, ON_N, hetero_group, "N(*)"),
+        keyed(ATOM, ON_O, oxygen_acyl_group, "O(*)"),
+        keyed(ATOM, ON_O, oxygen_amide_group, "O(*)"),
+        keyed(ATOM, ON_O, oxygen_sulfonyl_group, "O(*)"),
+        keyed(ATOM, ON_N, nitrogen_group, "N(*)"),
+        keyed(ATOM, ON_O, substituent_group, "O(*)"),
+        looks(ATOM, ON_NO, [](int v, int) { return estimated_azole(v); }),
+        looks(ATOM, ON_NO, n_or_o_surroundings),
+        // hydrogens
+        looks(HYD, ON_ANY, lone_hydrogen),
+        looks(HYD, ON_ANY, pair_hydrogen),
+        looks(HYD, ON_ANY, carbonyl_hydrogen),
+        keyed(HYD, ON_ANY, alpha_group, "HC*"),
+        keyed(HYD, ON_ANY, alpha_pair_group, "HC*"),
+        keyed(HYD, ON_ANY, phosphine_key, "HP(*)"),
+        keyed(HYD, ON_ANY, imine_carbon, "HC*"),
+        keyed(HYD, ON_ANY, guanidinium_n, "HN(*)"),
+        keyed(HYD, ON_ANY, [](int c) { return guanidinium_alkyl(c); }, "HC*"),
+        keyed(HYD, ON_ANY, amidinium_carbon_key, "HC*"),
+        keyed(HYD, ON_N, ring_cation, "Hn(*)"),
+        keyed(HYD, ON_ANY & ~ON_N, ring_cation, "Hc(*)"),
+        keyed(HYD, ON_ANY, ring_cation_alkyl, "HC*"),
+        keyed(HYD, ON_ANY, amidine_n, "HN(*)"),
+        keyed(HYD, ON_ANY, amidine_carbon_key, "HC*"),
+        keyed(HYD, ON_ANY, amidine_alkyl, "HC*"),
+        keyed(HYD, ON_ANY, fused_ring_key, "H*"),
+        keyed(HYD, ON_C, phosphoryl_carbon, "HC*"),
+        keyed(HYD, ON_O, oxygen_phosphoryl_key, "HO(*)"),
+        keyed(HYD, ON_N, hetero_group, "HN(*)"),
+        keyed(HYD, ON_ANY, acid_hydroxyl_key, "HO(*)"),
+        keyed(HYD, ON_ANY, dithio_thiol_key, "HS(*)"),
+        keyed(HYD, ON_N, nitrogen_group, "HN(*)"),
+        looks(HYD, ON_ANY, [](int v, int) { return estimated_azole(v); }),
+        looks(HYD, ON_ANY, hydrogen_surroundings),
+        // fluorine, chlorine, bromine
+        looks(ATOM, ON_HAL, free_halide),
+        looks(ATOM, ON_HAL, pair_halogen),
+        keyed(ATOM, ON_HAL, halide_key, "*"),
+        keyed(ATOM, ON_HAL, polyhalo_halogen_key, "*"),
+        keyed(ATOM, ON_HAL, terminal_on_ring6, "*"),
+        looks(ATOM, ON_HAL, halogen_surroundings),
+        // the other elements
+        keyed(ATOM, ON_OTHER, iodide, "I*"),
+        looks(ATOM, ON_OTHER, unsat_sulfide_atom),
+        keyed(ATOM, ON_OTHER, dithiocarbamate_sulfur, "S(*)"),
+        keyed(ATOM, ON_OTHER, sulfonyl_group, "S(*)"),
+        keyed(ATOM, ON_OTHER, sulfinyl_group, "S(*)"),
+        keyed(ATOM, ON_OTHER, phosphorus_group, "P(*)"),
+        keyed(ATOM, ON_OTHER, thiophosphoryl_sulfur, "S(*)"),
+        keyed(ATOM, ON_OTHER, dithio_acid_group, "S(*)"),
+        keyed(ATOM, ON_OTHER, thiocarbonyl_sulfur, "S(*)"),
+        keyed(ATOM, ON_I, terminal_on_ring6, "*"),
+        looks(ATOM, ON_OTHER, [](int v, int) { return estimated_azole(v); }),
+        looks(ATOM, ON_OTHER, other_surroundings),
+    };
+    return table;
+}
+
+// The walk: the rules for the atom's element (a hydrogen's: its parent's)
+// in table order, until one takes a row.
+void describe(int v)
+{
+    const int t = atom(v).type;
+    const bool hydrogen = atom(v).atnum == 1;
+    const int x = hydrogen ? atom(v).iat[0] : v;
+    const unsigned on = x == 0 ? ON_ANY : element_class(x);
+    for (const Rule& r : rules()) {
+        if (r.hydrogen != hydrogen || (r.on & on) == 0)
+            continue;
+        if (r.look != nullptr) {
+            if (r.look(v, t))
+                return;
+            continue;
+        }
+        const std::string key = r.key(x);
+        if (key.empty())
+            continue;
+        std::string pattern = r.row;
+        pattern.replace(pattern.find('*'), 1, key);
+        if (find_opls_charge(v, t, pattern))
             return;
     }
-    const std::string ring = atom(v).atnum == 53 ? on_ring6(v, atom(v).iat[0]) : "";
-    if (!ring.empty() && find_opls_charge(v, t, ring))
-        return;
-    if (estimated_azole(v))
-        return;   // azoles without rows of their own
-    if (count_atom_rings(5, v) > 0 && find_opls_charge(v, t, lower(v) + ring_members(v, 5)))
-        return;
-    if (!find_opls_charge(v, t, lower(v) + lower_all(first_shell(v))))
-        find_opls_charge(v, t, "ALL");
 }
+// ---- end of the rule table -----------------------------------------------
 
 } // namespace
 
@@ -3278,18 +3386,8 @@ Status opls_charges()
     st.take(find_small_rings(0));
     find_heteroatom_pairs();   // bonds between heteroatoms
     for (int v = 1; v <= natom; ++v) {
-        const int t = atom(v).type;
-        switch (atom(v).atnum) {
-        case 6: carbon(v, t); break;
-        case 7:
-        case 8: nitrogen_or_oxygen(v, t); break;
-        case 1: hydrogen(v, t); break;
-        case 9:
-        case 17:
-        case 35: halogen(v, t); break;
-        case 0: break;   // lone pair: no charge of its own
-        default: other_element(v, t); break;
-        }
+        if (atom(v).atnum != 0)   // a lone pair has no charge of its own
+            describe(v);
     }
     paired.clear();   // bonds between heteroatoms
     st.take(find_small_rings(0));
