@@ -3221,101 +3221,116 @@ Rule keyed(bool hydrogen, unsigned on, std::string (*key)(int), const char* row)
 
 Rule looks(bool hydrogen, unsigned on, bool (*look)(int, int)) { return {hydrogen, on, nullptr, "", look}; }
 
-// The rules in the order they are tried; the first that finds a row for
-// an atom sets its charge.
+// The rules in the order they are tried; the first that finds a row for an
+// atom sets its charge. Each group's rules stand together, for every
+// element it describes; the order of two rules matters only where both can
+// describe one atom (an oxygen's acyl group before the phenyl ester's
+// "ocoar" it also is; a pattern of an aromatic ring before the carbonyl group
+// a ring carbon may carry).
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table = {
-        // carbons
+        // atoms without a partner: ions, a hydrogen bonded to nothing
+        looks(HYD, ON_ANY, lone_hydrogen),
+        looks(ATOM, ON_HAL, free_halide),
+        keyed(ATOM, ON_I, iodide, "I*"),
+        // dithiocarbamates and xanthates
         keyed(ATOM, ON_C, dithiocarbamate_group, "C(*)"),
-        looks(ATOM, ON_C, unsat_sulfide_atom),
+        keyed(ATOM, ON_S, dithiocarbamate_sulfur, "S(*)"),
+        // sulfides with an unsaturated partner
+        looks(ATOM, ON_C | ON_O | ON_S, unsat_sulfide_atom),
+        // bonds between heteroatoms and N-oxides
         looks(ATOM, ON_C, hetero_pair_carbon),
+        looks(ATOM, ON_NO, hetero_pair_n_or_o),
+        looks(HYD, ON_ANY, pair_hydrogen),
+        looks(ATOM, ON_HAL, pair_halogen),
+        // carbonyl groups without a row
         looks(ATOM, ON_C, cx_carbon),
+        looks(ATOM, ON_NO, cx_n_or_o),
+        looks(HYD, ON_ANY, carbonyl_hydrogen),
+        // saturated carbons on heteroatom groups, and the amines themselves
+        keyed(ATOM, ON_C, alpha_group, "C*"),
+        keyed(HYD, ON_ANY, alpha_group, "HC*"),
+        keyed(ATOM, ON_C, alpha_pair_group, "C*"),
+        keyed(HYD, ON_ANY, alpha_pair_group, "HC*"),
+        keyed(ATOM, ON_N, hetero_group, "N(*)"),
+        keyed(HYD, ON_N, hetero_group, "HN(*)"),
+        // imines
         keyed(ATOM, ON_C, imine_carbon, "C*"),
+        keyed(HYD, ON_ANY, imine_carbon, "HC*"),
+        // guanidinium
         keyed(ATOM, ON_C, guanidinium_key, "C(*)"),
         keyed(ATOM, ON_C, [](int c) { return guanidinium_alkyl(c); }, "C*"),
-        keyed(ATOM, ON_C, amidinium_carbon_key, "C*"),
-        looks(ATOM, ON_C, ring_cation_carbon),
-        keyed(ATOM, ON_C, ring_cation_alkyl, "C*"),
-        keyed(ATOM, ON_C, ring_cation_exo, "*"),
-        keyed(ATOM, ON_C, amidine_carbon_key, "C*"),
-        keyed(ATOM, ON_C, amidine_alkyl, "C*"),
-        keyed(ATOM, ON_C, polyhalo_carbon, "C*"),
-        keyed(ATOM, ON_C, fused_ring_key, "*"),
-        keyed(ATOM, ON_C, fused_amine_key, "*"),
-        keyed(ATOM, ON_C, phosphoryl_carbon_key, "*"),
-        keyed(ATOM, ON_C, amide_carbon_key, "C*"),
-        looks(ATOM, ON_C, [](int v, int) { return estimated_azole(v); }),
-        looks(ATOM, ON_C, benzo_fused_carbon),
-        looks(ATOM, ON_C, aryl_substituent),
-        keyed(ATOM, ON_C, alpha_group, "C*"),
-        keyed(ATOM, ON_C, alpha_pair_group, "C*"),
-        keyed(ATOM, ON_C, acyl_carbon_key, "C*"),
-        looks(ATOM, ON_C, azole_carbon_other_type),
-        looks(ATOM, ON_C, carbon_surroundings),
-        // nitrogens and oxygens
-        looks(ATOM, ON_O, unsat_sulfide_atom),
-        looks(ATOM, ON_NO, hetero_pair_n_or_o),
-        looks(ATOM, ON_NO, cx_n_or_o),
         keyed(ATOM, ON_N, guanidinium_n, "N(*)"),
-        keyed(ATOM, ON_N, amidine_n, "N(*)"),
-        keyed(ATOM, ON_N, ring_cation, "n(*)"),
-        keyed(ATOM, ON_O, ring_cation_exo, "*"),
-        keyed(ATOM, ON_NO, fused_ring_key, "*"),
-        keyed(ATOM, ON_O, oxygen_phosphoryl_key, "O(*)"),
-        keyed(ATOM, ON_N, hetero_group, "N(*)"),
-        keyed(ATOM, ON_O, oxygen_acyl_group, "O(*)"),
-        keyed(ATOM, ON_O, oxygen_amide_group, "O(*)"),
-        keyed(ATOM, ON_O, oxygen_sulfonyl_group, "O(*)"),
-        keyed(ATOM, ON_N, nitrogen_group, "N(*)"),
-        keyed(ATOM, ON_O, substituent_group, "O(*)"),
-        looks(ATOM, ON_NO, [](int v, int) { return estimated_azole(v); }),
-        looks(ATOM, ON_NO, n_or_o_surroundings),
-        // hydrogens
-        looks(HYD, ON_ANY, lone_hydrogen),
-        looks(HYD, ON_ANY, pair_hydrogen),
-        looks(HYD, ON_ANY, carbonyl_hydrogen),
-        keyed(HYD, ON_ANY, alpha_group, "HC*"),
-        keyed(HYD, ON_ANY, alpha_pair_group, "HC*"),
-        keyed(HYD, ON_ANY, phosphine_key, "HP(*)"),
-        keyed(HYD, ON_ANY, imine_carbon, "HC*"),
         keyed(HYD, ON_ANY, guanidinium_n, "HN(*)"),
         keyed(HYD, ON_ANY, [](int c) { return guanidinium_alkyl(c); }, "HC*"),
+        // amidinium cations
+        keyed(ATOM, ON_C, amidinium_carbon_key, "C*"),
         keyed(HYD, ON_ANY, amidinium_carbon_key, "HC*"),
+        // aromatic ring cations
+        looks(ATOM, ON_C, ring_cation_carbon),
+        keyed(ATOM, ON_C, ring_cation_alkyl, "C*"),
+        keyed(ATOM, ON_C | ON_O, ring_cation_exo, "*"),
+        keyed(ATOM, ON_N, ring_cation, "n(*)"),
         keyed(HYD, ON_N, ring_cation, "Hn(*)"),
         keyed(HYD, ON_ANY & ~ON_N, ring_cation, "Hc(*)"),
         keyed(HYD, ON_ANY, ring_cation_alkyl, "HC*"),
+        // neutral amidines and guanidines
+        keyed(ATOM, ON_C, amidine_carbon_key, "C*"),
+        keyed(ATOM, ON_C, amidine_alkyl, "C*"),
+        keyed(ATOM, ON_N, amidine_n, "N(*)"),
         keyed(HYD, ON_ANY, amidine_n, "HN(*)"),
         keyed(HYD, ON_ANY, amidine_carbon_key, "HC*"),
         keyed(HYD, ON_ANY, amidine_alkyl, "HC*"),
-        keyed(HYD, ON_ANY, fused_ring_key, "H*"),
-        keyed(HYD, ON_C, phosphoryl_carbon, "HC*"),
-        keyed(HYD, ON_O, oxygen_phosphoryl_key, "HO(*)"),
-        keyed(HYD, ON_N, hetero_group, "HN(*)"),
-        keyed(HYD, ON_ANY, acid_hydroxyl_key, "HO(*)"),
-        keyed(HYD, ON_ANY, dithio_thiol_key, "HS(*)"),
-        keyed(HYD, ON_N, nitrogen_group, "HN(*)"),
-        looks(HYD, ON_ANY, [](int v, int) { return estimated_azole(v); }),
-        looks(HYD, ON_ANY, hydrogen_surroundings),
-        // fluorine, chlorine, bromine
-        looks(ATOM, ON_HAL, free_halide),
-        looks(ATOM, ON_HAL, pair_halogen),
+        // halogenated carbons and their halogens
+        keyed(ATOM, ON_C, polyhalo_carbon, "C*"),
         keyed(ATOM, ON_HAL, halide_key, "*"),
         keyed(ATOM, ON_HAL, polyhalo_halogen_key, "*"),
-        keyed(ATOM, ON_HAL, terminal_on_ring6, "*"),
-        looks(ATOM, ON_HAL, halogen_surroundings),
-        // the other elements
-        keyed(ATOM, ON_OTHER, iodide, "I*"),
-        looks(ATOM, ON_OTHER, unsat_sulfide_atom),
-        keyed(ATOM, ON_OTHER, dithiocarbamate_sulfur, "S(*)"),
-        keyed(ATOM, ON_OTHER, sulfonyl_group, "S(*)"),
+        // fused bicyclic aromatic rings
+        keyed(ATOM, ON_C | ON_NO, fused_ring_key, "*"),
+        keyed(HYD, ON_ANY, fused_ring_key, "H*"),
+        keyed(ATOM, ON_C, fused_amine_key, "*"),
+        // sulfonyl, sulfinyl and nitro groups
+        keyed(ATOM, ON_O, oxygen_sulfonyl_group, "O(*)"),
+        keyed(ATOM, ON_S, sulfonyl_group, "S(*)"),
         keyed(ATOM, ON_OTHER, sulfinyl_group, "S(*)"),
-        keyed(ATOM, ON_OTHER, phosphorus_group, "P(*)"),
-        keyed(ATOM, ON_OTHER, thiophosphoryl_sulfur, "S(*)"),
-        keyed(ATOM, ON_OTHER, dithio_acid_group, "S(*)"),
-        keyed(ATOM, ON_OTHER, thiocarbonyl_sulfur, "S(*)"),
-        keyed(ATOM, ON_I, terminal_on_ring6, "*"),
-        looks(ATOM, ON_OTHER, [](int v, int) { return estimated_azole(v); }),
+        // phosphoryl groups and phosphines
+        keyed(ATOM, ON_C, phosphoryl_carbon_key, "*"),
+        keyed(HYD, ON_C, phosphoryl_carbon, "HC*"),
+        keyed(ATOM, ON_O, oxygen_phosphoryl_key, "O(*)"),
+        keyed(HYD, ON_O, oxygen_phosphoryl_key, "HO(*)"),
+        keyed(ATOM, ON_P, phosphorus_group, "P(*)"),
+        keyed(HYD, ON_P, phosphine_key, "HP(*)"),
+        keyed(ATOM, ON_S, thiophosphoryl_sulfur, "S(*)"),
+        // amides, and a nitrogen by the group it gives its carbon
+        keyed(ATOM, ON_C, amide_carbon_key, "C*"),
+        keyed(ATOM, ON_O, oxygen_amide_group, "O(*)"),
+        keyed(ATOM, ON_N, nitrogen_group, "N(*)"),
+        keyed(HYD, ON_N, nitrogen_group, "HN(*)"),
+        // azoles without rows of their own
+        looks(ATOM, ON_C | ON_NO | ON_S, [](int v, int) { return estimated_azole(v); }),
+        looks(HYD, ON_ANY, [](int v, int) { return estimated_azole(v); }),
+        // aromatic ring carbons with a substituent
+        looks(ATOM, ON_C, benzo_fused_carbon),
+        looks(ATOM, ON_C, aryl_substituent),
+        // acids, esters, ketones, aldehydes; dithio acids; thiocarbonyls
+        keyed(ATOM, ON_C, acyl_carbon_key, "C*"),
+        keyed(ATOM, ON_O, oxygen_acyl_group, "O(*)"),
+        keyed(HYD, ON_O, acid_hydroxyl_key, "HO(*)"),
+        keyed(ATOM, ON_S, dithio_acid_group, "S(*)"),
+        keyed(HYD, ON_S, dithio_thiol_key, "HS(*)"),
+        keyed(ATOM, ON_S, thiocarbonyl_sulfur, "S(*)"),
+        // an oxygen by the group it gives its carbon (an anisole's, a phenyl ester's)
+        keyed(ATOM, ON_O, substituent_group, "O(*)"),
+        // five-membered aromatic rings: another carbon type's rows
+        looks(ATOM, ON_C, azole_carbon_other_type),
+        // halogens and iodine on a 6-ring
+        keyed(ATOM, ON_HAL | ON_I, terminal_on_ring6, "*"),
+        // every atom by its surroundings, down to its type's first row
+        looks(ATOM, ON_C, carbon_surroundings),
+        looks(ATOM, ON_NO, n_or_o_surroundings),
+        looks(HYD, ON_ANY, hydrogen_surroundings),
+        looks(ATOM, ON_HAL, halogen_surroundings),
         looks(ATOM, ON_OTHER, other_surroundings),
     };
     return table;
