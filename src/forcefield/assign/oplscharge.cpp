@@ -4,6 +4,14 @@
 // partners; "(...)" the second shell) and the pair (type, pattern) looked up
 // in oplschrgprm, from the most detailed pattern down to "ALL"; a saturated
 // carbon's last pattern is its number of hydrogens.
+//
+// The file holds, family by family, the functions that recognise a group
+// and name it by a key (an acyl group's "coor", an amine's "nh2"), and at
+// its end one ordered table of rules (rules()): for the elements a rule
+// serves (a hydrogen's rules by its parent), the key of the atom and the
+// row pattern the key goes into ("N(*)", "HC*"); one loop (describe())
+// walks the table for each atom until a row is found. The last rule of each
+// element describes the atom by its ring and first shell.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -2420,67 +2428,39 @@ std::string pair_alpha(int v)
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
 }
 
-// The charge of a carbon of these groups: a polyhalogenated carbon on a
-// heteroatom by its group's rows, a carbon on an amine oxide's nitrogen by
-// the amine's, on a paired oxygen by the oxygen's group.
-bool hetero_pair_carbon(int v, int t)
+// The keys of these groups' rows. A polyhalogenated carbon on a heteroatom
+// by its group, "H" and its hydrogens, e.g. "H0(f3)", and its halogens,
+// e.g. "F(f3)".
+std::string hetero_polyhalo_carbon(int c)
 {
-    if (const std::string g = hetero_polyhalo_group(v); !g.empty())
-        return find_opls_charge(v, t, "CH" + std::to_string(hydrogens_on(v)) + "(" + g + ")");
-    if (const std::string g = amine_oxide_alpha(v); !g.empty())
-        return find_opls_charge(v, t, "C" + g);
-    if (const std::string g = pair_alpha(v); !g.empty())
-        return find_opls_charge(v, t, "C" + g);
-    return false;
+    const std::string g = hetero_polyhalo_group(c);
+    return g.empty() ? "" : "H" + std::to_string(hydrogens_on(c)) + "(" + g + ")";
 }
 
-// The charge of a nitrogen or an oxygen of these groups: an N-oxide's
-// oxygen "O(nox)", an amine oxide's nitrogen "N(nhox)", a paired heteroatom
-// or an anchor of a polyhalogenated carbon by its key.
-bool hetero_pair_n_or_o(int v, int t)
+std::string hetero_polyhalo_halogen(int v)
 {
-    if (n_oxide_nitrogen(v) != 0 && find_opls_charge(v, t, "O(nox)"))
-        return true;
-    if (const std::string g = amine_oxide_group(v); !g.empty() && find_opls_charge(v, t, "N(" + g + "ox)"))
-        return true;
-    const std::string key = pair_key(v);
-    return !key.empty() && find_opls_charge(v, t, key);
+    const std::string g = hetero_polyhalo_group(atom(v).iat[0]);
+    return g.empty() ? "" : plain(v) + "(" + g + ")";
 }
 
-// A hydrogen on such a heteroatom by the group ("HN(nh2)"), on an amine
-// oxide's nitrogen by the amine's, on a polyhalogenated carbon by its
-// group's rows.
-bool hetero_pair_hydrogen(int v, int t, int h)
+// "nox" for an N-oxide's oxygen.
+std::string n_oxide_key(int o) { return n_oxide_nitrogen(o) != 0 ? "nox" : ""; }
+
+// A ring hydrogen's carbon next to a pyridine N-oxide's nitrogen: the
+// carbon and its ring, then "(nox)".
+std::string n_oxide_ring_carbon(int c)
 {
-    if (atom(h).atnum == 6) {
-        if (const std::string g = hetero_polyhalo_group(h); !g.empty())
-            return find_opls_charge(v, t, "HCH" + std::to_string(hydrogens_on(h)) + "(" + g + ")");
-        if (const std::string a = amine_oxide_alpha(h); !a.empty())
-            return find_opls_charge(v, t, "HC" + a);
-        if (const std::string a = pair_alpha(h); !a.empty())
-            return find_opls_charge(v, t, "HC" + a);
-        if ((atom(h).flags & AF_AROM) == 0 || count_atom_rings(6, h) == 0)
-            return false;
-        // a ring hydrogen next to a pyridine N-oxide's nitrogen
-        for (const Neighbor& y : first_shell(h))
-            for (const Neighbor& o : first_shell(y.atom))
-                if (y.atnum == 7 && n_oxide_nitrogen(o.atom) == y.atom)
-                    return find_opls_charge(v, t, "H" + lower(h) + ring_members(h, 6) + "(nox)");
-        return false;
-    }
-    if (const std::string a = amine_oxide_group(h); !a.empty())
-        return find_opls_charge(v, t, "HN(" + a + ")");
-    if (pair_key(h).empty())
-        return false;
-    return find_opls_charge(v, t, "H" + plain(h) + "(" + pair_group(h) + ")");
+    if ((atom(c).flags & AF_AROM) == 0 || count_atom_rings(6, c) == 0)
+        return "";
+    for (const Neighbor& y : first_shell(c))
+        for (const Neighbor& o : first_shell(y.atom))
+            if (y.atnum == 7 && n_oxide_nitrogen(o.atom) == y.atom)
+                return lower(c) + ring_members(c, 6) + "(nox)";
+    return "";
 }
 
-// A halogen of a polyhalogenated carbon on a heteroatom by its group.
-bool hetero_pair_halogen(int v, int t, int x)
-{
-    const std::string g = hetero_polyhalo_group(x);
-    return !g.empty() && find_opls_charge(v, t, plain(v) + "(" + g + ")");
-}
+// A paired heteroatom's hydrogen by the heteroatom's group, e.g. "N(nh2)".
+std::string pair_parent_key(int x) { return pair_key(x).empty() ? "" : plain(x) + "(" + pair_group(x) + ")"; }
 // ---- end of bonds between heteroatoms and N-oxides -----------------------
 
 // ---- carbonyl groups without a row ---------------------------------------
@@ -2647,40 +2627,21 @@ std::string cx_alpha(int v)
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
 }
 
-// The charge of a carbon of these groups: the carbonyl carbon by its key,
-// a saturated carbon on a token atom by its hydrogens.
-bool cx_carbon(int v, int t)
-{
-    if (const std::string key = cx_carbon_key(v); !key.empty() && find_opls_charge(v, t, key))
-        return true;
-    if (const std::string g = cx_alpha(v); !g.empty() && find_opls_charge(v, t, "C" + g))
-        return true;
-    return false;
-}
-
-// The charge of the C=O oxygen by its class, "O(cxi)", and of a token atom.
-bool cx_n_or_o(int v, int t)
+// The keys of these groups' rows: the C=O oxygen by its class, e.g.
+// "cxi" for "O(cxi)" (when its carbon's key has a row), and a token atom
+// by its group, e.g. "N(nx2)".
+std::string cx_oxygen_class(int v)
 {
     const Shell n1 = first_shell(v);
-    if (atom(v).atnum == 8 && n1.size() == 1 && n1[0].order == 2) {
-        std::string cls;
-        const int c = n1[0].atom;
-        const std::string key = cx_carbon_key(c, &cls);
-        return !key.empty() && cx_oxygen(c) == v && has_opls_row(atom(c).type, key) &&
-               find_opls_charge(v, t, "O(cx" + cls + ")");
-    }
-    return cx_hetero(v) && find_opls_charge(v, t, cx_hetero_key(v));
+    if (atom(v).atnum != 8 || n1.size() != 1 || n1[0].order != 2)
+        return "";
+    std::string cls;
+    const int c = n1[0].atom;
+    const std::string key = cx_carbon_key(c, &cls);
+    return !key.empty() && cx_oxygen(c) == v && has_opls_row(atom(c).type, key) ? cls : "";
 }
 
-// A hydrogen on a token atom, "HN(nx2)", or on a saturated carbon of one.
-bool cx_hydrogen(int v, int t, int h)
-{
-    if ((atom(h).atnum == 7 || atom(h).atnum == 8) && cx_hetero(h))
-        return find_opls_charge(v, t, "H" + cx_hetero_key(h));
-    if (const std::string g = atom(h).atnum == 6 ? cx_alpha(h) : ""; !g.empty())
-        return find_opls_charge(v, t, "HC" + g);
-    return false;
-}
+std::string cx_token_key(int y) { return cx_hetero(y) ? cx_hetero_key(y) : ""; }
 // ---- end of carbonyl groups without a row --------------------------------
 
 // ---- sulfides with an unsaturated partner --------------------------------
@@ -2808,34 +2769,41 @@ bool thioester_carbon(int c)
     return false;
 }
 
-// The partner carbon of an aryl sulfide or a thioester ("C(sar)",
-// "C(cosr)"), the thioester's carbonyl oxygen ("O(cosr)") and the sulfur
-// itself ("S(sar)"): true when v took its row. A vinyl sulfide's alkene
-// carbon keeps its hydrocarbon value.
-bool unsat_sulfide_atom(int v, int t)
+// The keys of these groups' rows: the sulfide sulfur itself ("S(sar)"),
+// and the partner carbon of an aryl sulfide or a thioester ("C(sar)",
+// "C(cosr)"), the thioester's carbonyl oxygen ("O(cosr)") and a
+// dithioester's or a trithiocarbonate's C=S sulfur ("S=(cssr)"), by the
+// group of the sulfide on carbon c. A vinyl sulfide's alkene carbon keeps
+// its hydrocarbon value.
+std::string unsat_sulfide_on(int v, int c)
 {
-    if (atom(v).atnum == 16) {
-        const std::string g = unsat_sulfide(v);
-        if (!g.empty())
-            return find_opls_charge(v, t, "S(" + g + ")");
-    }
-    // a dithioester's or a trithiocarbonate's C=S sulfur as "S=(cssr)"
-    const bool thione = atom(v).atnum == 16 && first_shell(v).size() == 1 && first_shell(v)[0].order == 2;
-    const int c = atom(v).atnum == 8 ? atom(v).iat[0] : thione ? first_shell(v)[0].atom : v;
-    if (c == 0 || atom(c).atnum != 6 || (atom(v).atnum == 16 && !thione))
-        return false;
+    if (c == 0 || atom(c).atnum != 6)
+        return "";
+    const bool oxygen = atom(v).atnum == 8, thione = atom(v).atnum == 16;
     for (int k = 0; k < MAXIAT; ++k) {
         const int s = atom(c).iat[k];
         int partner = 0;
         if (s == 0 || s == v || atom(s).atnum != 16)
             continue;
         const std::string g = unsat_sulfide(s, &partner);
-        if (partner != c || g.empty() || g == "svi" || (atom(v).atnum == 8 && g != "cosr") ||
+        if (partner != c || g.empty() || g == "svi" || (oxygen && g != "cosr") ||
             (thione && g != "cssr" && g != "scssr" && g != "ncssr"))
             continue;
-        return find_opls_charge(v, t, (thione ? "S=(" : plain(v) + "(") + g + ")");
+        return g;
     }
-    return false;
+    return "";
+}
+
+std::string unsat_sulfide_sulfur(int s) { return unsat_sulfide(s); }
+
+std::string unsat_sulfide_carbon(int c) { return unsat_sulfide_on(c, c); }
+
+std::string unsat_sulfide_oxygen(int o) { return unsat_sulfide_on(o, atom(o).iat[0]); }
+
+std::string unsat_sulfide_thione(int s)
+{
+    const Shell n1 = first_shell(s);
+    return n1.size() == 1 && n1[0].order == 2 ? unsat_sulfide_on(s, n1[0].atom) : "";
 }
 // ---- end of sulfides with an unsaturated partner -------------------------
 
@@ -3158,11 +3126,6 @@ std::string thiocarbonyl_sulfur(int s)
     return g.empty() ? acyl_group(c) : g;
 }
 
-// The rules that make their own lookups, for a hydrogen by its parent and
-// for a halogen by the atom it is on.
-bool pair_hydrogen(int v, int t) { return hetero_pair_hydrogen(v, t, atom(v).iat[0]); }
-bool carbonyl_hydrogen(int v, int t) { return cx_hydrogen(v, t, atom(v).iat[0]); }
-bool pair_halogen(int v, int t) { return hetero_pair_halogen(v, t, atom(v).iat[0]); }
 // ---- end of keys made for the table --------------------------------------
 
 // ---- the rule table -----------------------------------------------------
@@ -3238,16 +3201,31 @@ const std::vector<Rule>& rules()
         keyed(ATOM, ON_C, dithiocarbamate_group, "C(*)"),
         keyed(ATOM, ON_S, dithiocarbamate_sulfur, "S(*)"),
         // sulfides with an unsaturated partner
-        looks(ATOM, ON_C | ON_O | ON_S, unsat_sulfide_atom),
+        keyed(ATOM, ON_C, unsat_sulfide_carbon, "C(*)"),
+        keyed(ATOM, ON_O, unsat_sulfide_oxygen, "O(*)"),
+        keyed(ATOM, ON_S, unsat_sulfide_sulfur, "S(*)"),
+        keyed(ATOM, ON_S, unsat_sulfide_thione, "S=(*)"),
         // bonds between heteroatoms and N-oxides
-        looks(ATOM, ON_C, hetero_pair_carbon),
-        looks(ATOM, ON_NO, hetero_pair_n_or_o),
-        looks(HYD, ON_ANY, pair_hydrogen),
-        looks(ATOM, ON_HAL, pair_halogen),
+        keyed(ATOM, ON_C, hetero_polyhalo_carbon, "C*"),
+        keyed(ATOM, ON_C, amine_oxide_alpha, "C*"),
+        keyed(ATOM, ON_C, pair_alpha, "C*"),
+        keyed(ATOM, ON_O, n_oxide_key, "O(*)"),
+        keyed(ATOM, ON_N, amine_oxide_group, "N(*ox)"),
+        keyed(ATOM, ON_NO, pair_key, "*"),
+        keyed(HYD, ON_C, hetero_polyhalo_carbon, "HC*"),
+        keyed(HYD, ON_C, amine_oxide_alpha, "HC*"),
+        keyed(HYD, ON_C, pair_alpha, "HC*"),
+        keyed(HYD, ON_C, n_oxide_ring_carbon, "H*"),
+        keyed(HYD, ON_N, amine_oxide_group, "HN(*)"),
+        keyed(HYD, ON_NO, pair_parent_key, "H*"),
+        keyed(ATOM, ON_HAL, hetero_polyhalo_halogen, "*"),
         // carbonyl groups without a row
-        looks(ATOM, ON_C, cx_carbon),
-        looks(ATOM, ON_NO, cx_n_or_o),
-        looks(HYD, ON_ANY, carbonyl_hydrogen),
+        keyed(ATOM, ON_C, [](int c) { return cx_carbon_key(c); }, "*"),
+        keyed(ATOM, ON_C, cx_alpha, "C*"),
+        keyed(ATOM, ON_O, cx_oxygen_class, "O(cx*)"),
+        keyed(ATOM, ON_NO, cx_token_key, "*"),
+        keyed(HYD, ON_NO, cx_token_key, "H*"),
+        keyed(HYD, ON_C, cx_alpha, "HC*"),
         // saturated carbons on heteroatom groups, and the amines themselves
         keyed(ATOM, ON_C, alpha_group, "C*"),
         keyed(HYD, ON_ANY, alpha_group, "HC*"),
