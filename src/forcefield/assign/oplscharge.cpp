@@ -316,6 +316,12 @@ std::string dithio_acid_group(int s)
     return g == "cooh" || g == "coo" ? g : "";
 }
 
+// "cooh" for a dithio acid's thiol sulfur.
+std::string dithio_thiol_key(int s)
+{
+    return atom(s).type == THIOL_S && dithio_acid_group(s) == "cooh" ? "cooh" : "";
+}
+
 // ---- end of dithio acids and dithiocarboxylates ----
 
 // The acid or carbonyl group of carbon c: "coo" a carboxylate (two
@@ -392,6 +398,14 @@ std::string aryl_marks(int c)
             out += "ar";
     }
     return out;
+}
+
+// An acyl group's carbon: its group in parentheses, then "ar" for each
+// aromatic ring atom on it, e.g. "(coor)".
+std::string acyl_carbon_key(int c)
+{
+    const std::string g = acyl_group(c);
+    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
 }
 
 // The group of heteroatom y seen from its carbon v: "oh" an alcohol, "or" a
@@ -603,6 +617,9 @@ bool acid_hydroxyl(int o)
             return true;
     return false;
 }
+
+// "cooh" for a carboxylic acid's hydroxyl oxygen.
+std::string acid_hydroxyl_key(int o) { return atom(o).type == ACID_OH && acid_hydroxyl(o) ? "cooh" : ""; }
 
 // The acid or carbonyl group of an oxygen's carbon, else empty.
 std::string oxygen_acyl_group(int v)
@@ -825,6 +842,33 @@ std::string amide_key(int n)
     return g;
 }
 
+// An amide's carbon: its group in parentheses, then "ar" for each
+// aromatic ring atom on it, e.g. "(con)ar".
+std::string amide_carbon_key(int c)
+{
+    const std::string g = amide_carbon_group(c);
+    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
+}
+
+// A nitrogen by its amide group, else by the group it gives its carbon.
+std::string nitrogen_group(int n)
+{
+    const std::string g = amide_key(n);
+    return g.empty() ? substituent_group(n) : g;
+}
+
+// A thiocarbonyl's sulfur as its C=O group's oxygen: the carbon's amide or
+// acyl group.
+std::string thiocarbonyl_sulfur(int s)
+{
+    const Shell n1 = first_shell(s);
+    if (atom(s).atnum != 16 || n1.size() != 1 || n1[0].order != 2)
+        return "";
+    const int c = n1[0].atom;
+    const std::string g = amide_carbon_group(c);
+    return g.empty() ? acyl_group(c) : g;
+}
+
 // An aryl amine's nitrogen (one aromatic ring carbon, besides it hydrogens
 // and saturated carbons by single bonds): "anh2", "anh" and "an" as it
 // carries two, one or no hydrogen; else empty.
@@ -882,6 +926,15 @@ std::string dithiocarbamate_group(int c)
     if (n != 3 || thione != 1 || thiolate != 1)
         return "";
     return amide == 1 ? "ncss" : alkoxy == 1 && acyl_group(c) == "coor" ? "ocss" : "";
+}
+
+// A dithiocarbamate's or a xanthate's sulfur by its carbon's group.
+std::string dithiocarbamate_sulfur(int s)
+{
+    const Shell n1 = first_shell(s);
+    if (atom(s).atnum != 16 || n1.size() != 1)
+        return "";
+    return dithiocarbamate_group(n1[0].atom);
 }
 
 // ---- end of dithiocarbamates ----
@@ -1124,6 +1177,9 @@ bool guanidinium_carbon(int c)
     }
     return n == 3 && doubles == 1 && cation == 1;
 }
+
+// "gua" for a guanidinium carbon.
+std::string guanidinium_key(int c) { return guanidinium_carbon(c) ? "gua" : ""; }
 
 // A nitrogen of a guanidinium (or an amidinium) group: "guah" and its
 // number of hydrogens, e.g. "guah2"; else empty.
@@ -1680,6 +1736,20 @@ std::string polyhalo_carbon(int c)
     const std::string g = polyhalo_group(c);
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(c)) + "(" + g + ")";
 }
+
+// A halogen by its alkyl halide group, e.g. "Cl(cl)".
+std::string halide_key(int v)
+{
+    const std::string g = alkyl_halide_group(v);
+    return g.empty() ? "" : plain(v) + "(" + g + ")";
+}
+
+// A halogen by the polyhalogenated carbon it is on, e.g. "F(f3)".
+std::string polyhalo_halogen_key(int v)
+{
+    const std::string g = polyhalo_group(atom(v).iat[0]);
+    return g.empty() ? "" : plain(v) + "(" + g + ")";
+}
 // ---- end of polyhalogenated carbons --------------------------------------
 
 // ---- phosphoryl groups ---------------------------------------------------
@@ -1809,6 +1879,16 @@ std::string phosphoryl_carbon(int v)
             return "";
     }
     return g.empty() ? "" : "H" + std::to_string(hydrogens_on(v)) + "(" + g + ")";
+}
+
+// "pr3" for a phosphine's phosphorus.
+std::string phosphine_key(int p) { return phosphine(p) ? "pr3" : ""; }
+
+// A carbon on a phosphoryl group, its own symbol first, e.g. "CH3(opt2or2)", "c(p)".
+std::string phosphoryl_carbon_key(int v)
+{
+    const std::string g = phosphoryl_carbon(v);
+    return g.empty() ? "" : lower(v) + g;
 }
 // ---- end of phosphoryl groups --------------------------------------------
 
@@ -3011,7 +3091,7 @@ bool other_surroundings(int v, int t)
 }
 // ---- end of atoms by their surroundings -----------------------------------
 
-// ---- keys made for the table --------------------------------------------
+// ---- atoms without a partner, atoms on a 6-ring --------------------------
 // A terminal atom on a 6-ring atom x: the atom, x and x's ring as the ring
 // atom's own pattern writes it (so the two take their rows together); ""
 // when x is in no 6-ring.
@@ -3048,85 +3128,7 @@ bool lone_hydrogen(int v, int t)
     return true;
 }
 
-// A halogen by its alkyl halide group, e.g. "Cl(cl)".
-std::string halide_key(int v)
-{
-    const std::string g = alkyl_halide_group(v);
-    return g.empty() ? "" : plain(v) + "(" + g + ")";
-}
-
-// A halogen by the polyhalogenated carbon it is on, e.g. "F(f3)".
-std::string polyhalo_halogen_key(int v)
-{
-    const std::string g = polyhalo_group(atom(v).iat[0]);
-    return g.empty() ? "" : plain(v) + "(" + g + ")";
-}
-
-// "gua" for a guanidinium carbon.
-std::string guanidinium_key(int c) { return guanidinium_carbon(c) ? "gua" : ""; }
-
-// "pr3" for a phosphine's phosphorus.
-std::string phosphine_key(int p) { return phosphine(p) ? "pr3" : ""; }
-
-// A carbon on a phosphoryl group, its own symbol first, e.g. "CH3(opt2or2)", "c(p)".
-std::string phosphoryl_carbon_key(int v)
-{
-    const std::string g = phosphoryl_carbon(v);
-    return g.empty() ? "" : lower(v) + g;
-}
-
-// An amide's or an acyl group's carbon: its group in parentheses, then
-// "ar" for each aromatic ring atom on it, e.g. "(con)ar".
-std::string amide_carbon_key(int c)
-{
-    const std::string g = amide_carbon_group(c);
-    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
-}
-
-std::string acyl_carbon_key(int c)
-{
-    const std::string g = acyl_group(c);
-    return g.empty() ? "" : "(" + g + ")" + aryl_marks(c);
-}
-
-// A nitrogen by its amide group, else by the group it gives its carbon.
-std::string nitrogen_group(int n)
-{
-    const std::string g = amide_key(n);
-    return g.empty() ? substituent_group(n) : g;
-}
-
-// "cooh" for a carboxylic acid's hydroxyl oxygen.
-std::string acid_hydroxyl_key(int o) { return atom(o).type == ACID_OH && acid_hydroxyl(o) ? "cooh" : ""; }
-
-// "cooh" for a dithio acid's thiol sulfur.
-std::string dithio_thiol_key(int s)
-{
-    return atom(s).type == THIOL_S && dithio_acid_group(s) == "cooh" ? "cooh" : "";
-}
-
-// A dithiocarbamate's or a xanthate's sulfur by its carbon's group.
-std::string dithiocarbamate_sulfur(int s)
-{
-    const Shell n1 = first_shell(s);
-    if (atom(s).atnum != 16 || n1.size() != 1)
-        return "";
-    return dithiocarbamate_group(n1[0].atom);
-}
-
-// A thiocarbonyl's sulfur as its C=O group's oxygen: the carbon's amide or
-// acyl group.
-std::string thiocarbonyl_sulfur(int s)
-{
-    const Shell n1 = first_shell(s);
-    if (atom(s).atnum != 16 || n1.size() != 1 || n1[0].order != 2)
-        return "";
-    const int c = n1[0].atom;
-    const std::string g = amide_carbon_group(c);
-    return g.empty() ? acyl_group(c) : g;
-}
-
-// ---- end of keys made for the table --------------------------------------
+// ---- end of atoms without a partner, atoms on a 6-ring -------------------
 
 // ---- the rule table -----------------------------------------------------
 // Which atoms a rule serves, by element: the atom itself, or for a rule of
