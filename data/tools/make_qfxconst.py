@@ -151,6 +151,33 @@ def nitro_oxygen_rows(w, fam):
         fam.bonded.append(("opbend", (0, NITRO_N, 0, 0), ["0.200".rjust(8)]))
 
 
+def conjugated_torsion_rows(w, fam):
+    """The "pitorsion" rows: MM2's torsion rows about a bond between two sp2
+    carbons, once more for the pi calculation. In MMP2 (Sprague, Tai, Yuh and
+    Allinger 1987) every torsion about a bond of the pi system takes the
+    published torsion row of its types, and the pi calculation scales the
+    row's V2 by the bond's (weighted) pi bond order: a double bond keeps about
+    the published barrier, a conjugated single bond (butadiene, styrene,
+    biphenyl) gets the part its pi bond order gives. Without these rows a
+    conjugated 2-2 single bond took the fixed V2 of 1.0 that stands in for
+    the pi calculation when it does not run, and the pi calculation scaled
+    that once more, leaving about 0.3 kcal/mol: styrene's ring turned
+    perpendicular and butadiene twisted. A torsion whose end types MM2 has no
+    row for takes the centre row (0 2 2 0), the generated row of the plain
+    table for the same centre (as 5-2-2-5)."""
+    rows = [(t, f) for dst, t, f in fam.bonded if dst == "torsion" and t[1] == 2 and t[2] == 2]
+    if not rows:
+        return
+    w.section("pitorsion: torsions about a bond between two pi sp2 carbons (MMP2): MM2's torsion rows of\n"
+              "# the centre 2-2 again; the pi calculation scales V2 by the weighted pi bond order")
+    for t, fields in rows:
+        w.row("pitorsion", *t, *fields)
+    centre = [t for t, f in rows if list(t) == [5, 2, 2, 5]]
+    if centre:
+        fields = dict(rows)[centre[0]]
+        w.row("pitorsion", 0, 2, 2, 0, *fields, note="generated: as 5-2-2-5")
+
+
 def build(kind):
     """kind "qfx": qfxconst.prm; kind "mm2test": mm2test.prm, the same tables
     under the MM2-Test switches (Lennard-Jones van der Waals, per-type charges)."""
@@ -289,6 +316,8 @@ def build(kind):
     # the slopes of that one published sp-sp pi row (4-4).
     fam.pi_bond_with_slopes((4, 10), (4, 4), "nitrile C#N: MM2's bond row 4-10 at pi bond order 1, "
                             "the slopes of its sp-sp pi row 4-4")
+    if not test:
+        conjugated_torsion_rows(w, fam)
     ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
@@ -404,7 +433,13 @@ def build(kind):
         "the published slopes; the carbonyl carbon's pi bonds to amide, ester and thioester",
         "N, O and S, for which MM2 publishes no pi row, take MM2's pyrrole C-N, furan C-O",
         "and thiophene C-S pi rows with the pair's own dipole, a conjugated nitrile MM2's C#N",
-        "bond row with the slopes of its C#C pi row. No published heat-of-formation increments go with these",
+        "bond row with the slopes of its C#C pi row.",
+    ] + ([] if test else [
+        "Torsions about a pi bond between two sp2 carbons take MM2's torsion rows of",
+        "the 2-2 centre once more as \"pitorsion\" rows, whose V2 the pi calculation",
+        "scales by the bond order (MMP2).",
+    ]) + [
+        "No published heat-of-formation increments go with these",
     ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [

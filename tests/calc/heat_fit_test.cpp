@@ -178,7 +178,15 @@ TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
 // calculation and 20.1 without. Experiment: G2 (benzene, butadiene,
 // pyridine, which the fit saw), NIST gas-phase values for styrene (35.3) and
 // naphthalene (36.0), which it did not. Bounds are the errors of this fit,
-// rounded up: naphthalene with the pi calculation is 11 kcal/mol low.
+// rounded up: naphthalene with the pi calculation is 11 kcal/mol low. With
+// the pi calculation the torsions about butadiene's and styrene's
+// conjugated single bond take MM2's torsion rows scaled by the bond order
+// (the "pitorsion" rows): butadiene, which had twisted to a gauche form,
+// is planar s-trans and 2.1 kcal/mol high (was 31.00, 4.7 high); styrene's
+// ring, which had turned perpendicular, stands 31 degrees out of the vinyl
+// plane and the heat moves away from experiment (was 30.73, now 6.1 low):
+// the rows the pi calculation adds to (C-H, C-C) are the hydrocarbon rows
+// the runs without it share, and the pi part's own terms are built in.
 TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
 {
     const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
@@ -189,9 +197,9 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         double exp, fit, tol;
     } cases[] = {
         {1, "benzene", false, 19.7, 23.34, 4.0},      {1, "benzene", true, 19.7, 16.16, 4.0},
-        {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 31.00, 5.0},
+        {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 28.44, 2.5},
         {4, "pyridine", false, 33.6, 33.61, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
-        {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 30.73, 5.0},
+        {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 29.16, 6.5},
         {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.12, 11.5},
     };
     for (const auto& c : cases) {
