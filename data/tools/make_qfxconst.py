@@ -164,18 +164,24 @@ def conjugated_torsion_rows(w, fam):
     that once more, leaving about 0.3 kcal/mol: styrene's ring turned
     perpendicular and butadiene twisted. A torsion whose end types MM2 has no
     row for takes the centre row (0 2 2 0), the generated row of the plain
-    table for the same centre (as 5-2-2-5)."""
-    rows = [(t, f) for dst, t, f in fam.bonded if dst == "torsion" and t[1] == 2 and t[2] == 2]
+    table for the same centre (as 5-2-2-5). The rows of the radical and
+    carbonium carbons 29 and 30 at an end (copies of sp2 carbon 2's) come
+    along."""
+    rows = []
+    for line in w.lines:
+        tok = line.split()
+        if tok and tok[0] == "torsion" and tok[2] == "2" and tok[3] == "2":
+            rows.append((tuple(int(x) for x in tok[1:5]), tok[5:]))
     if not rows:
         return
     w.section("pitorsion: torsions about a bond between two pi sp2 carbons (MMP2): MM2's torsion rows of\n"
               "# the centre 2-2 again; the pi calculation scales V2 by the weighted pi bond order")
     for t, fields in rows:
-        w.row("pitorsion", *t, *fields)
-    centre = [t for t, f in rows if list(t) == [5, 2, 2, 5]]
+        w.row("pitorsion", *t, *[f.rjust(8) if k % 2 == 0 else f.rjust(2) for k, f in enumerate(fields)])
+    centre = [f for t, f in rows if list(t) == [5, 2, 2, 5]]
     if centre:
-        fields = dict(rows)[centre[0]]
-        w.row("pitorsion", 0, 2, 2, 0, *fields, note="generated: as 5-2-2-5")
+        w.row("pitorsion", 0, 2, 2, 0, *[f.rjust(8) if k % 2 == 0 else f.rjust(2) for k, f in enumerate(centre[0])],
+              note="generated: as 5-2-2-5")
 
 
 def build(kind):
@@ -316,8 +322,6 @@ def build(kind):
     # the slopes of that one published sp-sp pi row (4-4).
     fam.pi_bond_with_slopes((4, 10), (4, 4), "nitrile C#N: MM2's bond row 4-10 at pi bond order 1, "
                             "the slopes of its sp-sp pi row 4-4")
-    if not test:
-        conjugated_torsion_rows(w, fam)
     ch = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [5, 29]]
     if ch:
         w.section("bond 5-30: MM2 publishes no C-H bond of the carbonium ion; that of radical carbon 29")
@@ -332,6 +336,7 @@ def build(kind):
         for t, what in ((29, "radical carbon"), (30, "carbonium ion")):
             fam.bonded_copy(2, t, "MM2 publishes no such rows for the %s; those of sp2 carbon 2 "
                             "(one position at a time)" % what)
+        conjugated_torsion_rows(w, fam)
     nh = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [39, 48]]
     if nh and not test:
         w.section("bond 24-41: a hydrogen on a charged nitrogen is typed 24 here (MM2's ammonium hydrogen 48\n"
