@@ -290,8 +290,9 @@ struct Builder {
             most = std::max(most, nbr_start[i + 1] - nbr_start[i]);
         // The atoms near both atoms of a torus (the first nm), their places
         // in the two lists, and whether each covers the torus's circle.
-        std::vector<int> mutual(most), at_i(most), at_j(most);
+        std::vector<int> mutual(most + 1), at_i(most + 1), at_j(most + 1);
         std::vector<char> covering(most);
+        std::vector<int> cover_list(most + 1);
         std::size_t nm = 0;
         std::vector<double> reach2(n);   // (r + p)^2
         for (int l = 0; l < n; ++l)
@@ -326,15 +327,16 @@ struct Builder {
                 marked = i;
             }
             // The atoms near both, ascending, with their places in the two lists.
+            // Each written and kept by the count, without a branch (half
+            // of j's neighbours are i's, in no order a predictor learns).
             nm = 0;
             for (int y = nbr_start[j]; y < nbr_start[j + 1]; ++y) {
-                const int x = place_in_i[nbr_list[y]];
-                if (x == 0)
-                    continue;
-                mutual[nm] = nbr_list[y];
+                const int l = nbr_list[y];
+                const int x = place_in_i[l];
+                mutual[nm] = l;
                 at_i[nm] = x - 1;
                 at_j[nm] = y;
-                ++nm;
+                nm += x != 0;
             }
             if (nm == 0) {
                 temp[ti].buried = false;
@@ -380,15 +382,21 @@ struct Builder {
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
+            // The atoms that hold the circle's centre grown by its radius
+            // are listed first (in order, without a branch), then asked.
+            std::size_t nc = 0;
+            for (std::size_t m = 0; m < nm; ++m) {
+                const bool c = covers(mutual[m]);
+                covering[m] = c;
+                cover_list[nc] = static_cast<int>(m);
+                nc += c;
+            }
             bool buried_torus = false;
-            for (std::size_t m = 0; m < nm && !buried_torus; ++m) {
-                covering[m] = covers(mutual[m]);
-                if (!covering[m])
-                    continue;
+            for (std::size_t x = 0; x < nc && !buried_torus; ++x) {
                 Vec3 b, nrm;
                 double h;
                 bool buried;
-                positions_of(m, true, b, h, nrm, buried);
+                positions_of(static_cast<std::size_t>(cover_list[x]), true, b, h, nrm, buried);
                 buried_torus = buried;
             }
             if (buried_torus) {

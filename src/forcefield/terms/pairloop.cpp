@@ -222,11 +222,12 @@ bool PairContext::list_ready(int natoms, double cut)
         return false;
     const double L0[3] = {0.0, 0.0, 0.0};
     const double* L = image.on ? image.L : L0;
-    const bool same = list.natom == natoms && list.listcut == cut + PAIR_LIST_SKIN && list.box[0] == L[0] &&
+    const double skin = image.on ? PAIR_LIST_SKIN_BOX : PAIR_LIST_SKIN;
+    const bool same = list.natom == natoms && list.listcut == cut + skin && list.box[0] == L[0] &&
                       list.box[1] == L[1] && list.box[2] == L[2] &&
                       list.start.size() == static_cast<std::size_t>(natoms) + 2;
     if (!same || list.stale(natoms, sites.xyz.data()))
-        list.build(natoms, sites.xyz.data(), cut, PAIR_LIST_SKIN, image.on ? image.L : nullptr, nullptr);
+        list.build(natoms, sites.xyz.data(), cut, skin, image.on ? image.L : nullptr, nullptr);
     return true;
 }
 

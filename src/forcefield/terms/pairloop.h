@@ -217,6 +217,11 @@ struct PairContext {
 
 // Skin of the pair families' neighbour list, Angstrom.
 constexpr double PAIR_LIST_SKIN = 0.5;
+// The skin under the minimum image: a box of solvent in dynamics moves its
+// fastest atoms (hydrogens) by half the short skin within a few steps, and
+// each rebuild walks the whole box; the wider skin lists a sixth more pairs
+// and is rebuilt about half as often.
+constexpr double PAIR_LIST_SKIN_BOX = 1.0;
 
 // One context reused by every call (nothing is allocated once it has the
 // structure's size).

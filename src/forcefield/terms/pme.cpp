@@ -106,6 +106,99 @@ void pme_fft3d(PmePlan& p, bool forward)
     });
 }
 
+void pme_fft3d_real(PmePlan& p, bool forward)
+{
+    const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
+    const int half = n2 / 2;   // the points 0 .. half of the last axis are kept
+    cplx* gr = p.grid.data();
+    const int longest = std::max(n0, std::max(n1, n2));
+    const int nparts = std::max(1, std::min(pair_threads(), std::min(n0, n1)));
+    if (p.lines.size() < 2 * static_cast<std::size_t>(nparts))
+        p.lines.resize(2 * static_cast<std::size_t>(nparts));
+    for (auto& l : p.lines)
+        if (static_cast<int>(l.size()) < longest)
+            l.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
+    auto run = [&](int part, int axis, cplx* base, std::ptrdiff_t stride) {
+        const int len = p.n[axis];
+        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
+        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
+        for (int t = 0; t < len; ++t)
+            in[t] = base[t * stride];
+        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(in),
+                 reinterpret_cast<kiss_fft_cpx*>(out));
+        for (int t = 0; t < len; ++t)
+            base[t * stride] = out[t];
+    };
+    // Rows a and b (b may be a) of the last axis: forward, their real parts
+    // as one complex row z = x + i y, its transform Z split into
+    // X(k) = (Z(k) + conj Z(-k)) / 2 and Y(k) = (Z(k) - conj Z(-k)) / 2i;
+    // backward, the Hermitian rows X and Y joined as Z = X + i Y, whose
+    // transform is x + i y.
+    auto last_axis = [&](int part, cplx* a, cplx* b) {
+        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
+        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
+        const cplx I(0.0, 1.0);
+        if (forward) {
+            for (int t = 0; t < n2; ++t)
+                in[t] = cplx(a[t].real(), b == a ? 0.0 : b[t].real());
+            kiss_fft(p.fwd[2], reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
+            for (int k = 0; k <= half; ++k) {
+                const cplx z = out[k], zc = std::conj(out[k == 0 ? 0 : n2 - k]);
+                a[k] = 0.5 * (z + zc);
+                if (b != a)
+                    b[k] = -0.5 * I * (z - zc);
+            }
+        } else {
+            for (int k = 0; k <= half; ++k)
+                in[k] = b == a ? a[k] : a[k] + I * b[k];
+            for (int k = half + 1; k < n2; ++k)
+                in[k] = b == a ? std::conj(a[n2 - k]) : std::conj(a[n2 - k]) + I * std::conj(b[n2 - k]);
+            kiss_fft(p.inv[2], reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
+            for (int t = 0; t < n2; ++t) {
+                a[t] = out[t].real();
+                if (b != a)
+                    b[t] = out[t].imag();
+            }
+        }
+    };
+    auto pass = [&](int count, const std::function<void(int, int)>& row) {
+        if (nparts == 1) {
+            for (int r = 0; r < count; ++r)
+                row(0, r);
+            return;
+        }
+        run_parts(nparts, [&](int part) {
+            for (int r = count * part / nparts; r < count * (part + 1) / nparts; ++r)
+                row(part, r);
+        });
+    };
+    // Rows of the last axis in pairs (i1, i1 + 1) of one plane; an odd
+    // count leaves the last row alone.
+    auto rows = [&](int part, int i0) {
+        cplx* plane = gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2;
+        for (int i1 = 0; i1 < n1; i1 += 2)
+            last_axis(part, plane + static_cast<std::ptrdiff_t>(i1) * n2,
+                      plane + static_cast<std::ptrdiff_t>(i1 + 1 < n1 ? i1 + 1 : i1) * n2);
+    };
+    auto middle = [&](int part, int i0) {
+        for (int i2 = 0; i2 <= half; ++i2)
+            run(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
+    };
+    auto first = [&](int part, int i1) {
+        for (int i2 = 0; i2 <= half; ++i2)
+            run(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+    };
+    if (forward) {
+        pass(n0, rows);
+        pass(n0, middle);
+        pass(n1, first);
+    } else {
+        pass(n1, first);
+        pass(n0, middle);
+        pass(n0, rows);
+    }
+}
+
 double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double* g, double vir[3])
 {
     const int K[3] = {plan.n[0], plan.n[1], plan.n[2]};
@@ -196,7 +289,7 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             }
         }
     });
-    pme_fft3d(plan, true);
+    pme_fft3d_real(plan, true);
 
     // Influence function; the energy, the virial, and the convolved grid.
     // The function depends only on the box, the coefficient, the grid and
@@ -252,14 +345,17 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
             for (int i1 = 0; i1 < K[1]; ++i1) {
                 const double m1 = (i1 <= K[1] / 2 ? i1 : i1 - K[1]) / s.box[1];
                 const std::size_t row = (static_cast<std::size_t>(i0) * K[1] + i1) * K[2];
-                for (int i2 = 0; i2 < K[2]; ++i2) {
+                // The half spectrum: each point but those of i2 = 0 and
+                // K[2] / 2 (K[2] even) stands for its conjugate too.
+                for (int i2 = 0; i2 <= K[2] / 2; ++i2) {
                     cplx& v = plan.grid[row + i2];
                     if (i0 == 0 && i1 == 0 && i2 == 0) {
                         v = 0.0;
                         continue;
                     }
                     const double c = plan.influence[row + i2];
-                    const double term = c * std::norm(v);
+                    const double twice = i2 == 0 || 2 * i2 == K[2] ? 1.0 : 2.0;
+                    const double term = twice * c * std::norm(v);
                     pe += term;
                     if (vir != nullptr) {
                         const double m2c = (i2 <= K[2] / 2 ? i2 : i2 - K[2]) / s.box[2];
@@ -295,7 +391,7 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         return e;
 
     // dE/dQ = 2 Re(backward transform of C Q^), then through the splines.
-    pme_fft3d(plan, false);
+    pme_fft3d_real(plan, false);
     // Each atom reads the grid and writes only its own row: atoms in parts.
     const int gparts = std::max(1, std::min(pair_threads(), s.n / 500));
     auto gather = [&](int part) {

@@ -55,3 +55,12 @@ double pme_recip(const EwaldSystem& sys, const PmeGrid& pg, PmePlan& plan, doubl
 // Transforms the plan's grid in place: forward (exponent -) or backward (+),
 // unnormalised, along all three axes.
 void pme_fft3d(PmePlan& plan, bool forward);
+
+// The same transforms for a real grid, on half the spectrum. Forward: the
+// real parts of the grid (imaginary parts ignored) to the spectrum's points
+// i2 = 0 .. n2 / 2 of every (i0, i1), the points above left unspecified (the
+// conjugates of those at (-i0, -i1, n2 - i2)). Backward: from those half
+// points, taken as the half of a Hermitian spectrum, to the real parts of
+// the grid (imaginary parts unspecified). Two rows of the last axis go
+// through one complex transform, and the other axes only through the half.
+void pme_fft3d_real(PmePlan& plan, bool forward);

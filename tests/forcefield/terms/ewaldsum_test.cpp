@@ -218,6 +218,39 @@ TEST(Pme, FftMatchesTheDirectTransform)
         EXPECT_NEAR(std::abs(plan.grid[k] / 120.0 - in[k]), 0.0, 1e-13);
 }
 
+// The half-spectrum transforms of a real grid against the full complex ones:
+// even and odd sizes of the last axis, and an odd count of its rows (the
+// last row transformed alone).
+TEST(Pme, RealFftEqualsTheComplexFftOnTheHalfSpectrum)
+{
+    const int sizes[][3] = {{6, 5, 4}, {5, 7, 9}, {4, 6, 8}, {3, 3, 3}};
+    for (const auto& n : sizes) {
+        SCOPED_TRACE(std::to_string(n[0]) + "x" + std::to_string(n[1]) + "x" + std::to_string(n[2]));
+        PmePlan full, half;
+        ASSERT_EQ(full.setup(n[0], n[1], n[2]), 1);
+        ASSERT_EQ(half.setup(n[0], n[1], n[2]), 1);
+        const std::size_t np = full.grid.size();
+        for (std::size_t k = 0; k < np; ++k) {
+            full.grid[k] = {std::sin(0.7 * k + 0.3) + 0.2, 0.0};
+            half.grid[k] = {full.grid[k].real(), std::cos(1.1 * k)};   // imaginary parts ignored
+        }
+        const std::vector<std::complex<double>> in = full.grid;
+        pme_fft3d(full, true);
+        pme_fft3d_real(half, true);
+        double err = 0.0;
+        for (int a = 0; a < n[0]; ++a)
+            for (int b = 0; b < n[1]; ++b)
+                for (int c = 0; c <= n[2] / 2; ++c) {
+                    const std::size_t k = (static_cast<std::size_t>(a) * n[1] + b) * n[2] + c;
+                    err = std::max(err, std::abs(full.grid[k] - half.grid[k]));
+                }
+        EXPECT_LT(err, 1e-12);
+        pme_fft3d_real(half, false);
+        for (std::size_t k = 0; k < np; ++k)
+            EXPECT_NEAR(half.grid[k].real() / static_cast<double>(np), in[k].real(), 1e-13) << k;
+    }
+}
+
 TEST(Pme, ReciprocalSumEqualsPlainEwald)
 {
     const WaterBox w = read_box("water216.txt");

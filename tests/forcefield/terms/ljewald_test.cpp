@@ -325,7 +325,7 @@ TEST_F(LjEwald, MoleculesWrappedByAnEdgeKeepTheList)
     EXPECT_NEAR(after.vdw, before.vdw, 1e-10 * std::fabs(before.vdw));
     EXPECT_NEAR(after.qq, before.qq, 1e-10 * std::fabs(before.qq));
     // A real move of more than half the skin still rebuilds it.
-    atoms[100].x += 0.3;
+    atoms[100].x += 0.6 * PAIR_LIST_SKIN_BOX;
     evdw_lj_ewald_grad(v1);
     EXPECT_EQ(pair_context().list.builds, builds + 1);
 }
