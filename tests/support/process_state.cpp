@@ -1,5 +1,7 @@
 #include "support/process_state.h"
 
+#include <cstring>
+
 #include "analysis/analysis.h"
 #include "analysis/dotsurface.h"
 #include "base/fileformats.h"
@@ -31,6 +33,26 @@
 #include "shell/outwin.h"
 
 namespace vxtest {
+
+void FileNamesKept::copy(Saved& to, const Names& from)
+{
+    std::memcpy(to.work, from.work, sizeof to.work);
+    std::memcpy(to.prog, from.prog, sizeof to.prog);
+    std::memcpy(to.in_dir, from.in_dir, sizeof to.in_dir);
+    std::memcpy(to.in_name, from.in_name, sizeof to.in_name);
+    std::memcpy(to.out_dir, from.out_dir, sizeof to.out_dir);
+    std::memcpy(to.out_name, from.out_name, sizeof to.out_name);
+}
+
+void FileNamesKept::copy(const Names& to, const Saved& from)
+{
+    std::memcpy(to.work, from.work, sizeof from.work);
+    std::memcpy(to.prog, from.prog, sizeof from.prog);
+    std::memcpy(to.in_dir, from.in_dir, sizeof from.in_dir);
+    std::memcpy(to.in_name, from.in_name, sizeof from.in_name);
+    std::memcpy(to.out_dir, from.out_dir, sizeof from.out_dir);
+    std::memcpy(to.out_name, from.out_name, sizeof from.out_name);
+}
 
 void reset_process_state()
 {
@@ -75,10 +97,13 @@ void reset_process_state()
     // The rotatable-bond options of the bond set-up, which a set-up dialog
     // test may leave on (hexenol's C=C then counts as a rotatable bond).
     reset_bond_options();
-    // The Output window's notes of the last run (a minimization that
-    // stopped short, which a strand held at the van der Waals cut-off
-    // leaves behind; frequencies; aromatic rings without pi marks).
-    derived_changed(Change::CALCULATION);
+    // What the program derived from the last structure: the Output window's
+    // notes of the last run (a minimization that stopped short, which a
+    // strand held at the van der Waals cut-off leaves behind; frequencies;
+    // aromatic rings without pi marks), energies and properties, and the
+    // atoms a field's set-up took out, which a later field switch would
+    // otherwise put back into another test's structure.
+    derived_changed(Change::STRUCTURE);
 
     headless::clear();
 }

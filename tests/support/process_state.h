@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/filestate.h"
+
 namespace vxtest {
 
 // Structure tables and title, restraints, tool state, calculation records,
@@ -14,9 +16,45 @@ namespace vxtest {
 // names of files (workdir, progdir, indir, outdir ...) and the log file.
 void reset_process_state();
 
+// The directories and names of files as they were when made, put back when
+// destroyed: a test that points the work folder at a scratch folder it then
+// removes leaves a calculation of a later test nowhere to write voran.err.
+class FileNamesKept {
+public:
+    FileNamesKept() { copy(saved_, live()); }
+    ~FileNamesKept() { copy(live(), saved_); }
+    FileNamesKept(const FileNamesKept&) = delete;
+    FileNamesKept& operator=(const FileNamesKept&) = delete;
+
+private:
+    struct Names {
+        char* work;
+        char* prog;
+        char* in_dir;
+        char* in_name;
+        char* out_dir;
+        char* out_name;
+    };
+    struct Saved {
+        char work[sizeof workdir];
+        char prog[sizeof progdir];
+        char in_dir[sizeof indir];
+        char in_name[sizeof inname];
+        char out_dir[sizeof outdir];
+        char out_name[sizeof outname];
+    };
+    static Names live() { return {workdir, progdir, indir, inname, outdir, outname}; }
+    static void copy(Saved& to, const Names& from);
+    static void copy(const Names& to, const Saved& from);
+    Saved saved_{};
+};
+
 // Resets the state when made and again when destroyed, so a test that
-// fails an assertion half-way leaves nothing behind for the next one.
+// fails an assertion half-way leaves nothing behind for the next one; the
+// directories and names of files are put back as they were.
 class StateGuard {
+    FileNamesKept names_;
+
 public:
     StateGuard() { reset_process_state(); }
     ~StateGuard() { reset_process_state(); }
@@ -25,10 +63,13 @@ public:
 };
 
 // A fixture that starts every test from the reset state and resets it after
-// the test, however the test ended. Fixtures deriving from it call
+// the test, however the test ended; the directories and names of files are
+// put back as they were before it. Fixtures deriving from it call
 // StateTest::SetUp() before their own set-up and StateTest::TearDown() after
 // their own tear-down.
 class StateTest : public ::testing::Test {
+    FileNamesKept names_;
+
 protected:
     void SetUp() override { reset_process_state(); }
     void TearDown() override { reset_process_state(); }
