@@ -381,10 +381,7 @@ bool pair_at_vdw_cutoff()
 
 double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
 
-namespace {
-
-// One run of the chosen method from the structure as it stands.
-MinResult minimize_once(const MinSettings& settings)
+MinResult minimize_structure(const MinSettings& settings)
 {
     const int method = settings.method;
     // The structure keeps its atoms, bonds and types through the run: the
@@ -492,30 +489,7 @@ MinResult minimize_once(const MinSettings& settings)
     redraw_view();
     if (f < -1000.0)
         terms_energy();
-    return judged(out, minstatus, newton_ran, newton_limit);
-}
-
-// Fresh runs after one that stopped short because its energy stopped
-// falling: the last bits of a line search can leave a run where its
-// quasi-Newton memory points nowhere useful, and a run started afresh from
-// the point reached (what "Minimize again" would do) goes on down.
-constexpr int kFreshRuns = 2;
-
-} // namespace
-
-MinResult minimize_structure(const MinSettings& settings)
-{
-    MinResult out = minimize_once(settings);
-    for (int k = 0; k < kFreshRuns && out.stop == MIN_STOP_UNCHANGING && !pair_at_vdw_cutoff(); ++k) {
-        const double before = out.grms;
-        MinResult again = minimize_once(settings);
-        again.bfgs_iterations += out.bfgs_iterations;
-        again.tn_iterations += out.tn_iterations;
-        again.pi_passes += out.pi_passes;
-        out = again;
-        if (!(out.grms < before))
-            break;
-    }
+    out = judged(out, minstatus, newton_ran, newton_limit);
     if (out.stop == MIN_STOP_UNCHANGING && pair_at_vdw_cutoff())
         out.stop = MIN_STOP_AT_CUTOFF;
     return out;
