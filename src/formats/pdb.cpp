@@ -616,6 +616,29 @@ bool file_has_models(FILE* f, char* line)
     return models;
 }
 
+// Whether a line that is no atom record may be a damaged one: a blank line,
+// a line that begins with no record name (the rest of a record broken in
+// two), or a record whose name no PDB file uses but which holds an atom
+// record's coordinates (its name lost).
+bool damaged_record(const char* line, const char* word)
+{
+    static const char* const known[] = {
+        "HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "COMPND", "SOURCE", "KEYWDS", "EXPDTA", "NUMMDL",
+        "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",   "REMARK", "DBREF",  "SEQADV", "SEQRES", "MODRES",
+        "HET",    "HETNAM", "HETSYN", "FORMUL", "HELIX",  "SHEET",  "SSBOND", "LINK",   "CISPEP", "SITE",
+        "CRYST",  "ORIGX",  "SCALE",  "MTRIX",  "MODEL",  "ANISOU", "TER",    "ENDMDL", "CONECT", "MASTER",
+        "END",    "SIGATM", "SIGUIJ", "TURN",   "FTNOTE", "HYDBND", "SLTBRG", "COLOR",  "USER",   "ROOT",
+        "ENDROOT", "BRANCH", "ENDBRANCH", "TORSDOF", "TVECT", "HETSYN"};
+    if (word[0] == '\0')
+        return true;   // blank, or no record name
+    for (const char* k : known)
+        if (std::strcmp(word, k) == 0)
+            return false;
+    float v = 0;
+    return std::strlen(line) >= 54 && get_pdb_float8_checked(line, 30, &v) && get_pdb_float8_checked(line, 38, &v) &&
+           get_pdb_float8_checked(line, 46, &v);
+}
+
 // Reads the chosen model's records. Returns false after a message when the
 // model cannot be read whole.
 bool parse_model(FILE* f, int n, PdbModel& m)
@@ -668,6 +691,10 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         }
     }
     bool atom_last = false;
+    // The first line after an atom record that may be a damaged atom
+    // record (blank, broken off, its record name lost); when another atom
+    // record follows it, an atom is missing there.
+    int odd_line = 0;
     while (read_line(f, line)) {
         ++lineno;
         if (std::strchr(line, NUL_STAND_IN) != nullptr) {
@@ -677,6 +704,12 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         char word[20];
         record_word(line, word, sizeof word);
         atom_last = std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0;
+        if (!atom_last && odd_line == 0 && !m.atoms.empty() && damaged_record(line, word))
+            odd_line = lineno;
+        if (atom_last && odd_line != 0) {
+            report_line("Among the atom records a line is blank or damaged: an atom record is missing", odd_line);
+            return false;
+        }
         if (atom_last) {
             if (!parse_atom_record(line, lineno, m))
                 return false;

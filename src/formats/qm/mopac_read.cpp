@@ -196,6 +196,21 @@ int read_geometry(Input& in, const char* caption, bool allow_cartesian_shapes, R
         return refuse(caption, in, "A line is longer than 1000 characters");
     if (g.empty())
         return refuse(caption, in, "The geometry holds no atoms");
+    // A blank line ends the geometry only when no geometry line follows it
+    // (what may follow, symmetry or path data or the next structure's
+    // keywords, never reads as one).
+    if (ended && in.words().empty()) {
+        bool more = false;
+        while ((more = in.next()) && in.words().empty()) {
+        }
+        GeoLine line;
+        if (more && geometry_line(in.words(), static_cast<int>(g.size()) + 1, cartesian, &line))
+            return refuse(caption, in, "The geometry is broken by a blank line: a geometry line is missing");
+        if (more)
+            in.unread();
+        if (in.src->overlong())
+            return refuse(caption, in, "A line is longer than 1000 characters");
+    }
     if (!ended && (end_needed || last_line_cut(in.file.get())))
         return refuse(caption, in, "The file ends inside the geometry: it is cut short");
     std::string fault;
