@@ -279,7 +279,7 @@ int read_schakal(int, int merge)
     while (src.next()) {
         std::vector<std::string> w = split_words(src.text());
         if (w.empty() || !schakal_keyword(w)) {
-            if (!rec.atoms.empty() && odd_line == 0)
+            if (odd_line == 0)
                 odd_line = src.lineno();
             continue;
         }
@@ -293,7 +293,7 @@ int read_schakal(int, int merge)
             return 0;
         }
         if (!atom_last)
-            odd_line = 0;
+            odd_line = 0;   // a keyword line: what stood before it stands apart from the atoms
         if (key == "END") {
             end = true;
             break;

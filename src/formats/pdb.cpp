@@ -704,7 +704,11 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         char word[20];
         record_word(line, word, sizeof word);
         atom_last = std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0;
-        if (!atom_last && odd_line == 0 && !m.atoms.empty() && damaged_record(line, word))
+        // Before the first atom record the heading records stand; a line
+        // there is odd only when the atom records follow it directly.
+        if (!atom_last && m.atoms.empty() && word[0] != '\0' && !damaged_record(line, word))
+            odd_line = 0;
+        if (!atom_last && odd_line == 0 && damaged_record(line, word))
             odd_line = lineno;
         if (atom_last && odd_line != 0) {
             report_line("Among the atom records a line is blank or damaged: an atom record is missing", odd_line);

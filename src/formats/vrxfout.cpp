@@ -17,6 +17,7 @@
 #include "base/fileformats.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/elements.h"

@@ -196,10 +196,10 @@ int read_geometry(Input& in, const char* caption, bool allow_cartesian_shapes, R
         return refuse(caption, in, "A line is longer than 1000 characters");
     if (g.empty())
         return refuse(caption, in, "The geometry holds no atoms");
-    // A blank line ends the geometry only when no geometry line follows it
-    // (what may follow, symmetry or path data or the next structure's
-    // keywords, never reads as one).
-    if (ended && in.words().empty()) {
+    // A blank line (or a "0" line) ends the geometry only when no geometry
+    // line follows it (what may follow, symmetry or path data or the next
+    // structure's keywords, never reads as one).
+    if (ended) {
         bool more = false;
         while ((more = in.next()) && in.words().empty()) {
         }
