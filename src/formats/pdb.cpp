@@ -620,7 +620,7 @@ bool file_has_models(FILE* f, char* line)
 // a line that begins with no record name (the rest of a record broken in
 // two), or a record whose name no PDB file uses but which holds an atom
 // record's coordinates (its name lost).
-bool damaged_record(const char* line, const char* word)
+bool known_record(const char* word)
 {
     static const char* const known[] = {
         "HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "COMPND", "SOURCE", "KEYWDS", "EXPDTA", "NUMMDL",
@@ -628,12 +628,19 @@ bool damaged_record(const char* line, const char* word)
         "HET",    "HETNAM", "HETSYN", "FORMUL", "HELIX",  "SHEET",  "SSBOND", "LINK",   "CISPEP", "SITE",
         "CRYST",  "ORIGX",  "SCALE",  "MTRIX",  "MODEL",  "ANISOU", "TER",    "ENDMDL", "CONECT", "MASTER",
         "END",    "SIGATM", "SIGUIJ", "TURN",   "FTNOTE", "HYDBND", "SLTBRG", "COLOR",  "USER",   "ROOT",
-        "ENDROOT", "BRANCH", "ENDBRANCH", "TORSDOF", "TVECT", "HETSYN"};
-    if (word[0] == '\0')
-        return true;   // blank, or no record name
+        "ENDROOT", "BRANCH", "ENDBRANCH", "TORSDOF", "TVECT", "ATOM", "HETATM"};
     for (const char* k : known)
         if (std::strcmp(word, k) == 0)
-            return false;
+            return true;
+    return false;
+}
+
+bool damaged_record(const char* line, const char* word)
+{
+    if (word[0] == '\0')
+        return true;   // blank, or no record name
+    if (known_record(word))
+        return false;
     float v = 0;
     return std::strlen(line) >= 54 && get_pdb_float8_checked(line, 30, &v) && get_pdb_float8_checked(line, 38, &v) &&
            get_pdb_float8_checked(line, 46, &v);
@@ -710,6 +717,11 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             odd_line = 0;
         if (!atom_last && odd_line == 0 && damaged_record(line, word))
             odd_line = lineno;
+        // An atom record whose name was lost is damaged wherever it stands.
+        if (!atom_last && odd_line == lineno && word[0] != '\0') {
+            report_line("A record holds an atom record's coordinates under no record name PDB files use: it is damaged", lineno);
+            return false;
+        }
         if (atom_last && odd_line != 0) {
             report_line("Among the atom records a line is blank or damaged: an atom record is missing", odd_line);
             return false;
@@ -731,7 +743,10 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     }
     // Without END, an atom record that the file ends inside may have lost
     // digits of its last coordinate.
-    if (atom_last && last_line_cut(f)) {
+    // So may a record the file ends inside whose name is cut short.
+    char last_word[20] = "";
+    record_word(line, last_word, sizeof last_word);
+    if ((atom_last || !known_record(last_word)) && last_line_cut(f)) {
         report_line("The file ends inside an atom record, without END: it is cut short", lineno);
         return false;
     }

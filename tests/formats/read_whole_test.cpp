@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,7 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
     const std::string pdb = "HETATM    1  O   HOH     1       0.000   0.000   0.000  1.00  0.00           O\n"
                             "HETATM    2  H1  HOH     1       0.960   0.000   0.000  1.00  0.00           H\n"
                             "HETATM    3  H2  HOH     1      -0.240   0.930   0.000  1.00  0.00           H\n";
+    const size_t row1 = pdb.find('\n') + 1, row2 = pdb.find('\n', row1) + 1;   // where the 2nd and 3rd records begin
     const std::string gjf = "# hf\n\nwater\n\n0 1\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
     const std::string xyz = "3\nwater\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
     struct Case {
@@ -225,14 +227,16 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
         {"Schakal with an atom line whose keyword is lost", read_schakal,
          "TITLE water\nATOM O1 0.0 0.0 0.0\njunk H1 0.96 0.0 0.0\nATOM H2 -0.24 0.93 0.0\nEND\n", 0},
         {"Schakal with a blank line after its atoms", read_schakal, schakal + "\nEND\n", 3},
-        {"PDB with a blank line between atom records", read_pdb, pdb.substr(0, 81) + "\n" + pdb.substr(81) + "END\n", 0},
+        {"PDB with a blank line between atom records", read_pdb, pdb.substr(0, row1) + "\n" + pdb.substr(row1) + "END\n", 0},
         {"PDB with a record name lost", read_pdb,
-         pdb.substr(0, 81) + "junk  " + pdb.substr(87) + "END\n", 0},
+         pdb.substr(0, row1) + "junk  " + pdb.substr(row1 + 6) + "END\n", 0},
+        {"PDB with its last record's name lost", read_pdb,
+         pdb.substr(0, row2) + "junk  " + pdb.substr(row2 + 6) + "END\n", 0},
         {"PDB with a record broken in two", read_pdb,
-         pdb.substr(0, 81) + pdb.substr(81, 40) + "\n" + pdb.substr(121) + "END\n", 0},
+         pdb.substr(0, row1) + pdb.substr(row1, 40) + "\n" + pdb.substr(row1 + 40) + "END\n", 0},
         {"PDB with TER, ANISOU and REMARK records between atom records", read_pdb,
-         pdb.substr(0, 81) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
-         "REMARK 1\n" + pdb.substr(81) + "END\n", 3},
+         pdb.substr(0, row1) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
+         "REMARK 1\n" + pdb.substr(row1) + "END\n", 3},
         {"PDB with blank lines after END", read_pdb, pdb + "END\n\n\n", 3},
         {"Jaguar log whose column heading swallowed the first row", read_jaguar_log,
          " Jaguar version 6.0\n  new geometry:\n                 angstroms\n"
@@ -330,6 +334,7 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         std::vector<std::string> damaged;
         size_t first_cut = 0;   // damaged[first_cut..] are the cut files
         std::vector<std::string> cuts;
+        std::set<size_t> open_loss;   // damaged files that may read short in an open-ended format
         const std::vector<std::string> lines = split_lines(text);
         std::vector<size_t> starts;   // byte offset of each line
         for (size_t k = 0, at = 0; k < lines.size(); at += lines[k].size() + 1, ++k)
@@ -351,6 +356,10 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
             std::vector<std::string> l = lines;
             l[k] = "";
             damaged.push_back(join_lines(l));
+            // The last row blanked: a format without a count or end line
+            // then holds a shorter structure and a blank line.
+            if (s.open_end && (k + 1 == lines.size() || !in_table[k + 1]))
+                open_loss.insert(damaged.size() - 1);
             const size_t first = lines[k].find_first_not_of(' ');
             const size_t after = lines[k].find(' ', first);
             l[k] = lines[k].substr(0, first) + "junk" + lines[k].substr(after);
@@ -394,7 +403,8 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
                 bool known = false;
                 for (const Atoms& g : good)
                     known = known || a.same(g);
-                if (a.z.size() < count && s.open_end && v >= first_cut && !d.empty() && d.back() == '\n') {
+                if (a.z.size() < count && s.open_end &&
+                    ((v >= first_cut && !d.empty() && d.back() == '\n') || open_loss.count(v) != 0)) {
                     ++line_end_cuts;
                 } else if (a.z.size() < count) {
                     if (short_reads++ == 0)
@@ -411,7 +421,7 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         EXPECT_EQ(short_reads, 0);
         EXPECT_EQ(other, 0);
         EXPECT_GT(refused, 0);
-        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other, %d cut at a line end\n",
+        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other, %d cut at a line end or last row blank\n",
                     s.what, damaged.size(), refused, whole, short_reads, other, line_end_cuts);
     }
 }

@@ -208,6 +208,10 @@ int read_geometry(Input& in, const char* caption, bool allow_cartesian_shapes, R
             return refuse(caption, in, "The geometry is broken by a blank line: a geometry line is missing");
         if (more)
             in.unread();
+        // The blank is the file's last line, cut before its line end: the
+        // file may have been cut inside the row that stood there.
+        if (!more && !in.src->overlong() && ends_without_line_end(in.file.get()))
+            return refuse(caption, in, "The file ends inside the geometry: it is cut short");
         if (in.src->overlong())
             return refuse(caption, in, "A line is longer than 1000 characters");
     }
