@@ -257,7 +257,7 @@ bool schakal_keyword(const std::vector<std::string>& w)
     for (char c : w[0])
         key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     double v = 0;
-    if (key != "ATOM" && w.size() == 5 && parse_real(w[2], &v) && parse_real(w[3], &v) && parse_real(w[4], &v))
+    if (key != "ATOM" && w.size() >= 5 && parse_real(w[2], &v) && parse_real(w[3], &v) && parse_real(w[4], &v))
         return false;
     return true;
 }
