@@ -616,10 +616,8 @@ bool file_has_models(FILE* f, char* line)
     return models;
 }
 
-// Whether a line that is no atom record may be a damaged one: a blank line,
-// a line that begins with no record name (the rest of a record broken in
-// two), or a record whose name no PDB file uses but which holds an atom
-// record's coordinates (its name lost).
+// Whether a record name (as record_word gives it, without digits) is one
+// that PDB files use, or one of the records other programs add (AutoDock's).
 bool known_record(const char* word)
 {
     static const char* const known[] = {
@@ -635,6 +633,10 @@ bool known_record(const char* word)
     return false;
 }
 
+// Whether a line that is no atom record may be a damaged one: a blank line,
+// a line that begins with no record name (the rest of a record broken in
+// two), or a record whose name no PDB file uses but which holds an atom
+// record's coordinates (its name lost).
 bool damaged_record(const char* line, const char* word)
 {
     if (word[0] == '\0')
@@ -702,6 +704,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     // record (blank, broken off, its record name lost); when another atom
     // record follows it, an atom is missing there.
     int odd_line = 0;
+    bool last_known = true;   // the last line read is a whole record of a name PDB files use
     while (read_line(f, line)) {
         ++lineno;
         if (std::strchr(line, NUL_STAND_IN) != nullptr) {
@@ -717,8 +720,11 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             odd_line = 0;
         if (!atom_last && odd_line == 0 && damaged_record(line, word))
             odd_line = lineno;
+        // A record name is six columns: a line of six or fewer is no whole
+        // record but TER.
+        last_known = atom_last || (known_record(word) && (std::strlen(line) > 6 || std::strcmp(word, "TER") == 0));
         // An atom record whose name was lost is damaged wherever it stands.
-        if (!atom_last && odd_line == lineno && word[0] != '\0') {
+        if (!atom_last && word[0] != '\0' && damaged_record(line, word)) {
             report_line("A record holds an atom record's coordinates under no record name PDB files use: it is damaged", lineno);
             return false;
         }
@@ -744,9 +750,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     // Without END, an atom record that the file ends inside may have lost
     // digits of its last coordinate.
     // So may a record the file ends inside whose name is cut short.
-    char last_word[20] = "";
-    record_word(line, last_word, sizeof last_word);
-    if ((atom_last || !known_record(last_word)) && last_line_cut(f)) {
+    if ((atom_last || !last_known) && last_line_cut(f)) {
         report_line("The file ends inside an atom record, without END: it is cut short", lineno);
         return false;
     }
