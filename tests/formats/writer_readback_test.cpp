@@ -375,3 +375,34 @@ TEST_F(WriterReadBack, EveryElementComesBackThroughEveryWriterAndReader)
 }
 
 } // namespace
+
+namespace {
+
+// A nitrogen of four neighbours is written as N.4, which readers take for a
+// +1 charge: with its charge given it reads back as it was, whatever it is
+// (a fuzzed Mol2 file gave a neutral one, which came back +1).
+TEST_F(WriterReadBack, Mol2NitrogenOfFourNeighboursKeepsItsCharge)
+{
+    TempFile out("mol2_n4_out");
+    for (const float q : {0.0f, 1.0f}) {
+        SCOPED_TRACE(q);
+        empty_structure_tables();
+        headless::clear();
+        makeatom(0, 0, 0, 0, "N");
+        const double d = 1.5;
+        const double c[4][3] = {{d, 0, 0}, {-d / 3, 0.943 * d, 0}, {-d / 3, -0.471 * d, 0.816 * d}, {-d / 3, -0.471 * d, -0.816 * d}};
+        for (const auto& p : c) {
+            makeatom(0, p[0], p[1], p[2], "C");
+            make_bond(1, natom, 1);
+        }
+        atoms[1].fcharge = q;
+        ASSERT_EQ(write_to(FMT_MOL2, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(FMT_MOL2)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(atoms[1].atnum, 7);
+        EXPECT_EQ(atoms[1].fcharge, q);
+    }
+}
+
+} // namespace
