@@ -238,6 +238,10 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
          pdb.substr(0, row1) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
          "REMARK 1\n" + pdb.substr(row1) + "END\n", 3},
         {"PDB with blank lines after END", read_pdb, pdb + "END\n\n\n", 3},
+        {"Jaguar input with a blank line inside $zmat", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\n\nH3 0.0 -0.7555 -0.4712\n$\n", 0},
+        {"Jaguar input with a blank line before the end of $zmat", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\nH2 0.0 0.7555 -0.4712\nH3 0.0 -0.7555 -0.4712\n\n$\n", 3},
         {"Jaguar log whose column heading swallowed the first row", read_jaguar_log,
          " Jaguar version 6.0\n  new geometry:\n                 angstroms\n"
          "  atom               x                 y    000000      0.7554530000     -0.4711610000\n"

@@ -471,13 +471,21 @@ int read_jaguar_input(int, int merge)
         any = true;
         // Rows up to the line that closes the section ("$" or "&").
         bool closed = false;
+        int blank = 0;   // a blank line inside the section: a row must not follow it
         while (in.next()) {
             const Words r = in.words();
-            if (r.empty())
+            if (r.empty()) {
+                blank = blank != 0 ? blank : in.lineno();
                 continue;
+            }
             if (r[0][0] == '$' || r[0][0] == '&') {
                 closed = true;
                 break;
+            }
+            if (blank != 0) {
+                report_refused(caption, {"A blank line inside the $zmat section stands where a row was: a row is missing",
+                                         blank});
+                return 0;
             }
             RecAtom a;
             const int ok = jaguar_row(r, &a, nullptr);
