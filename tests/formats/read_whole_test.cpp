@@ -238,6 +238,9 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
          pdb.substr(0, row1) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
          "REMARK 1\n" + pdb.substr(row1) + "END\n", 3},
         {"PDB with blank lines after END", read_pdb, pdb + "END\n\n\n", 3},
+        {"MOPAC aux file cut inside a number after a whole geometry", read_mopac_aux,
+         slurp(data_path("mopac/water.aux")) + " ATOM_X_UPDATED:ANGSTROMS[009]=\n    0.0000    0.0000    0.01", 0},
+        {"MOPAC aux file whole", read_mopac_aux, slurp(data_path("mopac/water.aux")), 3},
         {"Jaguar input with a blank line inside $zmat", read_jaguar_input,
          "$zmat\nO1 0.0 0.0 0.1178\n\nH3 0.0 -0.7555 -0.4712\n$\n", 0},
         {"Jaguar input with a blank line before the end of $zmat", read_jaguar_input,

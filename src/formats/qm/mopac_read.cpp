@@ -429,8 +429,10 @@ int read_mopac_aux(int, int merge)
     std::vector<double> xyz, charges, freqs, dipvec;
     QmResults res;
     bool have_xyz = false;
+    std::string last;   // the last line read
     while (in.next()) {
         const std::string line = in.text();
+        last = line;
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
@@ -474,6 +476,12 @@ int read_mopac_aux(int, int merge)
     }
     if (in.src->overlong())
         return refuse(AUX_CAPTION, in, "A line is longer than 1000 characters");
+    // A file that ends inside a line of numbers was cut short, perhaps
+    // inside the geometry of a later structure than the one found whole.
+    double tail = 0;
+    const std::vector<std::string> last_words = split_words(last.c_str());
+    if (!last_words.empty() && number(last_words.back(), &tail) && last_line_cut(in.file.get()))
+        return refuse(AUX_CAPTION, in, "Error reading AUX file: the file ends inside a line of numbers: it is cut short");
     if (!have_xyz)
         return refuse(AUX_CAPTION, "Error reading AUX file: it holds no optimised geometry (ATOM_X_OPT)");
     // An element list after the geometry may name another number of atoms.
