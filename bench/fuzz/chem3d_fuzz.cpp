@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("chem3d", data, size, read_chem3d, write_chem3d);
+    return fuzzcommon::read_then_write("chem3d", data, size, read_chem3d, write_chem3d, 0, true);
 }

@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("cml", data, size, read_cml, write_cml, FMT_CML);
+    return fuzzcommon::read_then_write("cml", data, size, read_cml, write_cml, FMT_CML, true);
 }

@@ -333,7 +333,7 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
 // same chemistry (check_kept); with whole, a read must also be whole or
 // refused (whole_or_refused), which reads the damaged copies first: for
 // formats whose files show a lost row (a count, an end line that a blank
-// does not stand for), not for PDB or Schakal, which pass over blank lines.
+// does not stand for, atom lines that stand together as in PDB and Schakal).
 inline int read_then_write(const char* stem, const uint8_t* data, size_t size, int (*read)(int, int),
                            int (*write)(), int fmt = 0, bool whole = false)
 {

@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("mol2", data, size, read_mol2, write_mol2, FMT_MOL2);
+    return fuzzcommon::read_then_write("mol2", data, size, read_mol2, write_mol2, FMT_MOL2, true);
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("pdb", data, size, read_pdb, write_pdb, FMT_PDB);
+    return fuzzcommon::read_then_write("pdb", data, size, read_pdb, write_pdb, FMT_PDB, true);
 }

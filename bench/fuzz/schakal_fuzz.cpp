@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("schakal", data, size, read_schakal, write_schakal, FMT_SCHAKAL);
+    return fuzzcommon::read_then_write("schakal", data, size, read_schakal, write_schakal, FMT_SCHAKAL, true);
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("sdf", data, size, read_sdf, write_sdf);
+    return fuzzcommon::read_then_write("sdf", data, size, read_sdf, write_sdf, 0, true);
 }

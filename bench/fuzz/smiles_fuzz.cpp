@@ -5,5 +5,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("smiles", data, size, read_smiles, write_smiles);
+    return fuzzcommon::read_then_write("smiles", data, size, read_smiles, write_smiles, 0, true);
 }

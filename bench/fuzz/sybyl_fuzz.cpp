@@ -7,5 +7,5 @@ static int rd_sybyl(int, int merge) { int s = 0; return read_sybyl(merge, &s); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("sybyl", data, size, rd_sybyl, write_sybyl);
+    return fuzzcommon::read_then_write("sybyl", data, size, rd_sybyl, write_sybyl, 0, true);
 }

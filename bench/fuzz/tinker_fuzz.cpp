@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("tinker", data, size, read_tinker, write_tinker);
+    return fuzzcommon::read_then_write("tinker", data, size, read_tinker, write_tinker, 0, true);
 }

@@ -8,5 +8,5 @@ static int no_write() { return 0; }   // the format is read only
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return fuzzcommon::read_then_write("xyz", data, size, rd_xyz, no_write);
+    return fuzzcommon::read_then_write("xyz", data, size, rd_xyz, no_write, 0, true);
 }

@@ -116,20 +116,6 @@ void two_words(const char* line, char* w1, char* w2, size_t size)
         word(p, w2);
 }
 
-// Whether the first blank-separated word of line (as two_words gives it)
-// is word, a word of fewer than 127 characters.
-bool first_word_is(const char* line, const char* word)
-{
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    const char* p = line;
-    while (*p != '\0' && space(*p))
-        ++p;
-    for (; *word != '\0'; ++p, ++word)
-        if (*p != *word)
-            return false;
-    return *p == '\0' || space(*p);
-}
-
 bool ieq(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
@@ -138,18 +124,9 @@ bool ieq(const char* a, const char* b)
     return *a == *b;
 }
 
-bool istarts(const char* s, const char* prefix)
-{
-    for (; *prefix; ++s, ++prefix)
-        if (*s == '\0' ||
-            std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix)))
-            return false;
-    return true;
-}
-
-// Walks the structures of the current input file in format f; calls mark
-// with the 1-based structure number and the line that starts it. Returns the
-// structure count.
+// Walks the structures of the current input file in format f, by the
+// record-start test of the format's entry; calls mark with the 1-based
+// structure number and the line that starts it. Returns the structure count.
 //
 // The lines as read_line gives them (ends at LF, CRLF or a lone CR, at most
 // LINE_MAX_CHARS characters kept), from a block read instead of one getc a
@@ -190,88 +167,40 @@ int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
     auto read_line = [&](FILE*, char* buffer) { return lines->next(buffer); };
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);
     char w1[128], w2[128];
+    const FormatEntry* entry = format_entry(f);
+    if (entry == nullptr || entry->record_start == nullptr)
+        return 0;
     int n = 0;
-    int models = 0;                    // PDB
-    int inputs = 0;                    // Gaussian output without "Standard orientation"
-    int adf_alt = 0;                   // ADF without "(Cartesian,"
+    int models = 0;   // starts that alone count when there are any (PDB MODEL)
+    int second = 0;   // starts that count only when there are no others
     while (read_line(file, line.get())) {
         const char* s = line.get();
         each_line(s);
-        // SDF records end at a "$$$$" line: only the first word is looked at.
-        if (f == FMT_SDF) {
-            if (first_word_is(s, "$$$$"))
-                mark(++n, s);
+        two_words(s, w1, w2, sizeof w1);
+        const RecordStart r = entry->record_start(RecordLine{s, w1, w2});
+        if (r.kind == RecordStart::NONE)
+            continue;
+        if (r.kind == RecordStart::SECOND) {
+            ++second;
             continue;
         }
-        two_words(s, w1, w2, sizeof w1);
-        const size_t len = std::strlen(s);
-        bool hit = false;
-        switch (f) {
-        case FMT_VRX: hit = std::strncmp(s, "{VRX", 4) == 0; break;
-        case FMT_QFX: hit = std::strncmp(s, "QFX ", 4) == 0; break;
-        case FMT_MOPAC_ARC: hit = ieq(w1, "FINAL"); break;
-        case FMT_MOPAC_INP: {
-            mark(++n, s);
-            for (int k = 0; k < 3 && read_line(file, line.get()); ++k) {
-            }
+        if (r.kind == RecordStart::MODEL)
+            ++models;
+        mark(++n, s);
+        int skip = r.skip;
+        if (r.skip_by_count)
+            std::sscanf(s, "%d", &skip);
+        for (int k = 0; k < skip && read_line(file, line.get()); ++k) {
+        }
+        if (r.skip_to_short)
             while (read_line(file, line.get()) && std::strlen(line.get()) > 1) {
             }
-            continue;
-        }
-        case FMT_PDB:
-            if (ieq(w1, "HEADER")) {
-                hit = true;
-            } else if (ieq(w1, "MODEL")) {
-                ++models;
-                hit = true;
-            }
-            break;
-        case FMT_GAUSS_OUT:
-        case FMT_GAUSS_IRC:
-            if (ieq(w1, "Standard") && istarts(w2, "orient"))
-                hit = true;
-            else if ((ieq(w1, "Input") || ieq(w1, "Z-Matrix")) && istarts(w2, "orient"))
-                ++inputs;
-            break;
-        case FMT_PQS: hit = ieq(w1, "Coordinates") && istarts(w2, "(Angst"); break;
-        case FMT_QCHEM: hit = ieq(w1, "Standard") && ieq(w2, "Nuclear"); break;
-        case FMT_JAGUAR6: hit = (ieq(w1, "new") || ieq(w1, "final")) && ieq(w2, "geometry:"); break;
-        case FMT_GAMESS_OUT: hit = len >= 3 && ieq(w1, "1NSERCH="); break;
-        case FMT_CML:
-        case FMT_C3XML: hit = len >= 3 && ieq(w1, "<molecule"); break;
-        case FMT_HONDO: hit = ieq(w1, "POINT"); break;
-        case FMT_TURBOMOLE: hit = ieq(w1, "cycle"); break;
-        case FMT_ADF:
-            if (ieq(w1, "Coordinates") && ieq(w2, "(Cartesian,"))
-                hit = true;
-            else if (ieq(w1, "Coordinates") && ieq(w2, "(Cartesian)"))
-                ++adf_alt;
-            break;
-        case FMT_CSD: hit = std::strlen(w1) == 7 && w1[0] == '#'; break;
-        case FMT_MACROMODEL: {
-            int count = 0;
-            if (std::sscanf(s, "%d", &count) == 1 && count > 0) {
-                mark(++n, s);
-                for (int k = 0; k < count && read_line(file, line.get()); ++k) {
-                }
-            }
-            continue;
-        }
-        case FMT_MOL2: hit = ieq(w1, "@<TRIPOS>MOLECULE") && w2[0] == '\0'; break;
-        case FMT_SMILES: hit = len >= 2; break;
-        case FMT_LAMMPS: hit = std::strcmp(w2, "TIMESTEP") == 0; break;
-        default: return 0;
-        }
-        if (hit)
-            mark(++n, s);
     }
     // The structures of a PDB file with models are its models, as the reader takes them.
-    if (f == FMT_PDB && models > 0)
+    if (models > 0)
         n = models;
-    if ((f == FMT_GAUSS_OUT || f == FMT_GAUSS_IRC) && n == 0)
-        n = inputs;
-    if (f == FMT_ADF && n == 0)
-        n = adf_alt;
+    if (n == 0)
+        n = second;
     return n;
 }
 
@@ -279,7 +208,7 @@ bool is_mol2_molecule_line(const char* s)
 {
     char w1[128], w2[128];
     two_words(s, w1, w2, sizeof w1);
-    return ieq(w1, "@<TRIPOS>MOLECULE") && w2[0] == '\0';
+    return format_entry(FMT_MOL2)->record_start(RecordLine{s, w1, w2}).kind == RecordStart::START;
 }
 
 void set_title_text(std::vector<std::string>& titles, const char* text, size_t maxlen)

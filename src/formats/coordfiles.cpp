@@ -243,6 +243,27 @@ namespace {
 const char* const SCHAKAL_CAPTION = "Schakal File";
 }
 
+namespace {
+
+// A keyword line of a Schakal file: its first word a keyword (letters
+// only), and not an atom line whose keyword was lost (a label and three
+// numbers after an unknown word).
+bool schakal_keyword(const std::vector<std::string>& w)
+{
+    for (char c : w[0])
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+            return false;
+    std::string key;
+    for (char c : w[0])
+        key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double v = 0;
+    if (key != "ATOM" && w.size() >= 5 && parse_real(w[2], &v) && parse_real(w[3], &v) && parse_real(w[4], &v))
+        return false;
+    return true;
+}
+
+} // namespace
+
 int read_schakal(int, int merge)
 {
     FilePtr f = open_input_file(SCHAKAL_CAPTION);
@@ -251,14 +272,34 @@ int read_schakal(int, int merge)
     LineSource src(f.get());
     Record rec;
     bool end = false, atom_last = false;
+    // The atom lines stand together: a blank line, or one that is no
+    // keyword line (a row broken off, a keyword lost from an atom line),
+    // with atom lines on both sides is a damaged atom line.
+    int odd_line = 0;
+    bool last_known = true;   // the last line's keyword is one of the format's
     while (src.next()) {
         std::vector<std::string> w = split_words(src.text());
-        if (w.empty())
+        if (w.empty() || !schakal_keyword(w)) {
+            last_known = w.empty();
+            // An atom line under another word than ATOM is damaged wherever it stands.
+            if (!w.empty() && std::isalpha(static_cast<unsigned char>(w[0][0])))
+                return refuse(SCHAKAL_CAPTION, src, "An atom line's ATOM keyword is damaged");
+            if (odd_line == 0)
+                odd_line = src.lineno();
             continue;
+        }
         std::string key;
         for (char c : w[0])
             key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         atom_last = key == "ATOM";
+        last_known = key == "ATOM" || key == "TITLE" || key == "CELL";
+        if (atom_last && odd_line != 0) {
+            report_refused(SCHAKAL_CAPTION,
+                           {"Among the atom lines a line is blank or damaged: an atom line is missing", odd_line});
+            return 0;
+        }
+        if (!atom_last)
+            odd_line = 0;   // a keyword line: what stood before it stands apart from the atoms
         if (key == "END") {
             end = true;
             break;
@@ -288,7 +329,7 @@ int read_schakal(int, int merge)
         return refuse(SCHAKAL_CAPTION, src, "The file holds no atoms");
     // Without END, an atom line that the file ends inside may have lost
     // digits of its last number.
-    if (!end && atom_last && last_line_cut(f.get()))
+    if (!end && (atom_last || !last_known) && last_line_cut(f.get()))
         return refuse(SCHAKAL_CAPTION, src, "The file ends inside an atom line, without END: it is cut short");
     f.reset();
     return finish_without_bonds(rec, merge, SCHAKAL_CAPTION);

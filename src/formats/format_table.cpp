@@ -2,6 +2,7 @@
 #include "formats/format_table.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "base/fmtcodes.h"
@@ -30,6 +31,93 @@ bool strncasecmp_ascii(const char *a, const char *b, size_t n) {
     return true;
 }
 
+// Letter case ignored.
+bool ieq(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+bool istarts(const char* s, const char* prefix)
+{
+    for (; *prefix; ++s, ++prefix)
+        if (*s == '\0' ||
+            std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    return true;
+}
+
+// Whether the first blank-separated word of the line is word (letter case kept).
+bool first_word_is(const char* line, const char* word)
+{
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const char* p = line;
+    while (*p != '\0' && space(*p))
+        ++p;
+    for (; *word != '\0'; ++p, ++word)
+        if (*p != *word)
+            return false;
+    return *p == '\0' || space(*p);
+}
+
+constexpr RecordStart starts_if(bool hit) { return hit ? RecordStart{RecordStart::START} : RecordStart{}; }
+
+// The record-start tests of the counted formats.
+RecordStart vrx_start(const RecordLine& l) { return starts_if(std::strncmp(l.text, "{VRX", 4) == 0); }
+RecordStart qfx_start(const RecordLine& l) { return starts_if(std::strncmp(l.text, "QFX ", 4) == 0); }
+// SDF records end at a "$$$$" line: only the first word is looked at.
+RecordStart sdf_start(const RecordLine& l) { return starts_if(first_word_is(l.text, "$$$$")); }
+RecordStart smiles_start(const RecordLine& l) { return starts_if(std::strlen(l.text) >= 2); }
+RecordStart pdb_start(const RecordLine& l)
+{
+    if (ieq(l.w1, "MODEL"))
+        return {RecordStart::MODEL};
+    return starts_if(ieq(l.w1, "HEADER"));
+}
+// A record is a count line and that many lines.
+RecordStart macromodel_start(const RecordLine& l)
+{
+    int count = 0;
+    if (std::sscanf(l.text, "%d", &count) == 1 && count > 0)
+        return {RecordStart::START, 0, false, true};
+    return {};
+}
+RecordStart csd_start(const RecordLine& l) { return starts_if(std::strlen(l.w1) == 7 && l.w1[0] == '#'); }
+RecordStart mol2_start(const RecordLine& l) { return starts_if(ieq(l.w1, "@<TRIPOS>MOLECULE") && l.w2[0] == '\0'); }
+RecordStart turbomole_start(const RecordLine& l) { return starts_if(ieq(l.w1, "cycle")); }
+RecordStart molecule_tag_start(const RecordLine& l) { return starts_if(std::strlen(l.text) >= 3 && ieq(l.w1, "<molecule")); }
+RecordStart lammps_start(const RecordLine& l) { return starts_if(std::strcmp(l.w2, "TIMESTEP") == 0); }
+// A structure is every line up to the first of at most one character after
+// a block of four (keywords, title, comment, first geometry line).
+RecordStart mopac_inp_start(const RecordLine&) { return {RecordStart::START, 3, true}; }
+RecordStart mopac_arc_start(const RecordLine& l) { return starts_if(ieq(l.w1, "FINAL")); }
+RecordStart gaussian_start(const RecordLine& l)
+{
+    if (ieq(l.w1, "Standard") && istarts(l.w2, "orient"))
+        return {RecordStart::START};
+    if ((ieq(l.w1, "Input") || ieq(l.w1, "Z-Matrix")) && istarts(l.w2, "orient"))
+        return {RecordStart::SECOND};
+    return {};
+}
+RecordStart gamess_start(const RecordLine& l) { return starts_if(std::strlen(l.text) >= 3 && ieq(l.w1, "1NSERCH=")); }
+RecordStart hondo_start(const RecordLine& l) { return starts_if(ieq(l.w1, "POINT")); }
+RecordStart adf_start(const RecordLine& l)
+{
+    if (ieq(l.w1, "Coordinates") && ieq(l.w2, "(Cartesian,"))
+        return {RecordStart::START};
+    if (ieq(l.w1, "Coordinates") && ieq(l.w2, "(Cartesian)"))
+        return {RecordStart::SECOND};
+    return {};
+}
+RecordStart pqs_start(const RecordLine& l) { return starts_if(ieq(l.w1, "Coordinates") && istarts(l.w2, "(Angst")); }
+RecordStart qchem_start(const RecordLine& l) { return starts_if(ieq(l.w1, "Standard") && ieq(l.w2, "Nuclear")); }
+RecordStart jaguar6_start(const RecordLine& l)
+{
+    return starts_if((ieq(l.w1, "new") || ieq(l.w1, "final")) && ieq(l.w2, "geometry:"));
+}
+
 // Formats whose files hold one structure read the first whatever n says.
 // Designated fields: an entry names only what it has.
 constexpr FormatEntry FORMATS[] = {
@@ -44,7 +132,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "VORANEX      (*.bak; *.tem; *.vrx)",
      .open_pattern = "*.bak; *.tem; *.vrx",
      .save_label = "VORANEX        (*.vrx)",
-     .save_pattern = "*.vrx"},
+     .save_pattern = "*.vrx",
+     .record_start = vrx_start},
     {.fmt = FMT_MDLMOL,
      .read = [](int, int merge) { return read_sdf(1, merge); },
      .write = write_sdf,
@@ -66,7 +155,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "SDF          (*.sdf)",
      .open_pattern = "*.sdf",
      .save_label = "SDF            (*.sdf)",
-     .save_pattern = "*.sdf"},
+     .save_pattern = "*.sdf",
+     .record_start = sdf_start},
     {.fmt = FMT_SMILES,
      .read = read_smiles,
      .write = write_smiles,
@@ -78,7 +168,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Smiles       (*.smi)",
      .open_pattern = "*.smi",
      .save_label = "Smiles         (*.smi)",
-     .save_pattern = "*.smi"},
+     .save_pattern = "*.smi",
+     .record_start = smiles_start},
     // Bond orders as repeated CONECT partners, charges in columns 79-80.
     {.fmt = FMT_PDB,
      .read = read_pdb,
@@ -91,7 +182,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "PDB          (*.pdb)",
      .open_pattern = "*.pdb",
      .save_label = "PDB            (*.pdb)",
-     .save_pattern = "*.pdb"},
+     .save_pattern = "*.pdb",
+     .record_start = pdb_start},
     // A QFX card gives each atom one partner of a multiple bond: a sulfonate's
     // second S=O comes back single.
     {.fmt = FMT_QFX,
@@ -103,7 +195,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "QFX          (*.qfx)",
      .open_pattern = "*.qfx",
      .save_label = "QFX            (*.qfx)",
-     .save_pattern = "*.qfx"},
+     .save_pattern = "*.qfx",
+     .record_start = qfx_start},
     // The MM2 and MM3 cards give the connections and the program's types, no orders.
     {.fmt = FMT_MM2,
      .read = nullptr,
@@ -129,7 +222,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Macromodel   (*.mod)",
      .open_pattern = "*.mod",
      .save_label = "Macromodel     (*.mod)",
-     .save_pattern = "*.mod"},
+     .save_pattern = "*.mod",
+     .record_start = macromodel_start},
     {.fmt = FMT_ALCHEMY,
      .read =
          [](int, int merge) {
@@ -179,7 +273,8 @@ constexpr FormatEntry FORMATS[] = {
      .several = true,
      .movie = true,
      .open_label = "CambStrData  (*.dat)",
-     .open_pattern = "*.dat"},
+     .open_pattern = "*.dat",
+     .record_start = csd_start},
     {.fmt = FMT_TINKER,
      .read = [](int, int merge) { return read_tinker(1, merge); },
      .write = write_tinker,
@@ -199,7 +294,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Sybyl Mol2   (*.mol2)",
      .open_pattern = "*.mol2",
      .save_label = "Sybyl Mol2     (*.mol2)",
-     .save_pattern = "*.mol2"},
+     .save_pattern = "*.mol2",
+     .record_start = mol2_start},
     {.fmt = FMT_TURBOMOLE,
      .read = read_turbomole,
      .write = write_turbomole,
@@ -208,7 +304,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "TurboMole    (coord*)",
      .open_pattern = "coord*",
      .save_label = "TurboMole      (coord*.)",
-     .save_pattern = "coord*."},
+     .save_pattern = "coord*.",
+     .record_start = turbomole_start},
     {.fmt = FMT_CML,
      .read = read_cml,
      .write = write_cml,
@@ -219,7 +316,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "CML          (*.xml;*.cml)",
      .open_pattern = "*.xml;*.cml",
      .save_label = "CML            (*.cml)",
-     .save_pattern = "*.cml"},
+     .save_pattern = "*.cml",
+     .record_start = molecule_tag_start},
     {.fmt = FMT_SCHAKAL,
      .read = read_schakal,
      .write = write_schakal,
@@ -235,7 +333,8 @@ constexpr FormatEntry FORMATS[] = {
      .bond_orders = true,
      .extensions = "c3xml",
      .open_label = "C3XML          (*.c3xml)",
-     .open_pattern = "*.c3xml"},
+     .open_pattern = "*.c3xml",
+     .record_start = molecule_tag_start},
     {.fmt = FMT_LAMMPS,
      .read = read_lammp,
      .write = write_lammps,
@@ -243,7 +342,8 @@ constexpr FormatEntry FORMATS[] = {
      .changes_structure = true,
      .movie = true,
      .save_label = "LAMMPS Data    (*.in)",
-     .save_pattern = "*.in"},
+     .save_pattern = "*.in",
+     .record_start = lammps_start},
     // Quantum-chemistry files read back (their input writers go through the set-up dialogs).
     {.fmt = FMT_MOPAC_INP,
      .read = read_mopac_input,
@@ -253,7 +353,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Mopac/Ampac Inp  (*.inp)",
      .open_pattern = "*.inp",
      .save_label = "Mopac Input    (*.inp)",
-     .save_pattern = "*.inp"},
+     .save_pattern = "*.inp",
+     .record_start = mopac_inp_start},
     {.fmt = FMT_MOPAC_ARC,
      .read = read_mopac_arc,
      .write = nullptr,
@@ -261,7 +362,8 @@ constexpr FormatEntry FORMATS[] = {
      .movie = true,
      .extensions = "arc",
      .open_label = "Mopac/Ampac Arc  (*.arc)",
-     .open_pattern = "*.arc"},
+     .open_pattern = "*.arc",
+     .record_start = mopac_arc_start},
     {.fmt = FMT_MOPAC_AUX, .read = read_mopac_aux, .write = nullptr, .several = false, .extensions = "aux"},
     {.fmt = FMT_MOPAC_OUT,
      .read = read_mopac_out,
@@ -284,8 +386,10 @@ constexpr FormatEntry FORMATS[] = {
      .several = true,
      .movie = true,
      .open_label = "Gaussian Output(*.log; *.out)",
-     .open_pattern = "*.log; *.out"},
-    {.fmt = FMT_GAUSS_IRC, .read = read_gaussian_irc, .write = nullptr, .several = true, .movie = true},
+     .open_pattern = "*.log; *.out",
+     .record_start = gaussian_start},
+    {.fmt = FMT_GAUSS_IRC, .read = read_gaussian_irc, .write = nullptr, .several = true, .movie = true,
+     .record_start = gaussian_start},
     {.fmt = FMT_GAUSS_FCHK,
      .read = read_fchk,
      .write = nullptr,
@@ -299,7 +403,8 @@ constexpr FormatEntry FORMATS[] = {
      .several = true,
      .movie = true,
      .open_label = "Gamess       (*.out)",
-     .open_pattern = "*.out"},
+     .open_pattern = "*.out",
+     .record_start = gamess_start},
     {.fmt = FMT_HONDO,
      .read = read_hondo,
      .write = nullptr,
@@ -308,7 +413,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Hondo        (*.out)",
      .open_pattern = "*.out",
      .save_label = "Hondo          (*.hnd)",
-     .save_pattern = "*.hnd"},
+     .save_pattern = "*.hnd",
+     .record_start = hondo_start},
     {.fmt = FMT_ADF,
      .read = read_adf,
      .write = nullptr,
@@ -317,7 +423,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Adf          (*.out)",
      .open_pattern = "*.out",
      .save_label = "Adf            (*.in)",
-     .save_pattern = "*.in"},
+     .save_pattern = "*.in",
+     .record_start = adf_start},
     {.fmt = FMT_PQS,
      .read = read_pqs,
      .write = nullptr,
@@ -326,7 +433,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "PQS          (*.out)",
      .open_pattern = "*.out",
      .save_label = "PQS            (*.inp)",
-     .save_pattern = "*.inp"},
+     .save_pattern = "*.inp",
+     .record_start = pqs_start},
     {.fmt = FMT_QCHEM,
      .read = read_qchem,
      .write = nullptr,
@@ -335,7 +443,8 @@ constexpr FormatEntry FORMATS[] = {
      .open_label = "Q-Chem       (*.out)",
      .open_pattern = "*.out",
      .save_label = "Q-Chem         (*.in)",
-     .save_pattern = "*.in"},
+     .save_pattern = "*.in",
+     .record_start = qchem_start},
     {.fmt = FMT_JAGUAR_INP,
      .read = read_jaguar_input,
      .write = nullptr,
@@ -357,7 +466,8 @@ constexpr FormatEntry FORMATS[] = {
      .several = true,
      .movie = true,
      .open_label = "Jaguar v6    (*.out)",
-     .open_pattern = "*.out"},
+     .open_pattern = "*.out",
+     .record_start = jaguar6_start},
     // Written through their set-up dialogs only.
     {.fmt = FMT_GAMESS_INP,
      .read = nullptr,

@@ -4,6 +4,30 @@
 // headless driver) goes through it.
 #pragma once
 
+// A line of a file as the multi-record scan sees it: the text and its first
+// two blank-separated words (each cut to 127 characters).
+struct RecordLine {
+    const char* text;
+    const char* w1;
+    const char* w2;
+};
+
+// What a line is to the count of a file's records.
+struct RecordStart {
+    enum Kind {
+        NONE,        // no start
+        START,       // starts a record
+        MODEL,       // starts a record; when a file has any, they alone are its records (PDB MODEL)
+        SECOND,      // a start counted only in a file without START lines (not listed)
+    };
+    Kind kind = NONE;
+    int skip = 0;                // lines after the start that belong to it, passed over unseen
+    bool skip_to_short = false;  // then the lines up to one of at most one character, too
+    // The skip is the line's own count (a MacroModel record's atom count),
+    // taken when it is 1 or more.
+    bool skip_by_count = false;
+};
+
 struct FormatEntry {
     int fmt;                          // FMT_*
     int (*read)(int n, int merge);    // structure n (from 1) of indir/inname; nullptr: not read here
@@ -25,6 +49,9 @@ struct FormatEntry {
     const char* open_pattern = nullptr;
     const char* save_label = nullptr;
     const char* save_pattern = nullptr;
+    // How the structure list and the movie player tell where a record of a
+    // file of the format starts; nullptr: the format's files are not counted.
+    RecordStart (*record_start)(const RecordLine& line) = nullptr;
 };
 
 // The entry of a format code; nullptr for a code without reader or writer.

@@ -537,10 +537,13 @@ int write_mol2()
         const char* sym = atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du";
         char aname[16];
         std::snprintf(aname, sizeof aname, "%s%d", sym, number[i]);
+        const char* type = sybyl_type_of(i, &arom_atom);
         std::fprintf(out, "    %d %-s      %10.4f%10.4f%10.4f %-s  1  LIG  %7.3f \n", number[i], aname, atoms[i].x,
-                     atoms[i].y, atoms[i].z, sybyl_type_of(i, &arom_atom), atoms[i].charge);
+                     atoms[i].y, atoms[i].z, type, atoms[i].charge);
         const int q = static_cast<int>(std::lround(atoms[i].fcharge));
-        if (q != 0)
+        // A reader takes N.4 for a +1 charge: a nitrogen of four neighbours
+        // with another charge (none, in a structure drawn so) states it.
+        if (q != 0 || std::strcmp(type, "N.4") == 0)
             charged.emplace_back(number[i], q);
     }
     if (!charged.empty()) {

@@ -616,6 +616,38 @@ bool file_has_models(FILE* f, char* line)
     return models;
 }
 
+// Whether a record name (as record_word gives it, without digits) is one
+// that PDB files use, or one of the records other programs add (AutoDock's).
+bool known_record(const char* word)
+{
+    static const char* const known[] = {
+        "HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "COMPND", "SOURCE", "KEYWDS", "EXPDTA", "NUMMDL",
+        "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",   "REMARK", "DBREF",  "SEQADV", "SEQRES", "MODRES",
+        "HET",    "HETNAM", "HETSYN", "FORMUL", "HELIX",  "SHEET",  "SSBOND", "LINK",   "CISPEP", "SITE",
+        "CRYST",  "ORIGX",  "SCALE",  "MTRIX",  "MODEL",  "ANISOU", "TER",    "ENDMDL", "CONECT", "MASTER",
+        "END",    "SIGATM", "SIGUIJ", "TURN",   "FTNOTE", "HYDBND", "SLTBRG", "COLOR",  "USER",   "ROOT",
+        "ENDROOT", "BRANCH", "ENDBRANCH", "TORSDOF", "TVECT", "ATOM", "HETATM"};
+    for (const char* k : known)
+        if (std::strcmp(word, k) == 0)
+            return true;
+    return false;
+}
+
+// Whether a line that is no atom record may be a damaged one: a blank line,
+// a line that begins with no record name (the rest of a record broken in
+// two), or a record whose name no PDB file uses but which holds an atom
+// record's coordinates (its name lost).
+bool damaged_record(const char* line, const char* word)
+{
+    if (word[0] == '\0')
+        return true;   // blank, or no record name
+    if (known_record(word))
+        return false;
+    float v = 0;
+    return std::strlen(line) >= 54 && get_pdb_float8_checked(line, 30, &v) && get_pdb_float8_checked(line, 38, &v) &&
+           get_pdb_float8_checked(line, 46, &v);
+}
+
 // Reads the chosen model's records. Returns false after a message when the
 // model cannot be read whole.
 bool parse_model(FILE* f, int n, PdbModel& m)
@@ -668,6 +700,11 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         }
     }
     bool atom_last = false;
+    // The first line after an atom record that may be a damaged atom
+    // record (blank, broken off, its record name lost); when another atom
+    // record follows it, an atom is missing there.
+    int odd_line = 0;
+    bool last_known = true;   // the last line read is a whole record of a name PDB files use
     while (read_line(f, line)) {
         ++lineno;
         if (std::strchr(line, NUL_STAND_IN) != nullptr) {
@@ -677,6 +714,24 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         char word[20];
         record_word(line, word, sizeof word);
         atom_last = std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0;
+        // Before the first atom record the heading records stand; a line
+        // there is odd only when the atom records follow it directly.
+        if (!atom_last && m.atoms.empty() && word[0] != '\0' && !damaged_record(line, word))
+            odd_line = 0;
+        if (!atom_last && odd_line == 0 && damaged_record(line, word))
+            odd_line = lineno;
+        // A record name is six columns: a line of six or fewer is no whole
+        // record but TER.
+        last_known = atom_last || (known_record(word) && (std::strlen(line) > 6 || std::strcmp(word, "TER") == 0));
+        // An atom record whose name was lost is damaged wherever it stands.
+        if (!atom_last && word[0] != '\0' && damaged_record(line, word)) {
+            report_line("A record holds an atom record's coordinates under no record name PDB files use: it is damaged", lineno);
+            return false;
+        }
+        if (atom_last && odd_line != 0) {
+            report_line("Among the atom records a line is blank or damaged: an atom record is missing", odd_line);
+            return false;
+        }
         if (atom_last) {
             if (!parse_atom_record(line, lineno, m))
                 return false;
@@ -694,7 +749,8 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     }
     // Without END, an atom record that the file ends inside may have lost
     // digits of its last coordinate.
-    if (atom_last && last_line_cut(f)) {
+    // So may a record the file ends inside whose name is cut short.
+    if ((atom_last || !last_known) && last_line_cut(f)) {
         report_line("The file ends inside an atom record, without END: it is cut short", lineno);
         return false;
     }

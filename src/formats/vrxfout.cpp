@@ -17,6 +17,7 @@
 #include "base/fileformats.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "forcefield/typing/typing.h"
 #include "model/atoms.h"
 #include "model/elements.h"
@@ -61,6 +62,26 @@ int written_family()
     case FF_OPLSAA: return ffchoice.fftyped;
     default: return FF_QFX;
     }
+}
+
+// Whether a type number written for an atom reads back as the atom's
+// element: the reader takes the element from the loaded tables' row of the
+// type (under QFX also from the start-up table of QFX types). A type the
+// loaded tables do not give that element (a metal type numbered for this
+// session, a type without a row) would read back as another element or
+// none; such an atom is written by its element symbol. Under another
+// family than the loaded one the rows cannot tell, and the number stands.
+bool type_reads_as_element(int type, int family, int atnum)
+{
+    const bool qfx = family == FF_QFX || family == FF_MM2TEST;
+    const bool loaded = family == ffchoice.ffparm || (qfx && (ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST));
+    if (!loaded || type < 1 || type >= MAXPRMTYPE)
+        return true;
+    const AtomPrm& row = atomprm[static_cast<size_t>(type)];
+    if (row.type == type && row.atnum == atnum)
+        return true;
+    const QfxTypePrm& q = qfxtypes[static_cast<size_t>(type)];
+    return qfx && type < METAL_TYPE && row.atnum == 0 && q.type == type && q.atnum == atnum;
 }
 
 int written_type(const Atom& at, int family)
@@ -158,7 +179,7 @@ void write_vrx_stream(FILE* f)
         // written by its element, which the reader makes it from; type 0
         // would read back as a lone pair.
         const int type = written_type(at, family);
-        if (type == 0 && at.atnum > 0)
+        if (at.atnum > 0 && at.atnum <= NELEMENTS && (type == 0 || !type_reads_as_element(type, family, at.atnum)))
             std::fprintf(f, "AT %d %s %8.4f %8.4f %8.4f", num[i], element_symbol(at.atnum - 1), at.x, at.y, at.z);
         else
             std::fprintf(f, "AT %d %d %8.4f %8.4f %8.4f", num[i], type, at.x, at.y, at.z);

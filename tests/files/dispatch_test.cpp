@@ -335,6 +335,59 @@ TEST_F(DispatchTest, MultiStructureCountsAndTitles)
     }
 }
 
+// The records each format's files are counted by, as the structure list
+// and the movie player count them: the line that starts a record of each
+// format, the lines that look like one and do not, and the formats whose
+// records are counted by a second kind of line when the first is missing.
+TEST_F(DispatchTest, RecordStartsOfEveryFormat)
+{
+    const struct {
+        const char* what;
+        int fmt;
+        const char* text;
+        int count;
+    } cases[] = {
+        {"native", FMT_VRX, "{VRX a\n}\n {VRX not at the start\n{VRX b\n}\n", 2},
+        {"QFX cards", FMT_QFX, "QFX a\nQFX\nQFXb\nQFX c\n", 2},
+        {"MOPAC archive", FMT_MOPAC_ARC, "final heat\n FINAL\nFINALS\n", 2},
+        {"MOPAC input: four lines, then up to a short line", FMT_MOPAC_INP,
+         "PM7\nt\n\nC 0 0 0\nH 1 0 0\n\nPM7\nt\n\nO 0 0 0\n \nAM1\n", 3},
+        {"PDB entries", FMT_PDB, "HEADER a\nATOM\nEND\nheader b\nHEADERS\n", 2},
+        {"PDB models count in place of headers", FMT_PDB, "HEADER a\nMODEL 1\nENDMDL\nMODEL 2\nENDMDL\nmodel 3\n", 3},
+        {"Gaussian output orientations", FMT_GAUSS_OUT,
+         "Input orientation:\nStandard orientation:\n standard Orientation:\nStandard orient\nStandard or\n", 3},
+        {"Gaussian output without standard orientations", FMT_GAUSS_OUT,
+         "Input orientation:\nZ-Matrix orientation:\nInput orient\n", 3},
+        {"PQS", FMT_PQS, "Coordinates (Angstroms)\ncoordinates (angst\nCoordinates (Bohr)\n", 2},
+        {"Q-Chem", FMT_QCHEM, "Standard Nuclear Orientation\nstandard nuclear\nStandard Nuclearx\n", 2},
+        {"Jaguar 6", FMT_JAGUAR6, "new geometry:\nfinal geometry:\nInput geometry:\nnew geometry\n", 2},
+        {"GAMESS", FMT_GAMESS_OUT, "1NSERCH=  0\n 1nserch= 1\n1NSERCH\n", 2},
+        {"CML", FMT_CML, "<cml>\n<molecule id=\"a\">\n <MOLECULE id=\"b\">\n<molecule>\n<molecules>\n", 2},
+        {"C3XML", FMT_C3XML, "<molecule x>\n<molecule\n<molecule>\n", 2},
+        {"HONDO", FMT_HONDO, "POINT 1\npoint 2\nPOINTS\n", 2},
+        {"TurboMole", FMT_TURBOMOLE, "$coord\ncycle 1\n CYCLE 2\ncycles\n", 2},
+        {"ADF Cartesian, with units", FMT_ADF,
+         "Coordinates (Cartesian, in Input Orientation)\nCoordinates (Cartesian)\ncoordinates (cartesian,\n", 2},
+        {"ADF Cartesian, without units", FMT_ADF, "Coordinates (Cartesian)\nCoordinates (Cartesian)\n", 2},
+        {"Cambridge entries", FMT_CSD, "#ABCDEF 1\n#ABCDEFG 2\n#ABCDE\n #XYZXYZ\n", 2},
+        {"MacroModel: a count, then that many lines", FMT_MACROMODEL,
+         "2 a\n1 x\n2 y\n1 b\n5 z\n0 c\n", 2},
+        {"Mol2", FMT_MOL2, "@<TRIPOS>MOLECULE\n@<tripos>molecule\n@<TRIPOS>MOLECULE x\n", 2},
+        {"SMILES: lines of two characters or more", FMT_SMILES, "CC\nC\n\nCCO name\n", 2},
+        {"LAMMPS dump", FMT_LAMMPS, "ITEM: TIMESTEP\n0\nITEM: TIMESTEPS\nITEM: TIMESTEP\n", 2},
+        {"SDF: records end at $$$$", FMT_SDF, "a\n$$$$\nb\n$$$$ x\n$$$$x\n", 2},
+        {"a format without records", FMT_XYZ, "3\nwater\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file("records.txt", c.text);
+        std::snprintf(inname, sizeof inname, "%s", "records.txt");
+        infmt = c.fmt;
+        check_numfile(c.fmt);
+        EXPECT_EQ(get_nstruct(), c.count);
+    }
+}
+
 TEST_F(DispatchTest, StructureListPicksOne)
 {
     file("two.vrx", std::string(GLYCINE) + "{VRX Second one\nNA 1\nATOMTYPES 1\nAT 1 C 0 0 0 S 0\n}\n");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,7 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
     const std::string pdb = "HETATM    1  O   HOH     1       0.000   0.000   0.000  1.00  0.00           O\n"
                             "HETATM    2  H1  HOH     1       0.960   0.000   0.000  1.00  0.00           H\n"
                             "HETATM    3  H2  HOH     1      -0.240   0.930   0.000  1.00  0.00           H\n";
+    const size_t row1 = pdb.find('\n') + 1, row2 = pdb.find('\n', row1) + 1;   // where the 2nd and 3rd records begin
     const std::string gjf = "# hf\n\nwater\n\n0 1\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
     const std::string xyz = "3\nwater\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
     struct Case {
@@ -200,6 +202,57 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
         {"XYZ with a NUL at the start of an atom line", rd_xyz,
          "3\nwater\nO 0.0 0.0 0.0\n" + nul + "H 0.96 0.0 0.0\nH -0.24 0.93 0.0\n", 0},
         {"XYZ whole", rd_xyz, xyz, 3},
+        // A blank line inside the atom lines, and what may follow a
+        // geometry's blank line and must still read.
+        {"Gaussian input with a blank line after its first atom", read_gjf,
+         "# hf\n\nwater\n\n0 1\nO 0.0 0.0 0.0\n\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n\n", 0},
+        {"Gaussian Z-matrix with a blank line after its second atom", read_gjf,
+         "# hf\n\nmethanol\n\n0 1\nC\nO 1 1.43\n\nH 2 0.96 1 108.0\nH 1 1.09 2 110.0 3 180.0\n\n", 0},
+        {"Gaussian Z-matrix with its variables after the blank line", read_gjf,
+         "# hf\n\nwater\n\n0 1\nO\nH 1 r\nH 1 r 2 a\n\nr 0.96\na 104.5\n\n", 3},
+        {"Gaussian input with modredundant and connectivity lines after its geometry", read_gjf,
+         gjf + "\nB 1 2 F\n\n1 2 1.0 3 1.0\n2\n3\n\n", 3},
+        {"Gaussian input with a Gen basis after its geometry", read_gjf,
+         gjf + "\nO H 0\nS   3 1.00 0.000000000000\n****\n\n", 3},
+        {"Gaussian input by atomic numbers, with connectivity lines", read_gjf,
+         "# hf geom=connectivity\n\nwater\n\n0 1\n8 0.0 0.0 0.0\n1 0.96 0.0 0.0\n1 -0.24 0.93 0.0\n\n"
+         "1 2 1.0 3 1.0\n2\n3\n\n", 3},
+        {"MOPAC input with a blank line after its first atom", read_mopac_input,
+         "PM7\nwater\n\nO 0.0 1 0.0 1 0.0 1\n\nH 0.96 1 0.0 1 0.0 1\nH -0.24 1 0.93 1 0.0 1\n\n", 0},
+        {"MOPAC input followed by a second structure", read_mopac_input,
+         "PM7\nwater\n\nO 0.0 1 0.0 1 0.0 1\nH 0.96 1 0.0 1 0.0 1\nH -0.24 1 0.93 1 0.0 1\n\n"
+         "PM7 1SCF\nwater again\n\nO 0.0 1 0.0 1 0.0 1\n\n", 3},
+        {"Schakal with a blank line between atom lines", read_schakal,
+         "TITLE water\nATOM O1 0.0 0.0 0.0\n\nATOM H1 0.96 0.0 0.0\nATOM H2 -0.24 0.93 0.0\nEND\n", 0},
+        {"Schakal with an atom line whose keyword is lost", read_schakal,
+         "TITLE water\nATOM O1 0.0 0.0 0.0\njunk H1 0.96 0.0 0.0\nATOM H2 -0.24 0.93 0.0\nEND\n", 0},
+        {"Schakal with a blank line after its atoms", read_schakal, schakal + "\nEND\n", 3},
+        {"PDB with a blank line between atom records", read_pdb, pdb.substr(0, row1) + "\n" + pdb.substr(row1) + "END\n", 0},
+        {"PDB with a record name lost", read_pdb,
+         pdb.substr(0, row1) + "junk  " + pdb.substr(row1 + 6) + "END\n", 0},
+        {"PDB with its last record's name lost", read_pdb,
+         pdb.substr(0, row2) + "junk  " + pdb.substr(row2 + 6) + "END\n", 0},
+        {"PDB with a record broken in two", read_pdb,
+         pdb.substr(0, row1) + pdb.substr(row1, 40) + "\n" + pdb.substr(row1 + 40) + "END\n", 0},
+        {"PDB with TER, ANISOU and REMARK records between atom records", read_pdb,
+         pdb.substr(0, row1) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
+         "REMARK 1\n" + pdb.substr(row1) + "END\n", 3},
+        {"PDB with blank lines after END", read_pdb, pdb + "END\n\n\n", 3},
+        {"MOPAC aux file cut inside a number after a whole geometry", read_mopac_aux,
+         slurp(data_path("mopac/water.aux")) + " ATOM_X_UPDATED:ANGSTROMS[009]=\n    0.0000    0.0000    0.01", 0},
+        {"MOPAC aux file whole", read_mopac_aux, slurp(data_path("mopac/water.aux")), 3},
+        {"Jaguar input with a blank line inside $zmat", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\n\nH3 0.0 -0.7555 -0.4712\n$\n", 0},
+        {"Jaguar input with a blank line before the end of $zmat", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\nH2 0.0 0.7555 -0.4712\nH3 0.0 -0.7555 -0.4712\n\n$\n", 3},
+        {"Jaguar log whose column heading swallowed the first row", read_jaguar_log,
+         " Jaguar version 6.0\n  new geometry:\n                 angstroms\n"
+         "  atom               x                 y    000000      0.7554530000     -0.4711610000\n"
+         "  H3         0.0000000000     -0.7554530000     -0.4711610000\n\n", 0},
+        {"GAMESS output whose rule swallowed the first row", read_gamess,
+         "1NSERCH=  1\n\n COORDINATES OF ALL ATOMS ARE (ANGS)\n   ATOM   CHARGE       X              Y              Z\n"
+         " --------------- O 8.0 0.0 0.0 0.1185\n H          1.0    0.0000000000    0.7570000000   -0.4740000000\n"
+         " H          1.0    0.0000000000   -0.7570000000   -0.4740000000\n\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,6 +296,9 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         std::string path;
         int structures;
         const char* stated = "";   // a line stating the count, put after the first line
+        // A format without a count or a required end line: a file cut
+        // exactly at a line end reads as the shorter file it then is.
+        bool open_end = false;
     } samples[] = {
         {"Gaussian output", read_gaussian, data_path("qm/h2o_opt.log"), 3},
         {"GAMESS output", read_gamess, data_path("qm/h2o_gamess.out"), 2},
@@ -257,6 +313,12 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         {"Jaguar 6 output", read_jaguar6, data_path("qm/h2o_jaguar6.out"), 4},
         {"Jaguar log", read_jaguar_log, data_path("qm/h2o_jaguar.log"), 1},
         {"MOPAC output", read_mopac_out, data_path("mopac/water.out"), 1},
+        // Input formats and the formats whose atom lines carry no count
+        // but stand together (PDB, Schakal).
+        {"Gaussian input", read_gjf, data_path("qm/ethanol_cart.gjf"), 1, "", true},
+        {"MOPAC input", read_mopac_input, data_path("mopac/ethanol.mop"), 1, "", true},
+        {"PDB", read_pdb, data_path("charged/c1.pdb"), 1, "", true},
+        {"Schakal", read_schakal, data_path("charged/c1.dat"), 1, "", true},
     };
     TempFile f("whole");
     for (const auto& s : samples) {
@@ -279,6 +341,7 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         std::vector<std::string> damaged;
         size_t first_cut = 0;   // damaged[first_cut..] are the cut files
         std::vector<std::string> cuts;
+        std::set<size_t> open_loss;   // damaged files that may read short in an open-ended format
         const std::vector<std::string> lines = split_lines(text);
         std::vector<size_t> starts;   // byte offset of each line
         for (size_t k = 0, at = 0; k < lines.size(); at += lines[k].size() + 1, ++k)
@@ -300,6 +363,10 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
             std::vector<std::string> l = lines;
             l[k] = "";
             damaged.push_back(join_lines(l));
+            // The last row blanked: a format without a count or end line
+            // then holds a shorter structure and a blank line.
+            if (s.open_end && (k + 1 == lines.size() || !in_table[k + 1]))
+                open_loss.insert(damaged.size() - 1);
             const size_t first = lines[k].find_first_not_of(' ');
             const size_t after = lines[k].find(' ', first);
             l[k] = lines[k].substr(0, first) + "junk" + lines[k].substr(after);
@@ -325,7 +392,7 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         }
         first_cut = damaged.size();
         damaged.insert(damaged.end(), cuts.begin(), cuts.end());
-        int short_reads = 0, other = 0, refused = 0, whole = 0;
+        int short_reads = 0, other = 0, refused = 0, whole = 0, line_end_cuts = 0;
         for (size_t v = 0; v < damaged.size(); ++v) {
             const std::string& d = damaged[v];
             f.write(d);
@@ -343,7 +410,10 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
                 bool known = false;
                 for (const Atoms& g : good)
                     known = known || a.same(g);
-                if (a.z.size() < count) {
+                if (a.z.size() < count && s.open_end &&
+                    ((v >= first_cut && !d.empty() && d.back() == '\n') || open_loss.count(v) != 0)) {
+                    ++line_end_cuts;
+                } else if (a.z.size() < count) {
                     if (short_reads++ == 0)
                         ADD_FAILURE() << "read with " << a.z.size() << " of " << count << " atoms, structure " << n
                                       << ":\n" << d;
@@ -358,8 +428,8 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         EXPECT_EQ(short_reads, 0);
         EXPECT_EQ(other, 0);
         EXPECT_GT(refused, 0);
-        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other\n", s.what,
-                    damaged.size(), refused, whole, short_reads, other);
+        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other, %d cut at a line end or last row blank\n",
+                    s.what, damaged.size(), refused, whole, short_reads, other, line_end_cuts);
     }
 }
 

@@ -5,9 +5,11 @@
 // whose coordinates no writer could write back is refused when read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/fmtcodes.h"
 #include "formats/format_table.h"
@@ -16,6 +18,8 @@
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
+#include "model/elements.h"
+#include "platform/headless.h"
 #include "model/qfxtypes.h"
 #include "forcefield/ffield.h"
 #include "build/perceive.h"
@@ -302,6 +306,103 @@ TEST_F(WriterReadBack, PdbArgonStaysArgonWithoutAMetalType)
     ASSERT_EQ(natom, 2);
     EXPECT_EQ(atoms[1].atnum, 6);
     EXPECT_EQ(atoms[2].atnum, 18);
+}
+
+} // namespace
+
+namespace {
+
+// Every element from hydrogen to lawrencium, an atom of it beside a carbon
+// 4 A away, written by every writer whose reader reads the file back and
+// read again: the atom comes back as its element. Under the shipped QFX
+// tables every pair; under the small table of the format tests (types
+// without rows, as the fuzz targets load) the native file, which writes an
+// atom whose type the loaded rows do not give its element (a metal type
+// numbered for the session, boron's type 26 without a row) by its symbol:
+// yttrium and boron came back without an element.
+TEST_F(WriterReadBack, EveryElementComesBackThroughEveryWriterAndReader)
+{
+    std::vector<int> all;
+    for (int fmt = 1; fmt <= 50; ++fmt) {
+        const FormatEntry* e = format_entry(fmt);
+        if (e != nullptr && e->read != nullptr && e->write != nullptr && fmt != FMT_SMILES && fmt != FMT_LAMMPS)
+            all.push_back(fmt);
+    }
+    ASSERT_GE(all.size(), 10u);
+    struct Case {
+        const char* tables;
+        void (*load)();
+        std::vector<int> fmts;
+    } cases[] = {
+        {"shipped QFX tables", [] { vxtest::load_shipped_qfx(); }, all},
+        {"format-test table", [] { testqfx::load(); }, {FMT_VRX}},
+    };
+    TempFile out("every_element_out");
+    std::vector<std::string> lost;
+    for (const Case& c : cases) {
+        c.load();
+        for (int z = 1; z <= NELEMENTS; ++z) {
+            const std::string sym = element_symbol(z - 1);
+            const std::string xyz = "2\nelement " + sym + "\n" + sym + " 0 0 0\nC 4 0 0\n";
+            for (const int fmt : c.fmts) {
+                empty_structure_tables();
+                headless::clear();
+                ASSERT_EQ(read_text(FMT_XYZ, "every_element_in", xyz), 1) << sym;
+                ASSERT_EQ(atoms[1].atnum, z) << sym;
+                if (write_to(fmt, out.path) != 1)
+                    continue;   // a writer may refuse what its format cannot hold (with a message)
+                empty_structure_tables();
+                headless::clear();
+                set_input(out.path);
+                const int r = format_entry(fmt)->read(1, 0);
+                std::vector<int> got;
+                for (int i = 1; i <= natom; ++i)
+                    if (atoms[i].atnum > 0)
+                        got.push_back(atoms[i].atnum);
+                std::sort(got.begin(), got.end());
+                std::vector<int> want{z, 6};
+                std::sort(want.begin(), want.end());
+                if (r != 1 || got != want)
+                    lost.push_back(std::string(c.tables) + ": " + sym + " through format " + std::to_string(fmt) +
+                                   (r != 1 ? " (refused: " + headless::last("error").text + ")" : ""));
+            }
+        }
+    }
+    std::string list;
+    for (const std::string& l : lost)
+        list += "\n  " + l;
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lost:" << list;
+}
+
+} // namespace
+
+namespace {
+
+// A nitrogen of four neighbours is written as N.4, which readers take for a
+// +1 charge: with its charge given it reads back as it was, whatever it is
+// (a fuzzed Mol2 file gave a neutral one, which came back +1).
+TEST_F(WriterReadBack, Mol2NitrogenOfFourNeighboursKeepsItsCharge)
+{
+    TempFile out("mol2_n4_out");
+    for (const float q : {0.0f, 1.0f}) {
+        SCOPED_TRACE(q);
+        empty_structure_tables();
+        headless::clear();
+        makeatom(0, 0, 0, 0, "N");
+        const double d = 1.5;
+        const double c[4][3] = {{d, 0, 0}, {-d / 3, 0.943 * d, 0}, {-d / 3, -0.471 * d, 0.816 * d}, {-d / 3, -0.471 * d, -0.816 * d}};
+        for (const auto& p : c) {
+            makeatom(0, p[0], p[1], p[2], "C");
+            make_bond(1, natom, 1);
+        }
+        atoms[1].fcharge = q;
+        ASSERT_EQ(write_to(FMT_MOL2, out.path), 1) << headless::last("error").text;
+        empty_structure_tables();
+        set_input(out.path);
+        ASSERT_EQ(format_entry(FMT_MOL2)->read(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(atoms[1].atnum, 7);
+        EXPECT_EQ(atoms[1].fcharge, q);
+    }
 }
 
 } // namespace

@@ -85,6 +85,61 @@ bool blank_line(const char* s)
     return true;
 }
 
+// Whether the words of a line have the shape of the geometry lines before
+// them: a label naming an element (as theirs do, by symbol or by number),
+// and as many words, Cartesian coordinates where theirs are Cartesian or
+// references to earlier lines where theirs are a Z-matrix.
+bool same_shape(const std::vector<std::vector<std::string>>& lines, bool zmatrix, const std::vector<std::string>& t)
+{
+    if (t.empty() || element_of(bare_label(t[0])).empty())
+        return false;
+    int z = 0;
+    const bool by_number = integer(t[0], &z);
+    bool matched = false;
+    for (const std::vector<std::string>& l : lines) {
+        // Z-matrix lines grow to their full length on the fourth line;
+        // Cartesian lines labelled by atomic numbers are told from
+        // connectivity lines ("1 2 1.0 3 1.0") by their length.
+        if (l.empty() || (!zmatrix && by_number && l.size() != t.size()))
+            continue;
+        if (integer(l[0], &z) != by_number)
+            continue;
+        matched = true;
+        break;
+    }
+    if (!matched)
+        return false;
+    if (zmatrix) {
+        // Z-matrix: the words after the label pair a reference (a line
+        // number or label) with a value.
+        // (A freeze flag or an ONIOM layer may follow a full line.)
+        if (t.size() < 3)
+            return false;
+        const size_t n = t.size() % 2 == 0 ? t.size() - 1 : t.size();
+        for (size_t c = 1; c + 1 < n; c += 2) {
+            int ref = 0;
+            const bool known_label = [&] {
+                for (const std::vector<std::string>& l : lines)
+                    if (!l.empty() && l[0] == t[c])
+                        return true;
+                return false;
+            }();
+            if (!(integer(t[c], &ref) && ref >= 1) && !known_label)
+                return false;
+        }
+        return true;
+    }
+    RecAtom a;
+    int freeze = 0;
+    const size_t x = (t.size() >= 5 && integer(t[1], &freeze) && freeze <= 0) ? 2 : 1;
+    if (!xyz_row(t, 0, x, &a))
+        return false;
+    for (size_t c = x; c < x + 3; ++c)
+        if (by_number && t[c].find('.') == std::string::npos)
+            return false;
+    return true;
+}
+
 // One Z-matrix row of an input file.
 struct ZRow {
     std::string label;
@@ -149,6 +204,18 @@ int read_gjf(int, int merge)
         return refuse(CAPTION, in, "A line is longer than 1000 characters");
     if (lines.empty())
         return refuse(CAPTION, in, "The file holds no geometry");
+    // A blank line ends the geometry only when no geometry line follows it:
+    // what may follow (variables, a basis set, connectivity, modredundant
+    // lines, point charges) never has the shape of the geometry's lines.
+    if (geometry_ended && !variables_line) {
+        bool more = false;
+        while ((more = in.next()) && blank_line(in.text())) {
+        }
+        if (more && same_shape(lines, lines[0].size() == 1, gjf_tokens(in.text())))
+            return refuse(CAPTION, in, "The geometry is broken by a blank line: a geometry line is missing");
+        if (more)
+            in.unread();
+    }
     // Gaussian ends the geometry with a blank line; a file that ends inside
     // a geometry line instead is cut short, its last number perhaps too.
     if (!geometry_ended && last_line_cut(in.file.get()))

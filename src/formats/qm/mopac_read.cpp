@@ -196,6 +196,25 @@ int read_geometry(Input& in, const char* caption, bool allow_cartesian_shapes, R
         return refuse(caption, in, "A line is longer than 1000 characters");
     if (g.empty())
         return refuse(caption, in, "The geometry holds no atoms");
+    // A blank line (or a "0" line) ends the geometry only when no geometry
+    // line follows it (what may follow, symmetry or path data or the next
+    // structure's keywords, never reads as one).
+    if (ended) {
+        bool more = false;
+        while ((more = in.next()) && in.words().empty()) {
+        }
+        GeoLine line;
+        if (more && geometry_line(in.words(), static_cast<int>(g.size()) + 1, cartesian, &line))
+            return refuse(caption, in, "The geometry is broken by a blank line: a geometry line is missing");
+        if (more)
+            in.unread();
+        // The blank is the file's last line, cut before its line end: the
+        // file may have been cut inside the row that stood there.
+        if (!more && !in.src->overlong() && ends_without_line_end(in.file.get()))
+            return refuse(caption, in, "The file ends inside the geometry: it is cut short");
+        if (in.src->overlong())
+            return refuse(caption, in, "A line is longer than 1000 characters");
+    }
     if (!ended && (end_needed || last_line_cut(in.file.get())))
         return refuse(caption, in, "The file ends inside the geometry: it is cut short");
     std::string fault;
@@ -410,8 +429,10 @@ int read_mopac_aux(int, int merge)
     std::vector<double> xyz, charges, freqs, dipvec;
     QmResults res;
     bool have_xyz = false;
+    std::string last;   // the last line read
     while (in.next()) {
         const std::string line = in.text();
+        last = line;
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
@@ -455,6 +476,12 @@ int read_mopac_aux(int, int merge)
     }
     if (in.src->overlong())
         return refuse(AUX_CAPTION, in, "A line is longer than 1000 characters");
+    // A file that ends inside a line of numbers was cut short, perhaps
+    // inside the geometry of a later structure than the one found whole.
+    double tail = 0;
+    const std::vector<std::string> last_words = split_words(last.c_str());
+    if (!last_words.empty() && number(last_words.back(), &tail) && last_line_cut(in.file.get()))
+        return refuse(AUX_CAPTION, in, "Error reading AUX file: the file ends inside a line of numbers: it is cut short");
     if (!have_xyz)
         return refuse(AUX_CAPTION, "Error reading AUX file: it holds no optimised geometry (ATOM_X_OPT)");
     // An element list after the geometry may name another number of atoms.

@@ -209,7 +209,14 @@ int read_gamess(int n, int merge)
         const TableRows t{symbol_charge_xyz(BOHR), nullptr};
         Input again(caption);
         if (!again.ok() || !find_heading(again, 1, atom, caption, "coordinates (no ATOM heading)") ||
-            !skip_lines(again, 1, caption) || !read_rows(again, t, caption, &rec))
+            !skip_lines(again, 1, caption))
+            return 0;
+        // Rows without numbers: the column heading just above them must be whole.
+        const Words cols = again.words();
+        if (cols.size() != 4 || !same(cols[0], "CHARGE") || !same(cols[1], "X") || !same(cols[2], "Y") ||
+            !same(cols[3], "Z"))
+            return refuse(caption, again, "The column heading of the coordinates (CHARGE X Y Z) is damaged: a row may be lost");
+        if (!read_rows(again, t, caption, &rec))
             return 0;
         return finish_table(again, rec, merge, caption, next_under(atom, 1), t, stated);
     }
@@ -221,7 +228,11 @@ int read_gamess(int n, int merge)
     const Heading all = [](const Words& w) { return w.size() >= 3 && same(w[2], "ALL"); };
     const TableRows t{symbol_charge_xyz(1.0), nullptr};
     if (!find_heading(in, 1, all, caption, "coordinates after this step (the job may have stopped early)") ||
-        !skip_lines(in, 2, caption) || !read_rows(in, t, caption, &rec))
+        !skip_lines(in, 2, caption))
+        return 0;
+    if (!dash_rule(in.words()))
+        return refuse(caption, in, "The rule above the coordinates is damaged: a row may be lost");
+    if (!read_rows(in, t, caption, &rec))
         return 0;
     return finish_table(in, rec, merge, caption, next_under(all, 2), t, stated);
 }
@@ -382,6 +393,12 @@ bool any_jaguar_heading(const Words& w)
     return jaguar_heading(w, "new") || jaguar_heading(w, "final") || jaguar_heading(w, "Input");
 }
 
+// The column heading of a Jaguar geometry: "atom x y z".
+bool jaguar_columns(const Words& w)
+{
+    return w.size() == 4 && same(w[0], "atom") && same(w[1], "x") && same(w[2], "y") && same(w[3], "z");
+}
+
 // Every geometry of a Jaguar file holds the same atoms; a table with fewer
 // than another lost a row.
 int read_jaguar_block(int n, int merge, const Heading& heading, const char* what)
@@ -393,8 +410,13 @@ int read_jaguar_block(int n, int merge, const Heading& heading, const char* what
     if (!in.ok())
         return 0;
     Record rec;
-    if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, 2, caption) ||
-        !read_rows(in, t, caption, &rec))
+    if (!find_heading(in, n, heading, caption, what) || !skip_lines(in, 2, caption))
+        return 0;
+    // The rows carry no numbers: a first row lost into a damaged column
+    // heading would leave no trace but the heading.
+    if (!jaguar_columns(in.words()))
+        return refuse(caption, in, "The column heading of a geometry (atom x y z) is damaged: a row may be lost");
+    if (!read_rows(in, t, caption, &rec))
         return 0;
     return finish_table(in, rec, merge, caption, next_under(any_jaguar_heading, 2), t);
 }
@@ -449,13 +471,21 @@ int read_jaguar_input(int, int merge)
         any = true;
         // Rows up to the line that closes the section ("$" or "&").
         bool closed = false;
+        int blank = 0;   // a blank line inside the section: a row must not follow it
         while (in.next()) {
             const Words r = in.words();
-            if (r.empty())
+            if (r.empty()) {
+                blank = blank != 0 ? blank : in.lineno();
                 continue;
+            }
             if (r[0][0] == '$' || r[0][0] == '&') {
                 closed = true;
                 break;
+            }
+            if (blank != 0) {
+                report_refused(caption, {"A blank line inside the $zmat section stands where a row was: a row is missing",
+                                         blank});
+                return 0;
             }
             RecAtom a;
             const int ok = jaguar_row(r, &a, nullptr);
