@@ -284,7 +284,8 @@ int read_schakal(int, int merge)
             // An atom line under another word than ATOM is damaged wherever it stands.
             if (!w.empty() && std::isalpha(static_cast<unsigned char>(w[0][0])))
                 return refuse(SCHAKAL_CAPTION, src, "An atom line's ATOM keyword is damaged");
-            if (odd_line == 0)
+            // Before the first atom line a blank line is no missing atom.
+            if (odd_line == 0 && !rec.atoms.empty())
                 odd_line = src.lineno();
             continue;
         }

@@ -714,11 +714,10 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         char word[20];
         record_word(line, word, sizeof word);
         atom_last = std::strcmp(word, "ATOM") == 0 || std::strcmp(word, "HETATM") == 0;
-        // Before the first atom record the heading records stand; a line
-        // there is odd only when the atom records follow it directly.
-        if (!atom_last && m.atoms.empty() && word[0] != '\0' && !damaged_record(line, word))
-            odd_line = 0;
-        if (!atom_last && odd_line == 0 && damaged_record(line, word))
+        // Before the first atom record the heading records stand, and a
+        // blank line among them (files edited by hand have them) is no
+        // missing atom.
+        if (!atom_last && odd_line == 0 && !m.atoms.empty() && damaged_record(line, word))
             odd_line = lineno;
         // A record name is six columns: a line of six or fewer is no whole
         // record but TER.

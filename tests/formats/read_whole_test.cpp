@@ -227,6 +227,7 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
         {"Schakal with an atom line whose keyword is lost", read_schakal,
          "TITLE water\nATOM O1 0.0 0.0 0.0\njunk H1 0.96 0.0 0.0\nATOM H2 -0.24 0.93 0.0\nEND\n", 0},
         {"Schakal with a blank line after its atoms", read_schakal, schakal + "\nEND\n", 3},
+        {"Schakal with a blank line before its atoms", read_schakal, "TITLE water\n\n" + schakal.substr(12) + "END\n", 3},
         {"PDB with a blank line between atom records", read_pdb, pdb.substr(0, row1) + "\n" + pdb.substr(row1) + "END\n", 0},
         {"PDB with a record name lost", read_pdb,
          pdb.substr(0, row1) + "junk  " + pdb.substr(row1 + 6) + "END\n", 0},
@@ -238,6 +239,7 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
          pdb.substr(0, row1) + "ANISOU    1  O   HOH     1     2406   1892  -216    -2   -28    -9       O\nTER\n"
          "REMARK 1\n" + pdb.substr(row1) + "END\n", 3},
         {"PDB with blank lines after END", read_pdb, pdb + "END\n\n\n", 3},
+        {"PDB with a blank line among its heading records", read_pdb, "HEADER    WATER\n\nREMARK 1\n\n" + pdb + "END\n", 3},
         {"MOPAC aux file cut inside a number after a whole geometry", read_mopac_aux,
          slurp(data_path("mopac/water.aux")) + " ATOM_X_UPDATED:ANGSTROMS[009]=\n    0.0000    0.0000    0.01", 0},
         {"MOPAC aux file whole", read_mopac_aux, slurp(data_path("mopac/water.aux")), 3},
