@@ -301,6 +301,9 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         // A format without a count or a required end line: a file cut
         // exactly at a line end reads as the shorter file it then is.
         bool open_end = false;
+        // Blank lines may stand among the heading lines before the atom
+        // lines: the first row blanked reads as the shorter file it then is.
+        bool blank_heading = false;
     } samples[] = {
         {"Gaussian output", read_gaussian, data_path("qm/h2o_opt.log"), 3},
         {"GAMESS output", read_gamess, data_path("qm/h2o_gamess.out"), 2},
@@ -319,8 +322,8 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         // but stand together (PDB, Schakal).
         {"Gaussian input", read_gjf, data_path("qm/ethanol_cart.gjf"), 1, "", true},
         {"MOPAC input", read_mopac_input, data_path("mopac/ethanol.mop"), 1, "", true},
-        {"PDB", read_pdb, data_path("charged/c1.pdb"), 1, "", true},
-        {"Schakal", read_schakal, data_path("charged/c1.dat"), 1, "", true},
+        {"PDB", read_pdb, data_path("charged/c1.pdb"), 1, "", true, true},
+        {"Schakal", read_schakal, data_path("charged/c1.dat"), 1, "", true, true},
     };
     TempFile f("whole");
     for (const auto& s : samples) {
@@ -368,6 +371,8 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
             // The last row blanked: a format without a count or end line
             // then holds a shorter structure and a blank line.
             if (s.open_end && (k + 1 == lines.size() || !in_table[k + 1]))
+                open_loss.insert(damaged.size() - 1);
+            if (s.blank_heading && (k == 0 || !in_table[k - 1]))
                 open_loss.insert(damaged.size() - 1);
             const size_t first = lines[k].find_first_not_of(' ');
             const size_t after = lines[k].find(' ', first);
@@ -430,7 +435,7 @@ TEST_F(ReadWhole, EveryDamagedRowIsReadWholeOrRefused)
         EXPECT_EQ(short_reads, 0);
         EXPECT_EQ(other, 0);
         EXPECT_GT(refused, 0);
-        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other, %d cut at a line end or last row blank\n",
+        std::printf("%-22s %zu damaged files: %d reads refused, %d whole, %d short, %d other, %d cut at a line end, or first or last row blank\n",
                     s.what, damaged.size(), refused, whole, short_reads, other, line_end_cuts);
     }
 }
