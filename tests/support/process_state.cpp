@@ -1,5 +1,6 @@
 #include "support/process_state.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -34,24 +35,37 @@
 
 namespace vxtest {
 
-void FileNamesKept::copy(Saved& to, const Names& from)
+namespace {
+
+struct FileName {
+    char* text;
+    std::size_t size;
+};
+
+std::array<FileName, 6> file_names()
 {
-    std::memcpy(to.work, from.work, sizeof to.work);
-    std::memcpy(to.prog, from.prog, sizeof to.prog);
-    std::memcpy(to.in_dir, from.in_dir, sizeof to.in_dir);
-    std::memcpy(to.in_name, from.in_name, sizeof to.in_name);
-    std::memcpy(to.out_dir, from.out_dir, sizeof to.out_dir);
-    std::memcpy(to.out_name, from.out_name, sizeof to.out_name);
+    return {{{workdir, sizeof workdir},
+             {progdir, sizeof progdir},
+             {indir, sizeof indir},
+             {inname, sizeof inname},
+             {outdir, sizeof outdir},
+             {outname, sizeof outname}}};
 }
 
-void FileNamesKept::copy(const Names& to, const Saved& from)
+} // namespace
+
+FileNamesKept::FileNamesKept()
 {
-    std::memcpy(to.work, from.work, sizeof from.work);
-    std::memcpy(to.prog, from.prog, sizeof from.prog);
-    std::memcpy(to.in_dir, from.in_dir, sizeof from.in_dir);
-    std::memcpy(to.in_name, from.in_name, sizeof from.in_name);
-    std::memcpy(to.out_dir, from.out_dir, sizeof from.out_dir);
-    std::memcpy(to.out_name, from.out_name, sizeof from.out_name);
+    const auto names = file_names();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        saved_[k].assign(names[k].text, strnlen(names[k].text, names[k].size));
+}
+
+FileNamesKept::~FileNamesKept()
+{
+    const auto names = file_names();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        std::snprintf(names[k].text, names[k].size, "%s", saved_[k].c_str());
 }
 
 void reset_process_state()

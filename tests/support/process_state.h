@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/filestate.h"
+#include <array>
+#include <string>
 
 namespace vxtest {
 
@@ -21,32 +22,13 @@ void reset_process_state();
 // removes leaves a calculation of a later test nowhere to write voran.err.
 class FileNamesKept {
 public:
-    FileNamesKept() { copy(saved_, live()); }
-    ~FileNamesKept() { copy(live(), saved_); }
+    FileNamesKept();
+    ~FileNamesKept();
     FileNamesKept(const FileNamesKept&) = delete;
     FileNamesKept& operator=(const FileNamesKept&) = delete;
 
 private:
-    struct Names {
-        char* work;
-        char* prog;
-        char* in_dir;
-        char* in_name;
-        char* out_dir;
-        char* out_name;
-    };
-    struct Saved {
-        char work[sizeof workdir];
-        char prog[sizeof progdir];
-        char in_dir[sizeof indir];
-        char in_name[sizeof inname];
-        char out_dir[sizeof outdir];
-        char out_name[sizeof outname];
-    };
-    static Names live() { return {workdir, progdir, indir, inname, outdir, outname}; }
-    static void copy(Saved& to, const Names& from);
-    static void copy(const Names& to, const Saved& from);
-    Saved saved_{};
+    std::array<std::string, 6> saved_;
 };
 
 // Resets the state when made and again when destroyed, so a test that

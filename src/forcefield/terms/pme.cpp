@@ -56,53 +56,80 @@ int PmePlan::setup(int n0, int n1, int n2)
     return 1;
 }
 
-void pme_fft3d(PmePlan& p, bool forward)
-{
-    const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
-    cplx* gr = p.grid.data();
-    const int longest = std::max(n0, std::max(n1, n2));
-    // The rows of one pass are independent: with threads each part takes
-    // a run of them through its own pair of scratch rows.
-    const int nparts = std::max(1, std::min(pair_threads(), std::min(n0, n1)));
-    if (p.lines.size() < 2 * static_cast<std::size_t>(nparts))
-        p.lines.resize(2 * static_cast<std::size_t>(nparts));
-    for (auto& l : p.lines)
-        if (static_cast<int>(l.size()) < longest)
-            l.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
-    auto run = [&](int part, int axis, cplx* base, std::ptrdiff_t stride) {
-        const int len = p.n[axis];
-        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
-        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
+namespace {
+
+// The scratch rows of the row transforms of a 3-D grid, a pair per part of
+// a pass (the rows of one pass are independent: with threads each part
+// takes a run of them through its own pair), and the passes over them.
+class RowPasses {
+public:
+    explicit RowPasses(PmePlan& p) : p_(p), nparts_(std::max(1, std::min(pair_threads(), std::min(p.n[0], p.n[1]))))
+    {
+        const int longest = std::max(p.n[0], std::max(p.n[1], p.n[2]));
+        if (p.lines.size() < 2 * static_cast<std::size_t>(nparts_))
+            p.lines.resize(2 * static_cast<std::size_t>(nparts_));
+        for (auto& l : p.lines)
+            if (static_cast<int>(l.size()) < longest)
+                l.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
+    }
+
+    cplx* in(int part) const { return p_.lines[2 * static_cast<std::size_t>(part)].data(); }
+    cplx* out(int part) const { return p_.lines[2 * static_cast<std::size_t>(part) + 1].data(); }
+
+    // The row of the grid along axis from base, stride points apart,
+    // transformed in place.
+    void transform(int part, int axis, cplx* base, std::ptrdiff_t stride, bool forward) const
+    {
+        const int len = p_.n[axis];
+        cplx* a = in(part);
+        cplx* b = out(part);
         for (int t = 0; t < len; ++t)
-            in[t] = base[t * stride];
-        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(in),
-                 reinterpret_cast<kiss_fft_cpx*>(out));
+            a[t] = base[t * stride];
+        kiss_fft(forward ? p_.fwd[axis] : p_.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(a),
+                 reinterpret_cast<kiss_fft_cpx*>(b));
         for (int t = 0; t < len; ++t)
-            base[t * stride] = out[t];
-    };
-    // Layout: index (i0 * n1 + i1) * n2 + i2.
-    auto pass = [&](int count, const std::function<void(int, int)>& row) {
-        if (nparts == 1) {
+            base[t * stride] = b[t];
+    }
+
+    // row(part, r) for r = 0 .. count - 1, the parts side by side.
+    void pass(int count, const std::function<void(int, int)>& row) const
+    {
+        if (nparts_ == 1) {
             for (int r = 0; r < count; ++r)
                 row(0, r);
             return;
         }
-        run_parts(nparts, [&](int part) {
-            for (int r = count * part / nparts; r < count * (part + 1) / nparts; ++r)
+        run_parts(nparts_, [&](int part) {
+            for (int r = count * part / nparts_; r < count * (part + 1) / nparts_; ++r)
                 row(part, r);
         });
-    };
-    pass(n0, [&](int part, int i0) {
+    }
+
+private:
+    PmePlan& p_;
+    int nparts_;
+};
+
+} // namespace
+
+void pme_fft3d(PmePlan& p, bool forward)
+{
+    const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
+    cplx* gr = p.grid.data();
+    const RowPasses rp(p);
+    // Layout: index (i0 * n1 + i1) * n2 + i2.
+    rp.pass(n0, [&](int part, int i0) {
         for (int i1 = 0; i1 < n1; ++i1)
-            run(part, 2, gr + (static_cast<std::ptrdiff_t>(i0) * n1 + i1) * n2, 1);
+            rp.transform(part, 2, gr + (static_cast<std::ptrdiff_t>(i0) * n1 + i1) * n2, 1, forward);
     });
-    pass(n0, [&](int part, int i0) {
+    rp.pass(n0, [&](int part, int i0) {
         for (int i2 = 0; i2 < n2; ++i2)
-            run(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
+            rp.transform(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2, forward);
     });
-    pass(n1, [&](int part, int i1) {
+    rp.pass(n1, [&](int part, int i1) {
         for (int i2 = 0; i2 < n2; ++i2)
-            run(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+            rp.transform(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2,
+                         forward);
     });
 }
 
@@ -111,32 +138,15 @@ void pme_fft3d_real(PmePlan& p, bool forward)
     const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
     const int half = n2 / 2;   // the points 0 .. half of the last axis are kept
     cplx* gr = p.grid.data();
-    const int longest = std::max(n0, std::max(n1, n2));
-    const int nparts = std::max(1, std::min(pair_threads(), std::min(n0, n1)));
-    if (p.lines.size() < 2 * static_cast<std::size_t>(nparts))
-        p.lines.resize(2 * static_cast<std::size_t>(nparts));
-    for (auto& l : p.lines)
-        if (static_cast<int>(l.size()) < longest)
-            l.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
-    auto run = [&](int part, int axis, cplx* base, std::ptrdiff_t stride) {
-        const int len = p.n[axis];
-        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
-        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
-        for (int t = 0; t < len; ++t)
-            in[t] = base[t * stride];
-        kiss_fft(forward ? p.fwd[axis] : p.inv[axis], reinterpret_cast<const kiss_fft_cpx*>(in),
-                 reinterpret_cast<kiss_fft_cpx*>(out));
-        for (int t = 0; t < len; ++t)
-            base[t * stride] = out[t];
-    };
+    const RowPasses rp(p);
     // Rows a and b (b may be a) of the last axis: forward, their real parts
     // as one complex row z = x + i y, its transform Z split into
     // X(k) = (Z(k) + conj Z(-k)) / 2 and Y(k) = (Z(k) - conj Z(-k)) / 2i;
     // backward, the Hermitian rows X and Y joined as Z = X + i Y, whose
     // transform is x + i y.
     auto last_axis = [&](int part, cplx* a, cplx* b) {
-        cplx* in = p.lines[2 * static_cast<std::size_t>(part)].data();
-        cplx* out = p.lines[2 * static_cast<std::size_t>(part) + 1].data();
+        cplx* in = rp.in(part);
+        cplx* out = rp.out(part);
         const cplx I(0.0, 1.0);
         if (forward) {
             for (int t = 0; t < n2; ++t)
@@ -161,17 +171,6 @@ void pme_fft3d_real(PmePlan& p, bool forward)
             }
         }
     };
-    auto pass = [&](int count, const std::function<void(int, int)>& row) {
-        if (nparts == 1) {
-            for (int r = 0; r < count; ++r)
-                row(0, r);
-            return;
-        }
-        run_parts(nparts, [&](int part) {
-            for (int r = count * part / nparts; r < count * (part + 1) / nparts; ++r)
-                row(part, r);
-        });
-    };
     // Rows of the last axis in pairs (i1, i1 + 1) of one plane; an odd
     // count leaves the last row alone.
     auto rows = [&](int part, int i0) {
@@ -182,20 +181,21 @@ void pme_fft3d_real(PmePlan& p, bool forward)
     };
     auto middle = [&](int part, int i0) {
         for (int i2 = 0; i2 <= half; ++i2)
-            run(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2);
+            rp.transform(part, 1, gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2 + i2, n2, forward);
     };
     auto first = [&](int part, int i1) {
         for (int i2 = 0; i2 <= half; ++i2)
-            run(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2);
+            rp.transform(part, 0, gr + static_cast<std::ptrdiff_t>(i1) * n2 + i2, static_cast<std::ptrdiff_t>(n1) * n2,
+                         forward);
     };
     if (forward) {
-        pass(n0, rows);
-        pass(n0, middle);
-        pass(n1, first);
+        rp.pass(n0, rows);
+        rp.pass(n0, middle);
+        rp.pass(n1, first);
     } else {
-        pass(n1, first);
-        pass(n0, middle);
-        pass(n0, rows);
+        rp.pass(n1, first);
+        rp.pass(n0, middle);
+        rp.pass(n0, rows);
     }
 }
 
