@@ -153,10 +153,10 @@ void pme_fft3d_real(PmePlan& p, bool forward)
                 in[t] = cplx(a[t].real(), b == a ? 0.0 : b[t].real());
             kiss_fft(p.fwd[2], reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
             for (int k = 0; k <= half; ++k) {
-                const cplx z = out[k], zc = std::conj(out[k == 0 ? 0 : n2 - k]);
-                a[k] = 0.5 * (z + zc);
+                const cplx zk = out[k], zc = std::conj(out[k == 0 ? 0 : n2 - k]);
+                a[k] = 0.5 * (zk + zc);
                 if (b != a)
-                    b[k] = -0.5 * I * (z - zc);
+                    b[k] = -0.5 * I * (zk - zc);
             }
         } else {
             for (int k = 0; k <= half; ++k)
