@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "base/dialogfolder.h"
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "graphics/jpeg_win.h"
@@ -361,10 +359,7 @@ int choose_image_file(int* kind)
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    // The folder of the structure's file, else the last output folder, else
-    // the documents folder: never the program's.
-    const std::string folder = dialog_folder(outdir);
-    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrInitialDir = outdir;
     ofn.lpstrDefExt = "jpg";
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameA(&ofn))
