@@ -37,7 +37,9 @@ inline void reset_tables()
 
 // read(FILE*, n, merge) -> 1 when read; writable() -> whether the writer
 // takes the structure; write(FILE*). With fmt, the read-back keeps the
-// chemistry the format keeps (fuzzcommon::check_kept).
+// chemistry the format keeps (fuzzcommon::check_kept). Every read is whole
+// or refused (fuzzcommon::whole_or_refused_text): the rows of what was read,
+// blanked, split, damaged or cut, never read with atoms missing.
 template <class Read, class Writable, class Write>
 int run(const uint8_t* data, size_t size, Read read, Writable writable, Write write, int fmt = 0)
 {
@@ -46,13 +48,16 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
     int n = 1 + data[0] % 3;
     int merge = data[1] % 2;
     std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    reset_tables();
-    if (merge) {
-        makeatom(1, 0, 0, 0, "");
-        makeatom(6, 1.4, 0, 0, "");
-        make_bond(1, 2, 1);
-        substr.cur = 1;
-    }
+    auto set_up = [&] {
+        reset_tables();
+        if (merge) {
+            makeatom(1, 0, 0, 0, "");
+            makeatom(6, 1.4, 0, 0, "");
+            make_bond(1, 2, 1);
+            substr.cur = 1;
+        }
+    };
+    set_up();
     const fuzzcommon::TableBytes before;
     bool ran = false;
     int r = fuzzcommon::read_text(text, [&](FILE* f) {
@@ -63,6 +68,16 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
         fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge);
     else
         fuzzcommon::check_bonds(MAXATOM_USABLE);
+    if (r == 1 && natom > before.natom) {
+        const int first = before.natom + 1;
+        auto read_again = [&](const std::string& t) {
+            set_up();
+            return fuzzcommon::read_text(t, [&](FILE* f) { return read(f, n, merge); });
+        };
+        fuzzcommon::whole_or_refused_text(text, first, size > 2 ? data[2] : 0, read_again);
+        if (read_again(text) != 1)
+            std::abort();   // the same text reads the same way again
+    }
     if (r != 1 || !writable())
         return 0;
     const fuzzcommon::Chemistry want;

@@ -251,12 +251,15 @@ inline bool line_holds(const std::string& line, double x, double y, double z)
     return false;
 }
 
-inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge, int first, int (*read)(int, int))
+// The damaging of whole_or_refused on a text held in memory: read(damaged)
+// sets the table up as before the first read (atoms 1..first-1 as they
+// were) and reads the damaged text; seed chooses the row damaged.
+template <class Read>
+void whole_or_refused_text(const std::string& text, int first, int seed, Read read)
 {
     const int k = natom - first + 1;
     if (k < 3 || k > 200)
         return;
-    const std::string text(reinterpret_cast<const char*>(data), size);
     if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos)
         return;
     const std::vector<std::string> lines = split_at_line_ends(text);
@@ -281,7 +284,7 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
             s += l[j] + (j + 1 < l.size() ? "\n" : "");
         return s;
     };
-    const size_t mid = at[1 + (size > 2 ? data[2] : 0) % (at.size() - 2)];
+    const size_t mid = at[1 + seed % (at.size() - 2)];
     std::vector<std::string> damaged;
     std::vector<std::string> l = lines;
     l[mid] = "";
@@ -305,8 +308,20 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
     const size_t end = last.find_last_not_of(" \t");
     if (end != std::string::npos && end > 0 && std::isdigit(static_cast<unsigned char>(last[end])))
         damaged.push_back(head + last.substr(0, end));
-    const std::string path = scratch("whole");
     for (const std::string& d : damaged) {
+        const int r = read(d);
+        if (r == 1 && natom - first + 1 < k) {
+            std::fprintf(stderr, "read with %d of %d atoms:\n%s\n", natom - first + 1, k, d.c_str());
+            std::abort();
+        }
+    }
+}
+
+inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge, int first, int (*read)(int, int))
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string path = scratch("whole");
+    whole_or_refused_text(text, first, size > 2 ? data[2] : 0, [&](const std::string& d) {
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr)
             std::abort();
@@ -319,12 +334,8 @@ inline void whole_or_refused(const uint8_t* data, size_t size, int n, int merge,
         natom = first - 1;
         headless::clear();
         substr.cur = merge ? 1 : -1;
-        const int r = read(n, merge);
-        if (r == 1 && natom - first + 1 < k) {
-            std::fprintf(stderr, "read with %d of %d atoms:\n%s\n", natom - first + 1, k, d.c_str());
-            std::abort();
-        }
-    }
+        return read(n, merge);
+    });
 }
 
 // One input through an exchange-format reader, as structure 1..3 and merged

@@ -148,9 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     // Read whole or refused: the rows of what was read, damaged, must not
-    // read with fewer atoms.
-    if (r == 1 && natom > before.natom && FUZZ_FMT != FMT_LAMMPS)
-        fuzzcommon::whole_or_refused(data, size, n, merge, before.natom + 1,
-                                     [](int k, int m) { return read_format_record(FUZZ_FMT, k, m); });
+    // read with fewer atoms; each damaged copy is
+    // read again from its first frame (a dump stays open at the frame it
+    // read).
+    if (r == 1 && natom > before.natom)
+        fuzzcommon::whole_or_refused(data, size, n, merge, before.natom + 1, [](int k, int m) {
+            if (FUZZ_FMT == FMT_LAMMPS)
+                read_lammps_frame(1);
+            return read_format_record(FUZZ_FMT, k, m);
+        });
     return 0;
 }

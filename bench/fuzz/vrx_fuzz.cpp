@@ -1,7 +1,8 @@
 // Fuzz target of the native structure reader. Each input is read as
 // structure n (replacing, or merged into a small structure), then the tables
-// are checked: bonds symmetric and inside the table, counts within capacity.
-// A structure that was read must save to a file that reads back, and saving
+// are checked: bonds symmetric and inside the table, counts within capacity;
+// the read is whole or refused (its atom lines, damaged, never read with
+// atoms missing). A structure that was read must save to a file that reads back, and saving
 // that again must give the same text. The coordinate reader walks the input
 // as well.
 #include <cstdint>
@@ -79,6 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(f);
     check_tables();
     fuzzcommon::check_read(before, r, MAXATOM_USABLE, merge, true);
+
+    // Read whole or refused: the atom lines of what was read, blanked,
+    // split, damaged or cut, never read with atoms missing.
+    if (r == 1 && natom > before.natom) {
+        auto read_again = [&](const std::string& t) {
+            reset_tables();
+            if (merge) {
+                makeatom(1, 0, 0, 0, "");
+                makeatom(6, 1.4, 0, 0, "");
+                make_bond(1, 2, 1);
+                substr.cur = 1;
+            }
+            return fuzzcommon::read_text(t, [&](FILE* g) { return read_vrx_stream(g, n, merge); });
+        };
+        const std::string whole(text, len);
+        fuzzcommon::whole_or_refused_text(whole, before.natom + 1, len > 0 ? data[2] : 0, read_again);
+        if (read_again(whole) != 1)
+            std::abort();   // the same text reads the same way again
+    }
 
     if (r == 1) {
         // The file stores types: the chemistry check below holds for a

@@ -302,6 +302,9 @@ struct Reader {
     bool closed = false;       // the structure's "}" was read
     int na = -1;               // the NA count, -1 when the file gives none
     int made = 0;              // atoms made from this structure
+    bool ignored = false;      // dispatch() passed over the line's first word
+    int gap = 0;               // a blank or ignored line after an AT line
+    int lost_row = 0;          // such a line with an AT line after it
     std::vector<int> filemap;  // file atom number -> atom number, 0 = no such atom
     std::vector<BondRef> bonds;
     std::vector<FlagRef> flags;
@@ -859,8 +862,10 @@ void Reader::dispatch()
         residues.push_back(r);
     } else if (tok_is("DD")) {
         read_dd();
+    } else if (!tok_is("SS") && !tok_is("CO")) {
+        // SS, CO and every other first word: the line is ignored.
+        ignored = true;
     }
-    // SS, CO and every other first word: the line is ignored.
 }
 
 // Bonds, attach points, restraints and residues name file atoms: resolve them
@@ -869,6 +874,12 @@ void Reader::resolve()
 {
     if (na >= 0 && na != made) {
         fail("The structure gives NA %d but holds %d atoms", na, made);
+        return;
+    }
+    // Without a count, the AT lines stand together: a blank or unknown line
+    // among them is an atom line that was lost or broken.
+    if (na < 0 && lost_row > 0) {
+        fail("Line %d, among the atom lines, is no AT line: an atom of the structure may be missing", lost_row);
         return;
     }
     auto pair_key = [](int lower, int higher) { return (static_cast<long long>(lower) << 32) | static_cast<unsigned>(higher); };
@@ -1099,13 +1110,21 @@ int read_vrx_stream(FILE* f, int n, int merge)
             break;
         }
         lintok.pos = 1;
-        if (!tok_next())
+        if (!tok_next()) {
+            if (rd.made > 0 && rd.gap == 0)
+                rd.gap = rd.lineno;
             continue;
+        }
         if (lintok.tok[0] == '}') {
             rd.closed = true;
             break;
         }
+        if (tok_is("AT") && rd.gap > 0 && rd.lost_row == 0)
+            rd.lost_row = rd.gap;
+        rd.ignored = false;
         rd.dispatch();
+        if (rd.ignored && rd.made > 0 && rd.gap == 0)
+            rd.gap = rd.lineno;
     }
     if (!rd.failed && !rd.closed)
         rd.fail("The file ends before the end of the structure (its closing } is missing)");

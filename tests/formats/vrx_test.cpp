@@ -427,6 +427,7 @@ void expect_same(const TableState& a, const TableState& b)
 TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
 {
     const std::string two = "AT 1 1 0 0 0 B 2 1\nAT 2 1 1.5 0 0 B 1 1\n";
+    const std::string three = "AT 1 1 0.1 0.2 0.3 B\nAT 2 1 1.5 0.2 0.3 B\nAT 3 1 3.0 0.2 0.3 B\n";
     std::string sixteen = "AT 1 1 0 0 0 B";
     for (int j = 2; j <= 17; ++j)
         sixteen += " " + std::to_string(j) + " 1";
@@ -500,6 +501,16 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
          "Line 2 gives atom 1 no valid formal charge"},
         {"formal charge not a number", "{VRX t\nAT 1 1 0 0 0 B FC minus\n}\n", 1,
          "Line 2 gives atom 1 no valid formal charge"},
+        // Without NA the AT lines stand together: a blank or unknown line
+        // among them is an atom line lost or broken.
+        {"no NA, an atom line blanked", "{VRX t\n" + three.substr(0, 21) + "\n" + three.substr(42) + "}\n", 0,
+         "Line 3, among the atom lines, is no AT line"},
+        {"no NA, an atom line's first word damaged", "{VRX t\n" + three.substr(0, 21) + "junk" + three.substr(23) + "}\n",
+         1, "Line 3, among the atom lines, is no AT line"},
+        {"no NA, an atom line broken in two", "{VRX t\n" + three.substr(0, 21) + "AT 2 1\n 1.5 0 0\n" +
+         three.substr(42) + "}\n", 0, "Line 3 is not a valid AT line"},
+        {"no NA, an atom line's end on a line of its own", "{VRX t\n" + three.substr(0, 21) + "AT 2 1 1.5 0 0\n0.0\n" +
+         three.substr(42) + "}\n", 1, "Line 4, among the atom lines, is no AT line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,6 +532,30 @@ TEST_F(VrxTest, BadInputIsRefusedAndTheTablesStayAsTheyWere)
 // The formal charge goes last on the atom line ("FC q", after ML), so a
 // reader that does not know it loses nothing else; it reads back, and
 // cyclopentadienide keeps the charge MMFF94 types it by.
+// Blank lines and comments before, after or (with NA) among the atom lines
+// still read every atom.
+TEST_F(VrxTest, AtomLinesReadWholeAroundBlankAndCommentLines)
+{
+    const std::string at1 = "AT 1 1 0.1 0.2 0.3 B\n", at2 = "AT 2 1 1.5 0.2 0.3 B\n", at3 = "AT 3 1 3.0 0.2 0.3 B\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"blank lines before and after the atoms", "{VRX t\n\n" + at1 + at2 + at3 + "\n\n}\n"},
+        {"a comment among the atoms", "{VRX t\n" + at1 + "CO made by hand\n" + at2 + at3 + "}\n"},
+        {"with NA, a blank line among the atoms", "{VRX t\nNA 3\n" + at1 + "\n" + at2 + at3 + "}\n"},
+        {"records after the atoms", "{VRX t\n" + at1 + at2 + at3 + "\nunknown 1\ndipole_moment 1.0\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vrxtest::reset_structure_state();
+        headless::clear();
+        ASSERT_EQ(read_text(dir, c.text), 1) << headless::last("error").text;
+        EXPECT_EQ(natom, 3);
+        EXPECT_DOUBLE_EQ(atoms[3].x, 3.0);
+    }
+}
+
 TEST_F(VrxTest, FormalChargesAreSavedAndReadBack)
 {
     vrxtest::reset_structure_state();
