@@ -65,13 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* text = reinterpret_cast<const char*>(data + 2);
     size_t len = size - 2;
 
-    reset_tables();
-    if (merge) {
-        makeatom(1, 0, 0, 0, "");
-        makeatom(6, 1.4, 0, 0, "");
-        make_bond(1, 2, 1);
-        substr.cur = 1;
-    }
+    // The tables as a read starts: empty, or for a merge a structure there.
+    auto set_up = [&] {
+        reset_tables();
+        if (merge) {
+            makeatom(1, 0, 0, 0, "");
+            makeatom(6, 1.4, 0, 0, "");
+            make_bond(1, 2, 1);
+            substr.cur = 1;
+        }
+    };
+    set_up();
     FILE* f = fmemopen(const_cast<char*>(text), len, "r");
     if (f == nullptr)
         return 0;   // fmemopen refuses an empty buffer
@@ -85,13 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // split, damaged or cut, never read with atoms missing.
     if (r == 1 && natom > before.natom) {
         auto read_again = [&](const std::string& t) {
-            reset_tables();
-            if (merge) {
-                makeatom(1, 0, 0, 0, "");
-                makeatom(6, 1.4, 0, 0, "");
-                make_bond(1, 2, 1);
-                substr.cur = 1;
-            }
+            set_up();
             return fuzzcommon::read_text(t, [&](FILE* g) { return read_vrx_stream(g, n, merge); });
         };
         const std::string whole(text, len);
