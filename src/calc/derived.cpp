@@ -29,6 +29,8 @@ void derived_changed(Change why)
 
 const RunNotes& run_notes() { return notes; }
 
+void restore_run_notes(const RunNotes& kept) { notes = kept; }
+
 void note_minimization_end(bool converged, double grms, double target, int stop)
 {
     notes.min_short = !converged;

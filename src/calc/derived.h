@@ -40,6 +40,8 @@ struct RunNotes {
     std::vector<double> freqs;
 };
 const RunNotes& run_notes();
+// The notes of a structure put back as it was (a replacing read that failed).
+void restore_run_notes(const RunNotes& kept);
 
 void note_minimization_end(bool converged, double grms, double target, int stop = 0);
 void note_aromatic_without_pi(int count);

@@ -44,6 +44,17 @@ Vec3 pos(const Atom& a) { return Vec3{a.x, a.y, a.z}; }
 
 } // namespace
 
+struct FieldAtomsCopy {
+    Taken kept;
+};
+
+std::shared_ptr<const FieldAtomsCopy> copy_field_atoms() { return std::make_shared<const FieldAtomsCopy>(FieldAtomsCopy{taken}); }
+
+void put_back_field_atoms(const std::shared_ptr<const FieldAtomsCopy>& copy)
+{
+    taken = copy ? copy->kept : Taken{};
+}
+
 void strip_for_field(const std::function<void()>& strip)
 {
     // A structure stripped before and not changed since is whole again

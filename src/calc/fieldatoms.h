@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 // Runs strip (a removal that compacts the atom table) and keeps what the
 // structure was before it, unless the strip removed nothing.
@@ -21,3 +22,11 @@ int restore_field_atoms();
 
 // The structure is another: what was taken from the last one is forgotten.
 void forget_field_atoms();
+
+// A copy of what is kept for another field, for a structure that is put
+// back as it was (a replacing read that fails): the copy taken before the
+// read, handed back after it, so that a switch to a field that uses the
+// taken atoms gets them again.
+struct FieldAtomsCopy;
+std::shared_ptr<const FieldAtomsCopy> copy_field_atoms();
+void put_back_field_atoms(const std::shared_ptr<const FieldAtomsCopy>& copy);

@@ -90,7 +90,10 @@ void add_angle(int a, int b, int c)
     fixang.a[e] = a;
     fixang.b[e] = b;
     fixang.c[e] = c;
-    fixang.theta0[e] = 0.0f;
+    // Like a distance, a new angle restraint holds the angle the atoms have:
+    // a target of 0 would fold the three atoms onto a line at the next
+    // minimization.
+    fixang.theta0[e] = static_cast<float>(angle_of(a, b, c));
     fixang.k[e] = 5.0f;
 }
 
@@ -110,7 +113,9 @@ void add_torsion(int a, int b, int c, int d)
     fixtor.b[e] = b;
     fixtor.c[e] = c;
     fixtor.d[e] = d;
-    fixtor.start[e] = fixtor.target[e] = 0;
+    // The torsion the atoms have, in whole degrees: a target of 0 would
+    // turn them eclipsed at the next minimization.
+    fixtor.start[e] = fixtor.target[e] = static_cast<int>(std::lround(dihedral_angle(a, b, c, d)));
 }
 
 } // namespace

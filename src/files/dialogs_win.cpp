@@ -2,6 +2,7 @@
 // File Exists, Structure Exists and Structure List dialogs.
 #include <windows.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ui/filedialogs.h"
+#include "base/dialogfolder.h"
 #include "base/fileio.h"
 #include "files/dispatch.h"
 #include "base/fmtcodes.h"
@@ -140,6 +142,8 @@ const Filter avi_filters[] = {{"avi (*.avi)", "*.avi", 0}};
 OPENFILENAMEA openofn{}, saveofn{};
 char file_buf[MAX_PATH + 1];
 char title_buf[512];
+// The folder the dialog being shown opens in.
+std::string start_dir;
 
 template <size_t N>
 std::string filter_string(const Filter (&f)[N])
@@ -188,11 +192,15 @@ void split_path(const char* path, char* dir, size_t dirsize, char* name, size_t 
     std::snprintf(name, namesize, "%s", cut + 1);
 }
 
-// The fields every file dialog sets afresh before it shows; a save starts
-// in the output directory. The owner is the main window of now: a dialog
+// The fields every file dialog sets afresh before it shows. Each opens in
+// the folder of the structure's file, else the folder its kind last took
+// (input or output), else the user's documents folder, never the program's
+// (base/dialogfolder.h). The owner is the main window of now: a dialog
 // owned by a window that has since been destroyed does not open.
 void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
 {
+    start_dir = dialog_folder(save ? outdir : indir);
+    ofn.lpstrInitialDir = start_dir.c_str();
     title_buf[0] = '\0';
     ofn.hwndOwner = hwnd_main;
     ofn.lpstrFilter = filters;
@@ -203,8 +211,15 @@ void set_dialog_fields(OPENFILENAMEA& ofn, const char* filters, bool save)
     // The current folder stays the program's: a file beside a structure
     // must not become a program that a later start finds first.
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (save)
-        ofn.lpstrInitialDir = outdir;
+}
+
+// A file name in the dialog's start folder: a name with a folder in the
+// file field decides where the dialog opens.
+void name_in_start_dir(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::snprintf(file_buf, sizeof file_buf, "%s", start_dir.empty() ? name.c_str() : (start_dir + "\\" + name).c_str());
 }
 
 // Shows the dialog; the chosen path goes to indir/inname, or for a save to
@@ -296,8 +311,8 @@ int choose_output_file()
     first_use(saveofn, fileio.saveofn_done);
     // The structure's own name, never the name of the last file some other
     // command wrote (a scan's output) that one click would overwrite.
-    std::snprintf(file_buf, sizeof file_buf, "%s", proposed_save_name().c_str());
     set_dialog_fields(saveofn, filters.c_str(), true);
+    name_in_start_dir(proposed_save_name());
     saveofn.nFilterIndex = filter_index(output_filters, outfmt);
     if (!run_dialog(saveofn, true))
         return 0;
@@ -358,6 +373,14 @@ int choose_program_file(const char* title)
     const bool chosen = run_dialog(openofn, false);
     openofn.lpstrTitle = nullptr;
     return chosen ? 1 : 0;
+}
+
+const char* user_documents_dir()
+{
+    static char path[MAX_PATH + 1];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)))
+        path[0] = '\0';
+    return path;
 }
 
 int ask_file_exists()

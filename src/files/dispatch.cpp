@@ -19,6 +19,7 @@
 #include "ui/filedialogs.h"
 #include "base/fileio.h"
 #include "base/fmtcodes.h"
+#include "base/dialogfolder.h"
 #include "files/changes.h"
 #include "files/keepstructure.h"
 #include "formats/format_table.h"
@@ -56,9 +57,9 @@ int get_strexist_answer() { return fileio.strexist; }
 void set_strexist_answer(int a) { fileio.strexist = a; }
 
 namespace {
-// The file the current structure was read from or last saved to (folder
-// and name); empty after New.
-std::string structure_dir, structure_name;
+// The name of the file the current structure was read from or last saved
+// to (its folder is structure_dir); empty after New.
+std::string structure_name;
 } // namespace
 
 namespace {

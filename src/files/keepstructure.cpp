@@ -1,6 +1,7 @@
 // The copy of the structure that a failed replacing read restores. It holds
 // what new_structure resets: the atom table and its lists, restraints,
-// results, run flags, the view and the bonds the user picked.
+// results and run notes, the atoms a field's set-up took out, run flags, the
+// view and the bonds the user picked.
 #include "files/keepstructure.h"
 #include "files/newstructure.h"
 #include "model/atomclear.h"
@@ -12,6 +13,8 @@
 
 #include "analysis/dotsurface.h"
 #include "calc/calc.h"
+#include "calc/derived.h"
+#include "calc/fieldatoms.h"
 #include "model/residues.h"
 #include "model/restraints.h"
 #include "formats/qfxcard.h"
@@ -42,6 +45,9 @@ struct KeptStructure::Data {
     FixTor fixtor;
     Centroids centroids;
     MolProps molprops;
+    Energies energies;
+    RunNotes notes;
+    std::shared_ptr<const FieldAtomsCopy> field_atoms;   // atoms a field's set-up took out
     PiOptions pistuf;
     DynSettings dynset;
     PBCBox pbcbox;
@@ -82,6 +88,9 @@ KeptStructure::KeptStructure() : d_(std::make_unique<Data>())
     d.fixtor = ::fixtor;
     d.centroids = ::centroids;
     d.molprops = ::molprops;
+    d.energies = ::energies;
+    d.notes = run_notes();
+    d.field_atoms = copy_field_atoms();
     d.pistuf = ::pistuf;
     d.dynset = ::dynset;
     d.pbcbox = ::pbcbox;
@@ -136,6 +145,9 @@ void KeptStructure::restore() const
     ::fixtor = d.fixtor;
     ::centroids = d.centroids;
     ::molprops = d.molprops;
+    ::energies = d.energies;
+    restore_run_notes(d.notes);
+    put_back_field_atoms(d.field_atoms);
     ::pistuf = d.pistuf;
     ::dynset = d.dynset;
     ::pbcbox = d.pbcbox;

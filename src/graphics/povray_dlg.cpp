@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/dialogfolder.h"
 #include "base/fileio.h"
 #include "base/filestate.h"
 #include "graphics/jpeg_win.h"
@@ -359,7 +361,10 @@ int choose_image_file(int* kind)
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = outdir;
+    // The folder of the structure's file, else the last output folder, else
+    // the documents folder: never the program's.
+    const std::string folder = dialog_folder(outdir);
+    ofn.lpstrInitialDir = folder.c_str();
     ofn.lpstrDefExt = "jpg";
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameA(&ofn))

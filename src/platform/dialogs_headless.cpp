@@ -8,6 +8,16 @@
 #include "ui/dlgitems.h"
 #include "files/recentfiles.h"
 
+#include <string>
+
+namespace {
+std::string documents_dir;
+} // namespace
+
+void headless::set_documents_dir(const std::string& dir) { documents_dir = dir; }
+
+const char* user_documents_dir() { return documents_dir.c_str(); }
+
 int choose_input_file()
 {
     headless::shown().push_back({"question", "open", "Open"});

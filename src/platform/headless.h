@@ -27,6 +27,8 @@ int next_answer();
 
 // The command line init_program sees (the program path first).
 void set_command_line(const std::string& cmdline);
+// The user's documents folder the system names ("" = none, the default).
+void set_documents_dir(const std::string& dir);
 
 // Number of shown records of a kind, and the last one (empty when none).
 int count(const std::string& kind);

@@ -12,6 +12,7 @@
 #include "forcefield/ffield.h"
 #include "forcefield/setup/hydrogens.h"
 #include "forcefield/setup/rings.h"
+#include "graphics/styles.h"
 #include "model/atoms.h"
 #include "model/edit.h"
 #include "search/kqfx.h"
@@ -169,6 +170,19 @@ void append_picked_pairs(const int* list, int n)
         if (!append_search_bond(a, b, step))
             return;
     }
+}
+
+// Edit > Select All: every atom selected in number order. Its atoms taken
+// two by two are no bonds the user picked (for butane they are the bonds
+// 1-2 and 3-4 to the methyl groups, not the rotatable 2-3).
+bool whole_structure_selected()
+{
+    if (natom < 2)
+        return false;
+    for (int i = 1; i <= natom; ++i)
+        if (selected[static_cast<std::size_t>(i)] != i)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -763,8 +777,15 @@ void kqfx_bonds_init(DlgHandle dlg)
     const KqfxSet& s = kqfxset;
     for (int k = 0; k < s.NumBonds; ++k)
         l.search.push_back(bond_row(s.Bond[z(k)][0], s.Bond[z(k)][1], s.Bond[z(k)][2]));
-    if (selected[1] != 0)
+    // The atoms picked two by two, and the bonds picked with the bond tool.
+    if (selected[1] != 0 && !whole_structure_selected())
         append_picked_pairs(&selected[1], MAXATOM - 1);
+    int picked[2 * MAXBONDMARKS];
+    for (int k = 0; k < MAXBONDMARKS; ++k) {
+        picked[2 * k] = bond_marks.a[k];
+        picked[2 * k + 1] = bond_marks.b[k];
+    }
+    append_picked_pairs(picked, 2 * MAXBONDMARKS);
 }
 
 void kqfx_bonds_select(int list, int row)

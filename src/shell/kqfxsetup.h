@@ -70,7 +70,9 @@ struct KqfxBondLists {
     int selfound = -1, selsearch = -1;
 };
 extern KqfxBondLists kqfx_bondlists;
-// Expects the rotatable bonds listed (find_bond_setup).
+// Expects the rotatable bonds listed (find_bond_setup). Appends to the bonds
+// to search the atoms picked two by two (not a Select All of the whole
+// structure) and the bonds picked with the bond tool.
 void kqfx_bonds_init(DlgHandle dlg);
 void kqfx_bonds_select(int list, int row);       // list 100 or 101
 int kqfx_bonds_command(DlgHandle dlg, int id);   // -1 stay, else the result

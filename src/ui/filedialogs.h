@@ -34,6 +34,9 @@ int choose_avi_file();
 // program is wanted.
 int choose_program_file(const char* title = nullptr);
 
+// The user's documents folder, "" when the system names none.
+const char* user_documents_dir();
+
 // Answers of the FILEXIST question.
 enum { FILEXIST_APPEND = 102, FILEXIST_REPLACE = 103, FILEXIST_RENAME = 104 };
 // Asks FILEXIST ("The file exists.") and returns the button pressed.

@@ -99,9 +99,12 @@ TEST_F(FixTables, SelectionsAddOneEntryLowerEndFirst)
         EXPECT_EQ(fix_dialog_open(c.kind), 1);
         EXPECT_EQ(fix_count(c.kind), 1);
     }
-    // The starting values of each kind.
-    EXPECT_EQ(fixtor.start[0], 0);
-    EXPECT_EQ(fixtor.target[0], 0);
+    // The starting values of each kind: what the atoms have (a target of 0
+    // would pull two atoms together, fold an angle onto a line, eclipse a
+    // torsion). The chain's 1-3-5-8 dihedral is nowhere near 0.
+    EXPECT_GT(std::fabs(dihedral_angle(1, 3, 5, 8)), 1.0);
+    EXPECT_EQ(fixtor.start[0], static_cast<int>(std::lround(dihedral_angle(1, 3, 5, 8))));
+    EXPECT_EQ(fixtor.target[0], fixtor.start[0]);
     select_atoms({7, 3});
     reset_restraints();
     fix_dialog_open(FIX_DISTANCE);
@@ -115,7 +118,13 @@ TEST_F(FixTables, SelectionsAddOneEntryLowerEndFirst)
     EXPECT_FLOAT_EQ(fixdist.k[0], 100.0f);
     select_atoms({9, 4, 2});
     fix_dialog_open(FIX_ANGLE);
-    EXPECT_FLOAT_EQ(fixang.theta0[0], 0.0f);
+    const double u[3] = {atoms[2].x - atoms[4].x, atoms[2].y - atoms[4].y, atoms[2].z - atoms[4].z};
+    const double v[3] = {atoms[9].x - atoms[4].x, atoms[9].y - atoms[4].y, atoms[9].z - atoms[4].z};
+    const double a249 = std::acos((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) /
+                                  std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]))) *
+                        180.0 / 3.14159265358979323846;
+    ASSERT_GT(a249, 1.0);
+    EXPECT_NEAR(fixang.theta0[0], a249, 1e-4);
     EXPECT_FLOAT_EQ(fixang.k[0], 5.0f);
     EXPECT_EQ(headless::count("error"), 0);
 }
@@ -220,9 +229,10 @@ TEST_F(FixTables, ListLinesShowTheCurrentGeometry)
     EXPECT_EQ(fix_rows(FIX_DISTANCE), std::vector<std::string>{want});
     // 1-2-3: two bonds of length sqrt(1.5^2 + 1), angle 2 atan(1.5).
     const double angle = 2.0 * std::atan(1.5) * 45.0 / std::atan(1.0);
-    std::snprintf(want, sizeof want, "%6i %6i %6i %7.3f %7.3f %7.2f", 1, 2, 3, angle, 0.0, 5.0);
+    std::snprintf(want, sizeof want, "%6i %6i %6i %7.3f %7.3f %7.2f", 1, 2, 3, angle, angle, 5.0);
     EXPECT_EQ(fix_rows(FIX_ANGLE), std::vector<std::string>{want});
-    std::snprintf(want, sizeof want, "%6i %6i %6i %6i %7.3f %6i", 7, 8, 9, 10, dihedral_angle(7, 8, 9, 10), 0);
+    std::snprintf(want, sizeof want, "%6i %6i %6i %6i %7.3f %6i", 7, 8, 9, 10, dihedral_angle(7, 8, 9, 10),
+                  static_cast<int>(std::lround(dihedral_angle(7, 8, 9, 10))));
     EXPECT_EQ(fix_rows(FIX_TORSION), std::vector<std::string>{want});
     EXPECT_GT(std::fabs(dihedral_angle(7, 8, 9, 10)), 1.0);
     EXPECT_STREQ(fix_header(FIX_DISTANCE), "    #      #        Dist    Fix At     Force:");
@@ -288,7 +298,8 @@ TEST_F(FixTables, EditChangeAndTheirRefusals)
     fix_dialog_open(FIX_TORSION);
     FixDialogState stt{0, -1};
     fix_command(FIX_TORSION, stt, dlg, FIX_EDIT);
-    EXPECT_EQ(headless::control_text(dlg, FIX_VALUE), "0");
+    // The zig-zag's own 1-2-3-4 torsion, anti.
+    EXPECT_EQ(headless::control_text(dlg, FIX_VALUE), "180");
     headless::set_control_text(dlg, FIX_VALUE, "-60");
     headless::clear();
     fix_command(FIX_TORSION, stt, dlg, FIX_CHANGE);
@@ -417,6 +428,8 @@ TEST_F(FixEnergy, RestraintsAddHarmonicEnergyFromTheirTarget)
     // The H-O-H angle of the first water.
     select_atoms({2, 1, 3});
     ASSERT_EQ(fix_dialog_open(FIX_ANGLE), 1);
+    // Opened and left as it is, the new restraint holds the angle there is.
+    const double a_opened = energy() - free_energy;
     const double theta = std::stod(fix_rows(FIX_ANGLE)[0].substr(21, 7));
     std::snprintf(buf, sizeof buf, "%.3f", theta);
     change(FIX_ANGLE, buf, "5");
@@ -429,6 +442,7 @@ TEST_F(FixEnergy, RestraintsAddHarmonicEnergyFromTheirTarget)
     const double a20 = energy() - free_energy;
     std::printf("[ figure ] angle restraint: %.3g at target, %.6f at +10 deg, %.6f at +20 deg\n", a0, a10, a20);
     EXPECT_NEAR(a0, 0.0, 1e-4);
+    EXPECT_NEAR(a_opened, 0.0, 1e-4);
     EXPECT_GT(a10, 0.001);
     EXPECT_GT(a20, 3.0 * a10);
     fixang.count = 0;
@@ -436,6 +450,7 @@ TEST_F(FixEnergy, RestraintsAddHarmonicEnergyFromTheirTarget)
     // A torsion over two waters: the energy grows away from its target.
     select_atoms({2, 1, 4, 5});
     ASSERT_EQ(fix_dialog_open(FIX_TORSION), 1);
+    const double t_opened = energy() - free_energy;
     const int phi = static_cast<int>(std::lround(dihedral_angle(2, 1, 4, 5)));
     const auto tor_energy = [&](int target) {
         std::snprintf(buf, sizeof buf, "%d", target);
@@ -447,6 +462,10 @@ TEST_F(FixEnergy, RestraintsAddHarmonicEnergyFromTheirTarget)
     const double t60 = tor_energy(phi - 60);
     std::printf("[ figure ] torsion restraint: %.4f at target, %.4f at 30 deg, %.4f at 60 deg\n", t0, t30, t60);
     EXPECT_LT(std::fabs(t0), 0.05);
+    // Opened and left as it is: the torsion the waters have, within the
+    // rounding to whole degrees.
+    EXPECT_LT(std::fabs(t_opened), 0.05);
+    EXPECT_GT(std::fabs(dihedral_angle(2, 1, 4, 5)), 5.0) << "the case would not tell 0 from the torsion";
     EXPECT_GT(t30, 0.1);
     EXPECT_GT(t60, t30);
 

@@ -12,6 +12,7 @@
 #include "forcefield/ffield.h"
 #include "ui/filedialogs.h"
 #include "files/changes.h"
+#include "base/dialogfolder.h"
 #include "files/dispatch.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "formats/format_table.h"
@@ -577,6 +578,8 @@ TEST_F(DispatchTest, SaveProposesTheStructuresOwnName)
     ASSERT_EQ(open_named_file(p.c_str()), 1);
     outfmt = FMT_PDB;
     EXPECT_EQ(proposed_save_name(), dir + PATH_SEP + "gly.pdb");
+    // The dialogs open in the file's folder, whatever folder they last took.
+    EXPECT_EQ(dialog_folder("/elsewhere"), dir);
     outfmt = FMT_VRX;
     std::snprintf(outname, sizeof outname, "%s", "copy.vrx");
     headless::script_answers({1});
@@ -589,6 +592,7 @@ TEST_F(DispatchTest, SaveProposesTheStructuresOwnName)
     EXPECT_EQ(proposed_save_name(), "n-Butane antigauche.vrx");
     std::snprintf(title, sizeof title, "%s", "");
     EXPECT_EQ(proposed_save_name(), "Untitled.vrx");
+    EXPECT_EQ(dialog_folder("/elsewhere"), "/elsewhere") << "no file: the folder last taken";
     // A read that fails keeps the structure, and its name.
     ASSERT_EQ(open_named_file(p.c_str()), 1);
     file("bad.vrx", "{VRX broken\nNA 5\n");

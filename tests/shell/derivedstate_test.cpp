@@ -158,6 +158,43 @@ TEST_F(DerivedState, HydrogensComeBackAfterAUnitedAtomMinimization)
     EXPECT_GT(e, -5.0);
 }
 
+// A file that fails to read after a switch to united atoms gives back the
+// structure as it was, and with it the record of the hydrogens the united
+// atoms took: the next field that needs hydrogens gets them back (9 atoms,
+// the 4.356 of a fresh ethanol under MMFF94, vxcalc --ff mmff94 on the file),
+// and the Output window still shows the united-atom energy meanwhile.
+TEST_F(DerivedState, AFailedReadKeepsTheHydrogensTheUnitedAtomsTook)
+{
+    ASSERT_NO_FATAL_FAILURE(open("shell/ethanol.sdf"));
+    const double ua = single_point(FF_OPLSUA);
+    end_calculation();
+    ASSERT_EQ(natom, 4);
+    const std::string energy_line = line(1);
+    // An SD file whose bond names an atom it does not have.
+    const std::string bad = work_.str() + "/bad.sdf";
+    {
+        FILE* f = std::fopen(bad.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("bad\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                   "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "  1  7  1  0\nM  END\n$$$$\n",
+                   f);
+        std::fclose(f);
+    }
+    headless::script_answers({1});
+    EXPECT_EQ(open_named_file(bad.c_str()), 0);
+    EXPECT_GE(headless::count("error"), 1);
+    ASSERT_EQ(natom, 4) << "the united-atom ethanol is given back";
+    EXPECT_DOUBLE_EQ(energies.total, ua);
+    EXPECT_EQ(line(1), energy_line);
+    headless::clear();
+    const double e = single_point(FF_MMFF94);
+    end_calculation();
+    EXPECT_EQ(natom, 9) << "the hydrogens the united atoms took are back";
+    EXPECT_NEAR(e, 4.356, 2e-3);
+}
+
 // The dihedral driver's entry and its Output line belong to the structure it
 // ran on: another one picked from a multi-structure file has neither, and
 // minimizes as it would fresh. A conformer of the same molecule keeps it.

@@ -15,6 +15,7 @@
 #include "forcefield/params/params.h"
 #include "forcefield/setup/rings.h"
 #include "forcefield/typing/typing.h"
+#include "graphics/styles.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -399,6 +400,28 @@ TEST_F(KqfxDialogs, BondListsAddSelectAllDeleteAndPickedAtoms)
     kqfx_bonds_init(dlg);
     EXPECT_EQ(kqfxset.NumBonds, 0);
     selected.fill(0);
+
+    // Edit > Select All picks no bonds: butane's atoms two by two would be
+    // the bonds 1-2 and 3-4 to the methyl groups, listed as bonds to search
+    // instead of the rotatable 2-3.
+    for (int i = 1; i <= natom; ++i)
+        selected[static_cast<std::size_t>(i)] = i;
+    ASSERT_EQ(rotbonds.nrotbond, 1);
+    kqfx_bonds_init(dlg);
+    EXPECT_EQ(kqfxset.NumBonds, 0);
+    EXPECT_TRUE(kqfx_bondlists.search.empty());
+    selected.fill(0);
+    // A bond picked with the bond tool is a bond to search.
+    clear_bond_marks();
+    bond_marks.a[0] = 2;
+    bond_marks.b[0] = 3;
+    kqfx_bonds_init(dlg);
+    ASSERT_EQ(kqfxset.NumBonds, 1);
+    EXPECT_EQ(kqfxset.Bond[0][0], 2);
+    EXPECT_EQ(kqfxset.Bond[0][1], 3);
+    EXPECT_EQ(kqfx_bondlists.search, std::vector<std::string>{"2 3   120"});
+    clear_bond_marks();
+    kqfxset.NumBonds = 0;
 
     // The switches rerun the bond set-up; Cancel keeps what was done.
     EXPECT_EQ(kqfx_bonds_command(dlg, 108), -1);

@@ -205,6 +205,78 @@ TEST_F(DerivedStateGui, ForceFieldSwitchesKeepTheMoleculeAndItsEnergy)
     gui::show_and_shoot("derived_field_switch_ethanol");
 }
 
+// File > Open of a file that cannot be read, after Force Field > OPLS-UA
+// took ethanol's hydrogens on carbon: the window keeps the united-atom
+// ethanol and its energy, and Force Field > MMFF94 then gets the hydrogens
+// back (9 atoms, vxcalc --ff mmff94 shell/ethanol.sdf: 4.356); the record of
+// the hydrogens taken was lost with the failed read.
+TEST_F(DerivedStateGui, AFailedOpenKeepsTheHydrogensTheUnitedAtomsTook)
+{
+    ASSERT_NO_FATAL_FAILURE(open("shell/ethanol.sdf"));
+    run_under(CMD_FF_OPLSUA, CMD_SINGLE_POINT);
+    ASSERT_EQ(shown_atoms(), 4);
+    const double ua = shown_energy();
+    const std::string bad = std::string(workdir) + "\\bad_bond.sdf";
+    {
+        FILE* f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("bad\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                   "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "  1  7  1  0\nM  END\n$$$$\n",
+                   f);
+        std::fclose(f);
+    }
+    infmt = FMT_SDF;
+    std::vector<std::string> seen;
+    gui::command_with(CMD_OPEN, [&] {
+        if (!gui::fill_file_dialog(GetCurrentProcessId(), "Open", bad))
+            return;
+        // Delete Current, Yes to erasing, Don't Save, and OK to the refusal.
+        const DWORD end = GetTickCount() + 8000;
+        bool refused = false;
+        while (!refused && GetTickCount() < end) {
+            if (HWND d = FindWindowA("#32770", "Structure Exists")) {
+                seen.push_back("Structure Exists");
+                SendMessageA(d, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, 103)));
+            } else if (HWND e = FindWindowA("#32770", "Erase")) {
+                seen.push_back("Erase");
+                SendMessageA(e, WM_COMMAND, IDYES, 0);
+            } else if (HWND c = FindWindowA("#32770", "Save Changes")) {
+                seen.push_back("Save Changes");
+                SendMessageA(c, WM_COMMAND, IDNO, 0);
+            } else if (HWND r = gui::find_window(GetCurrentProcessId(), "#32770", nullptr, 10)) {
+                // The refusal, whatever its caption; the Open dialog may still be closing.
+                const std::string caption = gui::window_text(r);
+                if (caption != "Open" && IsWindowVisible(r)) {
+                    std::string text;
+                    for (HWND k = GetWindow(r, GW_CHILD); k != nullptr; k = GetWindow(k, GW_HWNDNEXT))
+                        text += gui::window_text(k) + "|";
+                    seen.push_back("refused: " + caption + ": " + text);
+                    gui::screenshot("derived_failed_open");
+                    PostMessageA(r, WM_COMMAND, IDOK, 0);
+                    refused = true;
+                }
+            }
+            Sleep(100);
+        }
+    });
+    gui::pump();
+    std::string steps;
+    for (const std::string& w : seen)
+        steps += w + "; ";
+    EXPECT_NE(steps.find("refused: "), std::string::npos) << "the read was refused: " << steps;
+    std::printf("[ figures  ] the failed Open: %s\n", steps.c_str());
+    EXPECT_EQ(shown_atoms(), 4) << steps;
+    EXPECT_NEAR(shown_energy(), ua, 1e-9) << output_line(1);
+    run_under(CMD_FF_MMFF94, CMD_SINGLE_POINT);
+    std::printf("[ figures  ] ethanol: OPLS-UA %.3f (4 atoms), failed Open, MMFF94 %.3f (%d atoms)\n", ua,
+                shown_energy(), shown_atoms());
+    EXPECT_EQ(shown_atoms(), 9);
+    EXPECT_NEAR(shown_energy(), 4.356, 0.0015) << output_line(1);
+    DeleteFileA(bad.c_str());
+}
+
 // The dihedral driver's restraint, its "d1" marks and its Output line stay
 // with the structure it ran on: benzene picked afterwards from Analyze >
 // Multi Structure File minimizes under QFX with pi atoms as it does fresh.

@@ -9,9 +9,10 @@
 // lists no ring; an empty job name is refused; then Run Kqfx runs the
 // search to its end and leaves the sorted results and the population report
 // in the folder of the chosen file.
+// Edit > Select All before the bond dialog picks no bonds to search.
 // Screenshots: kqfx_setup, kqfx_refused_without_bonds, kqfx_bonds,
 // kqfx_options, kqfx_compare, kqfx_rings, kqfx_refused_without_name,
-// kqfx_end_box, kqfx_after_search.
+// kqfx_end_box, kqfx_after_search, kqfx_select_all_bonds.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -284,6 +285,60 @@ TEST_F(KqfxSetupGui, AChemistSetsUpButaneAndRunsTheSearch)
     EXPECT_LE(second.size(), within);
     const std::string pkm2 = gui::read_text(runs + "\\bjob12.pkm");
     EXPECT_NE(pkm2.find(" KQFX Conformation Search Output Results\n"), std::string::npos) << pkm2;
+}
+
+} // namespace
+
+namespace {
+
+// A list row read as wide text (the list box of another process).
+std::string wide_row(HWND dlg, int id, int row)
+{
+    wchar_t wide[256] = L"";
+    SendMessageW(GetDlgItem(dlg, id), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(wide));
+    char buf[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, buf, sizeof buf, nullptr, nullptr);
+    return buf;
+}
+
+// Edit > Select All before Compute > KQFX Search > Setup Bonds: the whole
+// structure selected is no bond picked, so the bonds to search stay empty
+// (they listed butane's 1-2 and 3-4, the bonds to the methyl groups, beside
+// the one rotatable bond 2-3 found); Select All in the dialog takes 2-3.
+TEST_F(KqfxSetupGui, SelectAllOfTheStructurePicksNoBondsToSearch)
+{
+    const std::string dir = gui::make_work_dir("kqfxselectall");
+    const std::string copy = dir + "\\butane.sdf";
+    ASSERT_TRUE(CopyFileA(gui::data_file("kqfx/butane.sdf").c_str(), copy.c_str(), FALSE));
+    HWND main = gui::start_main(prog, "\"" + copy + "\"", dir);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("butane") != std::string::npos; }, 15000));
+    gui::send_command(main, CMD_FF_MMFF94);
+    gui::send_command(main, CMD_SELECT_ALL);
+    Sleep(300);
+    gui::send_command(main, CMD_KQFX_SEARCH);
+    ASSERT_TRUE(gui::fill_file_dialog(prog.pid, "Save As", dir + "\\sjob.vrx"));
+    HWND dlg = wait_dialog(prog.pid, "Interface to KQFX");
+    ASSERT_NE(dlg, nullptr);
+    Sleep(300);
+    press(dlg, 109);
+    HWND bonds = wait_dialog(prog.pid, "KQFX Bond Setup");
+    ASSERT_NE(bonds, nullptr);
+    ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 100) == 1; }, 5000));
+    Sleep(300);
+    gui::screenshot("kqfx_select_all_bonds");
+    EXPECT_EQ(wide_row(bonds, 100, 0), "2 3   120");
+    EXPECT_EQ(list_count(bonds, 101), 0) << wide_row(bonds, 101, 0) << " / " << wide_row(bonds, 101, 1);
+    press(bonds, 105);
+    ASSERT_TRUE(gui::wait_for([&] { return list_count(bonds, 101) == 1; }, 5000));
+    EXPECT_EQ(wide_row(bonds, 101, 0), "2 3   120");
+    press(bonds, IDOK);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(bonds); }, 5000));
+    ASSERT_TRUE(gui::wait_for([&] { return item_text(dlg, 108) == "1"; }, 5000)) << item_text(dlg, 108);
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(gui::wait_for([&] { return !IsWindow(dlg); }, 5000));
+    gui::send_command(main, CMD_EXIT);
+    gui::wait_exit(prog, 20000);
 }
 
 } // namespace

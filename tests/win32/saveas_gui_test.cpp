@@ -2,10 +2,15 @@
 // dialog starts on every structure file and offers all files; the Save As
 // dialog proposes the structure's own name, and a name typed with the
 // extension of another format (tripep.pdb while the type shows VORANEX)
-// writes that format.
+// writes that format. Started in the program's folder, as a shortcut starts
+// it, the dialogs open in the folder of the structure's file, else in the
+// user's documents folder, never in the program's: a bare name typed in
+// Save As, Save Graphic or Open is a file of that folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -191,6 +196,103 @@ TEST_F(SaveAs, TheTypedNameStaysAndItsExtensionDecidesTheFormat)
         EXPECT_FALSE(gui::file_exists(dir + "\\" + cut)) << cut;
     gui::send_command(main, CMD_EXIT);
     gui::wait_exit(prog, 20000);
+}
+
+// Started in its own folder with a file of another folder, the program's
+// Save As, Save Graphic and Open dialogs open in that file's folder; with a
+// file in the program's own folder, Save As opens in the documents folder.
+// A bare name typed in the dialog lands in the folder it opened in.
+TEST_F(SaveAs, DialogsOpenInTheFilesFolderElseDocumentsNeverTheProgramFolder)
+{
+    const std::string exe = gui::program_path();
+    const std::string progdir = exe.substr(0, exe.rfind('\\'));
+    char docs_buf[MAX_PATH] = "";
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, docs_buf)));
+    const std::string docs = docs_buf;
+    CreateDirectoryA(docs.c_str(), nullptr);
+    const std::string dir = gui::make_work_dir("dialogfolder");
+    const std::string own = dir + "\\glycine.vrx";
+    ASSERT_TRUE(CopyFileA(gui::data_file("graphics/glycine.vrx").c_str(), own.c_str(), FALSE));
+    {
+        // The same molecule under the title "Second", to tell which file the window shows.
+        std::string text = gui::read_file(own);
+        ASSERT_EQ(text.rfind("{VRX Glycine", 0), 0u);
+        text.replace(0, 12, "{VRX Second");
+        FILE* f = std::fopen((dir + "\\second.vrx").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    // Types a bare name into the dialog with this caption and presses OK.
+    const auto bare_name = [&](int command, const char* caption, const std::string& name) {
+        gui::send_command(gui::find_window(prog.pid, "VRX9", nullptr, 5000), command);
+        HWND dlg = gui::find_window(prog.pid, "#32770", caption, 15000);
+        if (dlg == nullptr)
+            return false;
+        Sleep(300);
+        return type_and_ok(dlg, name);
+    };
+    const std::vector<std::string> stray = {progdir + "\\vx_probe_own.vrx", progdir + "\\vx_probe_own.jpg",
+                                            progdir + "\\vx_probe_docs.vrx", docs + "\\vx_probe_docs.vrx"};
+    for (const std::string& f : stray)
+        DeleteFileA(f.c_str());
+
+    // A file of another folder: its folder.
+    {
+        SCOPED_TRACE("a file in a folder of the user's");
+        HWND main = gui::start_main(prog, "\"" + own + "\"", progdir);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("lycine") != std::string::npos; }, 15000))
+            << gui::window_text(main);
+        ASSERT_TRUE(bare_name(CMD_SAVE, "Save As", "vx_probe_own.vrx"));
+        EXPECT_TRUE(gui::wait_for([&] { return gui::file_exists(dir + "\\vx_probe_own.vrx"); }, 10000))
+            << "Save As lands in the folder of the structure's file";
+        EXPECT_FALSE(gui::file_exists(progdir + "\\vx_probe_own.vrx"));
+        ASSERT_TRUE(bare_name(CMD_SAVE_GRAPHIC, "Save As", "vx_probe_own.jpg"));
+        EXPECT_TRUE(gui::wait_for([&] { return gui::file_exists(dir + "\\vx_probe_own.jpg"); }, 10000))
+            << "Save Graphic lands there too";
+        EXPECT_FALSE(gui::file_exists(progdir + "\\vx_probe_own.jpg"));
+        // Open: a bare name is a file of the same folder.
+        gui::send_command(main, CMD_OPEN);
+        HWND dlg = gui::find_window(prog.pid, "#32770", "Open", 15000);
+        ASSERT_NE(dlg, nullptr);
+        Sleep(300);
+        gui::screenshot("dialogfolder_open_in_files_folder");
+        ASSERT_TRUE(type_and_ok(dlg, "second.vrx"));
+        // Delete Current, and Yes to erasing it if asked.
+        HWND keep = gui::find_window(prog.pid, "#32770", "Structure Exists", 10000);
+        ASSERT_NE(keep, nullptr);
+        PostMessageA(keep, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(keep, 103)));
+        if (HWND erase = gui::find_window(prog.pid, "#32770", "Erase", 3000))
+            PostMessageA(erase, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(erase, IDYES)));
+        EXPECT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("Second") != std::string::npos; }, 10000))
+            << "a bare name in Open is a file of the structure's folder: " << gui::window_text(main);
+        gui::kill_program(prog);
+    }
+    // A file in the program's own folder: the documents folder.
+    const std::string in_prog = progdir + "\\vx_probe_prog.vrx";
+    ASSERT_TRUE(CopyFileA(own.c_str(), in_prog.c_str(), FALSE));
+    {
+        SCOPED_TRACE("a file in the program's folder");
+        HWND main = gui::start_main(prog, "\"" + in_prog + "\"", progdir);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(gui::wait_for([&] { return gui::window_text(main).find("lycine") != std::string::npos; }, 15000))
+            << gui::window_text(main);
+        gui::send_command(main, CMD_SAVE);
+        HWND dlg = gui::find_window(prog.pid, "#32770", "Save As", 15000);
+        ASSERT_NE(dlg, nullptr);
+        Sleep(500);
+        gui::screenshot("dialogfolder_save_in_documents");
+        ASSERT_TRUE(type_and_ok(dlg, "vx_probe_docs.vrx"));
+        EXPECT_TRUE(gui::wait_for([&] { return gui::file_exists(docs + "\\vx_probe_docs.vrx"); }, 10000))
+            << "Save As lands in " << docs;
+        EXPECT_FALSE(gui::file_exists(progdir + "\\vx_probe_docs.vrx")) << "never the program folder";
+        gui::send_command(main, CMD_EXIT);
+        gui::wait_exit(prog, 20000);
+    }
+    DeleteFileA(in_prog.c_str());
+    for (const std::string& f : stray)
+        DeleteFileA(f.c_str());
 }
 
 } // namespace

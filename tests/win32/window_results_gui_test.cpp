@@ -1,12 +1,13 @@
 // Results and settings as the window shows them, run in this process: a
-// distance restraint from Mark > Fix Distance holds the distance the atoms
-// have, a heat of formation that lacks increments carries the log's caution
-// in the Output window, the status bar says hydrogens are on when the
-// structure opened has them, View > CPK Surface draws spheres under every
-// force field, atom labels show over tubes, TS Bond Orders says when
-// there is nothing to set and result boxes carry the information icon. Screenshots:
-// results_fix_distance, results_hf_caution, results_cpk_mmff94,
-// results_tube_labels.
+// distance, angle or torsion restraint from Mark > Fix Distance, Fix Angle
+// or Fix Torsions holds the value the atoms have, a heat of formation that
+// lacks increments carries the log's caution in the Output window, the
+// status bar says hydrogens are on when the structure opened has them, View
+// > CPK Surface draws spheres under every force field, atom labels show over
+// tubes, TS Bond Orders says when there is nothing to set and result boxes
+// carry the information icon. Screenshots: results_fix_distance,
+// results_fix_angle, results_fix_torsion, results_hf_caution,
+// results_cpk_mmff94, results_tube_labels.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../resources/resource.h"
 #include "base/filestate.h"
@@ -24,6 +26,7 @@
 #include "inprocess.h"
 #include "graphics/display.h"
 #include "model/atoms.h"
+#include "model/geometry.h"
 #include "model/colours.h"
 #include "model/restraints.h"
 #include "shell/outwin.h"
@@ -45,6 +48,16 @@ std::string status_bar_text()
     char bar[512] = "";
     SendMessageA(hwnd_status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(bar));
     return bar;
+}
+
+// Angle a-b-c at b in degrees.
+double angle_deg(int a, int b, int c)
+{
+    const double u[3] = {atoms[a].x - atoms[b].x, atoms[a].y - atoms[b].y, atoms[a].z - atoms[b].z};
+    const double v[3] = {atoms[c].x - atoms[b].x, atoms[c].y - atoms[b].y, atoms[c].z - atoms[b].z};
+    const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return std::acos(uv / std::sqrt(uu * vv)) * 180.0 / 3.14159265358979323846;
 }
 
 double distance(int a, int b)
@@ -124,6 +137,82 @@ TEST_F(WindowResults, FixDistanceHoldsTheDistanceTheAtomsHave)
     EXPECT_NEAR(distance(n3, n5), before, 0.1);
     EXPECT_LT(energies.total, 100.0) << "a restraint fighting the ring";
     fixdist.count = 0;
+}
+
+// Mark > Fix Angle and Fix Torsions on butane's carbons: like a distance,
+// the new restraint shows and holds the angle or torsion the atoms have
+// (the torsion in whole degrees), so OK and Compute > Minimize keep the
+// chain's shape instead of folding C-C-C onto a line or eclipsing the chain.
+TEST_F(WindowResults, FixAngleAndTorsionHoldTheValueTheAtomsHave)
+{
+    const struct {
+        int command;
+        const char* caption;
+        std::vector<int> atoms;
+        const char* shot;
+    } cases[] = {
+        {CMD_FIX_ANGLE, "Fix Angles", {1, 2, 3}, "results_fix_angle"},
+        {CMD_FIX_TORSIONS, "Fix Torsions", {1, 2, 3, 4}, "results_fix_torsion"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        empty_structure_tables();
+        note_structure_kept();
+        open("kqfx/butane.sdf");
+        ASSERT_EQ(natom, 14);
+        menu(CMD_FF_MMFF94);
+        const bool torsion = c.atoms.size() == 4;
+        const auto value = [&] {
+            return torsion ? dihedral_angle(1, 2, 3, 4) : angle_deg(1, 2, 3);
+        };
+        const double before = value();
+        ASSERT_GT(std::fabs(before), 50.0);
+        selected.fill(0);
+        for (size_t k = 0; k < c.atoms.size(); ++k)
+            selected[k + 1] = c.atoms[k];
+        std::string list, fix_at;
+        gui::command_with(c.command, [&] {
+            HWND dlg = gui::find_window(GetCurrentProcessId(), "#32770", c.caption, 10000);
+            if (dlg == nullptr)
+                return;
+            Sleep(200);
+            char line[128] = "";
+            SendDlgItemMessageA(dlg, 100, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+            list = line;
+            SendDlgItemMessageA(dlg, 100, LB_SETCURSEL, 0, 0);
+            SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 100)));
+            gui::press(dlg, 106);
+            Sleep(200);
+            fix_at = gui::item_text(dlg, 110);
+            gui::screenshot(c.shot);
+            gui::press(dlg, IDOK);
+        });
+        char want[32];
+        if (torsion) {
+            ASSERT_EQ(fixtor.count, 1);
+            std::snprintf(want, sizeof want, "%d", static_cast<int>(std::lround(before)));
+            EXPECT_EQ(fix_at, want);
+            // "a b c d Angle FixAt"
+            char row_end[64];
+            std::snprintf(row_end, sizeof row_end, "%7.3f %6s", before, want);
+            EXPECT_NE(list.find(row_end), std::string::npos) << list;
+        } else {
+            ASSERT_EQ(fixang.count, 1);
+            std::snprintf(want, sizeof want, "%7.3f", before);
+            EXPECT_EQ(fix_at, want);
+            // "a b c Angle FixAt Force": the target is the current angle.
+            EXPECT_NE(list.find(std::string(want) + " " + want), std::string::npos) << list;
+        }
+        {
+            gui::BoxCloser boxes(GetCurrentProcessId());
+            menu(CMD_MINIMIZE);
+        }
+        std::printf("[ figures  ] %s: %.3f before, %.3f after Minimize under MMFF94\n", c.caption, before, value());
+        EXPECT_NEAR(value(), before, torsion ? 5.0 : 2.0);
+        EXPECT_LT(energies.total, 20.0) << "a restraint fighting the chain";
+        fixang.count = 0;
+        fixtor.count = 0;
+    }
 }
 
 // Compute > Minimize under QFX: bromoethane's C-Br bond has no
