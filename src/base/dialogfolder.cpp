@@ -29,11 +29,18 @@ bool same_folder(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
         return false;
+    // The same text (case and separators aside) is the same folder; else the
+    // file system says (a final separator can make it answer no).
+    if (folded(a) == folded(b))
+        return true;
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
-    if (!ec)
-        return same;
-    return folded(a) == folded(b);
+    const auto trimmed = [](std::string t) {
+        while (t.size() > 1 && (t.back() == '/' || t.back() == '\\'))
+            t.pop_back();
+        return std::filesystem::path(t);
+    };
+    const bool same = std::filesystem::equivalent(trimmed(a), trimmed(b), ec);
+    return !ec && same;
 }
 
 std::string start_folder(const std::string& work, const std::string& program, const std::string& documents)

@@ -37,8 +37,12 @@ int run_calculation(int mode)
     const Status setup = setup_calculation();
     show_status(setup);
     if (!setup.ok()) {
+        // The structure as it was, with the set-up's failure mark in place
+        // of an energy.
+        const double mark = energies.total;
         end_calculation();
         kept.restore();
+        energies.total = mark;
         ffchoice.fftyped = fftyped;
         return 0;
     }
