@@ -50,12 +50,8 @@ int run(const uint8_t* data, size_t size, Read read, Writable writable, Write wr
     std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     auto set_up = [&] {
         reset_tables();
-        if (merge) {
-            makeatom(1, 0, 0, 0, "");
-            makeatom(6, 1.4, 0, 0, "");
-            make_bond(1, 2, 1);
-            substr.cur = 1;
-        }
+        if (merge)
+            fuzzcommon::place_merge_structure();
     };
     set_up();
     const fuzzcommon::TableBytes before;

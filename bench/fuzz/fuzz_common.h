@@ -28,6 +28,16 @@
 
 namespace fuzzcommon {
 
+// The structure a merging read finds on screen: an H and a C, bonded, in
+// substructure 1.
+inline void place_merge_structure()
+{
+    makeatom(1, 0, 0, 0, "");
+    makeatom(6, 1.4, 0, 0, "");
+    make_bond(1, 2, 1);
+    substr.cur = 1;
+}
+
 inline std::string scratch(const char* stem)
 {
     return std::string("/tmp/vx_fuzz_") + stem + "_" + std::to_string(::getpid());

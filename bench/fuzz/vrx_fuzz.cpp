@@ -68,12 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The tables as a read starts: empty, or for a merge a structure there.
     auto set_up = [&] {
         reset_tables();
-        if (merge) {
-            makeatom(1, 0, 0, 0, "");
-            makeatom(6, 1.4, 0, 0, "");
-            make_bond(1, 2, 1);
-            substr.cur = 1;
-        }
+        if (merge)
+            fuzzcommon::place_merge_structure();
     };
     set_up();
     FILE* f = fmemopen(const_cast<char*>(text), len, "r");
