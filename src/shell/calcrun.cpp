@@ -8,6 +8,7 @@
 #include "analysis/properties.h"
 #include "analysis/xlogp.h"
 #include "base/log.h"
+#include "calc/calc.h"
 #include "calc/derived.h"
 #include "calc/drivers.h"
 #include "calc/heat.h"
