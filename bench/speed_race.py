@@ -93,19 +93,29 @@ LAST = [0]         # the instructions of the last child run under it
 def run(cmd, env=None):
     """(stdout, processor seconds, peak resident KiB) of one child; with
     --instructions its instruction count goes to LAST[0]."""
-    if COUNT:
-        cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd
-    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        p = subprocess.Popen(cmd, stdout=out, stderr=err if COUNT else subprocess.DEVNULL, env=env)
-        _, status, ru = os.wait4(p.pid, 0)
-        out.seek(0)
-        text = out.read()
+    # A child forked from this process starts its peak resident size at this
+    # process's (with RDKit loaded, about 65 MiB) and keeps it through exec,
+    # so the peak is read from GNU time, whose own child starts small. The
+    # processor time stays wait4's: it counts time's child as well.
+    with tempfile.NamedTemporaryFile("w+") as peak:
         if COUNT:
-            err.seek(0)
-            LAST[0] = sum(int(line.split("Collected :")[1]) for line in err if "Collected :" in line)
-    if status != 0:
-        sys.exit(f"failed ({status}): {' '.join(cmd)}")
-    return text, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+            cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd
+        else:
+            cmd = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd
+        with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+            p = subprocess.Popen(cmd, stdout=out, stderr=err if COUNT else subprocess.DEVNULL, env=env)
+            _, status, ru = os.wait4(p.pid, 0)
+            out.seek(0)
+            text = out.read()
+            if COUNT:
+                err.seek(0)
+                LAST[0] = sum(int(line.split("Collected :")[1]) for line in err if "Collected :" in line)
+        if status != 0:
+            sys.exit(f"failed ({status}): {' '.join(cmd)}")
+        peak.seek(0)
+        lines = [line for line in peak.read().split() if line.strip().isdigit()]
+        rss = int(lines[-1]) if lines else ru.ru_maxrss
+    return text, ru.ru_utime + ru.ru_stime, rss
 
 
 def spread(values):
