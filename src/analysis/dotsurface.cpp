@@ -342,5 +342,5 @@ void show_volume()
     char msg[128];
     std::snprintf(msg, sizeof msg, "Molecular Vol: %7.2f Cubic Ang\nMolar Volume: %7.2f Cubic Cm",
                   static_cast<double>(surfres.molvolume), static_cast<double>(surfres.molarvolume));
-    show_error(msg, "Volume Results");
+    show_info(msg, "Volume Results");
 }

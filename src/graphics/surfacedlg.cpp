@@ -106,6 +106,6 @@ void dotsurf_report()
     char text[300];
     std::snprintf(text, sizeof text, "Total Area %8.3f Sq Ang\nSat Area %8.3f Sq Ang\nUnsat Area %8.3f Sq Ang\nPolar Area %8.3f Sq Ang\n",
                   surfres.total, surfres.saturated, surfres.unsaturated, surfres.polar);
-    show_error(text, "Surface Area");
+    show_info(text, "Surface Area");
     log_line("%s\n", text);
 }

@@ -178,10 +178,11 @@ TEST_F(Volume, TheCommandShowsTheVolumeForMoreThanOneAtom)
     add(6, 0, 0, 0);
     headless::clear();
     EXPECT_EQ(run_portable_command(CMD_VOLUME), 1);
-    EXPECT_EQ(headless::count("error"), 0);   // one atom: nothing happens
+    EXPECT_EQ(headless::count("error") + headless::count("info"), 0);   // one atom: nothing happens
     add(8, 1.2, 0, 0);
     run_portable_command(CMD_VOLUME);
-    const headless::Shown s = headless::last("error");
+    // A result, not a fault: the box carries the information icon.
+    const headless::Shown s = headless::last("info");
     EXPECT_EQ(s.caption, "Volume Results");
     char expect[128];
     std::snprintf(expect, sizeof expect, "Molecular Vol: %7.2f Cubic Ang\nMolar Volume: %7.2f Cubic Cm",

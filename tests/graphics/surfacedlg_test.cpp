@@ -108,6 +108,7 @@ TEST_F(SurfaceDialogs, DotSurfaceCountsAndReportKeepTheAtomsMarks)
     EXPECT_GT(surfres.total, 0.0f);
     ASSERT_EQ(headless::shown().size(), 1u);
     EXPECT_EQ(headless::shown()[0].caption, "Surface Area");
+    EXPECT_EQ(headless::shown()[0].kind, "info");   // a result, not a fault
     EXPECT_EQ(headless::shown()[0].text.rfind("Total Area ", 0), 0u);
 }
 
