@@ -214,6 +214,40 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
     }
 }
 
+// The pi part of the heat reads the bond orders and the pi energy of the
+// last pi calculation; the steric energy is that of the final geometry. The
+// same molecule minimized from starts 0.1 A apart (every atom moved in a
+// random direction: tests/tools/pi_starts.py) reaches one structure, and its
+// heat of formation is one number. When the last pi calculation ran before
+// the last minimization pass, benzene under QFX came out 16.16 from one start
+// and 8.94 from another.
+TEST_F(ShippedIncrements, PiHeatDoesNotDependOnTheStartingGeometry)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_starts.sdf";
+    const struct {
+        const char* name;
+        int first;   // records first .. first + 2: the same molecule from three starts
+    } molecules[] = {{"benzene", 1}, {"butadiene", 4}};
+    for (const int ff : {FF_QFX, FF_MM3})
+        for (const auto& m : molecules) {
+            double heat0 = 0.0, steric0 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(std::string(m.name) + " start " + std::to_string(k) + (ff == FF_QFX ? " QFX" : " MM3"));
+                const std::string text = minimize_record(m.first + k, ff, sdf, true);
+                ASSERT_NE(text.find(m.name), std::string::npos);
+                ASSERT_NE(text.find("pople pi energy (eppi)"), std::string::npos) << text;
+                EXPECT_EQ(molprops.hfmissing, 0) << text;
+                if (k == 0) {
+                    heat0 = molprops.heatform;
+                    steric0 = energies.total;
+                    continue;
+                }
+                EXPECT_NEAR(molprops.heatform, heat0, 0.05);
+                EXPECT_NEAR(energies.total, steric0, 0.001);
+            }
+        }
+}
+
 // Conjugated molecules no increment row was fitted to, minimized with the
 // pi calculation (Mark > Pi Atoms) under QFX and MM3, against experiment
 // (kJ/mol, gas, 298 K: Pedley, Naylor and Kirby 1986 as the NIST WebBook
