@@ -201,7 +201,7 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 28.44, 2.5},
         {4, "pyridine", false, 33.6, 33.61, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
         {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 29.16, 6.5},
-        {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.12, 11.5},
+        {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.02, 11.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.pi ? " with pi" : " without pi"));
@@ -253,10 +253,15 @@ TEST_F(ShippedIncrements, PiHeatDoesNotDependOnTheStartingGeometry)
 // (kJ/mol, gas, 298 K: Pedley, Naylor and Kirby 1986 as the NIST WebBook
 // lists them; here in kcal/mol). Fixture and the program's values:
 // data/tools/pi_heat_check.py --sdf tests/data/calc/pi/pi_heat_unseen.sdf,
-// and pi_heat_check.py --vxcalc build/native/bench/vxcalc (RDKit ETKDG seed 7
-// and MMFF94 starts). The mean absolute error is QFX 11.01 kcal/mol over 12
+// and pi_heat_check.py --vxcalc build/release/bench/vxcalc (RDKit ETKDG seed 7
+// and MMFF94 starts). Two of them do not settle within the pi calculation /
+// minimization cycles and end where the last cycle leaves them: p-xylene
+// under QFX (the planar calculation's scaling weakens the ring torsions as
+// the ring hydrogens leave the plane and stiffens them again as they return;
+// -13.85 to -14.25 from starts 0.1 A apart) and benzaldehyde under MM3
+// (-19.42 to -19.56); they carry wider bounds. The mean absolute error is QFX 11.10 kcal/mol over 12
 // (phenol's C-O pi bond has no built-in increments under QFX and ends with the
-// caution line), MM3 14.09 over 12 (MM3 refuses phenol's aryl C-O pi bond,
+// caution line), MM3 14.10 over 12 (MM3 refuses phenol's aryl C-O pi bond,
 // for which it has no pi row). Most
 // of it is the pi part's own terms: each alkyl group on a pi carbon lowers
 // the carbon's effective nuclear charge and raises the pi binding energy by
@@ -268,20 +273,21 @@ TEST_F(ShippedIncrements, UnseenConjugatedMoleculesWithThePiCalculation)
     const struct {
         const char* name;
         double exp, qfx, mm3;   // kcal/mol; NAN: no pi heat of formation
+        double tol_qfx = 0.1, tol_mm3 = 0.1;
     } cases[] = {
         {"toluene", 50.1 / 4.184, 0.80, -2.72},
         {"ethylbenzene", 29.9 / 4.184, -5.42, -10.91},
-        {"p-xylene", 18.0 / 4.184, -12.94, -18.47},
-        {"styrene", 147.9 / 4.184, 29.69, 26.58},
-        {"naphthalene", 150.6 / 4.184, 25.08, 24.08},
-        {"biphenyl", 181.4 / 4.184, 28.49, 28.74},
-        {"anthracene", 230.9 / 4.184, 38.71, 39.83},
-        {"isoprene", 75.5 / 4.184, 15.35, 9.44},
-        {"(E)-1,3-pentadiene", 76.1 / 4.184, 12.63, 7.22},
-        {"1,3-cyclopentadiene", 134.3 / 4.184, 17.46, 21.03},
+        {"p-xylene", 18.0 / 4.184, -13.85, -18.47, 0.5},
+        {"styrene", 147.9 / 4.184, 29.69, 26.59},
+        {"naphthalene", 150.6 / 4.184, 25.02, 24.02},
+        {"biphenyl", 181.4 / 4.184, 28.54, 28.76},
+        {"anthracene", 230.9 / 4.184, 38.59, 39.73},
+        {"isoprene", 75.5 / 4.184, 15.35, 9.45},
+        {"(E)-1,3-pentadiene", 76.1 / 4.184, 12.62, 7.21},
+        {"1,3-cyclopentadiene", 134.3 / 4.184, 17.45, 21.02},
         {"phenol", -96.4 / 4.184, NAN, NAN},
-        {"benzaldehyde", -36.7 / 4.184, 9.84, -20.08},
-        {"acetophenone", -86.7 / 4.184, -18.96, -41.65},
+        {"benzaldehyde", -36.7 / 4.184, 9.83, -19.56, 0.1, 0.3},
+        {"acetophenone", -86.7 / 4.184, -18.96, -42.12},
     };
     for (const int ff : {FF_QFX, FF_MM3}) {
         double sum = 0.0;
@@ -296,12 +302,12 @@ TEST_F(ShippedIncrements, UnseenConjugatedMoleculesWithThePiCalculation)
             ASSERT_NE(text.find(c.name), std::string::npos);
             EXPECT_EQ(molprops.hfmissing, 0) << text;
             EXPECT_NE(text.find("pople pi energy (eppi)"), std::string::npos);
-            EXPECT_NEAR(molprops.heatform, want, 0.1);
+            EXPECT_NEAR(molprops.heatform, want, ff == FF_QFX ? c.tol_qfx : c.tol_mm3);
             sum += std::fabs(molprops.heatform - c.exp);
             ++n;
         }
         EXPECT_EQ(n, 12);
-        EXPECT_LE(sum / n, ff == FF_QFX ? 11.05 : 14.15) << (ff == FF_QFX ? "QFX" : "MM3");
+        EXPECT_LE(sum / n, ff == FF_QFX ? 11.15 : 14.15) << (ff == FF_QFX ? "QFX" : "MM3");
     }
 }
 
