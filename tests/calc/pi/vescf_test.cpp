@@ -450,9 +450,9 @@ TEST_F(PiCalc, ListingOfARestrictedCalculation)
 
 TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
 {
-    // From a Kekule start (bonds 1.33 / 1.48 A) one minimization with its pi
-    // passes takes most of the alternation out; minimizing again, as the
-    // user would, leaves the six bonds equal.
+    // From a Kekule start (bonds 1.33 / 1.48 A) one minimization, whose pi
+    // calculations and passes alternate until the bond orders settle, leaves
+    // the six bonds equal; minimizing again keeps them.
     load(BENZENE_KEKULE);
     setup();
     auto spread = [](double& mean) {
@@ -475,7 +475,8 @@ TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
     const double twice = spread(mean);
     std::printf("benzene C-C spread after one minimization %.5f A (%d passes), after two %.5f A, mean %.4f A\n",
                 once, r.pi_passes, twice, mean);
-    EXPECT_LT(once, 0.005);
+    EXPECT_TRUE(r.pi_settled);
+    EXPECT_LT(once, 0.001);
     EXPECT_LT(twice, 0.001);
     EXPECT_NEAR(mean, 1.397, 0.005);
 }
