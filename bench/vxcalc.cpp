@@ -302,7 +302,11 @@ std::string minimize_json(const Options& o)
                     (r.overflow ? ",\"error\":\"the energy or gradient overflowed\"" : "") +
                     ",\"iterations\":" + std::to_string(r.bfgs_iterations + r.tn_iterations) +
                     ",\"bfgs_iterations\":" + std::to_string(r.bfgs_iterations) +
-                    ",\"tn_iterations\":" + std::to_string(r.tn_iterations) + ",\"xyz\":[";
+                    ",\"tn_iterations\":" + std::to_string(r.tn_iterations) +
+                    (ffterms.use_pi != 0 ? ",\"pi_passes\":" + std::to_string(r.pi_passes) +
+                                               ",\"pi_settled\":" + (r.pi_settled ? "true" : "false")
+                                         : std::string()) +
+                    ",\"xyz\":[";
     for (int i = 1; i <= natom; ++i)
         s += std::string(i > 1 ? "," : "") + "[" + num(atoms[i].x) + "," + num(atoms[i].y) + "," + num(atoms[i].z) +
              "]";

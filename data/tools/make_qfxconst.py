@@ -151,6 +151,39 @@ def nitro_oxygen_rows(w, fam):
         fam.bonded.append(("opbend", (0, NITRO_N, 0, 0), ["0.200".rjust(8)]))
 
 
+def conjugated_torsion_rows(w, fam):
+    """The "pitorsion" rows: MM2's torsion rows about a bond between two sp2
+    carbons, once more for the pi calculation. In MMP2 (Sprague, Tai, Yuh and
+    Allinger 1987) every torsion about a bond of the pi system takes the
+    published torsion row of its types, and the pi calculation scales the
+    row's V2 by the bond's (weighted) pi bond order: a double bond keeps about
+    the published barrier, a conjugated single bond (butadiene, styrene,
+    biphenyl) gets the part its pi bond order gives. Without these rows a
+    conjugated 2-2 single bond took the fixed V2 of 1.0 that stands in for
+    the pi calculation when it does not run, and the pi calculation scaled
+    that once more, leaving about 0.3 kcal/mol: styrene's ring turned
+    perpendicular and butadiene twisted. A torsion whose end types MM2 has no
+    row for takes the centre row (0 2 2 0), the generated row of the plain
+    table for the same centre (as 5-2-2-5). The rows of the radical and
+    carbonium carbons 29 and 30 at an end (copies of sp2 carbon 2's) come
+    along."""
+    rows = []
+    for line in w.lines:
+        tok = line.split()
+        if tok and tok[0] == "torsion" and tok[2] == "2" and tok[3] == "2":
+            rows.append((tuple(int(x) for x in tok[1:5]), tok[5:]))
+    if not rows:
+        return
+    w.section("pitorsion: torsions about a bond between two pi sp2 carbons (MMP2): MM2's torsion rows of\n"
+              "# the centre 2-2 again; the pi calculation scales V2 by the weighted pi bond order")
+    for t, fields in rows:
+        w.row("pitorsion", *t, *[f.rjust(8) if k % 2 == 0 else f.rjust(2) for k, f in enumerate(fields)])
+    centre = [f for t, f in rows if list(t) == [5, 2, 2, 5]]
+    if centre:
+        w.row("pitorsion", 0, 2, 2, 0, *[f.rjust(8) if k % 2 == 0 else f.rjust(2) for k, f in enumerate(centre[0])],
+              note="generated: as 5-2-2-5")
+
+
 def build(kind):
     """kind "qfx": qfxconst.prm; kind "mm2test": mm2test.prm, the same tables
     under the MM2-Test switches (Lennard-Jones van der Waals, per-type charges)."""
@@ -303,6 +336,7 @@ def build(kind):
         for t, what in ((29, "radical carbon"), (30, "carbonium ion")):
             fam.bonded_copy(2, t, "MM2 publishes no such rows for the %s; those of sp2 carbon 2 "
                             "(one position at a time)" % what)
+        conjugated_torsion_rows(w, fam)
     nh = [r for r in mm2.get("bond") if sorted((int(r[0]), int(r[1]))) == [39, 48]]
     if nh and not test:
         w.section("bond 24-41: a hydrogen on a charged nitrogen is typed 24 here (MM2's ammonium hydrogen 48\n"
@@ -404,7 +438,13 @@ def build(kind):
         "the published slopes; the carbonyl carbon's pi bonds to amide, ester and thioester",
         "N, O and S, for which MM2 publishes no pi row, take MM2's pyrrole C-N, furan C-O",
         "and thiophene C-S pi rows with the pair's own dipole, a conjugated nitrile MM2's C#N",
-        "bond row with the slopes of its C#C pi row. No published heat-of-formation increments go with these",
+        "bond row with the slopes of its C#C pi row.",
+    ] + ([] if test else [
+        "Torsions about a pi bond between two sp2 carbons take MM2's torsion rows of",
+        "the 2-2 centre once more as \"pitorsion\" rows, whose V2 the pi calculation",
+        "scales by the bond order (MMP2).",
+    ]) + [
+        "No published heat-of-formation increments go with these",
     ] + ([
         "types, so the file has no BDHF, EVHF or PIHF rows and the program reports none.",
     ] if test else [

@@ -13,6 +13,8 @@
 #include "calc/pi/pistate.h"
 #include "calc/setup.h"
 #include "calc/terms.h"
+#include "forcefield/assign/bondprm.h"
+#include "forcefield/assign/torsprm.h"
 #include "forcefield/ffield.h"
 #include "forcefield/nonbonded/pbcbox.h"
 #include "forcefield/setup/workarrays.h"
@@ -377,6 +379,113 @@ bool pair_at_vdw_cutoff()
     return false;
 }
 
+// The bond orders of the last pi calculation (both calculations of a cycle)
+// and its pi energy: each calculation is compared with the one before.
+struct PiTrack {
+    std::vector<float> first, last;
+    float epi = 0.0f;
+    bool set = false;
+    double lastshift = -1.0;   // largest change of a bond order at the calculation before
+    bool mixed = false;        // the constants in force are not the last calculation's own
+};
+
+// The constants a pi calculation writes into the force field: the pi bonds'
+// force constants and lengths and the pi torsions' V2.
+struct PiConstants {
+    std::vector<double> k, r0;
+    std::vector<float> v2;
+};
+
+PiConstants pi_constants()
+{
+    const PiSystem& s = pisys;
+    PiConstants c;
+    for (int j = 0; j < s.npib; ++j) {
+        const int i = s.pib_bond[static_cast<std::size_t>(j)];
+        c.k.push_back(i < 0 ? 0.0 : bond_k[static_cast<std::size_t>(i)]);
+        c.r0.push_back(i < 0 ? 0.0 : bond_r0[static_cast<std::size_t>(i)]);
+    }
+    for (int t = 0; t < s.ntpi; ++t) {
+        const int tor = s.pit_tor[static_cast<std::size_t>(t)];
+        c.v2.push_back(tor < 0 || torsion_v[1].empty() ? 0.0f : torsion_v[1][static_cast<std::size_t>(tor)]);
+    }
+    return c;
+}
+
+// The constants in force halfway between 'before' and what the last pi
+// calculation wrote. A structure whose geometry and pi calculation agree
+// keeps its constants; one that swings between geometries (a torsion
+// weakened by the scaling of the planar calculation lets hydrogens leave
+// the ring plane, the next calculation stiffens it again) comes to rest.
+void mix_pi_constants(const PiConstants& before)
+{
+    const PiSystem& s = pisys;
+    const PiConstants now = pi_constants();
+    for (int j = 0; j < s.npib; ++j) {
+        const std::size_t uj = static_cast<std::size_t>(j);
+        const int i = s.pib_bond[uj];
+        if (i < 0)
+            continue;
+        bond_k[static_cast<std::size_t>(i)] = 0.5 * (before.k[uj] + now.k[uj]);
+        bond_r0[static_cast<std::size_t>(i)] = 0.5 * (before.r0[uj] + now.r0[uj]);
+    }
+    for (int t = 0; t < s.ntpi; ++t) {
+        const std::size_t ut = static_cast<std::size_t>(t);
+        const int tor = s.pit_tor[ut];
+        if (tor >= 0 && !torsion_v[1].empty())
+            torsion_v[1][static_cast<std::size_t>(tor)] = 0.5f * (before.v2[ut] + now.v2[ut]);
+    }
+}
+
+// Two pi calculations whose bond orders differ by less than kOrderSettled
+// and whose pi energies differ by less than kPiEnergySettled kcal/mol give
+// the same bond constants and torsions: the geometry minimized with the one
+// is the geometry of the other, and the heat of formation does not depend on
+// how the structure got there.
+constexpr double kOrderSettled = 2e-5;
+constexpr double kPiEnergySettled = 0.002;
+// Most pi calculation / minimization cycles of the last stage; a pi system
+// that keeps moving past them ends with the pi calculation at the final
+// geometry all the same.
+constexpr int kMaxSettlingCycles = 20;
+
+// A pi calculation at the atoms' positions: the pi bonds' constants, the pi
+// torsions and (with the charge term) the pi charges follow it. True when
+// the bond orders and the pi energy stayed within the bounds above since the
+// previous calculation tracked in t. With may_mix, a calculation that
+// moved the bond orders no less than the one before did leaves the constants
+// halfway (mix_pi_constants).
+bool pi_calculation_settled(PiTrack& t, bool may_mix = true)
+{
+    const PiConstants before = pi_constants();
+    run_pi_calculation(0);
+    if (ffterms.use_charge)
+        update_pi_charges();
+    const PiSystem& s = pisys;
+    double shift = 0.0;
+    if (t.set && t.first.size() == s.bofirst.v.size() && t.last.size() == s.bolast.v.size()) {
+        for (std::size_t k = 0; k < t.first.size(); ++k)
+            shift = std::max(shift, static_cast<double>(std::fabs(t.first[k] - s.bofirst.v[k])));
+        for (std::size_t k = 0; k < t.last.size(); ++k)
+            shift = std::max(shift, static_cast<double>(std::fabs(t.last[k] - s.bolast.v[k])));
+    } else {
+        shift = 1.0;
+    }
+    const double de = std::fabs(static_cast<double>(s.epi) - static_cast<double>(t.epi)) * EV_TO_KCAL;
+    t.first = s.bofirst.v;
+    t.last = s.bolast.v;
+    t.epi = s.epi;
+    t.set = true;
+    const bool settled = shift <= kOrderSettled && de <= kPiEnergySettled;
+    // A calculation that moved the bond orders no less than the one before
+    // did: the alternation swings rather than settles.
+    t.mixed = may_mix && !settled && t.lastshift >= 0.0 && shift >= t.lastshift;
+    if (t.mixed)
+        mix_pi_constants(before);
+    t.lastshift = shift;
+    return settled;
+}
+
 } // namespace
 
 double eval_energy(double* x, double* g) { return eval_structure(x, g, 1.0); }
@@ -410,39 +519,76 @@ MinResult minimize_structure(const MinSettings& settings)
     const bool newton = method == MIN_TNCG || method == MIN_BFGS_TNCG || method == MIN_BLOCK_NR;
     if (!bfgs && !newton)
         return out;
+    PiTrack track;
+    bool pi_current = false;   // the last pi calculation ran at the atoms' present positions
+    // With a pi system the run ends with a pi calculation at the final
+    // geometry (unless the last pass was followed by one already) and the
+    // energy and gradient there with the constants it gave: the energy, the
+    // bond orders and the pi energy the heat of formation reads all belong
+    // to the one structure.
+    const auto finish_pi = [&](double scale) {
+        if (ffterms.use_pi == 0)
+            return;
+        unpack(x, scale);
+        if (!pi_current || track.mixed) {
+            // A calculation that mixed its constants is done again at the
+            // same geometry without mixing: the constants in force are then
+            // this geometry's own, and the alternation did not settle.
+            const bool mixed = track.mixed;
+            out.pi_settled = pi_calculation_settled(track, false) && !mixed;
+        }
+        pi_current = true;
+        std::vector<double> here, g;
+        pack(here, 1.0);
+        g.resize(here.size());
+        f = eval_energy(here.data(), g.data());
+        rms = norm(g) / rms_divisor(n);
+    };
     if (bfgs) {
         pack(x, kBfgsScale);
         rms = method == MIN_BFGS ? 0.1 : 0.5;
         if (ffterms.use_pi == 0) {
             minstatus = minimize_bfgs(n, out.bfgs_iterations, x.data(), f, rms, scaled, stage);
         } else {
-            // Pi cycles alternate with minimization passes until a pass
-            // needs fewer than 10 iterations: the pi bond orders and the
-            // geometry then agree. The pass count is capped so that a pi
-            // system that keeps moving the geometry cannot loop forever.
-            for (int pass = 0; pass < kMaxPiPasses; ++pass) {
+            // Pi calculations alternate with minimization passes. Before a
+            // Newton stage the passes go on until one needs fewer than 10
+            // iterations (the Newton stage settles the rest); as the last
+            // stage, until a pi calculation at the minimized geometry leaves
+            // the bond orders and the pi energy where the one before the pass
+            // had them. The pass count is capped so that a pi system that
+            // keeps moving the geometry cannot loop forever.
+            const int most = newton ? kMaxPiPasses : kMaxSettlingCycles;
+            for (int pass = 0;; ++pass) {
+                unpack(x, kBfgsScale);
+                const bool settled = pi_calculation_settled(track);
+                pi_current = true;
+                out.pi_settled = settled;
+                if (pass > 0 && ((!newton && settled) || pass >= most))
+                    break;
                 int iterations = 0;
-                run_pi_calculation(0);
-                if (ffterms.use_charge)
-                    update_pi_charges();
                 minstatus = minimize_bfgs(n, iterations, x.data(), f, rms, scaled, stage);
+                pi_current = false;
                 out.bfgs_iterations += iterations;
                 ++out.pi_passes;
-                if ((iterations < 10 && pass > 0) || minstatus == MIN_NO_DECREASE || get_abort_flag() != 0)
+                if (minstatus == MIN_NO_DECREASE || get_abort_flag() != 0 || (newton && iterations < 10 && pass > 0))
                     break;
             }
         }
     }
+    // A BFGS stage that stopped far from a minimum (aborted, or out of
+    // iterations) leaves the structure where it stopped.
+    const bool far = bfgs && (rms > 1.0 || !std::isfinite(rms) || energy_overflows(f));
+    const bool newton_next = newton && !far && get_abort_flag() == 0 && minstatus != MIN_NO_DECREASE;
+    if (!newton_next && !energy_overflows(f))
+        finish_pi(kBfgsScale);
     out.energy = f;
     out.grms = rms;
     out.aborted = get_abort_flag() != 0;
     out.target = method == MIN_BFGS ? 0.1 : kNewtonConverged;
-    // A BFGS stage that stopped far from a minimum (aborted, or out of
-    // iterations) leaves the structure where it stopped.
-    if (rms > 1.0 || !std::isfinite(rms) || energy_overflows(f))
+    if (far)
         return judged(out, minstatus, false, false);
     bool newton_ran = false, newton_limit = false;
-    if (newton && !out.aborted && minstatus != MIN_NO_DECREASE) {
+    if (newton_next) {
         stage.scale = 1.0;
         rms = 0.0001;
         pack(x, stage.scale);
@@ -466,19 +612,25 @@ MinResult minimize_structure(const MinSettings& settings)
             tncg(n, out.tn_iterations, x.data(), f, rms, eval_energy, eval_hessian, stage);
             newton_limit = out.tn_iterations >= kNewtonLimit;
         } else {
-            for (int pass = 0; pass <= 10; ++pass) {
+            // Pi calculations alternate with Newton passes until a pi
+            // calculation at the minimized geometry leaves the bond orders
+            // and the pi energy where the one before the pass had them.
+            for (int pass = 0;; ++pass) {
+                unpack(x, stage.scale);
+                const bool settled = pi_calculation_settled(track);
+                pi_current = true;
+                out.pi_settled = settled;
+                if (pass > 0 && (settled || pass >= kMaxSettlingCycles || get_abort_flag() != 0))
+                    break;
                 int iterations = 0;
                 double target = rms;
-                run_pi_calculation(0);
-                if (ffterms.use_charge)
-                    update_pi_charges();
                 tncg(n, iterations, x.data(), f, target, eval_energy, eval_hessian, stage);
+                pi_current = false;
                 out.tn_iterations += iterations;
                 newton_limit = iterations >= kNewtonLimit;
                 ++out.pi_passes;
-                if ((iterations < 10 && pass > 0) || get_abort_flag() != 0)
-                    break;
             }
+            finish_pi(stage.scale);
         }
         unpack(x, stage.scale);
         // The reached gradient, for the report.

@@ -113,6 +113,8 @@ struct MinResult {
     int bfgs_iterations = 0;
     int tn_iterations = 0;
     int pi_passes = 0;        // minimization passes, each after a pi cycle (0 without a pi system)
+    bool pi_settled = false;  // with a pi system: the last pi calculation, at the final geometry, left the
+                              // bond orders and the pi energy where the one before the last pass had them
     bool aborted = false;     // stopped by the abort flag
     double target = 0.0;      // gradient RMS the method counts as converged
     bool converged = false;   // the gradient RMS reached the target, not aborted, energy bounded

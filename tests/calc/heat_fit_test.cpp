@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -178,7 +179,15 @@ TEST_F(ShippedIncrements, MissingBondRowKeepsStericEnergyAndCautions)
 // calculation and 20.1 without. Experiment: G2 (benzene, butadiene,
 // pyridine, which the fit saw), NIST gas-phase values for styrene (35.3) and
 // naphthalene (36.0), which it did not. Bounds are the errors of this fit,
-// rounded up: naphthalene with the pi calculation is 11 kcal/mol low.
+// rounded up: naphthalene with the pi calculation is 11 kcal/mol low. With
+// the pi calculation the torsions about butadiene's and styrene's
+// conjugated single bond take MM2's torsion rows scaled by the bond order
+// (the "pitorsion" rows): butadiene, which had twisted to a gauche form,
+// is planar s-trans and 2.1 kcal/mol high (was 31.00, 4.7 high); styrene's
+// ring, which had turned perpendicular, stands 31 degrees out of the vinyl
+// plane and the heat moves away from experiment (was 30.73, now 6.1 low):
+// the rows the pi calculation adds to (C-H, C-C) are the hydrocarbon rows
+// the runs without it share, and the pi part's own terms are built in.
 TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
 {
     const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_molecules.sdf";
@@ -189,10 +198,10 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         double exp, fit, tol;
     } cases[] = {
         {1, "benzene", false, 19.7, 23.34, 4.0},      {1, "benzene", true, 19.7, 16.16, 4.0},
-        {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 31.00, 5.0},
+        {2, "butadiene", false, 26.3, 17.26, 9.5},    {2, "butadiene", true, 26.3, 28.44, 2.5},
         {4, "pyridine", false, 33.6, 33.61, 1.0},     {4, "pyridine", true, 33.6, 33.01, 1.0},
-        {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 30.73, 5.0},
-        {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.12, 11.5},
+        {10, "styrene", false, 35.3, 31.85, 4.0},     {10, "styrene", true, 35.3, 29.16, 6.5},
+        {11, "naphthalene", false, 36.0, 33.61, 3.0}, {11, "naphthalene", true, 36.0, 25.02, 11.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.pi ? " with pi" : " without pi"));
@@ -202,6 +211,103 @@ TEST_F(ShippedIncrements, PiMoleculesWithAndWithoutThePiCalculation)
         EXPECT_EQ(text.find("pople pi energy (eppi)") != std::string::npos, c.pi);
         EXPECT_NEAR(molprops.heatform, c.exp, c.tol);
         EXPECT_NEAR(molprops.heatform, c.fit, 0.1);
+    }
+}
+
+// The pi part of the heat reads the bond orders and the pi energy of the
+// last pi calculation; the steric energy is that of the final geometry. The
+// same molecule minimized from starts 0.1 A apart (every atom moved in a
+// random direction: tests/tools/pi_starts.py) reaches one structure, and its
+// heat of formation is one number. When the last pi calculation ran before
+// the last minimization pass, benzene under QFX came out 16.16 from one start
+// and 8.94 from another.
+TEST_F(ShippedIncrements, PiHeatDoesNotDependOnTheStartingGeometry)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_starts.sdf";
+    const struct {
+        const char* name;
+        int first;   // records first .. first + 2: the same molecule from three starts
+    } molecules[] = {{"benzene", 1}, {"butadiene", 4}};
+    for (const int ff : {FF_QFX, FF_MM3})
+        for (const auto& m : molecules) {
+            double heat0 = 0.0, steric0 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(std::string(m.name) + " start " + std::to_string(k) + (ff == FF_QFX ? " QFX" : " MM3"));
+                const std::string text = minimize_record(m.first + k, ff, sdf, true);
+                ASSERT_NE(text.find(m.name), std::string::npos);
+                ASSERT_NE(text.find("pople pi energy (eppi)"), std::string::npos) << text;
+                EXPECT_EQ(molprops.hfmissing, 0) << text;
+                if (k == 0) {
+                    heat0 = molprops.heatform;
+                    steric0 = energies.total;
+                    continue;
+                }
+                EXPECT_NEAR(molprops.heatform, heat0, 0.05);
+                EXPECT_NEAR(energies.total, steric0, 0.001);
+            }
+        }
+}
+
+// Conjugated molecules no increment row was fitted to, minimized with the
+// pi calculation (Mark > Pi Atoms) under QFX and MM3, against experiment
+// (kJ/mol, gas, 298 K: Pedley, Naylor and Kirby 1986 as the NIST WebBook
+// lists them; here in kcal/mol). Fixture and the program's values:
+// data/tools/pi_heat_check.py --sdf tests/data/calc/pi/pi_heat_unseen.sdf,
+// and pi_heat_check.py --vxcalc build/release/bench/vxcalc (RDKit ETKDG seed 7
+// and MMFF94 starts). Two of them do not settle within the pi calculation /
+// minimization cycles and end where the last cycle leaves them: p-xylene
+// under QFX (the planar calculation's scaling weakens the ring torsions as
+// the ring hydrogens leave the plane and stiffens them again as they return;
+// -13.85 to -14.25 from starts 0.1 A apart) and benzaldehyde under MM3
+// (-19.42 to -19.56); they carry wider bounds. The mean absolute error is QFX 11.10 kcal/mol over 12
+// (phenol's C-O pi bond has no built-in increments under QFX and ends with the
+// caution line), MM3 14.10 over 12 (MM3 refuses phenol's aryl C-O pi bond,
+// for which it has no pi row). Most
+// of it is the pi part's own terms: each alkyl group on a pi carbon lowers
+// the carbon's effective nuclear charge and raises the pi binding energy by
+// about 7 kcal/mol, of which the built-in heavy-atom increment takes back
+// 1.8, so toluene and p-xylene fall 7 and 14 kcal/mol below benzene's error.
+TEST_F(ShippedIncrements, UnseenConjugatedMoleculesWithThePiCalculation)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_heat_unseen.sdf";
+    const struct {
+        const char* name;
+        double exp, qfx, mm3;   // kcal/mol; NAN: no pi heat of formation
+        double tol_qfx = 0.1, tol_mm3 = 0.1;
+    } cases[] = {
+        {"toluene", 50.1 / 4.184, 0.80, -2.72},
+        {"ethylbenzene", 29.9 / 4.184, -5.42, -10.91},
+        {"p-xylene", 18.0 / 4.184, -13.85, -18.47, 0.5},
+        {"styrene", 147.9 / 4.184, 29.69, 26.59},
+        {"naphthalene", 150.6 / 4.184, 25.02, 24.02},
+        {"biphenyl", 181.4 / 4.184, 28.54, 28.76},
+        {"anthracene", 230.9 / 4.184, 38.59, 39.73},
+        {"isoprene", 75.5 / 4.184, 15.35, 9.45},
+        {"(E)-1,3-pentadiene", 76.1 / 4.184, 12.62, 7.21},
+        {"1,3-cyclopentadiene", 134.3 / 4.184, 17.45, 21.02},
+        {"phenol", -96.4 / 4.184, NAN, NAN},
+        {"benzaldehyde", -36.7 / 4.184, 9.83, -19.56, 0.1, 0.3},
+        {"acetophenone", -86.7 / 4.184, -18.96, -42.12},
+    };
+    for (const int ff : {FF_QFX, FF_MM3}) {
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + (ff == FF_QFX ? " QFX" : " MM3"));
+            const double want = ff == FF_QFX ? c.qfx : c.mm3;
+            if (std::isnan(want))
+                continue;
+            const std::string text = minimize_record(static_cast<int>(i) + 1, ff, sdf, true);
+            ASSERT_NE(text.find(c.name), std::string::npos);
+            EXPECT_EQ(molprops.hfmissing, 0) << text;
+            EXPECT_NE(text.find("pople pi energy (eppi)"), std::string::npos);
+            EXPECT_NEAR(molprops.heatform, want, ff == FF_QFX ? c.tol_qfx : c.tol_mm3);
+            sum += std::fabs(molprops.heatform - c.exp);
+            ++n;
+        }
+        EXPECT_EQ(n, 12);
+        EXPECT_LE(sum / n, ff == FF_QFX ? 11.15 : 14.15) << (ff == FF_QFX ? "QFX" : "MM3");
     }
 }
 

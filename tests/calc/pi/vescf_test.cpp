@@ -33,6 +33,7 @@
 #include "forcefield/typing/typing.h"
 #include "formats/sdf.h"
 #include "model/atoms.h"
+#include "model/geometry.h"
 #include "platform/headless.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
@@ -99,17 +100,17 @@ protected:
     // Selection does: the conjugated atoms of the whole structure, or, for
     // the two-atom fragments that perception leaves alone, every selected
     // carbon.
-    static void load(int n, int ff = FF_QFX)
+    static void load(int n, int ff = FF_QFX, const std::string& sdf = kSdf)
     {
         show_status(load_ff_params(ff));
         if (ff == FF_QFX)
             copy_qfx_types();
         empty_structure_tables();
         indir[0] = '\0';
-        std::snprintf(inname, sizeof inname, "%s", kSdf.c_str());
+        std::snprintf(inname, sizeof inname, "%s", sdf.c_str());
         ASSERT_EQ(read_sdf(n, 0), 1);
         show_status(type_atoms());
-        if (n == ETHYLENE || n == TWO_ETHYLENES) {
+        if (sdf == kSdf && (n == ETHYLENE || n == TWO_ETHYLENES)) {
             for (int i = 1; i <= natom; ++i)
                 selected[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)].atnum == 6 ? i : 0;
             mark_pi_atoms(1);
@@ -449,9 +450,9 @@ TEST_F(PiCalc, ListingOfARestrictedCalculation)
 
 TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
 {
-    // From a Kekule start (bonds 1.33 / 1.48 A) one minimization with its pi
-    // passes takes most of the alternation out; minimizing again, as the
-    // user would, leaves the six bonds equal.
+    // From a Kekule start (bonds 1.33 / 1.48 A) one minimization, whose pi
+    // calculations and passes alternate until the bond orders settle, leaves
+    // the six bonds equal; minimizing again keeps them.
     load(BENZENE_KEKULE);
     setup();
     auto spread = [](double& mean) {
@@ -474,7 +475,8 @@ TEST_F(PiCalc, MinimizedBenzeneHasEqualBonds)
     const double twice = spread(mean);
     std::printf("benzene C-C spread after one minimization %.5f A (%d passes), after two %.5f A, mean %.4f A\n",
                 once, r.pi_passes, twice, mean);
-    EXPECT_LT(once, 0.005);
+    EXPECT_TRUE(r.pi_settled);
+    EXPECT_LT(once, 0.001);
     EXPECT_LT(twice, 0.001);
     EXPECT_NEAR(mean, 1.397, 0.005);
 }
@@ -573,6 +575,50 @@ TEST_F(PiCalc, MinimizedNaphthaleneAndStyreneLengths)
     std::printf("styrene after minimization: 7=8 %.4f 1-7 %.4f 1-2 %.4f A\n", d78, d17, d12s);
     EXPECT_NEAR(d78, 1.34, 0.03);
     EXPECT_GT(d17 - d78, 0.08);
+}
+
+// Conjugated single bonds under QFX with the pi calculation, each started
+// away from its minimum: the torsions about the bond take MM2's torsion rows
+// scaled by the bond order (the "pitorsion" rows), as MMP2 does. Before those
+// rows the bond kept a fixed V2 of 1.0 that the bond order scaled to about
+// 0.3 kcal/mol: butadiene (from 150 degrees) stopped at a 77-degree twist,
+// styrene's and biphenyl's rings at 90 degrees (a pi bond order of 0).
+// Experiment: s-trans butadiene is planar; biphenyl's rings stand 44.4
+// degrees apart in the gas (electron diffraction, Almenningen et al., J. Mol.
+// Struct. 128 (1985) 59); QFX gives 52. Styrene is planar or nearly so in the
+// gas; QFX, as MM2's hydrogens push the vinyl group out of the ring plane,
+// settles at about 31 degrees from any twisted start (0 from a planar one).
+// MM3 (its own torsion rows): 0, 0 and 38 degrees.
+// Fixture: conjugated_twist.sdf, RDKit ETKDG (seed 7) and MMFF94, then the
+// heavy-atom torsion set to 150, 40 and 90 degrees.
+TEST_F(PiCalc, ConjugatedSingleBondsTakeTheirTorsionFromTheBondOrder)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/conjugated_twist.sdf";
+    const struct {
+        int record;
+        const char* name;
+        int a, b, c, d;       // heavy-atom torsion about the conjugated single bond
+        double lo, hi;        // out-of-plane angle, degrees
+        double order_min;     // pi bond order of the single bond at the end
+    } cases[] = {
+        {1, "butadiene", 1, 2, 3, 4, 0.0, 1.0, 0.25},
+        {2, "styrene", 1, 2, 3, 4, 20.0, 36.0, 0.2},
+        {3, "biphenyl", 3, 4, 7, 8, 40.0, 56.0, 0.12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.record, FF_QFX, sdf);
+        setup();
+        const MinResult r = minimize_structure(min_settings());
+        EXPECT_FALSE(r.aborted);
+        const double w = std::fabs(dihedral_angle(c.a, c.b, c.c, c.d));
+        const double twist = std::min(w, 180.0 - w);
+        std::printf("%s: torsion %.1f degrees, pi bond order %.3f\n", c.name, w, first_bond_order(c.b, c.c));
+        EXPECT_GE(twist, c.lo);
+        EXPECT_LE(twist, c.hi);
+        EXPECT_GT(first_bond_order(c.b, c.c), c.order_min);
+        end_calculation();
+    }
 }
 
 // Allyl radical, cation and anion drawn with a C=C double bond and the
@@ -801,8 +847,14 @@ TEST_F(PiTables, RingTablesByTheRingsOfTheBond)
 
 TEST_F(PiTables, PiTorsionRowGivesTheBaseBarrier)
 {
-    // A "pitorsion" row for the central pair of butadiene gives the base V2
-    // that the bond order scales; without one the ordinary torsion rows do.
+    // The torsions about butadiene's conjugated single bond take the base V2
+    // that the bond order scales from the "pitorsion" rows: the shipped file
+    // carries MM2's torsion rows of the 2-2 centre there (C=C-C=C 8.0,
+    // C=C-C-H 9.0, H-C-C-H 15.0, as MMP2 scales them). Without a row they
+    // took the fixed V2 of 1.0 that stands in for the pi calculation when it
+    // does not run, and the bond order scaled that to about 0.3 kcal/mol
+    // (styrene's ring turned perpendicular, butadiene twisted). A row of the
+    // table, here a centre row, wins over the ordinary torsion rows.
     auto central_base = []() {
         std::vector<float> v;
         for (int t = 0; t < pisys.ntpi; ++t) {
@@ -811,15 +863,22 @@ TEST_F(PiTables, PiTorsionRowGivesTheBaseBarrier)
             if ((b == 2 && c == 3) || (b == 3 && c == 2))
                 v.push_back(pisys.pit_v2[static_cast<std::size_t>(t)]);
         }
+        std::sort(v.begin(), v.end());
         return v;
     };
     load(BUTADIENE);
     setup();
-    const std::vector<float> plain = central_base();
-    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(central_base(), (std::vector<float>{8.0f, 9.0f, 9.0f, 15.0f}));
     end_calculation();
 
     load(BUTADIENE);
+    pitorsionprm.count = 0;
+    setup();
+    EXPECT_EQ(central_base(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+    end_calculation();
+
+    load(BUTADIENE);
+    pitorsionprm.count = 0;
     Torsion3Prm row{};
     std::snprintf(row.key, sizeof row.key, "%s", torsion_key(0, 2, 2, 0).s);
     row.v[0] = 0.0f;
@@ -830,12 +889,7 @@ TEST_F(PiTables, PiTorsionRowGivesTheBaseBarrier)
     row.phase[2] = 1;
     pitorsionprm.row[static_cast<std::size_t>(pitorsionprm.count++)] = row;
     setup();
-    const std::vector<float> with_row = central_base();
-    ASSERT_EQ(with_row.size(), plain.size());
-    for (std::size_t k = 0; k < with_row.size(); ++k) {
-        EXPECT_FLOAT_EQ(with_row[k], 12.5f);
-        EXPECT_NE(plain[k], 12.5f);
-    }
+    EXPECT_EQ(central_base(), (std::vector<float>{12.5f, 12.5f, 12.5f, 12.5f}));
 }
 
 TEST_F(PiCalc, RunsUnderMm3)
