@@ -133,11 +133,12 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         // First the listed partners within reach of either cut-off, in list
         // order, each written and kept by the count (no branch on the
         // distance); then the pair terms over those alone. The differences
-        // and squared distances go in four rows (x, y, z, r^2) of `cap`.
+        // and squared distances go in four rows (x, y, z, r^2) of `cap`, and
+        // the two-lane walk puts the distances in a fifth.
         const int nlisted = list.start[i + 1] - list.start[i];
         if (out.near_j.size() < static_cast<std::size_t>(nlisted) + 2) {
             out.near_j.resize(static_cast<std::size_t>(nlisted) + 2);
-            out.near_d.resize(4 * (static_cast<std::size_t>(nlisted) + 2));
+            out.near_d.resize(5 * (static_cast<std::size_t>(nlisted) + 2));
         }
         const std::size_t cap = out.near_j.size();
         int* nj = out.near_j.data();
@@ -145,6 +146,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         double* nd1 = nd0 + cap;
         double* nd2 = nd1 + cap;
         double* nr2 = nd2 + cap;
+        double* nr = nr2 + cap;
         int nnear = 0;
         for (int n = list.start[i]; n < list.start[i + 1]; ++n) {
             const int j = list.pair[n];
@@ -256,7 +258,26 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
             const Lanes2 rmin = {ScreenedTable::kRmin, ScreenedTable::kRmin};
             const Lanes2 per = {ScreenedTable::kPerAngstrom, ScreenedTable::kPerAngstrom};
             Lanes2 gi0v = zero, gi1v = zero, gi2v = zero;
+            // The distances first, so the table's lines for the pairs a few
+            // steps ahead can be asked for while the present ones are summed
+            // (the table is larger than the first-level cache).
+            for (int k = 0; k < nnear; k += 2)
+                _mm_storeu_pd(nr + k, _mm_sqrt_pd(_mm_loadu_pd(nr2 + k)));
+            constexpr int kAhead = 8;
+            const double top_s = in.screened->intervals();
+            auto fetch = [&](int k) __attribute__((always_inline)) {
+                const double sk = (nr[k] - ScreenedTable::kRmin) * ScreenedTable::kPerAngstrom;
+                if (sk >= 0.0 && sk < top_s) {
+                    const double* c = tab + 12 * static_cast<std::ptrdiff_t>(sk);
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(c + 11);
+                }
+            };
             for (; m + 1 < nnear; m += 2) {
+                if (m + kAhead + 1 < nnear) {
+                    fetch(m + kAhead);
+                    fetch(m + kAhead + 1);
+                }
                 const int ja = nj[m], jb = nj[m + 1];
                 double epsa, rra, e14a, qqa, epsb, rrb, e14b, qqb;
                 if (!lane(ja, nr2[m], epsa, rra, e14a, qqa) || !lane(jb, nr2[m + 1], epsb, rrb, e14b, qqb)) {
@@ -264,8 +285,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                     scalar_pair(m + 1);
                     continue;
                 }
-                const Lanes2 r2 = (Lanes2)_mm_loadu_pd(nr2 + m);
-                const Lanes2 r = (Lanes2)_mm_sqrt_pd((__m128d)r2);
+                const Lanes2 r = (Lanes2)_mm_loadu_pd(nr + m);
                 const Lanes2 qq = {qqa, qqb};
                 // The table's interval and fraction; a lane without a charge
                 // term reads the first interval.
