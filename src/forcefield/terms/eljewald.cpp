@@ -148,7 +148,56 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         double* nr2 = nd2 + cap;
         double* nr = nr2 + cap;
         int nnear = 0;
-        for (int n = list.start[i]; n < list.start[i + 1]; ++n) {
+        int n = list.start[i];
+        const int nend = list.start[i + 1];
+#if defined(__SSE2__)
+        // Two partners at a time, each lane the scalar steps below; a lane
+        // whose minimum image the shift cannot round (beyond 2^51 edges, or
+        // not finite) leaves the rest of the run to them.
+        {
+            const __m128d xv0 = _mm_set1_pd(xi0), xv1 = _mm_set1_pd(xi1), xv2 = _mm_set1_pd(xi2);
+            const __m128d reach = _mm_set1_pd(reach2);
+            const __m128d shift = _mm_set1_pd(6755399441055744.0), lim = _mm_set1_pd(2251799813685248.0);
+            const __m128d sign = _mm_set1_pd(-0.0);
+            const __m128d L0 = _mm_set1_pd(in.L[0]), L1 = _mm_set1_pd(in.L[1]), L2 = _mm_set1_pd(in.L[2]);
+            const __m128d iL0 = _mm_set1_pd(in.invL[0]), iL1 = _mm_set1_pd(in.invL[1]), iL2 = _mm_set1_pd(in.invL[2]);
+            for (; n + 1 < nend; n += 2) {
+                const int ja = list.pair[n], jb = list.pair[n + 1];
+                const double* xa = x + 3 * ja;
+                const double* xb = x + 3 * jb;
+                __m128d d0 = _mm_sub_pd(xv0, _mm_set_pd(xb[0], xa[0]));
+                __m128d d1 = _mm_sub_pd(xv1, _mm_set_pd(xb[1], xa[1]));
+                __m128d d2 = _mm_sub_pd(xv2, _mm_set_pd(xb[2], xa[2]));
+                if (in.image) {
+                    const __m128d s0 = _mm_mul_pd(d0, iL0), s1 = _mm_mul_pd(d1, iL1), s2 = _mm_mul_pd(d2, iL2);
+                    const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, s0), lim),
+                                                             _mm_cmplt_pd(_mm_andnot_pd(sign, s1), lim)),
+                                                  _mm_cmplt_pd(_mm_andnot_pd(sign, s2), lim));
+                    if (_mm_movemask_pd(ok) != 3)
+                        break;
+                    d0 = _mm_sub_pd(d0, _mm_mul_pd(L0, _mm_sub_pd(_mm_add_pd(s0, shift), shift)));
+                    d1 = _mm_sub_pd(d1, _mm_mul_pd(L1, _mm_sub_pd(_mm_add_pd(s1, shift), shift)));
+                    d2 = _mm_sub_pd(d2, _mm_mul_pd(L2, _mm_sub_pd(_mm_add_pd(s2, shift), shift)));
+                }
+                const __m128d r2 =
+                    _mm_add_pd(_mm_add_pd(_mm_mul_pd(d0, d0), _mm_mul_pd(d1, d1)), _mm_mul_pd(d2, d2));
+                const int keep = _mm_movemask_pd(_mm_cmplt_pd(r2, reach));
+                nj[nnear] = ja;
+                _mm_storel_pd(nd0 + nnear, d0);
+                _mm_storel_pd(nd1 + nnear, d1);
+                _mm_storel_pd(nd2 + nnear, d2);
+                _mm_storel_pd(nr2 + nnear, r2);
+                nnear += keep & 1;
+                nj[nnear] = jb;
+                _mm_storeh_pd(nd0 + nnear, d0);
+                _mm_storeh_pd(nd1 + nnear, d1);
+                _mm_storeh_pd(nd2 + nnear, d2);
+                _mm_storeh_pd(nr2 + nnear, r2);
+                nnear += keep >> 1;
+            }
+        }
+#endif
+        for (; n < nend; ++n) {
             const int j = list.pair[n];
             double d0 = xi0 - x[3 * j], d1 = xi1 - x[3 * j + 1], d2 = xi2 - x[3 * j + 2];
             if (in.image) {
