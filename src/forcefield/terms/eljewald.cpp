@@ -282,24 +282,26 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         if (lanes) {
             // The Lennard-Jones depth (0: no term) and R^2 of a pair, its
             // 1-4 flag and its charge product (0: no term); false when the
-            // pair needs the scalar walk (coincident sites).
+            // pair needs the scalar walk (sites closer than the table's
+            // start, coincident ones among them). No branch on the depth
+            // (zero for most pairs of a water box, in no order the branch
+            // predictor learns): a lane with depth 0 adds 0.
             auto lane = [&](int j, double r2, double& eps, double& rr, double& is14, double& qq)
                 __attribute__((always_inline)) {
-                eps = rr = is14 = 0.0;
+                if (!(r2 >= ScreenedTable::kRmin * ScreenedTable::kRmin))
+                    return false;
                 const PairKind kind = marks.kind(i, j);
-                if (r2 < in.vcut2 && kind != PAIR_EXCLUDED && (acti || in.act[j] != 0)) {
-                    if (r2 < COINCIDENT_R2)
-                        return false;
-                    const int at = ti + in.type[j];
-                    eps = kind == PAIR_14 ? in.eps[at] / in.scale14 : in.eps[at];
-                    if (eps != 0.0) {
-                        const double R = in.rad[at];
-                        rr = R * R;
-                        is14 = kind == PAIR_14 ? 1.0 : 0.0;
-                    }
-                }
+                const bool lj = r2 < in.vcut2 && kind != PAIR_EXCLUDED && (acti || in.act[j] != 0);
+                const int at = ti + in.type[j];
+                double e = in.eps[at];
+                if (kind == PAIR_14)
+                    e /= in.scale14;
+                eps = lj ? e : 0.0;
+                const double R = in.rad[at];
+                rr = R * R;
+                is14 = lj && kind == PAIR_14 ? 1.0 : 0.0;
                 qq = in.qscale * qi * in.q[j];
-                if (!(r2 < in.qcut2 && r2 > 0.0))
+                if (!(r2 < in.qcut2))
                     qq = 0.0;
                 return true;
             };
