@@ -134,12 +134,11 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         // order, each written and kept by the count (no branch on the
         // distance); then the pair terms over those alone. The differences
         // and squared distances go in four rows (x, y, z, r^2) of `cap`, and
-        // the two-lane walk puts the distances and the pairs' parameters in
-        // five more.
+        // the two-lane walk puts the distances in a fifth.
         const int nlisted = list.start[i + 1] - list.start[i];
         if (out.near_j.size() < static_cast<std::size_t>(nlisted) + 2) {
             out.near_j.resize(static_cast<std::size_t>(nlisted) + 2);
-            out.near_d.resize(9 * (static_cast<std::size_t>(nlisted) + 2));
+            out.near_d.resize(5 * (static_cast<std::size_t>(nlisted) + 2));
         }
         const std::size_t cap = out.near_j.size();
         int* nj = out.near_j.data();
@@ -148,10 +147,6 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         double* nd2 = nd1 + cap;
         double* nr2 = nd2 + cap;
         double* nr = nr2 + cap;
-        double* neps = nr + cap;
-        double* nrr = neps + cap;
-        double* n14 = nrr + cap;
-        double* nqq = n14 + cap;
         int nnear = 0;
         int n = list.start[i];
         const int nend = list.start[i + 1];
@@ -285,27 +280,31 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
         int m = 0;
 #if defined(__SSE2__)
         if (lanes) {
-            // Each pair's Lennard-Jones depth (0: no term) and R^2, its 1-4
-            // flag and its charge product (0: no term), in rows read by the
-            // lanes. No branch on the depth (zero for most pairs of a water
-            // box, in no order a branch predictor learns): a lane with depth
-            // 0 adds 0. Sites closer than the table's start go to the scalar
-            // walk (below), so the term stays finite.
-            for (int k = 0; k < nnear; ++k) {
-                const int j = nj[k];
-                const double r2 = nr2[k];
+            // The Lennard-Jones depth (0: no term) and R^2 of a pair, its
+            // 1-4 flag and its charge product (0: no term); false when the
+            // pair needs the scalar walk (sites closer than the table's
+            // start, coincident ones among them). No branch on the depth
+            // (zero for most pairs of a water box, in no order the branch
+            // predictor learns): a lane with depth 0 adds 0.
+            auto lane = [&](int j, double r2, double& eps, double& rr, double& is14, double& qq)
+                __attribute__((always_inline)) {
+                if (!(r2 >= ScreenedTable::kRmin * ScreenedTable::kRmin))
+                    return false;
                 const PairKind kind = marks.kind(i, j);
                 const bool lj = r2 < in.vcut2 && kind != PAIR_EXCLUDED && (acti || in.act[j] != 0);
                 const int at = ti + in.type[j];
                 double e = in.eps[at];
                 if (kind == PAIR_14)
                     e /= in.scale14;
-                neps[k] = lj ? e : 0.0;
+                eps = lj ? e : 0.0;
                 const double R = in.rad[at];
-                nrr[k] = R * R;
-                n14[k] = lj && kind == PAIR_14 ? 1.0 : 0.0;
-                nqq[k] = r2 < in.qcut2 ? in.qscale * qi * in.q[j] : 0.0;
-            }
+                rr = R * R;
+                is14 = lj && kind == PAIR_14 ? 1.0 : 0.0;
+                qq = in.qscale * qi * in.q[j];
+                if (!(r2 < in.qcut2))
+                    qq = 0.0;
+                return true;
+            };
             const Lanes2 zero = {0.0, 0.0}, one = {1.0, 1.0}, two = {2.0, 2.0}, m12 = {-12.0, -12.0};
             const Lanes2 rmin = {ScreenedTable::kRmin, ScreenedTable::kRmin};
             const Lanes2 per = {ScreenedTable::kPerAngstrom, ScreenedTable::kPerAngstrom};
@@ -330,16 +329,21 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                     fetch(m + kAhead);
                     fetch(m + kAhead + 1);
                 }
+                const int ja = nj[m], jb = nj[m + 1];
+                double epsa, rra, e14a, qqa, epsb, rrb, e14b, qqb;
+                if (!lane(ja, nr2[m], epsa, rra, e14a, qqa) || !lane(jb, nr2[m + 1], epsb, rrb, e14b, qqb)) {
+                    scalar_pair(m);
+                    scalar_pair(m + 1);
+                    continue;
+                }
                 const Lanes2 r = (Lanes2)_mm_loadu_pd(nr + m);
-                const Lanes2 qq = (Lanes2)_mm_loadu_pd(nqq + m);
-                // The table's interval and fraction (a lane without a charge
-                // term reads the first interval); both sites at least the
-                // table's start apart, else the scalar walk.
-                const Lanes2 s0 = (r - rmin) * per;
-                const Lanes2 s = (Lanes2)_mm_and_pd((__m128d)s0, _mm_cmpneq_pd((__m128d)qq, (__m128d)zero));
-                if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(_mm_cmpge_pd((__m128d)s0, (__m128d)zero),
-                                                          _mm_cmpge_pd((__m128d)s, (__m128d)zero)),
-                                               _mm_cmplt_pd((__m128d)s, top))) != 3) {
+                const Lanes2 qq = {qqa, qqb};
+                // The table's interval and fraction; a lane without a charge
+                // term reads the first interval.
+                Lanes2 s = (r - rmin) * per;
+                s = (Lanes2)_mm_and_pd((__m128d)s, _mm_cmpneq_pd((__m128d)qq, (__m128d)zero));
+                if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd((__m128d)s, (__m128d)zero), _mm_cmplt_pd((__m128d)s, top))) !=
+                    3) {
                     scalar_pair(m);
                     scalar_pair(m + 1);
                     continue;
@@ -356,8 +360,7 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                 const Lanes2 f = quintic(0), fp = quintic(6);
                 const Lanes2 rinv = one / r, rinv2 = rinv * rinv;
                 // Lennard-Jones (a lane without the term has depth and R^2 0).
-                const Lanes2 eps = (Lanes2)_mm_loadu_pd(neps + m), rr = (Lanes2)_mm_loadu_pd(nrr + m),
-                             is14 = (Lanes2)_mm_loadu_pd(n14 + m);
+                const Lanes2 eps = {epsa, epsb}, rr = {rra, rrb}, is14 = {e14a, e14b};
                 const Lanes2 tt = rr * rinv2, t3 = tt * tt * tt, t6 = t3 * t3;
                 const Lanes2 e = eps * (t6 - two * t3);
                 lvdw14 += e * is14;
@@ -370,8 +373,8 @@ void pass_range(const PassInput& in, int i0, int i1, PairMarks& marks, double* g
                 gi0v += g0;
                 gi1v += g1;
                 gi2v += g2;
-                double* ga = g + 3 * nj[m];
-                double* gb = g + 3 * nj[m + 1];
+                double* ga = g + 3 * ja;
+                double* gb = g + 3 * jb;
                 ga[0] -= g0[0];
                 ga[1] -= g1[0];
                 ga[2] -= g2[0];
