@@ -2,48 +2,14 @@
 #include "forcefield/nonbonded/nblist.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/parallel.h"
 #include "forcefield/nonbonded/cellgrid.h"
 #include "forcefield/nonbonded/pbcbox.h"
 
-namespace {
-
-// Puts a run of partner numbers (each in 1 .. 2^bits - 1) in ascending
-// order: a least-significant-digit radix sort in passes of at most 8 bits
-// (two passes up to 65,535 atoms), for runs of hundreds of partners where
-// comparisons would cost several times more. Short runs are sorted directly.
-void sort_run(std::vector<int>& run, std::vector<int>& tmp, int bits)
-{
-    const std::size_t m = run.size();
-    if (m < 64) {
-        std::sort(run.begin(), run.end());
-        return;
-    }
-    tmp.resize(m);
-    const int passes = (bits + 7) / 8;
-    const int width = (bits + passes - 1) / passes;
-    const unsigned mask = (1u << width) - 1u;
-    std::size_t count[257];
-    int* src = run.data();
-    int* dst = tmp.data();
-    for (int p = 0; p < passes; ++p) {
-        const int shift = p * width;
-        std::fill(count, count + mask + 2, std::size_t{0});
-        for (std::size_t i = 0; i < m; ++i)
-            ++count[((static_cast<unsigned>(src[i]) >> shift) & mask) + 1];
-        for (unsigned b = 1; b <= mask + 1; ++b)
-            count[b] += count[b - 1];
-        for (std::size_t i = 0; i < m; ++i)
-            dst[count[(static_cast<unsigned>(src[i]) >> shift) & mask]++] = src[i];
-        std::swap(src, dst);
-    }
-    if (src != run.data())
-        std::copy(src, src + m, run.data());
-}
-
-} // namespace
 
 void NeighbourList::clear()
 {
@@ -71,9 +37,6 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
         return;
     }
     const double lc2 = listcut * listcut;
-    int bits = 1;
-    while (bits < 31 && (n >> bits) != 0)
-        ++bits;
 
     // Cell grid: the box (wrapped positions) or the bounding box of the atoms.
     double lo[3], len[3];
@@ -179,14 +142,17 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
     // A cell whose box lies farther from the atom than the list cut-off
     // (with a margin for rounding) holds no partner and is not walked.
     const double prune2 = lc2 + 1e-6;
+    // An atom's partners are marked in a set of one bit per atom and read
+    // off it in ascending order (each word's bits cleared as it is read),
+    // so a run needs no sorting.
+    const std::size_t nwords = static_cast<std::size_t>(n) / 64 + 1;
     auto runs = [&](int i0, int i1, std::vector<int>& out) {
-        std::vector<int> run, tmp;
+        std::vector<std::uint64_t> marked(nwords, 0);
         std::vector<double> gap2[3];
         for (int k = 0; k < 3; ++k)
             gap2[k].assign(2 * static_cast<std::size_t>(span[k]) + 1, 0.0);
         for (int i = i0; i < i1; ++i) {
             start[static_cast<std::size_t>(i)] = static_cast<int>(out.size());
-            run.clear();
             const int id = cell_of[static_cast<std::size_t>(i)];
             const int ci[3] = {id / (nc[1] * nc[2]), (id / nc[2]) % nc[1], id % nc[2]};
             const double xi[3] = {w[3 * static_cast<std::size_t>(i)], w[3 * static_cast<std::size_t>(i) + 1],
@@ -236,16 +202,14 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
                             continue;
                         const double* xj = mxyz.data() + 3 * (from - member.data());
                         if (fast) {
-                            // Every candidate written, kept by the count: no
+                            // Every candidate's bit or-ed with the test: no
                             // branch on the distance.
-                            std::size_t kept = run.size();
-                            run.resize(kept + static_cast<std::size_t>(m1 - from));
+                            std::uint64_t* bits = marked.data();
                             for (const int* m = from; m < m1; ++m, xj += 3) {
                                 const double d0 = base[0] - xj[0], d1 = base[1] - xj[1], d2 = base[2] - xj[2];
-                                run[kept] = *m;
-                                kept += (d0 * d0 + d1 * d1 + d2 * d2) < lc2;
+                                const unsigned j = static_cast<unsigned>(*m);
+                                bits[j >> 6] |= static_cast<std::uint64_t>((d0 * d0 + d1 * d1 + d2 * d2) < lc2) << (j & 63u);
                             }
-                            run.resize(kept);
                             continue;
                         }
                         for (const int* m = from; m < m1; ++m, xj += 3) {
@@ -261,11 +225,20 @@ void NeighbourList::build(int n, const double* xyz, double cutoff, double skin_w
                                 continue;
                             if (skip && skip(i, j))
                                 continue;
-                            run.push_back(j);
+                            marked[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
                         }
                     }
-            sort_run(run, tmp, bits);
-            out.insert(out.end(), run.begin(), run.end());
+            // Partners are above i: the words from i's own on.
+            for (std::size_t wd = static_cast<std::size_t>(i) >> 6; wd < nwords; ++wd) {
+                std::uint64_t word = marked[wd];
+                if (word == 0)
+                    continue;
+                marked[wd] = 0;
+                do {
+                    out.push_back(static_cast<int>(64 * wd) + std::countr_zero(word));
+                    word &= word - 1;
+                } while (word != 0);
+            }
         }
     };
     const int nparts = skip ? 1 : std::max(1, std::min(pair_threads(), n / 1000));

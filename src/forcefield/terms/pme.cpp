@@ -50,6 +50,7 @@ int PmePlan::setup(int n0, int n1, int n2)
     for (int k = 0; k < 3; ++k)
         n[k] = want[k];
     grid.assign(static_cast<std::size_t>(n0) * n1 * n2, cplx(0.0, 0.0));
+    real.assign(static_cast<std::size_t>(n0) * n1 * n2, 0.0);
     const int longest = std::max(n0, std::max(n1, n2));
     line.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
     line_out.assign(static_cast<std::size_t>(longest), cplx(0.0, 0.0));
@@ -135,22 +136,31 @@ void pme_fft3d(PmePlan& p, bool forward)
 
 void pme_fft3d_real(PmePlan& p, bool forward)
 {
+    pme_fft3d_real(p, forward, nullptr);
+}
+
+void pme_fft3d_real(PmePlan& p, bool forward, double* real)
+{
     const int n0 = p.n[0], n1 = p.n[1], n2 = p.n[2];
     const int half = n2 / 2;   // the points 0 .. half of the last axis are kept
     cplx* gr = p.grid.data();
     const RowPasses rp(p);
     // Rows a and b (b may be a) of the last axis: forward, their real parts
-    // as one complex row z = x + i y, its transform Z split into
-    // X(k) = (Z(k) + conj Z(-k)) / 2 and Y(k) = (Z(k) - conj Z(-k)) / 2i;
-    // backward, the Hermitian rows X and Y joined as Z = X + i Y, whose
-    // transform is x + i y.
-    auto last_axis = [&](int part, cplx* a, cplx* b) {
+    // (or the rows ra, rb of the real grid) as one complex row z = x + i y,
+    // its transform Z split into X(k) = (Z(k) + conj Z(-k)) / 2 and
+    // Y(k) = (Z(k) - conj Z(-k)) / 2i; backward, the Hermitian rows X and Y
+    // joined as Z = X + i Y, whose transform is x + i y.
+    auto last_axis = [&](int part, cplx* a, cplx* b, double* ra, double* rb) {
         cplx* in = rp.in(part);
         cplx* out = rp.out(part);
         const cplx I(0.0, 1.0);
         if (forward) {
-            for (int t = 0; t < n2; ++t)
-                in[t] = cplx(a[t].real(), b == a ? 0.0 : b[t].real());
+            if (ra != nullptr)
+                for (int t = 0; t < n2; ++t)
+                    in[t] = cplx(ra[t], b == a ? 0.0 : rb[t]);
+            else
+                for (int t = 0; t < n2; ++t)
+                    in[t] = cplx(a[t].real(), b == a ? 0.0 : b[t].real());
             kiss_fft(p.fwd[2], reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
             for (int k = 0; k <= half; ++k) {
                 const cplx zk = out[k], zc = std::conj(out[k == 0 ? 0 : n2 - k]);
@@ -164,10 +174,18 @@ void pme_fft3d_real(PmePlan& p, bool forward)
             for (int k = half + 1; k < n2; ++k)
                 in[k] = b == a ? std::conj(a[n2 - k]) : std::conj(a[n2 - k]) + I * std::conj(b[n2 - k]);
             kiss_fft(p.inv[2], reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
-            for (int t = 0; t < n2; ++t) {
-                a[t] = out[t].real();
-                if (b != a)
-                    b[t] = out[t].imag();
+            if (ra != nullptr) {
+                for (int t = 0; t < n2; ++t) {
+                    ra[t] = out[t].real();
+                    if (b != a)
+                        rb[t] = out[t].imag();
+                }
+            } else {
+                for (int t = 0; t < n2; ++t) {
+                    a[t] = out[t].real();
+                    if (b != a)
+                        b[t] = out[t].imag();
+                }
             }
         }
     };
@@ -175,9 +193,13 @@ void pme_fft3d_real(PmePlan& p, bool forward)
     // count leaves the last row alone.
     auto rows = [&](int part, int i0) {
         cplx* plane = gr + static_cast<std::ptrdiff_t>(i0) * n1 * n2;
-        for (int i1 = 0; i1 < n1; i1 += 2)
-            last_axis(part, plane + static_cast<std::ptrdiff_t>(i1) * n2,
-                      plane + static_cast<std::ptrdiff_t>(i1 + 1 < n1 ? i1 + 1 : i1) * n2);
+        double* rplane = real != nullptr ? real + static_cast<std::ptrdiff_t>(i0) * n1 * n2 : nullptr;
+        for (int i1 = 0; i1 < n1; i1 += 2) {
+            const std::ptrdiff_t oa = static_cast<std::ptrdiff_t>(i1) * n2;
+            const std::ptrdiff_t ob = static_cast<std::ptrdiff_t>(i1 + 1 < n1 ? i1 + 1 : i1) * n2;
+            last_axis(part, plane + oa, plane + ob, rplane != nullptr ? rplane + oa : nullptr,
+                      rplane != nullptr ? rplane + ob : nullptr);
+        }
     };
     auto middle = [&](int part, int i0) {
         for (int i2 = 0; i2 <= half; ++i2)
@@ -269,8 +291,8 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
     const std::size_t plane = static_cast<std::size_t>(K[1]) * K[2];
     in_parts(sparts, [&](int part) {
         const int lo = K[0] * part / sparts, hi = K[0] * (part + 1) / sparts;
-        std::fill(plan.grid.begin() + static_cast<std::ptrdiff_t>(lo * plane),
-                  plan.grid.begin() + static_cast<std::ptrdiff_t>(hi * plane), cplx(0.0, 0.0));
+        std::fill(plan.real.begin() + static_cast<std::ptrdiff_t>(lo * plane),
+                  plan.real.begin() + static_cast<std::ptrdiff_t>(hi * plane), 0.0);
         for (int i = 1; i <= s.n; ++i) {
             if (s.q[i] == 0.0)
                 continue;
@@ -282,14 +304,14 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
                     continue;
                 for (int c = 0; c < order; ++c) {
                     const double w01 = s.q[i] * t0[a] * t1[c];
-                    cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                    double* row = &plan.real[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
                     for (int e = 0; e < order; ++e)
                         row[i2[e]] += w01 * t2[e];
                 }
             }
         }
     });
-    pme_fft3d_real(plan, true);
+    pme_fft3d_real(plan, true, plan.real.data());
 
     // Influence function; the energy, the virial, and the convolved grid.
     // The function depends only on the box, the coefficient, the grid and
@@ -391,7 +413,7 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         return e;
 
     // dE/dQ = 2 Re(backward transform of C Q^), then through the splines.
-    pme_fft3d_real(plan, false);
+    pme_fft3d_real(plan, false, plan.real.data());
     // Each atom reads the grid and writes only its own row: atoms in parts.
     const int gparts = std::max(1, std::min(pair_threads(), s.n / 500));
     auto gather = [&](int part) {
@@ -405,10 +427,10 @@ double pme_recip(const EwaldSystem& s, const PmeGrid& pg, PmePlan& plan, double*
         double f[3] = {0.0, 0.0, 0.0};
         for (int a = 0; a < order; ++a) {
             for (int c = 0; c < order; ++c) {
-                const cplx* row = &plan.grid[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
+                const double* row = &plan.real[(static_cast<std::size_t>(i0[a]) * K[1] + i1[c]) * K[2]];
                 double s0 = 0.0, s2 = 0.0;
                 for (int q = 0; q < order; ++q) {
-                    const double phi = row[i2[q]].real();
+                    const double phi = row[i2[q]];
                     s0 += phi * t2[q];
                     s2 += phi * d2[q];
                 }

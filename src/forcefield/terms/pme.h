@@ -26,6 +26,9 @@ public:
     kiss_fft_state* fwd[3] = {nullptr, nullptr, nullptr};
     kiss_fft_state* inv[3] = {nullptr, nullptr, nullptr};
     std::vector<std::complex<double>> grid;
+    // The real grid of the reciprocal sum: the charges spread on it, and
+    // the convolved potential read back from it (index (i0 * n1 + i1) * n2 + i2).
+    std::vector<double> real;
     std::vector<std::complex<double>> line;
     std::vector<std::complex<double>> line_out;
     // Work kept between calls: per-thread rows for the transforms, the
@@ -64,3 +67,7 @@ void pme_fft3d(PmePlan& plan, bool forward);
 // the grid (imaginary parts unspecified). Two rows of the last axis go
 // through one complex transform, and the other axes only through the half.
 void pme_fft3d_real(PmePlan& plan, bool forward);
+// The same with the real grid held apart in `real` (n0 * n1 * n2 values):
+// forward reads it, backward writes it; the half spectrum is in the plan's
+// grid as above.
+void pme_fft3d_real(PmePlan& plan, bool forward, double* real);

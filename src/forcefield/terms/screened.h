@@ -47,6 +47,13 @@ public:
     static constexpr double kRmin = 0.5;
     static constexpr double kPerAngstrom = 128.0;
 
+    // The table itself, for loops that take several pairs at once: with
+    // s = (r - kRmin) * kPerAngstrom, k = floor(s) and t = s - k, f is the
+    // quintic in t of coefficients()[12 k .. 12 k + 5] (lowest power first)
+    // and f' that of [12 k + 6 .. 12 k + 11], for 0 <= s < intervals().
+    const double* coefficients() const { return coef_.data(); }
+    double intervals() const { return top_; }
+
 private:
     // The coefficients of the interval holding r and the fraction t of it;
     // null outside the table.

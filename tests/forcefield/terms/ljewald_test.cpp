@@ -458,6 +458,43 @@ TEST_F(LjEwaldSmall, ListedPairsAreEveryPairWithinTheCutoff)
     EXPECT_GE(pair_context().list.builds, 2);   // rebuilt after the moves
 }
 
+// The gradient pass sums its pairs two at a time (the energy pass one at a
+// time, the separate rows from the error function): each family's energy,
+// the gradient and the virial agree to round-off, with 1-4 pairs (scaled
+// depth) and pairs across the faces among them.
+TEST_F(LjEwaldSmall, GradientPassEqualsTheEnergyPassAndTheSeparateRows)
+{
+    const LjEwaldTotals e = evdw_lj_ewald();
+    double vone[3] = {0, 0, 0}, vsep[3] = {0, 0, 0};
+    const LjEwaldTotals ge = evdw_lj_ewald_grad(vone);
+    ASSERT_NE(e.vdw14, 0.0);
+    EXPECT_NEAR(ge.vdw, e.vdw, 1e-12 * std::fabs(e.vdw));
+    EXPECT_NEAR(ge.vdw14, e.vdw14, 1e-12 * std::fabs(e.vdw14));
+    EXPECT_NEAR(ge.qq, e.qq, 1e-12 * std::fabs(e.qq));
+    std::vector<double> one(3 * (static_cast<std::size_t>(natom) + 1));
+    for (int i = 1; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c)
+            one[3 * i + c] = gradients.gqq[i][c];
+    for (int i = 0; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c)
+            gradients.gvdw[i][c] = gradients.gvdw14[i][c] = gradients.gqq[i][c] = 0.0;
+    const double lj = evdw_lj_grad(vsep), lj14 = evdw14_lj_grad(vsep), qq = eqq_ewald_grad(vsep);
+    EXPECT_NEAR(ge.vdw, lj, 1e-12 * std::fabs(lj));
+    EXPECT_NEAR(ge.vdw14, lj14, 1e-12 * std::fabs(lj14));
+    EXPECT_NEAR(ge.qq, qq, 1e-12 * std::fabs(qq));
+    double gmax = 0.0, dmax = 0.0;
+    for (int i = 1; i <= natom; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double want = gradients.gvdw[i][c] + gradients.gvdw14[i][c] + gradients.gqq[i][c];
+            gmax = std::max(gmax, std::fabs(want));
+            dmax = std::max(dmax, std::fabs(one[3 * i + c] - want));
+        }
+    EXPECT_GT(gmax, 0.0);
+    EXPECT_LT(dmax, 1e-10 * gmax);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(vone[k], vsep[k], 1e-10 * std::fabs(vsep[k])) << k;
+}
+
 TEST_F(LjEwaldSmall, GradientVirialAndHessianAgreeWithTheEnergy)
 {
     const fdcheck::Coords x = termfix::coords();
