@@ -303,6 +303,7 @@ struct Builder {
         // tori below change once per atom.
         std::vector<int> place_in_i(n, 0);
         int marked = -1;
+        int burier = -1;   // the atom that buried a torus last
         // The tori of the first atom i with each of its neighbours, axis
         // from i (made = 0 where the spheres make none).
         std::vector<Vec3> gc, gu;
@@ -325,6 +326,34 @@ struct Builder {
                     made[g] = torus_geometry(i, nbr_list[x], gc[g], gr[g], gu[g]);
                 }
                 marked = i;
+            }
+            // Half the tori are buried by one atom, most by the atom that
+            // buried the torus before: that atom is asked first, before the
+            // atoms near both are gathered (it must be one of them, as it is
+            // when gathered).
+            if (burier >= 0 && burier != j && place_in_i[burier] != 0) {
+                const int gj = place_in_i[j] - 1 - nbr_start[i];
+                const int gk = place_in_i[burier] - 1 - nbr_start[i];
+                const double rad2 = (f.r[burier] + p) * (f.r[burier] + p) - gr[gj] * gr[gj];
+                if (made[gk] && rad2 > 0.0 && dist2(f.a[burier], gc[gj]) <= rad2 &&
+                    std::binary_search(nbr(j).begin(), nbr(j).end(), burier)) {
+                    const Vec3 tij = gc[gj], uij = gu[gj], tc = gc[gk], uik = gu[gk];
+                    const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+                    const double s = std::sqrt((1.0 - c) * (1.0 + c));
+                    bool buried = s == 0.0;
+                    if (!buried) {
+                        const double inv = 1.0 / s;
+                        const Vec3 nrm = inv * cross(uij, uik);
+                        const Vec3 v = cross(nrm, uij);
+                        const Vec3 b = tij + (dot(uik, tc - tij) * inv) * v;
+                        buried = (f.r[i] + p) * (f.r[i] + p) - dist2(f.a[i], b) < 0.0;
+                    }
+                    if (buried) {
+                        temp[ti].buried = true;
+                        temp[ti].free = false;
+                        continue;
+                    }
+                }
             }
             // The atoms near both, ascending, with their places in the two lists.
             // Each written and kept by the count, without a branch (half
@@ -398,6 +427,8 @@ struct Builder {
                 bool buried;
                 positions_of(static_cast<std::size_t>(cover_list[x]), true, b, h, nrm, buried);
                 buried_torus = buried;
+                if (buried)
+                    burier = mutual[cover_list[x]];
             }
             if (buried_torus) {
                 temp[ti].buried = true;
