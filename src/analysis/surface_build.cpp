@@ -375,7 +375,9 @@ struct Builder {
             const Vec3 tij = gc[gj], uij = gu[gj];
             const double rij = gr[gj];
             const double rpi2 = reach2[i];
-            int last_collider = -1;   // the atom that last held a probe here: tried first
+            // The two atoms that last held a probe here, the later first:
+            // tried before the others.
+            int last_collider = -1, other_collider = -1;
             // The probe positions over i, j and the m-th atom near both
             // (none when its sphere misses the torus's circle), and whether
             // the atom buries the torus (its sphere holds the whole circle).
@@ -457,12 +459,18 @@ struct Builder {
                     bool collides = false;
                     if (last_collider >= 0 && last_collider != k && dist2(P, f.a[last_collider]) <= reach2[last_collider])
                         collides = true;
+                    if (!collides && other_collider >= 0 && other_collider != k &&
+                        dist2(P, f.a[other_collider]) <= reach2[other_collider]) {
+                        collides = true;
+                        std::swap(last_collider, other_collider);
+                    }
                     for (std::size_t q = 0; q < nm && !collides; ++q) {
                         const int l = mutual[q];
                         if (l == k)
                             continue;
                         if (dist2(P, f.a[l]) <= reach2[l]) {
                             collides = true;
+                            other_collider = last_collider;
                             last_collider = l;
                         }
                     }
