@@ -405,19 +405,25 @@ struct Builder {
                 h = std::sqrt(h2);
                 return true;
             };
-            auto covers = [&](int k) {
-                const double rad2 = reach2[k] - rij * rij;
-                return rad2 > 0.0 && dist2(f.a[k], tij) <= rad2;
-            };
             // A torus an atom buries has no probe position that no atom
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
             // The atoms that hold the circle's centre grown by its radius
             // are listed first (in order, without a branch), then asked.
+            // The deepest atom there (the most of (r + p)^2 - rho^2 less its
+            // square distance from the circle's centre) is the first tried
+            // against the probe positions below.
             std::size_t nc = 0;
+            double deepest = -std::numeric_limits<double>::infinity();
             for (std::size_t m = 0; m < nm; ++m) {
-                const bool c = covers(mutual[m]);
+                const int k = mutual[m];
+                const double rad2 = reach2[k] - rij * rij;
+                const double d2 = dist2(f.a[k], tij);
+                const bool c = rad2 > 0.0 && d2 <= rad2;
+                const double depth = rad2 - d2;
+                last_collider = depth > deepest ? k : last_collider;
+                deepest = std::max(deepest, depth);
                 covering[m] = c;
                 cover_list[nc] = static_cast<int>(m);
                 nc += c;
