@@ -303,6 +303,7 @@ struct Builder {
         // tori below change once per atom.
         std::vector<int> place_in_i(n, 0);
         int marked = -1;
+        int burier = -1;   // the atom that buried a torus last
         // The tori of the first atom i with each of its neighbours, axis
         // from i (made = 0 where the spheres make none).
         std::vector<Vec3> gc, gu;
@@ -326,6 +327,34 @@ struct Builder {
                 }
                 marked = i;
             }
+            // Half the tori are buried by one atom, most by the atom that
+            // buried the torus before: that atom is asked first, before the
+            // atoms near both are gathered (it must be one of them, as it is
+            // when gathered).
+            if (burier >= 0 && burier != j && place_in_i[burier] != 0) {
+                const int gj = place_in_i[j] - 1 - nbr_start[i];
+                const int gk = place_in_i[burier] - 1 - nbr_start[i];
+                const double rad2 = (f.r[burier] + p) * (f.r[burier] + p) - gr[gj] * gr[gj];
+                if (made[gk] && rad2 > 0.0 && dist2(f.a[burier], gc[gj]) <= rad2 &&
+                    std::binary_search(nbr(j).begin(), nbr(j).end(), burier)) {
+                    const Vec3 tij = gc[gj], uij = gu[gj], tc = gc[gk], uik = gu[gk];
+                    const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+                    const double s = std::sqrt((1.0 - c) * (1.0 + c));
+                    bool buried = s == 0.0;
+                    if (!buried) {
+                        const double inv = 1.0 / s;
+                        const Vec3 nrm = inv * cross(uij, uik);
+                        const Vec3 v = cross(nrm, uij);
+                        const Vec3 b = tij + (dot(uik, tc - tij) * inv) * v;
+                        buried = (f.r[i] + p) * (f.r[i] + p) - dist2(f.a[i], b) < 0.0;
+                    }
+                    if (buried) {
+                        temp[ti].buried = true;
+                        temp[ti].free = false;
+                        continue;
+                    }
+                }
+            }
             // The atoms near both, ascending, with their places in the two lists.
             // Each written and kept by the count, without a branch (half
             // of j's neighbours are i's, in no order a predictor learns).
@@ -346,7 +375,9 @@ struct Builder {
             const Vec3 tij = gc[gj], uij = gu[gj];
             const double rij = gr[gj];
             const double rpi2 = reach2[i];
-            int last_collider = -1;   // the atom that last held a probe here: tried first
+            // The two atoms that last held a probe here, the later first:
+            // tried before the others.
+            int last_collider = -1, other_collider = -1;
             // The probe positions over i, j and the m-th atom near both
             // (none when its sphere misses the torus's circle), and whether
             // the atom buries the torus (its sphere holds the whole circle).
@@ -374,19 +405,25 @@ struct Builder {
                 h = std::sqrt(h2);
                 return true;
             };
-            auto covers = [&](int k) {
-                const double rad2 = reach2[k] - rij * rij;
-                return rad2 > 0.0 && dist2(f.a[k], tij) <= rad2;
-            };
             // A torus an atom buries has no probe position that no atom
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
             // The atoms that hold the circle's centre grown by its radius
             // are listed first (in order, without a branch), then asked.
+            // The deepest atom there (the most of (r + p)^2 - rho^2 less its
+            // square distance from the circle's centre) is the first tried
+            // against the probe positions below.
             std::size_t nc = 0;
+            double deepest = -std::numeric_limits<double>::infinity();
             for (std::size_t m = 0; m < nm; ++m) {
-                const bool c = covers(mutual[m]);
+                const int k = mutual[m];
+                const double rad2 = reach2[k] - rij * rij;
+                const double d2 = dist2(f.a[k], tij);
+                const bool c = rad2 > 0.0 && d2 <= rad2;
+                const double depth = rad2 - d2;
+                last_collider = depth > deepest ? k : last_collider;
+                deepest = std::max(deepest, depth);
                 covering[m] = c;
                 cover_list[nc] = static_cast<int>(m);
                 nc += c;
@@ -398,6 +435,8 @@ struct Builder {
                 bool buried;
                 positions_of(static_cast<std::size_t>(cover_list[x]), true, b, h, nrm, buried);
                 buried_torus = buried;
+                if (buried)
+                    burier = mutual[cover_list[x]];
             }
             if (buried_torus) {
                 temp[ti].buried = true;
@@ -426,12 +465,18 @@ struct Builder {
                     bool collides = false;
                     if (last_collider >= 0 && last_collider != k && dist2(P, f.a[last_collider]) <= reach2[last_collider])
                         collides = true;
+                    if (!collides && other_collider >= 0 && other_collider != k &&
+                        dist2(P, f.a[other_collider]) <= reach2[other_collider]) {
+                        collides = true;
+                        std::swap(last_collider, other_collider);
+                    }
                     for (std::size_t q = 0; q < nm && !collides; ++q) {
                         const int l = mutual[q];
                         if (l == k)
                             continue;
                         if (dist2(P, f.a[l]) <= reach2[l]) {
                             collides = true;
+                            other_collider = last_collider;
                             last_collider = l;
                         }
                     }
