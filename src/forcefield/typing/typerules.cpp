@@ -112,6 +112,13 @@ void type_hydrogen(int t, const Vals& cur, Vals& v)
         }
         if (arom(x)) {
             v.q = 23, v.m = 23, v.f = 23, v.a = 38;
+            // A ring nitrogen that shares a five-ring's positive charge
+            // (imidazolium-type, type 81) carries MMFF94's cationic N-H
+            // hydrogen, whichever ring nitrogen the file puts the "+" on.
+            if (atoms[x].type_mmff == 81) {
+                v.f = 36;
+                return;
+            }
             int ring[6];
             if (ring5_through(x, ring)) {
                 int nn = 0, other = 0;

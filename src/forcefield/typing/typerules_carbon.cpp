@@ -316,7 +316,10 @@ void type_carbon(int t, const Vals& cur, Vals& v)
             n += atoms[y].atnum == 7;
             if (atoms[y].atnum == 8) {
                 ++o;
-                if (at.bo[s] > 1)
+                // An exocyclic C=O (pyridone, quinone drawn aromatic); a
+                // ring oxygen drawn C=O+ (pyrylium, phenoxazinium) leaves
+                // an aromatic carbon.
+                if (at.bo[s] > 1 && heavy(y) == 1)
                     v.f = 3;
             }
         }

@@ -64,8 +64,17 @@ bool guanidinium(int z, int w)
     return true;
 }
 
+// A charged ring nitrogen of a five-ring (imidazolium, thiazolium) whose
+// charge a C=N+ carbon shares with the nitrogens on that carbon, as in an
+// amidinium.
+bool cationic_ring5_n(int y)
+{
+    return sum_nolp(y) >= 4 && !has_oxide(y, false) && count_atom_rings(5, y) > 0;
+}
+
 // How strongly a carbon neighbour y of nitrogen t conjugates with it:
-// 4 C=N+ (amidinium, guanidinium); 3 C=O or C=S; 2 other C=N outside
+// 4 C=N+ (amidinium, guanidinium, and on an aromatic ring a charged
+// five-ring nitrogen); 3 C=O or C=S; 2 other C=N outside
 // aromatic rings; 1 anything else.
 int carbon_rank(int y, int t)
 {
@@ -77,7 +86,7 @@ int carbon_rank(int y, int t)
         if (z == 0 || z == t || atoms[y].bo[j] != 2)
             continue;
         int e = atoms[z].atnum;
-        if (e == 7 && !arom(y) && sum_nolp(z) >= 4)
+        if (e == 7 && sum_nolp(z) >= 4 && (!arom(y) || cationic_ring5_n(z)))
             return 4;
         if (e == 8 || e == 16)
             rank = 3;
@@ -276,8 +285,18 @@ bool cationic_ring5(const int* ring)
 void aromatic5(int t, Vals& v)
 {
     int g = heavyn(t), vv = valn(t);
+    // The aromatic five-ring through the nitrogen: at a ring fusion the
+    // first five-ring listed may be the other, non-aromatic one.
     int ring[6] = {};
     get_atom_ring(t, 5, 0, ring);
+    for (int k = 0, n = count_atom_rings(5, t); k < n; ++k) {
+        int r[6] = {};
+        get_atom_ring(t, 5, k, r);
+        if (is_aromatic_ring5(0, r)) {
+            std::copy(r, r + 6, ring);
+            break;
+        }
+    }
     bool x = has_oxide(t, false);
     if (g == 2) {
         for (int j = 0; j < 5; ++j)
@@ -498,7 +517,7 @@ bool conjugated_neighbour(int t, const std::vector<std::pair<int, int>>& cands, 
                 }
                 // On an aromatic ring only a charged five-ring nitrogen
                 // (imidazolium, thiazolium) makes an amidinium nitrogen.
-                bool cationic5 = sum_nolp(y) >= 4 && !has_oxide(y, false) && count_atom_rings(5, y) > 0;
+                bool cationic5 = cationic_ring5_n(y);
                 if (e == 6 || e == 15 || (arom(z) && e == 7 && !cationic5)) {
                     // Enamine or aryl amine: an aromatic C=N counts as part of the ring.
                     v.q = 9, v.f = 40;
