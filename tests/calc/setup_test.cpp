@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -253,6 +254,63 @@ TEST_F(CalcSetup, WholeMmff94EnergyEqualsTheReferenceListing)
     }
     EXPECT_EQ(compared, 28);
     EXPECT_GE(within_1e4, 23);
+}
+
+// Charged aromatic rings under MMFF94, typed and computed as RDKit does:
+// the N-H of an imidazolium-type ring nitrogen is 36 whichever nitrogen the
+// file puts the "+" on (records 1 and 2 are one molecule drawn both ways);
+// an imidazothiazolium; a fused imidazo-imidazolium whose bridgehead
+// nitrogen lies in an aromatic and a non-aromatic five-ring (81, and the
+// N-H on the shared amidinium carbon 56); a phenoxazinium drawn with a ring
+// C=O+ (that carbon 37, not a carbonyl's 3). Fixture and rows:
+//   /usr/bin/python3 tests/tools/mmff94_charged_rings.py fixture tests/data/typing/mmff94_charged_rings.sdf \
+//       (the four mmff94_*.sdf reproducers of these faults)
+//   /usr/bin/python3 tests/tools/mmff94_charged_rings.py refs tests/data/typing/mmff94_charged_rings.sdf
+// (RDKit 2022.09 MMFF94, each term alone, dielectric 1; van der Waals with
+// its 1-4 pairs.) The phenoxazinium's torsions about the C-O+ ring bonds
+// are left out: RDKit takes them as aromatic bonds that are neither single
+// nor double (V3 0.326), Open Babel gives V2 3.0, the program the empirical
+// rule by the drawn bond order; the fixture decides none of them.
+TEST_F(CalcSetup, ChargedAromaticRingsTypeAndComputeAsRdkit)
+{
+    const std::string fixture = std::string(VX_TEST_DATA) + "/typing/mmff94_charged_rings.sdf";
+    const struct {
+        const char* name;
+        std::vector<int> types;
+        std::array<double, 7> terms;   // bond, angle, strbnd, oop, torsion, vdw, elec
+    } cases[] = {
+        {"C[n+]1cc[nH]c1", {1, 81, 78, 78, 81, 80, 5, 5, 5, 5, 5, 36, 5}, {0.220803, 3.260222, -0.088804, 0.000000, 0.000001, 1.546916, 24.524230}},
+        {"Cn1cc[nH+]c1", {1, 81, 78, 78, 81, 80, 5, 5, 5, 5, 5, 36, 5}, {0.220803, 3.260222, -0.088804, 0.000000, 0.000001, 1.546916, 24.524230}},
+        {"WEHI-0011607", {81, 80, 44, 63, 64, 1, 81, 78, 78, 37, 37, 37, 37, 37, 37, 5, 5, 5, 5, 36, 5, 5, 5, 5, 5, 5}, {5.046498, 18.861677, -2.794841, 0.000000, 0.000001, 15.895306, 17.237062}},
+        {"c1cn2cc[nH]c2[n+]1C", {78, 78, 81, 2, 2, 56, 80, 81, 1, 5, 5, 5, 5, 36, 5, 5, 5}, {2.035470, 36.448827, 0.191551, 0.000771, 0.001734, 1.646525, -43.453383}},
+        {"NCI 3250", {1, 1, 40, 1, 1, 37, 37, 37, 51, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 38, 37, 37, 37, 40, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 28, 28}, {13.045380, 26.899012, -0.707665, 0.008346, 18.009597, 83.433229, 63.838153}},
+    };
+    int record = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show_status(load_ff_params(FF_MMFF94));
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", fixture.c_str());
+        ASSERT_EQ(read_sdf(++record, 0), 1);
+        show_status(type_atoms());
+        headless::clear();
+        ASSERT_EQ(trimmed(title), c.name);
+        ASSERT_EQ(natom, static_cast<int>(c.types.size()));
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_EQ(atoms[i].type_mmff, c.types[static_cast<size_t>(i - 1)]) << "atom " << i;
+        ffchoice.ffsel = FF_MMFF94;
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        compute_energy();
+        const double got[7] = {energies.str, energies.bnd, energies.strbnd, energies.oop, energies.tor,
+                               energies.vdw + energies.vdw14, energies.qq};
+        const char* term[7] = {"bond", "angle", "strbnd", "oop", "torsion", "vdw", "elec"};
+        const bool phenoxazinium = std::string(c.name) == "NCI 3250";
+        for (int k = 0; k < 7; ++k)
+            if (!(phenoxazinium && k == 4))
+                EXPECT_NEAR(got[k], c.terms[static_cast<size_t>(k)], 1e-3) << term[k];
+        end_calculation();
+    }
 }
 
 TEST_F(CalcSetup, ListingDriverWritesTheTablesAndKeepsThePrintLevel)
