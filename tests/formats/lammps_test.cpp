@@ -471,10 +471,13 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         EXPECT_GE(headless::count("error"), 1);
         EXPECT_EQ(natom, 2);
         EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
-        // A movie frame.
+        // A movie frame: its message names the file as File > Open's does.
         reset_movie(1);
         headless::clear();
         EXPECT_EQ(load_movie_frame(1), 0);
+        ASSERT_GE(headless::count("error"), 1);
+        EXPECT_NE(headless::last("error").text.find("\n\nFile: " + work_.file("bad")), std::string::npos)
+            << headless::last("error").text;
         EXPECT_EQ(natom, 2);
         EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
     }
