@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/fileformats.h"
+#include "base/fileio.h"
+#include "base/filestate.h"
 #include "forcefield/setup/hydrogens.h"
 #include "formats/convent.h"
 #include "formats/record.h"
@@ -675,7 +677,17 @@ int write_cml()
 {
     std::vector<int> number;
     writer_atom_numbers(number, false);
-    const bool fresh = get_append_flag() == 0;
+    // The XML declaration starts the file: a structure added to a file
+    // that holds nothing yet starts it too, or the file would not read back.
+    bool fresh = get_append_flag() == 0;
+    if (!fresh) {
+        char path[2 * FILE_NAME_CHARS + 2];
+        join_path(outdir, outname, path, sizeof path);
+        FILE* old = std::fopen(path, "rb");
+        fresh = old == nullptr || std::fgetc(old) == EOF;
+        if (old != nullptr)
+            std::fclose(old);
+    }
     SaveFile f = open_output_file(CAPTION);
     if (!f)
         return 0;

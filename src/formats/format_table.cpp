@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fileio.h"
+#include "base/filestate.h"
 #include "base/fmtcodes.h"
 #include "formats/cml.h"
 #include "formats/coordfiles.h"
@@ -21,6 +23,7 @@
 #include "formats/smiles.h"
 #include "formats/tinker.h"
 #include "formats/vrx.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -526,5 +529,12 @@ bool format_writable(int fmt) {
 
 int read_format_record(int fmt, int n, int merge) {
     const FormatEntry *e = format_entry(fmt);
-    return e != nullptr && e->read != nullptr ? e->read(n, merge) : 0;
+    if (e == nullptr || e->read == nullptr)
+        return 0;
+    // Every message of the read names the file, whichever command reads
+    // it (File > Open, the movie player, the multi-structure tools).
+    char path[2 * FILE_NAME_CHARS + 2];
+    join_path(indir, inname, path, sizeof path);
+    const MessageFile named(path);
+    return e->read(n, merge);
 }

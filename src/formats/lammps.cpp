@@ -633,7 +633,8 @@ int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading
     // kept when it is periodic on every axis and not tilted.
     std::vector<std::string> heading;
     double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};
-    bool periodic = false;
+    double tilt[3] = {0, 0, 0};   // xy, xz, yz of a tilted box
+    bool periodic = false, has_box = false;
     for (;;) {
         if (!src.next())
             return refuse_frame(src, "The frame ends before its ITEM: ATOMS heading");
@@ -642,14 +643,29 @@ int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading
         if (second_word_is("BOX")) {
             const std::vector<std::string> w = split_words(src.text());
             periodic = w.size() == 6 && w[3] == "pp" && w[4] == "pp" && w[5] == "pp";
+            // A tilted box: "ITEM: BOX BOUNDS xy xz yz ...", each bound line
+            // with its tilt factor after the bounds of the box around it.
+            const bool tilted = w.size() >= 6 && w[3] == "xy" && w[4] == "xz" && w[5] == "yz";
             for (int k = 0; k < 3; ++k) {
                 if (!src.next())
                     return refuse_frame(src, "The frame ends inside its ITEM: BOX BOUNDS");
                 const std::vector<std::string> b = split_words(src.text());
-                if (b.size() < 2 || !parse_real(b[0], &box_lo[k]) || !parse_real(b[1], &box_hi[k]) ||
-                    !(box_hi[k] > box_lo[k]))
+                if (b.size() < (tilted ? 3u : 2u) || !parse_real(b[0], &box_lo[k]) || !parse_real(b[1], &box_hi[k]) ||
+                    !(box_hi[k] > box_lo[k]) || (tilted && !parse_real(b[2], &tilt[k])))
                     return refuse_frame(src, "A box bound could not be read");
             }
+            if (tilted) {
+                // The bounds given are those of the box around the tilted
+                // one: the tilted box's own edges lie inside them.
+                const double xy = tilt[0], xz = tilt[1], yz = tilt[2];
+                box_lo[0] -= std::min({0.0, xy, xz, xy + xz});
+                box_hi[0] -= std::max({0.0, xy, xz, xy + xz});
+                box_lo[1] -= std::min(0.0, yz);
+                box_hi[1] -= std::max(0.0, yz);
+                if (!(box_hi[0] > box_lo[0]) || !(box_hi[1] > box_lo[1]))
+                    return refuse_frame(src, "A box bound could not be read");
+            }
+            has_box = true;
         }
         if (second_word_is("ATOMS")) {
             heading = split_words(src.text());
@@ -658,13 +674,26 @@ int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading
     }
     const int cid = column_of(heading, {"id"});
     const int cmass = column_of(heading, {"mass"});
-    const int cx = column_of(heading, {"x", "xu"}), cy = column_of(heading, {"y", "yu"}), cz = column_of(heading, {"z", "zu"});
+    int cx = column_of(heading, {"x", "xu"}), cy = column_of(heading, {"y", "yu"}), cz = column_of(heading, {"z", "zu"});
+    // Coordinates scaled by the box (xs ys zs, or unwrapped xsu ysu zsu),
+    // as LAMMPS writes by default: fractions of the box edges, made
+    // Angstrom again below.
+    const int sx = column_of(heading, {"xs", "xsu"}), sy = column_of(heading, {"ys", "ysu"}),
+              sz = column_of(heading, {"zs", "zsu"});
+    const bool scaled = cx < 0 && cy < 0 && cz < 0 && sx >= 0 && sy >= 0 && sz >= 0;
+    if (scaled) {
+        cx = sx;
+        cy = sy;
+        cz = sz;
+    }
     if (cmass < 0) {
         show_error("Error = mass not found in ITEM: ATOMS line - voranex requires mass in atoms info", "Error");
         return 0;
     }
     if (cid < 0 || cx < 0 || cy < 0 || cz < 0)
         return refuse_frame(src, "The ITEM: ATOMS heading lacks the id, x, y or z column");
+    if (scaled && !has_box)
+        return refuse_frame(src, "The frame's coordinates are scaled by a box it does not give");
     const size_t ncol = heading.size() - 2;
     Record rec;
     rec.atoms.resize(static_cast<size_t>(count));
@@ -688,6 +717,12 @@ int read_frame(LineSource& src, int n, int headings, int merge, bool* at_heading
             return refuse_frame(src, "An atom line could not be read");
         if (!element_of_mass(mass, &a.symbol))
             return refuse_frame(src, "An atom's mass names no element");
+        if (scaled) {
+            const double fx = a.x, fy = a.y, fz = a.z;
+            a.x = box_lo[0] + fx * (box_hi[0] - box_lo[0]) + fy * tilt[0] + fz * tilt[1];
+            a.y = box_lo[1] + fy * (box_hi[1] - box_lo[1]) + fz * tilt[2];
+            a.z = box_lo[2] + fz * (box_hi[2] - box_lo[2]);
+        }
     }
     // After the counted atom lines comes the next frame's heading, another
     // ITEM or the end: one more atom line means the count is wrong.

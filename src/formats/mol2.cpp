@@ -746,7 +746,9 @@ int write_sybyl()
     for (int i = 1; i <= natom; ++i) {
         if (number[i] == 0)
             continue;
-        const int t = atoms[i].type;
+        // The Sybyl type of the QFX type (the active type is another
+        // field's number while its file is loaded).
+        const int t = atoms[i].type_qfx;
         const int st = (t >= 0 && t < 64) ? QFX_TO_SYBYL[t] : 26;
         std::fprintf(out, "%4d%4d%9.4f%9.4f%9.4f %2s \n", number[i], st, atoms[i].x, atoms[i].y, atoms[i].z,
                      atoms[i].atnum > 0 ? element_symbol(atoms[i].atnum - 1) : "Du");

@@ -13,7 +13,9 @@
 #include "base/linereader.h"
 #include "build/perceive.h"
 #include "forcefield/ffield.h"
+#include "forcefield/params/params.h"
 #include "forcefield/typing/makeatom.h"
+#include "forcefield/typing/readcolumn.h"
 #include "formats/convent.h"
 #include "model/atoms.h"
 #include "model/edit.h"
@@ -234,11 +236,28 @@ int commit_record(const Record& rec, int merge)
 {
     const int first = natom + 1;
     const uint32_t mask = read_substr_mask(merge);
+    // A QFX type read while another field's file is loaded goes into the
+    // QFX column: makeatom would take it for a type of the loaded field (a
+    // file of typed atoms read under MMFF94 would come back as other
+    // elements). Under a field without a type column of its own the active
+    // type is a QFX number, which makeatom takes as such.
+    const bool qfx_loaded = ffchoice.ffparm == FF_QFX || ffchoice.ffparm == FF_MM2TEST;
+    const bool qfx_types = !rec.loaded_types && !qfx_loaded && has_read_type_column(ffchoice.ffparm);
     for (const RecAtom& a : rec.atoms) {
         Status why;
-        const int start = a.type == 0 ? record_start_type(a) : 0;
+        int start = a.type == 0 ? record_start_type(a) : 0;
+        int type = a.type;
+        if (qfx_types && type > 0 && type < MAXPRMTYPE) {
+            // The element is the symbol's where the file gives one that the
+            // type contradicts (a type written from another field's column).
+            const int z = element_number(a.symbol.c_str());
+            const QfxTypePrm& q = qfxtypes[static_cast<std::size_t>(type)];
+            if (z > 0 && q.type == type && q.atnum > 0 && q.atnum != z)
+                type = 0;
+            start = type != 0 ? type : record_start_type(a);
+        }
         const int id = start != 0 ? makeatom_fftype(start, FF_QFX, a.x, a.y, a.z, a.symbol.c_str(), why)
-                                  : makeatom(a.type, a.x, a.y, a.z, a.symbol.c_str(), why);
+                                  : makeatom(type, a.x, a.y, a.z, a.symbol.c_str(), why);
         if (id < 0) {
             show_status(why);   // check_record left room, so only an atom without symbol or type
             break;

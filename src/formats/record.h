@@ -11,7 +11,7 @@
 struct RecAtom {
     double x = 0, y = 0, z = 0;   // Angstrom
     std::string symbol;           // element symbol or type name for makeatom; may be empty
-    int type = 0;                 // QFX type for makeatom, 0 = by symbol
+    int type = 0;                 // QFX type (loaded_types: the loaded field's), 0 = by symbol
     double charge = 0;            // partial charge
     float fcharge = 0;            // formal charge
 };
@@ -26,6 +26,7 @@ struct Record {
     bool has_title = false;
     std::vector<RecAtom> atoms;
     std::vector<RecBond> bonds;
+    bool loaded_types = false;    // the atoms' types are the loaded force field's, not QFX types
 };
 
 // The reason a file was refused and the line where it was found (0: none).

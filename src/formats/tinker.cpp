@@ -250,6 +250,7 @@ int read_chem3d(int, int merge)
         return 0;
     };
     Parsed p;
+    p.rec.loaded_types = true;   // a type code is the loaded field's
     for (int i = 0; i < na; ++i) {
         if (!src.next())
             return refuse("The file holds fewer atom lines than its count");

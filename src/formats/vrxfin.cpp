@@ -10,6 +10,7 @@
 // as it was before the read.
 #include "formats/vrx.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cfloat>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -1166,10 +1168,29 @@ struct CoordRef {
     double x, y, z;
 };
 
-// Refuses the rest of the stream: one message, and the stream is closed.
-int coords_fail(const char* msg)
+// The file of the sequential reader and the line of it read last.
+std::string vrx_stream_path;
+int vrx_stream_line = 0;
+
+bool next_stream_line(int* cut)
 {
-    show_error(msg, "Error");
+    if (!read_line_checked(vrx_stream, lintok.line, cut))
+        return false;
+    ++vrx_stream_line;
+    return true;
+}
+
+// Refuses the rest of the stream: one message naming the file and the line
+// (0: none), and the stream is closed.
+int coords_fail(const char* msg, int line)
+{
+    const MessageFile named(vrx_stream_path.c_str());
+    char text[300];
+    if (line > 0)
+        std::snprintf(text, sizeof text, "%s (line %d). The structures that follow were not read.", msg, line);
+    else
+        std::snprintf(text, sizeof text, "%s. The structures that follow were not read.", msg);
+    show_error(text, "Error");
     if (vrx_stream != nullptr) {
         std::fclose(vrx_stream);
         vrx_stream = nullptr;
@@ -1179,42 +1200,75 @@ int coords_fail(const char* msg)
 
 } // namespace
 
+// A structure is read whole or refused: its coordinates go into the atoms
+// only at its "}", after its AT lines proved to be every atom it holds (as
+// many as its NA; without NA, numbered 1 to their count with no line lost
+// among them) and atoms the table has. A file that ends inside a structure
+// is refused, not taken for the end of the file.
 int read_vrx_coords(int merge)
 {
     if (vrx_stream == nullptr)
         return 1;
     int offset = merge ? natom : 0;
     int cut = 0;
+    char msg[200];
 
-    // The header line of the next structure.
+    // The header line of the next structure: only blank lines come before
+    // it (another line is a damaged header, and reading on would give this
+    // structure the next one's coordinates).
     bool header = false;
-    while (!header && read_line_checked(vrx_stream, lintok.line, &cut))
+    while (!header && next_stream_line(&cut)) {
+        if (cut) {
+            std::snprintf(msg, sizeof msg, "A line is longer than %d characters", LINE_MAX_CHARS);
+            return coords_fail(msg, vrx_stream_line);
+        }
         header = starts_with(lintok.line, "{VRX");
+        if (!header && !is_blank_line(lintok.line))
+            return coords_fail("The line is not the header of a structure (a line beginning with {VRX)",
+                               vrx_stream_line);
+    }
     if (!header)
-        return 1;
+        return 1;   // the end of the file, after the last structure
+    const int header_line = vrx_stream_line;
     if (merge) {
         int slot = merge_slot();
         if (slot < 0)
-            return coords_fail("All 32 substructures are in use; the structure cannot be merged");
+            return coords_fail("All 32 substructures are in use; the structure cannot be merged", header_line);
         substr.cur = slot;
         substr.used[slot] = 1;
     }
     take_header(lintok.line, merge, false, 25);
 
     std::vector<CoordRef> coords;
+    std::vector<char> seen;
     std::vector<FlagRef> attach;
     float fbnd[15];
     int nfbnd = 0;
-    char msg[160];
-    while (read_line_checked(vrx_stream, lintok.line, &cut)) {
+    int na = -1, max_atom = 0, lost_row = 0;
+    bool in_atoms = false;
+    while (next_stream_line(&cut)) {
+        const int line = vrx_stream_line;
         if (cut) {
             std::snprintf(msg, sizeof msg, "A line is longer than %d characters", LINE_MAX_CHARS);
-            return coords_fail(msg);
+            return coords_fail(msg, line);
         }
         lintok.pos = 1;
-        if (!tok_next())
+        if (!tok_next()) {
+            if (in_atoms && lost_row == 0)
+                lost_row = line;
             continue;
+        }
         if (lintok.tok[0] == '}') {
+            const int n = static_cast<int>(coords.size());
+            if (na >= 0 && na != n) {
+                std::snprintf(msg, sizeof msg, "The structure gives NA %d but holds %d atoms", na, n);
+                return coords_fail(msg, line);
+            }
+            if (na < 0 && max_atom != n) {
+                std::snprintf(msg, sizeof msg, "The structure's AT lines number its atoms up to %d but there are %d",
+                              max_atom, n);
+                return coords_fail(msg, line);
+            }
             for (const CoordRef& c : coords) {
                 atoms[c.atom].x = c.x;
                 atoms[c.atom].y = c.y;
@@ -1226,29 +1280,56 @@ int read_vrx_coords(int merge)
                 tsbonds[i] = fbnd[i];
             return 0;
         }
+        const bool at = tok_is("AT");
+        if (in_atoms && !at && lost_row == 0)
+            lost_row = line;   // the atom lines have ended, or one of them is lost or broken
+        if (at && lost_row > 0 && na < 0) {
+            std::snprintf(msg, sizeof msg,
+                          "Line %d, among the atom lines, is no AT line: an atom of the structure may be missing",
+                          lost_row);
+            return coords_fail(msg, lost_row);
+        }
+        in_atoms = in_atoms || at;
         if (tok_is("NA")) {
-            if (tok_next() && tok_number() && tok_int() > MAXATOM_READ - offset) {
+            if (!tok_next() || !tok_number() || tok_int() < 0)
+                return coords_fail("The NA line gives no atom count", line);
+            if (tok_int() > MAXATOM_READ - offset) {
                 log_line(" unable to continue reading, more than Max atoms %d\n", MAXATOM_READ);
                 atom_limit_text(tok_int(), msg, sizeof msg);
-                return coords_fail(msg);
+                return coords_fail(msg, line);
             }
-        } else if (tok_is("AT")) {
+            na = tok_int();
+        } else if (at) {
             if (!tok_next() || !tok_number())
-                return coords_fail("An AT line has no atom number");
+                return coords_fail("An AT line has no atom number", line);
             int k = tok_int();
             if (k >= 1 && k >= MAXATOM - offset) {
                 log_line("atom read %d %d %d\n", k, offset, natom);
-                return coords_fail(" Maximum number of atoms exceeded in VRXFIN at atom read");
+                return coords_fail(" Maximum number of atoms exceeded in VRXFIN at atom read", line);
             }
+            // Only the coordinates are read: the atom must be one the
+            // structure in the table has.
+            if (k < 1 || offset + k > natom) {
+                std::snprintf(msg, sizeof msg, "The AT line names atom %d, which the structure does not have", k);
+                return coords_fail(msg, line);
+            }
+            if (seen.size() <= static_cast<size_t>(k))
+                seen.resize(static_cast<size_t>(k) + 1, 0);
+            if (seen[static_cast<size_t>(k)]) {
+                std::snprintf(msg, sizeof msg, "The AT line gives atom %d a second time", k);
+                return coords_fail(msg, line);
+            }
+            seen[static_cast<size_t>(k)] = 1;
             double x = 0, y = 0, z = 0;
-            bool ok = k >= 1 && tok_next() && tok_next() && tok_number() && tok_real(&x) && tok_next() &&
-                      tok_number() && tok_real(&y) && tok_next() && tok_number() && tok_real(&z) &&
-                      std::fabs(x) <= MAX_COORD && std::fabs(y) <= MAX_COORD && std::fabs(z) <= MAX_COORD;
+            bool ok = tok_next() && tok_next() && tok_number() && tok_real(&x) && tok_next() && tok_number() &&
+                      tok_real(&y) && tok_next() && tok_number() && tok_real(&z) && std::fabs(x) <= MAX_COORD &&
+                      std::fabs(y) <= MAX_COORD && std::fabs(z) <= MAX_COORD;
             if (!ok) {
                 std::snprintf(msg, sizeof msg, "The AT line of atom %d is not valid", k);
-                return coords_fail(msg);
+                return coords_fail(msg, line);
             }
             coords.push_back({offset + k, x, y, z});
+            max_atom = std::max(max_atom, k);
         } else if (tok_is("NT") || tok_is("OT") || tok_is("START")) {
             bool nt = tok_is("NT"), start = tok_is("START");
             uint32_t first = nt ? AP_NTERM : start ? AP_FG : AP_OTERM;
@@ -1259,10 +1340,10 @@ int read_vrx_coords(int merge)
             bool has_b = start ? (tok_next() && tok_next() && tok_number())
                                : (tok_next() && tok_is("CT") && tok_next() && tok_number());
             int b = has_b ? tok_int() : 1;
-            bool bad_a = a < 1 || a >= MAXATOM - offset;
-            if (bad_a || b < 1 || b >= MAXATOM - offset) {
+            bool bad_a = a < 1 || offset + a > natom;
+            if (bad_a || b < 1 || offset + b > natom) {
                 std::snprintf(msg, sizeof msg, "An attach point names atom %d, which cannot exist", bad_a ? a : b);
-                return coords_fail(msg);
+                return coords_fail(msg, line);
             }
             attach.push_back({offset + a, first, 0});
             if (has_b)
@@ -1274,7 +1355,13 @@ int read_vrx_coords(int merge)
                 fbnd[nfbnd++] = static_cast<float>(v);
         }
     }
-    return 1;   // the file ended before the structure's "}"
+    if (cut) {
+        std::snprintf(msg, sizeof msg, "A line is longer than %d characters", LINE_MAX_CHARS);
+        return coords_fail(msg, vrx_stream_line + 1);
+    }
+    std::snprintf(msg, sizeof msg, "The file ends inside the structure that starts at line %d, before its \"}\"",
+                  header_line);
+    return coords_fail(msg, vrx_stream_line);
 }
 
 int step_vrx_file(int k, int merge)
@@ -1289,7 +1376,11 @@ int step_vrx_file(int k, int merge)
         if (vrx_stream != nullptr)
             std::fclose(vrx_stream);
         vrx_stream = nullptr;
-        return open_input(&vrx_stream) ? 0 : 1;
+        char path[2 * FILE_NAME_CHARS + 2];
+        join_path(indir, inname, path, sizeof path);
+        vrx_stream_path = path;
+        vrx_stream_line = 0;
+        return open_input_at(path, &vrx_stream) ? 0 : 1;
     }
     return read_vrx_coords(merge);
 }

@@ -435,8 +435,12 @@ std::string chemistry_change(const Chemistry& want, const Chemistry& got, const 
                              bool strict, bool* fault)
 {
     *fault = true;
-    if (got.atnum != want.atnum)
+    if (got.atnum.size() != want.atnum.size())
         return "atoms " + std::to_string(want.atnum.size()) + " -> " + std::to_string(got.atnum.size());
+    for (size_t k = 0; k < got.atnum.size(); ++k)
+        if (got.atnum[k] != want.atnum[k])
+            return "atom " + std::to_string(k + 1) + " element " + std::to_string(want.atnum[k]) + " -> " +
+                   std::to_string(got.atnum[k]);
     *fault = strict || e.bond_orders;
     for (const auto& b : got.bonds)
         if (!std::binary_search(want.bonds.begin(), want.bonds.end(), b))
@@ -568,13 +572,6 @@ const struct {
     // ends) no formal charge; the SD writer writes the one their types have.
     {"protein.pdb #1", "sdf"},
     {"protein.pdb #1", "mol"},
-    // The Alchemy reader takes a type name by the loaded parameter file's
-    // names: with MMFF94's loaded, some come back as other elements.
-    {"perceive_set.sdf #1", "alc"},
-    {"perceive_set.sdf #8", "alc"},
-    {"perceive_set.sdf #10", "alc"},
-    {"perceive_set.sdf #11", "alc"},
-    {"perceive_set.sdf #25", "alc"},
 };
 
 bool known_change(const std::string& fault)
@@ -654,6 +651,44 @@ TEST_F(ChemistryRoundTrip, SeedFilesKeepTheirChemistry)
     }
     chem_report(t);
     EXPECT_GT(t.by_format[FMT_SDF][0], 30);
+}
+
+} // namespace
+
+namespace {
+
+// The writers of formats that hold atom types (Sybyl MOL, Alchemy) write
+// each atom's type of the table the format's names stand for: the same file
+// whichever field's column is active (the Sybyl writer wrote MMFF94's
+// numbers as if they were QFX types after an MMFF94 calculation: an
+// aromatic carbon, MMFF94 37, became QFX 37's pyridine nitrogen).
+TEST_F(ChemistryRoundTrip, TypedWritersWriteTheSameFileWhicheverFieldIsActive)
+{
+    const fs::path set = fs::path(VX_TEST_DATA) / "formats" / "charged_set.sdf";
+    const int n = sdf_records(set);
+    ASSERT_GE(n, 200);
+    TempFile out("typed");
+    int compared = 0;
+    for (int r = 1; r <= n; r += 5) {
+        for (int fmt : {FMT_SYBYL, FMT_ALCHEMY}) {
+            SCOPED_TRACE("record " + std::to_string(r) + ", format " + std::to_string(fmt));
+            ASSERT_TRUE(read_then_type(set.string(), FMT_SDF, r));   // leaves the QFX column active
+            const std::string path = out.path + "." + ext_of(fmt);
+            std::remove(path.c_str());
+            set_output(path);
+            ASSERT_EQ(format_entry(fmt)->write(), 1);
+            const std::string qfx = slurp_bytes(path);
+            show_status(FField(FF_MMFF94));
+            std::remove(path.c_str());
+            ASSERT_EQ(format_entry(fmt)->write(), 1);
+            const std::string mmff = slurp_bytes(path);
+            show_status(FField(FF_QFX));
+            std::remove(path.c_str());
+            EXPECT_EQ(mmff, qfx);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 80);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // frames written by LAMMPS read back, damaged ones refused.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -470,10 +471,13 @@ TEST_F(LammpsDump, DamagedDumpsAreRefusedAndTheStructureKept)
         EXPECT_GE(headless::count("error"), 1);
         EXPECT_EQ(natom, 2);
         EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
-        // A movie frame.
+        // A movie frame: its message names the file as File > Open's does.
         reset_movie(1);
         headless::clear();
         EXPECT_EQ(load_movie_frame(1), 0);
+        ASSERT_GE(headless::count("error"), 1);
+        EXPECT_NE(headless::last("error").text.find("\n\nFile: " + work_.file("bad")), std::string::npos)
+            << headless::last("error").text;
         EXPECT_EQ(natom, 2);
         EXPECT_DOUBLE_EQ(atoms[1].x, 42.0);
     }
@@ -559,6 +563,49 @@ TEST_F(LammpsDump, APeriodicBoxIsKept)
     ASSERT_EQ(read_lammp(1, 0), 1);
     EXPECT_EQ(pbcbox.nmol, 0);
     EXPECT_DOUBLE_EQ(atoms[1].x, 2.0);
+}
+
+// Coordinates scaled by the box (xs ys zs, LAMMPS's default dump), in a
+// box and in a tilted box: read as the same frame dumped with x y z. The
+// dumps are LAMMPS's own (29 Sep 2021), made by
+//   lmp -in in.scaled_box; lmp -in in.scaled_prism     (in tests/data/formats/lammps)
+TEST_F(LammpsDump, ScaledCoordinatesAreUnscaledByTheBox)
+{
+    for (const char* name : {"box", "prism"}) {
+        SCOPED_TRACE(name);
+        use(DUMP_DIR, std::string("dump.") + name + "_xyz");
+        empty_structure_tables();
+        ASSERT_EQ(read_lammp(1, 0), 1);
+        std::vector<std::array<double, 3>> want;
+        std::vector<int> elements;
+        for (int i = 1; i <= natom; ++i) {
+            want.push_back({atoms[i].x, atoms[i].y, atoms[i].z});
+            elements.push_back(atoms[i].atnum);
+        }
+        ASSERT_GE(want.size(), 3u);
+        use(DUMP_DIR, std::string("dump.") + name + "_scaled");
+        empty_structure_tables();
+        headless::clear();
+        ASSERT_EQ(read_lammp(1, 0), 1);
+        EXPECT_EQ(headless::count("error"), 0);
+        ASSERT_EQ(natom, static_cast<int>(want.size()));
+        for (int i = 1; i <= natom; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(atoms[i].atnum, elements[static_cast<size_t>(i) - 1]);
+            EXPECT_NEAR(atoms[i].x, want[static_cast<size_t>(i) - 1][0], 1e-7);
+            EXPECT_NEAR(atoms[i].y, want[static_cast<size_t>(i) - 1][1], 1e-7);
+            EXPECT_NEAR(atoms[i].z, want[static_cast<size_t>(i) - 1][2], 1e-7);
+        }
+    }
+    // Scaled coordinates without the box they are scaled by: refused.
+    work_.write("nobox", "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n1\nITEM: ATOMS id type mass xs ys zs\n"
+                         "1 1 12.011 0.5 0.5 0.5\n");
+    use(work_.str(), "nobox");
+    empty_structure_tables();
+    headless::clear();
+    EXPECT_EQ(read_lammp(1, 0), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(natom, 0);
 }
 
 // A structure with a periodic box is written with that box (centred on the

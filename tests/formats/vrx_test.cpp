@@ -632,12 +632,83 @@ TEST_F(VrxTest, SequentialReaderLoadsCoordinatesStructureByStructure)
         EXPECT_DOUBLE_EQ(atoms[3].x, k - 1.25);
         EXPECT_FLOAT_EQ(tsbonds[0], static_cast<float>((k - 1) / 10.0));
     }
-    EXPECT_NE(step_vrx_file(4, 0), 0);   // the last structure is cut short: nothing of it is taken
+    EXPECT_EQ(headless::count("error"), 0);
+    // The last structure is cut short: nothing of it is taken, and the user
+    // is told which file ends where (not taken for the end of the file).
+    EXPECT_NE(step_vrx_file(4, 0), 0);
     EXPECT_DOUBLE_EQ(atoms[1].x, 2.0);
+    ASSERT_EQ(headless::count("error"), 1);
+    EXPECT_EQ(headless::last("error").text,
+              "The file ends inside the structure that starts at line 22, before its \"}\" (line 23). The "
+              "structures that follow were not read.\n\nFile: " +
+                  dir.file("frames.vrx"));
     EXPECT_NE(step_vrx_file(5, 0), 0);
     EXPECT_EQ(step_vrx_file(-1, 0), 0);
     EXPECT_EQ(natom, 3);
-    EXPECT_EQ(headless::count("error"), 0);
+    EXPECT_EQ(headless::count("error"), 1);
+    // A file of whole structures ends without a word.
+    spit(dir.file("whole.vrx"), water(5.0) + "\n");
+    std::snprintf(inname, sizeof inname, "whole.vrx");
+    ASSERT_EQ(step_vrx_file(0, 0), 0);
+    EXPECT_EQ(step_vrx_file(1, 0), 0);
+    EXPECT_NE(step_vrx_file(2, 0), 0);
+    step_vrx_file(-1, 0);
+    EXPECT_EQ(headless::count("error"), 1);
+}
+
+// Each structure is read whole or refused: a structure whose atom lines are
+// not every atom it holds, or name atoms the structure in the table lacks,
+// or a damaged header that would give a structure the next one's
+// coordinates, is refused with its file and line, and no coordinate of it is
+// taken.
+TEST_F(VrxTest, SequentialReaderTakesAStructureWholeOrRefusesIt)
+{
+    const std::string good = "{VRX w\nNA 3\nAT 1 6 1 0 0 B 2 1 3 1\nAT 2 21 2 0 0 B 1 1\nAT 3 21 3 1 0 B 1 1\n}\n";
+    const struct {
+        const char* what;
+        std::string text;
+        int line;   // the line the message names
+    } cases[] = {
+        {"an AT line lost (NA 3, two lines)", "{VRX w\nNA 3\nAT 1 6 1 0 0\nAT 3 21 3 1 0\n}\n", 5},
+        {"an AT line blanked, no NA", "{VRX w\nAT 1 6 1 0 0\n\nAT 3 21 3 1 0\n}\n", 3},
+        {"an AT line broken, no NA", "{VRX w\nAT 1 6 1 0 0\nXT 2 21 2 0 0\nAT 3 21 3 1 0\n}\n", 3},
+        {"the last AT line lost, numbers with a gap", "{VRX w\nAT 1 6 1 0 0\nAT 3 21 3 1 0\n}\n", 4},
+        {"an atom the structure lacks", "{VRX w\nNA 4\nAT 1 6 1 0 0\nAT 2 21 2 0 0\nAT 3 21 3 1 0\n"
+                                        "AT 4 21 4 1 0\n}\n", 6},
+        {"an atom given twice", "{VRX w\nNA 3\nAT 1 6 1 0 0\nAT 2 21 2 0 0\nAT 2 21 3 1 0\n}\n", 5},
+        {"atom number 0", "{VRX w\nAT 0 6 1 0 0\n}\n", 2},
+        {"a count that is no number", "{VRX w\nNA x\nAT 1 6 1 0 0\n}\n", 2},
+        {"a damaged header", "{VRY w\nNA 3\nAT 1 6 9 0 0\nAT 2 21 9 0 0\nAT 3 21 9 1 0\n}\n" + good, 1},
+        {"an attach point on an atom the structure lacks", "{VRX w\nAT 1 6 1 0 0\nAT 2 21 2 0 0\n"
+                                                           "AT 3 21 3 1 0\nNT 7 CT 1\n}\n", 5},
+    };
+    ASSERT_EQ(read_text(dir, good), 1);
+    ASSERT_EQ(natom, 3);
+    std::snprintf(inname, sizeof inname, "steps.vrx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 1; i <= natom; ++i)
+            atoms[i].x = 42.0;
+        spit(dir.file("steps.vrx"), c.text + good);
+        headless::clear();
+        ASSERT_EQ(step_vrx_file(0, 0), 0);
+        EXPECT_NE(step_vrx_file(1, 0), 0);
+        ASSERT_EQ(headless::count("error"), 1);
+        const std::string msg = headless::last("error").text;
+        EXPECT_NE(msg.find("(line " + std::to_string(c.line) + ")"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("File: " + dir.file("steps.vrx")), std::string::npos) << msg;
+        for (int i = 1; i <= natom; ++i)
+            EXPECT_DOUBLE_EQ(atoms[i].x, 42.0) << i;
+        EXPECT_NE(step_vrx_file(2, 0), 0);   // the stream is closed
+        step_vrx_file(-1, 0);
+        EXPECT_EQ(natom, 3);
+    }
+    // The good structure after them reads.
+    spit(dir.file("steps.vrx"), good);
+    ASSERT_EQ(step_vrx_file(0, 0), 0);
+    EXPECT_EQ(step_vrx_file(1, 0), 0);
+    EXPECT_DOUBLE_EQ(atoms[3].y, 1.0);
+    step_vrx_file(-1, 0);
 }
 
 TEST_F(VrxTest, SequentialReaderRefusesAtomsBeyondCapacity)
@@ -647,7 +718,8 @@ TEST_F(VrxTest, SequentialReaderRefusesAtomsBeyondCapacity)
     std::snprintf(inname, sizeof inname, "bad.vrx");
     ASSERT_EQ(step_vrx_file(0, 0), 0);
     EXPECT_NE(step_vrx_file(1, 0), 0);
-    EXPECT_EQ(headless::last("error").text, " Maximum number of atoms exceeded in VRXFIN at atom read");
+    EXPECT_EQ(headless::last("error").text.rfind(" Maximum number of atoms exceeded in VRXFIN at atom read (line 3).", 0),
+              0u);
     EXPECT_EQ(headless::last("error").caption, "Error");
     EXPECT_DOUBLE_EQ(atoms[1].x, 0.0);
     step_vrx_file(-1, 0);

@@ -406,3 +406,36 @@ TEST_F(WriterReadBack, Mol2NitrogenOfFourNeighboursKeepsItsCharge)
 }
 
 } // namespace
+
+namespace {
+
+// A CML file written with the Append answer onto a file that holds nothing
+// (absent or empty) starts with its XML declaration, and reads back; the
+// structure added after it is the file's second.
+TEST_F(WriterReadBack, CmlAddedToAnEmptyFileReadsBack)
+{
+    TempFile out("cml_append");
+    const std::string xyz = "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n";
+    for (bool empty_file : {false, true}) {
+        SCOPED_TRACE(empty_file ? "empty file" : "no file");
+        empty_structure_tables();
+        ASSERT_EQ(read_text(FMT_XYZ, "cml_append_in", xyz), 1);
+        std::remove(out.path.c_str());
+        if (empty_file)
+            out.write("");
+        set_output(out.path);
+        set_append_flag(1);
+        EXPECT_EQ(format_entry(FMT_CML)->write(), 1);
+        EXPECT_EQ(format_entry(FMT_CML)->write(), 1);   // a second structure after it
+        set_append_flag(0);
+        for (int n : {1, 2}) {
+            empty_structure_tables();
+            headless::clear();
+            set_input(out.path);
+            EXPECT_EQ(format_entry(FMT_CML)->read(n, 0), 1) << n << ": " << headless::last("error").text;
+            EXPECT_EQ(natom, 3) << n;
+        }
+    }
+}
+
+} // namespace
