@@ -324,6 +324,14 @@ TEST_F(IrcOutput, DamagedPathsAreRefused)
         {"reference to a later line", replace(zmat, " H                    1    R2       2    A1",
                                               " H                    1    R2       4    A1"),
          1, "The Z-matrix refers to a line that is not before it"},
+        // A row lost inside the orientation refuses the file: the table ends
+        // only at its dashed line.
+        {"a blank row in the orientation",
+         replace(cart, "      3          1           0       -1.060000    0.000000    0.000000\n", "\n"), 1,
+         "A row of the standard orientation is blank or broken"},
+        {"a row split in two in the orientation",
+         replace(cart, "      3          1           0       -1.060000    0.000000", "      3          1           0       -1.060000\n    0.000000"), 1,
+         "A row of the standard orientation is blank or broken"},
         {"unknown element in the orientation",
          replace(cart, "      4          2           0", "      4        200           0"), 1,
          "A row of the standard orientation names no element"},

@@ -126,8 +126,12 @@ bool orientation_atoms(const Lines& lines, std::vector<int>* znum, std::vector<d
     const size_t heading = i;
     for (i = heading + 5; i < lines.size(); ++i) {
         const std::vector<std::string> w = lines.words(i);
-        if (w.size() != 5 && w.size() != 6)
+        // The table ends at its dashed line; a blank, broken or split row
+        // before it is an atom lost, not the table's end.
+        if (w.size() == 1 && w[0].find_first_not_of('-') == std::string::npos)
             break;
+        if (w.size() != 5 && w.size() != 6)
+            return fail(fault, "A row of the standard orientation is blank or broken before the table's closing line", i);
         int z = 0;
         double x[3];
         const size_t c = w.size() - 3;
