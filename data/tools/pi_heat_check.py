@@ -14,8 +14,18 @@ Two sets:
   as the NIST Chemistry WebBook lists them), starting from RDKit geometries
   (ETKDG, seed 7, MMFF94-minimized; the program minimizes them again).
 
+With --terms each molecule's heat is also given term by term as the
+report sums it: steric energy, bond and structural increments (BE), the
+pi part's built-in terms (-esig, ecomp, ecarb, -eppi; the 2.4 of the
+partition function is not shown); then the 1-fold and the 3-fold torsion
+energy of the torsions about pi bonds at the final geometry (V1pi: sum of
+V1/2 (1 + cos w), V3pi: sum of V3/2 (1 + cos 3w); parts of the steric
+energy that follow no bond order and that no increment row of the pi bonds
+takes up), and the number of pi carbons that carry an sp3 carbon (alk: each
+lowers the carbon's effective nuclear charge in the pi calculation).
+
 Usage: pi_heat_check.py --vxcalc build/native/bench/vxcalc [--ff qfx|mm3 ...]
-           [--data DIR] [--sdf OUT]   (--sdf: write the unseen set and stop)
+           [--data DIR] [--sdf OUT] [--terms]   (--sdf: write the unseen set and stop)
 """
 import argparse
 import json
@@ -115,12 +125,56 @@ def twist(rec):
     return worst
 
 
+def dihedral(p):
+    b0, b1, b2 = p[0] - p[1], p[2] - p[1], p[3] - p[2]
+    b1n = b1 / np.linalg.norm(b1)
+    v = b0 - np.dot(b0, b1n) * b1n
+    w = b2 - np.dot(b2, b1n) * b1n
+    return np.arctan2(np.dot(np.cross(b1n, v), w), np.dot(v, w))
+
+
+REPORT_TERMS = (("-esig", "strainless  sigma energy (esig)"), ("ecomp", "sigma compression energy (ecomp)"),
+                ("ecarb", "heavy atom contribution to delta hf (ecarb)"), ("-eppi", "pople pi energy (eppi)"))
+
+
+def terms(rec):
+    """The report's terms (kcal/mol) of a pi-energy-scheme heat, with V1pi,
+    V3pi and alk (see the header); None for the bond-order scheme."""
+    rep = rec["heat"]["report"]
+    out = {"steric": rec["heat"]["steric"]}
+    for line in rep.splitlines():
+        if line.strip().startswith("BE="):
+            out["BE"] = float(line.split()[0][3:] or line.split()[1])
+        for key, text in REPORT_TERMS:
+            if line.startswith(text):
+                out[key] = float(line.split("=")[-1])
+    if any(k not in out for k, _ in REPORT_TERMS) or "BE" not in out:
+        return None
+    pi = {a for a, _ in rec["pi"]["atoms"]}
+    xyz = np.array(rec["minimize"]["xyz"])
+    out["V1pi"] = out["V3pi"] = 0.0
+    for t in rec["params"]["torsions"]:
+        if t[1] in pi and t[2] in pi:
+            w = dihedral(xyz[[t[0] - 1, t[1] - 1, t[2] - 1, t[3] - 1]])
+            out["V1pi"] += 0.5 * t[4] * (1.0 + np.cos(w))
+            out["V3pi"] += 0.5 * t[6] * (1.0 + np.cos(3.0 * w))
+    nb = {}
+    for b in rec["params"]["bonds"]:
+        nb.setdefault(b[0], []).append(b[1])
+        nb.setdefault(b[1], []).append(b[0])
+    types = rec["types"]
+    out["alk"] = sum(1 for a in pi if any(types[j - 1] == 1 for j in nb.get(a, [])))
+    out["sum"] = out["BE"] + out["steric"] + 2.4 + sum(out[k] for k, _ in REPORT_TERMS)
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vxcalc", required=True)
     ap.add_argument("--ff", action="append", default=[])
     ap.add_argument("--data", default=None)
     ap.add_argument("--sdf", default=None)
+    ap.add_argument("--terms", action="store_true", help="give each heat term by term")
     args = ap.parse_args()
     if args.sdf:
         unseen_sdf(args.sdf)
@@ -151,6 +205,13 @@ def main():
                     errs.append(abs(hf - hexp))
                 print("%-22s %8.2f %9.2f %8.2f %7s%s" % (name, hexp, hf, hf - hexp,
                                                       "-" if tw is None else "%.1f" % tw, miss))
+                t = terms(rec) if args.terms else None
+                if t:
+                    print("    steric %.2f BE %.2f -esig %.2f ecomp %.2f ecarb %.2f -eppi %.2f"
+                          " | V1pi %.2f V3pi %.2f alk %d%s"
+                          % (t["steric"], t["BE"], t["-esig"], t["ecomp"], t["ecarb"], t["-eppi"], t["V1pi"],
+                             t["V3pi"], t["alk"],
+                             "" if abs(t["sum"] - hf) < 0.01 else "  (terms sum to %.3f)" % t["sum"]))
             print("MAE %s: %.2f kcal/mol over %d" % (tag, np.mean(errs) if errs else float("nan"), len(errs)))
 
 
