@@ -141,6 +141,17 @@ def main():
             w.row("charge", t, r[1].rjust(8))
 
     fam.pi_tables("")
+    # MM3 gives the carbonyl oxygens of conjugated aldehydes and ketones
+    # (81, 101, 120), 1,2-dicarbonyls (76), acids (77), esters (78) and acyl
+    # halides (80) types of their own and publishes their pi bonds to the
+    # carbonyl carbon (3-76 ... 3-120), but no pi-atom rows: without one the
+    # oxygen stays out of the pi system while its carbonyl carbon is in it,
+    # with an odd pi-electron count and an unpaired electron that the
+    # closed-shell calculation leaves out (benzaldehyde's carbonyl carbon
+    # became a cation and the run never settled).
+    for t in (76, 77, 78, 80, 81, 101, 120):
+        fam.pi_copy(7, t, "MM3 publishes the 3-%d pi bond of this carbonyl oxygen but no pi-atom row; "
+                    "that of carbonyl oxygen 7" % t, bonds=False)
 
     notes = [
         "Allinger's MM3 (2000) parameters in this program's layout. What changed on the way:",
@@ -161,7 +172,9 @@ def main():
         "  r(P) = r + dr (1 - P), with k and r the published bond row of the pair (the values",
         "  at pi bond order 1) and dk, dr the published pi-bond slopes; pi bonds in five- and",
         "  four-membered rings go to pibond55i and pibond44i. Pi atoms: the published",
-        "  ionization potential and one-centre repulsion, with Slater exponents;",
+        "  ionization potential and one-centre repulsion, with Slater exponents; the carbonyl",
+        "  oxygens 76, 77, 78, 80, 81, 101 and 120, whose pi bonds to carbonyl carbon 3 are",
+        "  published but not their pi-atom rows, take the row of carbonyl oxygen 7;",
         "- ring bond dipoles (dipole3/4/5) have no keyword here and are left out.",
         "Metals: the typing copies the QFX metal numbers (301 to 383) into the MM3 column,",
         "so the file carries atom and van der Waals rows for them: MM3's own values where",

@@ -686,10 +686,12 @@ class Family:
             out.append("%5d rows left out: %s" % (self.dropped[k], k))
         return out + self.notes
 
-    def pi_copy(self, src, new, note, electrons=None):
+    def pi_copy(self, src, new, note, electrons=None, bonds=True):
         """Pi rows for a type that has no published ones: those of src again;
         electrons, when given, replaces the pi-electron count of the atom row.
-        The copied bond rows count as the new type's own for later copies."""
+        The copied bond rows count as the new type's own for later copies.
+        bonds=False copies the atom row alone (the type's pi bonds are
+        published)."""
         self.w.section("pi rows of type %d: %s" % (new, note))
         if src in self.piatom_rows and new not in self.piatom_rows:
             vals = list(self.piatom_rows[src])
@@ -700,7 +702,7 @@ class Family:
             self.piatom_rows[new] = vals
             self.piatoms.append(new)
         added = []
-        for dst, t, vals in list(self.pirows):
+        for dst, t, vals in list(self.pirows) if bonds else []:
             if src not in t:
                 continue
             for nt in ([new if x == src else x for x in t], [new, src] if t == [src, src] else None):

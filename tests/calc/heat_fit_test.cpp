@@ -4,6 +4,7 @@
 // has no row, which keeps its steric energy and gets the caution line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "base/log.h"
 #include "calc/calc.h"
 #include "calc/heat.h"
+#include "calc/pi/pistate.h"
 #include "calc/report.h"
 #include "calc/setup.h"
 #include "forcefield/ffield.h"
@@ -28,6 +30,7 @@
 #include "model/atoms.h"
 #include "platform/headless.h"
 #include "shell/calcrun.h"
+#include "support/calc_setup.h"
 #include "support/process_state.h"
 #include "support/saved_value.h"
 #include "support/scratch_dir.h"
@@ -63,6 +66,16 @@ protected:
     std::string minimize_record(int n, int ff = FF_QFX, const std::string& sdf = HELDOUT_SDF, bool pi = false)
     {
         fftest::LogCapture log;
+        read_record(n, ff, sdf, pi);
+        molprops.heatform = 12345.0;
+        molprops.hfmissing = -1;
+        EXPECT_EQ(run_calculation(JOB_MINIMIZE), 1);
+        return log.text();
+    }
+    // Record n read and typed as File Open does, with Mark > Pi Atoms when
+    // pi is set, for a calculation under ff.
+    static void read_record(int n, int ff, const std::string& sdf, bool pi)
+    {
         load_ff_params(FF_QFX);
         copy_qfx_types();
         empty_structure_tables();
@@ -73,11 +86,7 @@ protected:
         if (pi)
             find_pi_atoms();
         headless::clear();
-        molprops.heatform = 12345.0;
-        molprops.hfmissing = -1;
         ffchoice.ffsel = ff;
-        EXPECT_EQ(run_calculation(JOB_MINIMIZE), 1);
-        return log.text();
     }
 
     vxtest::StateGuard guard_;
@@ -258,11 +267,12 @@ TEST_F(ShippedIncrements, PiHeatDoesNotDependOnTheStartingGeometry)
 // minimization cycles and end where the last cycle leaves them: p-xylene
 // under QFX (the planar calculation's scaling weakens the ring torsions as
 // the ring hydrogens leave the plane and stiffens them again as they return;
-// -13.85 to -14.25 from starts 0.1 A apart) and benzaldehyde under MM3
-// (-19.42 to -19.56); they carry wider bounds. The mean absolute error is QFX 11.10 kcal/mol over 12
-// (phenol's C-O pi bond has no built-in increments under QFX and ends with the
-// caution line), MM3 14.10 over 12 (MM3 refuses phenol's aryl C-O pi bond,
-// for which it has no pi row). Most
+// -13.85 to -14.25 from starts 0.1 A apart); it carries a wider bound. The
+// mean absolute error is QFX 11.10 kcal/mol over 12 (phenol's C-O pi bond has
+// no built-in increments under QFX and ends with the caution line), MM3 13.70
+// over 10 (MM3 refuses phenol's aryl C-O pi bond, for which it has no pi row,
+// and benzaldehyde's and acetophenone's C=O pi bond, MM3's carbonyl carbon 3
+// to its conjugated carbonyl oxygen 81, has no built-in increments). Most
 // of it is the pi part's own terms: each alkyl group on a pi carbon lowers
 // the carbon's effective nuclear charge and raises the pi binding energy by
 // about 7 kcal/mol, of which the built-in heavy-atom increment takes back
@@ -286,8 +296,8 @@ TEST_F(ShippedIncrements, UnseenConjugatedMoleculesWithThePiCalculation)
         {"(E)-1,3-pentadiene", 76.1 / 4.184, 12.62, 7.21},
         {"1,3-cyclopentadiene", 134.3 / 4.184, 17.45, 21.02},
         {"phenol", -96.4 / 4.184, NAN, NAN},
-        {"benzaldehyde", -36.7 / 4.184, 9.83, -19.56, 0.1, 0.3},
-        {"acetophenone", -86.7 / 4.184, -18.96, -42.12},
+        {"benzaldehyde", -36.7 / 4.184, 9.83, NAN},
+        {"acetophenone", -86.7 / 4.184, -18.96, NAN},
     };
     for (const int ff : {FF_QFX, FF_MM3}) {
         double sum = 0.0;
@@ -306,8 +316,49 @@ TEST_F(ShippedIncrements, UnseenConjugatedMoleculesWithThePiCalculation)
             sum += std::fabs(molprops.heatform - c.exp);
             ++n;
         }
-        EXPECT_EQ(n, 12);
-        EXPECT_LE(sum / n, ff == FF_QFX ? 11.15 : 14.15) << (ff == FF_QFX ? "QFX" : "MM3");
+        EXPECT_EQ(n, ff == FF_QFX ? 12 : 10);
+        EXPECT_LE(sum / n, ff == FF_QFX ? 11.15 : 13.75) << (ff == FF_QFX ? "QFX" : "MM3");
+    }
+}
+
+// MM3 types the oxygen of a carbonyl conjugated with a ring or a C=C 81
+// (as it types those of 1,2-dicarbonyls, acids, esters and acyl halides 76,
+// 77, 78 and 80) and publishes its pi bond to the carbonyl carbon, but no
+// pi-atom row; mm3.prm gives these oxygens the row of carbonyl oxygen 7.
+// Without it benzaldehyde's and acetophenone's oxygen stayed out of the pi
+// system while their carbonyl carbon was in it: 7 pi electrons, of which the
+// closed-shell calculation placed 6, the carbonyl carbon a cation (pi
+// density 0.42), and benzaldehyde's pi calculation and minimization never
+// settled (a three-cycle whose pi energy moved by up to 1.06 kcal/mol; now
+// they settle in 10 and 8 passes, vxcalc --ff mm3 --minimize --pi --json).
+// The heat of formation then names the C=O pi bond, for which the built-in
+// pi terms have no increments, and cautions.
+TEST_F(ShippedIncrements, ConjugatedCarbonylOxygenIsAPiAtomUnderMm3)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/pi_heat_unseen.sdf";
+    const struct {
+        int record;
+        const char* name;
+        int carbon, oxygen;
+    } cases[] = {{12, "benzaldehyde", 2, 1}, {13, "acetophenone", 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        read_record(c.record, FF_MM3, sdf, true);
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        ASSERT_EQ(atoms[c.oxygen].type, 81);
+        EXPECT_NE(atoms[c.oxygen].flags & AF_PI, 0);
+        EXPECT_EQ(pisys.npi, 8);
+        EXPECT_EQ(pisys.nelec, 8);
+        end_calculation();
+
+        const std::string text = minimize_record(c.record, FF_MM3, sdf, true);
+        ASSERT_NE(text.find(c.name), std::string::npos);
+        char line[96];
+        std::snprintf(line, sizeof line, " Error  pi-bond %d - %d does not have programmed enthalphy increments\n",
+                      std::max(c.carbon, c.oxygen), std::min(c.carbon, c.oxygen));
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(molprops.hfmissing, 1);
+        EXPECT_NE(text.find("CAUTION"), std::string::npos);
     }
 }
 
