@@ -17,7 +17,8 @@ A molecule differs when any term differs by more than T (default 1e-3
 kcal/mol); for each such molecule the atoms typed differently, the angles
 whose ka or theta0 differ (ka by 1e-3, theta0 by 1e-2 degrees) and the
 torsions whose V1, V2 or V3 differ by 1e-3 (RDKit's torsion type beside them)
-are printed with their MMFF94 types.
+are printed with their MMFF94 types. A record vxcalc refuses, or one RDKit has
+no MMFF94 type for (an iodide, a selenide), is counted among the errors.
 """
 import argparse
 import collections
@@ -72,6 +73,11 @@ def main():
         if m is None or "error" in v:
             errors += 1
             print("ERROR", v.get("name"), v.get("error"))
+            continue
+        if AllChem.MMFFGetMoleculeProperties(Chem.Mol(m)) is None:
+            # RDKit has no MMFF94 type for an atom (iodide, selenium): nothing to compare with.
+            errors += 1
+            print("NO RDKIT TYPES", v.get("name"))
             continue
         ref = rdkit_terms(m)
         e = v["energy"]
