@@ -9,7 +9,8 @@ stretch-bend constants with RDKit's MMFF94 on every record of an SD file
 RDKit evaluates each term alone (MMFFMolProperties' term switches) with
 dielectric 1; van der Waals pairs within 10 A, the program's cut-off, and
 charge pairs within 100 A (RDKit's default, beyond any of these molecules).
-Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
+The ions of a salt interact (RDKit leaves out the pairs between fragments
+unless told otherwise). Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
 rewrites the aromatic flags of the molecule it is given, and a second set-up
 on the same molecule can type it differently (a 1,2,4-triazepine's C=N-N
 becomes an anion's N-N-).
@@ -45,7 +46,8 @@ def rdkit_terms(m):
         mp = AllChem.MMFFGetMoleculeProperties(mol)
         for s, f in SWITCH.items():
             getattr(mp, f)(s == t)
-        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
+        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0,
+                                               ignoreInterfragInteractions=False)
         out[t] = ff.CalcEnergy()
     return out
 
