@@ -222,7 +222,17 @@ int mmff_torsion_rule(int a2, int a3, float v[3])
     if (order == 1 && ((sp2j && (sp2k || pk->pilp != 0)) || (sp2k && pj->pilp != 0))) {
         if (pj->pilp != 0 && pk->pilp != 0)
             return 1;
-        const double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
+        // Between two sp2 atoms of which neither has a pi lone pair (the
+        // middle bond of a diene, an N-aryl iminium's N-C) the bond is a
+        // plain single bond between two double bonds: 0.15; 0.4 where one
+        // atom's multiple bond is a shared one (mltb 1: pyridinium,
+        // amidinium, carboxylate) and the pair is not two carbons. These are
+        // the values of the rows the table marks as made by this rule
+        // (*-2-9-*, *-2-67-*, *-2-45-*, *-3-41-* at 1.8; *-2-55-*,
+        // *-37-58-*, *-9-41-* at 4.8).
+        double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
+        if (pj->pilp == 0 && pk->pilp == 0)
+            pi = (pj->mltb == 1 || pk->mltb == 1) && (zj != 6 || zk != 6) ? 0.4 : 0.15;
         v[1] = static_cast<float>(beta * pi * std::sqrt(uj * uk));
         return 1;
     }
