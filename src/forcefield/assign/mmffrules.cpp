@@ -94,10 +94,13 @@ float reference_angle(int atype, int centre, const MmffTypeProp& pj)
 }
 
 // A 5- or 6-ring of ffrings holding the bond a-b whose atoms are all
-// aromatic, where a five-ring of neutral carbons alone does not count: it
-// has no lone pair to make six pi electrons, and its atoms are aromatic
-// through the six-rings they close (fluoranthene's five-ring). Its bonds
-// between the rings are delocalised single bonds, like biphenyl's.
+// aromatic, where a five-ring of carbons alone does not count: a neutral
+// one has no lone pair to make six pi electrons, and its atoms are aromatic
+// through the six-rings they close (fluoranthene's five-ring); its bonds
+// between the rings are delocalised single bonds, like biphenyl's. MMFF94
+// has no aromatic type for the carbanion of a cyclopentadienide either: its
+// carbons are sp2 carbons (type 2), joined by double and delocalised single
+// bonds.
 bool in_mmff_aromatic_ring(int a, int b)
 {
     for (int size = 5; size <= 6; ++size) {
@@ -110,7 +113,7 @@ bool in_mmff_aromatic_ring(int a, int b)
                 has_a = has_a || x == a;
                 has_b = has_b || x == b;
                 all = all && x >= 1 && x <= natom && (atoms[x].flags & AF_AROM) != 0;
-                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6 && atoms[x].fcharge == 0.0f;
+                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6;
             }
             if (has_a && has_b && all && !(size == 5 && carbons))
                 return true;
