@@ -265,12 +265,12 @@ TEST_F(CalcSetup, WholeMmff94EnergyEqualsTheReferenceListing)
 // N-H on the shared amidinium carbon 56); a phenoxazinium drawn with a ring
 // C=O+ (that carbon 37, not a carbonyl's 3); an N-aryl sydnone, whose
 // iminium nitrogen and aryl carbon (54, 37) are joined by a delocalised
-// single bond with no torsion row: the rule's V2 is 1.8, as for a diene's
-// middle bond, not 3.6; and two carbanions with three partners, MMFF94's
-// generic sp2 carbon (2, not the alkyl 1): the cyclopentadienide, whose
-// ring of carbons is not aromatic for MMFF94 and whose bonds to the
-// carbanion are delocalised single bonds, and cyanomethanide, whose CH2-C
-// bond is one too. Fixture and rows:
+// single bond with no torsion row: the rule's V2 is 1.8, as in the rows
+// the table made by the rule for such bonds, not 3.6; and two carbanions
+// with three partners, MMFF94's generic sp2 carbon (2, not the alkyl 1):
+// the cyclopentadienide, whose ring of carbons is not aromatic for MMFF94
+// and whose bonds to the carbanion are delocalised single bonds, and
+// cyanomethanide, whose CH2-C bond is one too. Fixture and rows:
 //   /usr/bin/python3 tests/tools/mmff94_charged_rings.py fixture tests/data/typing/mmff94_charged_rings.sdf \
 //       (the five mmff94_*.sdf reproducers of these faults, methylimidazolium, imidazothiazolium,
 //       imidazoimidazolium, phenoxazinium, sydnone, in that order)
