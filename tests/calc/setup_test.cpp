@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/filestate.h"
@@ -262,9 +263,18 @@ TEST_F(CalcSetup, WholeMmff94EnergyEqualsTheReferenceListing)
 // an imidazothiazolium; a fused imidazo-imidazolium whose bridgehead
 // nitrogen lies in an aromatic and a non-aromatic five-ring (81, and the
 // N-H on the shared amidinium carbon 56); a phenoxazinium drawn with a ring
-// C=O+ (that carbon 37, not a carbonyl's 3). Fixture and rows:
+// C=O+ (that carbon 37, not a carbonyl's 3); an N-aryl sydnone, whose
+// iminium nitrogen and aryl carbon (54, 37) are joined by a delocalised
+// single bond with no torsion row: the rule's V2 is 1.8, as in the rows
+// the table made by the rule for such bonds, not 3.6; and two carbanions
+// with three partners, MMFF94's generic sp2 carbon (2, not the alkyl 1):
+// the cyclopentadienide, whose ring of carbons is not aromatic for MMFF94
+// and whose bonds to the carbanion are delocalised single bonds, and
+// cyanomethanide, whose CH2-C bond is one too. Fixture and rows:
 //   /usr/bin/python3 tests/tools/mmff94_charged_rings.py fixture tests/data/typing/mmff94_charged_rings.sdf \
-//       (the four mmff94_*.sdf reproducers of these faults)
+//       (the five mmff94_*.sdf reproducers of these faults, methylimidazolium, imidazothiazolium,
+//       imidazoimidazolium, phenoxazinium, sydnone, in that order)
+//       tests/data/formats/charged_set.sdf::c184 tests/data/formats/charged_set.sdf::c190
 //   /usr/bin/python3 tests/tools/mmff94_charged_rings.py refs tests/data/typing/mmff94_charged_rings.sdf
 // (RDKit 2022.09 MMFF94, each term alone, dielectric 1; van der Waals with
 // its 1-4 pairs.) The phenoxazinium's torsions about the C-O+ ring bonds
@@ -284,6 +294,9 @@ TEST_F(CalcSetup, ChargedAromaticRingsTypeAndComputeAsRdkit)
         {"WEHI-0011607", {81, 80, 44, 63, 64, 1, 81, 78, 78, 37, 37, 37, 37, 37, 37, 5, 5, 5, 5, 36, 5, 5, 5, 5, 5, 5}, {5.046498, 18.861677, -2.794841, 0.000000, 0.000001, 15.895306, 17.237062}},
         {"c1cn2cc[nH]c2[n+]1C", {78, 78, 81, 2, 2, 56, 80, 81, 1, 5, 5, 5, 5, 36, 5, 5, 5}, {2.035470, 36.448827, 0.191551, 0.000771, 0.001734, 1.646525, -43.453383}},
         {"NCI 3250", {1, 1, 40, 1, 1, 37, 37, 37, 51, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 38, 37, 37, 37, 40, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 28, 28}, {13.045380, 26.899012, -0.707665, 0.008346, 18.009597, 83.433229, 63.838153}},
+        {"WEHI-0057925", {54, 3, 3, 7, 6, 62, 37, 37, 37, 37, 37, 37, 3, 7, 1, 5, 5, 5, 5, 5, 5, 5, 5}, {2.536077, 15.985580, 0.152717, 0.005732, 1.727022, 23.116411, 14.802083}},
+        {"c1cc[cH-]c1", {2, 2, 2, 2, 2, 5, 5, 5, 5, 5}, {0.417866, 24.171427, -0.715674, 0.000000, 1.695001, 0.093310, 2.181406}},
+        {"[CH2-]C#N", {2, 4, 42, 5, 5}, {0.011094, 0.008880, 0.000216, 0.000000, 0.000000, -0.027229, -12.632483}},
     };
     int record = 0;
     for (const auto& c : cases) {
@@ -310,6 +323,40 @@ TEST_F(CalcSetup, ChargedAromaticRingsTypeAndComputeAsRdkit)
             if (!(phenoxazinium && k == 4))
                 EXPECT_NEAR(got[k], c.terms[static_cast<size_t>(k)], 1e-3) << term[k];
         end_calculation();
+    }
+}
+
+// Where RDKit's MMFF94 types depart from MMFF94's own symbol table the
+// program keeps the table's: the end nitrogens of the azide anion are
+// "NAZT" (47, terminal N of an azide), not RDKit's amine nitrogen 8 (three
+// neighbours); the oxygen of a nitrile oxide is "OXN" (32, oxide on
+// nitrogen), not RDKit's 35 (oxide on carbon). Records of the charged
+// round-trip set (tests/tools/charged_set.py), whose MMFF94_TYPES are
+// RDKit's.
+TEST_F(CalcSetup, ChargedAtomsTakeMmff94sTableTypesWhereRdkitDeparts)
+{
+    const std::string set = std::string(VX_TEST_DATA) + "/formats/charged_set.sdf";
+    const struct {
+        int record;
+        const char* title;
+        std::vector<std::pair<int, int>> types;   // atom, MMFF94 type
+    } cases[] = {
+        {168, "c168", {{6, 47}, {7, 53}, {8, 47}}},     // C[P+](C)(C)C.[N-]=[N+]=[N-]
+        {176, "c176", {{10, 47}, {11, 53}, {12, 47}}},  // NC(=[NH2+])c1ccccc1.[N-]=[N+]=[N-]
+        {194, "c194", {{3, 61}, {4, 32}}},              // CC#[N+][O-]
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        show_status(load_ff_params(FF_MMFF94));
+        empty_structure_tables();
+        indir[0] = '\0';
+        std::snprintf(inname, sizeof inname, "%s", set.c_str());
+        ASSERT_EQ(read_sdf(c.record, 0), 1);
+        ASSERT_EQ(trimmed(title), c.title);
+        show_status(type_atoms());
+        headless::clear();
+        for (const auto& [atom, type] : c.types)
+            EXPECT_EQ(atoms[atom].type_mmff, type) << "atom " << atom;
     }
 }
 

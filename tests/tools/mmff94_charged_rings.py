@@ -5,6 +5,9 @@
       writes the records of the IN files to OUT.sdf; after an IN record
       whose title is C[n+]1cc[nH]c1 it adds the same molecule, same
       coordinates, drawn Cn1cc[nH+]c1 (the "+" on the other nitrogen).
+      An IN written FILE::NAME takes only the record of that title, titled
+      with its SMILES property (records of the charged round-trip set,
+      tests/data/formats/charged_set.sdf, are titled c001...).
   /usr/bin/python3 tests/tools/mmff94_charged_rings.py refs FIXTURE.sdf
       prints per record RDKit's MMFF94 types and its energy terms (each term
       alone, as tests/tools/mmff94_rdkit_terms.py computes them) as rows of
@@ -43,7 +46,12 @@ def main():
         w = Chem.SDWriter(sys.argv[2])
         w.SetKekulize(True)
         for f in sys.argv[3:]:
+            f, _, pick = f.partition("::")
             for m in Chem.SDMolSupplier(f, removeHs=False):
+                if pick:
+                    if m.GetProp("_Name") != pick:
+                        continue
+                    m.SetProp("_Name", m.GetProp("SMILES"))
                 w.write(m)
                 if m.GetProp("_Name") == "C[n+]1cc[nH]c1":
                     w.write(other_nitrogen(m))

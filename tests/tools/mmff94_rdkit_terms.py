@@ -4,12 +4,13 @@ stretch-bend constants with RDKit's MMFF94 on every record of an SD file
 (e.g. the held-out set of heldout_druglike.py).
 
   /usr/bin/python3 tests/tools/mmff94_rdkit_terms.py SET.sdf [--vxcalc PATH]
-                   [--tol T] [--show N]
+                   [--tol T] [--show N] [--constants]
 
 RDKit evaluates each term alone (MMFFMolProperties' term switches) with
 dielectric 1; van der Waals pairs within 10 A, the program's cut-off, and
 charge pairs within 100 A (RDKit's default, beyond any of these molecules).
-Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
+The ions of a salt interact (RDKit leaves out the pairs between fragments
+unless told otherwise). Each set-up works on a fresh copy of the record: RDKit's MMFF94 set-up
 rewrites the aromatic flags of the molecule it is given, and a second set-up
 on the same molecule can type it differently (a 1,2,4-triazepine's C=N-N
 becomes an anion's N-N-).
@@ -17,7 +18,10 @@ A molecule differs when any term differs by more than T (default 1e-3
 kcal/mol); for each such molecule the atoms typed differently, the angles
 whose ka or theta0 differ (ka by 1e-3, theta0 by 1e-2 degrees) and the
 torsions whose V1, V2 or V3 differ by 1e-3 (RDKit's torsion type beside them)
-are printed with their MMFF94 types.
+are printed with their MMFF94 types. With --constants a molecule whose
+energies agree but whose torsion constants differ (a planar torsion adds
+nothing whatever its V2) is counted and shown as well. A record vxcalc refuses, or one RDKit has
+no MMFF94 type for (an iodide, a selenide), is counted among the errors.
 """
 import argparse
 import collections
@@ -44,9 +48,31 @@ def rdkit_terms(m):
         mp = AllChem.MMFFGetMoleculeProperties(mol)
         for s, f in SWITCH.items():
             getattr(mp, f)(s == t)
-        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0)
+        ff = AllChem.MMFFGetMoleculeForceField(mol, mp, nonBondedThresh=10.0 if t == "vdw" else 100.0,
+                                               ignoreInterfragInteractions=False)
         out[t] = ff.CalcEnergy()
     return out
+
+
+def torsion_lines(m, v):
+    """The torsions whose V1, V2 or V3 differ from RDKit's by more than 1e-3."""
+    m = Chem.Mol(m)
+    mp = AllChem.MMFFGetMoleculeProperties(m)
+    rtypes = [mp.GetMMFFAtomType(x) for x in range(m.GetNumAtoms())]
+    tors = []
+    for i, j, k, l, *vv in v["params"]["torsions"]:
+        p = mp.GetMMFFTorsionParams(m, i - 1, j - 1, k - 1, l - 1)
+        ref_v = p[1:4] if p is not None else (0.0, 0.0, 0.0)   # no term: all 0
+        if any(abs(x - y) > 1e-3 for x, y in zip(vv[:3], ref_v)):
+            ty = "-".join(str(rtypes[x - 1]) for x in (i, j, k, l))
+            tors.append("   torsion %d-%d-%d-%d types %s: vx %s rdkit %s (torsion type %s)"
+                        % (i, j, k, l, ty, " ".join("%.3f" % x for x in vv[:3]),
+                           " ".join("%.3f" % x for x in ref_v), p[0] if p is not None else "-"))
+    return tors
+
+
+def torsions_differ(m, v):
+    return bool(torsion_lines(m, v))
 
 
 def main():
@@ -55,6 +81,8 @@ def main():
     ap.add_argument("--vxcalc", default=os.path.join(ROOT, "build", "release", "bench", "vxcalc"))
     ap.add_argument("--tol", type=float, default=1e-3)
     ap.add_argument("--show", type=int, default=20)
+    ap.add_argument("--constants", action="store_true",
+                    help="also count the molecules whose energies agree but whose torsion constants differ")
     a = ap.parse_args()
     RDLogger.DisableLog("rdApp.*")
     mols = [m for m in Chem.SDMolSupplier(a.sdf, removeHs=False)]
@@ -64,6 +92,7 @@ def main():
     if len(vx) != len(mols):
         sys.exit("vxcalc gave %d records for %d molecules" % (len(vx), len(mols)))
     bad = 0
+    hidden = 0
     errors = 0
     per_term = collections.Counter()
     centres = collections.Counter()
@@ -73,11 +102,23 @@ def main():
             errors += 1
             print("ERROR", v.get("name"), v.get("error"))
             continue
+        if AllChem.MMFFGetMoleculeProperties(Chem.Mol(m)) is None:
+            # RDKit has no MMFF94 type for an atom (iodide, selenium): nothing to compare with.
+            errors += 1
+            print("NO RDKIT TYPES", v.get("name"))
+            continue
         ref = rdkit_terms(m)
         e = v["energy"]
         got = {t: e.get(t, 0.0) for t in TERMS}
         got["vdw"] += e.get("vdw14", 0.0)
         diff = {t: got[t] - ref[t] for t in TERMS if abs(got[t] - ref[t]) > a.tol}
+        if not diff and a.constants and torsions_differ(m, v):
+            # A torsion of a planar bond adds nothing with either constant.
+            hidden += 1
+            print(v["name"], v.get("smiles", m.GetProp("SMILES") if m.HasProp("SMILES") else ""),
+                  "energies equal, torsion constants differ")
+            print("\n".join(torsion_lines(m, v)[:8]))
+            continue
         if not diff:
             continue
         bad += 1
@@ -98,15 +139,7 @@ def main():
         rtypes = [mp.GetMMFFAtomType(x) for x in range(m.GetNumAtoms())]
         typed = ["   type atom %d %s: vx %d rdkit %d" % (x + 1, m.GetAtomWithIdx(x).GetSymbol(), t, r)
                  for x, (t, r) in enumerate(zip(v["types"], rtypes)) if t != r]
-        tors = []
-        for i, j, k, l, *vv in v["params"]["torsions"]:
-            p = mp.GetMMFFTorsionParams(m, i - 1, j - 1, k - 1, l - 1)
-            ref_v = p[1:4] if p is not None else (0.0, 0.0, 0.0)   # no term: all 0
-            if any(abs(x - y) > 1e-3 for x, y in zip(vv[:3], ref_v)):
-                ty = "-".join(str(rtypes[x - 1]) for x in (i, j, k, l))
-                tors.append("   torsion %d-%d-%d-%d types %s: vx %s rdkit %s (torsion type %s)"
-                            % (i, j, k, l, ty, " ".join("%.3f" % x for x in vv[:3]),
-                               " ".join("%.3f" % x for x in ref_v), p[0] if p is not None else "-"))
+        tors = torsion_lines(m, v)
         if shown < a.show:
             shown += 1
             print(v["name"], v.get("smiles", m.GetProp("SMILES") if m.HasProp("SMILES") else ""),
@@ -114,6 +147,8 @@ def main():
             print("\n".join(typed[:8] + lines[:8] + tors[:8]))
     n = len(mols) - errors
     print("molecules compared: %d, differing (any term > %g): %d, errors: %d" % (n, a.tol, bad, errors))
+    if a.constants:
+        print("energies equal but torsion constants differing: %d" % hidden)
     print("per term:", dict(per_term))
     print("angle type keys differing:", centres.most_common(25))
 

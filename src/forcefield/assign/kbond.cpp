@@ -398,9 +398,12 @@ int kbond(FILE* errfile, Status& st)
         // types with another order (the single bond of cyanogen is not the
         // C#C of acetylene): without a row of its own it takes the rule.
         // A single bond between aromatic atoms that closes a ring no aromatic
-        // ring holds (fluoranthene's five-ring) is one of them too.
+        // ring holds (fluoranthene's five-ring) is one of them too, and so is
+        // any single bond MMFF94's definition makes one (both types may join
+        // a multiple bond, no aromatic ring holds both): a cyclopentadienide's
+        // bonds to its sp2 carbanion, which has no drawn double bond.
         const bool maybe_deloc = ff == FF_MMFF94 && slot_order(a, b) == 1 &&
-                                 (is_pi_bond(a, b) || (aromatic(a) && aromatic(b) && mmff_delocalised_single(a, b)));
+                                 (is_pi_bond(a, b) || mmff_delocalised_single(a, b));
         const bool mmff_deloc = maybe_deloc && mmff_delocalised_single(a, b) != 0;
         if (maybe_deloc) {
             int r = bond_row(bonddelprm, tkey, nullptr);

@@ -94,10 +94,13 @@ float reference_angle(int atype, int centre, const MmffTypeProp& pj)
 }
 
 // A 5- or 6-ring of ffrings holding the bond a-b whose atoms are all
-// aromatic, where a five-ring of neutral carbons alone does not count: it
-// has no lone pair to make six pi electrons, and its atoms are aromatic
-// through the six-rings they close (fluoranthene's five-ring). Its bonds
-// between the rings are delocalised single bonds, like biphenyl's.
+// aromatic, where a five-ring of carbons alone does not count: a neutral
+// one has no lone pair to make six pi electrons, and its atoms are aromatic
+// through the six-rings they close (fluoranthene's five-ring); its bonds
+// between the rings are delocalised single bonds, like biphenyl's. MMFF94
+// has no aromatic type for the carbanion of a cyclopentadienide either: its
+// carbons are sp2 carbons (type 2), joined by double and delocalised single
+// bonds.
 bool in_mmff_aromatic_ring(int a, int b)
 {
     for (int size = 5; size <= 6; ++size) {
@@ -110,7 +113,7 @@ bool in_mmff_aromatic_ring(int a, int b)
                 has_a = has_a || x == a;
                 has_b = has_b || x == b;
                 all = all && x >= 1 && x <= natom && (atoms[x].flags & AF_AROM) != 0;
-                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6 && atoms[x].fcharge == 0.0f;
+                carbons = carbons && x >= 1 && x <= natom && atoms[x].atnum == 6;
             }
             if (has_a && has_b && all && !(size == 5 && carbons))
                 return true;
@@ -222,7 +225,17 @@ int mmff_torsion_rule(int a2, int a3, float v[3])
     if (order == 1 && ((sp2j && (sp2k || pk->pilp != 0)) || (sp2k && pj->pilp != 0))) {
         if (pj->pilp != 0 && pk->pilp != 0)
             return 1;
-        const double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
+        // Between two sp2 atoms of which neither has a pi lone pair (the
+        // middle bond of a diene, an N-aryl iminium's N-C) the bond is a
+        // plain single bond between two double bonds: 0.15; 0.4 where one
+        // atom's multiple bond is a shared one (mltb 1: pyridinium,
+        // amidinium, carboxylate) and the pair is not two carbons. These are
+        // the values of the rows the table marks as made by this rule
+        // (*-2-9-*, *-2-67-*, *-2-45-*, *-3-41-* at 1.8; *-2-55-*,
+        // *-37-58-*, *-9-41-* at 4.8).
+        double pi = sp2j && sp2k && zj <= 10 && zk <= 10 ? 0.3 : 0.15;
+        if (pj->pilp == 0 && pk->pilp == 0)
+            pi = (pj->mltb == 1 || pk->mltb == 1) && (zj != 6 || zk != 6) ? 0.4 : 0.15;
         v[1] = static_cast<float>(beta * pi * std::sqrt(uj * uk));
         return 1;
     }

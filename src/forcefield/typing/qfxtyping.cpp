@@ -107,9 +107,13 @@ QfxVals carbon(int t, int curq)
     v.u = fv == 3 ? 1 : fv == 1 ? 3 : fv == 0 ? 4 : 2;
     // A carbocation or carbanion drawn with single bonds has three bonds
     // in all; with a multiple bond the neutral type stays and hydrogen
-    // addition takes the charge into account.
+    // addition takes the charge into account. MMFF94 has no charged carbon:
+    // a carbon with three partners is its generic sp2 carbon (type 2, three
+    // neighbours), not the alkyl carbon with four.
     if (charge_of(t) != 0 && !has_multiple_bond(t)) {
         v.q = charge_of(t) > 0 ? 30 : 48;
+        if (ordinary_sum(t, false) <= 3)
+            v.f = 2;
         return v;
     }
     for (int k = 0; k < MAXIAT; ++k) {

@@ -245,14 +245,41 @@ bool aromatic_ring5(int t, int r5, int r6, Vals& v)
     return false;
 }
 
+// A carbocation or carbanion with three partners and no multiple bond: for
+// MMFF94 the generic sp2 carbon (type 2, three neighbours); it has no
+// charged carbon, and its alkyl and small-ring carbons have four neighbours.
+bool trivalent_charged_carbon(int t)
+{
+    const Atom& at = atoms[t];
+    if (at.fcharge > -0.5f && at.fcharge < 0.5f)
+        return false;
+    int c = 0;
+    for (int k = 0; k < MAXIAT; ++k) {
+        if (at.iat[k] == 0 || at.bo[k] == ORDER_COORD || is_lone_pair(at.iat[k]))
+            continue;
+        if (at.bo[k] != 1)
+            return false;
+        ++c;
+    }
+    return c == 3;
+}
+
 } // namespace
 
 void type_carbon(int t, const Vals& cur, Vals& v)
 {
     switch (cur.q) {
     case 29: v.q = 29, v.m = 29; return;
-    case 30: v.q = 30, v.m = 30; return;
-    case 48: v.q = 48; return;
+    case 30:
+        v.q = 30, v.m = 30;
+        if (trivalent_charged_carbon(t))
+            v.f = 2;
+        return;
+    case 48:
+        v.q = 48;
+        if (trivalent_charged_carbon(t))
+            v.f = 2;
+        return;
     case 40:
         v.q = 40, v.m = count_atom_rings(5, t) > 0 ? 113 : 50, v.f = 37, v.a = 7;
         return;
@@ -431,14 +458,17 @@ void type_carbon(int t, const Vals& cur, Vals& v)
         }
         if (d2 == 0 && d3 == 0) {
             v.q = 1, v.m = 1, v.f = 1, v.a = 1;
+            const bool ion = trivalent_charged_carbon(t);
             if (ring3_through(t, ring)) {
-                v.q = 22, v.m = 22, v.f = 22, v.a = 28;
+                v.q = 22, v.m = 22, v.f = ion ? 2 : 22, v.a = 28;
                 return;
             }
             if (ring4_through(t, ring)) {
-                v.q = 56, v.m = 56, v.f = 20;
+                v.q = 56, v.m = 56, v.f = ion ? 2 : 20;
                 return;
             }
+            if (ion)
+                v.f = 2;
             for (int s = 0; s < MAXIAT; ++s) {
                 int y = at.iat[s];
                 if (y == 0 || atoms[y].atnum != 6 || slot_with_order(y, 3) < 0)
@@ -468,6 +498,8 @@ void type_carbon(int t, const Vals& cur, Vals& v)
     } else {
         // A saturated three-ring carbon has the cyclopropane OPLS-AA type too.
         v.a = 28;
+        if (trivalent_charged_carbon(t))
+            v.f = 2;
     }
 }
 

@@ -213,6 +213,31 @@ TEST(Mmff94Params, HeldOutMoleculesGetRdkitsTorsionConstants)
     EXPECT_EQ(compared.at("torsion"), 939);
 }
 
+// Single bonds between two sp2 atoms, neither with a pi lone pair, that no
+// torsion row serves, so that MMFF94's rule makes their V2: 1.8 between two
+// atoms of full double bonds (an N-aryl sydnone's and an N-phenyl iminium's
+// N-C, a dienyl iminium's and a vinyl amidinium's C-C, and the ring-to-
+// carboxylate C-C of a thiophene carboxylate), 4.8
+// where one of them shares its multiple bond and is not carbon with carbon
+// (a vinyl pyridinium's C-N+). The rule gave 3.6 to all. Most of these
+// torsions are planar, where V2 adds nothing to the energy: the constants are
+// compared. Every angle, stretch-bend and torsion constant equals RDKit's
+// (tests/tools/mmff94_stepdown_refs.py
+// mmff94_sydnone_N_aryl_torsion_V2_3.6_rdkit_1.8.sdf (WEHI-0057925 of the
+// held-out set heldout_druglike.py --wehi-row 5) mmff94_sp2_single_torsions.sdf
+// mmff94_sp2_single_torsions.ref --torsions --smiles
+// "N-phenyliminium=C=[N+](C)c1ccccc1,dienyliminium=C=C[N+](C)=CC,
+// vinylpyridinium=C=C[n+]1ccccc1,vinylamidinium=C=CC(N)=[N+](C)C,
+// thiophenecarboxylate=O=C([O-])c1cccs1").
+TEST(Mmff94Params, RuleTorsionsOfSingleBondsBetweenSp2AtomsAreRdkits)
+{
+    const auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/",
+                                                 "mmff94_sp2_single_torsions.sdf", "mmff94_sp2_single_torsions.ref", 6);
+    EXPECT_EQ(compared.at("angle"), 159);
+    EXPECT_EQ(compared.at("strbnd"), 318);
+    EXPECT_EQ(compared.at("torsion"), 193);
+}
+
 TEST(Mmff94Params, SuiteMoleculesGetTheReferenceConstants)
 {
     auto compared = compare_with_reference(std::string(VX_TEST_DATA) + "/assign/", "mmff94_params.sdf",
