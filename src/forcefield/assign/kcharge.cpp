@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -215,11 +216,15 @@ void increment_charges_general(const std::vector<char>& skip)
     }
 }
 
-// "+1", "-1", "0".
-std::string signed_whole(double q)
+// "+1", "-1", "0", and "-0.5" for a sum with a fraction.
+std::string signed_charge(double q)
 {
     const long n = std::lround(q);
-    return (n > 0 ? "+" : "") + std::to_string(n);
+    if (std::fabs(q - static_cast<double>(n)) < 0.05)
+        return (n > 0 ? "+" : "") + std::to_string(n);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%+.1f", q);
+    return buf;
 }
 
 // QFX, MM2-Test and MM3 charge ions by their types alone. A charge drawn on
@@ -246,12 +251,12 @@ void warn_lost_charges(Status& st, const char* field)
     for (std::size_t k = 0; k < lost.size() && k < 4; ++k) {
         const Atom& a = atom(lost[k]);
         names += (k > 0 ? ", " : "") + std::string(element_symbol(a.atnum - 1)) + " " + std::to_string(lost[k]) +
-                 " (drawn " + signed_whole(a.fcharge) + ")";
+                 " (drawn " + signed_charge(a.fcharge) + ")";
     }
     if (lost.size() > 4)
         names += ", ...";
     st.warn(std::string(field) + " has no charged atom type for " + names + ": its charges add up to " +
-                signed_whole(given) + " where the structure is drawn with " + signed_whole(drawn) +
+                signed_charge(given) + " where the structure is drawn with " + signed_charge(drawn) +
                 ", and the electrostatic energy leaves the difference out.",
             "Charges");
 }
