@@ -941,3 +941,55 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
     EXPECT_NEAR(energies.qq, coulomb + edd() + eqd(), 1e-9);
     EXPECT_NEAR(energies.qq, coulomb, 5.0);
 }
+
+// QFX, MM2-Test and MM3 charge ions by their types. A charge the file draws
+// on an atom whose type carries none is named in a warning rather than lost
+// without a word: a sydnone's ring N- (typed as an amine nitrogen; its N+
+// keeps +1) under all three, a furoxan's N-oxide O- (MM3's amine oxide
+// oxygen, no charge row) under MM3. The chloride pair, whose charges add up,
+// gets no such warning.
+TEST_F(FfBreadth, ADrawnChargeNoTypeCarriesIsNamed)
+{
+    const std::string path = std::string(VX_TEST_DATA) + "/calc/charge_without_type.sdf";
+    const struct {
+        int record, ff;
+        const char* field;
+        const char* atom;   // as the warning names it
+    } cases[] = {{1, FF_QFX, "QFX", "N 6 (drawn -1)"},
+                 {1, FF_MM2TEST, "MM2-Test", "N 6 (drawn -1)"},
+                 {1, FF_MM3, "MM3", "N 6 (drawn -1)"},
+                 {2, FF_MM3, "MM3", "O 12 (drawn -1)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " record " + std::to_string(c.record));
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        read(path, c.record);
+        ffchoice.ffsel = c.ff;
+        ASSERT_EQ(run_setup(), 1);
+        double sum = 0.0;
+        for (int i = 1; i <= natom; ++i)
+            sum += atoms[i].charge;
+        EXPECT_NEAR(sum, 1.0, 0.05);   // the fault is still there, but said
+        bool named = false;
+        for (const headless::Shown& m : headless::shown())
+            named = named || (m.caption == "Charges" &&
+                              m.text == std::string(c.field) + " has no charged atom type for " + c.atom +
+                                            ": its charges add up to +1 where the structure is drawn with 0, and "
+                                            "the electrostatic energy leaves the difference out.");
+        EXPECT_TRUE(named) << headless::last("error").text;
+        end_calculation();
+    }
+    read_text(sdf_text("MeNH3Cl",
+                       {{"C", -0.7293, 0.0870, -0.0135}, {"N", 0.7278, -0.0492, 0.0155}, {"Cl", 4.7278, -0.0492, 0.0155},
+                        {"H", -1.1301, -0.5721, -0.7991}, {"H", -0.9344, 1.1534, -0.1863}, {"H", -1.1452, -0.2830, 0.9483},
+                        {"H", 0.9083, -1.0245, 0.3470}, {"H", 1.1687, 0.6639, 0.6190}, {"H", 1.1343, 0.0245, -0.9308}},
+                       {{1, 2, 1}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}, {2, 7, 1}, {2, 8, 1}, {2, 9, 1}},
+                       "M  CHG  2   2   1   3  -1\n"));
+    for (int ff : {FF_QFX, FF_MM3}) {
+        ffchoice.ffsel = ff;
+        ASSERT_EQ(run_setup(), 1);
+        for (const headless::Shown& m : headless::shown())
+            EXPECT_NE(m.caption, "Charges") << m.text;
+        end_calculation();
+    }
+}
