@@ -167,6 +167,51 @@ std::string atom_names(const std::vector<int>& list)
     return out;
 }
 
+// "+1", "-1", "0", and "-0.5" for a sum with a fraction.
+std::string signed_charge(double q)
+{
+    const long n = std::lround(q);
+    if (std::fabs(q - static_cast<double>(n)) < 0.05)
+        return (n > 0 ? "+" : "") + std::to_string(n);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%+.1f", q);
+    return buf;
+}
+
+// QFX, MM2-Test and MM3 charge ions by their types alone. A charge drawn on
+// an atom whose type carries none (a sydnone's ring N-, an N-oxide's O-
+// typed as MM3's amine oxide oxygen) would otherwise vanish without a word
+// and leave a neutral molecule charged: the atoms are named. Pi atoms take
+// their charges from the pi calculation, and QFX metals keep theirs as read.
+void warn_lost_charges(Status& st, const char* field)
+{
+    double given = 0.0, drawn = 0.0;
+    std::vector<int> lost;
+    for (int i = 1; i <= natom; ++i) {
+        const Atom& a = atoms[i];
+        if ((a.flags & AF_PI) != 0 || (ffchoice.ffparm == FF_QFX && a.type >= 300))
+            continue;
+        given += a.charge;
+        drawn += a.fcharge;
+        if (a.fcharge != 0.0f && std::fabs(a.charge - a.fcharge) > 0.5)
+            lost.push_back(i);
+    }
+    if (lost.empty() || std::fabs(given - drawn) < 0.5)
+        return;
+    std::string names;
+    for (std::size_t k = 0; k < lost.size() && k < 4; ++k) {
+        const Atom& a = atoms[lost[k]];
+        names += (k > 0 ? ", " : "") + std::string(element_symbol(a.atnum - 1)) + " " + std::to_string(lost[k]) +
+                 " (drawn " + signed_charge(a.fcharge) + ")";
+    }
+    if (lost.size() > 4)
+        names += ", ...";
+    st.warn(std::string(field) + " has no charged atom type for " + names + ": its charges add up to " +
+                signed_charge(given) + " where the structure is drawn with " + signed_charge(drawn) +
+                ", and the electrostatic energy leaves the difference out.",
+            "Charges");
+}
+
 // The line said after "Error setting atom types in FField: ...": which atoms
 // the force field has no type for, and which of QFX, MM3 and MMFF94 type
 // them all (the typing fills every field's column at once).
@@ -416,8 +461,12 @@ int assign_parameters(Status& st)
         // read); the Gasteiger charges when chosen, in place of the force
         // field's own; bond dipoles for the dipole terms, whose ions take
         // their charges here too, in a box or not.
-        if ((t.use_charge || t.use_mmffqq || t.use_ewald || t.use_dipole) && !extcharges && !gasteiger)
+        if ((t.use_charge || t.use_mmffqq || t.use_ewald || t.use_dipole) && !extcharges && !gasteiger) {
             kcharge(st);
+            const int ff = ffchoice.ffparm;
+            if (ff == FF_QFX || ff == FF_MM3 || ff == FF_MM2TEST)
+                warn_lost_charges(st, ff == FF_MM2TEST ? "MM2-Test" : field_name(ff));
+        }
         if (gasteiger)
             gasteiger_charges();
         if (t.use_dipole && !gasteiger)

@@ -3,11 +3,7 @@
 // charges by type, the per-type overrides, and the copy into atoms.qpi.
 #include "forcefield/assign/kcharge.h"
 
-#include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <string>
-#include <vector>
 
 #include "forcefield/assign/bondprm.h"
 #include "forcefield/assign/keys.h"
@@ -17,7 +13,6 @@
 #include "forcefield/setup/lists.h"
 #include "forcefield/typing/oplsres.h"
 #include "model/atoms.h"
-#include "model/elements.h"
 
 namespace {
 
@@ -216,51 +211,6 @@ void increment_charges_general(const std::vector<char>& skip)
     }
 }
 
-// "+1", "-1", "0", and "-0.5" for a sum with a fraction.
-std::string signed_charge(double q)
-{
-    const long n = std::lround(q);
-    if (std::fabs(q - static_cast<double>(n)) < 0.05)
-        return (n > 0 ? "+" : "") + std::to_string(n);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%+.1f", q);
-    return buf;
-}
-
-// QFX, MM2-Test and MM3 charge ions by their types alone. A charge drawn on
-// an atom whose type carries none (a sydnone's ring N-, an N-oxide's O-
-// typed as MM3's amine oxide oxygen) would otherwise vanish without a word
-// and leave a neutral molecule charged: the atoms are named. Pi atoms take
-// their charges from the pi calculation, and QFX metals keep theirs as read.
-void warn_lost_charges(Status& st, const char* field)
-{
-    double given = 0.0, drawn = 0.0;
-    std::vector<int> lost;
-    for (int i = 1; i <= natom; ++i) {
-        const Atom& a = atom(i);
-        if (has_pi(i) || a.type >= METAL)
-            continue;
-        given += a.charge;
-        drawn += a.fcharge;
-        if (a.fcharge != 0.0f && std::fabs(a.charge - a.fcharge) > 0.5)
-            lost.push_back(i);
-    }
-    if (lost.empty() || std::fabs(given - drawn) < 0.5)
-        return;
-    std::string names;
-    for (std::size_t k = 0; k < lost.size() && k < 4; ++k) {
-        const Atom& a = atom(lost[k]);
-        names += (k > 0 ? ", " : "") + std::string(element_symbol(a.atnum - 1)) + " " + std::to_string(lost[k]) +
-                 " (drawn " + signed_charge(a.fcharge) + ")";
-    }
-    if (lost.size() > 4)
-        names += ", ...";
-    st.warn(std::string(field) + " has no charged atom type for " + names + ": its charges add up to " +
-                signed_charge(given) + " where the structure is drawn with " + signed_charge(drawn) +
-                ", and the electrostatic energy leaves the difference out.",
-            "Charges");
-}
-
 } // namespace
 
 bool charges_from_bond_dipoles()
@@ -326,8 +276,6 @@ void kcharge(Status& st)
     } else {
         per_type_charges();
     }
-    if (ff == FF_QFX || ff == FF_MM3 || ff == FF_MM2TEST)
-        warn_lost_charges(st, ff == FF_QFX ? "QFX" : ff == FF_MM3 ? "MM3" : "MM2-Test");
     for (int i = 1; i <= natom; ++i)
         atom(i).qpi = static_cast<float>(atom(i).charge);
 }
