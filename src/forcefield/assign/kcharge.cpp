@@ -285,6 +285,12 @@ void kcharge(Status& st)
     } else if (ff == FF_OPLSUA) {
         gasteiger_charges();
     } else {
+        // MM2-Test's ions are its per-type rows; a halide ion, typed as a
+        // covalent halogen, is a halogen without a bond as under QFX.
+        if (ff == FF_MM2TEST)
+            for (int i = 1; i <= natom; ++i)
+                if (free_halide(i))
+                    atom(i).charge -= 1.0;
         per_type_charges();
     }
     for (int i = 1; i <= natom; ++i)
