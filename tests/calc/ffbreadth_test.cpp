@@ -942,54 +942,86 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
     EXPECT_NEAR(energies.qq, coulomb, 5.0);
 }
 
-// QFX, MM2-Test and MM3 charge ions by their types. A charge the file draws
-// on an atom whose type carries none is named in a warning rather than lost
-// without a word: a sydnone's ring N- (typed as an amine nitrogen; its N+
-// keeps +1) under all three, a furoxan's N-oxide O- (MM3's amine oxide
-// oxygen, no charge row) under MM3. The chloride pair, whose charges add up,
-// gets no such warning.
-TEST_F(FfBreadth, ADrawnChargeNoTypeCarriesIsNamed)
+// QFX, MM2-Test and MM3 charge atoms by their types. Where a molecule's
+// charges do not add up to the charge it is drawn with, the set-up names the
+// atoms whose drawn charge is not carried and gives both sums; where a
+// charge-separated group is carried as the neutral group it is, or each ion
+// keeps its charge, it says nothing. Records: charge_without_type.sdf 1 a
+// sydnone (ring N- typed as an amine nitrogen), 2 a furoxan (N-oxide O-);
+// lost_charges.sdf (tests/tools/lost_charges_fixture.py) 1 nitromethane,
+// 2 pyridine N-oxide, 3 trimethylamine N-oxide, 4 glycine zwitterion,
+// 5 methylammonium chloride, 6 tetramethylammonium methanethiolate,
+// 7 dimethyl sulfone drawn S2+ O-, 8 sodium phenoxide. The totals are the
+// whole structure's: MM3's nitro group was -0.5 (its N=O oxygen took the
+// carboxylate oxygen's row) and MM2-Test's chloride 0 before they were
+// mended. The N-oxides under MM2-Test keep the N+ row's +1 and the O- half
+// of it, a sulfone drawn S2+ O- gets the sulfonate oxygens' share, and
+// sodium (QFX as read, MM3 and MM2-Test without a type) and thiolate carry
+// nothing: those are charges lost, and said.
+TEST_F(FfBreadth, ADrawnChargeNotCarriedIsNamed)
 {
-    const std::string path = std::string(VX_TEST_DATA) + "/calc/charge_without_type.sdf";
+    const std::string sydnone = std::string(VX_TEST_DATA) + "/calc/charge_without_type.sdf";
+    const std::string set = std::string(VX_TEST_DATA) + "/calc/lost_charges.sdf";
+    const std::string tail = ", and the electrostatic energy leaves the difference out.";
     const struct {
+        const std::string* file;
         int record, ff;
-        const char* field;
-        const char* atom;   // as the warning names it
-    } cases[] = {{1, FF_QFX, "QFX", "N 6 (drawn -1)"},
-                 {1, FF_MM2TEST, "MM2-Test", "N 6 (drawn -1)"},
-                 {1, FF_MM3, "MM3", "N 6 (drawn -1)"},
-                 {2, FF_MM3, "MM3", "O 12 (drawn -1)"}};
+        double drawn, carried;   // the whole structure
+        std::string said;        // empty: no message
+    } cases[] = {
+        {&sydnone, 1, FF_QFX, 0, 1, "QFX has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0"},
+        {&sydnone, 1, FF_MM3, 0, 1, "MM3 has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0"},
+        {&sydnone, 1, FF_MM2TEST, 0, 1, "MM2-Test has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0"},
+        {&sydnone, 2, FF_QFX, 0, 0, ""},
+        {&sydnone, 2, FF_MM3, 0, 1, "MM3 has no charged atom type for O 12 (drawn -1): its charges add up to +1 where the structure is drawn with 0"},
+        {&sydnone, 2, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 12 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0"},
+        {&set, 1, FF_QFX, 0, 0, ""},
+        {&set, 1, FF_MM3, 0, 0, ""},
+        {&set, 1, FF_MM2TEST, 0, 0, ""},
+        {&set, 2, FF_QFX, 0, 0, ""},
+        {&set, 2, FF_MM3, 0, 0, ""},
+        {&set, 2, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 1 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0"},
+        {&set, 3, FF_QFX, 0, 0, ""},
+        {&set, 3, FF_MM3, 0, 1, "MM3 has no charged atom type for O 5 (drawn -1): its charges add up to +1 where the structure is drawn with 0"},
+        {&set, 3, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 5 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0"},
+        {&set, 4, FF_QFX, 0, 0, ""},
+        {&set, 4, FF_MM3, 0, 0, ""},
+        {&set, 4, FF_MM2TEST, 0, 0, ""},
+        {&set, 5, FF_QFX, 0, 0, ""},
+        {&set, 5, FF_MM3, 0, 0, ""},
+        {&set, 5, FF_MM2TEST, 0, 0, ""},
+        {&set, 6, FF_QFX, 0, 1, "QFX has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1"},
+        {&set, 6, FF_MM3, 0, 1, "MM3 has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1"},
+        {&set, 6, FF_MM2TEST, 0, 1, "MM2-Test has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1"},
+        {&set, 7, FF_QFX, 0, -0.66, "QFX has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -0.7 where the structure is drawn with 0"},
+        {&set, 7, FF_MM3, 0, -1, "MM3 has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -1 where the structure is drawn with 0"},
+        {&set, 7, FF_MM2TEST, 0, -1, "MM2-Test has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -1 where the structure is drawn with 0"},
+        {&set, 8, FF_QFX, 0, -1, "QFX has no charged atom type for Na 8 (drawn +1): the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1"},
+        {&set, 8, FF_MM3, 0, -0.5, "MM3 has no charged atom type for O 1 (drawn -1), Na 8 (drawn +1): the charges of the molecule holding O 1 add up to -0.5 where it is drawn with -1; the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1"},
+        {&set, 8, FF_MM2TEST, 0, 0, "MM2-Test has no charged atom type for O 1 (drawn -1), Na 8 (drawn +1): the charges of the molecule holding O 1 add up to 0 where it is drawn with -1; the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " record " + std::to_string(c.record));
+        SCOPED_TRACE(*c.file + " record " + std::to_string(c.record) + " field " + std::to_string(c.ff));
         load_ff_params(FF_QFX);
         copy_qfx_types();
-        read(path, c.record);
+        read(*c.file, c.record);
         ffchoice.ffsel = c.ff;
-        ASSERT_EQ(run_setup(), 1);
-        double sum = 0.0;
-        for (int i = 1; i <= natom; ++i)
-            sum += atoms[i].charge;
-        EXPECT_NEAR(sum, 1.0, 0.05);   // the fault is still there, but said
-        bool named = false;
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        double drawn = 0.0, carried = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            drawn += atoms[i].fcharge;
+            carried += atoms[i].charge;
+        }
+        EXPECT_NEAR(drawn, c.drawn, 1e-9);
+        EXPECT_NEAR(carried, c.carried, 0.005);
+        std::vector<std::string> said;
         for (const headless::Shown& m : headless::shown())
-            named = named || (m.caption == "Charges" &&
-                              m.text == std::string(c.field) + " has no charged atom type for " + c.atom +
-                                            ": its charges add up to +1 where the structure is drawn with 0, and "
-                                            "the electrostatic energy leaves the difference out.");
-        EXPECT_TRUE(named) << headless::last("error").text;
-        end_calculation();
-    }
-    read_text(sdf_text("MeNH3Cl",
-                       {{"C", -0.7293, 0.0870, -0.0135}, {"N", 0.7278, -0.0492, 0.0155}, {"Cl", 4.7278, -0.0492, 0.0155},
-                        {"H", -1.1301, -0.5721, -0.7991}, {"H", -0.9344, 1.1534, -0.1863}, {"H", -1.1452, -0.2830, 0.9483},
-                        {"H", 0.9083, -1.0245, 0.3470}, {"H", 1.1687, 0.6639, 0.6190}, {"H", 1.1343, 0.0245, -0.9308}},
-                       {{1, 2, 1}, {1, 4, 1}, {1, 5, 1}, {1, 6, 1}, {2, 7, 1}, {2, 8, 1}, {2, 9, 1}},
-                       "M  CHG  2   2   1   3  -1\n"));
-    for (int ff : {FF_QFX, FF_MM3}) {
-        ffchoice.ffsel = ff;
-        ASSERT_EQ(run_setup(), 1);
-        for (const headless::Shown& m : headless::shown())
-            EXPECT_NE(m.caption, "Charges") << m.text;
+            if (m.caption == "Charges")
+                said.push_back(m.text);
+        if (c.said.empty())
+            EXPECT_TRUE(said.empty()) << said.front();
+        else
+            EXPECT_EQ(said, std::vector<std::string>{c.said + tail});
         end_calculation();
     }
 }
