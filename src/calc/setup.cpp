@@ -262,9 +262,13 @@ void warn_lost_charges(Status& st, const char* field)
             if (atoms[i].fcharge != 0.0f && d >= 0.5 && d < 0.95)
                 here.push_back(i);
         }
+        // A charge the types give where none is drawn (a halogen without a
+        // bond is a halide ion) is the field's own reading, not a loss.
+        if (here.empty())
+            continue;
         lost.insert(lost.end(), here.begin(), here.end());
         if (++pieces <= 3) {
-            const int first = here.empty() ? part.front() : here.front();
+            const int first = here.front();
             const Atom& a = atoms[first];
             sums += std::string(pieces > 1 ? "; " : "") + "the charges of the molecule holding " +
                     (a.atnum > 0 ? element_symbol(a.atnum - 1) : "Lp") + " " + std::to_string(first) +
@@ -278,9 +282,9 @@ void warn_lost_charges(Status& st, const char* field)
     }
     if (pieces == 0)
         return;
-    const std::string why = lost.empty() ? std::string(field) + "'s atom types charge the structure otherwise than drawn"
-                                         : std::string(field) + " has no charged atom type for " + drawn_charges(lost);
-    st.warn(why + ": " + sums + ", and the electrostatic energy leaves the difference out.", "Charges");
+    st.warn(std::string(field) + " has no charged atom type for " + drawn_charges(lost) + ": " + sums +
+                ", and the electrostatic energy leaves the difference out.",
+            "Charges");
 }
 
 // The line said after "Error setting atom types in FField: ...": which atoms
