@@ -228,10 +228,11 @@ std::vector<std::vector<int>> fragments()
 // for) would otherwise vanish without a word and leave a neutral molecule
 // charged. A charge-separated group the types carry as a neutral one (a
 // nitro group, an N-oxide whose pair is carried, a zwitterion) loses
-// nothing: what counts is each molecule's net charge. Where the charges of a molecule do not add up to
-// its drawn charge, the atoms whose drawn charge is not carried are named
-// with both sums. A charge drawn on a pi atom is the pi calculation's to
-// carry, made after this: a molecule with one is not judged here.
+// nothing: what counts is each molecule's net charge. Where a molecule's
+// charges do not add up to its drawn charge and an atom's drawn charge is
+// not carried, those atoms are named with both sums. A charge drawn on a pi
+// atom is the pi calculation's to carry, made after this: a molecule with
+// one is not judged here.
 void warn_lost_charges(Status& st, const char* field)
 {
     // Bond dipole charges add up to nothing within rounding; a half charge
