@@ -167,6 +167,127 @@ std::string atom_names(const std::vector<int>& list)
     return out;
 }
 
+// "+1", "-1", "0", and "-0.5" for a sum with a fraction.
+std::string signed_charge(double q)
+{
+    const long n = std::lround(q);
+    if (std::fabs(q - static_cast<double>(n)) < 0.05)
+        return (n > 0 ? "+" : "") + std::to_string(n);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%+.1f", q);
+    return buf;
+}
+
+// "N 6 (drawn -1)" for each atom of list, "..." after the fourth.
+std::string drawn_charges(const std::vector<int>& list)
+{
+    std::string out;
+    for (std::size_t k = 0; k < list.size() && k < 4; ++k) {
+        const Atom& a = atoms[list[k]];
+        out += (k > 0 ? ", " : "") + std::string(a.atnum > 0 ? element_symbol(a.atnum - 1) : "Lp") + " " +
+               std::to_string(list[k]) + " (drawn " + signed_charge(a.fcharge) + ")";
+    }
+    if (list.size() > 4)
+        out += ", ...";
+    return out;
+}
+
+// The connected pieces of the structure (every bond, coordination too),
+// each a list of atom numbers in rising order.
+std::vector<std::vector<int>> fragments()
+{
+    std::vector<int> piece(static_cast<std::size_t>(natom) + 1, -1);
+    std::vector<std::vector<int>> out;
+    for (int i = 1; i <= natom; ++i) {
+        if (piece[static_cast<std::size_t>(i)] >= 0)
+            continue;
+        const int id = static_cast<int>(out.size());
+        std::vector<int> members{i}, stack{i};
+        piece[static_cast<std::size_t>(i)] = id;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (int s = 0; s < MAXIAT; ++s) {
+                const int b = atoms[a].iat[s];
+                if (b < 1 || b > natom || piece[static_cast<std::size_t>(b)] >= 0)
+                    continue;
+                piece[static_cast<std::size_t>(b)] = id;
+                members.push_back(b);
+                stack.push_back(b);
+            }
+        }
+        std::sort(members.begin(), members.end());
+        out.push_back(std::move(members));
+    }
+    return out;
+}
+
+// QFX, MM2-Test and MM3 charge atoms by their types. A charge drawn on an
+// atom whose type carries none (a sydnone's ring N-, a furoxan's N-oxide O-
+// typed as MM3's amine oxide oxygen, an ion the field has no charged type
+// for) would otherwise vanish without a word and leave a neutral molecule
+// charged. A charge-separated group the types carry as a neutral one (a
+// nitro group, an N-oxide whose pair is carried, a zwitterion) loses
+// nothing: what counts is each molecule's net charge. Where a molecule's
+// charges do not add up to its drawn charge and an atom's drawn charge is
+// not carried, those atoms are named with both sums. A charge drawn on a pi
+// atom is the pi calculation's to carry, made after this: a molecule with
+// one is not judged here.
+void warn_lost_charges(Status& st, const char* field)
+{
+    // Bond dipole charges add up to nothing within rounding; a half charge
+    // lost is far beyond it.
+    constexpr double SAME = 0.05;
+    std::vector<int> lost;
+    std::string sums;   // per molecule that does not add up
+    int pieces = 0;
+    const std::vector<std::vector<int>> parts = fragments();
+    for (const std::vector<int>& part : parts) {
+        double q = 0.0, f = 0.0;
+        bool pi_charge = false;
+        for (int i : part) {
+            q += atoms[i].charge;
+            f += atoms[i].fcharge;
+            pi_charge = pi_charge || ((atoms[i].flags & AF_PI) != 0 && atoms[i].fcharge != 0.0f);
+        }
+        if (pi_charge || std::fabs(q - f) < SAME)
+            continue;
+        // Atoms whose whole drawn charge is gone come first: a nitro
+        // oxygen carrying half of its -1 beside them is not the cause.
+        std::vector<int> here;
+        for (int i : part)
+            if (atoms[i].fcharge != 0.0f && std::fabs(atoms[i].charge - atoms[i].fcharge) >= 0.95)
+                here.push_back(i);
+        for (int i : part) {
+            const double d = std::fabs(atoms[i].charge - atoms[i].fcharge);
+            if (atoms[i].fcharge != 0.0f && d >= 0.5 && d < 0.95)
+                here.push_back(i);
+        }
+        // A charge the types give where none is drawn (a halogen without a
+        // bond is a halide ion) is the field's own reading, not a loss.
+        if (here.empty())
+            continue;
+        lost.insert(lost.end(), here.begin(), here.end());
+        if (++pieces <= 3) {
+            const int first = here.front();
+            const Atom& a = atoms[first];
+            sums += std::string(pieces > 1 ? "; " : "") + "the charges of the molecule holding " +
+                    (a.atnum > 0 ? element_symbol(a.atnum - 1) : "Lp") + " " + std::to_string(first) +
+                    " add up to " + signed_charge(q) + " where it is drawn with " + signed_charge(f);
+        } else if (pieces == 4) {
+            sums += "; ...";
+        }
+        if (parts.size() == 1)
+            sums = "its charges add up to " + signed_charge(q) + " where the structure is drawn with " +
+                   signed_charge(f);
+    }
+    if (pieces == 0)
+        return;
+    st.warn(std::string(field) + " has no charged atom type for " + drawn_charges(lost) + ": " + sums +
+                ", and the electrostatic energy leaves the difference out.",
+            "Charges");
+}
+
 // The line said after "Error setting atom types in FField: ...": which atoms
 // the force field has no type for, and which of QFX, MM3 and MMFF94 type
 // them all (the typing fills every field's column at once).
@@ -416,8 +537,12 @@ int assign_parameters(Status& st)
         // read); the Gasteiger charges when chosen, in place of the force
         // field's own; bond dipoles for the dipole terms, whose ions take
         // their charges here too, in a box or not.
-        if ((t.use_charge || t.use_mmffqq || t.use_ewald || t.use_dipole) && !extcharges && !gasteiger)
+        if ((t.use_charge || t.use_mmffqq || t.use_ewald || t.use_dipole) && !extcharges && !gasteiger) {
             kcharge(st);
+            const int ff = ffchoice.ffparm;
+            if (ff == FF_QFX || ff == FF_MM3 || ff == FF_MM2TEST)
+                warn_lost_charges(st, ff == FF_MM2TEST ? "MM2-Test" : field_name(ff));
+        }
         if (gasteiger)
             gasteiger_charges();
         if (t.use_dipole && !gasteiger)

@@ -941,3 +941,92 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
     EXPECT_NEAR(energies.qq, coulomb + edd() + eqd(), 1e-9);
     EXPECT_NEAR(energies.qq, coulomb, 5.0);
 }
+
+// QFX, MM2-Test and MM3 charge atoms by their types. Where a molecule's
+// charges do not add up to the charge it is drawn with, the set-up names the
+// atoms whose drawn charge is not carried and gives both sums; where a
+// charge-separated group is carried as the neutral group it is, or each ion
+// keeps its charge, it says nothing. Records: charge_without_type.sdf 1 a
+// sydnone (ring N- typed as an amine nitrogen), 2 a furoxan (N-oxide O-);
+// lost_charges.sdf (tests/tools/lost_charges_fixture.py) 1 nitromethane,
+// 2 pyridine N-oxide, 3 trimethylamine N-oxide, 4 glycine zwitterion,
+// 5 methylammonium chloride, 6 tetramethylammonium methanethiolate,
+// 7 dimethyl sulfone drawn S2+ O-, 8 sodium phenoxide. The totals are the
+// whole structure's: MM3's nitro group was -0.5 (its N=O oxygen took the
+// carboxylate oxygen's row) and MM2-Test's chloride 0 before they were
+// mended. The N-oxides under MM2-Test keep the N+ row's +1 and the O- half
+// of it, a sulfone drawn S2+ O- gets the sulfonate oxygens' share, and
+// sodium (QFX as read, MM3 and MM2-Test without a type) and thiolate carry
+// nothing, and QFX's dipole electrostatics charges no carboxylate (the
+// zwitterion's -1 is gone there): those are charges lost, and said. QFX
+// runs with its charges as the Force Field menu chooses it, unless marked.
+TEST_F(FfBreadth, ADrawnChargeNotCarriedIsNamed)
+{
+    const std::string sydnone = std::string(VX_TEST_DATA) + "/calc/charge_without_type.sdf";
+    const std::string set = std::string(VX_TEST_DATA) + "/calc/lost_charges.sdf";
+    const std::string tail = ", and the electrostatic energy leaves the difference out.";
+    const struct {
+        const std::string* file;
+        int record, ff;
+        double drawn, carried;   // the whole structure
+        std::string said;        // empty: no message
+        bool dipoles;            // QFX with bond dipoles and ions (MM3 always)
+    } cases[] = {
+        {&sydnone, 1, FF_QFX, 0, 1, "QFX has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0", false},
+        {&sydnone, 1, FF_MM3, 0, 1, "MM3 has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0", false},
+        {&sydnone, 1, FF_MM2TEST, 0, 1, "MM2-Test has no charged atom type for N 6 (drawn -1): its charges add up to +1 where the structure is drawn with 0", false},
+        {&sydnone, 2, FF_QFX, 0, 0, "", false},
+        {&sydnone, 2, FF_MM3, 0, 1, "MM3 has no charged atom type for O 12 (drawn -1): its charges add up to +1 where the structure is drawn with 0", false},
+        {&sydnone, 2, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 12 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0", false},
+        {&set, 1, FF_QFX, 0, 0, "", false},
+        {&set, 1, FF_MM3, 0, 0, "", false},
+        {&set, 1, FF_MM2TEST, 0, 0, "", false},
+        {&set, 2, FF_QFX, 0, 0, "", false},
+        {&set, 2, FF_MM3, 0, 0, "", false},
+        {&set, 2, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 1 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0", false},
+        {&set, 3, FF_QFX, 0, 0, "", false},
+        {&set, 3, FF_MM3, 0, 1, "MM3 has no charged atom type for O 5 (drawn -1): its charges add up to +1 where the structure is drawn with 0", false},
+        {&set, 3, FF_MM2TEST, 0, 0.5, "MM2-Test has no charged atom type for O 5 (drawn -1): its charges add up to +0.5 where the structure is drawn with 0", false},
+        {&set, 4, FF_QFX, 0, 0, "", false},
+        {&set, 4, FF_QFX, 0, 1, "QFX has no charged atom type for O 5 (drawn -1): its charges add up to +1 where the structure is drawn with 0", true},
+        {&set, 4, FF_MM3, 0, 0, "", false},
+        {&set, 4, FF_MM2TEST, 0, 0, "", false},
+        {&set, 5, FF_QFX, 0, 0, "", false},
+        {&set, 5, FF_MM3, 0, 0, "", false},
+        {&set, 5, FF_MM2TEST, 0, 0, "", false},
+        {&set, 6, FF_QFX, 0, 1, "QFX has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1", false},
+        {&set, 6, FF_MM3, 0, 1, "MM3 has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1", false},
+        {&set, 6, FF_MM2TEST, 0, 1, "MM2-Test has no charged atom type for S 2 (drawn -1): the charges of the molecule holding S 2 add up to 0 where it is drawn with -1", false},
+        {&set, 7, FF_QFX, 0, -0.66, "QFX has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -0.7 where the structure is drawn with 0", false},
+        {&set, 7, FF_MM3, 0, -1, "MM3 has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -1 where the structure is drawn with 0", false},
+        {&set, 7, FF_MM2TEST, 0, -1, "MM2-Test has no charged atom type for S 2 (drawn +2), O 3 (drawn -1), O 4 (drawn -1): its charges add up to -1 where the structure is drawn with 0", false},
+        {&set, 8, FF_QFX, 0, -1, "QFX has no charged atom type for Na 8 (drawn +1): the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1", false},
+        {&set, 8, FF_MM3, 0, -0.5, "MM3 has no charged atom type for O 1 (drawn -1), Na 8 (drawn +1): the charges of the molecule holding O 1 add up to -0.5 where it is drawn with -1; the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1", false},
+        {&set, 8, FF_MM2TEST, 0, 0, "MM2-Test has no charged atom type for O 1 (drawn -1), Na 8 (drawn +1): the charges of the molecule holding O 1 add up to 0 where it is drawn with -1; the charges of the molecule holding Na 8 add up to 0 where it is drawn with +1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.file + " record " + std::to_string(c.record) + " field " + std::to_string(c.ff));
+        load_ff_params(FF_QFX);
+        copy_qfx_types();
+        read(*c.file, c.record);
+        ffchoice.ffsel = c.ff;
+        ffchoice.elecmode = c.dipoles ? ELEC_DPDP : ELEC_QQ;   // MM3's set-up takes dipoles whatever is asked
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        double drawn = 0.0, carried = 0.0;
+        for (int i = 1; i <= natom; ++i) {
+            drawn += atoms[i].fcharge;
+            carried += atoms[i].charge;
+        }
+        EXPECT_NEAR(drawn, c.drawn, 1e-9);
+        EXPECT_NEAR(carried, c.carried, 0.005);
+        std::vector<std::string> said;
+        for (const headless::Shown& m : headless::shown())
+            if (m.caption == "Charges")
+                said.push_back(m.text);
+        if (c.said.empty())
+            EXPECT_TRUE(said.empty()) << said.front();
+        else
+            EXPECT_EQ(said, std::vector<std::string>{c.said + tail});
+        end_calculation();
+    }
+}

@@ -159,10 +159,21 @@ void formal_charges_by_type()
     }
 }
 
+// MM3 types a charge-separated nitro group's oxygens as the amine oxide
+// oxygen (69, no charge) and the carboxylate oxygen (47, -0.5): the group is
+// neutral, and the carboxylate's half charge on its N=O oxygen would leave
+// each nitro compound -0.5 short.
+bool mm3_nitro_oxygen(int i)
+{
+    return ffchoice.ffparm == FF_MM3 && atom(i).type == 47 && has_neighbour_of_type(i, {46});
+}
+
 // A "charge" row of the atom's type replaces whatever the model gave.
 void per_type_charges()
 {
     for (int i = 1; i <= natom; ++i) {
+        if (mm3_nitro_oxygen(i))
+            continue;
         for (int r = 0; r < chargeprm.count; ++r) {
             if (chargeprm.row[static_cast<std::size_t>(r)].type == atom(i).type) {
                 atom(i).charge = chargeprm.row[static_cast<std::size_t>(r)].charge;
@@ -274,6 +285,12 @@ void kcharge(Status& st)
     } else if (ff == FF_OPLSUA) {
         gasteiger_charges();
     } else {
+        // MM2-Test's ions are its per-type rows; a halide ion, typed as a
+        // covalent halogen, is a halogen without a bond as under QFX.
+        if (ff == FF_MM2TEST)
+            for (int i = 1; i <= natom; ++i)
+                if (free_halide(i))
+                    atom(i).charge -= 1.0;
         per_type_charges();
     }
     for (int i = 1; i <= natom; ++i)
