@@ -255,8 +255,37 @@ bool is_hypervalent_centre(int a)
     return z == 15 || z == 16 || z == 33 || z == 34;
 }
 
+// An atom read as aromatic that carries a double bond out of its ring
+// (the C=O of a pyridone, quinolone or xanthone, a thione's C=S, an exocyclic
+// C=N or C=C): it takes no ring double bond, so its ring is not aromatic.
+// Its partner is a non-aromatic atom, or an aromatic one that shares no ring
+// with it.
+bool has_exocyclic_double(int a)
+{
+    if (!(atoms[a].flags & AF_PI))
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int u = atoms[a].iat[k];
+        if (u <= 0 || atoms[a].bo[k] != 2)
+            continue;
+        if (!(atoms[u].flags & AF_PI) || !ring_path(a, u, 7, [](int w) { return (atoms[w].flags & AF_PI) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether the atom can carry an aromatic ring's pi bonds: read as aromatic,
+// with no double bond out of the ring.
+bool aromatic_member(int a)
+{
+    return (atoms[a].flags & AF_PI) != 0 && !has_exocyclic_double(a);
+}
+
 // The order the bond's length follows: 1.5 in an aromatic ring (two atoms
-// read as aromatic joined, besides their bond, through aromatic atoms); the
+// read as aromatic joined, besides their bond, through aromatic atoms, none
+// of them with a double bond out of the ring: the ring of a pyridone or a
+// thione keeps its Kekule single and double bonds, its C(=O)-C single
+// between two sp2 atoms); the
 // terminal oxygens or sulfurs of a carboxylate or nitro group, one drawn
 // double and one single with the negative charge, share the charge: 1.5
 // each; on a sulfonate or phosphate centre the charged one is as short as
@@ -266,8 +295,7 @@ double length_order(int a, int b)
     const int order = bond_order(a, b);
     if (order == 3)
         return 3.0;
-    if ((atoms[a].flags & AF_PI) && (atoms[b].flags & AF_PI) &&
-        ring_path(a, b, 7, [](int w) { return (atoms[w].flags & AF_PI) != 0; }))
+    if (aromatic_member(a) && aromatic_member(b) && ring_path(a, b, 7, aromatic_member))
         return 1.5;
     for (int pass = 0; pass < 2; ++pass) {
         const int t = pass == 0 ? a : b, x = pass == 0 ? b : a;

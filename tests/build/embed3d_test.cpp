@@ -446,6 +446,43 @@ TEST_F(Embed, BondLengthsFollowTheKindOfBond)
     }
 }
 
+// Rings that SMILES writes aromatic but whose atoms carry a double bond out
+// of the ring (pyridone, xanthone, 4-quinolone, thiones, pyridazinone) keep
+// their Kekule bonds: the C(=O)-C bond is single between two sp2 atoms, not
+// aromatic; a ring of aromatic atoms beside them (the benzo ring of the
+// quinolone) stays aromatic. Reference: RDKit's MMFF94 minimum, made as for
+// the test above (the same command, the atoms numbered as written).
+TEST_F(Embed, RingsWithExocyclicDoubleBondsKeepTheirKekuleBonds)
+{
+    const struct {
+        const char* smiles;
+        int a, b;
+        double mmff94;   // A
+    } cases[] = {
+        {"O=c1cccc[nH]1", 2, 3, 1.487},              // 2-pyridone C(=O)-C
+        {"O=c1cccc[nH]1", 4, 5, 1.445},              // its diene's single bond
+        {"O=c1cccc[nH]1", 3, 4, 1.341},              // and double bond
+        {"O=c1c2ccccc2oc2ccccc12", 2, 3, 1.470},     // xanthone C(=O)-aryl
+        {"O=c1c2ccccc2oc2ccccc12", 8, 9, 1.373},     // xanthone aryl-O
+        {"O=c1cc[nH]c2ccccc12", 2, 11, 1.486},       // 4-quinolone C(=O)-aryl
+        {"O=c1cc[nH]c2ccccc12", 3, 4, 1.337},        // 4-quinolone C=C
+        {"O=c1cc[nH]c2ccccc12", 6, 11, 1.407},       // its benzo ring
+        {"S=c1cccc[nH]1", 2, 3, 1.491},              // pyridine-2-thione C(=S)-C
+        {"S=c1cccc[nH]1", 1, 2, 1.672},              // its C=S
+        {"S=c1[nH]c2ccccc2[nH]1", 2, 3, 1.400},      // benzimidazole-2-thione C-N
+        {"O=c1cccn[nH]1", 6, 7, 1.368},              // pyridazin-3-one N-N
+        {"O=c1cccn[nH]1", 4, 5, 1.472},              // its C-C=N single bond
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        const std::vector<int> all = make_typed(c.smiles, true);
+        ASSERT_GE(static_cast<int>(all.size()), std::max(c.a, c.b));
+        EXPECT_NEAR(embed_bond_length(c.a, c.b), c.mmff94, 0.07);
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.1);
+    }
+}
+
 // A long chain embeds within its bounds without the force-field clean-up:
 // the free pairs (no bounds of their own) are found through the cell grid
 // and kept apart as the full list of pairs kept them.
