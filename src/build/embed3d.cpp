@@ -391,7 +391,7 @@ namespace {
 // else what the neighbours and bond orders say; small rings take their own.
 bool short_path(const Geometry& g, int i, int l, int j, int k, int depth);
 
-double target_angle(const Geometry& g, int i, int j, int k)
+double centre_angle(const Geometry& g, int i, int j, int k)
 {
     const int a = g.atom[static_cast<size_t>(i)], b = g.atom[static_cast<size_t>(j)], c = g.atom[static_cast<size_t>(k)];
     if (is_bonded(a, c))
@@ -408,10 +408,25 @@ double target_angle(const Geometry& g, int i, int j, int k)
     }
     // In a five-membered ring the angles add up to 540 degrees: 108 each,
     // less at a divalent sulfur or selenium (thiophene, thiazole, thiolane
-    // about 92), whatever the bond orders would say.
+    // about 92) and so more at the other four (112), whatever the bond
+    // orders would say.
     if (short_path(g, i, k, j, j, 3)) {
-        const bool chalcogen = (atoms[b].atnum == 16 || atoms[b].atnum == 34) && g.nb[static_cast<size_t>(j)].size() == 2;
-        return chalcogen ? 92.0 : 108.0;
+        const auto chalcogen = [&g](int v) {
+            const int z = atoms[g.atom[static_cast<size_t>(v)]].atnum;
+            return (z == 16 || z == 34) && g.nb[static_cast<size_t>(v)].size() == 2;
+        };
+        if (chalcogen(j))
+            return 92.0;
+        // The ring's other two atoms: a neighbour of i bonded to one of k.
+        int others = 0;
+        for (int x : g.nb[static_cast<size_t>(i)])
+            for (int y : g.nb[static_cast<size_t>(k)])
+                if (x != j && y != j && x != y &&
+                    std::find(g.nb[static_cast<size_t>(x)].begin(), g.nb[static_cast<size_t>(x)].end(), y) !=
+                        g.nb[static_cast<size_t>(x)].end())
+                    others = static_cast<int>(chalcogen(x)) + static_cast<int>(chalcogen(y));
+        const int n = others + static_cast<int>(chalcogen(i)) + static_cast<int>(chalcogen(k));
+        return n == 1 ? 112.0 : 108.0;
     }
     // Else by the apex's neighbours: two with a triple bond or two double
     // bonds (a nitrile, an allene, a cumulated nitrogen) lie on a line;
@@ -439,6 +454,41 @@ double target_angle(const Geometry& g, int i, int j, int k)
     if (doubles >= 1 || triples > 0 || (atoms[b].flags & AF_PI))
         return 120.0;
     return 109.5;
+}
+
+// The size of the smallest ring of up to six atoms that holds the angle
+// i-j-k; 0 when none does.
+int angle_ring(const Geometry& g, int i, int j, int k)
+{
+    for (int depth = 1; depth <= 4; ++depth)
+        if (short_path(g, i, k, j, j, depth))
+            return depth + 2;
+    return 0;
+}
+
+double target_angle(const Geometry& g, int i, int j, int k)
+{
+    double t = centre_angle(g, i, j, k);
+    const auto is_pi = [&g](int v) { return (atoms[g.atom[static_cast<size_t>(v)]].flags & AF_PI) != 0; };
+    const int ring = angle_ring(g, i, j, k);
+    // A flat six-membered ring's angles come to 720 degrees, 120 each on
+    // average: a row made for the same atoms in a five-membered ring (the
+    // C-N-N of a pyrazole, 107.5) would squeeze a pyridazine's N-N bond.
+    if (ring == 6 && is_pi(i) && is_pi(j) && is_pi(k) && std::fabs(t - 120.0) > 5.0)
+        t = 120.0;
+    if (ring != 0 || !is_pi(j) || g.nb[static_cast<size_t>(j)].size() != 3)
+        return t;
+    // The angle outside the rings at an aromatic atom shared by two five-
+    // or six-membered rings (the bridgehead of an indole or an
+    // imidazo[1,2-a]pyridine) takes what the two ring angles leave of 360.
+    int m = -1;
+    for (int x : g.nb[static_cast<size_t>(j)])
+        if (x != i && x != k)
+            m = x;
+    const int ri = angle_ring(g, i, j, m), rk = angle_ring(g, k, j, m);
+    if (ri < 5 || rk < 5)
+        return t;
+    return 360.0 - target_angle(g, i, j, m) - target_angle(g, k, j, m);
 }
 
 // Whether i and l are joined by a path of at most `depth` bonds that avoids

@@ -483,6 +483,42 @@ TEST_F(Embed, RingsWithExocyclicDoubleBondsKeepTheirKekuleBonds)
     }
 }
 
+// Flat rings close with their bonds at their lengths: a pyridazine's or
+// cinnoline's six-ring angles add up to 720 degrees (the C-N-N row of the
+// parameter file, made for pyrazoles, had squeezed the N-N bond to 1.25 A),
+// and at the nitrogen shared by a five- and a six-ring the angle outside
+// both rings takes what their angles leave (imidazo[1,2-a]pyridine,
+// [1,2,4]triazolo[4,3-a]pyridine, imidazo[2,1-b][1,3,4]thiadiazole, whose
+// five-ring with a sulfur opens its other angles to make up the 540
+// degrees). Reference: RDKit's MMFF94 minimum, made as for the tests above.
+TEST_F(Embed, FlatRingAnglesLeaveBondsTheirLength)
+{
+    const struct {
+        const char* smiles;
+        int a, b;
+        double mmff94;   // A
+    } cases[] = {
+        {"c1ccnnc1", 4, 5, 1.361},          // pyridazine N-N
+        {"c1ccnnc1", 3, 4, 1.349},          // pyridazine C-N
+        {"c1ccc2nnccc2c1", 5, 6, 1.371},    // cinnoline N-N
+        {"c1ccn2ccnc2c1", 3, 4, 1.393},     // imidazo[1,2-a]pyridine: the bridgehead N's bonds
+        {"c1ccn2ccnc2c1", 4, 5, 1.371},
+        {"c1ccn2ccnc2c1", 4, 8, 1.391},
+        {"c1ccn2cnnc2c1", 4, 5, 1.366},     // triazolopyridine
+        {"c1ccn2cnnc2c1", 5, 6, 1.315},
+        {"c1cn2ncsc2n1", 3, 4, 1.353},      // imidazothiadiazole N-N
+        {"c1cn2ncsc2n1", 5, 6, 1.781},      // its C-S
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        const std::vector<int> all = make_typed(c.smiles, true);
+        ASSERT_GE(static_cast<int>(all.size()), std::max(c.a, c.b));
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.1);
+        EXPECT_NEAR(dist(c.a, c.b), embed_bond_length(c.a, c.b), 0.04);
+    }
+}
+
 // A long chain embeds within its bounds without the force-field clean-up:
 // the free pairs (no bounds of their own) are found through the cell grid
 // and kept apart as the full list of pairs kept them.
