@@ -338,6 +338,20 @@ double length_order(int a, int b)
         if (cation && amino && shares)
             return 1.5;
     }
+    // So does an amino group on the carbon beside an aromatic ring's
+    // cationic nitrogen (2-aminopyridinium, 2-aminothiazolium): its C-N 1.5.
+    for (int pass = 0; pass < 2 && order == 1; ++pass) {
+        const int c = pass == 0 ? a : b, nn = pass == 0 ? b : a;
+        const BondSide side = bond_side(nn);
+        if (atoms[c].atnum != 6 || !(atoms[c].flags & AF_PI) || atoms[nn].atnum != 7 || (atoms[nn].flags & AF_PI) ||
+            side.multiple_2 > 0 || side.multiple_3 > 0 || side.neighbours > 3 || atoms[nn].fcharge != 0.0f)
+            continue;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int u = atoms[c].iat[k];
+            if (u > 0 && atoms[u].atnum == 7 && (atoms[u].flags & AF_PI) && atoms[u].fcharge > 0.0f)
+                return 1.5;
+        }
+    }
     return order == 2 ? 2.0 : 1.0;
 }
 
@@ -374,9 +388,18 @@ double embed_bond_length(int a, int b)
 {
     if (const double standard = lone_pair_bond(a, b); standard > 0.0)
         return standard;
+    const double order = length_order(a, b);
+    // An aromatic bond between two nitrogens or a nitrogen and an oxygen
+    // (pyridazine, triazole, isoxazole, furazan) keeps the lone pairs' long
+    // single bond as its start: from the radii it came out 0.06-0.1 A short.
+    const int za = atoms[a].atnum, zb = atoms[b].atnum;
+    if (order == 1.5 && (za == 7 || za == 8) && (zb == 7 || zb == 8) && (atoms[a].flags & AF_PI) &&
+        (atoms[b].flags & AF_PI)) {
+        const double single = za == 8 && zb == 8 ? 1.47 : 1.45;
+        return single - 0.1332 * single * std::log(order);
+    }
     double chia = 0.0, chib = 0.0;
     const double ra = valence_radius(a, &chia), rb = valence_radius(b, &chib);
-    const double order = length_order(a, b);
     double r = ra + rb - 0.1332 * (ra + rb) * std::log(order);
     if (chia > 0.0 && chib > 0.0) {
         const double d = std::sqrt(chia) - std::sqrt(chib);
@@ -480,15 +503,21 @@ double target_angle(const Geometry& g, int i, int j, int k)
         return t;
     // The angle outside the rings at an aromatic atom shared by two five-
     // or six-membered rings (the bridgehead of an indole or an
-    // imidazo[1,2-a]pyridine) takes what the two ring angles leave of 360.
+    // imidazo[1,2-a]pyridine) takes what the two ring angles leave of 360;
+    // at an atom of one five-ring (an N-aryl azole, a 2-substituted
+    // thiophene) the two angles outside share what the ring angle leaves.
     int m = -1;
     for (int x : g.nb[static_cast<size_t>(j)])
         if (x != i && x != k)
             m = x;
     const int ri = angle_ring(g, i, j, m), rk = angle_ring(g, k, j, m);
-    if (ri < 5 || rk < 5)
-        return t;
-    return 360.0 - target_angle(g, i, j, m) - target_angle(g, k, j, m);
+    if (ri >= 5 && rk >= 5)
+        return 360.0 - target_angle(g, i, j, m) - target_angle(g, k, j, m);
+    if (ri == 5 && rk == 0)
+        return 0.5 * (360.0 - target_angle(g, i, j, m));
+    if (rk == 5 && ri == 0)
+        return 0.5 * (360.0 - target_angle(g, k, j, m));
+    return t;
 }
 
 // Whether i and l are joined by a path of at most `depth` bonds that avoids

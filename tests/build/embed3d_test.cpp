@@ -399,7 +399,9 @@ TEST_F(Embed, CleanUpThatCannotRunLeavesTheCoordinates)
 // aromatic atoms is longer than a double one (the parameter rows of the
 // sp2 carbon and nitrogen types give their double-bond lengths to both),
 // aromatic bonds lie between single and double, a nitro or carboxylate
-// group's oxygens share the charge. Reference: RDKit's MMFF94 minimum
+// group's oxygens share the charge, and so does the amino group beside an
+// aromatic cation's nitrogen; an aromatic N-O or N-N bond starts from the
+// long single bond of two lone pairs. Reference: RDKit's MMFF94 minimum
 // (RDKit 2022.09.3; AddHs, ETKDGv3 randomSeed 42, MMFFOptimizeMolecule
 // maxIters 2000, the distance of the two atoms, numbered as written):
 //   /usr/bin/python3 -c "from rdkit import Chem; from rdkit.Chem import AllChem;
@@ -433,6 +435,9 @@ TEST_F(Embed, BondLengthsFollowTheKindOfBond)
         {"CC(=S)N", 2, 3, 1.664},             // thioamide C=S
         {"COC(C)=O", 2, 3, 1.361},            // ester O-C(=O)
         {"CCCC", 2, 3, 1.529},                // alkane C-C
+        {"Cc1ccon1", 5, 6, 1.384},            // isoxazole N-O
+        {"c1ccc2nonc2c1", 5, 6, 1.386},       // benzofurazan N-O
+        {"C[n+]1ccsc1N", 6, 7, 1.316},        // 2-aminothiazolium C-N, shared charge
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
@@ -490,7 +495,9 @@ TEST_F(Embed, RingsWithExocyclicDoubleBondsKeepTheirKekuleBonds)
 // both rings takes what their angles leave (imidazo[1,2-a]pyridine,
 // [1,2,4]triazolo[4,3-a]pyridine, imidazo[2,1-b][1,3,4]thiadiazole, whose
 // five-ring with a sulfur opens its other angles to make up the 540
-// degrees). Reference: RDKit's MMFF94 minimum, made as for the tests above.
+// degrees); at an atom of one five-ring the two angles outside it share
+// what its ring angle leaves (an N-aryl azole's N-C bond had come out
+// 1.31 A). Reference: RDKit's MMFF94 minimum, made as for the tests above.
 TEST_F(Embed, FlatRingAnglesLeaveBondsTheirLength)
 {
     const struct {
@@ -508,6 +515,7 @@ TEST_F(Embed, FlatRingAnglesLeaveBondsTheirLength)
         {"c1ccn2cnnc2c1", 5, 6, 1.315},
         {"c1cn2ncsc2n1", 3, 4, 1.353},      // imidazothiadiazole N-N
         {"c1cn2ncsc2n1", 5, 6, 1.781},      // its C-S
+        {"c1ccn(-c2ccccc2)c1", 4, 5, 1.431},  // N-phenylpyrrole: the angles outside its five-ring
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
