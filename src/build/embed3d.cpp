@@ -255,8 +255,37 @@ bool is_hypervalent_centre(int a)
     return z == 15 || z == 16 || z == 33 || z == 34;
 }
 
+// An atom read as aromatic that carries a double bond out of its ring
+// (the C=O of a pyridone, quinolone or xanthone, a thione's C=S, an exocyclic
+// C=N or C=C): it takes no ring double bond, so its ring is not aromatic.
+// Its partner is a non-aromatic atom, or an aromatic one that shares no ring
+// with it.
+bool has_exocyclic_double(int a)
+{
+    if (!(atoms[a].flags & AF_PI))
+        return false;
+    for (int k = 0; k < MAXIAT; ++k) {
+        const int u = atoms[a].iat[k];
+        if (u <= 0 || atoms[a].bo[k] != 2)
+            continue;
+        if (!(atoms[u].flags & AF_PI) || !ring_path(a, u, 7, [](int w) { return (atoms[w].flags & AF_PI) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether the atom can carry an aromatic ring's pi bonds: read as aromatic,
+// with no double bond out of the ring.
+bool aromatic_member(int a)
+{
+    return (atoms[a].flags & AF_PI) != 0 && !has_exocyclic_double(a);
+}
+
 // The order the bond's length follows: 1.5 in an aromatic ring (two atoms
-// read as aromatic joined, besides their bond, through aromatic atoms); the
+// read as aromatic joined, besides their bond, through aromatic atoms, none
+// of them with a double bond out of the ring: the ring of a pyridone or a
+// thione keeps its Kekule single and double bonds, its C(=O)-C single
+// between two sp2 atoms); the
 // terminal oxygens or sulfurs of a carboxylate or nitro group, one drawn
 // double and one single with the negative charge, share the charge: 1.5
 // each; on a sulfonate or phosphate centre the charged one is as short as
@@ -266,8 +295,7 @@ double length_order(int a, int b)
     const int order = bond_order(a, b);
     if (order == 3)
         return 3.0;
-    if ((atoms[a].flags & AF_PI) && (atoms[b].flags & AF_PI) &&
-        ring_path(a, b, 7, [](int w) { return (atoms[w].flags & AF_PI) != 0; }))
+    if (aromatic_member(a) && aromatic_member(b) && ring_path(a, b, 7, aromatic_member))
         return 1.5;
     for (int pass = 0; pass < 2; ++pass) {
         const int t = pass == 0 ? a : b, x = pass == 0 ? b : a;
@@ -310,6 +338,20 @@ double length_order(int a, int b)
         if (cation && amino && shares)
             return 1.5;
     }
+    // So does an amino group on the carbon beside an aromatic ring's
+    // cationic nitrogen (2-aminopyridinium, 2-aminothiazolium): its C-N 1.5.
+    for (int pass = 0; pass < 2 && order == 1; ++pass) {
+        const int c = pass == 0 ? a : b, nn = pass == 0 ? b : a;
+        const BondSide side = bond_side(nn);
+        if (atoms[c].atnum != 6 || !(atoms[c].flags & AF_PI) || atoms[nn].atnum != 7 || (atoms[nn].flags & AF_PI) ||
+            side.multiple_2 > 0 || side.multiple_3 > 0 || side.neighbours > 3 || atoms[nn].fcharge != 0.0f)
+            continue;
+        for (int k = 0; k < MAXIAT; ++k) {
+            const int u = atoms[c].iat[k];
+            if (u > 0 && atoms[u].atnum == 7 && (atoms[u].flags & AF_PI) && atoms[u].fcharge > 0.0f)
+                return 1.5;
+        }
+    }
     return order == 2 ? 2.0 : 1.0;
 }
 
@@ -346,9 +388,18 @@ double embed_bond_length(int a, int b)
 {
     if (const double standard = lone_pair_bond(a, b); standard > 0.0)
         return standard;
+    const double order = length_order(a, b);
+    // An aromatic bond between two nitrogens or a nitrogen and an oxygen
+    // (pyridazine, triazole, isoxazole, furazan) keeps the lone pairs' long
+    // single bond as its start: from the radii it came out 0.06-0.1 A short.
+    const int za = atoms[a].atnum, zb = atoms[b].atnum;
+    if (order == 1.5 && (za == 7 || za == 8) && (zb == 7 || zb == 8) && (atoms[a].flags & AF_PI) &&
+        (atoms[b].flags & AF_PI)) {
+        const double single = za == 8 && zb == 8 ? 1.47 : 1.45;
+        return single - 0.1332 * single * std::log(order);
+    }
     double chia = 0.0, chib = 0.0;
     const double ra = valence_radius(a, &chia), rb = valence_radius(b, &chib);
-    const double order = length_order(a, b);
     double r = ra + rb - 0.1332 * (ra + rb) * std::log(order);
     if (chia > 0.0 && chib > 0.0) {
         const double d = std::sqrt(chia) - std::sqrt(chib);
@@ -363,7 +414,7 @@ namespace {
 // else what the neighbours and bond orders say; small rings take their own.
 bool short_path(const Geometry& g, int i, int l, int j, int k, int depth);
 
-double target_angle(const Geometry& g, int i, int j, int k)
+double centre_angle(const Geometry& g, int i, int j, int k)
 {
     const int a = g.atom[static_cast<size_t>(i)], b = g.atom[static_cast<size_t>(j)], c = g.atom[static_cast<size_t>(k)];
     if (is_bonded(a, c))
@@ -380,10 +431,25 @@ double target_angle(const Geometry& g, int i, int j, int k)
     }
     // In a five-membered ring the angles add up to 540 degrees: 108 each,
     // less at a divalent sulfur or selenium (thiophene, thiazole, thiolane
-    // about 92), whatever the bond orders would say.
+    // about 92) and so more at the other four (112), whatever the bond
+    // orders would say.
     if (short_path(g, i, k, j, j, 3)) {
-        const bool chalcogen = (atoms[b].atnum == 16 || atoms[b].atnum == 34) && g.nb[static_cast<size_t>(j)].size() == 2;
-        return chalcogen ? 92.0 : 108.0;
+        const auto chalcogen = [&g](int v) {
+            const int z = atoms[g.atom[static_cast<size_t>(v)]].atnum;
+            return (z == 16 || z == 34) && g.nb[static_cast<size_t>(v)].size() == 2;
+        };
+        if (chalcogen(j))
+            return 92.0;
+        // The ring's other two atoms: a neighbour of i bonded to one of k.
+        int others = 0;
+        for (int x : g.nb[static_cast<size_t>(i)])
+            for (int y : g.nb[static_cast<size_t>(k)])
+                if (x != j && y != j && x != y &&
+                    std::find(g.nb[static_cast<size_t>(x)].begin(), g.nb[static_cast<size_t>(x)].end(), y) !=
+                        g.nb[static_cast<size_t>(x)].end())
+                    others = static_cast<int>(chalcogen(x)) + static_cast<int>(chalcogen(y));
+        const int n = others + static_cast<int>(chalcogen(i)) + static_cast<int>(chalcogen(k));
+        return n == 1 ? 112.0 : 108.0;
     }
     // Else by the apex's neighbours: two with a triple bond or two double
     // bonds (a nitrile, an allene, a cumulated nitrogen) lie on a line;
@@ -411,6 +477,47 @@ double target_angle(const Geometry& g, int i, int j, int k)
     if (doubles >= 1 || triples > 0 || (atoms[b].flags & AF_PI))
         return 120.0;
     return 109.5;
+}
+
+// The size of the smallest ring of up to six atoms that holds the angle
+// i-j-k; 0 when none does.
+int angle_ring(const Geometry& g, int i, int j, int k)
+{
+    for (int depth = 1; depth <= 4; ++depth)
+        if (short_path(g, i, k, j, j, depth))
+            return depth + 2;
+    return 0;
+}
+
+double target_angle(const Geometry& g, int i, int j, int k)
+{
+    double t = centre_angle(g, i, j, k);
+    const auto is_pi = [&g](int v) { return (atoms[g.atom[static_cast<size_t>(v)]].flags & AF_PI) != 0; };
+    const int ring = angle_ring(g, i, j, k);
+    // A flat six-membered ring's angles come to 720 degrees, 120 each on
+    // average: a row made for the same atoms in a five-membered ring (the
+    // C-N-N of a pyrazole, 107.5) would squeeze a pyridazine's N-N bond.
+    if (ring == 6 && is_pi(i) && is_pi(j) && is_pi(k) && std::fabs(t - 120.0) > 5.0)
+        t = 120.0;
+    if (ring != 0 || !is_pi(j) || g.nb[static_cast<size_t>(j)].size() != 3)
+        return t;
+    // The angle outside the rings at an aromatic atom shared by two five-
+    // or six-membered rings (the bridgehead of an indole or an
+    // imidazo[1,2-a]pyridine) takes what the two ring angles leave of 360;
+    // at an atom of one five-ring (an N-aryl azole, a 2-substituted
+    // thiophene) the two angles outside share what the ring angle leaves.
+    int m = -1;
+    for (int x : g.nb[static_cast<size_t>(j)])
+        if (x != i && x != k)
+            m = x;
+    const int ri = angle_ring(g, i, j, m), rk = angle_ring(g, k, j, m);
+    if (ri >= 5 && rk >= 5)
+        return 360.0 - target_angle(g, i, j, m) - target_angle(g, k, j, m);
+    if (ri == 5 && rk == 0)
+        return 0.5 * (360.0 - target_angle(g, i, j, m));
+    if (rk == 5 && ri == 0)
+        return 0.5 * (360.0 - target_angle(g, k, j, m));
+    return t;
 }
 
 // Whether i and l are joined by a path of at most `depth` bonds that avoids

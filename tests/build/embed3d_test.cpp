@@ -399,7 +399,9 @@ TEST_F(Embed, CleanUpThatCannotRunLeavesTheCoordinates)
 // aromatic atoms is longer than a double one (the parameter rows of the
 // sp2 carbon and nitrogen types give their double-bond lengths to both),
 // aromatic bonds lie between single and double, a nitro or carboxylate
-// group's oxygens share the charge. Reference: RDKit's MMFF94 minimum
+// group's oxygens share the charge, and so does the amino group beside an
+// aromatic cation's nitrogen; an aromatic N-O or N-N bond starts from the
+// long single bond of two lone pairs. Reference: RDKit's MMFF94 minimum
 // (RDKit 2022.09.3; AddHs, ETKDGv3 randomSeed 42, MMFFOptimizeMolecule
 // maxIters 2000, the distance of the two atoms, numbered as written):
 //   /usr/bin/python3 -c "from rdkit import Chem; from rdkit.Chem import AllChem;
@@ -433,6 +435,9 @@ TEST_F(Embed, BondLengthsFollowTheKindOfBond)
         {"CC(=S)N", 2, 3, 1.664},             // thioamide C=S
         {"COC(C)=O", 2, 3, 1.361},            // ester O-C(=O)
         {"CCCC", 2, 3, 1.529},                // alkane C-C
+        {"Cc1ccon1", 5, 6, 1.384},            // isoxazole N-O
+        {"c1ccc2nonc2c1", 5, 6, 1.386},       // benzofurazan N-O
+        {"C[n+]1ccsc1N", 6, 7, 1.316},        // 2-aminothiazolium C-N, shared charge
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
@@ -443,6 +448,82 @@ TEST_F(Embed, BondLengthsFollowTheKindOfBond)
         // The embedding puts the bond there.
         EXPECT_TRUE(embed_atoms(all));
         EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.07);
+    }
+}
+
+// Rings that SMILES writes aromatic but whose atoms carry a double bond out
+// of the ring (pyridone, xanthone, 4-quinolone, thiones, pyridazinone) keep
+// their Kekule bonds: the C(=O)-C bond is single between two sp2 atoms, not
+// aromatic; a ring of aromatic atoms beside them (the benzo ring of the
+// quinolone) stays aromatic. Reference: RDKit's MMFF94 minimum, made as for
+// the test above (the same command, the atoms numbered as written).
+TEST_F(Embed, RingsWithExocyclicDoubleBondsKeepTheirKekuleBonds)
+{
+    const struct {
+        const char* smiles;
+        int a, b;
+        double mmff94;   // A
+    } cases[] = {
+        {"O=c1cccc[nH]1", 2, 3, 1.487},              // 2-pyridone C(=O)-C
+        {"O=c1cccc[nH]1", 4, 5, 1.445},              // its diene's single bond
+        {"O=c1cccc[nH]1", 3, 4, 1.341},              // and double bond
+        {"O=c1c2ccccc2oc2ccccc12", 2, 3, 1.470},     // xanthone C(=O)-aryl
+        {"O=c1c2ccccc2oc2ccccc12", 8, 9, 1.373},     // xanthone aryl-O
+        {"O=c1cc[nH]c2ccccc12", 2, 11, 1.486},       // 4-quinolone C(=O)-aryl
+        {"O=c1cc[nH]c2ccccc12", 3, 4, 1.337},        // 4-quinolone C=C
+        {"O=c1cc[nH]c2ccccc12", 6, 11, 1.407},       // its benzo ring
+        {"S=c1cccc[nH]1", 2, 3, 1.491},              // pyridine-2-thione C(=S)-C
+        {"S=c1cccc[nH]1", 1, 2, 1.672},              // its C=S
+        {"S=c1[nH]c2ccccc2[nH]1", 2, 3, 1.400},      // benzimidazole-2-thione C-N
+        {"O=c1cccn[nH]1", 6, 7, 1.368},              // pyridazin-3-one N-N
+        {"O=c1cccn[nH]1", 4, 5, 1.472},              // its C-C=N single bond
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        const std::vector<int> all = make_typed(c.smiles, true);
+        ASSERT_GE(static_cast<int>(all.size()), std::max(c.a, c.b));
+        EXPECT_NEAR(embed_bond_length(c.a, c.b), c.mmff94, 0.07);
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.1);
+    }
+}
+
+// Flat rings close with their bonds at their lengths: a pyridazine's or
+// cinnoline's six-ring angles add up to 720 degrees (the C-N-N row of the
+// parameter file, made for pyrazoles, had squeezed the N-N bond to 1.25 A),
+// and at the nitrogen shared by a five- and a six-ring the angle outside
+// both rings takes what their angles leave (imidazo[1,2-a]pyridine,
+// [1,2,4]triazolo[4,3-a]pyridine, imidazo[2,1-b][1,3,4]thiadiazole, whose
+// five-ring with a sulfur opens its other angles to make up the 540
+// degrees); at an atom of one five-ring the two angles outside it share
+// what its ring angle leaves (an N-aryl azole's N-C bond had come out
+// 1.31 A). Reference: RDKit's MMFF94 minimum, made as for the tests above.
+TEST_F(Embed, FlatRingAnglesLeaveBondsTheirLength)
+{
+    const struct {
+        const char* smiles;
+        int a, b;
+        double mmff94;   // A
+    } cases[] = {
+        {"c1ccnnc1", 4, 5, 1.361},          // pyridazine N-N
+        {"c1ccnnc1", 3, 4, 1.349},          // pyridazine C-N
+        {"c1ccc2nnccc2c1", 5, 6, 1.371},    // cinnoline N-N
+        {"c1ccn2ccnc2c1", 3, 4, 1.393},     // imidazo[1,2-a]pyridine: the bridgehead N's bonds
+        {"c1ccn2ccnc2c1", 4, 5, 1.371},
+        {"c1ccn2ccnc2c1", 4, 8, 1.391},
+        {"c1ccn2cnnc2c1", 4, 5, 1.366},     // triazolopyridine
+        {"c1ccn2cnnc2c1", 5, 6, 1.315},
+        {"c1cn2ncsc2n1", 3, 4, 1.353},      // imidazothiadiazole N-N
+        {"c1cn2ncsc2n1", 5, 6, 1.781},      // its C-S
+        {"c1ccn(-c2ccccc2)c1", 4, 5, 1.431},  // N-phenylpyrrole: the angles outside its five-ring
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smiles) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        const std::vector<int> all = make_typed(c.smiles, true);
+        ASSERT_GE(static_cast<int>(all.size()), std::max(c.a, c.b));
+        EXPECT_TRUE(embed_atoms(all));
+        EXPECT_NEAR(dist(c.a, c.b), c.mmff94, 0.1);
+        EXPECT_NEAR(dist(c.a, c.b), embed_bond_length(c.a, c.b), 0.04);
     }
 }
 
