@@ -305,6 +305,13 @@ struct Builder {
         std::vector<Vec3> gc(most + 1), gu(most + 1);
         std::vector<double> gr(most + 1);
         std::vector<char> made(most + 1);
+        // Each neighbour l of i seen from i's centre: w = a_l - a_i, w.w,
+        // and the plane w.x = pl of the circle where the two spheres meet
+        // (a point x of i's sphere lies in l's when w.x >= pl), and that
+        // plane moved into l by a margin (held): a point beyond it is in
+        // l's sphere for certain, whatever the rounding of either reckoning.
+        std::vector<Vec3> wv(most + 1);
+        std::vector<double> ww(most + 1), pl(most + 1), held(most + 1);
         // The loops below read through plain pointers held in locals: the
         // stores of the marks and lists would otherwise make the compiler
         // read every table's place again after each.
@@ -322,6 +329,10 @@ struct Builder {
         Vec3* const GU = gu.data();
         double* const GR = gr.data();
         char* const MADE = made.data();
+        Vec3* const WV = wv.data();
+        double* const WW = ww.data();
+        double* const PL = pl.data();
+        double* const HELD = held.data();
         TempTorus* const T = temp.data();
         const std::size_t ntemp = temp.size();
         int marked = -1;
@@ -333,10 +344,21 @@ struct Builder {
                 if (marked >= 0)
                     for (int x = NS[marked], e = NS[marked + 1]; x < e; ++x)
                         PI[NL[x]] = 0;
+                const Vec3 a0 = A[i];
+                // The margin: far above the rounding of the positions and
+                // products below, whose errors grow with the distance from
+                // the origin, and far below the depth of nearly every probe
+                // position inside an atom.
+                const double margin = 1e-8 * (R2[i] + dot(a0, a0));
                 for (int x = si, e = NS[i + 1]; x < e; ++x) {
-                    PI[NL[x]] = x + 1;
+                    const int l = NL[x];
+                    PI[l] = x + 1;
                     const int g = x - si;
-                    MADE[g] = torus_geometry(i, NL[x], GC[g], GR[g], GU[g]);
+                    MADE[g] = torus_geometry(i, l, GC[g], GR[g], GU[g]);
+                    WV[g] = A[l] - a0;
+                    WW[g] = dot(WV[g], WV[g]);
+                    PL[g] = 0.5 * (R2[i] + WW[g] - R2[l]);
+                    HELD[g] = PL[g] + margin;
                 }
                 marked = i;
             }
@@ -402,9 +424,6 @@ struct Builder {
                 T[ti].buried = false;
                 continue;
             }
-            // The two atoms that last held a probe here, the later first:
-            // tried before the others.
-            int last_collider = -1, other_collider = -1;
             // A torus an atom buries has no probe position that no atom
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
@@ -414,7 +433,7 @@ struct Builder {
             // The deepest atom there (the most of (r + p)^2 - rho^2 less its
             // square distance from the circle's centre) is the first tried
             // against the probe positions below.
-            std::size_t nc = 0;
+            std::size_t nc = 0, deepest_m = 0;
             double deepest = -std::numeric_limits<double>::infinity();
             const double rij2 = rij * rij;
             for (std::size_t m = 0; m < nm; ++m) {
@@ -423,7 +442,7 @@ struct Builder {
                 const double d2 = dist2(A[k], tij);
                 const bool c = rad2 > 0.0 && d2 <= rad2;
                 const double depth = rad2 - d2;
-                last_collider = depth > deepest ? k : last_collider;
+                deepest_m = depth > deepest ? m : deepest_m;
                 deepest = std::max(deepest, depth);
                 CL[nc] = static_cast<int>(m);
                 nc += c;
@@ -443,13 +462,71 @@ struct Builder {
                 T[ti].free = false;
                 continue;
             }
+            // The probe positions over i, j and each atom k > j near both.
+            // Each is first reckoned from i's centre, in the planes of the
+            // circles, and asked with the margin whether an atom near both
+            // holds it for certain (nearly all are held): only one that
+            // none holds for certain, or one too near a tangent or a line
+            // of the three centres for the short reckoning, is made as the
+            // faces take it and asked exactly.
+            const Vec3 wj = WV[gj];
+            const double wwj = WW[gj], plj = PL[gj];
+            const double near_flat = 1e-4 * rpi2;
+            // The two neighbours that last held a position, the later first
+            // (places among i's neighbours for the short test, atoms for
+            // the exact one): tried before the others.
+            int held_last = AI[deepest_m] - si, held_other = -1;
+            int last_collider = MU[deepest_m], other_collider = -1;
+            auto held_for_certain = [&](Vec3 x, int gk) {
+                if (held_last != gk && dot(x, WV[held_last]) >= HELD[held_last])
+                    return true;
+                if (held_other >= 0 && held_other != gk && dot(x, WV[held_other]) >= HELD[held_other]) {
+                    std::swap(held_last, held_other);
+                    return true;
+                }
+                for (std::size_t q = 0; q < nm; ++q) {
+                    const int g = AI[q] - si;
+                    if (g != gk && dot(x, WV[g]) >= HELD[g]) {
+                        held_other = held_last;
+                        held_last = g;
+                        return true;
+                    }
+                }
+                return false;
+            };
             const std::size_t after_j = static_cast<std::size_t>(std::upper_bound(MU, MU + nm, j) - MU);
             for (std::size_t m = after_j; m < nm; ++m) {
                 const int k = MU[m];
+                const int gk = AI[m] - si;
+                if (!MADE[gk])
+                    continue;
+                // x = al wj + be wk +- gam (wj x wk) lies on both planes and
+                // on i's sphere: quick is 1 when the sphere of k surely
+                // misses the circle, 2 when it surely cuts it (with the
+                // positions), 0 when only the exact reckoning can tell.
+                const Vec3 wk = WV[gk];
+                const double wwk = WW[gk], plk = PL[gk];
+                const double jk = dot(wj, wk);
+                const double det = wwj * wwk - jk * jk;
+                int quick = 0;
+                double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
+                if (det > 1e-4 * wwj * wwk) {
+                    inv = 1.0 / det;
+                    al = (plj * wwk - plk * jk) * inv;
+                    be = (plk * wwj - plj * jk) * inv;
+                    g2 = rpi2 - (al * plj + be * plk);
+                    quick = g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+                }
+                if (quick == 1)
+                    continue;
                 Vec3 b{}, nrm{};
                 double h = 0.0;
-                if (meet(AI[m] - si, b, h, nrm) != 2)
-                    continue;
+                bool exact = false;
+                if (quick == 0) {
+                    if (meet(gk, b, h, nrm) != 2)
+                        continue;
+                    exact = true;
+                }
                 // i < j < k: both tori are in the lists.
                 const int tik = NT[AI[m]], tjk = NT[AJ[m]];
                 T[ti].free = false;
@@ -457,7 +534,23 @@ struct Builder {
                     T[tik].free = false;
                 if (tjk != NONE)
                     T[tjk].free = false;
+                Vec3 base{}, nvec{};
+                double gam = 0.0;
+                if (quick == 2) {
+                    gam = std::sqrt(g2 * inv);
+                    base = al * wj + be * wk;
+                    nvec = cross(wj, wk);
+                }
                 for (int sign = 1; sign >= -1; sign -= 2) {
+                    // The sign of the cross product is that of nrm: the same
+                    // position as the exact one of this sign.
+                    if (quick == 2 && held_for_certain(base + (sign * gam) * nvec, gk))
+                        continue;
+                    if (!exact) {
+                        if (meet(gk, b, h, nrm) != 2)
+                            break;   // cannot be: the margin is far wider than the rounding
+                        exact = true;
+                    }
                     const Vec3 P = b + (sign * h) * nrm;
                     bool collides = false;
                     if (last_collider >= 0 && last_collider != k && dist2(P, A[last_collider]) <= R2[last_collider])
