@@ -289,9 +289,8 @@ struct Builder {
         for (int i = 0; i < n; ++i)
             most = std::max(most, nbr_start[i + 1] - nbr_start[i]);
         // The atoms near both atoms of a torus (the first nm) and their
-        // places in the two lists; the places among them of those whose
-        // spheres hold the torus circle's centre, grown by its radius.
-        std::vector<int> mutual(most + 1), at_i(most + 1), at_j(most + 1), cover_list(most + 1);
+        // places in the two lists.
+        std::vector<int> mutual(most + 1), at_i(most + 1), at_j(most + 1);
         std::vector<double> reach2(n);   // (r + p)^2
         for (int l = 0; l < n; ++l)
             reach2[l] = (f.r[l] + p) * (f.r[l] + p);
@@ -324,7 +323,6 @@ struct Builder {
         int* const MU = mutual.data();
         int* const AI = at_i.data();
         int* const AJ = at_j.data();
-        int* const CL = cover_list.data();
         Vec3* const GC = gc.data();
         Vec3* const GU = gu.data();
         double* const GR = gr.data();
@@ -428,32 +426,60 @@ struct Builder {
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
-            // The atoms that hold the circle's centre grown by its radius
-            // are listed first (in order, without a branch), then asked.
-            // The deepest atom there (the most of (r + p)^2 - rho^2 less its
-            // square distance from the circle's centre) is the first tried
-            // against the probe positions below.
-            std::size_t nc = 0, deepest_m = 0;
+            // The circle of the torus seen from i's centre, and the short
+            // reckoning of where the sphere of the atom at place gk among
+            // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
+            // lies on both planes and on i's sphere. 1 when the sphere
+            // surely misses the circle, 2 when it surely cuts it, 0 when
+            // only the exact reckoning (meet) can tell: too near a tangent
+            // or a line of the three centres.
+            const Vec3 wj = WV[gj];
+            const double wwj = WW[gj], plj = PL[gj];
+            const double near_flat = 1e-4 * rpi2;
+            auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
+                const Vec3 wk = WV[gk];
+                const double wwk = WW[gk], plk = PL[gk];
+                const double jk = dot(wj, wk);
+                const double det = wwj * wwk - jk * jk;
+                if (!(det > 1e-4 * wwj * wwk))
+                    return 0;
+                inv = 1.0 / det;
+                al = (plj * wwk - plk * jk) * inv;
+                be = (plk * wwj - plj * jk) * inv;
+                g2 = rpi2 - (al * plj + be * plk);
+                return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+            };
+            // An atom that holds the circle's centre grown by its radius
+            // buries the torus when its sphere misses the circle. The
+            // deepest atom (the most of (r + p)^2 - rho^2 less its square
+            // distance from the circle's centre) is the first tried against
+            // the probe positions below.
+            std::size_t deepest_m = 0;
             double deepest = -std::numeric_limits<double>::infinity();
             const double rij2 = rij * rij;
+            bool buried_torus = false;
             for (std::size_t m = 0; m < nm; ++m) {
                 const int k = MU[m];
                 const double rad2 = R2[k] - rij2;
                 const double d2 = dist2(A[k], tij);
-                const bool c = rad2 > 0.0 && d2 <= rad2;
                 const double depth = rad2 - d2;
                 deepest_m = depth > deepest ? m : deepest_m;
                 deepest = std::max(deepest, depth);
-                CL[nc] = static_cast<int>(m);
-                nc += c;
-            }
-            bool buried_torus = false;
-            for (std::size_t x = 0; x < nc; ++x) {
-                Vec3 b, nrm;
-                double h;
-                if (meet(AI[CL[x]] - si, b, h, nrm) == 1) {
+                if (!(rad2 > 0.0 && d2 <= rad2))
+                    continue;
+                const int gk = AI[m] - si;
+                if (!MADE[gk])
+                    continue;
+                double al, be, g2, inv;
+                int how = cut(gk, al, be, g2, inv);
+                if (how == 0) {
+                    Vec3 b, nrm;
+                    double h;
+                    how = meet(gk, b, h, nrm);
+                }
+                if (how == 1) {
                     buried_torus = true;
-                    burier = MU[CL[x]];
+                    burier = k;
                     break;
                 }
             }
@@ -469,9 +495,6 @@ struct Builder {
             // none holds for certain, or one too near a tangent or a line
             // of the three centres for the short reckoning, is made as the
             // faces take it and asked exactly.
-            const Vec3 wj = WV[gj];
-            const double wwj = WW[gj], plj = PL[gj];
-            const double near_flat = 1e-4 * rpi2;
             // The two neighbours that last held a position, the later first
             // (places among i's neighbours for the short test, atoms for
             // the exact one): tried before the others.
@@ -500,23 +523,8 @@ struct Builder {
                 const int gk = AI[m] - si;
                 if (!MADE[gk])
                     continue;
-                // x = al wj + be wk +- gam (wj x wk) lies on both planes and
-                // on i's sphere: quick is 1 when the sphere of k surely
-                // misses the circle, 2 when it surely cuts it (with the
-                // positions), 0 when only the exact reckoning can tell.
-                const Vec3 wk = WV[gk];
-                const double wwk = WW[gk], plk = PL[gk];
-                const double jk = dot(wj, wk);
-                const double det = wwj * wwk - jk * jk;
-                int quick = 0;
                 double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
-                if (det > 1e-4 * wwj * wwk) {
-                    inv = 1.0 / det;
-                    al = (plj * wwk - plk * jk) * inv;
-                    be = (plk * wwj - plj * jk) * inv;
-                    g2 = rpi2 - (al * plj + be * plk);
-                    quick = g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
-                }
+                const int quick = cut(gk, al, be, g2, inv);
                 if (quick == 1)
                     continue;
                 Vec3 b{}, nrm{};
@@ -538,8 +546,8 @@ struct Builder {
                 double gam = 0.0;
                 if (quick == 2) {
                     gam = std::sqrt(g2 * inv);
-                    base = al * wj + be * wk;
-                    nvec = cross(wj, wk);
+                    base = al * wj + be * WV[gk];
+                    nvec = cross(wj, WV[gk]);
                 }
                 for (int sign = 1; sign >= -1; sign -= 2) {
                     // The sign of the cross product is that of nrm: the same
