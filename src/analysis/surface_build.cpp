@@ -208,20 +208,29 @@ struct Builder {
     {
         const Vec3 ij = f.a[j] - f.a[i];
         const double d2 = dot(ij, ij);
-        if (!(d2 > 0.0))
+        if (!torus_made(i, j, d2))
             return false;
         const double d = std::sqrt(d2);
         const double ri = f.r[i] + p, rj = f.r[j] + p;
         u = (1.0 / d) * ij;
         t = f.a[i] + (0.5 * (1.0 + (ri * ri - rj * rj) / d2)) * ij;
         const double A = (f.r[i] + f.r[j] + 2.0 * p) * (f.r[i] + f.r[j] + 2.0 * p) - d2;
+        const double B = d2 - (f.r[i] - f.r[j]) * (f.r[i] - f.r[j]);
+        rho = std::sqrt(A * B) / (2.0 * d);
+        return true;
+    }
+
+    // Whether atoms i and j at square distance d2 make a torus: apart, and
+    // their spheres grown by the probe meet without one inside the other.
+    bool torus_made(int i, int j, double d2) const
+    {
+        if (!(d2 > 0.0))
+            return false;
+        const double A = (f.r[i] + f.r[j] + 2.0 * p) * (f.r[i] + f.r[j] + 2.0 * p) - d2;
         if (A < 0.0)
             return false;
         const double B = d2 - (f.r[i] - f.r[j]) * (f.r[i] - f.r[j]);
-        if (B < 0.0)
-            return false;
-        rho = std::sqrt(A * B) / (2.0 * d);
-        return true;
+        return !(B < 0.0);
     }
 
     int torus_of(int i, int j) const
@@ -300,10 +309,11 @@ struct Builder {
         // tori below change once per atom.
         std::vector<int> place_in_i(n, 0);
         // The tori of the first atom i with each of its neighbours, axis
-        // from i (made = 0 where the spheres make none).
+        // from i (made = 0 where the spheres make none), each made when
+        // first asked for (ready).
         std::vector<Vec3> gc(most + 1), gu(most + 1);
         std::vector<double> gr(most + 1);
-        std::vector<char> made(most + 1);
+        std::vector<char> made(most + 1), ready(most + 1);
         // Each neighbour l of i seen from i's centre: w = a_l - a_i, w.w,
         // and the plane w.x = pl of the circle where the two spheres meet
         // (a point x of i's sphere lies in l's when w.x >= pl), and that
@@ -327,6 +337,7 @@ struct Builder {
         Vec3* const GU = gu.data();
         double* const GR = gr.data();
         char* const MADE = made.data();
+        char* const READY = ready.data();
         Vec3* const WV = wv.data();
         double* const WW = ww.data();
         double* const PL = pl.data();
@@ -352,15 +363,23 @@ struct Builder {
                     const int l = NL[x];
                     PI[l] = x + 1;
                     const int g = x - si;
-                    MADE[g] = torus_geometry(i, l, GC[g], GR[g], GU[g]);
                     WV[g] = A[l] - a0;
                     WW[g] = dot(WV[g], WV[g]);
+                    MADE[g] = torus_made(i, l, WW[g]);
+                    READY[g] = 0;
                     PL[g] = 0.5 * (R2[i] + WW[g] - R2[l]);
                     HELD[g] = PL[g] + margin;
                 }
                 marked = i;
             }
+            auto geometry = [&](int g) {
+                if (!READY[g]) {
+                    torus_geometry(i, NL[si + g], GC[g], GR[g], GU[g]);
+                    READY[g] = 1;
+                }
+            };
             const int gj = PI[j] - 1 - si;
+            geometry(gj);
             const Vec3 tij = GC[gj], uij = GU[gj];
             const double rij = GR[gj];
             const Vec3 ai = A[i];
@@ -373,6 +392,7 @@ struct Builder {
             auto meet = [&](int gk, Vec3& b, double& h, Vec3& nrm) {
                 if (!MADE[gk])
                     return 0;
+                geometry(gk);
                 const Vec3 tc = GC[gk], uik = GU[gk];
                 const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
                 const double s = std::sqrt((1.0 - c) * (1.0 + c));
@@ -388,6 +408,29 @@ struct Builder {
                 h = std::sqrt(h2);
                 return 2;
             };
+            // The circle of the torus seen from i's centre, and the short
+            // reckoning of where the sphere of the atom at place gk among
+            // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
+            // lies on both planes and on i's sphere. 1 when the sphere
+            // surely misses the circle, 2 when it surely cuts it, 0 when
+            // only the exact reckoning (meet) can tell: too near a tangent
+            // or a line of the three centres.
+            const Vec3 wj = WV[gj];
+            const double wwj = WW[gj], plj = PL[gj];
+            const double near_flat = 1e-4 * rpi2;
+            auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
+                const Vec3 wk = WV[gk];
+                const double wwk = WW[gk], plk = PL[gk];
+                const double jk = dot(wj, wk);
+                const double det = wwj * wwk - jk * jk;
+                if (!(det > 1e-4 * wwj * wwk))
+                    return 0;
+                inv = 1.0 / det;
+                al = (plj * wwk - plk * jk) * inv;
+                be = (plk * wwj - plj * jk) * inv;
+                g2 = rpi2 - (al * plj + be * plk);
+                return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+            };
             // Half the tori are buried by one atom, most by the atom that
             // buried the torus before: that atom is asked first, before the
             // atoms near both are gathered (it must be one of them, as it is
@@ -397,9 +440,14 @@ struct Builder {
                 const double rad2 = R2[burier] - rij * rij;
                 if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
                     std::binary_search(NL + NS[j], NL + NS[j + 1], burier)) {
-                    Vec3 b, nrm;
-                    double h;
-                    if (meet(gk, b, h, nrm) == 1) {
+                    double al, be, g2, inv;
+                    int how = cut(gk, al, be, g2, inv);
+                    if (how == 0) {
+                        Vec3 b, nrm;
+                        double h;
+                        how = meet(gk, b, h, nrm);
+                    }
+                    if (how == 1) {
                         T[ti].buried = true;
                         T[ti].free = false;
                         continue;
@@ -426,29 +474,6 @@ struct Builder {
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
-            // The circle of the torus seen from i's centre, and the short
-            // reckoning of where the sphere of the atom at place gk among
-            // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
-            // lies on both planes and on i's sphere. 1 when the sphere
-            // surely misses the circle, 2 when it surely cuts it, 0 when
-            // only the exact reckoning (meet) can tell: too near a tangent
-            // or a line of the three centres.
-            const Vec3 wj = WV[gj];
-            const double wwj = WW[gj], plj = PL[gj];
-            const double near_flat = 1e-4 * rpi2;
-            auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
-                const Vec3 wk = WV[gk];
-                const double wwk = WW[gk], plk = PL[gk];
-                const double jk = dot(wj, wk);
-                const double det = wwj * wwk - jk * jk;
-                if (!(det > 1e-4 * wwj * wwk))
-                    return 0;
-                inv = 1.0 / det;
-                al = (plj * wwk - plk * jk) * inv;
-                be = (plk * wwj - plj * jk) * inv;
-                g2 = rpi2 - (al * plj + be * plk);
-                return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
-            };
             // An atom that holds the circle's centre grown by its radius
             // buries the torus when its sphere misses the circle. The
             // deepest atom (the most of (r + p)^2 - rho^2 less its square
