@@ -329,7 +329,7 @@ struct Builder {
         const int* const NS = nbr_start.data();
         const int* const NL = nbr_list.data();
         const int* const NT = nbr_torus.data();
-        int* const PI = place_in_i.data();
+        int* const IN_I = place_in_i.data();
         int* const MU = mutual.data();
         int* const AI = at_i.data();
         int* const AJ = at_j.data();
@@ -352,7 +352,7 @@ struct Builder {
             if (i != marked) {
                 if (marked >= 0)
                     for (int x = NS[marked], e = NS[marked + 1]; x < e; ++x)
-                        PI[NL[x]] = 0;
+                        IN_I[NL[x]] = 0;
                 const Vec3 a0 = A[i];
                 // The margin: far above the rounding of the positions and
                 // products below, whose errors grow with the distance from
@@ -361,7 +361,7 @@ struct Builder {
                 const double margin = 1e-8 * (R2[i] + dot(a0, a0));
                 for (int x = si, e = NS[i + 1]; x < e; ++x) {
                     const int l = NL[x];
-                    PI[l] = x + 1;
+                    IN_I[l] = x + 1;
                     const int g = x - si;
                     WV[g] = A[l] - a0;
                     WW[g] = dot(WV[g], WV[g]);
@@ -378,7 +378,7 @@ struct Builder {
                     READY[g] = 1;
                 }
             };
-            const int gj = PI[j] - 1 - si;
+            const int gj = IN_I[j] - 1 - si;
             geometry(gj);
             const Vec3 tij = GC[gj], uij = GU[gj];
             const double rij = GR[gj];
@@ -435,8 +435,8 @@ struct Builder {
             // buried the torus before: that atom is asked first, before the
             // atoms near both are gathered (it must be one of them, as it is
             // when gathered).
-            if (burier >= 0 && burier != j && PI[burier] != 0) {
-                const int gk = PI[burier] - 1 - si;
+            if (burier >= 0 && burier != j && IN_I[burier] != 0) {
+                const int gk = IN_I[burier] - 1 - si;
                 const double rad2 = R2[burier] - rij * rij;
                 if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
                     std::binary_search(NL + NS[j], NL + NS[j + 1], burier)) {
@@ -460,7 +460,7 @@ struct Builder {
             std::size_t nm = 0;
             for (int y = NS[j], e = NS[j + 1]; y < e; ++y) {
                 const int l = NL[y];
-                const int x = PI[l];
+                const int x = IN_I[l];
                 MU[nm] = l;
                 AI[nm] = x - 1;
                 AJ[nm] = y;
