@@ -520,10 +520,10 @@ struct Builder {
             // none holds for certain, or one too near a tangent or a line
             // of the three centres for the short reckoning, is made as the
             // faces take it and asked exactly.
-            // The two neighbours that last held a position, the later first
-            // (places among i's neighbours for the short test, atoms for
-            // the exact one): tried before the others.
-            int held_last = AI[deepest_m] - si, held_other = -1;
+            // The neighbours that last held a position, the latest first,
+            // tried before the others: three for the short test (places
+            // among i's neighbours), two for the exact one (atoms).
+            int held_last = AI[deepest_m] - si, held_other = -1, held_third = -1;
             int last_collider = MU[deepest_m], other_collider = -1;
             auto held_for_certain = [&](Vec3 x, int gk) {
                 if (held_last != gk && dot(x, WV[held_last]) >= HELD[held_last])
@@ -532,9 +532,15 @@ struct Builder {
                     std::swap(held_last, held_other);
                     return true;
                 }
+                if (held_third >= 0 && held_third != gk && dot(x, WV[held_third]) >= HELD[held_third]) {
+                    std::swap(held_third, held_other);
+                    std::swap(held_last, held_other);
+                    return true;
+                }
                 for (std::size_t q = 0; q < nm; ++q) {
                     const int g = AI[q] - si;
                     if (g != gk && dot(x, WV[g]) >= HELD[g]) {
+                        held_third = held_other;
                         held_other = held_last;
                         held_last = g;
                         return true;
