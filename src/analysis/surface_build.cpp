@@ -208,20 +208,29 @@ struct Builder {
     {
         const Vec3 ij = f.a[j] - f.a[i];
         const double d2 = dot(ij, ij);
-        if (!(d2 > 0.0))
+        if (!torus_made(i, j, d2))
             return false;
         const double d = std::sqrt(d2);
         const double ri = f.r[i] + p, rj = f.r[j] + p;
         u = (1.0 / d) * ij;
         t = f.a[i] + (0.5 * (1.0 + (ri * ri - rj * rj) / d2)) * ij;
         const double A = (f.r[i] + f.r[j] + 2.0 * p) * (f.r[i] + f.r[j] + 2.0 * p) - d2;
+        const double B = d2 - (f.r[i] - f.r[j]) * (f.r[i] - f.r[j]);
+        rho = std::sqrt(A * B) / (2.0 * d);
+        return true;
+    }
+
+    // Whether atoms i and j at square distance d2 make a torus: apart, and
+    // their spheres grown by the probe meet without one inside the other.
+    bool torus_made(int i, int j, double d2) const
+    {
+        if (!(d2 > 0.0))
+            return false;
+        const double A = (f.r[i] + f.r[j] + 2.0 * p) * (f.r[i] + f.r[j] + 2.0 * p) - d2;
         if (A < 0.0)
             return false;
         const double B = d2 - (f.r[i] - f.r[j]) * (f.r[i] - f.r[j]);
-        if (B < 0.0)
-            return false;
-        rho = std::sqrt(A * B) / (2.0 * d);
-        return true;
+        return !(B < 0.0);
     }
 
     int torus_of(int i, int j) const
@@ -288,12 +297,9 @@ struct Builder {
         int most = 0;   // the most neighbours of any atom
         for (int i = 0; i < n; ++i)
             most = std::max(most, nbr_start[i + 1] - nbr_start[i]);
-        // The atoms near both atoms of a torus (the first nm), their places
-        // in the two lists, and whether each covers the torus's circle.
+        // The atoms near both atoms of a torus (the first nm) and their
+        // places in the two lists.
         std::vector<int> mutual(most + 1), at_i(most + 1), at_j(most + 1);
-        std::vector<char> covering(most);
-        std::vector<int> cover_list(most + 1);
-        std::size_t nm = 0;
         std::vector<double> reach2(n);   // (r + p)^2
         for (int l = 0; l < n; ++l)
             reach2[l] = (f.r[l] + p) * (f.r[l] + p);
@@ -302,55 +308,148 @@ struct Builder {
         // tori come in order of their first atom, so the marks and the
         // tori below change once per atom.
         std::vector<int> place_in_i(n, 0);
+        // The tori of the first atom i with each of its neighbours, axis
+        // from i (made = 0 where the spheres make none), each made when
+        // first asked for (ready).
+        std::vector<Vec3> gc(most + 1), gu(most + 1);
+        std::vector<double> gr(most + 1);
+        std::vector<char> made(most + 1), ready(most + 1);
+        // Each neighbour l of i seen from i's centre: w = a_l - a_i, w.w,
+        // and the plane w.x = pl of the circle where the two spheres meet
+        // (a point x of i's sphere lies in l's when w.x >= pl), and that
+        // plane moved into l by a margin (held): a point beyond it is in
+        // l's sphere for certain, whatever the rounding of either reckoning.
+        std::vector<Vec3> wv(most + 1);
+        std::vector<double> ww(most + 1), pl(most + 1), held(most + 1);
+        // The loops below read through plain pointers held in locals: the
+        // stores of the marks and lists would otherwise make the compiler
+        // read every table's place again after each.
+        const Vec3* const A = f.a.data();
+        const double* const R2 = reach2.data();
+        const int* const NS = nbr_start.data();
+        const int* const NL = nbr_list.data();
+        const int* const NT = nbr_torus.data();
+        int* const IN_I = place_in_i.data();
+        int* const MU = mutual.data();
+        int* const AI = at_i.data();
+        int* const AJ = at_j.data();
+        Vec3* const GC = gc.data();
+        Vec3* const GU = gu.data();
+        double* const GR = gr.data();
+        char* const MADE = made.data();
+        char* const READY = ready.data();
+        Vec3* const WV = wv.data();
+        double* const WW = ww.data();
+        double* const PL = pl.data();
+        double* const HELD = held.data();
+        TempTorus* const T = temp.data();
+        const std::size_t ntemp = temp.size();
         int marked = -1;
         int burier = -1;   // the atom that buried a torus last
-        // The tori of the first atom i with each of its neighbours, axis
-        // from i (made = 0 where the spheres make none).
-        std::vector<Vec3> gc, gu;
-        std::vector<double> gr;
-        std::vector<char> made;
-        for (std::size_t ti = 0; ti < temp.size(); ++ti) {
-            const int i = temp[ti].a, j = temp[ti].b;
+        for (std::size_t ti = 0; ti < ntemp; ++ti) {
+            const int i = T[ti].a, j = T[ti].b;
+            const int si = NS[i];
             if (i != marked) {
                 if (marked >= 0)
-                    for (int l : nbr(marked))
-                        place_in_i[l] = 0;
-                const int deg = nbr_start[i + 1] - nbr_start[i];
-                gc.resize(deg);
-                gu.resize(deg);
-                gr.resize(deg);
-                made.resize(deg);
-                for (int x = nbr_start[i]; x < nbr_start[i + 1]; ++x) {
-                    place_in_i[nbr_list[x]] = x + 1;
-                    const int g = x - nbr_start[i];
-                    made[g] = torus_geometry(i, nbr_list[x], gc[g], gr[g], gu[g]);
+                    for (int x = NS[marked], e = NS[marked + 1]; x < e; ++x)
+                        IN_I[NL[x]] = 0;
+                const Vec3 a0 = A[i];
+                // The margin: far above the rounding of the positions and
+                // products below, whose errors grow with the distance from
+                // the origin, and far below the depth of nearly every probe
+                // position inside an atom.
+                const double margin = 1e-8 * (R2[i] + dot(a0, a0));
+                for (int x = si, e = NS[i + 1]; x < e; ++x) {
+                    const int l = NL[x];
+                    IN_I[l] = x + 1;
+                    const int g = x - si;
+                    WV[g] = A[l] - a0;
+                    WW[g] = dot(WV[g], WV[g]);
+                    MADE[g] = torus_made(i, l, WW[g]);
+                    READY[g] = 0;
+                    PL[g] = 0.5 * (R2[i] + WW[g] - R2[l]);
+                    HELD[g] = PL[g] + margin;
                 }
                 marked = i;
             }
+            auto geometry = [&](int g) {
+                if (!READY[g]) {
+                    torus_geometry(i, NL[si + g], GC[g], GR[g], GU[g]);
+                    READY[g] = 1;
+                }
+            };
+            const int gj = IN_I[j] - 1 - si;
+            geometry(gj);
+            const Vec3 tij = GC[gj], uij = GU[gj];
+            const double rij = GR[gj];
+            const Vec3 ai = A[i];
+            const double rpi2 = R2[i];
+            // Where the sphere of the atom at place gk among i's neighbours
+            // meets the torus's circle: 0 when i and it make no torus, 1
+            // when it misses the circle (it buries the torus if it holds the
+            // circle's centre, grown by the radius), 2 with the two probe
+            // positions b +- h nrm.
+            auto meet = [&](int gk, Vec3& b, double& h, Vec3& nrm) {
+                if (!MADE[gk])
+                    return 0;
+                geometry(gk);
+                const Vec3 tc = GC[gk], uik = GU[gk];
+                const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+                const double s = std::sqrt((1.0 - c) * (1.0 + c));
+                if (s == 0.0)
+                    return 1;
+                const double inv = 1.0 / s;
+                nrm = inv * cross(uij, uik);
+                const Vec3 v = cross(nrm, uij);
+                b = tij + (dot(uik, tc - tij) * inv) * v;
+                const double h2 = rpi2 - dist2(ai, b);
+                if (h2 < 0.0)
+                    return 1;
+                h = std::sqrt(h2);
+                return 2;
+            };
+            // The circle of the torus seen from i's centre, and the short
+            // reckoning of where the sphere of the atom at place gk among
+            // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
+            // lies on both planes and on i's sphere. 1 when the sphere
+            // surely misses the circle, 2 when it surely cuts it, 0 when
+            // only the exact reckoning (meet) can tell: too near a tangent
+            // or a line of the three centres.
+            const Vec3 wj = WV[gj];
+            const double wwj = WW[gj], plj = PL[gj];
+            const double near_flat = 1e-4 * rpi2;
+            auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
+                const Vec3 wk = WV[gk];
+                const double wwk = WW[gk], plk = PL[gk];
+                const double jk = dot(wj, wk);
+                const double det = wwj * wwk - jk * jk;
+                if (!(det > 1e-4 * wwj * wwk))
+                    return 0;
+                inv = 1.0 / det;
+                al = (plj * wwk - plk * jk) * inv;
+                be = (plk * wwj - plj * jk) * inv;
+                g2 = rpi2 - (al * plj + be * plk);
+                return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+            };
             // Half the tori are buried by one atom, most by the atom that
             // buried the torus before: that atom is asked first, before the
             // atoms near both are gathered (it must be one of them, as it is
             // when gathered).
-            if (burier >= 0 && burier != j && place_in_i[burier] != 0) {
-                const int gj = place_in_i[j] - 1 - nbr_start[i];
-                const int gk = place_in_i[burier] - 1 - nbr_start[i];
-                const double rad2 = (f.r[burier] + p) * (f.r[burier] + p) - gr[gj] * gr[gj];
-                if (made[gk] && rad2 > 0.0 && dist2(f.a[burier], gc[gj]) <= rad2 &&
-                    std::binary_search(nbr(j).begin(), nbr(j).end(), burier)) {
-                    const Vec3 tij = gc[gj], uij = gu[gj], tc = gc[gk], uik = gu[gk];
-                    const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
-                    const double s = std::sqrt((1.0 - c) * (1.0 + c));
-                    bool buried = s == 0.0;
-                    if (!buried) {
-                        const double inv = 1.0 / s;
-                        const Vec3 nrm = inv * cross(uij, uik);
-                        const Vec3 v = cross(nrm, uij);
-                        const Vec3 b = tij + (dot(uik, tc - tij) * inv) * v;
-                        buried = (f.r[i] + p) * (f.r[i] + p) - dist2(f.a[i], b) < 0.0;
+            if (burier >= 0 && burier != j && IN_I[burier] != 0) {
+                const int gk = IN_I[burier] - 1 - si;
+                const double rad2 = R2[burier] - rij * rij;
+                if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
+                    std::binary_search(NL + NS[j], NL + NS[j + 1], burier)) {
+                    double al, be, g2, inv;
+                    int how = cut(gk, al, be, g2, inv);
+                    if (how == 0) {
+                        Vec3 b, nrm;
+                        double h;
+                        how = meet(gk, b, h, nrm);
                     }
-                    if (buried) {
-                        temp[ti].buried = true;
-                        temp[ti].free = false;
+                    if (how == 1) {
+                        T[ti].buried = true;
+                        T[ti].free = false;
                         continue;
                     }
                 }
@@ -358,123 +457,153 @@ struct Builder {
             // The atoms near both, ascending, with their places in the two lists.
             // Each written and kept by the count, without a branch (half
             // of j's neighbours are i's, in no order a predictor learns).
-            nm = 0;
-            for (int y = nbr_start[j]; y < nbr_start[j + 1]; ++y) {
-                const int l = nbr_list[y];
-                const int x = place_in_i[l];
-                mutual[nm] = l;
-                at_i[nm] = x - 1;
-                at_j[nm] = y;
+            std::size_t nm = 0;
+            for (int y = NS[j], e = NS[j + 1]; y < e; ++y) {
+                const int l = NL[y];
+                const int x = IN_I[l];
+                MU[nm] = l;
+                AI[nm] = x - 1;
+                AJ[nm] = y;
                 nm += x != 0;
             }
             if (nm == 0) {
-                temp[ti].buried = false;
+                T[ti].buried = false;
                 continue;
             }
-            const int gj = place_in_i[j] - 1 - nbr_start[i];
-            const Vec3 tij = gc[gj], uij = gu[gj];
-            const double rij = gr[gj];
-            const double rpi2 = reach2[i];
-            // The two atoms that last held a probe here, the later first:
-            // tried before the others.
-            int last_collider = -1, other_collider = -1;
-            // The probe positions over i, j and the m-th atom near both
-            // (none when its sphere misses the torus's circle), and whether
-            // the atom buries the torus (its sphere holds the whole circle).
-            auto positions_of = [&](std::size_t m, bool covers, Vec3& b, double& h, Vec3& nrm, bool& buried) {
-                buried = false;
-                const int gk = at_i[m] - nbr_start[i];
-                if (!made[gk])
-                    return false;
-                const Vec3 tc = gc[gk], uik = gu[gk];
-                const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
-                const double s = std::sqrt((1.0 - c) * (1.0 + c));
-                if (s == 0.0) {
-                    buried = covers;
-                    return false;
-                }
-                const double inv = 1.0 / s;
-                nrm = inv * cross(uij, uik);
-                const Vec3 v = cross(nrm, uij);
-                b = tij + (dot(uik, tc - tij) * inv) * v;
-                const double h2 = rpi2 - dist2(f.a[i], b);
-                if (h2 < 0.0) {
-                    buried = covers;
-                    return false;
-                }
-                h = std::sqrt(h2);
-                return true;
-            };
             // A torus an atom buries has no probe position that no atom
             // holds (each lies on its circle, inside that atom): the tori
             // and atoms its positions touch are marked from the other tori
             // those positions lie on.
-            // The atoms that hold the circle's centre grown by its radius
-            // are listed first (in order, without a branch), then asked.
-            // The deepest atom there (the most of (r + p)^2 - rho^2 less its
-            // square distance from the circle's centre) is the first tried
-            // against the probe positions below.
-            std::size_t nc = 0;
+            // An atom that holds the circle's centre grown by its radius
+            // buries the torus when its sphere misses the circle. The
+            // deepest atom (the most of (r + p)^2 - rho^2 less its square
+            // distance from the circle's centre) is the first tried against
+            // the probe positions below.
+            std::size_t deepest_m = 0;
             double deepest = -std::numeric_limits<double>::infinity();
-            for (std::size_t m = 0; m < nm; ++m) {
-                const int k = mutual[m];
-                const double rad2 = reach2[k] - rij * rij;
-                const double d2 = dist2(f.a[k], tij);
-                const bool c = rad2 > 0.0 && d2 <= rad2;
-                const double depth = rad2 - d2;
-                last_collider = depth > deepest ? k : last_collider;
-                deepest = std::max(deepest, depth);
-                covering[m] = c;
-                cover_list[nc] = static_cast<int>(m);
-                nc += c;
-            }
+            const double rij2 = rij * rij;
             bool buried_torus = false;
-            for (std::size_t x = 0; x < nc && !buried_torus; ++x) {
-                Vec3 b, nrm;
-                double h;
-                bool buried;
-                positions_of(static_cast<std::size_t>(cover_list[x]), true, b, h, nrm, buried);
-                buried_torus = buried;
-                if (buried)
-                    burier = mutual[cover_list[x]];
+            for (std::size_t m = 0; m < nm; ++m) {
+                const int k = MU[m];
+                const double rad2 = R2[k] - rij2;
+                const double d2 = dist2(A[k], tij);
+                const double depth = rad2 - d2;
+                deepest_m = depth > deepest ? m : deepest_m;
+                deepest = std::max(deepest, depth);
+                if (!(rad2 > 0.0 && d2 <= rad2))
+                    continue;
+                const int gk = AI[m] - si;
+                if (!MADE[gk])
+                    continue;
+                double al, be, g2, inv;
+                int how = cut(gk, al, be, g2, inv);
+                if (how == 0) {
+                    Vec3 b, nrm;
+                    double h;
+                    how = meet(gk, b, h, nrm);
+                }
+                if (how == 1) {
+                    buried_torus = true;
+                    burier = k;
+                    break;
+                }
             }
             if (buried_torus) {
-                temp[ti].buried = true;
-                temp[ti].free = false;
+                T[ti].buried = true;
+                T[ti].free = false;
                 continue;
             }
-            const std::size_t after_j =
-                static_cast<std::size_t>(std::upper_bound(mutual.begin(), mutual.begin() + nm, j) - mutual.begin());
+            // The probe positions over i, j and each atom k > j near both.
+            // Each is first reckoned from i's centre, in the planes of the
+            // circles, and asked with the margin whether an atom near both
+            // holds it for certain (nearly all are held): only one that
+            // none holds for certain, or one too near a tangent or a line
+            // of the three centres for the short reckoning, is made as the
+            // faces take it and asked exactly.
+            // The neighbours that last held a position, the latest first,
+            // tried before the others: three for the short test (places
+            // among i's neighbours), two for the exact one (atoms).
+            int held_last = AI[deepest_m] - si, held_other = -1, held_third = -1;
+            int last_collider = MU[deepest_m], other_collider = -1;
+            auto held_for_certain = [&](Vec3 x, int gk) {
+                if (held_last != gk && dot(x, WV[held_last]) >= HELD[held_last])
+                    return true;
+                if (held_other >= 0 && held_other != gk && dot(x, WV[held_other]) >= HELD[held_other]) {
+                    std::swap(held_last, held_other);
+                    return true;
+                }
+                if (held_third >= 0 && held_third != gk && dot(x, WV[held_third]) >= HELD[held_third]) {
+                    std::swap(held_third, held_other);
+                    std::swap(held_last, held_other);
+                    return true;
+                }
+                for (std::size_t q = 0; q < nm; ++q) {
+                    const int g = AI[q] - si;
+                    if (g != gk && dot(x, WV[g]) >= HELD[g]) {
+                        held_third = held_other;
+                        held_other = held_last;
+                        held_last = g;
+                        return true;
+                    }
+                }
+                return false;
+            };
+            const std::size_t after_j = static_cast<std::size_t>(std::upper_bound(MU, MU + nm, j) - MU);
             for (std::size_t m = after_j; m < nm; ++m) {
-                const int k = mutual[m];
+                const int k = MU[m];
+                const int gk = AI[m] - si;
+                if (!MADE[gk])
+                    continue;
+                double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
+                const int quick = cut(gk, al, be, g2, inv);
+                if (quick == 1)
+                    continue;
                 Vec3 b{}, nrm{};
                 double h = 0.0;
-                bool buried;
-                const bool positions = positions_of(m, covering[m] != 0, b, h, nrm, buried);
-                if (!positions)
-                    continue;
+                bool exact = false;
+                if (quick == 0) {
+                    if (meet(gk, b, h, nrm) != 2)
+                        continue;
+                    exact = true;
+                }
                 // i < j < k: both tori are in the lists.
-                const int tik = nbr_torus[at_i[m]], tjk = nbr_torus[at_j[m]];
+                const int tik = NT[AI[m]], tjk = NT[AJ[m]];
+                T[ti].free = false;
+                if (tik != NONE)
+                    T[tik].free = false;
+                if (tjk != NONE)
+                    T[tjk].free = false;
+                Vec3 base{}, nvec{};
+                double gam = 0.0;
+                if (quick == 2) {
+                    gam = std::sqrt(g2 * inv);
+                    base = al * wj + be * WV[gk];
+                    nvec = cross(wj, WV[gk]);
+                }
                 for (int sign = 1; sign >= -1; sign -= 2) {
+                    // The sign of the cross product is that of nrm: the same
+                    // position as the exact one of this sign.
+                    if (quick == 2 && held_for_certain(base + (sign * gam) * nvec, gk))
+                        continue;
+                    if (!exact) {
+                        if (meet(gk, b, h, nrm) != 2)
+                            break;   // cannot be: the margin is far wider than the rounding
+                        exact = true;
+                    }
                     const Vec3 P = b + (sign * h) * nrm;
-                    temp[ti].free = false;
-                    if (tik != NONE)
-                        temp[tik].free = false;
-                    if (tjk != NONE)
-                        temp[tjk].free = false;
                     bool collides = false;
-                    if (last_collider >= 0 && last_collider != k && dist2(P, f.a[last_collider]) <= reach2[last_collider])
+                    if (last_collider >= 0 && last_collider != k && dist2(P, A[last_collider]) <= R2[last_collider])
                         collides = true;
                     if (!collides && other_collider >= 0 && other_collider != k &&
-                        dist2(P, f.a[other_collider]) <= reach2[other_collider]) {
+                        dist2(P, A[other_collider]) <= R2[other_collider]) {
                         collides = true;
                         std::swap(last_collider, other_collider);
                     }
                     for (std::size_t q = 0; q < nm && !collides; ++q) {
-                        const int l = mutual[q];
+                        const int l = MU[q];
                         if (l == k)
                             continue;
-                        if (dist2(P, f.a[l]) <= reach2[l]) {
+                        if (dist2(P, A[l]) <= R2[l]) {
                             collides = true;
                             other_collider = last_collider;
                             last_collider = l;
@@ -482,11 +611,11 @@ struct Builder {
                     }
                     if (collides)
                         continue;
-                    temp[ti].buried = false;
+                    T[ti].buried = false;
                     if (tik != NONE)
-                        temp[tik].buried = false;
+                        T[tik].buried = false;
                     if (tjk != NONE)
-                        temp[tjk].buried = false;
+                        T[tjk].buried = false;
                     add_probe(P, i, j, k);
                 }
             }

@@ -155,6 +155,15 @@ bool get_pdb_float8_checked(const char* line, int col, float* value)
     char field[9];
     copy_field(line, col, 8, field);
     *value = 0.0f;
+    // Nearly every coordinate is a plain decimal: read without strtod, to
+    // the same value.
+    double quick = 0.0;
+    if (simple_decimal(field, &quick)) {
+        if (!(std::fabs(quick) < 1e6))
+            return false;
+        *value = static_cast<float>(quick);
+        return true;
+    }
     if (!plain_decimal(field))
         return false;
     char* end = nullptr;

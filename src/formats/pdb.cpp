@@ -35,6 +35,17 @@ namespace {
 
 const char* const CAPTION = "PDB Setup";
 
+// s into out (size bytes), at most most characters of it, cut to fit and
+// ended, as snprintf's "%.<most>s" makes it: without its formatting cost,
+// which reading a large file would pay several times over for each atom.
+void copy_text(char* out, size_t size, const char* s, size_t most = static_cast<size_t>(-1))
+{
+    size_t n = 0;
+    for (; n + 1 < size && n < most && s[n] != '\0'; ++n)
+        out[n] = s[n];
+    out[n] = '\0';
+}
+
 bool in(const char* s, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
@@ -190,22 +201,22 @@ const char* residue_alias(const char* rs)
 void canonical_residue(const char* rs4, char* out, size_t size)
 {
     if (const char* a = residue_alias(rs4)) {
-        std::snprintf(out, size, "%s", a);
+        copy_text(out, size, a);
         return;
     }
     if (std::strlen(rs4) == 4 && (rs4[0] == 'N' || rs4[0] == 'C')) {
         const char* inner = rs4 + 1;
         if (const char* a = residue_alias(inner)) {
-            std::snprintf(out, size, "%s", a);
+            copy_text(out, size, a);
             return;
         }
         for (int r = 1; r <= RES_VAL; ++r)
             if (std::strcmp(inner, resnames[r]) == 0) {
-                std::snprintf(out, size, "%s", inner);
+                copy_text(out, size, inner);
                 return;
             }
     }
-    std::snprintf(out, size, "%.3s", rs4);
+    copy_text(out, size, rs4, 3);
 }
 
 // The element of a monatomic ion as force-field files name its atom and
@@ -439,8 +450,15 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         a.serial = 0;
     char field[5];
     get_pdb_str4(line, 12, field);
-    std::snprintf(a.label.name, sizeof a.label.name, "%-4s", field);
-    std::snprintf(a.name, sizeof a.name, "%s", field);
+    // The label keeps the field padded with blanks to four, as "%-4s" writes it.
+    static_assert(sizeof a.label.name == 5);
+    size_t len4 = 0;
+    for (; len4 < 4 && field[len4] != '\0'; ++len4)
+        a.label.name[len4] = field[len4];
+    for (; len4 < 4; ++len4)
+        a.label.name[len4] = ' ';
+    a.label.name[4] = '\0';
+    copy_text(a.name, sizeof a.name, field, sizeof field - 1);
     trim_pdb_name(a.name);
     // Residue name: columns 18-20, and 21 when a program writes four
     // characters there (TIP3, HISE, NALA).
@@ -455,7 +473,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         }
 
     a.resno = get_pdb_int4(line, 22);
-    std::snprintf(a.label.resname, sizeof a.label.resname, "%s", res4);
+    copy_text(a.label.resname, sizeof a.label.resname, res4);
     const size_t len = std::strlen(line);
     a.label.chain = len > 21 && line[21] != '\0' ? line[21] : ' ';
     a.label.icode = len > 26 && line[26] != '\0' ? line[26] : ' ';
@@ -500,7 +518,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         if (el[0] == '\0')
             field_element(field, el, sizeof el);
     }
-    std::snprintf(a.element, sizeof a.element, "%s", el);
+    copy_text(a.element, sizeof a.element, el);
     a.type = type;
     a.fcharge = charge_columns(line);
     if (type == 0 && a.rescode != RES_UNK)
@@ -620,28 +638,29 @@ bool file_has_models(FILE* f, char* line)
 // that PDB files use, or one of the records other programs add (AutoDock's).
 bool known_record(const char* word)
 {
+    // In strcmp order, for a binary search.
     static const char* const known[] = {
-        "HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "COMPND", "SOURCE", "KEYWDS", "EXPDTA", "NUMMDL",
-        "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",   "REMARK", "DBREF",  "SEQADV", "SEQRES", "MODRES",
-        "HET",    "HETNAM", "HETSYN", "FORMUL", "HELIX",  "SHEET",  "SSBOND", "LINK",   "CISPEP", "SITE",
-        "CRYST",  "ORIGX",  "SCALE",  "MTRIX",  "MODEL",  "ANISOU", "TER",    "ENDMDL", "CONECT", "MASTER",
-        "END",    "SIGATM", "SIGUIJ", "TURN",   "FTNOTE", "HYDBND", "SLTBRG", "COLOR",  "USER",   "ROOT",
-        "ENDROOT", "BRANCH", "ENDBRANCH", "TORSDOF", "TVECT", "ATOM", "HETATM"};
-    for (const char* k : known)
-        if (std::strcmp(word, k) == 0)
-            return true;
-    return false;
+        "ANISOU", "ATOM",   "AUTHOR", "BRANCH", "CAVEAT", "CISPEP", "COLOR",  "COMPND", "CONECT", "CRYST",
+        "DBREF",  "END",    "ENDBRANCH", "ENDMDL", "ENDROOT", "EXPDTA", "FORMUL", "FTNOTE", "HEADER", "HELIX",
+        "HET",    "HETATM", "HETNAM", "HETSYN", "HYDBND", "JRNL",   "KEYWDS", "LINK",   "MASTER", "MDLTYP",
+        "MODEL",  "MODRES", "MTRIX",  "NUMMDL", "OBSLTE", "ORIGX",  "REMARK", "REVDAT", "ROOT",   "SCALE",
+        "SEQADV", "SEQRES", "SHEET",  "SIGATM", "SIGUIJ", "SITE",   "SLTBRG", "SOURCE", "SPLIT",  "SPRSDE",
+        "SSBOND", "TER",    "TITLE",  "TORSDOF", "TURN",  "TVECT",  "USER"};
+    const auto less = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
+    const auto* end = std::end(known);
+    const auto* it = std::lower_bound(std::begin(known), end, word, less);
+    return it != end && std::strcmp(*it, word) == 0;
 }
 
 // Whether a line that is no atom record may be a damaged one: a blank line,
 // a line that begins with no record name (the rest of a record broken in
 // two), or a record whose name no PDB file uses but which holds an atom
 // record's coordinates (its name lost).
-bool damaged_record(const char* line, const char* word)
+bool damaged_record(const char* line, const char* word, bool known)
 {
     if (word[0] == '\0')
         return true;   // blank, or no record name
-    if (known_record(word))
+    if (known)
         return false;
     float v = 0;
     return std::strlen(line) >= 54 && get_pdb_float8_checked(line, 30, &v) && get_pdb_float8_checked(line, 38, &v) &&
@@ -717,13 +736,14 @@ bool parse_model(FILE* f, int n, PdbModel& m)
         // Before the first atom record the heading records stand, and a
         // blank line among them (files edited by hand have them) is no
         // missing atom.
-        if (!atom_last && odd_line == 0 && !m.atoms.empty() && damaged_record(line, word))
+        const bool known = atom_last || known_record(word);
+        if (!atom_last && odd_line == 0 && !m.atoms.empty() && damaged_record(line, word, known))
             odd_line = lineno;
         // A record name is six columns: a line of six or fewer is no whole
         // record but TER.
-        last_known = atom_last || (known_record(word) && (std::strlen(line) > 6 || std::strcmp(word, "TER") == 0));
+        last_known = atom_last || (known && (std::strlen(line) > 6 || std::strcmp(word, "TER") == 0));
         // An atom record whose name was lost is damaged wherever it stands.
-        if (!atom_last && word[0] != '\0' && damaged_record(line, word)) {
+        if (!atom_last && word[0] != '\0' && damaged_record(line, word, known)) {
             report_line("A record holds an atom record's coordinates under no record name PDB files use: it is damaged", lineno);
             return false;
         }
@@ -1070,7 +1090,7 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
     // Nucleotide atoms as today's files name them (C1', OP1) stand for the
     // older names (C1*, O1P).
     char older[8];
-    std::snprintf(older, sizeof older, "%s", name);
+    copy_text(older, sizeof older, name);
     for (char* p = older; *p != '\0'; ++p)
         if (*p == '\'')
             *p = '*';
@@ -1132,20 +1152,20 @@ int make_pdbatom(int type, const char* qfx_element, float x, float y, float z, i
         element_data(qfx_element, &an, &deftype, &mass, &covrad);
         at.atnum = an;
         at.mass = static_cast<float>(mass);
-        std::snprintf(at.name, sizeof at.name, "%s", qfx_element);
+        copy_text(at.name, sizeof at.name, qfx_element);
         // The loaded file's row of the active type, when it is that element.
         if (at.type >= 1 && at.type < MAXPRMTYPE && atomprm[at.type].atnum == an) {
             const AtomPrm& p = atomprm[at.type];
             at.tclass = p.tclass;
             at.mass = p.mass;
-            std::snprintf(at.name, sizeof at.name, "%s", p.symbol);
+            copy_text(at.name, sizeof at.name, p.symbol);
         }
     } else if (type >= 1 && type < MAXPRMTYPE) {
         const AtomPrm& p = atomprm[type];
         at.tclass = p.tclass;
         at.atnum = p.atnum;
         at.mass = p.mass;
-        std::snprintf(at.name, sizeof at.name, "%s", p.symbol);
+        copy_text(at.name, sizeof at.name, p.symbol);
     }
     at.serial = serial;
     at.resnum = reslist.count;
