@@ -49,10 +49,10 @@ const PiAtomPrm* piatom_row(int a)
     return nullptr;
 }
 
-// Tells the user of every pi system whose table electrons add up to an odd
+// Tells the user of every pi system whose table electrons sum to an odd
 // number when the calculation is closed-shell: it fills orbitals in pairs,
 // so one electron goes missing (or, with several systems, moves to another
-// system) and the pi charges no longer add up to the structure's charge.
+// system) and the pi charges no longer match the structure's charge.
 // Atoms marked as pi atoms whose type has no pi-atom row, and which are
 // bonded to such a system, are named: leaving them out is the usual cause.
 void warn_odd_pi_systems(const std::vector<int>& left_out, Status& st)
@@ -71,7 +71,7 @@ void warn_odd_pi_systems(const std::vector<int>& left_out, Status& st)
             std::string text = "The pi system of atom " + std::to_string(s.sysorder[static_cast<std::size_t>(first)]) +
                                " (" + std::to_string(m) + " pi atoms) holds " + std::to_string(electrons) +
                                " pi electrons, an odd number: the closed-shell pi calculation places them in "
-                               "pairs, so its pi charges do not add up to the structure's charge.";
+                               "pairs, so its pi charges do not match the structure's charge.";
             std::string named;
             for (int a : left_out)
                 for (int k = first; k < first + m; ++k)
