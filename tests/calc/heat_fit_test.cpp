@@ -463,6 +463,20 @@ TEST_F(ShippedIncrements, PiElectronCountsBesideChargeSeparatedGroups)
         EXPECT_NEAR(molprops.heatform, c.heat, 0.1);
         EXPECT_EQ(molprops.hfmissing, c.missing) << text;
     }
+
+    // Under MM3 a thiophene sulfur (42) gives two pi electrons on a core of
+    // one; each of two separate thiophene rings holds 6, where the rings held
+    // 8 and 4 when the per-system counts took the core.
+    read_record(7, FF_MM3, sdf, true);
+    ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+    ASSERT_EQ(pisys.nsys, 2);
+    EXPECT_EQ(pisys.nelec, 12);
+    double ring[2] = {0.0, 0.0};
+    for (int k = 0; k < pisys.npi; ++k)
+        ring[pisys.sysof[static_cast<std::size_t>(k)] - 1] += pisys.pidens[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(ring[0], 6.0, 1e-3);
+    EXPECT_NEAR(ring[1], 6.0, 1e-3);
+    end_calculation();
 }
 
 // Pyridinium under QFX takes the bond-order scheme (C-N+ 2-41), whose rows

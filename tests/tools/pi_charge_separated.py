@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes tests/data/calc/pi/charge_separated.sdf: molecules whose pi system
-meets a charge-separated group (nitro, N-oxide, azide) or an anion, and one
-whose two pi systems hold different ions, for the pi-electron counts of the
+meets a charge-separated group (nitro, N-oxide, azide) or an anion, one whose
+two pi systems hold different ions, and one of two thiophene rings, for the pi-electron counts of the
 pi calculation. RDKit ETKDG (seed 7) and MMFF94 starts (python3-rdkit).
 
 usage: /usr/bin/python3 tests/tools/pi_charge_separated.py [OUT.sdf]
@@ -18,6 +18,7 @@ MOLECULES = [
     ("1,3-dinitrobenzene", "[O-][N+](=O)c1cccc(c1)[N+](=O)[O-]"),
     ("4-(2-phenylethyl)phenoxide", "c1ccccc1CCc1ccc([O-])cc1"),
     ("phenyl azide", "[N-]=[N+]=Nc1ccccc1"),
+    ("di(2-thienyl)methane", "c1ccsc1Cc1cccs1"),
 ]
 
 
