@@ -299,8 +299,14 @@ def build(kind):
                     "two pi electrons: the values of carbonyl oxygen 7, two pi electrons", electrons="2.0")
         fam.pi_copy(7, 46, "MM2 publishes no pi values for an oxonium oxygen; a pyrylium or protonated "
                     "carbonyl O+ gives one pi electron: the values of carbonyl oxygen 7")
-        fam.pi_copy(41, NITRO_N, "MM2 publishes no pi values for a nitro nitrogen; those of the charged "
-                    "nitrogen 41 (imine nitrogen 37's)")
+        # No pi rows for the nitro nitrogen 72: MM2 (and MM3) publish none for
+        # a nitro group, whose nitrogen and two oxygens hold four pi
+        # electrons together. The nitro oxygens share type 66 with the
+        # oxygens of N-oxides, nitrones and carboxylates, which hold two pi
+        # electrons each and stay out of the pi system (no row), so a nitro
+        # nitrogen in the pi system stood alone with an odd electron: its
+        # ring or chain took one electron too few. The group stays out of the
+        # pi system, as under MM3; its torsion rows keep it planar.
         # Their bonds to alkene and aromatic carbons: the phenoxide C-O bond is
         # the carbonyl's C=O pi bond (short, about 1.28 A at its bond order),
         # the pyrylium C-O+ bond that of an enol ether's C-O.

@@ -397,6 +397,88 @@ TEST_F(ShippedIncrements, FuranAndThiopheneRingsTakeTheirPiRowsUnderMm3)
     }
 }
 
+// Pi systems beside charge-separated groups under QFX (Mark > Pi Atoms). The
+// nitro group stays out of the pi system: MM2 publishes no pi values for it
+// and its oxygens (66) have no pi-atom row, so its nitrogen, when it had one,
+// stood alone with one electron; nitrobenzene's pi system held 7 and the
+// closed-shell calculation placed 6, a pi charge of +1 on a neutral molecule
+// (heat of formation -109.57 kcal/mol). A pyridine N-oxide's oxygen stays
+// out too, its ring holding 6. Two pi systems share the orbitals by the
+// electrons each one's rows give: with the benzene ring first, the
+// phenoxide's extra pair went to the benzene ring. Phenyl azide's three
+// nitrogens are imine nitrogens of one electron each, 9 in all, which no
+// pairing can place: the set-up says so. Steric energies and heats of
+// formation: vxcalc --ff qfx --pi --minimize --heat --json --all on the
+// fixture (tests/tools/pi_charge_separated.py); every heat but the azide's
+// cautions (the C-NO2, C-N+ and ring pi bonds have no increments), so these
+// only hold the results still.
+TEST_F(ShippedIncrements, PiElectronCountsBesideChargeSeparatedGroups)
+{
+    const std::string sdf = std::string(VX_TEST_DATA) + "/calc/pi/charge_separated.sdf";
+    const struct {
+        const char* name;
+        int npi, nsys, counted, placed;
+        double pi_charge;       // sum over the pi atoms of core minus density
+        int hetero_electrons;   // electrons placed in the system holding the last pi atom
+        bool odd;               // the set-up warns of an odd count
+        double steric, heat;
+        int missing;
+    } cases[] = {
+        {"nitrobenzene", 6, 1, 6, 6, 0.0, 6, false, 1.7207, 16.981, 1},
+        {"4-nitrotoluene", 6, 1, 6, 6, 0.0, 6, false, 0.8231, 0.925, 1},
+        {"pyridine N-oxide", 6, 1, 6, 6, 0.0, 6, false, -8.2139, -8.066, 1},
+        {"1,3-dinitrobenzene", 6, 1, 6, 6, 0.0, 6, false, 5.5449, 17.271, 1},
+        {"4-(2-phenylethyl)phenoxide", 13, 2, 14, 14, -1.0, 8, false, -3.5562, 0.853, 1},
+        {"phenyl azide", 9, 1, 9, 8, 1.0, 8, true, 6.3183, 76.317, 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        read_record(static_cast<int>(i) + 1, FF_QFX, sdf, true);
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        ASSERT_EQ(pisys.npi, c.npi);
+        EXPECT_EQ(pisys.nsys, c.nsys);
+        EXPECT_EQ(pisys.nelec, c.counted);
+        double placed = 0.0, charge = 0.0, last_system = 0.0;
+        const int sys = pisys.sysof[static_cast<std::size_t>(pisys.npi - 1)];
+        for (int k = 0; k < pisys.npi; ++k) {
+            const std::size_t uk = static_cast<std::size_t>(k);
+            placed += pisys.pidens[uk];
+            charge += pisys.pinel[uk] - pisys.pidens[uk];
+            if (pisys.sysof[uk] == sys)
+                last_system += pisys.pidens[uk];
+        }
+        EXPECT_NEAR(placed, c.placed, 1e-3);
+        EXPECT_NEAR(charge, c.pi_charge, 1e-3);
+        EXPECT_NEAR(last_system, c.hetero_electrons, 1e-3);
+        bool warned = false;
+        for (const headless::Shown& m : headless::shown())
+            warned = warned || m.text.find("an odd number") != std::string::npos;
+        EXPECT_EQ(warned, c.odd);
+        end_calculation();
+
+        const std::string text = minimize_record(static_cast<int>(i) + 1, FF_QFX, sdf, true);
+        ASSERT_NE(text.find(c.name), std::string::npos);
+        EXPECT_NEAR(energies.total, c.steric, 0.01);
+        EXPECT_NEAR(molprops.heatform, c.heat, 0.1);
+        EXPECT_EQ(molprops.hfmissing, c.missing) << text;
+    }
+
+    // Under MM3 a thiophene sulfur (42) gives two pi electrons on a core of
+    // one; each of two separate thiophene rings holds 6, where the rings held
+    // 8 and 4 when the per-system counts took the core.
+    read_record(7, FF_MM3, sdf, true);
+    ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+    ASSERT_EQ(pisys.nsys, 2);
+    EXPECT_EQ(pisys.nelec, 12);
+    double ring[2] = {0.0, 0.0};
+    for (int k = 0; k < pisys.npi; ++k)
+        ring[pisys.sysof[static_cast<std::size_t>(k)] - 1] += pisys.pidens[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(ring[0], 6.0, 1e-3);
+    EXPECT_NEAR(ring[1], 6.0, 1e-3);
+    end_calculation();
+}
+
 // Pyridinium under QFX takes the bond-order scheme (C-N+ 2-41), whose rows
 // qfxconst.prm does not carry: no gas-phase enthalpy of a neutral molecule
 // reaches any of its classes under QFX types, which all hold an ion. Each

@@ -4,6 +4,7 @@
 // the SCF.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "calc/pi/pioptions.h"
@@ -46,6 +47,46 @@ const PiAtomPrm* piatom_row(int a)
             if (piatomprm.row[static_cast<std::size_t>(r)].type == atom(a).type_mm3)
                 return &piatomprm.row[static_cast<std::size_t>(r)];
     return nullptr;
+}
+
+// Tells the user of every pi system whose table electrons sum to an odd
+// number when the calculation is closed-shell: it fills orbitals in pairs,
+// so one electron goes missing (or, with several systems, moves to another
+// system) and the pi charges no longer match the structure's charge.
+// Atoms marked as pi atoms whose type has no pi-atom row, and which are
+// bonded to such a system, are named: leaving them out is the usual cause.
+void warn_odd_pi_systems(const std::vector<int>& left_out, Status& st)
+{
+    const PiSystem& s = pisys;
+    if (s.mult_used != 1)
+        return;
+    int first = 0;
+    for (int sys = 0; sys < s.nsys; ++sys) {
+        const int m = s.syscount[static_cast<std::size_t>(sys)];
+        int electrons = 0;
+        for (int k = first; k < first + m; ++k)
+            if (const PiAtomPrm* r = piatom_row(s.sysorder[static_cast<std::size_t>(k)]))
+                electrons += static_cast<int>(r->p[0]);
+        if (electrons % 2 != 0) {
+            std::string text = "The pi system of atom " + std::to_string(s.sysorder[static_cast<std::size_t>(first)]) +
+                               " (" + std::to_string(m) + " pi atoms) holds " + std::to_string(electrons) +
+                               " pi electrons, an odd number: the closed-shell pi calculation places them in "
+                               "pairs, so its pi charges do not match the structure's charge.";
+            std::string named;
+            for (int a : left_out)
+                for (int k = first; k < first + m; ++k)
+                    if (bonded(a, s.sysorder[static_cast<std::size_t>(k)])) {
+                        named += (named.empty() ? "" : ", ") + std::to_string(a) + " (type " +
+                                 std::to_string(atom(a).type) + ")";
+                        break;
+                    }
+            if (!named.empty())
+                text += " Marked pi atoms left out for want of a pi-atom row: " + named + ".";
+            st.warn(text, "Warning");
+            log_line("%s\n", text.c_str());
+        }
+        first += m;
+    }
 }
 
 void clear_all_pi_marks()
@@ -101,6 +142,7 @@ void setup_pi_system(Status& st)
     free_pi_arrays();
     int npi = 0;
     bool radical = false;
+    std::vector<int> left_out;
     for (int i = 1; i <= natom; ++i) {
         if (!is_pi(i))
             continue;
@@ -115,6 +157,7 @@ void setup_pi_system(Status& st)
             continue;
         }
         atom(i).flags &= ~static_cast<uint32_t>(AF_PI);
+        left_out.push_back(i);
     }
     if (npi <= 1) {
         clear_all_pi_marks();
@@ -199,6 +242,7 @@ void setup_pi_system(Status& st)
         s.piatom = order;
         s.plane = moved;
     }
+    warn_odd_pi_systems(left_out, st);
 }
 
 void planes(std::vector<std::array<int, 4>>& plane, Status& st)
@@ -379,11 +423,15 @@ void assign_pi_parameters()
         s.nvalence[uk] = r->nval;
         s.zeta[uk] = s.zeta0[uk];
         s.nelec = static_cast<int>(static_cast<float>(s.nelec) + s.pinel[uk]);
-        if (t == 30 || t == 42 || t == 48 || t == 66)
-            s.pinel[uk] = 1.0f;
+        // Each system holds the electrons its atoms' rows give, as nelec
+        // counts them: an ion's core below (a carbanion's or oxide's 1.0)
+        // is not its electron count, and with several systems the orbitals
+        // are shared out by these counts.
         const int sys = s.sysof[uk] > 0 ? s.sysof[uk] - 1 : 0;
         s.syselec[static_cast<std::size_t>(sys)] =
             static_cast<int>(static_cast<float>(s.syselec[static_cast<std::size_t>(sys)]) + s.pinel[uk]);
+        if (t == 30 || t == 42 || t == 48 || t == 66)
+            s.pinel[uk] = 1.0f;
     }
 }
 
