@@ -273,21 +273,25 @@ void whole_or_refused_text(const std::string& text, int first, int seed, Read re
     if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos)
         return;
     const std::vector<std::string> lines = split_at_line_ends(text);
+    // The rows read: k lines standing together, one atom to a line, in
+    // order. A file may hold the same coordinates in more than one such run
+    // (an earlier geometry printed again, or a block under a heading the
+    // reader does not take); the table read is one of them. The last is
+    // damaged: a cut inside an earlier run would remove the table read
+    // itself, and the reader would rightly read what is left before it.
     std::vector<size_t> at;   // the line of each new atom
-    size_t from = 0;
-    for (int i = first; i <= natom; ++i) {
-        size_t l = from;
-        while (l < lines.size() && !line_holds(lines[l], atoms[i].x, atoms[i].y, atoms[i].z))
-            ++l;
-        if (l == lines.size())
-            return;
-        at.push_back(l);
-        from = l + 1;
+    for (size_t start = 0; start + static_cast<size_t>(k) <= lines.size(); ++start) {
+        bool run = true;
+        for (int i = first; run && i <= natom; ++i)
+            run = line_holds(lines[start + static_cast<size_t>(i - first)], atoms[i].x, atoms[i].y, atoms[i].z);
+        if (!run)
+            continue;
+        at.clear();
+        for (int i = 0; i < k; ++i)
+            at.push_back(start + static_cast<size_t>(i));
     }
-    // The rows must stand together, one to a line.
-    for (size_t j = 1; j < at.size(); ++j)
-        if (at[j] != at[j - 1] + 1)
-            return;
+    if (at.empty())
+        return;
     auto join = [&](const std::vector<std::string>& l) {
         std::string s;
         for (size_t j = 0; j < l.size(); ++j)

@@ -148,10 +148,12 @@ TEST_F(ReadWhole, FoundDamagedFilesAreRefusedAtTheirLine)
     }
 }
 
-// The same faults in other places: a NUL byte at the start of an atom line,
-// a second "$coord", more atom lines than a Cambridge heading counts, a file
-// cut inside the last number without its end record. And what must still
-// read: the same files whole, a last line without a line end after END.
+// The same faults in other places: a NUL byte at the start of an atom line
+// or before what would show a geometry short, a second "$coord" or "$zmat",
+// a row damaged into a section's closing line, more atom lines than a
+// Cambridge heading counts, a file cut inside the last number without its
+// end record. And what must still read: the same files whole, a last line
+// without a line end after END.
 TEST_F(ReadWhole, BytesCountsAndCutNumbers)
 {
     const std::string nul(1, '\0');
@@ -166,6 +168,15 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
     const size_t row1 = pdb.find('\n') + 1, row2 = pdb.find('\n', row1) + 1;   // where the 2nd and 3rd records begin
     const std::string gjf = "# hf\n\nwater\n\n0 1\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
     const std::string xyz = "3\nwater\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n";
+    const std::string jag_in = "$zmat\nO1 0.0 0.0 0.1178\nH2 0.0 0.7555 -0.4712\nH3 0.0 -0.7555 -0.4712\n$\n";
+    const std::string arc_head = " FINAL GEOMETRY OBTAINED\n PM7\n water\n\n"
+                                 "  O     0.00742005 +1   0.39204294 +1   0.00000000 +1\n"
+                                 "  H    -0.76260752 +1  -0.17309669 +1  -0.00000000 +1\n"
+                                 "  H     0.75555734 +1  -0.20193602 +1   0.00000000 +1\n";
+    const std::string jag6_table = "  new geometry:\n                 angstroms\n  atom  x  y  z\n"
+                                   "  O1  0.0  0.0  0.1185\n  H2  0.0  0.757  -0.474\n  H3  0.0  -0.757  -0.474\n\n";
+    const std::string jag6_short = " Jaguar version 6.0\n  new geometry:\n                 angstroms\n  atom  x  y  z\n"
+                                   "  O1  0.0  0.0  0.1185\n  H3  0.0  -0.757  -0.474\n\n";
     struct Case {
         const char* what;
         int (*read)(int, int);
@@ -251,6 +262,34 @@ TEST_F(ReadWhole, BytesCountsAndCutNumbers)
          " Jaguar version 6.0\n  new geometry:\n                 angstroms\n"
          "  atom               x                 y    000000      0.7554530000     -0.4711610000\n"
          "  H3         0.0000000000     -0.7554530000     -0.4711610000\n\n", 0},
+        // A second $zmat section, and a row damaged into the line that
+        // closes the section: the rows after it, or the section's own
+        // closing line, stand outside it. What may follow the section must
+        // still read.
+        {"Jaguar input with two $zmat sections", read_jaguar_input,
+         jag_in + "$zmat\nO1 0.0 0.0 0.5\n$\n", 0},
+        {"Jaguar input whose second row became a closing line", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\n$\nH3 0.0 -0.7555 -0.4712\n$\n", 0},
+        {"Jaguar input whose last row became a closing line", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\nH2 0.0 0.7555 -0.4712\n$\n$\n", 0},
+        {"Jaguar input whose row name begins with $", read_jaguar_input,
+         "$zmat\nO1 0.0 0.0 0.1178\n$2 0.0 0.7555 -0.4712\nH3 0.0 -0.7555 -0.4712\n$\n", 0},
+        {"Jaguar input with a section after $zmat", read_jaguar_input, jag_in + "\n&gen\nigeopt=1\n&\n", 3},
+        // A NUL byte stops the pass that looks past the geometry read for
+        // what would show it short: the archive's formula line, another
+        // table of the output, the orientations of a Gaussian output.
+        {"MOPAC archive with a NUL line before its formula line", read_mopac_arc,
+         arc_head + "\n FINAL HEAT OF FORMATION\n" + nul + "\n Empirical Formula: H2 O  =    3 atoms\n", 0},
+        {"MOPAC archive whole, its formula line after the geometry", read_mopac_arc,
+         arc_head + "\n FINAL HEAT OF FORMATION\n\n Empirical Formula: H2 O  =    3 atoms\n", 3},
+        {"MOPAC archive whose first line names its element alone, with a formula line for 3 atoms", read_mopac_arc,
+         " FINAL GEOMETRY OBTAINED\n PM7\n water\n\n    CO\n\n FINAL HEAT\n Empirical Formula: H2 O  =    3 atoms\n", 0},
+        {"Jaguar output with a NUL line before a table with more rows", read_jaguar6,
+         jag6_short + " SCFE: -76.0\n" + nul + "\n" + jag6_table, 0},
+        {"Gaussian output with a NUL line after its orientation", read_gaussian,
+         slurp(data_path("qm/h2o_opt.log")) + nul + "\n", 0},
+        {"GAMESS output with a NUL line after its coordinates", read_gamess,
+         slurp(data_path("qm/h2o_gamess.out")) + nul + "\n", 0},
         {"GAMESS output whose rule swallowed the first row", read_gamess,
          "1NSERCH=  1\n\n COORDINATES OF ALL ATOMS ARE (ANGS)\n   ATOM   CHARGE       X              Y              Z\n"
          " --------------- O 8.0 0.0 0.0 0.1185\n H          1.0    0.0000000000    0.7570000000   -0.4740000000\n"

@@ -402,6 +402,10 @@ int read_gaussian(int n, int merge)
             ++standards;
         }
     }
+    // The pass stops at a line over the width or holding a NUL byte: the
+    // file is damaged, and which orientations it holds is not known.
+    if (in.src->overlong())
+        return refuse(CAPTION, in, "A line is longer than 1000 characters");
     Input again(CAPTION);
     if (!again.ok())
         return 0;

@@ -368,6 +368,11 @@ int read_mopac_arc(int n, int merge)
     // after it says how many atoms there are.
     while (declared == 0 && in.next())
         formula_count(in.words(), in.text(), &declared);
+    // A line over the width or holding a NUL byte ends the search before
+    // the count is found: the file is damaged, and a formula line beyond
+    // the damage could still say the geometry lost atoms.
+    if (in.src->overlong())
+        return refuse(ARC_CAPTION, in, "A line is longer than 1000 characters");
     if (declared > 0 && static_cast<int>(rec.atoms.size()) != declared) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "The geometry holds %d atoms, the formula line %d: the file is damaged",

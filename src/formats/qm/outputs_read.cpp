@@ -464,10 +464,18 @@ int read_jaguar_input(int, int merge)
         return 0;
     Record rec;
     bool any = false;
+    // A lone "$" or "&" closes a section ("$end" and "&end" too); a line that
+    // begins with one of them and goes on is a row whose name is damaged.
+    const auto closing = [](const Words& w) {
+        return w.size() == 1 && (w[0][0] == '$' || w[0][0] == '&');
+    };
     while (in.next()) {
         const Words w = in.words();
         if (w.size() != 1 || !(same(w[0], "$zmat") || same(w[0], "&zmat")))
             continue;
+        // One structure, one section: a second $zmat is not more atoms of it.
+        if (any)
+            return refuse(caption, in, "The file holds a second $zmat section");
         any = true;
         // Rows up to the line that closes the section ("$" or "&").
         bool closed = false;
@@ -478,7 +486,7 @@ int read_jaguar_input(int, int merge)
                 blank = blank != 0 ? blank : in.lineno();
                 continue;
             }
-            if (r[0][0] == '$' || r[0][0] == '&') {
+            if (closing(r)) {
                 closed = true;
                 break;
             }
@@ -497,6 +505,18 @@ int read_jaguar_input(int, int merge)
         }
         if (!closed)
             return refuse(caption, in, "The file ends inside the $zmat section: it is cut short");
+        // A row damaged into a closing line ends the section early: the rows
+        // after it, or the section's own closing line, then stand next.
+        bool more = false;
+        while ((more = in.next()) && in.words().empty()) {
+        }
+        if (more) {
+            const Words after = in.words();
+            RecAtom a;
+            if ((after.size() == 1 && (after[0] == "$" || after[0] == "&")) || jaguar_row(after, &a, nullptr) > 0)
+                return refuse(caption, in, "A row of the $zmat section stands after its closing line: a row is damaged");
+            in.unread();
+        }
     }
     if (in.src->overlong())
         return refuse(caption, in, "A line is longer than 1000 characters");

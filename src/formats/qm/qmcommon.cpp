@@ -248,11 +248,19 @@ int largest_table(const char* caption, const std::function<bool(Input&)>& next_t
     while (next_table(in))
         if (read_table(in, t, &atoms, &ignored))
             largest = std::max(largest, static_cast<int>(atoms.size()));
+    // A line over the width or holding a NUL byte stops the pass: the
+    // tables after it cannot be compared, and the file is damaged there.
+    if (in.src->overlong()) {
+        refuse(caption, in, "A line is longer than 1000 characters");
+        return -1;
+    }
     return largest;
 }
 
 int table_complete(const char* caption, int count, int largest, int stated)
 {
+    if (largest < 0)
+        return 0;   // refused by largest_table
     char msg[200];
     if (stated > 0 && count != stated)
         std::snprintf(msg, sizeof msg, "The coordinate table holds %d atoms, the file states %d: a row is missing or damaged",

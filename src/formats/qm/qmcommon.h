@@ -96,11 +96,14 @@ bool read_table(Input& in, const TableRows& t, std::vector<RecAtom>* atoms, Read
 // The largest atom count of the complete tables of the file: next_table
 // moves past the heading lines of the next table (false when there is none
 // left). 0 when no table reads whole. Every table of an output holds the
-// same atoms, so a table with fewer lost a row that left no trace.
+// same atoms, so a table with fewer lost a row that left no trace. -1,
+// with the file refused at the line, when the pass stops at a line over
+// the width or holding a NUL byte (the tables after it go unseen).
 int largest_table(const char* caption, const std::function<bool(Input&)>& next_table, const TableRows& t);
 // Refuses (returning 0) a table of `count` atoms when the file shows it
 // holds more: another table's `largest`, or the count the file states
-// (`stated`, 0 when it states none). 1 when it agrees.
+// (`stated`, 0 when it states none). 1 when it agrees; 0 without a word of
+// its own when `largest` is -1 (largest_table has refused the file).
 int table_complete(const char* caption, int count, int largest, int stated);
 
 // One entry of a Gaussian formatted checkpoint file: the name in the first
