@@ -951,12 +951,17 @@ struct Builder {
             for (int j = 0; j < nc; ++j)
                 for (int k = 0; k < nc; ++k)
                     E[j][k] = M[j][k] && M[k][j];
+            // M[k][j]: cycle j lies on the side of cycle k its face takes.
+            // Two cycles bound one face only when no cycle has one of them
+            // on its face's side and not the other: such a cycle parts them.
+            // (A third face beside both, such as a patch left free between
+            // other spheres, is on the side of both and parts nothing.)
             for (int a = 0; a < nc; ++a)
                 for (int b = 0; b < nc; ++b) {
                     if (a == b)
                         continue;
                     for (int c = 0; c < nc; ++c)
-                        if (M[a][c] && M[b][c] && !M[c][a])
+                        if (M[c][a] != M[c][b])
                             E[a][b] = E[b][a] = 0;
                 }
             for (int a = 0; a < nc; ++a)
