@@ -289,6 +289,68 @@ struct Builder {
         f.cfaces.push_back(face);
     }
 
+    // Whether atom l holds the probe position P touching atoms i, j and k,
+    // when P lies on l's sphere grown by the probe to within band (of the
+    // square distance): four or more centres equally far from one
+    // position, as in lattices and symmetric molecules. Each such tie is
+    // decided as if every radius were grown by its own vanishing amount,
+    // a later atom's infinitely more than an earlier's, so that all of them
+    // together are the decisions of one slightly changed arrangement: of
+    // four spheres through one position, two triangles of their
+    // quadrilateral keep it, not none and not all four, and the tori and
+    // faces built on them agree. With the growths e_m the position moves by
+    // d, (P - a_m).d = R_m e_m for m = i, j, k, and its power about l,
+    // |P - a_l|^2 - R_l^2, becomes 2 (sum of lam_m R_m e_m) - 2 R_l e_l,
+    // where P - a_l = sum of lam_m (P - a_m): the sign is that of the
+    // term of the latest atom whose factor is not zero.
+    bool held_in_tie(Vec3 P, int l, int i, int j, int k) const
+    {
+        const Vec3 d[3] = {P - f.a[i], P - f.a[j], P - f.a[k]};
+        const Vec3 dl = P - f.a[l];
+        const double D = triple3(d[0], d[1], d[2]);
+        const double scale = norm(d[0]) * norm(d[1]) * norm(d[2]);
+        if (!(std::fabs(D) > 1e-9 * scale))
+            return true;   // P on the plane of the three centres as well: held, as it always was
+        const int atom[3] = {i, j, k};
+        double lam[3];
+        lam[0] = triple3(dl, d[1], d[2]) / D;
+        lam[1] = triple3(d[0], dl, d[2]) / D;
+        lam[2] = triple3(d[0], d[1], dl) / D;
+        const double dll = norm(dl);
+        // From the latest atom down: l's own term is -R_l e_l, never zero.
+        int order[3] = {0, 1, 2};
+        std::sort(order, order + 3, [&](int x, int y) { return atom[x] > atom[y]; });
+        for (int o : order) {
+            if (atom[o] < l)
+                return true;
+            if (std::fabs(lam[o]) * norm(d[o]) > 1e-9 * dll)
+                return lam[o] < 0.0;
+        }
+        return true;
+    }
+
+    // A tie decided (and marked in tied): out of line, as it is rare.
+    [[gnu::noinline]] bool decide_tie(Vec3 P, int l, int i, int j, int k)
+    {
+        tied = true;
+        return held_in_tie(P, l, i, j, k);
+    }
+    // Set when a tie was decided.
+    bool tied = false;
+    // The probe positions kept where ties were decided: the positions of
+    // other triples of the same spheres, which differ from them only in the
+    // rounding, are made the very same, so the edges and vertices they
+    // share meet exactly and their angles about tori and circles are zero.
+    std::vector<Vec3> tie_positions;
+    Vec3 tie_position(Vec3 P, double band)
+    {
+        for (const Vec3& q : tie_positions)
+            if (dist2(P, q) <= band)
+                return q;
+        tie_positions.push_back(P);
+        return P;
+    }
+
     // Phase 3. For each torus (i, j), every atom k near both: whether k
     // buries the torus, and for k > j the probe positions touching i, j
     // and k that no other atom near both holds.
@@ -345,6 +407,10 @@ struct Builder {
         TempTorus* const T = temp.data();
         const std::size_t ntemp = temp.size();
         int marked = -1;
+        // How near a probe position must lie to a sphere (in its power
+        // about it) to be taken as on it: far below the margin, far above
+        // the rounding of the exact position.
+        double tie = 0.0;
         int burier = -1;   // the atom that buried a torus last
         for (std::size_t ti = 0; ti < ntemp; ++ti) {
             const int i = T[ti].a, j = T[ti].b;
@@ -359,6 +425,7 @@ struct Builder {
                 // the origin, and far below the depth of nearly every probe
                 // position inside an atom.
                 const double margin = 1e-8 * (R2[i] + dot(a0, a0));
+                tie = 1e-3 * margin;
                 for (int x = si, e = NS[i + 1]; x < e; ++x) {
                     const int l = NL[x];
                     IN_I[l] = x + 1;
@@ -590,12 +657,20 @@ struct Builder {
                             break;   // cannot be: the margin is far wider than the rounding
                         exact = true;
                     }
-                    const Vec3 P = b + (sign * h) * nrm;
+                    Vec3 P = b + (sign * h) * nrm;
+                    // Whether atom l holds P: inside its sphere grown by
+                    // the probe, a tie (within the band) decided apart.
+                    auto holds = [&](Vec3 Q, int l) {
+                        const double pw = dist2(Q, A[l]) - R2[l];
+                        return pw < -tie || (!(pw > tie) && decide_tie(Q, l, i, j, k));
+                    };
                     bool collides = false;
-                    if (last_collider >= 0 && last_collider != k && dist2(P, A[last_collider]) <= R2[last_collider])
+                    tied = false;
+                    if (last_collider >= 0 && last_collider != k &&
+                        holds(P, last_collider))
                         collides = true;
                     if (!collides && other_collider >= 0 && other_collider != k &&
-                        dist2(P, A[other_collider]) <= R2[other_collider]) {
+                        holds(P, other_collider)) {
                         collides = true;
                         std::swap(last_collider, other_collider);
                     }
@@ -603,7 +678,7 @@ struct Builder {
                         const int l = MU[q];
                         if (l == k)
                             continue;
-                        if (dist2(P, A[l]) <= R2[l]) {
+                        if (holds(P, l)) {
                             collides = true;
                             other_collider = last_collider;
                             last_collider = l;
@@ -616,6 +691,8 @@ struct Builder {
                         T[tik].buried = false;
                     if (tjk != NONE)
                         T[tjk].buried = false;
+                    if (tied)
+                        P = tie_position(P, tie);
                     add_probe(P, i, j, k);
                 }
             }
@@ -698,25 +775,40 @@ struct Builder {
             const int m = static_cast<int>(t.edges.size());
             if (m == 0)
                 continue;
-            const Vec3 e0 = unit3(f.probes[f.vertices[f.cedges[t.edges[0]].v1].probe].centre - t.centre);
+            auto is_start = [&](int e) { return f.vertices[f.cedges[e].v1].atom == i; };
+            auto centre_of = [&](int k) { return f.probes[f.vertices[f.cedges[t.edges[k]].v1].probe].centre; };
+            const Vec3 p0 = centre_of(0);
+            const Vec3 e0 = unit3(p0 - t.centre);
             order.clear();
             for (int k = 0; k < m; ++k) {
                 double ang = 0.0;
-                if (k > 0) {
-                    const Vec3 e = unit3(f.probes[f.vertices[f.cedges[t.edges[k]].v1].probe].centre - t.centre);
+                const Vec3 pk = centre_of(k);
+                if (k > 0 && !(pk.x == p0.x && pk.y == p0.y && pk.z == p0.z)) {
+                    const Vec3 e = unit3(pk - t.centre);
                     ang = std::acos(std::clamp(dot(e0, e), -1.0, 1.0));
                     if (triple3(e0, e, t.axis) < 0.0)
                         ang = TWO_PI - ang;
                 }
                 order.emplace_back(ang, k);
             }
-            std::stable_sort(order.begin() + 1, order.end(), [](const auto& x, const auto& y) {
-                return x.first < y.first || (x.first == y.first && x.second > y.second);
+            // At one probe position (four or more atoms about it) the face
+            // between the edges there is the sliver the probe passes
+            // through: the starting edge goes first, the first edge's
+            // fellows included.
+            // Otherwise equal angles put the first edge first and then the
+            // later edge first.
+            std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+                if (x.first != y.first)
+                    return x.first < y.first;
+                const bool sx = is_start(t.edges[x.second]), sy = is_start(t.edges[y.second]);
+                if (sx != sy)
+                    return sx;
+                const int rx = x.second == 0 ? -m : -x.second, ry = y.second == 0 ? -m : -y.second;
+                return rx < ry;
             });
             std::vector<int> ordered(m);
             for (int k = 0; k < m; ++k)
                 ordered[k] = t.edges[order[k].second];
-            auto is_start = [&](int e) { return f.vertices[f.cedges[e].v1].atom == i; };
             // Start and closing edges alternate; two probes at one angle may
             // put two starts together: the following two then change places.
             for (int k = 0; k + 1 < m; ++k)
@@ -859,12 +951,17 @@ struct Builder {
             for (int j = 0; j < nc; ++j)
                 for (int k = 0; k < nc; ++k)
                     E[j][k] = M[j][k] && M[k][j];
+            // M[k][j]: cycle j lies on the side of cycle k its face takes.
+            // Two cycles bound one face only when no cycle has one of them
+            // on its face's side and not the other: such a cycle parts them.
+            // (A third face beside both, such as a patch left free between
+            // other spheres, is on the side of both and parts nothing.)
             for (int a = 0; a < nc; ++a)
                 for (int b = 0; b < nc; ++b) {
                     if (a == b)
                         continue;
                     for (int c = 0; c < nc; ++c)
-                        if (M[a][c] && M[b][c] && !M[c][a])
+                        if (M[c][a] != M[c][b])
                             E[a][b] = E[b][a] = 0;
                 }
             for (int a = 0; a < nc; ++a)

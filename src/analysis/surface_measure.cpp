@@ -321,9 +321,13 @@ void overlap_corrections(const Faces& f, double& area_total, double& vol_total)
         if (fi.overlaps > 0) {
             grid.near(fi.P, cand);
             nearby.clear();
-            for (int G : cand)
-                if (G != F && dist2(info[G].P, fi.P) <= 4.0 * p * p && info[G].h <= p)
+            // A face of the same probe position (a position four or more
+            // atoms share) is beside this one on the same sphere, not over it.
+            for (int G : cand) {
+                const double g2 = dist2(info[G].P, fi.P);
+                if (G != F && g2 > 0.0 && g2 <= 4.0 * p * p && info[G].h <= p)
                     nearby.push_back(G);
+            }
             seen.assign(nearby.size(), 0);
             double da = 0.0, dv = 0.0;
             int largest = 0;

@@ -405,6 +405,210 @@ TEST_F(Surface, AtomOrderAndDistantCopiesChangeNothing)
     }
 }
 
+// Spheres in exactly symmetric places: four or more centres equally far
+// from a probe position, as lattices and symmetric molecules put them.
+struct TiedSpheres {
+    const char* name;
+    std::vector<Vec3> c;
+    std::vector<double> r;
+};
+
+void tied_add(TiedSpheres& s, Vec3 c, double r)
+{
+    s.c.push_back(c);
+    s.r.push_back(r);
+}
+
+// A cube of n^3 spheres of radius 1, spacing d; with a square of four of
+// radius 1.3 beside one face, in line with the middle of its cells.
+TiedSpheres tied_lattice(const char* name, int n, double d, bool square)
+{
+    TiedSpheres s{name, {}, {}};
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
+                tied_add(s, Vec3{x * d, y * d, z * d}, 1.0);
+    if (square)
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 2; ++z)
+                tied_add(s, Vec3{-d, (y + 0.5) * d, (z + 0.5) * d}, 1.3);
+    return s;
+}
+
+std::vector<TiedSpheres> tied_structures()
+{
+    std::vector<TiedSpheres> out;
+    out.push_back(tied_lattice("lattice 3x3x3 spacing 1.5", 3, 1.5, false));
+    out.push_back(tied_lattice("lattice 3x3x3 spacing 1.7", 3, 1.7, false));
+    out.push_back(tied_lattice("lattice 3x3x3 spacing 1.5 and a square", 3, 1.5, true));
+    out.push_back(tied_lattice("lattice 3x3x3 spacing 1.7 and a square", 3, 1.7, true));
+    out.push_back(tied_lattice("cube of eight spacing 1.5", 2, 1.5, false));
+    {
+        // Probes over and under the middle, touching all four, overlap.
+        TiedSpheres s{"square of four spacing 2.8", {}, {}};
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 2; ++z)
+                tied_add(s, Vec3{0.0, 2.8 * y, 2.8 * z}, 1.0);
+        out.push_back(std::move(s));
+    }
+    {
+        TiedSpheres s{"benzene", {}, {}};
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * PI / 3.0;
+            tied_add(s, Vec3{1.39 * std::cos(a), 1.39 * std::sin(a), 0.0}, 1.7);
+            tied_add(s, Vec3{2.47 * std::cos(a), 2.47 * std::sin(a), 0.0}, 1.2);
+        }
+        out.push_back(std::move(s));
+    }
+    {
+        TiedSpheres s{"sulfur hexafluoride", {}, {}};
+        tied_add(s, Vec3{0, 0, 0}, 1.8);
+        for (int k = 0; k < 3; ++k)
+            for (double sg : {1.0, -1.0}) {
+                double v[3] = {0, 0, 0};
+                v[k] = 1.56 * sg;
+                tied_add(s, Vec3{v[0], v[1], v[2]}, 1.47);
+            }
+        out.push_back(std::move(s));
+    }
+    // Carbon at the centre or corners, hydrogens along the cube's
+    // diagonals: methane, cubane, adamantane.
+    const double ch = 1.09 / std::sqrt(3.0);
+    {
+        TiedSpheres s{"methane", {}, {}};
+        tied_add(s, Vec3{0, 0, 0}, 1.7);
+        for (const Vec3 v : {Vec3{1, 1, 1}, Vec3{1, -1, -1}, Vec3{-1, 1, -1}, Vec3{-1, -1, 1}})
+            tied_add(s, ch * v, 1.2);
+        out.push_back(std::move(s));
+    }
+    {
+        TiedSpheres s{"cubane", {}, {}};
+        for (int x = -1; x <= 1; x += 2)
+            for (int y = -1; y <= 1; y += 2)
+                for (int z = -1; z <= 1; z += 2) {
+                    const Vec3 v{double(x), double(y), double(z)};
+                    tied_add(s, 0.785 * v, 1.7);
+                    tied_add(s, (0.785 + ch) * v, 1.2);
+                }
+        out.push_back(std::move(s));
+    }
+    {
+        // CH at t(+-1, +-1, +-1) (an even count of minus signs), CH2 at
+        // +-c on the axes, C-C 1.54.
+        TiedSpheres s{"adamantane", {}, {}};
+        const double c = 1.78;
+        // (c - t)^2 + 2 t^2 = 1.54^2.
+        const double t = (2.0 * c + std::sqrt(4.0 * c * c - 12.0 * (c * c - 1.54 * 1.54))) / 6.0;
+        for (const Vec3 v : {Vec3{1, 1, 1}, Vec3{1, -1, -1}, Vec3{-1, 1, -1}, Vec3{-1, -1, 1}}) {
+            tied_add(s, t * v, 1.7);
+            tied_add(s, (t + ch) * v, 1.2);
+        }
+        for (int k = 0; k < 3; ++k)
+            for (double sg : {1.0, -1.0}) {
+                double v[3] = {0, 0, 0};
+                v[k] = c * sg;
+                tied_add(s, Vec3{v[0], v[1], v[2]}, 1.7);
+                // The two hydrogens in the plane of the axis and the
+                // bisector away from both CH neighbours, 109.5 degrees apart.
+                const int a = (k + 1) % 3, b = (k + 2) % 3;
+                const double half = 0.5 * 109.5 * PI / 180.0;
+                for (double h : {1.0, -1.0}) {
+                    double w[3] = {v[0], v[1], v[2]};
+                    w[k] += sg * 1.09 * std::cos(half);
+                    w[a] += h * 1.09 * std::sin(half) / std::sqrt(2.0);
+                    w[b] -= h * sg * 1.09 * std::sin(half) / std::sqrt(2.0);
+                    tied_add(s, Vec3{w[0], w[1], w[2]}, 1.2);
+                }
+            }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// The area of each sphere outside all others, from n points spread evenly
+// (a Fibonacci spiral) over it: an estimate that knows nothing of faces.
+std::vector<double> sampled_free_area(const std::vector<Vec3>& c, const std::vector<double>& r, int n)
+{
+    const std::size_t na = c.size();
+    std::vector<double> out(na, 0.0);
+    const double golden = PI * (3.0 - std::sqrt(5.0));
+    std::vector<std::size_t> meets;
+    for (std::size_t i = 0; i < na; ++i) {
+        meets.clear();
+        for (std::size_t j = 0; j < na; ++j)
+            if (j != i && dot(c[j] - c[i], c[j] - c[i]) < (r[i] + r[j]) * (r[i] + r[j]))
+                meets.push_back(j);
+        int free = 0;
+        for (int k = 0; k < n; ++k) {
+            const double z = 1.0 - (2.0 * k + 1.0) / n;
+            const double s = std::sqrt(1.0 - z * z);
+            const Vec3 x = c[i] + r[i] * Vec3{s * std::cos(golden * k), s * std::sin(golden * k), z};
+            bool in = false;
+            for (std::size_t q = 0; q < meets.size() && !in; ++q)
+                in = dot(x - c[meets[q]], x - c[meets[q]]) < r[meets[q]] * r[meets[q]];
+            free += !in;
+        }
+        out[i] = 4.0 * PI * r[i] * r[i] * free / n;
+    }
+    return out;
+}
+
+// Each structure for the surfaces of the spheres (no probe), of the spheres
+// grown by a probe of 0.5 and 1.4, and the contact surfaces of those
+// probes: the areas of the spheres and of the grown ones against the point
+// estimate; the contact surface's convex part (each sphere's part lies
+// under the free part of its grown sphere, shrunk by r / (r + p)) too; and
+// its whole area and volume against the same spheres each moved by a
+// millionth of an Angstrom, which leaves no ties, the area changing by far
+// less than the tolerance. (The moved structures' contact areas at probe
+// 1.4 agree with tests/tools/ses_area_exact.cpp to 0.25 % or better.)
+TEST_F(Surface, SpheresInTiedPlacesAgainstPointsAndSmallMoves)
+{
+    constexpr int points = 10000;
+    for (const TiedSpheres& s : tied_structures()) {
+        SCOPED_TRACE(s.name);
+        const std::vector<double> bare = sampled_free_area(s.c, s.r, points);
+        double bare_total = 0.0;
+        for (double a : bare)
+            bare_total += a;
+        const SurfaceMeasure vdw = analytic_surface(s.c, s.r, 0.0);
+        EXPECT_NEAR(vdw.area, bare_total, 2e-3 * bare_total);
+        for (double p : {0.5, 1.4}) {
+            SCOPED_TRACE(p);
+            const std::vector<double> big = grown(s.r, p);
+            const std::vector<double> free = sampled_free_area(s.c, big, points);
+            double free_total = 0.0, convex = 0.0;
+            for (std::size_t i = 0; i < s.c.size(); ++i) {
+                free_total += free[i];
+                convex += free[i] * s.r[i] * s.r[i] / (big[i] * big[i]);
+            }
+            const SurfaceMeasure sas = analytic_surface(s.c, big, 0.0);
+            EXPECT_NEAR(sas.area, free_total, 2e-3 * free_total);
+            const SurfaceMeasure ses = analytic_surface(s.c, s.r, p);
+            EXPECT_TRUE(ses.message.empty()) << ses.message;
+            EXPECT_NEAR(ses.convex_area, convex, 2e-3 * convex);
+            for (std::size_t i = 0; i < s.c.size(); ++i)
+                EXPECT_NEAR(ses.sphere_area[i], free[i] * s.r[i] * s.r[i] / (big[i] * big[i]), 0.02 * s.r[i] * s.r[i])
+                    << i;
+            std::vector<Vec3> moved(s.c);
+            unsigned seed = 12345;
+            auto next = [&seed]() {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<double>((seed >> 8) & 0xFFFF) / 32768.0 - 1.0;
+            };
+            for (Vec3& x : moved)
+                x = x + 1e-6 * Vec3{next(), next(), next()};
+            const SurfaceMeasure near = analytic_surface(moved, s.r, p);
+            // Where probes overlap, the part taken off is counted in dots of
+            // the probe sphere (955 of them), and the moved spheres may cut
+            // the shared position into other triangles: two dots either way.
+            const double dots = near.overlap_area > 0.0 ? 2.0 * 4.0 * PI * p * p / 955.0 : 0.0;
+            EXPECT_NEAR(ses.area, near.area, 1e-4 * near.area + dots);
+            EXPECT_NEAR(ses.volume, near.volume, 1e-4 * near.volume);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
