@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -673,14 +674,16 @@ bool parse_model(FILE* f, int n, PdbModel& m)
 {
     static char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
+    // In a file of models (an NMR ensemble, a trajectory) the structures are
+    // the models, whatever HEADER records stand before them; a file without
+    // models is a series of entries, each opened by its HEADER.
+    const bool by_models = n > 1 && file_has_models(f, line);
+    // The lines from here on are read a block at a time.
+    const auto lines = std::make_unique<BlockLineReader>(f);
     if (n > 1) {
-        // In a file of models (an NMR ensemble, a trajectory) the structures
-        // are the models, whatever HEADER records stand before them; a file
-        // without models is a series of entries, each opened by its HEADER.
-        const bool by_models = file_has_models(f, line);
         int headings = 0;
         bool found = false;
-        while (read_line(f, line)) {
+        while (lines->next(line)) {
             ++lineno;
             char head[20];
             record_word(line, head, sizeof head);
@@ -704,7 +707,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             }
         }
         bool ended = by_models && found;
-        while (found && !ended && read_line(f, line)) {
+        while (found && !ended && lines->next(line)) {
             ++lineno;
             if (starts_nocase(line, "END")) {
                 ended = true;
@@ -724,7 +727,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     // record follows it, an atom is missing there.
     int odd_line = 0;
     bool last_known = true;   // the last line read is a whole record of a name PDB files use
-    while (read_line(f, line)) {
+    while (lines->next(line)) {
         ++lineno;
         if (std::strchr(line, NUL_STAND_IN) != nullptr) {
             report_line("A line holds a NUL byte: the file is damaged or is not a text file", lineno);
