@@ -1078,14 +1078,27 @@ void trim_pdb_name(char* name)
 
 int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type, int lineno)
 {
-    *rescode = RES_UNK;
+    // The residue name as the last atom's (the atoms of a residue stand
+    // together) is looked up once for them all.
+    static bool any = false;
+    static char last_name[8] = "", last_res[5] = "";
+    static int last_code = RES_UNK;
     char res[5];
-    canonical_residue(resname, res, sizeof res);
-    for (int r = 1; r <= NRESNAMES; ++r)
-        if (std::strcmp(res, resnames[r]) == 0) {
-            *rescode = r;
-            break;
-        }
+    if (!any || std::strlen(resname) >= sizeof last_name || std::strcmp(resname, last_name) != 0) {
+        any = true;
+        canonical_residue(resname, res, sizeof res);
+        last_code = RES_UNK;
+        for (int r = 1; r <= NRESNAMES; ++r)
+            if (std::strcmp(res, resnames[r]) == 0) {
+                last_code = r;
+                break;
+            }
+        copy_text(last_name, sizeof last_name, resname);
+        copy_text(last_res, sizeof last_res, res);
+    } else {
+        copy_text(res, sizeof res, last_res);
+    }
+    *rescode = last_code;
     if (*rescode == RES_UNK) {
         *type = -1;   // from the name's element, when the atom is made
         return 1;
@@ -1099,7 +1112,15 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
             *p = '*';
     if (older[0] == 'O' && older[1] == 'P' && older[2] >= '1' && older[2] <= '3' && older[3] == '\0')
         std::snprintf(older, sizeof older, "O%cP", name[2]);
-    int t = type_in_residue(older, res);
+    // The rules give a name in a residue one type: each pair is ruled on once.
+    static std::unordered_map<std::string, int> ruled;
+    std::string key(older);
+    key += '\0';
+    key += res;
+    auto it = ruled.find(key);
+    if (it == ruled.end())
+        it = ruled.emplace(std::move(key), type_in_residue(older, res)).first;
+    const int t = it->second;
     if (t == 0) {
         char msg[120];
         if (lineno > 0)
