@@ -190,24 +190,31 @@ struct Builder {
         std::vector<std::pair<int, int>> down;       // (j, i < j): i is j's neighbour, by ascending i
         up.reserve(static_cast<std::size_t>(n) * 32);
         down.reserve(static_cast<std::size_t>(n) * 32);
+        std::vector<double> grown(n);   // r + 2p
+        for (int i = 0; i < n; ++i)
+            grown[i] = f.r[i] + 2.0 * p;
         for (int i = 0; i < n; ++i) {
             up_start[i] = static_cast<int>(up.size());
             if (excluded[i])
                 continue;
             const Vec3 ai = f.a[i];
-            const double si = f.r[i] + 2.0 * p;
+            const double si = grown[i], ri = f.r[i];
+            // No atom further than si + rmax is a neighbour either way: the
+            // reach of the pair rounds within a few units in the last place
+            // of it, far inside the margin.
+            const double far = si + rmax;
+            const double far2 = far * far * (1.0 + 1e-12);
             const std::size_t down_from = down.size();
-            kept.near(ai, si + rmax, [&](int j) {
+            kept.near(ai, far, [&](int j) {
                 if (j <= i)
                     return;
-                const double sij = si + f.r[j];
-                const double sji = (f.r[j] + 2.0 * p) + f.r[i];
                 const Vec3 d = f.a[j] - ai;
-                const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
-                const double s = std::max(sij, sji);
-                if (!(ax <= s && ay <= s && az <= s))
-                    return;
                 const double d2 = dot(d, d);
+                if (d2 > far2)
+                    return;
+                const double sij = si + f.r[j];
+                const double sji = grown[j] + ri;
+                const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
                 if (ax <= sij && ay <= sij && az <= sij && d2 <= sij * sij)
                     up.push_back(j);
                 if (ax <= sji && ay <= sji && az <= sji && d2 <= sji * sji)
