@@ -94,7 +94,9 @@ void report_unreadable_format()
 // goes on in the second.
 void two_words(const char* line, char* w1, char* w2, size_t size)
 {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    // The C locale's white space (the program sets no other), without a
+    // library call for each character of every line of the file.
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     auto word = [&](const char*& p, char* out) {
         while (*p != '\0' && space(*p))
             ++p;
