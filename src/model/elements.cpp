@@ -125,7 +125,7 @@ bool in_range(int index) { return index >= 0 && index < NELEMENTS; }
 unsigned char upper(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+    return u >= 97 && u <= 122 ? static_cast<unsigned char>(u - 32) : u;   // a-z to A-Z
 }
 
 bool same_symbol(const char* a, const char* b)
