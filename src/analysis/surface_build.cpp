@@ -180,27 +180,62 @@ struct Builder {
                 }
             }
         }
+        // Each pair is measured once, from its lower atom. Whether j is i's
+        // neighbour and whether i is j's are told apart all the same: the
+        // reach r_i + 2p + r_j rounds by the order of its sums, and each
+        // atom's list holds those its own reach takes in.
         const CellGrid kept(0.5 * reach, f.a, excluded);
-        nbr_start.assign(n + 1, 0);
-        nbr_list.clear();
-        nbr_list.reserve(static_cast<std::size_t>(n) * 64);
+        std::vector<int> up_start(n + 1, 0), up;    // i's neighbours above i, ascending
+        std::vector<int> down_count(n, 0);           // neighbours below each atom
+        std::vector<std::pair<int, int>> down;       // (j, i < j): i is j's neighbour, by ascending i
+        up.reserve(static_cast<std::size_t>(n) * 32);
+        down.reserve(static_cast<std::size_t>(n) * 32);
+        std::vector<double> grown(n);   // r + 2p
+        for (int i = 0; i < n; ++i)
+            grown[i] = f.r[i] + 2.0 * p;
         for (int i = 0; i < n; ++i) {
-            nbr_start[i] = static_cast<int>(nbr_list.size());
+            up_start[i] = static_cast<int>(up.size());
             if (excluded[i])
                 continue;
             const Vec3 ai = f.a[i];
-            const double si = f.r[i] + 2.0 * p;
-            kept.near(ai, si + rmax, [&](int j) {
-                if (j == i)
+            const double si = grown[i], ri = f.r[i];
+            // No atom further than si + rmax is a neighbour either way: the
+            // reach of the pair rounds within a few units in the last place
+            // of it, far inside the margin.
+            const double far = si + rmax;
+            const double far2 = far * far * (1.0 + 1e-12);
+            const std::size_t down_from = down.size();
+            kept.near(ai, far, [&](int j) {
+                if (j <= i)
                     return;
-                const double s = si + f.r[j];
                 const Vec3 d = f.a[j] - ai;
-                if (std::fabs(d.x) <= s && std::fabs(d.y) <= s && std::fabs(d.z) <= s && dot(d, d) <= s * s)
-                    nbr_list.push_back(j);
+                const double d2 = dot(d, d);
+                if (d2 > far2)
+                    return;
+                const double sij = si + f.r[j];
+                const double sji = grown[j] + ri;
+                const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+                if (ax <= sij && ay <= sij && az <= sij && d2 <= sij * sij)
+                    up.push_back(j);
+                if (ax <= sji && ay <= sji && az <= sji && d2 <= sji * sji)
+                    down.emplace_back(j, i);
             });
-            std::sort(nbr_list.begin() + nbr_start[i], nbr_list.end());
+            std::sort(up.begin() + up_start[i], up.end());
+            for (std::size_t k = down_from; k < down.size(); ++k)
+                ++down_count[down[k].first];
         }
-        nbr_start[n] = static_cast<int>(nbr_list.size());
+        up_start[n] = static_cast<int>(up.size());
+        // Atom j's list: those below j (in ascending order, as they were
+        // found), then those above.
+        nbr_start.assign(n + 1, 0);
+        for (int j = 0; j < n; ++j)
+            nbr_start[j + 1] = nbr_start[j] + down_count[j] + (up_start[j + 1] - up_start[j]);
+        nbr_list.assign(nbr_start[n], 0);
+        std::vector<int> fill(nbr_start.begin(), nbr_start.end() - 1);
+        for (const auto& [j, i] : down)
+            nbr_list[fill[j]++] = i;
+        for (int j = 0; j < n; ++j)
+            std::copy(up.begin() + up_start[j], up.begin() + up_start[j + 1], nbr_list.begin() + fill[j]);
     }
 
     // Torus of atoms i and j: centre, radius and unit axis from i to j.

@@ -92,3 +92,35 @@ bool next_block_line(Blocks& b, char* buffer)
     buffer[n] = '\0';
     return got_any;
 }
+
+// The lines of a file as read_line gives them (ends at LF, CRLF or a lone CR,
+// at most LINE_MAX_CHARS characters kept, NUL bytes as NUL_STAND_IN), from a
+// block read instead of one getc a character, for a reader that reads the
+// file through to where it stops. The file's own position runs ahead of the
+// lines given (up to a block): what else reads the file seeks first.
+class BlockLineReader {
+public:
+    explicit BlockLineReader(FILE* f) : f_(f) {}
+    // False at the end of the file, as read_line.
+    bool next(char* buffer) { return next_block_line(*this, buffer); }
+
+private:
+    template <class B>
+    friend bool ::next_block_line(B&, char*);
+    const char* data() const { return block_; }
+    int peek()
+    {
+        if (pos_ == end_) {
+            end_ = std::fread(block_, 1, sizeof block_, f_);
+            pos_ = 0;
+            if (end_ == 0)
+                return EOF;
+            cr_in_block_ = std::memchr(block_, '\r', end_) != nullptr;
+        }
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    FILE* f_;
+    char block_[1 << 16];
+    std::size_t pos_ = 0, end_ = 0;
+    bool cr_in_block_ = false;   // lines of a block without a CR end at its LFs alone
+};

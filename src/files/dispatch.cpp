@@ -94,7 +94,9 @@ void report_unreadable_format()
 // goes on in the second.
 void two_words(const char* line, char* w1, char* w2, size_t size)
 {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    // The C locale's white space (the program sets no other), without a
+    // library call for each character of every line of the file.
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     auto word = [&](const char*& p, char* out) {
         while (*p != '\0' && space(*p))
             ++p;
@@ -127,42 +129,13 @@ bool ieq(const char* a, const char* b)
 // Walks the structures of the current input file in format f, by the
 // record-start test of the format's entry; calls mark with the 1-based
 // structure number and the line that starts it. Returns the structure count.
+// The scan reads the whole file, a block at a time.
 //
-// The lines as read_line gives them (ends at LF, CRLF or a lone CR, at most
-// LINE_MAX_CHARS characters kept), from a block read instead of one getc a
-// character: the count scan reads the whole file.
-class LineScanner {
-public:
-    explicit LineScanner(FILE* f) : f_(f) {}
-    // False at the end of the file, as read_line.
-    bool next(char* buffer) { return next_block_line(*this, buffer); }
-
-private:
-    template <class B>
-    friend bool ::next_block_line(B&, char*);
-    const char* data() const { return block_; }
-    int peek()
-    {
-        if (pos_ == end_) {
-            end_ = std::fread(block_, 1, sizeof block_, f_);
-            pos_ = 0;
-            if (end_ == 0)
-                return EOF;
-            cr_in_block_ = std::memchr(block_, '\r', end_) != nullptr;
-        }
-        return static_cast<unsigned char>(block_[pos_]);
-    }
-    FILE* f_;
-    char block_[1 << 16];
-    size_t pos_ = 0, end_ = 0;
-    bool cr_in_block_ = false;   // lines of a block without a CR end at its LFs alone
-};
-
 // Every line the scan reads at the top of its loop also goes to each_line.
 template <class Mark, class EachLine>
 int scan_structures(FILE* file, int f, Mark mark, EachLine each_line)
 {
-    auto lines = std::make_unique<LineScanner>(file);
+    auto lines = std::make_unique<BlockLineReader>(file);
     // Every read of this scan goes through the block reader.
     auto read_line = [&](FILE*, char* buffer) { return lines->next(buffer); };
     auto line = std::make_unique<char[]>(LINE_MAX_CHARS + 1);

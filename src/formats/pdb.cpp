@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -673,14 +674,16 @@ bool parse_model(FILE* f, int n, PdbModel& m)
 {
     static char line[LINE_MAX_CHARS + 1];
     int lineno = 0;
+    // In a file of models (an NMR ensemble, a trajectory) the structures are
+    // the models, whatever HEADER records stand before them; a file without
+    // models is a series of entries, each opened by its HEADER.
+    const bool by_models = n > 1 && file_has_models(f, line);
+    // The lines from here on are read a block at a time.
+    const auto lines = std::make_unique<BlockLineReader>(f);
     if (n > 1) {
-        // In a file of models (an NMR ensemble, a trajectory) the structures
-        // are the models, whatever HEADER records stand before them; a file
-        // without models is a series of entries, each opened by its HEADER.
-        const bool by_models = file_has_models(f, line);
         int headings = 0;
         bool found = false;
-        while (read_line(f, line)) {
+        while (lines->next(line)) {
             ++lineno;
             char head[20];
             record_word(line, head, sizeof head);
@@ -704,7 +707,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
             }
         }
         bool ended = by_models && found;
-        while (found && !ended && read_line(f, line)) {
+        while (found && !ended && lines->next(line)) {
             ++lineno;
             if (starts_nocase(line, "END")) {
                 ended = true;
@@ -724,7 +727,7 @@ bool parse_model(FILE* f, int n, PdbModel& m)
     // record follows it, an atom is missing there.
     int odd_line = 0;
     bool last_known = true;   // the last line read is a whole record of a name PDB files use
-    while (read_line(f, line)) {
+    while (lines->next(line)) {
         ++lineno;
         if (std::strchr(line, NUL_STAND_IN) != nullptr) {
             report_line("A line holds a NUL byte: the file is damaged or is not a text file", lineno);
@@ -1075,14 +1078,27 @@ void trim_pdb_name(char* name)
 
 int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int* type, int lineno)
 {
-    *rescode = RES_UNK;
+    // The residue name as the last atom's (the atoms of a residue stand
+    // together) is looked up once for them all.
+    static bool any = false;
+    static char last_name[8] = "", last_res[5] = "";
+    static int last_code = RES_UNK;
     char res[5];
-    canonical_residue(resname, res, sizeof res);
-    for (int r = 1; r <= NRESNAMES; ++r)
-        if (std::strcmp(res, resnames[r]) == 0) {
-            *rescode = r;
-            break;
-        }
+    if (!any || std::strlen(resname) >= sizeof last_name || std::strcmp(resname, last_name) != 0) {
+        any = true;
+        canonical_residue(resname, res, sizeof res);
+        last_code = RES_UNK;
+        for (int r = 1; r <= NRESNAMES; ++r)
+            if (std::strcmp(res, resnames[r]) == 0) {
+                last_code = r;
+                break;
+            }
+        copy_text(last_name, sizeof last_name, resname);
+        copy_text(last_res, sizeof last_res, res);
+    } else {
+        copy_text(res, sizeof res, last_res);
+    }
+    *rescode = last_code;
     if (*rescode == RES_UNK) {
         *type = -1;   // from the name's element, when the atom is made
         return 1;
@@ -1096,7 +1112,15 @@ int match_pdb_atom_name(const char* name, const char* resname, int* rescode, int
             *p = '*';
     if (older[0] == 'O' && older[1] == 'P' && older[2] >= '1' && older[2] <= '3' && older[3] == '\0')
         std::snprintf(older, sizeof older, "O%cP", name[2]);
-    int t = type_in_residue(older, res);
+    // The rules give a name in a residue one type: each pair is ruled on once.
+    static std::unordered_map<std::string, int> ruled;
+    std::string key(older);
+    key += '\0';
+    key += res;
+    auto it = ruled.find(key);
+    if (it == ruled.end())
+        it = ruled.emplace(std::move(key), type_in_residue(older, res)).first;
+    const int t = it->second;
     if (t == 0) {
         char msg[120];
         if (lineno > 0)

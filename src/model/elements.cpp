@@ -119,12 +119,21 @@ const std::array<Element, NELEMENTS> elements{{
 namespace {
 bool in_range(int index) { return index >= 0 && index < NELEMENTS; }
 
+// The program runs in the C locale, where only a-z have upper cases: the
+// letters are compared without a library call for each (symbols are looked
+// up for every atom a file names).
+unsigned char upper(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 97 && u <= 122 ? static_cast<unsigned char>(u - 32) : u;   // a-z to A-Z
+}
+
 bool same_symbol(const char* a, const char* b)
 {
     if (!a || !b)
         return false;
     for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+        if (upper(*a) != upper(*b))
             return false;
     return *a == *b;
 }

@@ -74,6 +74,42 @@ TEST(ReadLine, LongLinesAreCutAtOneThousandCharacters)
     }
 }
 
+// The block reader gives the lines read_line gives, where a line end, a
+// CR LF pair or a cut line falls across the end of a 64 KiB block too.
+TEST(BlockLineReader, SameLinesAsReadLine)
+{
+    constexpr std::size_t BLOCK = 1 << 16;
+    static const char nuls[] = "nul\0in\0line\nnext\0";
+    std::vector<std::string> texts = {"a\r\nb\rc\nd", "", "\n", "\r\r\n\n", "a\r", std::string(nuls, sizeof nuls - 1)};
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        // A line end as the block's last character, a CR LF pair split by
+        // the block's end, a 1,500-character line across it.
+        for (std::size_t at : {BLOCK - 1, BLOCK - 2, BLOCK - 700}) {
+            std::string t(at, 'x');
+            for (std::size_t k = 80; k < at; k += 81)
+                t[k] = '\n';
+            t += end;
+            t += std::string(1500, 'y') + end + "last";
+            texts.push_back(t);
+        }
+    }
+    for (const std::string& text : texts) {
+        FILE* f = file_with(text);
+        BlockLineReader lines(f);
+        std::vector<std::string> got;
+        char buf[LINE_MAX_CHARS + 1];
+        while (lines.next(buf))
+            got.emplace_back(buf);
+        std::fclose(f);
+        std::vector<std::string> want;
+        f = file_with(text);
+        while (read_line(f, buf))
+            want.emplace_back(buf);
+        std::fclose(f);
+        EXPECT_EQ(got, want) << text.size();
+    }
+}
+
 // The tokens of one line as (kind, text) pairs.
 std::vector<std::pair<int, std::string>> tokens_of(const std::string& line)
 {

@@ -448,6 +448,27 @@ TEST_F(Pdb, UnknownNameMessageIsThePrograms)
     EXPECT_EQ(headless::last("error").caption, "PDB Setup");
 }
 
+// A name's type is its residue's, whichever residues came before it: the
+// same name in residues read in turn, a residue's other forms, no residue.
+TEST(PdbFields, NameTypesFollowTheirResidue)
+{
+    struct {
+        const char* name;
+        const char* res;
+        int rescode, type;
+    } cases[] = {{"CG", "ASN", RES_ASN, 3}, {"CG", "LEU", RES_LEU, 1}, {"CG", "ASN", RES_ASN, 3},
+                 {"NE", "ARG", RES_ARG, 8}, {"NE", "HIS", RES_HIS, 37}, {"NE", "HID", RES_HIS, 37},
+                 {"CG", "NASN", RES_ASN, 3}, {"CG", "XYZ", RES_UNK, -1}, {"CG", "ASN", RES_ASN, 3},
+                 {"CG", "ASNX", RES_ASN, 3}, {"CG", "LEU", RES_LEU, 1}, {"O1P", "A", RES_A, 7},
+                 {"OP1", "A", RES_A, 7}};
+    for (const auto& c : cases) {
+        int rescode = -5, type = -5;
+        ASSERT_EQ(match_pdb_atom_name(c.name, c.res, &rescode, &type), 1) << c.name << " " << c.res;
+        EXPECT_EQ(rescode, c.rescode) << c.name << " " << c.res;
+        EXPECT_EQ(type, c.type) << c.name << " " << c.res;
+    }
+}
+
 TEST(PdbFields, NamesAndColumns)
 {
     struct {
