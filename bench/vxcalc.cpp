@@ -473,15 +473,27 @@ std::string sasa_json(const Options& o)
 
 // One record: everything printed for it, or an error object.
 // The pi system after the set-up (or the minimization): atoms, electrons,
-// binding energy, convergence, pi densities and the bond orders of the pi
+// binding energy, convergence, total pi charge, pi densities and the bond orders of the pi
 // bonds (first calculation of the last cycle).
+// The pi charge of the whole structure: the atoms' cores less their pi
+// densities.
+double pi_charge_total()
+{
+    const PiSystem& p = pisys;
+    double q = 0.0;
+    for (int k = 0; k < p.npi; ++k)
+        q += static_cast<double>(p.pinel[static_cast<std::size_t>(k)]) - p.pidens[static_cast<std::size_t>(k)];
+    return q;
+}
+
 std::string pi_json()
 {
     const PiSystem& p = pisys;
     std::string s = ",\"pi\":{\"npi\":" + std::to_string(p.npi) + ",\"nsys\":" + std::to_string(p.nsys) +
                     ",\"nelec\":" + std::to_string(p.nelec) + ",\"uhf\":" + std::to_string(p.uhf_last) +
                     ",\"epi\":" + num(p.epi) + ",\"converged\":" + std::to_string(p.converged) +
-                    ",\"iterations\":" + std::to_string(p.lastiter) + ",\"atoms\":[";
+                    ",\"iterations\":" + std::to_string(p.lastiter) + ",\"charge\":" + num(pi_charge_total()) +
+                    ",\"atoms\":[";
     for (int k = 0; k < p.npi; ++k)
         s += (k ? "," : "") + std::string("[") + std::to_string(p.piatom[static_cast<std::size_t>(k)]) + "," +
              num(p.pidens[static_cast<std::size_t>(k)]) + "]";

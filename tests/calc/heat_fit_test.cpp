@@ -383,7 +383,7 @@ TEST_F(ShippedIncrements, FuranAndThiopheneRingsTakeTheirPiRowsUnderMm3)
         {1, "furan (training)", -8.30, -8.30, 0.05},
         {2, "thiophene (training)", 27.50, 27.50, 0.05},
         {3, "2-methylfuran (held out)", -18.26, -16.78, 2.0},
-        {4, "2-methylthiophene (held out)", 19.96, 20.14, 1.0},
+        {4, "2-methylthiophene (held out)", 19.96, 20.18, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,9 +464,9 @@ TEST_F(ShippedIncrements, PiElectronCountsBesideChargeSeparatedGroups)
         EXPECT_EQ(molprops.hfmissing, c.missing) << text;
     }
 
-    // Under MM3 a thiophene sulfur (42) gives two pi electrons on a core of
-    // one; each of two separate thiophene rings holds 6, where the rings held
-    // 8 and 4 when the per-system counts took the core.
+    // Under MM3 a thiophene sulfur (42) gives two pi electrons; each of two
+    // separate thiophene rings holds 6, where the rings held 8 and 4 when the
+    // per-system counts took a core of one.
     read_record(7, FF_MM3, sdf, true);
     ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
     ASSERT_EQ(pisys.nsys, 2);
@@ -477,6 +477,43 @@ TEST_F(ShippedIncrements, PiElectronCountsBesideChargeSeparatedGroups)
     EXPECT_NEAR(ring[0], 6.0, 1e-3);
     EXPECT_NEAR(ring[1], 6.0, 1e-3);
     end_calculation();
+}
+
+// The pi charge (cores less densities, over every pi atom) of a neutral
+// hetero ring is 0 under MM3, whose 42 is the thiophene sulfur with a core
+// of two; the core of one belongs to QFX's ions (42 is QFX's oxide), and a
+// phenoxide under QFX keeps its -1. Under MM3 every thiophene ring carried
+// -1 while the core followed the active type number.
+TEST_F(ShippedIncrements, PiChargeOfNeutralRingsAndOfIonsAsDrawn)
+{
+    const std::string pihf = std::string(VX_TEST_DATA) + "/calc/pi/pihf_mm3.sdf";
+    const std::string separated = std::string(VX_TEST_DATA) + "/calc/pi/charge_separated.sdf";
+    const std::string everyday = std::string(VX_TEST_DATA) + "/forcefield/everyday.sdf";
+    const struct {
+        const char* name;
+        const std::string& sdf;
+        int record, ff, npi;
+        double pi_charge;
+    } cases[] = {
+        {"MM3 thiophene", pihf, 2, FF_MM3, 5, 0.0},
+        {"MM3 2-methylthiophene", pihf, 4, FF_MM3, 5, 0.0},
+        {"MM3 di(2-thienyl)methane", separated, 7, FF_MM3, 10, 0.0},
+        {"MM3 furan", pihf, 1, FF_MM3, 5, 0.0},
+        {"MM3 pyrrole", everyday, 228, FF_MM3, 4, 0.0},
+        {"QFX thiophene", pihf, 2, FF_QFX, 5, 0.0},
+        {"QFX 4-(2-phenylethyl)phenoxide", separated, 5, FF_QFX, 13, -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        read_record(c.record, c.ff, c.sdf, true);
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        EXPECT_EQ(pisys.npi, c.npi);
+        double charge = 0.0;
+        for (int k = 0; k < pisys.npi; ++k)
+            charge += pisys.pinel[static_cast<std::size_t>(k)] - pisys.pidens[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(charge, c.pi_charge, 1e-3);
+        end_calculation();
+    }
 }
 
 // Pyridinium under QFX takes the bond-order scheme (C-N+ 2-41), whose rows

@@ -430,7 +430,12 @@ void assign_pi_parameters()
         const int sys = s.sysof[uk] > 0 ? s.sysof[uk] - 1 : 0;
         s.syselec[static_cast<std::size_t>(sys)] =
             static_cast<int>(static_cast<float>(s.syselec[static_cast<std::size_t>(sys)]) + s.pinel[uk]);
-        if (t == 30 || t == 42 || t == 48 || t == 66)
+        // The ions with a core of one are QFX's types (30 C+, 42 O-, 48 C-,
+        // 66 carboxylate O). Under another type column the active number
+        // means something else (MM3's 42 is the neutral thiophene sulfur,
+        // whose core stays at its row's two), so the atom's QFX type tells.
+        const int tq = (ffchoice.fftyped == FF_QFX || ffchoice.fftyped == FF_MM2TEST) ? t : atom(a).type_qfx;
+        if (tq == 30 || tq == 42 || tq == 48 || tq == 66)
             s.pinel[uk] = 1.0f;
     }
 }
