@@ -53,6 +53,9 @@ int single_oxygens(int y)
     return n;
 }
 
+// The atom is drawn with a negative charge.
+bool at_drawn_minus(int t) { return atoms[t].fcharge < -0.5f; }
+
 void single_bonded(int t, const Vals& cur, Vals& v)
 {
     int g = heavyn(t);
@@ -81,7 +84,10 @@ void single_bonded(int t, const Vals& cur, Vals& v)
             return;
         }
         if (e0 == 15 || e0 == 16) {
-            v.q = 66, v.m = 7, v.f = 32, v.a = 50;
+            // An O- drawn on P or S is MM3's charged oxygen, as the oxide
+            // rule makes it; the drawn charge, not the type a typing left,
+            // decides, so that typing again gives the same.
+            v.q = 66, v.m = at_drawn_minus(t) ? 47 : 7, v.f = 32, v.a = 50;
             return;
         }
     }
