@@ -533,6 +533,18 @@ struct Builder {
                 g2 = rpi2 - (al * plj + be * plk);
                 return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
             };
+            // 1 when the atom of place gk buries the torus: the short test,
+            // and the exact one near a tangent.
+            auto buries = [&](int gk) {
+                double al, be, g2, inv;
+                int how = cut(gk, al, be, g2, inv);
+                if (how == 0) {
+                    Vec3 b, nrm;
+                    double h;
+                    how = meet(gk, b, h, nrm);
+                }
+                return how == 1;
+            };
             // Half the tori are buried by one atom, most by the atom that
             // buried the torus before: that atom is asked first, before the
             // atoms near both are gathered (it must be one of them, as it is
@@ -541,19 +553,10 @@ struct Builder {
                 const int gk = IN_I[burier] - 1 - si;
                 const double rad2 = R2[burier] - rij * rij;
                 if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
-                    std::binary_search(NL + NS[j], NL + NS[j + 1], burier)) {
-                    double al, be, g2, inv;
-                    int how = cut(gk, al, be, g2, inv);
-                    if (how == 0) {
-                        Vec3 b, nrm;
-                        double h;
-                        how = meet(gk, b, h, nrm);
-                    }
-                    if (how == 1) {
-                        T[ti].buried = true;
-                        T[ti].free = false;
-                        continue;
-                    }
+                    std::binary_search(NL + NS[j], NL + NS[j + 1], burier) && buries(gk)) {
+                    T[ti].buried = true;
+                    T[ti].free = false;
+                    continue;
                 }
             }
             // The atoms near both, ascending, with their places in the two lists.
@@ -597,14 +600,7 @@ struct Builder {
                 const int gk = AI[m] - si;
                 if (!MADE[gk])
                     continue;
-                double al, be, g2, inv;
-                int how = cut(gk, al, be, g2, inv);
-                if (how == 0) {
-                    Vec3 b, nrm;
-                    double h;
-                    how = meet(gk, b, h, nrm);
-                }
-                if (how == 1) {
+                if (buries(gk)) {
                     buried_torus = true;
                     burier = k;
                     break;
