@@ -15,10 +15,10 @@ namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
 
-struct TempTorus {
-    int a, b;
-    bool free = true, buried = true;
-};
+// What is known of a temporary torus (a pair of neighbours i < j): whether
+// the spheres make one, whether no probe position lies on its circle (a
+// whole ring so far) and whether no position that no atom holds does.
+enum : unsigned char { T_MADE = 1, T_FREE = 2, T_BURIED = 4 };
 
 // Points in cubic cells of one width over their bounding box, each cell's
 // points contiguous: the points near a place are read from the few cells
@@ -117,17 +117,23 @@ struct Builder {
     const double p;
     std::vector<char> excluded;
     // Neighbours of each atom, ascending, in one array: those of atom i at
-    // nbr_start[i] .. nbr_start[i + 1].
-    std::vector<int> nbr_start, nbr_list;
-    std::vector<int> nbr_torus;               // temporary torus of (i, neighbour) for neighbour > i, beside nbr_list
+    // nbr_start[i] .. nbr_start[i + 1], those below i first (nbr_start[i]
+    // .. nbr_above[i]).
+    std::vector<int> nbr_start, nbr_above, nbr_list;
     std::span<const int> nbr(int i) const
     {
         return {nbr_list.data() + nbr_start[i], static_cast<std::size_t>(nbr_start[i + 1] - nbr_start[i])};
     }
+    // The temporary tori: one for each neighbour above an atom, numbered in
+    // the order of the lists (by first atom, then second), so the torus of i
+    // and its neighbour at place k of nbr_list (k >= nbr_above[i]) is
+    // k + torus_base[i]; temp holds its T_ bits (T_MADE clear where the
+    // spheres make none).
+    std::vector<int> torus_base;
+    std::vector<unsigned char> temp;
+    int ntemp = 0;
     std::vector<char> torus_free_atom;
-    std::vector<TempTorus> temp;
     std::vector<std::pair<int, int>> temp_edges;   // (temporary torus, concave edge), in the order made
-    std::vector<int> kept_of_temp;
 
     explicit Builder(Faces& faces) : f(faces), n(static_cast<int>(faces.a.size())), p(faces.p) {}
 
@@ -185,16 +191,16 @@ struct Builder {
         // reach r_i + 2p + r_j rounds by the order of its sums, and each
         // atom's list holds those its own reach takes in.
         const CellGrid kept(0.5 * reach, f.a, excluded);
-        std::vector<int> up_start(n + 1, 0), up;    // i's neighbours above i, ascending
-        std::vector<int> down_count(n, 0);           // neighbours below each atom
-        std::vector<std::pair<int, int>> down;       // (j, i < j): i is j's neighbour, by ascending i
-        up.reserve(static_cast<std::size_t>(n) * 32);
-        down.reserve(static_cast<std::size_t>(n) * 32);
+        // Each atom j > i near i, once: 4 j + 1 when j is i's neighbour,
+        // + 2 when i is j's; by i, and ascending for each i.
+        std::vector<int> pair_start(n + 1, 0), pairs;
+        std::vector<int> down_count(n, 0), up_count(n, 0);
+        pairs.reserve(static_cast<std::size_t>(n) * 32);
         std::vector<double> grown(n);   // r + 2p
         for (int i = 0; i < n; ++i)
             grown[i] = f.r[i] + 2.0 * p;
         for (int i = 0; i < n; ++i) {
-            up_start[i] = static_cast<int>(up.size());
+            pair_start[i] = static_cast<int>(pairs.size());
             if (excluded[i])
                 continue;
             const Vec3 ai = f.a[i];
@@ -204,7 +210,6 @@ struct Builder {
             // of it, far inside the margin.
             const double far = si + rmax;
             const double far2 = far * far * (1.0 + 1e-12);
-            const std::size_t down_from = down.size();
             kept.near(ai, far, [&](int j) {
                 if (j <= i)
                     return;
@@ -215,27 +220,42 @@ struct Builder {
                 const double sij = si + f.r[j];
                 const double sji = grown[j] + ri;
                 const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
-                if (ax <= sij && ay <= sij && az <= sij && d2 <= sij * sij)
-                    up.push_back(j);
-                if (ax <= sji && ay <= sji && az <= sji && d2 <= sji * sji)
-                    down.emplace_back(j, i);
+                const int to_j = ax <= sij && ay <= sij && az <= sij && d2 <= sij * sij;
+                const int to_i = ax <= sji && ay <= sji && az <= sji && d2 <= sji * sji;
+                if (to_j | to_i) {
+                    pairs.push_back(4 * j + to_j + 2 * to_i);
+                    up_count[i] += to_j;
+                    down_count[j] += to_i;
+                }
             });
-            std::sort(up.begin() + up_start[i], up.end());
-            for (std::size_t k = down_from; k < down.size(); ++k)
-                ++down_count[down[k].first];
+            std::sort(pairs.begin() + pair_start[i], pairs.end());
         }
-        up_start[n] = static_cast<int>(up.size());
+        pair_start[n] = static_cast<int>(pairs.size());
         // Atom j's list: those below j (in ascending order, as they were
         // found), then those above.
         nbr_start.assign(n + 1, 0);
-        for (int j = 0; j < n; ++j)
-            nbr_start[j + 1] = nbr_start[j] + down_count[j] + (up_start[j + 1] - up_start[j]);
-        nbr_list.assign(nbr_start[n], 0);
+        nbr_above.resize(n);
+        torus_base.resize(n);
+        int tori = 0;
+        for (int j = 0; j < n; ++j) {
+            nbr_above[j] = nbr_start[j] + down_count[j];
+            nbr_start[j + 1] = nbr_above[j] + up_count[j];
+            torus_base[j] = tori - nbr_above[j];
+            tori += up_count[j];
+        }
+        ntemp = tori;
+        nbr_list.resize(nbr_start[n]);
         std::vector<int> fill(nbr_start.begin(), nbr_start.end() - 1);
-        for (const auto& [j, i] : down)
-            nbr_list[fill[j]++] = i;
-        for (int j = 0; j < n; ++j)
-            std::copy(up.begin() + up_start[j], up.begin() + up_start[j + 1], nbr_list.begin() + fill[j]);
+        for (int i = 0; i < n; ++i) {
+            int* up = nbr_list.data() + nbr_above[i];
+            for (int k = pair_start[i]; k < pair_start[i + 1]; ++k) {
+                const int j = pairs[k] >> 2;
+                if (pairs[k] & 1)
+                    *up++ = j;
+                if (pairs[k] & 2)
+                    nbr_list[fill[j]++] = i;
+            }
+        }
     }
 
     // Torus of atoms i and j: centre, radius and unit axis from i to j.
@@ -272,32 +292,27 @@ struct Builder {
     {
         if (i > j)
             std::swap(i, j);
-        const std::span<const int> v = nbr(i);
-        const auto it = std::lower_bound(v.begin(), v.end(), j);
-        if (it == v.end() || *it != j)
+        const int* const v = nbr_list.data();
+        const int* const it = std::lower_bound(v + nbr_above[i], v + nbr_start[i + 1], j);
+        if (it == v + nbr_start[i + 1] || *it != j)
             return NONE;
-        return nbr_torus[static_cast<std::size_t>(nbr_start[i] + (it - v.begin()))];
+        const int t = static_cast<int>(it - v) + torus_base[i];
+        return temp[t] & T_MADE ? t : NONE;
     }
 
     // Phase 2.
     void find_tori()
     {
         torus_free_atom.assign(n, 1);
-        nbr_torus.assign(nbr_list.size(), NONE);
-        temp.reserve(nbr_list.size() / 2);
+        temp.assign(ntemp, 0);
         for (int i = 0; i < n; ++i) {
             if (excluded[i] || n < 2)
                 continue;
-            for (int k = nbr_start[i]; k < nbr_start[i + 1]; ++k) {
+            for (int k = nbr_above[i]; k < nbr_start[i + 1]; ++k) {
                 const int j = nbr_list[k];
-                if (j < i)
+                if (!torus_made(i, j, dist2(f.a[i], f.a[j])))
                     continue;
-                Vec3 t, u;
-                double rho;
-                if (!torus_geometry(i, j, t, rho, u))
-                    continue;
-                nbr_torus[k] = static_cast<int>(temp.size());
-                temp.push_back(TempTorus{i, j, true, true});
+                temp[k + torus_base[i]] = T_MADE | T_FREE | T_BURIED;
                 torus_free_atom[i] = torus_free_atom[j] = 0;
             }
         }
@@ -425,7 +440,8 @@ struct Builder {
         const double* const R2 = reach2.data();
         const int* const NS = nbr_start.data();
         const int* const NL = nbr_list.data();
-        const int* const NT = nbr_torus.data();
+        const int* const NA = nbr_above.data();
+        const int* const TB = torus_base.data();
         int* const IN_I = place_in_i.data();
         int* const MU = mutual.data();
         int* const AI = at_i.data();
@@ -439,292 +455,297 @@ struct Builder {
         double* const WW = ww.data();
         double* const PL = pl.data();
         double* const HELD = held.data();
-        TempTorus* const T = temp.data();
-        const std::size_t ntemp = temp.size();
+        unsigned char* const T = temp.data();
         int marked = -1;
         // How near a probe position must lie to a sphere (in its power
         // about it) to be taken as on it: far below the margin, far above
         // the rounding of the exact position.
         double tie = 0.0;
         int burier = -1;   // the atom that buried a torus last
-        for (std::size_t ti = 0; ti < ntemp; ++ti) {
-            const int i = T[ti].a, j = T[ti].b;
-            const int si = NS[i];
-            if (i != marked) {
-                if (marked >= 0)
-                    for (int x = NS[marked], e = NS[marked + 1]; x < e; ++x)
-                        IN_I[NL[x]] = 0;
-                const Vec3 a0 = A[i];
-                // The margin: far above the rounding of the positions and
-                // products below, whose errors grow with the distance from
-                // the origin, and far below the depth of nearly every probe
-                // position inside an atom.
-                const double margin = 1e-8 * (R2[i] + dot(a0, a0));
-                tie = 1e-3 * margin;
-                for (int x = si, e = NS[i + 1]; x < e; ++x) {
-                    const int l = NL[x];
-                    IN_I[l] = x + 1;
-                    const int g = x - si;
-                    WV[g] = A[l] - a0;
-                    WW[g] = dot(WV[g], WV[g]);
-                    MADE[g] = torus_made(i, l, WW[g]);
-                    READY[g] = 0;
-                    PL[g] = 0.5 * (R2[i] + WW[g] - R2[l]);
-                    HELD[g] = PL[g] + margin;
+        for (int i = 0; i < n; ++i) {
+            for (int yj = NA[i], ye = NS[i + 1]; yj < ye; ++yj) {
+                const int ti = yj + TB[i];
+                if (!(T[ti] & T_MADE))
+                    continue;
+                const int j = NL[yj];
+                const int si = NS[i];
+                if (i != marked) {
+                    if (marked >= 0)
+                        for (int x = NS[marked], e = NS[marked + 1]; x < e; ++x)
+                            IN_I[NL[x]] = 0;
+                    const Vec3 a0 = A[i];
+                    // The margin: far above the rounding of the positions and
+                    // products below, whose errors grow with the distance from
+                    // the origin, and far below the depth of nearly every probe
+                    // position inside an atom.
+                    const double margin = 1e-8 * (R2[i] + dot(a0, a0));
+                    tie = 1e-3 * margin;
+                    for (int x = si, e = NS[i + 1]; x < e; ++x) {
+                        const int l = NL[x];
+                        IN_I[l] = x + 1;
+                        const int g = x - si;
+                        WV[g] = A[l] - a0;
+                        WW[g] = dot(WV[g], WV[g]);
+                        MADE[g] = torus_made(i, l, WW[g]);
+                        READY[g] = 0;
+                        PL[g] = 0.5 * (R2[i] + WW[g] - R2[l]);
+                        HELD[g] = PL[g] + margin;
+                    }
+                    marked = i;
                 }
-                marked = i;
-            }
-            auto geometry = [&](int g) {
-                if (!READY[g]) {
-                    torus_geometry(i, NL[si + g], GC[g], GR[g], GU[g]);
-                    READY[g] = 1;
+                auto geometry = [&](int g) {
+                    if (!READY[g]) {
+                        torus_geometry(i, NL[si + g], GC[g], GR[g], GU[g]);
+                        READY[g] = 1;
+                    }
+                };
+                const int gj = yj - si;
+                geometry(gj);
+                const Vec3 tij = GC[gj], uij = GU[gj];
+                const double rij = GR[gj];
+                const Vec3 ai = A[i];
+                const double rpi2 = R2[i];
+                // Where the sphere of the atom at place gk among i's neighbours
+                // meets the torus's circle: 0 when i and it make no torus, 1
+                // when it misses the circle (it buries the torus if it holds the
+                // circle's centre, grown by the radius), 2 with the two probe
+                // positions b +- h nrm.
+                auto meet = [&](int gk, Vec3& b, double& h, Vec3& nrm) {
+                    if (!MADE[gk])
+                        return 0;
+                    geometry(gk);
+                    const Vec3 tc = GC[gk], uik = GU[gk];
+                    const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
+                    const double s = std::sqrt((1.0 - c) * (1.0 + c));
+                    if (s == 0.0)
+                        return 1;
+                    const double inv = 1.0 / s;
+                    nrm = inv * cross(uij, uik);
+                    const Vec3 v = cross(nrm, uij);
+                    b = tij + (dot(uik, tc - tij) * inv) * v;
+                    const double h2 = rpi2 - dist2(ai, b);
+                    if (h2 < 0.0)
+                        return 1;
+                    h = std::sqrt(h2);
+                    return 2;
+                };
+                // The circle of the torus seen from i's centre, and the short
+                // reckoning of where the sphere of the atom at place gk among
+                // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
+                // lies on both planes and on i's sphere. 1 when the sphere
+                // surely misses the circle, 2 when it surely cuts it, 0 when
+                // only the exact reckoning (meet) can tell: too near a tangent
+                // or a line of the three centres.
+                const Vec3 wj = WV[gj];
+                const double wwj = WW[gj], plj = PL[gj];
+                const double near_flat = 1e-4 * rpi2;
+                auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
+                    const Vec3 wk = WV[gk];
+                    const double wwk = WW[gk], plk = PL[gk];
+                    const double jk = dot(wj, wk);
+                    const double det = wwj * wwk - jk * jk;
+                    if (!(det > 1e-4 * wwj * wwk))
+                        return 0;
+                    inv = 1.0 / det;
+                    al = (plj * wwk - plk * jk) * inv;
+                    be = (plk * wwj - plj * jk) * inv;
+                    g2 = rpi2 - (al * plj + be * plk);
+                    return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+                };
+                // 1 when the atom of place gk buries the torus: the short test,
+                // and the exact one near a tangent.
+                auto buries = [&](int gk) {
+                    double al, be, g2, inv;
+                    int how = cut(gk, al, be, g2, inv);
+                    if (how == 0) {
+                        Vec3 b, nrm;
+                        double h;
+                        how = meet(gk, b, h, nrm);
+                    }
+                    return how == 1;
+                };
+                // Half the tori are buried by one atom, most by the atom that
+                // buried the torus before: that atom is asked first, before the
+                // atoms near both are gathered (it must be one of them, as it is
+                // when gathered).
+                if (burier >= 0 && burier != j && IN_I[burier] != 0) {
+                    const int gk = IN_I[burier] - 1 - si;
+                    const double rad2 = R2[burier] - rij * rij;
+                    if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
+                        std::binary_search(NL + NS[j], NL + NS[j + 1], burier) && buries(gk)) {
+                        T[ti] |= T_BURIED;
+                        T[ti] &= ~T_FREE;
+                        continue;
+                    }
                 }
-            };
-            const int gj = IN_I[j] - 1 - si;
-            geometry(gj);
-            const Vec3 tij = GC[gj], uij = GU[gj];
-            const double rij = GR[gj];
-            const Vec3 ai = A[i];
-            const double rpi2 = R2[i];
-            // Where the sphere of the atom at place gk among i's neighbours
-            // meets the torus's circle: 0 when i and it make no torus, 1
-            // when it misses the circle (it buries the torus if it holds the
-            // circle's centre, grown by the radius), 2 with the two probe
-            // positions b +- h nrm.
-            auto meet = [&](int gk, Vec3& b, double& h, Vec3& nrm) {
-                if (!MADE[gk])
-                    return 0;
-                geometry(gk);
-                const Vec3 tc = GC[gk], uik = GU[gk];
-                const double c = std::clamp(dot(uij, uik), -1.0, 1.0);
-                const double s = std::sqrt((1.0 - c) * (1.0 + c));
-                if (s == 0.0)
-                    return 1;
-                const double inv = 1.0 / s;
-                nrm = inv * cross(uij, uik);
-                const Vec3 v = cross(nrm, uij);
-                b = tij + (dot(uik, tc - tij) * inv) * v;
-                const double h2 = rpi2 - dist2(ai, b);
-                if (h2 < 0.0)
-                    return 1;
-                h = std::sqrt(h2);
-                return 2;
-            };
-            // The circle of the torus seen from i's centre, and the short
-            // reckoning of where the sphere of the atom at place gk among
-            // i's neighbours meets it: x = al wj + be wk +- gam (wj x wk)
-            // lies on both planes and on i's sphere. 1 when the sphere
-            // surely misses the circle, 2 when it surely cuts it, 0 when
-            // only the exact reckoning (meet) can tell: too near a tangent
-            // or a line of the three centres.
-            const Vec3 wj = WV[gj];
-            const double wwj = WW[gj], plj = PL[gj];
-            const double near_flat = 1e-4 * rpi2;
-            auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
-                const Vec3 wk = WV[gk];
-                const double wwk = WW[gk], plk = PL[gk];
-                const double jk = dot(wj, wk);
-                const double det = wwj * wwk - jk * jk;
-                if (!(det > 1e-4 * wwj * wwk))
-                    return 0;
-                inv = 1.0 / det;
-                al = (plj * wwk - plk * jk) * inv;
-                be = (plk * wwj - plj * jk) * inv;
-                g2 = rpi2 - (al * plj + be * plk);
-                return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
-            };
-            // 1 when the atom of place gk buries the torus: the short test,
-            // and the exact one near a tangent.
-            auto buries = [&](int gk) {
-                double al, be, g2, inv;
-                int how = cut(gk, al, be, g2, inv);
-                if (how == 0) {
-                    Vec3 b, nrm;
-                    double h;
-                    how = meet(gk, b, h, nrm);
+                // The atoms near both, ascending, with their places in the two lists.
+                // Each written and kept by the count, without a branch (half
+                // of j's neighbours are i's, in no order a predictor learns).
+                std::size_t nm = 0;
+                for (int y = NS[j], e = NS[j + 1]; y < e; ++y) {
+                    const int l = NL[y];
+                    const int x = IN_I[l];
+                    MU[nm] = l;
+                    AI[nm] = x - 1;
+                    AJ[nm] = y;
+                    nm += x != 0;
                 }
-                return how == 1;
-            };
-            // Half the tori are buried by one atom, most by the atom that
-            // buried the torus before: that atom is asked first, before the
-            // atoms near both are gathered (it must be one of them, as it is
-            // when gathered).
-            if (burier >= 0 && burier != j && IN_I[burier] != 0) {
-                const int gk = IN_I[burier] - 1 - si;
-                const double rad2 = R2[burier] - rij * rij;
-                if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
-                    std::binary_search(NL + NS[j], NL + NS[j + 1], burier) && buries(gk)) {
-                    T[ti].buried = true;
-                    T[ti].free = false;
+                if (nm == 0) {
+                    T[ti] &= ~T_BURIED;
                     continue;
                 }
-            }
-            // The atoms near both, ascending, with their places in the two lists.
-            // Each written and kept by the count, without a branch (half
-            // of j's neighbours are i's, in no order a predictor learns).
-            std::size_t nm = 0;
-            for (int y = NS[j], e = NS[j + 1]; y < e; ++y) {
-                const int l = NL[y];
-                const int x = IN_I[l];
-                MU[nm] = l;
-                AI[nm] = x - 1;
-                AJ[nm] = y;
-                nm += x != 0;
-            }
-            if (nm == 0) {
-                T[ti].buried = false;
-                continue;
-            }
-            // A torus an atom buries has no probe position that no atom
-            // holds (each lies on its circle, inside that atom): the tori
-            // and atoms its positions touch are marked from the other tori
-            // those positions lie on.
-            // An atom that holds the circle's centre grown by its radius
-            // buries the torus when its sphere misses the circle. The
-            // deepest atom (the most of (r + p)^2 - rho^2 less its square
-            // distance from the circle's centre) is the first tried against
-            // the probe positions below.
-            std::size_t deepest_m = 0;
-            double deepest = -std::numeric_limits<double>::infinity();
-            const double rij2 = rij * rij;
-            bool buried_torus = false;
-            for (std::size_t m = 0; m < nm; ++m) {
-                const int k = MU[m];
-                const double rad2 = R2[k] - rij2;
-                const double d2 = dist2(A[k], tij);
-                const double depth = rad2 - d2;
-                deepest_m = depth > deepest ? m : deepest_m;
-                deepest = std::max(deepest, depth);
-                if (!(rad2 > 0.0 && d2 <= rad2))
+                // A torus an atom buries has no probe position that no atom
+                // holds (each lies on its circle, inside that atom): the tori
+                // and atoms its positions touch are marked from the other tori
+                // those positions lie on.
+                // An atom that holds the circle's centre grown by its radius
+                // buries the torus when its sphere misses the circle. The
+                // deepest atom (the most of (r + p)^2 - rho^2 less its square
+                // distance from the circle's centre) is the first tried against
+                // the probe positions below.
+                std::size_t deepest_m = 0;
+                double deepest = -std::numeric_limits<double>::infinity();
+                const double rij2 = rij * rij;
+                bool buried_torus = false;
+                for (std::size_t m = 0; m < nm; ++m) {
+                    const int k = MU[m];
+                    const double rad2 = R2[k] - rij2;
+                    const double d2 = dist2(A[k], tij);
+                    const double depth = rad2 - d2;
+                    deepest_m = depth > deepest ? m : deepest_m;
+                    deepest = std::max(deepest, depth);
+                    if (!(rad2 > 0.0 && d2 <= rad2))
+                        continue;
+                    const int gk = AI[m] - si;
+                    if (!MADE[gk])
+                        continue;
+                    if (buries(gk)) {
+                        buried_torus = true;
+                        burier = k;
+                        break;
+                    }
+                }
+                if (buried_torus) {
+                    T[ti] |= T_BURIED;
+                    T[ti] &= ~T_FREE;
                     continue;
-                const int gk = AI[m] - si;
-                if (!MADE[gk])
-                    continue;
-                if (buries(gk)) {
-                    buried_torus = true;
-                    burier = k;
-                    break;
                 }
-            }
-            if (buried_torus) {
-                T[ti].buried = true;
-                T[ti].free = false;
-                continue;
-            }
-            // The probe positions over i, j and each atom k > j near both.
-            // Each is first reckoned from i's centre, in the planes of the
-            // circles, and asked with the margin whether an atom near both
-            // holds it for certain (nearly all are held): only one that
-            // none holds for certain, or one too near a tangent or a line
-            // of the three centres for the short reckoning, is made as the
-            // faces take it and asked exactly.
-            // The neighbours that last held a position, the latest first,
-            // tried before the others: three for the short test (places
-            // among i's neighbours), two for the exact one (atoms).
-            int held_last = AI[deepest_m] - si, held_other = -1, held_third = -1;
-            int last_collider = MU[deepest_m], other_collider = -1;
-            auto held_for_certain = [&](Vec3 x, int gk) {
-                if (held_last != gk && dot(x, WV[held_last]) >= HELD[held_last])
-                    return true;
-                if (held_other >= 0 && held_other != gk && dot(x, WV[held_other]) >= HELD[held_other]) {
-                    std::swap(held_last, held_other);
-                    return true;
-                }
-                if (held_third >= 0 && held_third != gk && dot(x, WV[held_third]) >= HELD[held_third]) {
-                    std::swap(held_third, held_other);
-                    std::swap(held_last, held_other);
-                    return true;
-                }
-                for (std::size_t q = 0; q < nm; ++q) {
-                    const int g = AI[q] - si;
-                    if (g != gk && dot(x, WV[g]) >= HELD[g]) {
-                        held_third = held_other;
-                        held_other = held_last;
-                        held_last = g;
+                // The probe positions over i, j and each atom k > j near both.
+                // Each is first reckoned from i's centre, in the planes of the
+                // circles, and asked with the margin whether an atom near both
+                // holds it for certain (nearly all are held): only one that
+                // none holds for certain, or one too near a tangent or a line
+                // of the three centres for the short reckoning, is made as the
+                // faces take it and asked exactly.
+                // The neighbours that last held a position, the latest first,
+                // tried before the others: three for the short test (places
+                // among i's neighbours), two for the exact one (atoms).
+                int held_last = AI[deepest_m] - si, held_other = -1, held_third = -1;
+                int last_collider = MU[deepest_m], other_collider = -1;
+                auto held_for_certain = [&](Vec3 x, int gk) {
+                    if (held_last != gk && dot(x, WV[held_last]) >= HELD[held_last])
+                        return true;
+                    if (held_other >= 0 && held_other != gk && dot(x, WV[held_other]) >= HELD[held_other]) {
+                        std::swap(held_last, held_other);
                         return true;
                     }
-                }
-                return false;
-            };
-            const std::size_t after_j = static_cast<std::size_t>(std::upper_bound(MU, MU + nm, j) - MU);
-            for (std::size_t m = after_j; m < nm; ++m) {
-                const int k = MU[m];
-                const int gk = AI[m] - si;
-                if (!MADE[gk])
-                    continue;
-                double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
-                const int quick = cut(gk, al, be, g2, inv);
-                if (quick == 1)
-                    continue;
-                Vec3 b{}, nrm{};
-                double h = 0.0;
-                bool exact = false;
-                if (quick == 0) {
-                    if (meet(gk, b, h, nrm) != 2)
-                        continue;
-                    exact = true;
-                }
-                // i < j < k: both tori are in the lists.
-                const int tik = NT[AI[m]], tjk = NT[AJ[m]];
-                T[ti].free = false;
-                if (tik != NONE)
-                    T[tik].free = false;
-                if (tjk != NONE)
-                    T[tjk].free = false;
-                Vec3 base{}, nvec{};
-                double gam = 0.0;
-                if (quick == 2) {
-                    gam = std::sqrt(g2 * inv);
-                    base = al * wj + be * WV[gk];
-                    nvec = cross(wj, WV[gk]);
-                }
-                for (int sign = 1; sign >= -1; sign -= 2) {
-                    // The sign of the cross product is that of nrm: the same
-                    // position as the exact one of this sign.
-                    if (quick == 2 && held_for_certain(base + (sign * gam) * nvec, gk))
-                        continue;
-                    if (!exact) {
-                        if (meet(gk, b, h, nrm) != 2)
-                            break;   // cannot be: the margin is far wider than the rounding
-                        exact = true;
+                    if (held_third >= 0 && held_third != gk && dot(x, WV[held_third]) >= HELD[held_third]) {
+                        std::swap(held_third, held_other);
+                        std::swap(held_last, held_other);
+                        return true;
                     }
-                    Vec3 P = b + (sign * h) * nrm;
-                    // Whether atom l holds P: inside its sphere grown by
-                    // the probe, a tie (within the band) decided apart.
-                    auto holds = [&](Vec3 Q, int l) {
-                        const double pw = dist2(Q, A[l]) - R2[l];
-                        return pw < -tie || (!(pw > tie) && decide_tie(Q, l, i, j, k));
-                    };
-                    bool collides = false;
-                    tied = false;
-                    if (last_collider >= 0 && last_collider != k &&
-                        holds(P, last_collider))
-                        collides = true;
-                    if (!collides && other_collider >= 0 && other_collider != k &&
-                        holds(P, other_collider)) {
-                        collides = true;
-                        std::swap(last_collider, other_collider);
-                    }
-                    for (std::size_t q = 0; q < nm && !collides; ++q) {
-                        const int l = MU[q];
-                        if (l == k)
-                            continue;
-                        if (holds(P, l)) {
-                            collides = true;
-                            other_collider = last_collider;
-                            last_collider = l;
+                    for (std::size_t q = 0; q < nm; ++q) {
+                        const int g = AI[q] - si;
+                        if (g != gk && dot(x, WV[g]) >= HELD[g]) {
+                            held_third = held_other;
+                            held_other = held_last;
+                            held_last = g;
+                            return true;
                         }
                     }
-                    if (collides)
+                    return false;
+                };
+                const std::size_t after_j = static_cast<std::size_t>(std::upper_bound(MU, MU + nm, j) - MU);
+                for (std::size_t m = after_j; m < nm; ++m) {
+                    const int k = MU[m];
+                    const int gk = AI[m] - si;
+                    if (!MADE[gk])
                         continue;
-                    T[ti].buried = false;
+                    double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
+                    const int quick = cut(gk, al, be, g2, inv);
+                    if (quick == 1)
+                        continue;
+                    Vec3 b{}, nrm{};
+                    double h = 0.0;
+                    bool exact = false;
+                    if (quick == 0) {
+                        if (meet(gk, b, h, nrm) != 2)
+                            continue;
+                        exact = true;
+                    }
+                    // i < j < k: both tori are in the lists.
+                    const int tik = T[AI[m] + TB[i]] & T_MADE ? AI[m] + TB[i] : NONE;
+                    const int tjk = T[AJ[m] + TB[j]] & T_MADE ? AJ[m] + TB[j] : NONE;
+                    T[ti] &= ~T_FREE;
                     if (tik != NONE)
-                        T[tik].buried = false;
+                        T[tik] &= ~T_FREE;
                     if (tjk != NONE)
-                        T[tjk].buried = false;
-                    if (tied)
-                        P = tie_position(P, tie);
-                    add_probe(P, i, j, k);
+                        T[tjk] &= ~T_FREE;
+                    Vec3 base{}, nvec{};
+                    double gam = 0.0;
+                    if (quick == 2) {
+                        gam = std::sqrt(g2 * inv);
+                        base = al * wj + be * WV[gk];
+                        nvec = cross(wj, WV[gk]);
+                    }
+                    for (int sign = 1; sign >= -1; sign -= 2) {
+                        // The sign of the cross product is that of nrm: the same
+                        // position as the exact one of this sign.
+                        if (quick == 2 && held_for_certain(base + (sign * gam) * nvec, gk))
+                            continue;
+                        if (!exact) {
+                            if (meet(gk, b, h, nrm) != 2)
+                                break;   // cannot be: the margin is far wider than the rounding
+                            exact = true;
+                        }
+                        Vec3 P = b + (sign * h) * nrm;
+                        // Whether atom l holds P: inside its sphere grown by
+                        // the probe, a tie (within the band) decided apart.
+                        auto holds = [&](Vec3 Q, int l) {
+                            const double pw = dist2(Q, A[l]) - R2[l];
+                            return pw < -tie || (!(pw > tie) && decide_tie(Q, l, i, j, k));
+                        };
+                        bool collides = false;
+                        tied = false;
+                        if (last_collider >= 0 && last_collider != k &&
+                            holds(P, last_collider))
+                            collides = true;
+                        if (!collides && other_collider >= 0 && other_collider != k &&
+                            holds(P, other_collider)) {
+                            collides = true;
+                            std::swap(last_collider, other_collider);
+                        }
+                        for (std::size_t q = 0; q < nm && !collides; ++q) {
+                            const int l = MU[q];
+                            if (l == k)
+                                continue;
+                            if (holds(P, l)) {
+                                collides = true;
+                                other_collider = last_collider;
+                                last_collider = l;
+                            }
+                        }
+                        if (collides)
+                            continue;
+                        T[ti] &= ~T_BURIED;
+                        if (tik != NONE)
+                            T[tik] &= ~T_BURIED;
+                        if (tjk != NONE)
+                            T[tjk] &= ~T_BURIED;
+                        if (tied)
+                            P = tie_position(P, tie);
+                        add_probe(P, i, j, k);
+                    }
                 }
             }
         }
@@ -733,36 +754,37 @@ struct Builder {
     // Phase 4.
     void keep_tori()
     {
-        kept_of_temp.assign(temp.size(), NONE);
-        // Each torus's concave edges, in the order they were made.
-        std::vector<int> first(temp.size() + 1, 0);
-        for (const auto& te : temp_edges)
-            ++first[te.first + 1];
-        for (std::size_t t = 1; t < first.size(); ++t)
-            first[t] += first[t - 1];
-        std::vector<int> edge_list(temp_edges.size());
-        {
-            std::vector<int> fill(first.begin(), first.end() - 1);
-            for (const auto& te : temp_edges)
-                edge_list[fill[te.first]++] = te.second;
+        // Each torus's concave edges, in the order they were made (a later
+        // edge has a greater number).
+        std::sort(temp_edges.begin(), temp_edges.end());
+        std::size_t kept = 0;
+        for (unsigned char& tt : temp) {
+            if (tt & T_FREE)
+                tt &= ~T_BURIED;
+            kept += (tt & (T_MADE | T_BURIED)) == T_MADE;
         }
-        for (std::size_t ti = 0; ti < temp.size(); ++ti) {
-            TempTorus& tt = temp[ti];
-            if (tt.free)
-                tt.buried = false;
-            if (tt.buried)
-                continue;
-            Torus t;
-            t.a = tt.a;
-            t.b = tt.b;
-            torus_geometry(tt.a, tt.b, t.centre, t.radius, t.axis);
-            t.free = tt.free;
-            t.edges.assign(edge_list.begin() + first[ti], edge_list.begin() + first[ti + 1]);
-            kept_of_temp[ti] = static_cast<int>(f.tori.size());
-            for (int e : t.edges)
-                f.cedges[e].torus = static_cast<int>(f.tori.size());
-            f.tori.push_back(std::move(t));
-        }
+        f.tori.reserve(kept);
+        std::size_t next = 0;
+        for (int i = 0; i < n; ++i)
+            for (int k = nbr_above[i]; k < nbr_start[i + 1]; ++k) {
+                const int ti = k + torus_base[i];
+                const std::size_t from = next;
+                while (next < temp_edges.size() && temp_edges[next].first == ti)
+                    ++next;
+                if ((temp[ti] & (T_MADE | T_BURIED)) != T_MADE)
+                    continue;
+                Torus t{};
+                t.a = i;
+                t.b = nbr_list[k];
+                torus_geometry(t.a, t.b, t.centre, t.radius, t.axis);
+                t.free = (temp[ti] & T_FREE) != 0;
+                t.edges.reserve(next - from);
+                for (std::size_t e = from; e < next; ++e) {
+                    t.edges.push_back(temp_edges[e].second);
+                    f.cedges[temp_edges[e].second].torus = static_cast<int>(f.tori.size());
+                }
+                f.tori.push_back(std::move(t));
+            }
     }
 
     int add_circle(int atom, int torus)
