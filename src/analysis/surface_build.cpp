@@ -322,21 +322,36 @@ struct Builder {
     {
         const Vec3 di = f.a[i] - P, dj = f.a[j] - P, dk = f.a[k] - P;
         const double D = triple3(di, dj, dk);
-        const int order[3] = {i, D <= 0.0 ? j : k, D <= 0.0 ? k : j};
-        const int probe = static_cast<int>(f.probes.size());
-        f.probes.push_back(Probe{P, {order[0], order[1], order[2]}});
-        const int v0 = static_cast<int>(f.vertices.size());
-        for (int m : order)
-            f.vertices.push_back(Vertex{P + (p / (f.r[m] + p)) * (f.a[m] - P), m, probe});
-        ConcaveFace face;
-        for (int e = 0; e < 3; ++e) {
-            face.edge[e] = static_cast<int>(f.cedges.size());
-            f.cedges.push_back(ConcaveEdge{v0 + e, v0 + (e + 1) % 3, NONE});
-            const int t = torus_of(order[e], order[(e + 1) % 3]);
-            if (t != NONE)
-                temp_edges.emplace_back(t, face.edge[e]);
+        f.probes.push_back(Probe{P, {i, D <= 0.0 ? j : k, D <= 0.0 ? k : j}});
+    }
+
+    // Each probe position's vertices, concave edges and face, in the order
+    // of the positions (all counted first: the tables are made at their size).
+    void make_concave_faces()
+    {
+        const std::size_t np = f.probes.size();
+        f.vertices.reserve(3 * np);
+        f.cedges.reserve(3 * np);
+        f.cfaces.reserve(np);
+        temp_edges.reserve(3 * np);
+        for (std::size_t probe = 0; probe < np; ++probe) {
+            const Vec3 P = f.probes[probe].centre;
+            const int* const order = f.probes[probe].atom;
+            const int v0 = static_cast<int>(f.vertices.size());
+            for (int e = 0; e < 3; ++e) {
+                const int m = order[e];
+                f.vertices.push_back(Vertex{P + (p / (f.r[m] + p)) * (f.a[m] - P), m, static_cast<int>(probe)});
+            }
+            ConcaveFace face;
+            for (int e = 0; e < 3; ++e) {
+                face.edge[e] = static_cast<int>(f.cedges.size());
+                f.cedges.push_back(ConcaveEdge{v0 + e, v0 + (e + 1) % 3, NONE});
+                const int t = torus_of(order[e], order[(e + 1) % 3]);
+                if (t != NONE)
+                    temp_edges.emplace_back(t, face.edge[e]);
+            }
+            f.cfaces.push_back(face);
         }
-        f.cfaces.push_back(face);
     }
 
     // Whether atom l holds the probe position P touching atoms i, j and k,
@@ -1083,6 +1098,7 @@ bool build_faces(Faces& f, std::string& why)
     b.find_neighbours();
     b.find_tori();
     b.place_probes();
+    b.make_concave_faces();
     b.keep_tori();
     std::vector<char> buried;
     std::vector<std::vector<int>> atom_edges;
