@@ -810,19 +810,29 @@ struct Builder {
         return static_cast<int>(f.circles.size()) - 1;
     }
 
-    int add_xedge(std::vector<std::vector<int>>& atom_edges, int circle, int v1, int v2)
+    int add_xedge(int circle, int v1, int v2)
     {
         f.xedges.push_back(ConvexEdge{circle, v1, v2});
-        const int e = static_cast<int>(f.xedges.size()) - 1;
-        atom_edges[f.circles[circle].atom].push_back(e);
-        return e;
+        return static_cast<int>(f.xedges.size()) - 1;
     }
 
-    // Phase 5; atom_edges gathers each atom's convex edges in order.
-    void build_saddle_faces(std::vector<char>& buried, std::vector<std::vector<int>>& atom_edges)
+    // Each atom's convex edges in the order made: those of atom i at
+    // edge_list[edge_start[i]] .. edge_list[edge_start[i + 1]].
+    std::vector<int> edge_start, edge_list;
+
+    // Phase 5.
+    void build_saddle_faces(std::vector<char>& buried)
     {
         buried.assign(n, 1);
-        atom_edges.assign(n, {});
+        // At most one face for a free torus, and for any other one face for
+        // each concave edge that starts one: two circles, two convex edges
+        // a face.
+        std::size_t faces = 0;
+        for (const Torus& t : f.tori)
+            faces += t.free ? 1 : (t.edges.size() + 1) / 2;
+        f.circles.reserve(2 * f.tori.size());
+        f.saddles.reserve(faces);
+        f.xedges.reserve(2 * faces);
         std::vector<std::pair<double, int>> order;
         for (std::size_t ti = 0; ti < f.tori.size(); ++ti) {
             const Torus& t = f.tori[ti];
@@ -833,8 +843,8 @@ struct Builder {
             buried[j] = 0;
             if (t.free) {
                 SaddleFace s{{NONE, NONE}, {NONE, NONE}, static_cast<int>(ti)};
-                s.xedge[0] = add_xedge(atom_edges, cj, NONE, NONE);
-                s.xedge[1] = add_xedge(atom_edges, ci, NONE, NONE);
+                s.xedge[0] = add_xedge(cj, NONE, NONE);
+                s.xedge[1] = add_xedge(ci, NONE, NONE);
                 f.saddles.push_back(s);
                 continue;
             }
@@ -892,14 +902,23 @@ struct Builder {
                 const int qk = (k + 1) % m;
                 const int Q = ordered[qk];
                 SaddleFace s{{S, Q}, {NONE, NONE}, static_cast<int>(ti)};
-                s.xedge[0] = add_xedge(atom_edges, cj, f.cedges[S].v2, f.cedges[Q].v1);
-                s.xedge[1] = add_xedge(atom_edges, ci, f.cedges[Q].v2, f.cedges[S].v1);
+                s.xedge[0] = add_xedge(cj, f.cedges[S].v2, f.cedges[Q].v1);
+                s.xedge[1] = add_xedge(ci, f.cedges[Q].v2, f.cedges[S].v1);
                 f.saddles.push_back(s);
                 if (qk == 0)
                     break;
                 k = qk + 1;
             }
         }
+        edge_start.assign(n + 1, 0);
+        for (const ConvexEdge& e : f.xedges)
+            ++edge_start[f.circles[e.circle].atom + 1];
+        for (int i = 0; i < n; ++i)
+            edge_start[i + 1] += edge_start[i];
+        edge_list.resize(f.xedges.size());
+        std::vector<int> fill(edge_start.begin(), edge_start.end() - 1);
+        for (std::size_t e = 0; e < f.xedges.size(); ++e)
+            edge_list[fill[f.circles[f.xedges[e].circle].atom]++] = static_cast<int>(e);
     }
 
     // Whether the point P of atom x's sphere lies inside the cycle (seen
@@ -954,8 +973,7 @@ struct Builder {
     }
 
     // Phase 6.
-    bool build_convex_faces(std::vector<char>& buried, const std::vector<std::vector<int>>& atom_edges,
-                            std::string& why)
+    bool build_convex_faces(std::vector<char>& buried, std::string& why)
     {
         for (int i = 0; i < n; ++i)
             if (torus_free_atom[i])
@@ -967,7 +985,8 @@ struct Builder {
                 f.xfaces.push_back(ConvexFace{i, {}});
                 continue;
             }
-            const std::vector<int>& edges = atom_edges[i];
+            const std::span<const int> edges(edge_list.data() + edge_start[i],
+                                             static_cast<std::size_t>(edge_start[i + 1] - edge_start[i]));
             if (edges.empty()) {
                 why = "No Edges for non atoms";
                 return false;
@@ -1101,9 +1120,8 @@ bool build_faces(Faces& f, std::string& why)
     b.make_concave_faces();
     b.keep_tori();
     std::vector<char> buried;
-    std::vector<std::vector<int>> atom_edges;
-    b.build_saddle_faces(buried, atom_edges);
-    return b.build_convex_faces(buried, atom_edges, why);
+    b.build_saddle_faces(buried);
+    return b.build_convex_faces(buried, why);
 }
 
 } // namespace surf
