@@ -18,7 +18,10 @@ constexpr double TWO_PI = 6.283185307179586;
 // What is known of a temporary torus (a pair of neighbours i < j): whether
 // the spheres make one, whether no probe position lies on its circle (a
 // whole ring so far) and whether no position that no atom holds does.
-enum : unsigned char { T_MADE = 1, T_FREE = 2, T_BURIED = 4 };
+// T_ONE: one atom holds its whole circle, told by the short test alone
+// (with its wide margin), so every probe position on the circle lies deep
+// inside that atom.
+enum : unsigned char { T_MADE = 1, T_FREE = 2, T_BURIED = 4, T_ONE = 8 };
 
 // Points in cubic cells of one width over their bounding box, each cell's
 // points contiguous: the points near a place are read from the few cells
@@ -318,6 +321,15 @@ struct Builder {
         }
     }
 
+    // A probe position no atom holds, found on temporary torus (i, j), and
+    // the band of its ties (tied when one was decided).
+    struct Found {
+        Vec3 P;
+        double band;
+        int torus, i, j, k;
+        bool tied;
+    };
+
     void add_probe(Vec3 P, int i, int j, int k)
     {
         const Vec3 di = f.a[i] - P, dj = f.a[j] - P, dk = f.a[k] - P;
@@ -477,8 +489,14 @@ struct Builder {
         // the rounding of the exact position.
         double tie = 0.0;
         int burier = -1;   // the atom that buried a torus last
-        for (int i = 0; i < n; ++i) {
-            for (int yj = NA[i], ye = NS[i + 1]; yj < ye; ++yj) {
+        // The tori from the last back, so that those of each triple's other
+        // two pairs, (i, k) and (j, k) for k > j, have been looked at: where
+        // one atom buries either, the triple's positions are held, and only
+        // what the triple tells of the tori's being whole rings is asked.
+        // The positions are made in the order of the tori all the same.
+        std::vector<Found> found;
+        for (int i = n - 1; i >= 0; --i) {
+            for (int yj = NS[i + 1] - 1, ye = NA[i]; yj >= ye; --yj) {
                 const int ti = yj + TB[i];
                 if (!(T[ti] & T_MADE))
                     continue;
@@ -569,15 +587,16 @@ struct Builder {
                 };
                 // 1 when the atom of place gk buries the torus: the short test,
                 // and the exact one near a tangent.
-                auto buries = [&](int gk) {
+                // (T_ONE when the short test tells it, T_BURIED when only
+                // the exact one does, 0 when the atom does not bury it.)
+                auto buries = [&](int gk) -> unsigned char {
                     double al, be, g2, inv;
-                    int how = cut(gk, al, be, g2, inv);
-                    if (how == 0) {
-                        Vec3 b, nrm;
-                        double h;
-                        how = meet(gk, b, h, nrm);
-                    }
-                    return how == 1;
+                    const int how = cut(gk, al, be, g2, inv);
+                    if (how != 0)
+                        return how == 1 ? T_ONE : 0;
+                    Vec3 b, nrm;
+                    double h;
+                    return meet(gk, b, h, nrm) == 1 ? T_BURIED : 0;
                 };
                 // Half the tori are buried by one atom, most by the atom that
                 // buried the torus before: that atom is asked first, before the
@@ -587,10 +606,12 @@ struct Builder {
                     const int gk = IN_I[burier] - 1 - si;
                     const double rad2 = R2[burier] - rij * rij;
                     if (MADE[gk] && rad2 > 0.0 && dist2(A[burier], tij) <= rad2 &&
-                        std::binary_search(NL + NS[j], NL + NS[j + 1], burier) && buries(gk)) {
-                        T[ti] |= T_BURIED;
-                        T[ti] &= ~T_FREE;
-                        continue;
+                        std::binary_search(NL + NS[j], NL + NS[j + 1], burier)) {
+                        if (const unsigned char how = buries(gk)) {
+                            T[ti] |= T_BURIED | how;
+                            T[ti] &= ~T_FREE;
+                            continue;
+                        }
                     }
                 }
                 // The atoms near both, ascending, with their places in the two lists.
@@ -621,7 +642,7 @@ struct Builder {
                 std::size_t deepest_m = 0;
                 double deepest = -std::numeric_limits<double>::infinity();
                 const double rij2 = rij * rij;
-                bool buried_torus = false;
+                unsigned char buried_torus = 0;
                 for (std::size_t m = 0; m < nm; ++m) {
                     const int k = MU[m];
                     const double rad2 = R2[k] - rij2;
@@ -634,14 +655,14 @@ struct Builder {
                     const int gk = AI[m] - si;
                     if (!MADE[gk])
                         continue;
-                    if (buries(gk)) {
-                        buried_torus = true;
+                    buried_torus = buries(gk);
+                    if (buried_torus) {
                         burier = k;
                         break;
                     }
                 }
                 if (buried_torus) {
-                    T[ti] |= T_BURIED;
+                    T[ti] |= T_BURIED | buried_torus;
                     T[ti] &= ~T_FREE;
                     continue;
                 }
@@ -686,6 +707,13 @@ struct Builder {
                     const int gk = AI[m] - si;
                     if (!MADE[gk])
                         continue;
+                    // i < j < k: both tori are in the lists.
+                    const int tik = T[AI[m] + TB[i]] & T_MADE ? AI[m] + TB[i] : NONE;
+                    const int tjk = T[AJ[m] + TB[j]] & T_MADE ? AJ[m] + TB[j] : NONE;
+                    const unsigned char fik = tik != NONE ? T[tik] : 0, fjk = tjk != NONE ? T[tjk] : 0;
+                    const bool held = ((fik | fjk) & T_ONE) != 0;
+                    if (held && !((T[ti] | fik | fjk) & T_FREE))
+                        continue;
                     double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
                     const int quick = cut(gk, al, be, g2, inv);
                     if (quick == 1)
@@ -698,14 +726,13 @@ struct Builder {
                             continue;
                         exact = true;
                     }
-                    // i < j < k: both tori are in the lists.
-                    const int tik = T[AI[m] + TB[i]] & T_MADE ? AI[m] + TB[i] : NONE;
-                    const int tjk = T[AJ[m] + TB[j]] & T_MADE ? AJ[m] + TB[j] : NONE;
                     T[ti] &= ~T_FREE;
                     if (tik != NONE)
                         T[tik] &= ~T_FREE;
                     if (tjk != NONE)
                         T[tjk] &= ~T_FREE;
+                    if (held)
+                        continue;
                     Vec3 base{}, nvec{};
                     double gam = 0.0;
                     if (quick == 2) {
@@ -757,13 +784,15 @@ struct Builder {
                             T[tik] &= ~T_BURIED;
                         if (tjk != NONE)
                             T[tjk] &= ~T_BURIED;
-                        if (tied)
-                            P = tie_position(P, tie);
-                        add_probe(P, i, j, k);
+                        found.push_back(Found{P, tie, ti, i, j, k, tied});
                     }
                 }
             }
         }
+        std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.torus < y.torus; });
+        f.probes.reserve(found.size());
+        for (Found& q : found)
+            add_probe(q.tied ? tie_position(q.P, q.band) : q.P, q.i, q.j, q.k);
     }
 
     // Phase 4.
