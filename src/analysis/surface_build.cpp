@@ -572,26 +572,28 @@ struct Builder {
                 const Vec3 wj = WV[gj];
                 const double wwj = WW[gj], plj = PL[gj];
                 const double near_flat = 1e-4 * rpi2;
-                auto cut = [&](int gk, double& al, double& be, double& g2, double& inv) {
+                // (al, be and gam^2 times det, the values the caller divides
+                // by det where it needs the positions.)
+                auto cut = [&](int gk, double& al, double& be, double& g2, double& det) {
                     const Vec3 wk = WV[gk];
                     const double wwk = WW[gk], plk = PL[gk];
                     const double jk = dot(wj, wk);
-                    const double det = wwj * wwk - jk * jk;
+                    det = wwj * wwk - jk * jk;
                     if (!(det > 1e-4 * wwj * wwk))
                         return 0;
-                    inv = 1.0 / det;
-                    al = (plj * wwk - plk * jk) * inv;
-                    be = (plk * wwj - plj * jk) * inv;
-                    g2 = rpi2 - (al * plj + be * plk);
-                    return g2 < -near_flat ? 1 : g2 > near_flat ? 2 : 0;
+                    al = plj * wwk - plk * jk;
+                    be = plk * wwj - plj * jk;
+                    g2 = rpi2 * det - (al * plj + be * plk);
+                    const double band = near_flat * det;
+                    return g2 < -band ? 1 : g2 > band ? 2 : 0;
                 };
                 // 1 when the atom of place gk buries the torus: the short test,
                 // and the exact one near a tangent.
                 // (T_ONE when the short test tells it, T_BURIED when only
                 // the exact one does, 0 when the atom does not bury it.)
                 auto buries = [&](int gk) -> unsigned char {
-                    double al, be, g2, inv;
-                    const int how = cut(gk, al, be, g2, inv);
+                    double al, be, g2, det;
+                    const int how = cut(gk, al, be, g2, det);
                     if (how != 0)
                         return how == 1 ? T_ONE : 0;
                     Vec3 b, nrm;
@@ -714,8 +716,8 @@ struct Builder {
                     const bool held = ((fik | fjk) & T_ONE) != 0;
                     if (held && !((T[ti] | fik | fjk) & T_FREE))
                         continue;
-                    double al = 0.0, be = 0.0, g2 = 0.0, inv = 0.0;
-                    const int quick = cut(gk, al, be, g2, inv);
+                    double al = 0.0, be = 0.0, g2 = 0.0, det = 0.0;
+                    const int quick = cut(gk, al, be, g2, det);
                     if (quick == 1)
                         continue;
                     Vec3 b{}, nrm{};
@@ -736,8 +738,9 @@ struct Builder {
                     Vec3 base{}, nvec{};
                     double gam = 0.0;
                     if (quick == 2) {
-                        gam = std::sqrt(g2 * inv);
-                        base = al * wj + be * WV[gk];
+                        const double inv = 1.0 / det;
+                        gam = std::sqrt(g2) * inv;
+                        base = (al * inv) * wj + (be * inv) * WV[gk];
                         nvec = cross(wj, WV[gk]);
                     }
                     for (int sign = 1; sign >= -1; sign -= 2) {
