@@ -811,6 +811,9 @@ struct Builder {
             kept += (tt & (T_MADE | T_BURIED)) == T_MADE;
         }
         f.tori.reserve(kept);
+        torus_edge_start.reserve(kept + 1);
+        torus_edge_start.assign(1, 0);
+        torus_edge_list.reserve(temp_edges.size());
         std::size_t next = 0;
         for (int i = 0; i < n; ++i)
             for (int k = nbr_above[i]; k < nbr_start[i + 1]; ++k) {
@@ -825,12 +828,12 @@ struct Builder {
                 t.b = nbr_list[k];
                 torus_geometry(t.a, t.b, t.centre, t.radius, t.axis);
                 t.free = (temp[ti] & T_FREE) != 0;
-                t.edges.reserve(next - from);
                 for (std::size_t e = from; e < next; ++e) {
-                    t.edges.push_back(temp_edges[e].second);
+                    torus_edge_list.push_back(temp_edges[e].second);
                     f.cedges[temp_edges[e].second].torus = static_cast<int>(f.tori.size());
                 }
-                f.tori.push_back(std::move(t));
+                torus_edge_start.push_back(static_cast<int>(torus_edge_list.size()));
+                f.tori.push_back(t);
             }
     }
 
@@ -848,6 +851,15 @@ struct Builder {
         return static_cast<int>(f.xedges.size()) - 1;
     }
 
+    // Each kept torus's concave edges in the order made: those of torus t at
+    // torus_edge_list[torus_edge_start[t]] .. [torus_edge_start[t + 1]].
+    std::vector<int> torus_edge_start, torus_edge_list;
+    std::span<const int> torus_edges(std::size_t t) const
+    {
+        return {torus_edge_list.data() + torus_edge_start[t],
+                static_cast<std::size_t>(torus_edge_start[t + 1] - torus_edge_start[t])};
+    }
+
     // Each atom's convex edges in the order made: those of atom i at
     // edge_list[edge_start[i]] .. edge_list[edge_start[i + 1]].
     std::vector<int> edge_start, edge_list;
@@ -860,8 +872,8 @@ struct Builder {
         // each concave edge that starts one: two circles, two convex edges
         // a face.
         std::size_t faces = 0;
-        for (const Torus& t : f.tori)
-            faces += t.free ? 1 : (t.edges.size() + 1) / 2;
+        for (std::size_t ti = 0; ti < f.tori.size(); ++ti)
+            faces += f.tori[ti].free ? 1 : (torus_edges(ti).size() + 1) / 2;
         f.circles.reserve(2 * f.tori.size());
         f.saddles.reserve(faces);
         f.xedges.reserve(2 * faces);
@@ -882,11 +894,12 @@ struct Builder {
             }
             // Edges ordered by their angle about the axis from the first;
             // equal angles put the later edge first.
-            const int m = static_cast<int>(t.edges.size());
+            const std::span<const int> edges = torus_edges(ti);
+            const int m = static_cast<int>(edges.size());
             if (m == 0)
                 continue;
             auto is_start = [&](int e) { return f.vertices[f.cedges[e].v1].atom == i; };
-            auto centre_of = [&](int k) { return f.probes[f.vertices[f.cedges[t.edges[k]].v1].probe].centre; };
+            auto centre_of = [&](int k) { return f.probes[f.vertices[f.cedges[edges[k]].v1].probe].centre; };
             const Vec3 p0 = centre_of(0);
             const Vec3 e0 = unit3(p0 - t.centre);
             order.clear();
@@ -910,7 +923,7 @@ struct Builder {
             std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
                 if (x.first != y.first)
                     return x.first < y.first;
-                const bool sx = is_start(t.edges[x.second]), sy = is_start(t.edges[y.second]);
+                const bool sx = is_start(edges[x.second]), sy = is_start(edges[y.second]);
                 if (sx != sy)
                     return sx;
                 const int rx = x.second == 0 ? -m : -x.second, ry = y.second == 0 ? -m : -y.second;
@@ -918,7 +931,7 @@ struct Builder {
             });
             std::vector<int> ordered(m);
             for (int k = 0; k < m; ++k)
-                ordered[k] = t.edges[order[k].second];
+                ordered[k] = edges[order[k].second];
             // Start and closing edges alternate; two probes at one angle may
             // put two starts together: the following two then change places.
             for (int k = 0; k + 1 < m; ++k)

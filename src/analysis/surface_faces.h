@@ -18,7 +18,6 @@ struct Torus {            // a kept torus: the probe's path touching atoms a < b
     Vec3 centre, axis;    // axis unit, from a to b
     double radius;
     bool free;            // no probe position on it: a whole ring
-    std::vector<int> edges;   // concave edges on it
 };
 struct Probe {            // a probe position touching three atoms, in face order
     Vec3 centre;
