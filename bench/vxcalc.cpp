@@ -537,7 +537,9 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // typing of its own and calculates with the QFX column: the structure is
     // typed as a structure read under QFX, as in the window, where a file is
     // read under the QFX tables loaded at start and MM2-Test then chosen.
-    {
+    // The PDB reader types what it reads itself, under the QFX tables
+    // loaded above, and File > Open types it no more: neither does the run.
+    if (fmt != FMT_PDB) {
         const int loaded = ffchoice.ffparm;
         if (loaded == FF_MM2TEST)
             ffchoice.ffparm = FF_QFX;
@@ -963,12 +965,13 @@ int main(int argc, char** argv)
         return 2;
     }
     infmt = fmt;
-    check_numfile(fmt);
-    const int nrec = fileio.nstruct > 0 ? fileio.nstruct : 1;
+    // The records are counted (a pass over the whole file) only when all of
+    // them are wanted; a record that is not there is the reader's to report.
     int first = o.record, last = o.record;
     if (o.all) {
+        check_numfile(fmt);
         first = 1;
-        last = nrec;
+        last = fileio.nstruct > 0 ? fileio.nstruct : 1;
     }
     // The records go to the standard output through a stream of their own;
     // what the program prints there itself goes nowhere, one redirection for
