@@ -1218,23 +1218,27 @@ void read_pdb_conect(int s1, int s2)
 
 void bond_pdb_residues(int first, int last, const std::vector<char>* ions)
 {
-    std::vector<std::pair<int, int>> pairs;
-    close_pairs(first, last, 3.0, pairs);
-    for (const auto& [a, b] : pairs) {
-        if (ions != nullptr && ((*ions)[static_cast<size_t>(a)] != 0 || (*ions)[static_cast<size_t>(b)] != 0))
-            continue;
-        float dx = static_cast<float>(atoms[a].x - atoms[b].x);
-        float dy = static_cast<float>(atoms[a].y - atoms[b].y);
-        float dz = static_cast<float>(atoms[a].z - atoms[b].z);
-        float r2 = dx * dx + dy * dy + dz * dz;
-        if (!(r2 < 9.0f))
-            continue;
-        float r = std::sqrt(r2);
-        float limit = static_cast<float>(element_covalent_radius(atoms[a].atnum - 1)) +
-                      static_cast<float>(element_covalent_radius(atoms[b].atnum - 1)) + 0.21f;
-        if (r < limit && !is_bonded(a, b))
-            make_bond(a, b, 1);
-    }
+    // Each close pair is ruled on as the search finds it (by the lower atom,
+    // then the higher), none of them kept: bonding changes no coordinates.
+    visit_close_pairs(first, last, 3.0, [ions](int a, const std::vector<int>& partners) {
+        if (ions != nullptr && (*ions)[static_cast<size_t>(a)] != 0)
+            return;
+        for (const int b : partners) {
+            if (ions != nullptr && (*ions)[static_cast<size_t>(b)] != 0)
+                continue;
+            float dx = static_cast<float>(atoms[a].x - atoms[b].x);
+            float dy = static_cast<float>(atoms[a].y - atoms[b].y);
+            float dz = static_cast<float>(atoms[a].z - atoms[b].z);
+            float r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < 9.0f))
+                continue;
+            float r = std::sqrt(r2);
+            float limit = static_cast<float>(element_covalent_radius(atoms[a].atnum - 1)) +
+                          static_cast<float>(element_covalent_radius(atoms[b].atnum - 1)) + 0.21f;
+            if (r < limit && !is_bonded(a, b))
+                make_bond(a, b, 1);
+        }
+    });
     assign_multiple_bonds(1, natom);
 }
 
