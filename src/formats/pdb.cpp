@@ -804,19 +804,30 @@ constexpr int MAX_CONECT_ORDER = 3;
 std::vector<ConectBond> resolve_conect(const PdbModel& m, int* missing)
 {
     *missing = 0;
-    std::unordered_map<int, int> by_serial;
-    by_serial.reserve(m.atoms.size() * 2);
-    for (size_t k = 0; k < m.atoms.size(); ++k)
-        by_serial[m.atoms[k].serial != 0 ? m.atoms[k].serial : static_cast<int>(k) + 1] = static_cast<int>(k);
     std::vector<ConectBond> bonds;
+    if (m.conect.empty())
+        return bonds;
+    // Only the serials the records name are looked for among the atoms
+    // (-1: no atom carries it).
+    std::unordered_map<int, int> by_serial;
+    by_serial.reserve(m.conect.size() * 2);
+    for (const auto& [s, t] : m.conect) {
+        by_serial.emplace(s, -1);
+        by_serial.emplace(t, -1);
+    }
+    for (size_t k = 0; k < m.atoms.size(); ++k) {
+        auto it = by_serial.find(m.atoms[k].serial != 0 ? m.atoms[k].serial : static_cast<int>(k) + 1);
+        if (it != by_serial.end())
+            it->second = static_cast<int>(k);
+    }
     std::unordered_map<long long, size_t> seen;
     for (const auto& [s, t] : m.conect) {
-        auto ia = by_serial.find(s), ib = by_serial.find(t);
-        if (*missing == 0 && (ia == by_serial.end() || ib == by_serial.end()))
-            *missing = ia == by_serial.end() ? s : t;
-        if (ia == by_serial.end() || ib == by_serial.end() || ia->second == ib->second)
+        const int a_at = by_serial.find(s)->second, b_at = by_serial.find(t)->second;
+        if (*missing == 0 && (a_at < 0 || b_at < 0))
+            *missing = a_at < 0 ? s : t;
+        if (a_at < 0 || b_at < 0 || a_at == b_at)
             continue;
-        const int a = std::min(ia->second, ib->second), b = std::max(ia->second, ib->second);
+        const int a = std::min(a_at, b_at), b = std::max(a_at, b_at);
         const long long key = static_cast<long long>(a) * MAXATOM + b;
         auto [it, added] = seen.emplace(key, bonds.size());
         if (added)
