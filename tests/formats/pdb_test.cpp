@@ -411,7 +411,7 @@ TEST_F(Pdb, ConectSerialsNameTheirAtoms)
          ""},
         {"a serial no atom carries: its bond left out, the others kept",
          atom_rec("HETATM", 1, "C1", "LIG", 1, 0, 0, 0) + atom_rec("HETATM", 2, "C2", "LIG", 1, 5, 0, 0) +
-             atom_rec("HETATM", 3, "C3", "LIG", 1, 0, 6, 0) + "CONECT    1    9    2\nCONECT    3    1\n",
+             atom_rec("HETATM", 3, "C3", "LIG", 1, 0, 6, 0) + "CONECT    1    9    2\nCONECT    1    3\n",
          {{1, 2, 1}, {1, 3, 1}},
          "A CONECT record names atom 9, which the file does not hold: its bonds were left out."},
     };
