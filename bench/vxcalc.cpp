@@ -935,18 +935,6 @@ int main(int argc, char** argv)
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     set_image_folder();
     reset_ffchoice();
-    quietly([&] {
-        show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
-        copy_qfx_types();
-        // Loaded as the set-up loads it, so the first record's set-up does
-        // not read the file a second time.
-        if (o.ff != FF_QFX)
-            load_calc_parameters(o.ff);
-    });
-    if (ffchoice.ffparm != o.ff) {
-        std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
-        return 2;
-    }
 
     const std::string& path = o.file;
     const size_t cut = path.find_last_of('/');
@@ -960,6 +948,31 @@ int main(int argc, char** argv)
     // The format File > Open reads the file as: its extension, and where
     // formats share one (.mol, .xyz, .out, .log, .dat) its first lines.
     const int fmt = input_format_for_file(0);
+
+    bool field_loaded = false;
+    quietly([&] {
+        if (fmt == FMT_PDB && o.ff != FF_QFX) {
+            // Every PDB record is read under the QFX tables and its set-up
+            // loads the field's file again: the field's file is loaded once
+            // here to know it is there, and the QFX tables last.
+            load_calc_parameters(o.ff);
+            field_loaded = ffchoice.ffparm == o.ff;
+            show_status(load_ff_params(FF_QFX));
+            copy_qfx_types();
+            return;
+        }
+        show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
+        copy_qfx_types();
+        // Loaded as the set-up loads it, so the first record's set-up does
+        // not read the file a second time.
+        if (o.ff != FF_QFX)
+            load_calc_parameters(o.ff);
+        field_loaded = ffchoice.ffparm == o.ff;
+    });
+    if (!field_loaded) {
+        std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
+        return 2;
+    }
     if (fmt == 0 || !format_readable(fmt)) {
         std::fprintf(stderr, "vxcalc: %s: unknown structure format\n", path.c_str());
         return 2;
