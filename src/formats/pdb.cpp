@@ -904,6 +904,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         close_run();
     }
     std::vector<char> ion(static_cast<size_t>(MAXATOM), 0);
+    reserve_pdb_labels(natom + static_cast<int>(m.atoms.size()));
     for (const PdbItem& it : m.items) {
         if (it.kind == 1) {
             // Entries 1..9 hold the TER records; further ones are not kept.
