@@ -488,6 +488,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
     // The element columns, when the file has them and they hold an element,
     // decide the element.
     char el[3] = "";
+    int el_number = 0;   // of el while it names an element
     if (std::strlen(line) >= 78) {
         int n = 0;
         for (int k = 76; k <= 77; ++k)
@@ -496,7 +497,8 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         el[n] = '\0';
         if (n == 2)
             el[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(el[1])));
-        if (element_number(el) == 0)
+        el_number = element_number(el);
+        if (el_number == 0)
             el[0] = '\0';
     }
     int type = 0;
@@ -507,7 +509,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         // carbon wherever it stands), unless the element columns name
         // another element.
         const char* by_name = type > 0 ? residue_type_element(type) : nullptr;
-        if (by_name != nullptr && el[0] != '\0' && element_number(by_name) != element_number(el))
+        if (by_name != nullptr && el[0] != '\0' && element_number(by_name) != el_number)
             type = -1;
     } else if (el[0] == '\0') {
         // Without element columns: an ion named as its residue (NA in NA),
