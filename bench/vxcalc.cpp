@@ -537,7 +537,9 @@ bool run_record(const Options& o, int fmt, int n, std::string& line)
     // typing of its own and calculates with the QFX column: the structure is
     // typed as a structure read under QFX, as in the window, where a file is
     // read under the QFX tables loaded at start and MM2-Test then chosen.
-    {
+    // The PDB reader types what it reads itself, under the QFX tables
+    // loaded above, and File > Open types it no more: neither does the run.
+    if (fmt != FMT_PDB) {
         const int loaded = ffchoice.ffparm;
         if (loaded == FF_MM2TEST)
             ffchoice.ffparm = FF_QFX;
@@ -933,18 +935,6 @@ int main(int argc, char** argv)
     std::snprintf(progdir, sizeof progdir, "%s", data != nullptr ? data : VX_DATA_DIR);
     set_image_folder();
     reset_ffchoice();
-    quietly([&] {
-        show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
-        copy_qfx_types();
-        // Loaded as the set-up loads it, so the first record's set-up does
-        // not read the file a second time.
-        if (o.ff != FF_QFX)
-            load_calc_parameters(o.ff);
-    });
-    if (ffchoice.ffparm != o.ff) {
-        std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
-        return 2;
-    }
 
     const std::string& path = o.file;
     const size_t cut = path.find_last_of('/');
@@ -958,17 +948,43 @@ int main(int argc, char** argv)
     // The format File > Open reads the file as: its extension, and where
     // formats share one (.mol, .xyz, .out, .log, .dat) its first lines.
     const int fmt = input_format_for_file(0);
+
+    bool field_loaded = false;
+    quietly([&] {
+        if (fmt == FMT_PDB && o.ff != FF_QFX) {
+            // Every PDB record is read under the QFX tables and its set-up
+            // loads the field's file again: the field's file is loaded once
+            // here to know it is there, and the QFX tables last.
+            load_calc_parameters(o.ff);
+            field_loaded = ffchoice.ffparm == o.ff;
+            show_status(load_ff_params(FF_QFX));
+            copy_qfx_types();
+            return;
+        }
+        show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
+        copy_qfx_types();
+        // Loaded as the set-up loads it, so the first record's set-up does
+        // not read the file a second time.
+        if (o.ff != FF_QFX)
+            load_calc_parameters(o.ff);
+        field_loaded = ffchoice.ffparm == o.ff;
+    });
+    if (!field_loaded) {
+        std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
+        return 2;
+    }
     if (fmt == 0 || !format_readable(fmt)) {
         std::fprintf(stderr, "vxcalc: %s: unknown structure format\n", path.c_str());
         return 2;
     }
     infmt = fmt;
-    check_numfile(fmt);
-    const int nrec = fileio.nstruct > 0 ? fileio.nstruct : 1;
+    // The records are counted (a pass over the whole file) only when all of
+    // them are wanted; a record that is not there is the reader's to report.
     int first = o.record, last = o.record;
     if (o.all) {
+        check_numfile(fmt);
         first = 1;
-        last = nrec;
+        last = fileio.nstruct > 0 ? fileio.nstruct : 1;
     }
     // The records go to the standard output through a stream of their own;
     // what the program prints there itself goes nowhere, one redirection for

@@ -343,13 +343,6 @@ int visit_close_pairs(int first, int last, double cutoff, const CloseVisitor& vi
                          static_cast<long long>(std::floor(a.z / cell))},
                         i});
     }
-    // Atoms sorted by cell (then by number): each occupied cell is one run.
-    std::sort(grid.begin(), grid.end(),
-              [](const Gridded& x, const Gridded& y) { return x.key != y.key ? x.key < y.key : x.atom < y.atom; });
-    // Occupied cells: their runs in grid, and each one's occupied neighbours
-    // (itself included), looked up once per cell.
-    std::vector<std::pair<int, int>> run;
-    std::vector<int> cell_of(static_cast<size_t>(n), -1);
     // Cells are found by a flat table over the atoms' box when that box holds
     // few enough cells, else by a hash of the occupied ones.
     CellKey lo{0, 0, 0}, hi{0, 0, 0};
@@ -367,6 +360,29 @@ int visit_close_pairs(int first, int last, double cutoff, const CloseVisitor& vi
         return static_cast<size_t>(((k[2] - lo[2]) * (hi[1] - lo[1] + 1) + (k[1] - lo[1])) * (hi[0] - lo[0] + 1) +
                                    (k[0] - lo[0]));
     };
+    // Atoms gathered by cell, each cell's in ascending number: each occupied
+    // cell is one run. (The order of the runs decides nothing: an atom's
+    // partners come from its neighbour cells in a fixed order of offsets.)
+    // Over a flat table, counted into place (the grid is in atom order);
+    // else sorted.
+    if (flat) {
+        std::vector<int> next(flat_cells.size() + 1, 0);
+        for (const Gridded& g : grid)
+            ++next[flat_index(g.key) + 1];
+        for (size_t c = 1; c < next.size(); ++c)
+            next[c] += next[c - 1];
+        std::vector<Gridded> placed(grid.size());
+        for (const Gridded& g : grid)
+            placed[static_cast<size_t>(next[flat_index(g.key)]++)] = g;
+        grid.swap(placed);
+    } else {
+        std::sort(grid.begin(), grid.end(),
+                  [](const Gridded& x, const Gridded& y) { return x.key != y.key ? x.key < y.key : x.atom < y.atom; });
+    }
+    // Occupied cells: their runs in grid, and each one's occupied neighbours
+    // (itself included), looked up once per cell.
+    std::vector<std::pair<int, int>> run;
+    std::vector<int> cell_of(static_cast<size_t>(n), -1);
     auto find_cell = [&](const CellKey& k) {
         if (flat) {
             for (int d = 0; d < 3; ++d)

@@ -488,6 +488,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
     // The element columns, when the file has them and they hold an element,
     // decide the element.
     char el[3] = "";
+    int el_number = 0;   // of el while it names an element
     if (std::strlen(line) >= 78) {
         int n = 0;
         for (int k = 76; k <= 77; ++k)
@@ -496,7 +497,8 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         el[n] = '\0';
         if (n == 2)
             el[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(el[1])));
-        if (element_number(el) == 0)
+        el_number = element_number(el);
+        if (el_number == 0)
             el[0] = '\0';
     }
     int type = 0;
@@ -507,7 +509,7 @@ bool parse_atom_record(const char* line, int lineno, PdbModel& m)
         // carbon wherever it stands), unless the element columns name
         // another element.
         const char* by_name = type > 0 ? residue_type_element(type) : nullptr;
-        if (by_name != nullptr && el[0] != '\0' && element_number(by_name) != element_number(el))
+        if (by_name != nullptr && el[0] != '\0' && element_number(by_name) != el_number)
             type = -1;
     } else if (el[0] == '\0') {
         // Without element columns: an ion named as its residue (NA in NA),
@@ -804,19 +806,30 @@ constexpr int MAX_CONECT_ORDER = 3;
 std::vector<ConectBond> resolve_conect(const PdbModel& m, int* missing)
 {
     *missing = 0;
-    std::unordered_map<int, int> by_serial;
-    by_serial.reserve(m.atoms.size() * 2);
-    for (size_t k = 0; k < m.atoms.size(); ++k)
-        by_serial[m.atoms[k].serial != 0 ? m.atoms[k].serial : static_cast<int>(k) + 1] = static_cast<int>(k);
     std::vector<ConectBond> bonds;
+    if (m.conect.empty())
+        return bonds;
+    // Only the serials the records name are looked for among the atoms
+    // (-1: no atom carries it).
+    std::unordered_map<int, int> by_serial;
+    by_serial.reserve(m.conect.size() * 2);
+    for (const auto& [s, t] : m.conect) {
+        by_serial.emplace(s, -1);
+        by_serial.emplace(t, -1);
+    }
+    for (size_t k = 0; k < m.atoms.size(); ++k) {
+        auto it = by_serial.find(m.atoms[k].serial != 0 ? m.atoms[k].serial : static_cast<int>(k) + 1);
+        if (it != by_serial.end())
+            it->second = static_cast<int>(k);
+    }
     std::unordered_map<long long, size_t> seen;
     for (const auto& [s, t] : m.conect) {
-        auto ia = by_serial.find(s), ib = by_serial.find(t);
-        if (*missing == 0 && (ia == by_serial.end() || ib == by_serial.end()))
-            *missing = ia == by_serial.end() ? s : t;
-        if (ia == by_serial.end() || ib == by_serial.end() || ia->second == ib->second)
+        const int a_at = by_serial.find(s)->second, b_at = by_serial.find(t)->second;
+        if (*missing == 0 && (a_at < 0 || b_at < 0))
+            *missing = a_at < 0 ? s : t;
+        if (a_at < 0 || b_at < 0 || a_at == b_at)
             continue;
-        const int a = std::min(ia->second, ib->second), b = std::max(ia->second, ib->second);
+        const int a = std::min(a_at, b_at), b = std::max(a_at, b_at);
         const long long key = static_cast<long long>(a) * MAXATOM + b;
         auto [it, added] = seen.emplace(key, bonds.size());
         if (added)
@@ -893,6 +906,7 @@ void commit_model(const PdbModel& m, const std::vector<ConectBond>& conect, int 
         close_run();
     }
     std::vector<char> ion(static_cast<size_t>(MAXATOM), 0);
+    reserve_pdb_labels(natom + static_cast<int>(m.atoms.size()));
     for (const PdbItem& it : m.items) {
         if (it.kind == 1) {
             // Entries 1..9 hold the TER records; further ones are not kept.
@@ -1218,23 +1232,27 @@ void read_pdb_conect(int s1, int s2)
 
 void bond_pdb_residues(int first, int last, const std::vector<char>* ions)
 {
-    std::vector<std::pair<int, int>> pairs;
-    close_pairs(first, last, 3.0, pairs);
-    for (const auto& [a, b] : pairs) {
-        if (ions != nullptr && ((*ions)[static_cast<size_t>(a)] != 0 || (*ions)[static_cast<size_t>(b)] != 0))
-            continue;
-        float dx = static_cast<float>(atoms[a].x - atoms[b].x);
-        float dy = static_cast<float>(atoms[a].y - atoms[b].y);
-        float dz = static_cast<float>(atoms[a].z - atoms[b].z);
-        float r2 = dx * dx + dy * dy + dz * dz;
-        if (!(r2 < 9.0f))
-            continue;
-        float r = std::sqrt(r2);
-        float limit = static_cast<float>(element_covalent_radius(atoms[a].atnum - 1)) +
-                      static_cast<float>(element_covalent_radius(atoms[b].atnum - 1)) + 0.21f;
-        if (r < limit && !is_bonded(a, b))
-            make_bond(a, b, 1);
-    }
+    // Each close pair is ruled on as the search finds it (by the lower atom,
+    // then the higher), none of them kept: bonding changes no coordinates.
+    visit_close_pairs(first, last, 3.0, [ions](int a, const std::vector<int>& partners) {
+        if (ions != nullptr && (*ions)[static_cast<size_t>(a)] != 0)
+            return;
+        for (const int b : partners) {
+            if (ions != nullptr && (*ions)[static_cast<size_t>(b)] != 0)
+                continue;
+            float dx = static_cast<float>(atoms[a].x - atoms[b].x);
+            float dy = static_cast<float>(atoms[a].y - atoms[b].y);
+            float dz = static_cast<float>(atoms[a].z - atoms[b].z);
+            float r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < 9.0f))
+                continue;
+            float r = std::sqrt(r2);
+            float limit = static_cast<float>(element_covalent_radius(atoms[a].atnum - 1)) +
+                          static_cast<float>(element_covalent_radius(atoms[b].atnum - 1)) + 0.21f;
+            if (r < limit && !is_bonded(a, b))
+                make_bond(a, b, 1);
+        }
+    });
     assign_multiple_bonds(1, natom);
 }
 

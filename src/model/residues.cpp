@@ -40,6 +40,12 @@ void set_pdb_label(int i, const PdbLabel& label)
     labels[static_cast<size_t>(i)] = label;
 }
 
+void reserve_pdb_labels(int top)
+{
+    if (top >= 0 && top < MAXATOM)
+        labels.reserve(static_cast<size_t>(top) + 1);
+}
+
 void clear_pdb_labels(int first, int last)
 {
     if (first < 0)

@@ -49,6 +49,9 @@ struct PdbLabel {
 // The label of atom i (an empty one when it has none or i is out of range).
 const PdbLabel& pdb_label(int i);
 void set_pdb_label(int i, const PdbLabel& label);
+// Room for the labels of atoms up to top, for a reader about to label that
+// many atoms one after another.
+void reserve_pdb_labels(int top);
 // Atoms first..last lose their labels (records cleared or made anew).
 void clear_pdb_labels(int first, int last);
 // The labels follow renumbered atoms: newnum[old] is the new number, 0 gone.

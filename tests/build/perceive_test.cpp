@@ -267,4 +267,58 @@ TEST_F(Perceive, GridEqualsPairLoop)
     }
 }
 
+// The close pairs are every pair within the cut-off (and its 0.01 A
+// margin), by the lower atom and then the higher, whether the cells are
+// found through the flat table (a compact cloud) or through the hash (a
+// cloud with atoms at far corners, whose box holds too many cells); atoms
+// piled on one point keep their first MAX_CLOSE partners above them.
+TEST_F(Perceive, ClosePairsAreThePairsWithinTheCutOff)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 18.0);
+    struct Cloud {
+        const char* what;
+        int n;
+        bool far_corners;
+        bool piled;
+    } clouds[] = {
+        {"compact", 900, false, false},
+        {"far corners", 900, true, false},
+        {"piled on one point", 300, false, true},
+    };
+    for (const Cloud& c : clouds) {
+        std::vector<Site> sites;
+        for (int i = 0; i < c.n; ++i) {
+            const double off = c.far_corners ? 500.0 * (i % 3) : 0.0;
+            if (c.piled)
+                sites.push_back({"C", 1.0, 1.0, 1.0});
+            else
+                sites.push_back({"C", u(rng) + off, u(rng) - off, u(rng) + 0.5 * off});
+        }
+        reset_all();
+        make_sites(sites);
+        const double cutoff = 3.0, reach = cutoff + 0.01;
+        std::vector<std::pair<int, int>> want;
+        int capped_want = 0;
+        for (int i = 1; i < natom; ++i) {
+            size_t partners = 0;
+            for (int j = i + 1; j <= natom && partners < MAX_CLOSE; ++j) {
+                const double dx = atoms[j].x - atoms[i].x, dy = atoms[j].y - atoms[i].y, dz = atoms[j].z - atoms[i].z;
+                if (dx * dx + dy * dy + dz * dz <= reach * reach) {
+                    want.emplace_back(i, j);
+                    ++partners;
+                }
+            }
+            capped_want += partners == MAX_CLOSE ? 1 : 0;
+        }
+        std::vector<std::pair<int, int>> got;
+        close_pairs(1, natom, cutoff, got);
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_GT(want.size(), static_cast<size_t>(c.n)) << c.what;
+        const int capped = visit_close_pairs(1, natom, cutoff, [](int, const std::vector<int>&) {});
+        EXPECT_EQ(capped, capped_want) << c.what;
+        EXPECT_EQ(capped > 0, c.piled) << c.what;
+    }
+}
+
 } // namespace

@@ -385,6 +385,51 @@ TEST_F(Pdb, ConectRepeatsGiveOrdersAndWriterRepeatsThem)
     EXPECT_NE(out.read().find("CONECT    1    2    2\n"), std::string::npos);
 }
 
+// Which atom a CONECT serial names: the last atom that carries it, an atom
+// with blank serial columns by its position; a serial no atom carries is
+// named in a message and only its own bonds are left out. The carbons stand
+// far apart, so only the records bond them.
+TEST_F(Pdb, ConectSerialsNameTheirAtoms)
+{
+    std::string blank_serial = atom_rec("HETATM", 2, "C2", "LIG", 1, 5, 0, 0);
+    blank_serial.replace(6, 5, "     ");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::tuple<int, int, int>> bonds;   // a, b, order
+        const char* message;                            // the error shown, "" none
+    } cases[] = {
+        {"a serial two atoms carry names the later one",
+         atom_rec("HETATM", 1, "C1", "LIG", 1, 0, 0, 0) + atom_rec("HETATM", 2, "C2", "LIG", 1, 5, 0, 0) +
+             atom_rec("HETATM", 2, "C3", "LIG", 1, 0, 6, 0) + "CONECT    1    2\n",
+         {{1, 3, 1}},
+         ""},
+        {"an atom without a serial is named by its position",
+         atom_rec("HETATM", 1, "C1", "LIG", 1, 0, 0, 0) + blank_serial + atom_rec("HETATM", 7, "C3", "LIG", 1, 0, 6, 0) +
+             "CONECT    2    7\n",
+         {{2, 3, 1}},
+         ""},
+        {"a serial no atom carries: its bond left out, the others kept",
+         atom_rec("HETATM", 1, "C1", "LIG", 1, 0, 0, 0) + atom_rec("HETATM", 2, "C2", "LIG", 1, 5, 0, 0) +
+             atom_rec("HETATM", 3, "C3", "LIG", 1, 0, 6, 0) + "CONECT    1    9    2\nCONECT    1    3\n",
+         {{1, 2, 1}, {1, 3, 1}},
+         "A CONECT record names atom 9, which the file does not hold: its bonds were left out."},
+    };
+    for (const Case& c : cases) {
+        reset_all();
+        TempFile f("serials.pdb");
+        f.write(c.text + "END\n");
+        set_input(f.path);
+        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        ASSERT_EQ(natom, 3) << c.what;
+        EXPECT_EQ(bonds_of(1, natom), c.bonds) << c.what;
+        if (c.message[0] == '\0')
+            EXPECT_EQ(headless::count("error"), 0) << c.what << ": " << headless::last("error").text;
+        else
+            EXPECT_EQ(headless::last("error").text, c.message) << c.what;
+    }
+}
+
 TEST_F(Pdb, WaterAndBackboneOxygensAndMetals)
 {
     TempFile f("types.pdb");

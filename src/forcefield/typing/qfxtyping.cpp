@@ -53,9 +53,12 @@ int ordinary_sum(int x, bool skip_h)
     return s;
 }
 
-// A path of ordinary bonds t-a-b-t (ring3) or t-a-b-c-t (ring4).
+// A path of ordinary bonds t-a-b-t (ring3) or t-a-b-c-t (ring4). Either is
+// a cycle of the bond graph, so an atom marked as on none closes neither.
 bool closes_path(int t, int len)
 {
+    if (atom_on_no_ring(t))
+        return false;
     const Atom& at = atoms[t];
     for (int i = 0; i < MAXIAT; ++i) {
         int a = at.iat[i];
