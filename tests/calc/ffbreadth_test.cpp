@@ -41,6 +41,7 @@
 #include "formats/sdf.h"
 #include "formats/vrx.h"
 #include "model/atoms.h"
+#include "model/edit.h"
 #include "platform/headless.h"
 #include "support/fdcheck.h"
 #include "support/process_state.h"
@@ -940,6 +941,50 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
     const double coulomb = -COULOMB / dist(2, 3) / ffchoice.dielectric;
     EXPECT_NEAR(energies.qq, coulomb + edd() + eqd(), 1e-9);
     EXPECT_NEAR(energies.qq, coulomb, 5.0);
+}
+
+// MMFF94's halide ions stop at bromide: an iodide takes no MMFF94 type, and
+// the set-up refuses it by name, as RDKit's MMFF94 does (the iodine's
+// neutral type 14 had carried no charge, leaving tetramethylammonium iodide
+// with +1). QFX and MM3 keep the ion's -1. An iodine whose bond is broken
+// loses the MMFF94 type the bond gave it.
+TEST_F(FfBreadth, Mmff94HasNoIodideIon)
+{
+    const std::string salt =
+        sdf_text("Me4NI",
+                 {{"C", 0.0, 0.0, 0.0}, {"N", 1.49, 0.0, 0.0}, {"C", 1.99, 1.40, 0.0}, {"C", 1.99, -0.70, 1.21},
+                  {"C", 1.99, -0.70, -1.21}, {"I", 6.0, 0.0, 0.0}, {"H", -0.36, -1.03, 0.0}, {"H", -0.36, 0.51, 0.89},
+                  {"H", -0.36, 0.51, -0.89}, {"H", 3.08, 1.40, 0.0}, {"H", 1.63, 1.91, 0.89}, {"H", 1.63, 1.91, -0.89},
+                  {"H", 3.08, -0.70, 1.21}, {"H", 1.63, -1.73, 1.21}, {"H", 1.63, -0.19, 2.10},
+                  {"H", 3.08, -0.70, -1.21}, {"H", 1.63, -1.73, -1.21}, {"H", 1.63, -0.19, -2.10}},
+                 {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 1}, {1, 7, 1}, {1, 8, 1}, {1, 9, 1}, {3, 10, 1},
+                  {3, 11, 1}, {3, 12, 1}, {4, 13, 1}, {4, 14, 1}, {4, 15, 1}, {5, 16, 1}, {5, 17, 1}, {5, 18, 1}},
+                 "M  CHG  2   2   1   6  -1\n");
+    read_text(salt);
+    EXPECT_EQ(atoms[6].type_mmff, 0);
+    ffchoice.ffsel = FF_MMFF94;
+    EXPECT_EQ(run_setup(), 0);
+    EXPECT_NE(headless::last("error").text.find("MMFF94 has no atom type for I 6."), std::string::npos)
+        << headless::last("error").text;
+    end_calculation();
+    for (int ff : {FF_QFX, FF_MM3}) {
+        SCOPED_TRACE(ff);
+        headless::clear();
+        read_text(salt);
+        ffchoice.ffsel = ff;
+        ASSERT_EQ(run_setup(), 1) << headless::last("error").text;
+        EXPECT_EQ(atoms[6].charge, -1.0);
+        end_calculation();
+    }
+    // Methyl iodide, then its C-I bond broken and the structure typed again.
+    read_text(sdf_text("MeI", {{"C", 0.0, 0.0, 0.0}, {"I", 2.14, 0.0, 0.0}, {"H", -0.36, -1.03, 0.0},
+                               {"H", -0.36, 0.51, 0.89}, {"H", -0.36, 0.51, -0.89}},
+                       {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}));
+    EXPECT_EQ(atoms[2].type_mmff, 14);
+    break_bond(1, 2);
+    type_atoms();
+    EXPECT_EQ(atoms[2].type_mmff, 0);
+    EXPECT_EQ(atoms[2].type_mm3, 14);
 }
 
 // QFX, MM2-Test and MM3 charge atoms by their types. Where a molecule's

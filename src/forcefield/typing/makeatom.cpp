@@ -100,6 +100,8 @@ void store_given_types(Atom& at, int q, int m3, int mf, int oa)
         at.type_mm3 = m3;
     if (mf > 0)
         at.type_mmff = mf;
+    else if (mf == CLEAR_TYPE)
+        at.type_mmff = 0;
     if (oa > 0)
         at.type_oplsaa = oa;
 }

@@ -26,6 +26,9 @@ bool makeatom_knows_symbol(const char* symbol);
 int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol, Status& why);
 int makeatom_fftype(int type, int f, double x, double y, double z, const char* symbol);
 void set_atom_types(int atom, int q, int m3, int mf, int am, int oa);
+// A column given as 0 is left as it is; CLEAR_TYPE (MMFF94's column only)
+// empties it: the field has no type for the atom.
+constexpr int CLEAR_TYPE = -1;
 void store_fftypes(int atom, int q, int m3, int mf, int ua, int oa);
 
 // Fills every type column of an atom from a QFX type q (metals of 300 and

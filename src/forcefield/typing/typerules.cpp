@@ -409,10 +409,13 @@ void type_other(int t, const Vals& cur, Vals& v)
         v.q = 13, v.m = 13, v.f = b == 0 ? 91 : 13, v.a = 64;
         return;
     case 53:
+        // MMFF94 has no iodide ion (its halide ions stop at bromide): an
+        // iodine with no bond takes no MMFF94 type, and a type a bond once
+        // gave it is taken away.
         if (cur.q == 54)
             v.q = 54;
         else
-            v.q = 14, v.m = 14, v.f = 14, v.a = 65;
+            v.q = 14, v.m = 14, v.f = b == 0 ? CLEAR_TYPE : 14, v.a = 65;
         return;
     case 34:
         v.q = has_order2(t) ? 39 : 34, v.m = 34;
