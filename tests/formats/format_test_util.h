@@ -126,6 +126,16 @@ struct Snapshot {
     }
 };
 
+// Writes text to a file named name and reads structure n of it with read,
+// no merge: what read returns.
+inline int read_written(int (*read)(int, int), const char* name, const std::string& text, int n = 1)
+{
+    TempFile f(name);
+    f.write(text);
+    set_input(f.path);
+    return read(n, 0);
+}
+
 // Reads text (in a file named after stem) as structure n with read, no merge,
 // and expects it refused: 0, one error box, and the structure and title
 // ("before") as they were.
@@ -134,10 +144,7 @@ inline void expect_read_refused(int (*read)(int, int), const char* stem, const s
 {
     std::snprintf(title, sizeof title, "%s", "before");
     Snapshot before;
-    TempFile f(stem);
-    f.write(text);
-    set_input(f.path);
-    EXPECT_EQ(read(n, 0), 0) << what;
+    EXPECT_EQ(read_written(read, stem, text, n), 0) << what;
     EXPECT_EQ(headless::count("error"), 1) << what;
     EXPECT_TRUE(before.same_as_now()) << what;
 }

@@ -102,10 +102,7 @@ TEST_F(Pdb, FilesWithoutElementColumnsReadAsRdkitReadsThem)
                 l.resize(76);
             cut += l + "\n";
         }
-        TempFile f("no_elements.pdb");
-        f.write(cut);
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1);
+        ASSERT_EQ(read_written(read_pdb, "no_elements.pdb", cut), 1);
         ASSERT_EQ(natom, ref[0].natom);
         for (int i = 1; i <= natom; ++i)
             EXPECT_EQ(atoms[i].atnum, ref[0].atoms[i - 1][0]) << "atom " << i;
@@ -360,10 +357,8 @@ TEST_F(Pdb, CompndOrTitleNamesTheStructure)
     };
     for (const auto& c : cases) {
         reset_all();
-        TempFile f("titled.pdb");
-        f.write(c.head + atom + (c.model > 1 ? "ENDMDL\nEND\n" : "END\n"));
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(c.model, 0), 1) << c.title;
+        const std::string text = c.head + atom + (c.model > 1 ? "ENDMDL\nEND\n" : "END\n");
+        ASSERT_EQ(read_written(read_pdb, "titled.pdb", text, c.model), 1) << c.title;
         EXPECT_STREQ(title, c.title);
     }
 }
@@ -417,10 +412,7 @@ TEST_F(Pdb, ConectSerialsNameTheirAtoms)
     };
     for (const Case& c : cases) {
         reset_all();
-        TempFile f("serials.pdb");
-        f.write(c.text + "END\n");
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        ASSERT_EQ(read_written(read_pdb, "serials.pdb", c.text + "END\n"), 1) << c.what;
         ASSERT_EQ(natom, 3) << c.what;
         EXPECT_EQ(bonds_of(1, natom), c.bonds) << c.what;
         if (c.message[0] == '\0')
@@ -456,10 +448,7 @@ TEST_F(Pdb, OnlyTheFirstAlternateLocationIsKept)
     b[16] = 'A';
     b2[16] = 'B';
     b2[31] = '2';
-    TempFile f("alt.pdb");
-    f.write(a + b + b2 + "END\n");
-    set_input(f.path);
-    ASSERT_EQ(read_pdb(1, 0), 1);
+    ASSERT_EQ(read_written(read_pdb, "alt.pdb", a + b + b2 + "END\n"), 1);
     EXPECT_EQ(natom, 2);
 }
 
@@ -485,10 +474,7 @@ TEST_F(Pdb, DamagedFilesLeaveTheStructureAsItWas)
 
 TEST_F(Pdb, UnknownNameMessageIsThePrograms)
 {
-    TempFile f("name.pdb");
-    f.write(atom_rec("ATOM", 1, "XQ", "ALA", 1, 0, 0, 0));
-    set_input(f.path);
-    EXPECT_EQ(read_pdb(1, 0), 0);
+    EXPECT_EQ(read_written(read_pdb, "name.pdb", atom_rec("ATOM", 1, "XQ", "ALA", 1, 0, 0, 0)), 0);
     EXPECT_EQ(headless::last("error").text, "Atom name is not recognized: XQ - ALA (line 1). The file was not read.");
     EXPECT_EQ(headless::last("error").caption, "PDB Setup");
 }
@@ -659,10 +645,7 @@ TEST_F(Pdb, WatersIonsAndNamesOfOtherPrograms)
     };
     for (const Case& c : cases) {
         reset_all();
-        TempFile f("names.pdb");
-        f.write(c.text + "END\n");
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        ASSERT_EQ(read_written(read_pdb, "names.pdb", c.text + "END\n"), 1) << c.what;
         EXPECT_EQ(headless::count("error"), 0) << c.what << ": " << headless::last("error").text;
         ASSERT_EQ(natom, static_cast<int>(c.atnum.size())) << c.what;
         for (int i = 1; i <= natom; ++i)
@@ -737,10 +720,8 @@ TEST_F(Pdb, ElementFromColumnsThenResidueThenNameAlignment)
         SCOPED_TRACE(std::string(line) + "RDKit " + c.rdkit + ", Open Babel " + c.obabel);
         reset_all();
         headless::clear();
-        TempFile f("element.pdb");
-        f.write(std::string(line) + "END\n");
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1) << headless::last("error").text;
+        ASSERT_EQ(read_written(read_pdb, "element.pdb", std::string(line) + "END\n"), 1)
+            << headless::last("error").text;
         EXPECT_EQ(headless::count("error"), 0) << headless::last("error").text;
         ASSERT_EQ(natom, 1);
         EXPECT_EQ(atoms[1].atnum, c.atnum);
@@ -779,10 +760,8 @@ TEST_F(Pdb, OlderFilesOfThisProgramKeepTheirElements)
     };
     for (const auto& c : cases) {
         reset_all();
-        TempFile f("older.pdb");
-        f.write(std::string("HEADER    MOLECULE\nCOMPND    older\n") + c.author + atoms_text + "END \n");
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1) << c.what;
+        const std::string text = std::string("HEADER    MOLECULE\nCOMPND    older\n") + c.author + atoms_text + "END \n";
+        ASSERT_EQ(read_written(read_pdb, "older.pdb", text), 1) << c.what;
         ASSERT_EQ(natom, 5) << c.what;
         for (int i = 1; i <= natom; ++i)
             EXPECT_EQ(atoms[i].atnum, c.atnum[static_cast<size_t>(i - 1)]) << c.what << ", " << symbols[i - 1];
@@ -909,10 +888,8 @@ TEST_F(Pdb, AtomAndResidueNamesOfTheCommonTools)
         std::string text;
         for (size_t k = 0; k < c.names.size(); ++k)
             text += atom_rec4(static_cast<int>(k) + 1, c.names[k], c.res, 1, 10.0 * static_cast<double>(k));
-        TempFile f("names.pdb");
-        f.write(text + "END\n");
-        set_input(f.path);
-        ASSERT_EQ(read_pdb(1, 0), 1) << c.what << ": " << headless::last("error").text;
+        ASSERT_EQ(read_written(read_pdb, "names.pdb", text + "END\n"), 1)
+            << c.what << ": " << headless::last("error").text;
         EXPECT_EQ(headless::count("error"), 0) << c.what << ": " << headless::last("error").text;
         ASSERT_EQ(natom, static_cast<int>(c.names.size())) << c.what;
         for (int i = 1; i <= natom; ++i) {
@@ -930,10 +907,10 @@ TEST_F(Pdb, UnknownNameInAResidueFormIsRefusedWithItsLine)
 {
     makeatom(0, 5, 5, 5, "C");
     const int before = natom;
-    TempFile f("refused.pdb");
-    f.write("REMARK made by hand\n" + atom_rec4(1, "N", "HIE", 1, 0) + atom_rec4(2, "XZ1", "HIE", 1, 1.5) + "END\n");
-    set_input(f.path);
-    EXPECT_EQ(read_pdb(1, 0), 0);
+    EXPECT_EQ(read_written(read_pdb, "refused.pdb",
+                           "REMARK made by hand\n" + atom_rec4(1, "N", "HIE", 1, 0) +
+                               atom_rec4(2, "XZ1", "HIE", 1, 1.5) + "END\n"),
+              0);
     EXPECT_EQ(headless::last("error").text,
               "Atom name is not recognized: XZ1 - HIE (line 3). The file was not read.");
     EXPECT_EQ(headless::last("error").caption, "PDB Setup");
