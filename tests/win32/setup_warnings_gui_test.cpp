@@ -11,7 +11,9 @@
 // goes on: its energy reaches voran.out and the Output window.
 // The texts and energies are those of
 //   build/release/bench/vxcalc --ff mm3|qfx [--pi] --record N --energy FILE
-// on the same records. Screenshots: setupwarn_<case> (the box, or
+// on the same records (calc/charge_without_type.sdf 1 the sydnone, 2 the
+// furoxan; calc/lost_charges.sdf 1; calc/pi/charge_separated.sdf 6 phenyl
+// azide, 1 nitrobenzene, with --pi). Screenshots: setupwarn_<case> (the box, or
 // setupwarn_<case>_before where there is none) and setupwarn_<case>_after.
 #include <gtest/gtest.h>
 
