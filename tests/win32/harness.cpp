@@ -172,6 +172,18 @@ std::string window_text(HWND w)
     return buf;
 }
 
+std::string box_message(HWND box, DWORD ms)
+{
+    std::string text;
+    wait_for([&] {
+        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
+            if (class_name(c) == "Static")
+                text = window_text(c);
+        return !text.empty();
+    }, ms);
+    return text;
+}
+
 std::string class_name(HWND w)
 {
     char buf[256] = "";

@@ -46,6 +46,9 @@ HWND find_child(HWND parent, const char* cls);
 
 std::string window_text(HWND w);
 std::string class_name(HWND w);
+// The message of a box: its first static control with text (the icon is a
+// static control without text), waiting up to ms for the box to fill it.
+std::string box_message(HWND box, DWORD ms = 3000);
 
 // Sends a menu or accelerator command to a window.
 void send_command(HWND w, int id);

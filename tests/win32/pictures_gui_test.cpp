@@ -114,19 +114,6 @@ HWND other_dialog(const char* caption, HWND skip, DWORD ms)
     return s.found;
 }
 
-// The message of a box: its first static control with text.
-std::string box_message(HWND box)
-{
-    std::string text;
-    gui::wait_for([&] {
-        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
-            if (gui::class_name(c) == "Static")
-                text = gui::window_text(c);
-        return !text.empty();
-    }, 3000);
-    return text;
-}
-
 // File > Save Movie as a user goes through it: the movie's name in the file
 // dialog, then the Save Movie dialog: OK pressed first without a kind when
 // asked (the message that asks for one is recorded and closed), then the
@@ -149,7 +136,7 @@ SaveMovieSeen save_movie_through_menu(const std::string& path, int kind_button, 
         if (ok_without_kind)
             PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         if (HWND box = ok_without_kind ? other_dialog("Save Movie", dlg, 5000) : nullptr) {
-            seen.no_kind = box_message(box);
+            seen.no_kind = gui::box_message(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             gui::wait_for([&] { return !IsWindow(box); }, 5000);
         }
@@ -159,7 +146,7 @@ SaveMovieSeen save_movie_through_menu(const std::string& path, int kind_button, 
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         gui::wait_for([&] { return !IsWindow(dlg); }, 10000);
         if (HWND box = other_dialog("Save Movie", dlg, 600000)) {
-            seen.done = box_message(box);
+            seen.done = gui::box_message(box);
             gui::screenshot("save_movie_done");
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
@@ -591,7 +578,7 @@ TEST_F(Pictures, MoviePlayerPlaysStepsAndRecords)
             if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", avi))
                 return;
             if (HWND box = other_dialog("Save Movie", nullptr, 600000)) {
-                done = box_message(box);
+                done = gui::box_message(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
         });
@@ -718,7 +705,7 @@ TEST_F(Pictures, MoviePlayerCreatesNumberedPicturesAndAsksBeforeReplacing)
             if (!gui::fill_file_dialog(GetCurrentProcessId(), "Save As", name))
                 return;
             if (HWND box = other_dialog("Create Picture Files", nullptr, 10000)) {
-                question = box_message(box);
+                question = gui::box_message(box);
                 PostMessageA(box, WM_COMMAND, answer, 0);
             }
         });

@@ -54,21 +54,6 @@ std::string write_record(const std::string& rel, const std::string& title, const
     return path;
 }
 
-// The text of a message box: its first static control with text (the box's
-// icon is a static control without text). The controls may be filled a
-// moment after the box shows.
-std::string box_text(HWND box)
-{
-    std::string text;
-    gui::wait_for([&] {
-        for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
-            if (gui::class_name(c) == "Static")
-                text = gui::window_text(c);
-        return !text.empty();
-    }, 2000);
-    return text;
-}
-
 // The single point's first energy in voran.out ("Initial Energy : e"); the
 // flag says whether it is there.
 bool initial_energy(const std::string& dir, double* e)
@@ -146,7 +131,7 @@ void SetupWarnings::run(const Case& c)
     if (c.caption != nullptr) {
         HWND box = gui::find_window(prog.pid, "#32770", c.caption, 20000);
         ASSERT_NE(box, nullptr) << "no box \"" << c.caption << "\"";
-        const std::string text = box_text(box);
+        const std::string text = gui::box_message(box, 2000);
         EXPECT_EQ(text, c.text);
         Sleep(500);
         before = output_text(gui::screenshot(std::string("setupwarn_") + c.shot));
@@ -162,7 +147,7 @@ void SetupWarnings::run(const Case& c)
             return again != nullptr || initial_energy(dir, &unused);
         }, 30000);
         if (again != nullptr) {
-            ADD_FAILURE() << "a second box \"" << c.caption << "\": " << box_text(again);
+            ADD_FAILURE() << "a second box \"" << c.caption << "\": " << gui::box_message(again, 2000);
             PostMessageA(again, WM_COMMAND, IDOK, 0);
         }
     }
