@@ -951,23 +951,23 @@ int main(int argc, char** argv)
 
     bool field_loaded = false;
     quietly([&] {
-        if (fmt == FMT_PDB && o.ff != FF_QFX) {
-            // Every PDB record is read under the QFX tables and its set-up
-            // loads the field's file again: the field's file is loaded once
-            // here to know it is there, and the QFX tables last.
+        // Every PDB record is read under the QFX tables and its set-up loads
+        // the field's file again: for a PDB file the field's file is loaded
+        // first, only to know it is there, and the QFX tables last. Other
+        // files keep the field loaded as the set-up loads it, so the first
+        // record's set-up does not read the file a second time.
+        const bool field_first = fmt == FMT_PDB && o.ff != FF_QFX;
+        if (field_first) {
             load_calc_parameters(o.ff);
             field_loaded = ffchoice.ffparm == o.ff;
-            show_status(load_ff_params(FF_QFX));
-            copy_qfx_types();
-            return;
         }
         show_status(load_ff_params(FF_QFX));   // the QFX type table the readers need
         copy_qfx_types();
-        // Loaded as the set-up loads it, so the first record's set-up does
-        // not read the file a second time.
-        if (o.ff != FF_QFX)
-            load_calc_parameters(o.ff);
-        field_loaded = ffchoice.ffparm == o.ff;
+        if (!field_first) {
+            if (o.ff != FF_QFX)
+                load_calc_parameters(o.ff);
+            field_loaded = ffchoice.ffparm == o.ff;
+        }
     });
     if (!field_loaded) {
         std::fprintf(stderr, "vxcalc: no parameter file for that force field in %s\n", progdir);
