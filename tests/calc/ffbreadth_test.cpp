@@ -946,10 +946,38 @@ TEST_F(FfBreadth, Mm3ChlorideKeepsItsCharge)
 // MMFF94's halide ions stop at bromide: an iodide takes no MMFF94 type, and
 // the set-up refuses it by name, as RDKit's MMFF94 does (the iodine's
 // neutral type 14 had carried no charge, leaving tetramethylammonium iodide
-// with +1). QFX and MM3 keep the ion's -1. An iodine whose bond is broken
+// with +1). QFX and MM3 keep the ion's -1. So does every charged atom
+// without a bond that MMFF94 has no ion for (RDKit refuses the sulfide,
+// oxide, proton and hydride too; its bare N+ takes 8 with no charge), while
+// its own ions keep their types and charges. An iodine whose bond is broken
 // loses the MMFF94 type the bond gave it.
 TEST_F(FfBreadth, Mmff94HasNoIodideIon)
 {
+    const struct {
+        const char* el;
+        int charge;
+        int type;   // 0: refused
+    } ions[] = {{"I", -1, 0}, {"S", -2, 0}, {"O", -2, 0}, {"H", 1, 0}, {"H", -1, 0}, {"N", 1, 0},
+                {"F", -1, 89}, {"Cl", -1, 90}, {"Br", -1, 91}};
+    for (const auto& ion : ions) {
+        SCOPED_TRACE(std::string(ion.el) + std::to_string(ion.charge));
+        headless::clear();
+        const std::string chg = "M  CHG  1   1 " + std::string(ion.charge < 0 ? " " : "  ") + std::to_string(ion.charge) +
+                                "\n";
+        read_text(sdf_text("ion", {{ion.el, 0.0, 0.0, 0.0}}, {}, chg.c_str()));
+        ASSERT_EQ(atoms[1].fcharge, static_cast<float>(ion.charge));
+        EXPECT_EQ(atoms[1].type_mmff, ion.type);
+        ffchoice.ffsel = FF_MMFF94;
+        EXPECT_EQ(run_setup(), ion.type != 0 ? 1 : 0) << headless::last("error").text;
+        if (ion.type == 0)
+            EXPECT_NE(headless::last("error").text.find(std::string("MMFF94 has no atom type for ") + ion.el + " 1."),
+                      std::string::npos)
+                << headless::last("error").text;
+        else
+            EXPECT_EQ(atoms[1].charge, static_cast<double>(ion.charge));
+        end_calculation();
+    }
+
     const std::string salt =
         sdf_text("Me4NI",
                  {{"C", 0.0, 0.0, 0.0}, {"N", 1.49, 0.0, 0.0}, {"C", 1.99, 1.40, 0.0}, {"C", 1.99, -0.70, 1.21},

@@ -409,9 +409,9 @@ void type_other(int t, const Vals& cur, Vals& v)
         v.q = 13, v.m = 13, v.f = b == 0 ? 91 : 13, v.a = 64;
         return;
     case 53:
-        // MMFF94 has no iodide ion (its halide ions stop at bromide): an
-        // iodine with no bond takes no MMFF94 type, and a type a bond once
-        // gave it is taken away.
+        // MMFF94's halides without a bond are its ions (as fluorine,
+        // chlorine and bromine above), and it has no iodide: an iodine with
+        // no bond takes no MMFF94 type.
         if (cur.q == 54)
             v.q = 54;
         else
@@ -472,6 +472,15 @@ Vals decide(int i, const Vals& cur)
     else if (typerules::is_c_nitro_o(i))
         v.a = 82;
     typerules::oplsaa_group_types(i, v);
+    // MMFF94 holds a charged atom without a bond as one of its ions only
+    // (fluoride, chloride and bromide, 89-91; the metal ions, 87, 88 and
+    // 92-99, which take the metal numbers here): one drawn with a charge
+    // that MMFF94 has no ion for (a sulfide or oxide ion, a proton, a hydride)
+    // takes no type, and the set-up refuses it by name, where a neutral type
+    // would have carried none of its charge. A type a bond once gave it is
+    // taken away.
+    if (atoms[i].fcharge != 0.0f && typerules::heavy(i) == 0 && !(v.f >= 87 && v.f <= 99) && v.f < METAL_TYPE)
+        v.f = CLEAR_TYPE;
     return v;
 }
 
